@@ -1,0 +1,72 @@
+# Shared build helpers: warnings, sanitizers, tests and fuzz targets.
+
+add_library(yeln_build_flags INTERFACE)
+target_compile_options(yeln_build_flags INTERFACE -Wall -Wextra)
+if(YELN_SANITIZE)
+  target_compile_options(yeln_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(yeln_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest binary per library, registered as one CTest entry.
+function(yeln_add_tests target)
+  if(NOT YELN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main yeln_build_flags)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# yeln_add_fuzz(<name> SOURCE fuzz.cpp SEEDS seeds.cpp LIBS ...)
+# SOURCE defines LLVMFuzzerTestOneInput; SEEDS defines yeln_fuzz_seeds(), the
+# small corpus built in code. The normal build links both into <name>_replay,
+# a CTest entry that replays every seed plus truncated and bit-flipped copies.
+# With YELN_FUZZ (clang) it also builds <name>, a libFuzzer binary.
+function(yeln_add_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE;SEEDS" "LIBS" ${ARGN})
+  if(YELN_BUILD_TESTS OR YELN_FUZZ)
+    add_executable(${name}_replay ${ARG_SOURCE} ${ARG_SEEDS} ${PROJECT_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} yeln_build_flags)
+    if(YELN_BUILD_TESTS)
+      add_test(NAME ${name}_replay COMMAND ${name}_replay)
+      set_tests_properties(${name}_replay PROPERTIES TIMEOUT 900)
+    endif()
+  endif()
+  if(YELN_FUZZ)
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} yeln_build_flags)
+    set_property(GLOBAL APPEND PROPERTY YELN_FUZZ_TARGETS ${name})
+  endif()
+endfunction()
+
+# yeln_add_bench(<target> SOURCES ... LIBS ...): a Google Benchmark binary,
+# built by the test command but never run by it.
+function(yeln_add_bench target)
+  if(NOT YELN_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main yeln_build_flags)
+endfunction()
+
+# yeln_embed_files(<target> NAMESPACE ns FILES a b ...): compiles the given
+# files into a C++ source with one std::span<const std::uint8_t> per file and
+# a lookup by file name.
+function(yeln_embed_files target)
+  cmake_parse_arguments(ARG "" "NAMESPACE;HEADER" "FILES" ${ARGN})
+  set(out_cpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.cpp)
+  add_custom_command(
+    OUTPUT ${out_cpp}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out_cpp} -DNAMESPACE=${ARG_NAMESPACE} -DHEADER=${ARG_HEADER}
+            "-DFILES=${ARG_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out_cpp})
+endfunction()

@@ -1,0 +1,214 @@
+#include "engine/core/text.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace engine::text {
+
+std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& pos) {
+    if (pos >= s.size()) return std::nullopt;
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++pos;
+        return std::nullopt;
+    }
+    if (s.size() - pos < static_cast<std::size_t>(len)) {
+        ++pos;
+        return std::nullopt;
+    }
+    for (int i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return std::nullopt;
+    }
+    pos += static_cast<std::size_t>(len);
+    return cp;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (!decode_utf8(bytes, pos)) return false;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string to_valid_utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t start = pos;
+        if (auto cp = decode_utf8(bytes, pos)) {
+            out.append(bytes.substr(start, pos - start));
+        } else {
+            append_utf8(out, 0xFFFD);
+        }
+    }
+    return out;
+}
+
+bool is_unicode_whitespace(char32_t cp) {
+    switch (cp) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+std::string_view trim_start(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        auto cp = decode_utf8(text, next);
+        if (!cp || !is_unicode_whitespace(*cp)) break;
+        pos = next;
+    }
+    return text.substr(pos);
+}
+
+std::string_view trim_end(std::string_view text) {
+    // Walk forward, remembering where the last non-space code point ended.
+    std::size_t pos = 0;
+    std::size_t keep = 0;
+    while (pos < text.size()) {
+        auto cp = decode_utf8(text, pos);
+        if (!cp || !is_unicode_whitespace(*cp)) keep = pos;
+    }
+    return text.substr(0, keep);
+}
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
+std::string_view trim_ascii(std::string_view text) {
+    constexpr std::string_view ws = " \t\n\r\f\v";
+    const auto b = text.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = text.find_last_not_of(ws);
+    return text.substr(b, e - b + 1);
+}
+
+namespace {
+char lower_c(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper_c(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = lower_c(c);
+    return out;
+}
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = upper_c(c);
+    return out;
+}
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower_c(a[i]) != lower_c(b[i])) return false;
+    }
+    return true;
+}
+bool ascii_istarts_with(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && ascii_iequals(text.substr(0, prefix.size()), prefix);
+}
+bool ascii_iends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && ascii_iequals(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::optional<double> parse_f64(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ptr != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars reports overflow and underflow alike; tell them apart.
+        const bool negative = text.front() == '-';
+        std::size_t e = text.find_first_of("eE");
+        bool big = true;
+        if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') big = false;
+        if (big) return negative ? -HUGE_VAL : HUGE_VAL;
+        return negative ? -0.0 : 0.0;
+    }
+    if (ec != std::errc{}) return std::nullopt;
+    return value;
+}
+
+std::optional<float> parse_f32(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    float value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ptr != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        auto wide = parse_f64(text);
+        if (!wide) return std::nullopt;
+        return static_cast<float>(*wide);
+    }
+    if (ec != std::errc{}) return std::nullopt;
+    return value;
+}
+
+std::string format_shortest(double value) {
+    std::array<char, 64> buf{};
+    auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    if (ec != std::errc{}) return {};
+    return std::string(buf.data(), ptr);
+}
+std::string format_shortest(float value) {
+    std::array<char, 64> buf{};
+    auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    if (ec != std::errc{}) return {};
+    return std::string(buf.data(), ptr);
+}
+
+}  // namespace engine::text

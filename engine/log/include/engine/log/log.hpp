@@ -1,0 +1,113 @@
+#pragma once
+// The log facade. Records carry a level, a target (the module path that wrote
+// them, such as "yeln_client::net::login_flow") and a message. A filter built
+// from directives ("warn,yeln_client::net=debug", read from YELN_LOG) decides
+// which records are kept; kept records go to standard error and to every extra
+// output layer. Any thread may log.
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::log {
+
+enum class Level { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Off = 5 };
+
+std::string_view level_name(Level level);  // "TRACE" … "ERROR"
+
+struct Record {
+    Level level = Level::Info;
+    std::string target;
+    std::string message;
+    std::chrono::system_clock::time_point time{};
+};
+
+// Receives every record that passes the filter.
+class Layer {
+public:
+    virtual ~Layer() = default;
+    virtual void on_record(const Record& record) = 0;
+};
+
+// Parsed filter directives: a default level and per-target levels; the longest
+// matching target prefix (whole path segments) wins.
+class Filter {
+public:
+    Filter() = default;
+    explicit Filter(Level default_level) : default_(default_level) {}
+    // Unknown pieces are ignored, so a typo never silences the log entirely.
+    static Filter parse(std::string_view directives, Level default_level = Level::Info);
+    bool enabled(Level level, std::string_view target) const;
+    Level level_for(std::string_view target) const;
+    Level min_level() const;  // the most verbose level any target keeps
+
+private:
+    Level default_ = Level::Info;
+    std::vector<std::pair<std::string, Level>> targets_;
+};
+
+// Sets the filter to the default "info" plus the directives in YELN_LOG.
+void init_from_env();
+void set_filter(Filter filter);
+bool enabled(Level level, std::string_view target);
+
+// Handle to an added layer; the layer is removed when every handle is dropped
+// or remove_layer is called.
+using LayerId = std::uint64_t;
+LayerId add_layer(std::shared_ptr<Layer> layer);
+void remove_layer(LayerId id);
+
+// Whether kept records are also printed to standard error (on by default).
+void set_stderr_output(bool on);
+
+void emit(Level level, std::string_view target, std::string message);
+
+template <class... Args>
+void log(Level level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+    if (!enabled(level, target)) return;
+    emit(level, target, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args>
+void trace(std::string_view target, fmt::format_string<Args...> f, Args&&... a) { log(Level::Trace, target, f, std::forward<Args>(a)...); }
+template <class... Args>
+void debug(std::string_view target, fmt::format_string<Args...> f, Args&&... a) { log(Level::Debug, target, f, std::forward<Args>(a)...); }
+template <class... Args>
+void info(std::string_view target, fmt::format_string<Args...> f, Args&&... a) { log(Level::Info, target, f, std::forward<Args>(a)...); }
+template <class... Args>
+void warn(std::string_view target, fmt::format_string<Args...> f, Args&&... a) { log(Level::Warn, target, f, std::forward<Args>(a)...); }
+template <class... Args>
+void error(std::string_view target, fmt::format_string<Args...> f, Args&&... a) { log(Level::Error, target, f, std::forward<Args>(a)...); }
+
+// Developer diagnostics ("[PROF] …", "[FPS] …") bypass the filter and go
+// straight to standard error or standard output, one line each.
+void eprintln(std::string_view line);
+void println(std::string_view line);
+
+// Test support: while alive, records every kept record and every diagnostic
+// line. Works alongside the normal outputs.
+class Capture {
+public:
+    explicit Capture(Filter filter = Filter(Level::Trace));
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    std::vector<Record> records() const;
+    std::vector<std::string> stderr_lines() const;
+    std::vector<std::string> stdout_lines() const;
+    // Records whose message contains `needle`.
+    std::size_t count_containing(std::string_view needle) const;
+    void clear();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace engine::log

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang and libFuzzer, seeds each from its
+# in-code corpus, and fuzzes each for the given number of seconds (default 60).
+# A crash is left in build/fuzz/crashes/<target>/: turn it into a seed and a fix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET="${1:-60}"
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+  $SUDO apt-get update -q && $SUDO apt-get install -y -q clang libclang-rt-14-dev
+fi
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYELN_FUZZ=ON -DYELN_SANITIZE=ON -DYELN_BUILD_TESTS=OFF -DYELN_BUILD_BENCH=OFF
+cmake --build build/fuzz
+status=0
+for replay in $(find build/fuzz -name '*_replay' -type f -perm -u+x | sort); do
+  target="${replay%_replay}"
+  [ -x "$target" ] || continue
+  name="$(basename "$target")"
+  corpus="build/fuzz/corpus/$name"; crashes="build/fuzz/crashes/$name"
+  mkdir -p "$corpus" "$crashes"
+  "$replay" --write-corpus "$corpus"
+  echo "== fuzzing $name for ${SECONDS_PER_TARGET}s"
+  "$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$crashes/" "$corpus" || status=1
+done
+exit $status

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the client needs to build, run and test.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  # toolchain
+  build-essential g++ cmake ninja-build pkg-config git
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # window, input, GL context, audio
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils-bin
+  # text and images
+  libfreetype-dev libstb-dev fonts-wine fonts-noto-cjk
+  # maths
+  libglm-dev
+  # JSON, UUID, async runtime, websocket
+  libboost1.81-dev libboost-json1.81-dev libboost-system1.81-dev libssl-dev
+  # HTTP, regex, encodings, LZO, XML, logging, queues
+  libcurl4-openssl-dev libre2-dev libicu-dev liblzo2-dev libpugixml-dev
+  libspdlog-dev libfmt-dev libconcurrentqueue-dev
+)
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"
