@@ -1,0 +1,315 @@
+#include "crash_reporting/crash_session.hpp"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <boost/json.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <chrono>
+#include <fstream>
+#include <vector>
+
+#include "crash_reporting/report_codec.hpp"
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/text.hpp"
+#include "platform/shared_file.hpp"
+
+namespace yeln_client::crash_reporting {
+
+std::string_view operating_system_name() {
+#if defined(_WIN32)
+    return "windows";
+#elif defined(__APPLE__)
+    return "macos";
+#else
+    return "linux";
+#endif
+}
+
+std::string_view architecture_name() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return "aarch64";
+#else
+    return "unknown";
+#endif
+}
+
+std::string new_uuid_v4() {
+    thread_local boost::uuids::random_generator generator;
+    return boost::uuids::to_string(generator());
+}
+
+std::uint64_t unix_seconds_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
+}
+
+// ---- run marker -----------------------------------------------------------
+
+RunMarker RunMarker::for_this_run(std::string requested_backends) {
+    return RunMarker{new_uuid_v4(),
+                     unix_seconds_now(),
+                     std::string(CLIENT_VERSION),
+                     std::string(operating_system_name()),
+                     std::string(architecture_name()),
+                     std::move(requested_backends)};
+}
+
+std::string RunMarker::to_json_pretty() const {
+    const auto str = [](const std::string& s) { return boost::json::serialize(boost::json::string(s)); };
+    std::string out = "{\n";
+    out += "  \"runId\": " + str(run_id) + ",\n";
+    out += "  \"startedAtUnixSeconds\": " + std::to_string(started_at_unix_seconds) + ",\n";
+    out += "  \"clientVersion\": " + str(client_version) + ",\n";
+    out += "  \"operatingSystem\": " + str(operating_system) + ",\n";
+    out += "  \"architecture\": " + str(architecture) + ",\n";
+    out += "  \"requestedBackends\": " + str(requested_backends) + "\n";
+    out += "}";
+    return out;
+}
+
+std::optional<RunMarker> RunMarker::parse(std::string_view text) {
+    boost::system::error_code ec;
+    boost::json::parse_options options;
+    options.max_depth = 64;
+    const auto value = boost::json::parse(text, ec, {}, options);
+    if (ec || !value.is_object()) return std::nullopt;
+    const auto& obj = value.as_object();
+    const auto text_of = [&](std::string_view key) -> std::optional<std::string> {
+        auto it = obj.find(key);
+        if (it == obj.end() || !it->value().is_string()) return std::nullopt;
+        return std::string(it->value().as_string());
+    };
+    RunMarker m;
+    auto started = obj.find("startedAtUnixSeconds");
+    if (started == obj.end()) return std::nullopt;
+    if (started->value().is_uint64()) {
+        m.started_at_unix_seconds = started->value().as_uint64();
+    } else if (started->value().is_int64() && started->value().as_int64() >= 0) {
+        m.started_at_unix_seconds = static_cast<std::uint64_t>(started->value().as_int64());
+    } else {
+        return std::nullopt;
+    }
+    auto run_id = text_of("runId");
+    auto version = text_of("clientVersion");
+    auto os = text_of("operatingSystem");
+    auto arch = text_of("architecture");
+    auto backends = text_of("requestedBackends");
+    if (!run_id || !version || !os || !arch || !backends) return std::nullopt;
+    m.run_id = std::move(*run_id);
+    m.client_version = std::move(*version);
+    m.operating_system = std::move(*os);
+    m.architecture = std::move(*arch);
+    m.requested_backends = std::move(*backends);
+    return m;
+}
+
+// ---- redaction ------------------------------------------------------------
+
+namespace {
+
+struct Patterns {
+    RE2 email{R"((?i)[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,})"};
+    // Any drive letter: a profile on D: names its user just as well.
+    RE2 windows_user{R"((?i)([a-z]):\\users\\[^\\\r\n]+)"};
+    RE2 unix_user{R"((?i)/(users|home)/[^/\r\n]+)"};
+    // The keyword, an optional closing quote of a JSON key, the separator, and
+    // the value: a quoted JSON string whole, or a scheme word ("Bearer",
+    // "Basic") together with the credential that follows it.
+    RE2 secret{
+        R"re((?i)(authorization|password|ticket|jwt|bearer|token|cookie|session|secret)("?\s*[:=]\s*|\s+)("(?:[^"\\]|\\.)*"?|(?:(?:bearer|basic)\s+)?[^\s,;]+))re"};
+};
+
+const Patterns& patterns() {
+    static const Patterns* p = [] {
+        auto* made = new Patterns();  // kept for the whole process, shared read-only
+        // A pattern that does not compile is a programming error.
+        if (!made->email.ok() || !made->windows_user.ok() || !made->unix_user.ok() || !made->secret.ok()) {
+            std::abort();
+        }
+        return made;
+    }();
+    return *p;
+}
+
+// The drive letter is kept, written upper case. A match always holds at least
+// one name character, so the scan always moves on.
+std::string redact_windows_profiles(const std::string& in, const RE2& re) {
+    std::string out;
+    const re2::StringPiece input(in);
+    re2::StringPiece groups[2];
+    std::size_t pos = 0;
+    while (pos < in.size() && re.Match(input, pos, in.size(), RE2::UNANCHORED, groups, 2)) {
+        const auto start = static_cast<std::size_t>(groups[0].data() - in.data());
+        out.append(in, pos, start - pos);
+        out += engine::text::ascii_upper(std::string_view(groups[1].data(), groups[1].size()));
+        out += ":\\Users\\[redacted]";
+        pos = start + groups[0].size();
+    }
+    if (pos < in.size()) out.append(in, pos, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+std::string sanitize_text(std::string_view text) {
+    const auto& p = patterns();
+    std::string out(text);
+    RE2::GlobalReplace(&out, p.email, "[redacted-email]");
+    out = redact_windows_profiles(out, p.windows_user);
+    RE2::GlobalReplace(&out, p.unix_user, R"(/\1/[redacted])");
+    RE2::GlobalReplace(&out, p.secret, R"(\1=[redacted])");
+    return out;
+}
+
+std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t end = max_bytes;
+    // Back up over continuation bytes so the cut never splits a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+// ---- reports --------------------------------------------------------------
+
+namespace {
+
+std::expected<std::string, std::error_code> read_log_tail(const std::filesystem::path& log_path) {
+    std::ifstream in(log_path, std::ios::binary);
+    if (!in) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::int64_t>(in.tellg());
+    if (size < 0) return std::unexpected(std::make_error_code(std::errc::io_error));
+    const std::int64_t start = size >= static_cast<std::int64_t>(LOG_TAIL_BYTES) ? size - static_cast<std::int64_t>(LOG_TAIL_BYTES) : 0;
+    in.seekg(start, std::ios::beg);
+    if (!in) return std::unexpected(std::make_error_code(std::errc::io_error));
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::unexpected(std::make_error_code(std::errc::io_error));
+    return engine::text::to_valid_utf8_lossy(bytes);
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> write_pending_report(const std::filesystem::path& reports_dir,
+                                                          const std::filesystem::path& log_path,
+                                                          const RunMarker& marker, CrashKind kind,
+                                                          std::string_view reason) {
+    std::error_code ec;
+    std::filesystem::create_directories(reports_dir, ec);
+    if (ec) return std::unexpected(ec);
+    CrashReport report;
+    report.report_id = new_uuid_v4();
+    report.created_at_unix_seconds = unix_seconds_now();
+    report.reason = sanitize_text(cut_at_char_boundary(reason, MAX_REASON_BYTES));
+    auto tail = read_log_tail(log_path);
+    if (!tail) return std::unexpected(tail.error());
+    report.log_tail = sanitize_text(*tail);
+    report.run_id = marker.run_id;
+    report.kind = kind;
+    report.client_version = marker.client_version;
+    report.operating_system = marker.operating_system;
+    report.architecture = marker.architecture;
+    report.requested_backends = marker.requested_backends;
+    const std::string json = encode_report(report);
+    std::ofstream out(reports_dir / (report.report_id + ".json"), std::ios::binary | std::ios::trunc);
+    if (!out) return std::unexpected(std::make_error_code(std::errc::permission_denied));
+    out.write(json.data(), static_cast<std::streamsize>(json.size()));
+    out.flush();
+    if (!out) return std::unexpected(std::make_error_code(std::errc::io_error));
+    return {};
+}
+
+// ---- session --------------------------------------------------------------
+
+std::filesystem::path log_directory(const std::filesystem::path& log_path) {
+    auto parent = log_path.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+namespace {
+
+void prune_reports(const std::filesystem::path& reports_dir) {
+    struct Entry {
+        std::filesystem::path path;
+        std::filesystem::file_time_type time;
+    };
+    std::vector<Entry> entries;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(reports_dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code tec;
+        const auto time = std::filesystem::last_write_time(it->path(), tec);
+        if (!tec) entries.push_back({it->path(), time});
+    }
+    if (entries.size() <= MAX_PENDING_REPORTS) return;
+    // Oldest first; listings differ between systems, so ties are broken by name.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.time != b.time) return a.time < b.time;
+        return a.path.filename() < b.path.filename();
+    });
+    const std::size_t excess = entries.size() - MAX_PENDING_REPORTS;
+    for (std::size_t i = 0; i < excess; ++i) {
+        std::error_code rec;
+        std::filesystem::remove(entries[i].path, rec);  // a sub-directory that is not empty stays
+    }
+}
+
+}  // namespace
+
+CrashSession CrashSession::initialize(std::filesystem::path log_path, std::string requested_backends) {
+    CrashSession session;
+    const auto dir = log_directory(log_path);
+    session.marker_path_ = dir / RUN_MARKER_FILE;
+    const auto previous_log = dir / PREVIOUS_LOG_FILE;
+    session.reports_dir_ = dir / REPORTS_DIR;
+    session.log_path_ = std::move(log_path);
+
+    std::error_code ec;
+    std::filesystem::create_directories(session.reports_dir_, ec);
+
+    if (auto text = engine::read_file(session.marker_path_)) {
+        if (auto previous = RunMarker::parse(*text)) {
+            (void)write_pending_report(session.reports_dir_, session.log_path_, *previous, CrashKind::UncleanExit,
+                                       UNCLEAN_EXIT_REASON);
+        }
+    }
+
+    std::filesystem::remove(previous_log, ec);
+    if (std::filesystem::is_regular_file(session.log_path_, ec)) {
+        std::filesystem::rename(session.log_path_, previous_log, ec);
+    }
+    if (std::FILE* f = platform::open_shared(session.log_path_, "wb")) std::fclose(f);
+
+    prune_reports(session.reports_dir_);
+
+    session.marker_ = RunMarker::for_this_run(std::move(requested_backends));
+    {
+        const auto json = session.marker_.to_json_pretty();
+        std::ofstream out(session.marker_path_, std::ios::binary | std::ios::trunc);
+        out.write(json.data(), static_cast<std::streamsize>(json.size()));
+    }
+    return session;
+}
+
+CrashSession::CrashSession(CrashSession&& other) noexcept
+    : log_path_(std::move(other.log_path_)),
+      marker_path_(std::move(other.marker_path_)),
+      reports_dir_(std::move(other.reports_dir_)),
+      marker_(std::move(other.marker_)),
+      owns_marker_(other.owns_marker_) {
+    other.owns_marker_ = false;
+}
+
+CrashSession::~CrashSession() {
+    if (!owns_marker_) return;
+    std::error_code ec;
+    std::filesystem::remove(marker_path_, ec);
+}
+
+}  // namespace yeln_client::crash_reporting

@@ -1,0 +1,105 @@
+#pragma once
+// Crash reporting: the run marker, pending reports beside the client log, the
+// redaction of personal data, and the fatal-error hook.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace yeln_client::crash_reporting {
+
+inline constexpr std::string_view RUN_MARKER_FILE = "yeln-client.running.json";
+inline constexpr std::string_view PREVIOUS_LOG_FILE = "yeln-client.previous.log";
+inline constexpr std::string_view REPORTS_DIR = "yeln-crash-reports";
+inline constexpr std::size_t MAX_PENDING_REPORTS = 10;
+inline constexpr std::size_t MAX_REASON_BYTES = 2048;
+inline constexpr std::uint64_t LOG_TAIL_BYTES = 262'144;
+inline constexpr std::string_view UNCLEAN_EXIT_REASON = "The previous client run did not shut down cleanly.";
+inline constexpr std::string_view CLIENT_VERSION = "0.1.23";
+
+enum class CrashKind { Panic, UncleanExit };
+
+// The identity of one run, kept on disk while the run is under way.
+struct RunMarker {
+    std::string run_id;
+    std::uint64_t started_at_unix_seconds = 0;
+    std::string client_version;
+    std::string operating_system;
+    std::string architecture;
+    std::string requested_backends;
+
+    bool operator==(const RunMarker&) const = default;
+
+    static RunMarker for_this_run(std::string requested_backends);
+    // Pretty form: one key per line, two-space indent, no final line feed.
+    std::string to_json_pretty() const;
+    // All six keys with their types are required; other keys are ignored.
+    static std::optional<RunMarker> parse(std::string_view text);
+};
+
+// The build target's names as the report states them.
+std::string_view operating_system_name();
+std::string_view architecture_name();
+
+// A new random (version 4) UUID, lower-case hyphenated.
+std::string new_uuid_v4();
+std::uint64_t unix_seconds_now();
+
+// Replaces e-mail addresses, profile user names and credentials.
+std::string sanitize_text(std::string_view text);
+
+// The longest prefix of at most `max_bytes` that ends on a UTF-8 character boundary.
+std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_bytes);
+
+std::expected<void, std::error_code> write_pending_report(const std::filesystem::path& reports_dir,
+                                                          const std::filesystem::path& log_path,
+                                                          const RunMarker& marker, CrashKind kind,
+                                                          std::string_view reason);
+
+class CrashSession {
+public:
+    // Never fails: every file-system failure is ignored and the next step runs.
+    static CrashSession initialize(std::filesystem::path log_path, std::string requested_backends);
+
+    CrashSession(CrashSession&& other) noexcept;
+    CrashSession& operator=(CrashSession&&) = delete;
+    CrashSession(const CrashSession&) = delete;
+    // Deletes the run marker: the run ended cleanly.
+    ~CrashSession();
+
+    // Routes every fatal path of the process through the crash hook, chaining
+    // to the handler that was installed before.
+    void install_panic_hook() const;
+
+    // Starts a detached thread that posts the pending reports to
+    // base_url + "/api/client/crash-report" and deletes each one accepted.
+    void upload_pending_in_background(std::string_view base_url) const;
+
+    const std::filesystem::path& log_path() const { return log_path_; }
+    const std::filesystem::path& marker_path() const { return marker_path_; }
+    const std::filesystem::path& reports_dir() const { return reports_dir_; }
+    const RunMarker& marker() const { return marker_; }
+
+private:
+    CrashSession() = default;
+    std::filesystem::path log_path_;
+    std::filesystem::path marker_path_;
+    std::filesystem::path reports_dir_;
+    RunMarker marker_;
+    bool owns_marker_ = true;
+};
+
+// The log directory: the log path's parent, or "." when it has none.
+std::filesystem::path log_directory(const std::filesystem::path& log_path);
+
+// The upload URL for a base URL (trailing slashes dropped).
+std::string crash_report_upload_url(std::string_view base_url);
+
+// One upload pass over the reports directory (what the background thread runs).
+void upload_pending_reports(const std::filesystem::path& reports_dir, const std::string& upload_url);
+
+}  // namespace yeln_client::crash_reporting

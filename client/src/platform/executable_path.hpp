@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace yeln_client::platform {
+
+// The running executable's own path, when the OS can tell it.
+std::optional<std::filesystem::path> executable_path();
+
+// The directory holding the executable; else the working directory; else ".".
+std::filesystem::path executable_dir_or_cwd();
+
+// The executable's directory, or "." when the executable path is unknown or has no parent.
+std::filesystem::path executable_dir_or_dot();
+
+}  // namespace yeln_client::platform

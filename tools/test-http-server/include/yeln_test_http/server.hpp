@@ -1,0 +1,48 @@
+#pragma once
+// A loopback HTTP/1.1 server for tests: listens on 127.0.0.1 on a free port,
+// answers each request with what the handler returns, records every request.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace yeln_test_http {
+
+struct Request {
+    std::string method;
+    std::string target;                         // path and query
+    std::map<std::string, std::string> headers;  // names lower-cased
+    std::string body;
+};
+
+struct Response {
+    int status = 200;
+    std::string body;
+    std::map<std::string, std::string> headers;
+};
+
+using Handler = std::function<Response(const Request&)>;
+
+class Server {
+public:
+    explicit Server(Handler handler);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    std::uint16_t port() const;
+    std::string base_url() const;  // "http://127.0.0.1:PORT"
+    std::vector<Request> requests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A loopback port with nothing listening on it (connections are refused).
+std::uint16_t closed_port();
+
+}  // namespace yeln_test_http
