@@ -1,0 +1,68 @@
+#pragma once
+// One HTTP service connection: a blocking client with its own cookie store,
+// the fixed connect and request time-outs, TLS verification left on and the
+// system's proxy variables honoured. Used from one thread at a time.
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace yeln_net_client::http {
+
+enum class Method { Get, Post };
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    Method method = Method::Get;
+    std::string url;
+    HeaderList headers;
+    std::optional<std::string> body;  // sent as given; set content-type through headers
+    // Replaces the service's request time-out for this request.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+struct HttpResponse {
+    long status = 0;
+    HeaderList headers;  // in arrival order, names as received
+    std::string body;
+
+    // The values of every header with this name (case-insensitive), in order.
+    std::vector<std::string> header_values(std::string_view name) const;
+};
+
+inline constexpr std::chrono::seconds CONNECT_TIMEOUT{5};
+inline constexpr std::chrono::seconds REQUEST_TIMEOUT{15};
+
+class HttpService {
+public:
+    // Fails only when the HTTP library cannot make a client.
+    static std::expected<HttpService, std::string> create();
+    HttpService(HttpService&&) noexcept;
+    HttpService& operator=(HttpService&&) noexcept;
+    ~HttpService();
+
+    // No response at all (bad URL, name resolution, connection, TLS, time-out)
+    // gives the library's description of the failure.
+    std::expected<HttpResponse, std::string> send(const HttpRequest& request);
+
+private:
+    struct Impl;
+    explicit HttpService(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The standard reason phrase ("Not Found"), empty for unknown codes.
+std::string_view reason_phrase(long status);
+// "404 Not Found": the status as its number, a blank and its reason phrase.
+std::string status_text(long status);
+
+// Every trailing "/" removed.
+std::string trim_trailing_slashes(std::string_view url);
+
+}  // namespace yeln_net_client::http

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "yeln_net_client/http/http_client.hpp"
+#include "yeln_test_http/server.hpp"
+
+using namespace yeln_net_client;
+using namespace yeln_net_client::http;
+
+TEST(HttpTransport, StatusTextsAndSlashTrimming) {
+    EXPECT_EQ(status_text(404), "404 Not Found");
+    EXPECT_EQ(status_text(503), "503 Service Unavailable");
+    EXPECT_EQ(status_text(299), "299");
+    for (const char* base : {"http://h", "http://h/", "http://h///"}) EXPECT_EQ(trim_trailing_slashes(base), "http://h");
+    EXPECT_EQ(trim_trailing_slashes("/"), "");
+}
+
+TEST(HttpClient, VersionHeadersCookieSlotAndSeparateStores) {
+    yeln_test_http::Server game([](const yeln_test_http::Request& r) {
+        yeln_test_http::Response res{200, "{}", {}};
+        if (r.target == "/api/login") res.headers["Set-Cookie"] = "sid=abc; Path=/; HttpOnly";
+        return res;
+    });
+    yeln_test_http::Server auth([](const yeln_test_http::Request&) {
+        return yeln_test_http::Response{200, "{}", {{"Set-Cookie", "authonly=1"}}};
+    });
+    auto slot = std::make_shared<SessionCookieSlot>();
+    auto client = HttpClient::create(auth.base_url() + "///", game.base_url() + "/", slot);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->game_url("/api/login"), game.base_url() + "/api/login");
+
+    ASSERT_TRUE(client->auth_client().send({Method::Post, client->auth_url("/api/auth/game-login"), {}, "{}", {}}));
+    HttpRequest login{Method::Post, client->game_url("/api/login"), {{"content-type", "application/json"}}, "{}", {}};
+    HttpClient::with_client_version_headers(login);
+    auto response = client->game_client().send(login);
+    ASSERT_TRUE(response);
+    client->extract_cookie(*response);
+    EXPECT_EQ(slot->get(), "sid=abc; Path=/; HttpOnly");
+    ASSERT_TRUE(client->game_client().send({Method::Get, client->game_url("/api/game/characters"), {}, {}, {}}));
+
+    const auto requests = game.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.at("x-yeln-client-version"), "0.1.23");
+    EXPECT_EQ(requests[0].headers.at("x-yeln-protocol-version"), "3.14.0");
+    EXPECT_EQ(requests[1].headers.count("x-yeln-client-version"), 0u);
+    // The game store sends its own cookie back, never the auth server's.
+    EXPECT_EQ(requests[1].headers.at("cookie"), "sid=abc");
+    EXPECT_EQ(auth.requests().at(0).headers.count("x-yeln-client-version"), 0u);
+}
+
+TEST(HttpClient, ExtractCookieRules) {
+    auto slot = std::make_shared<SessionCookieSlot>();
+    auto client = HttpClient::create("http://a", "http://g", slot);
+    ASSERT_TRUE(client);
+    HttpResponse none{200, {{"Content-Type", "application/json"}}, ""};
+    client->extract_cookie(none);
+    EXPECT_FALSE(slot->get().has_value());
+    HttpResponse two{200, {{"Set-Cookie", "first=1; Path=/"}, {"set-cookie", "second=2"}}, ""};
+    client->extract_cookie(two);
+    EXPECT_EQ(slot->get(), "first=1; Path=/");
+    HttpResponse bad{200, {{"Set-Cookie", "x=\x01"}}, ""};
+    client->extract_cookie(bad);
+    EXPECT_EQ(slot->get(), "first=1; Path=/");
+    HttpResponse empty{200, {{"Set-Cookie", ""}}, ""};
+    client->extract_cookie(empty);
+    EXPECT_EQ(slot->get(), "");  // present but empty
+}
+
+TEST(HttpTransport, TransportFailuresGiveTheLibraryDescription) {
+    auto service = HttpService::create();
+    ASSERT_TRUE(service);
+    auto refused = service->send({Method::Get, "http://127.0.0.1:" + std::to_string(yeln_test_http::closed_port()) + "/x", {}, {}, {}});
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().empty());
+    EXPECT_FALSE(service->send({Method::Get, "not a url at all", {}, {}, {}}));
+    EXPECT_FALSE(service->send({Method::Get, "", {}, {}, {}}));
+}
