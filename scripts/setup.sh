@@ -21,7 +21,7 @@ PACKAGES=(
   # JSON, UUID, async runtime, websocket
   libboost1.81-dev libboost-json1.81-dev libboost-system1.81-dev libssl-dev
   # HTTP, regex, encodings, LZO, XML, logging, queues
-  libcurl4-openssl-dev libre2-dev libicu-dev liblzo2-dev libpugixml-dev
+  ca-certificates libcurl4-openssl-dev libre2-dev libicu-dev liblzo2-dev libpugixml-dev
   libspdlog-dev libfmt-dev libconcurrentqueue-dev
 )
 

@@ -1,0 +1,54 @@
+#pragma once
+// One world websocket connection on the network thread's runtime. The reader
+// and the writer share it: one read and one write may be outstanding at the
+// same time, and the single-threaded runtime keeps them from interleaving.
+
+#include <boost/asio/awaitable.hpp>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "yeln_net_client/error.hpp"
+
+namespace yeln_net_client::websocket {
+
+struct ConnectRequest {
+    std::string url;                    // the full session URL
+    std::optional<std::string> cookie;  // sent as given
+    std::optional<std::string> origin;  // left out when not a valid header value
+};
+
+enum class FrameKind { Text, Binary, Close, End, Error };
+
+struct Incoming {
+    FrameKind kind = FrameKind::End;
+    std::string payload;  // text frames
+    std::string error;    // read errors: the library's description
+};
+
+// Largest message accepted: world snapshots can be large, anything beyond
+// this is a broken or hostile peer.
+inline constexpr std::size_t MAX_MESSAGE_BYTES = 64ull * 1024 * 1024;
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    // "Invalid WS URL: …" when the URL does not parse, "WebSocket handshake
+    // failed: …" for every failure from resolving to the upgrade answer.
+    static boost::asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> open(ConnectRequest request);
+
+    virtual boost::asio::awaitable<Incoming> read() = 0;
+    virtual boost::asio::awaitable<std::expected<void, std::string>> send_text(std::string text) = 0;
+    virtual boost::asio::awaitable<std::expected<void, std::string>> ping() = 0;
+    // A normal close frame, best effort.
+    virtual boost::asio::awaitable<void> close() = 0;
+    // Drops the connection without a close frame.
+    virtual void drop() = 0;
+};
+
+// PEM text of the built-in root certificate authorities.
+std::string_view root_certificates();
+
+}  // namespace yeln_net_client::websocket

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+
+#include "websocket/connection.hpp"
+#include "yeln_net_client/websocket/ws_url.hpp"
+#include "yeln_test_http/server.hpp"
+#include "yeln_test_ws/server.hpp"
+
+using namespace yeln_net_client;
+using namespace yeln_net_client::websocket;
+namespace asio = boost::asio;
+
+namespace {
+
+// Runs one coroutine to completion on a fresh single-threaded runtime.
+template <class T>
+T run(asio::awaitable<T> task) {
+    asio::io_context io;
+    auto future = asio::co_spawn(io, std::move(task), asio::use_future);
+    io.run();
+    return future.get();
+}
+
+}  // namespace
+
+TEST(WsUrl, ParsesWorldUrls) {
+    struct Case { const char* url; bool ok; bool secure; const char* host; int port; const char* target; };
+    const Case cases[] = {
+        {"ws://127.0.0.1:8080/world?characterId=x", true, false, "127.0.0.1", 8080, "/world?characterId=x"},
+        {"wss://game.example/world", true, true, "game.example", 443, "/world"},
+        {"ws://h", true, false, "h", 80, "/"},
+        {"ws://[::1]:9/w", true, false, "::1", 9, "/w"},
+        {"ws://h?q=1", true, false, "h", 80, "/?q=1"},
+        {"http://h/world", false, false, "", 0, ""},
+        {"/world", false, false, "", 0, ""},
+        {"ws://:80/x", false, false, "", 0, ""},
+        {"ws://h:99999/x", false, false, "", 0, ""},
+        {"ws://h:8x/x", false, false, "", 0, ""},
+        {"ws://h/a b", false, false, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_ws_url(c.url);
+        ASSERT_EQ(parsed.has_value(), c.ok) << c.url;
+        if (!c.ok) continue;
+        EXPECT_EQ(parsed->secure, c.secure) << c.url;
+        EXPECT_EQ(parsed->host, c.host) << c.url;
+        EXPECT_EQ(parsed->port, c.port) << c.url;
+        EXPECT_EQ(parsed->target, c.target) << c.url;
+    }
+    EXPECT_EQ(session_url("wss://h/world?x=1", "0a1b2c3d-0000-4000-8000-000000000001"),
+              "wss://h/world?x=1?characterId=0a1b2c3d-0000-4000-8000-000000000001");
+    EXPECT_TRUE(is_valid_header_value("https://h.example\tx"));
+    EXPECT_FALSE(is_valid_header_value("https://h\r\nInjected: 1"));
+    EXPECT_FALSE(is_valid_header_value("a\x7F"));
+}
+
+TEST(WsConnection, HandshakeHeadersAndFrames) {
+    yeln_test_ws::Server server([](yeln_test_ws::Peer& peer) {
+        peer.send_text("{\"type\":\"hello\"}");
+        peer.send_binary("\x01\x02");
+        auto echoed = peer.read_text(std::chrono::seconds(5));
+        peer.send_text(echoed.value_or("<nothing>"));
+        peer.close();
+    });
+    struct Seen { std::vector<FrameKind> kinds; std::vector<std::string> texts; };
+    auto seen = run([&]() -> asio::awaitable<Seen> {
+        ConnectRequest request{server.base_url() + "/world?characterId=abc", "sid=1; Path=/", "http://g.example/"};
+        auto conn = co_await Connection::open(request);
+        Seen s;
+        if (!conn) {
+            ADD_FAILURE() << conn.error().message();
+            co_return s;
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto item = co_await (*conn)->read();
+            s.kinds.push_back(item.kind);
+            if (item.kind == FrameKind::Text) s.texts.push_back(item.payload);
+            if (item.kind == FrameKind::Binary) {
+                auto sent = co_await (*conn)->send_text("from client");
+                EXPECT_TRUE(sent.has_value());
+            }
+            if (item.kind == FrameKind::Close || item.kind == FrameKind::End || item.kind == FrameKind::Error) break;
+        }
+        co_return s;
+    }());
+    EXPECT_EQ(seen.kinds, (std::vector<FrameKind>{FrameKind::Text, FrameKind::Binary, FrameKind::Text, FrameKind::Close}));
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"{\"type\":\"hello\"}", "from client"}));
+    const auto hs = server.handshakes();
+    ASSERT_EQ(hs.size(), 1u);
+    EXPECT_EQ(hs[0].target, "/world?characterId=abc");
+    EXPECT_EQ(hs[0].headers.at("x-yeln-client-version"), "0.1.23");
+    EXPECT_EQ(hs[0].headers.at("x-yeln-protocol-version"), "3.14.0");
+    EXPECT_EQ(hs[0].headers.at("cookie"), "sid=1; Path=/");
+    EXPECT_EQ(hs[0].headers.at("origin"), "http://g.example/");
+}
+
+TEST(WsConnection, NoCookieInvalidOriginPingAndStreamEnd) {
+    yeln_test_ws::Server server([](yeln_test_ws::Peer& peer) {
+        // The client pings, then sends a text; reading the text handles the ping on the way.
+        auto after = peer.read_text(std::chrono::seconds(5));
+        peer.send_text(peer.pings_received() > 0 && after == "after ping" ? "pinged" : "no ping");
+        // Then go away without a close frame.
+        peer.drop();
+    });
+    auto kinds = run([&]() -> asio::awaitable<std::vector<std::string>> {
+        // Named, not a braced temporary: g++ 12 destroys temporaries in a co_await expression twice.
+        ConnectRequest request{server.base_url() + "/world", std::nullopt, "http://bad\norigin"};
+        auto conn = co_await Connection::open(request);
+        std::vector<std::string> out;
+        if (!conn) co_return out;
+        auto pinged = co_await (*conn)->ping();
+        EXPECT_TRUE(pinged.has_value());
+        auto sent = co_await (*conn)->send_text("after ping");
+        EXPECT_TRUE(sent.has_value());
+        for (int i = 0; i < 3; ++i) {
+            auto item = co_await (*conn)->read();
+            out.push_back(item.kind == FrameKind::Text ? item.payload : item.kind == FrameKind::End ? "end" : "other:" + item.error);
+            if (item.kind != FrameKind::Text) break;
+        }
+        co_return out;
+    }());
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], "pinged");
+    EXPECT_TRUE(kinds[1] == "end" || kinds[1].starts_with("other:")) << kinds[1];
+    const auto hs = server.handshakes();
+    ASSERT_EQ(hs.size(), 1u);
+    EXPECT_EQ(hs[0].headers.count("cookie"), 0u);
+    EXPECT_EQ(hs[0].headers.count("origin"), 0u);
+}
+
+TEST(WsConnection, OpenFailuresCarryTheirPrefixes) {
+    yeln_test_ws::Server refusing([](yeln_test_ws::Peer&) {}, 403);
+    struct Case { std::string url; const char* prefix; };
+    const Case cases[] = {
+        {"not a url", "WebSocket error: Invalid WS URL: "},
+        {"http://127.0.0.1/world", "WebSocket error: Invalid WS URL: "},
+        {"ws://127.0.0.1:" + std::to_string(yeln_test_http::closed_port()) + "/world", "WebSocket error: WebSocket handshake failed: "},
+        {refusing.base_url() + "/world", "WebSocket error: WebSocket handshake failed: "},
+        // A TLS client against a plain server fails in the TLS handshake.
+        {"wss" + refusing.base_url().substr(2) + "/world", "WebSocket error: WebSocket handshake failed: "},
+    };
+    for (const auto& c : cases) {
+        auto result = run([&]() -> asio::awaitable<std::string> {
+            ConnectRequest request{c.url, std::nullopt, std::nullopt};
+            auto conn = co_await Connection::open(request);
+            co_return conn ? std::string("opened") : conn.error().message();
+        }());
+        EXPECT_TRUE(result.starts_with(c.prefix)) << c.url << " -> " << result;
+        EXPECT_GT(result.size(), std::string_view(c.prefix).size()) << c.url;
+    }
+    EXPECT_FALSE(root_certificates().empty());
+}
