@@ -90,4 +90,32 @@ std::expected<std::string, std::string> decode(std::span<const std::uint8_t> byt
     return std::unexpected(std::string("unknown encoding"));
 }
 
+std::string decode_lossy(std::span<const std::uint8_t> bytes, Encoding encoding) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+        const bool odd = bytes.size() % 2 != 0;
+        auto out = decode(bytes.first(bytes.size() - (odd ? 1 : 0)), encoding);
+        std::string decoded = out ? std::move(*out) : std::string();
+        if (odd) decoded += replacement;
+        return decoded;
+    }
+    if (encoding == Encoding::Big5) {
+        // The Hong Kong variant is the closer match to what browsers decode as
+        // Big5 (lone 0x80 and 0xFF are errors there, not C1 controls).
+        if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return replacement;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open("Big5-HKSCS", &status), ucnv_close);
+        if (U_FAILURE(status) || !conv) {
+            auto fallback = decode(bytes, Encoding::Big5);
+            return fallback ? std::move(*fallback) : replacement;
+        }
+        icu::UnicodeString s(reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+                             conv.get(), status);
+        if (U_FAILURE(status)) return replacement;
+        return to_utf8(s);
+    }
+    auto out = decode(bytes, encoding);
+    return out ? std::move(*out) : replacement;
+}
+
 }  // namespace engine::unicode

@@ -26,3 +26,23 @@ TEST(Unicode, DecodesByByteOrderMarkAndBig5) {
     EXPECT_EQ(decode(big5, Encoding::Big5).value(), "\xE4\xB8\xAD\xE6\x96\x87");
     EXPECT_EQ(detect_bom(big5, Encoding::Big5), Encoding::Big5);
 }
+
+TEST(Unicode, LossyDecodingNeverFails) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        Encoding encoding;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{'A', 0, 'B'}, Encoding::Utf16Le, "A\xEF\xBF\xBD"},          // odd trailing byte
+        {{0x00, 'A', 0xD8}, Encoding::Utf16Be, "A\xEF\xBF\xBD"},
+        {{0xA4}, Encoding::Big5, "\xEF\xBF\xBD"},                       // truncated double-byte
+        {{0x80, 'a', 0xFF}, Encoding::Big5, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
+        {{0xA4, 0xA4, 'x'}, Encoding::Big5, "\xE4\xB8\xAD" "x"},
+        {{'o', 0xFF, 'k'}, Encoding::Utf8, "o\xEF\xBF\xBD" "k"},
+        {{}, Encoding::Big5, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decode_lossy(c.bytes, c.encoding), c.expected);
+    }
+}

@@ -20,6 +20,11 @@ enum class Encoding { Utf8, Utf16Le, Utf16Be, Big5 };
 // converter that cannot be opened, or an odd byte count in UTF-16.
 std::expected<std::string, std::string> decode(std::span<const std::uint8_t> bytes, Encoding encoding);
 
+// Never fails: decodes as the web's text decoders do. A trailing odd byte of
+// UTF-16 becomes U+FFFD; Big5 includes the Hong Kong extensions, and bytes
+// that map to nothing become U+FFFD. The byte-order mark is not looked at.
+std::string decode_lossy(std::span<const std::uint8_t> bytes, Encoding encoding);
+
 // Chooses by byte-order mark (UTF-8, UTF-16LE, UTF-16BE; the mark is dropped),
 // else `fallback`.
 Encoding detect_bom(std::span<const std::uint8_t> bytes, Encoding fallback, std::size_t* bom_length = nullptr);
