@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "crash_reporting/crash_session.hpp"
-#include "crash_reporting/report_codec.hpp"
+#include "yeln_protocol/crash_report.hpp"
 #include "crash_reporting/rolling_log.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "panic.hpp"
@@ -22,6 +22,12 @@
 namespace fs = std::filesystem;
 using namespace yeln_client;
 using namespace yeln_client::crash_reporting;
+using yeln_protocol::crash_report::ClientCrashReport;
+
+namespace {
+std::string encode_report(const ClientCrashReport& r) { return yeln_protocol::crash_report::encode_crash_report(r); }
+auto decode_report(std::string_view text) { return yeln_protocol::crash_report::decode_crash_report(text); }
+}  // namespace
 
 namespace {
 
@@ -55,8 +61,8 @@ std::vector<fs::path> reports_in(const fs::path& dir) {
     return out;
 }
 
-CrashReport sample_report(std::string id) {
-    CrashReport r;
+ClientCrashReport sample_report(std::string id) {
+    ClientCrashReport r;
     r.report_id = std::move(id);
     r.run_id = "run";
     r.kind = CrashKind::UncleanExit;
@@ -180,7 +186,7 @@ TEST(CrashReport, LogTailIsTheLast256KiBDecodedAndRedacted) {
         auto files = reports_in(reports);
         ASSERT_EQ(files.size(), 1u);
         auto report = decode_report(slurp(files[0]));
-        ASSERT_TRUE(report) << report.error();
+        ASSERT_TRUE(report) << report.error().message();
         EXPECT_EQ(report->log_tail.size(), c.expect);
         EXPECT_EQ(report->log_tail.front() == 'F', c.size <= 262'144);
         EXPECT_EQ(report->reason, "boom at /home/[redacted]/x");
@@ -261,18 +267,6 @@ TEST(CrashSession, PrunesToTheTenNewestReports) {
     EXPECT_FALSE(fs::exists(reports / "r0.json"));
     EXPECT_FALSE(fs::exists(reports / "r1.json"));
     EXPECT_TRUE(fs::exists(reports / "r2.json"));
-}
-
-TEST(CrashReportCodec, RoundTripAndStrictReading) {
-    const auto r = sample_report("id-1");
-    const auto text = encode_report(r);
-    EXPECT_TRUE(text.starts_with("{\"schemaVersion\":1,\"reportId\":\"id-1\""));
-    EXPECT_TRUE(text.ends_with("\"logTail\":\"tail \\\"quoted\\\"\\n\"}"));
-    auto back = decode_report(text);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(encode_report(*back), text);
-    EXPECT_FALSE(decode_report("{}"));
-    EXPECT_FALSE(decode_report(text + " {}"));
 }
 
 TEST(CrashUpload, AcceptedReportsAreDeletedOthersStay) {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <vector>
 
-#include "crash_reporting/report_codec.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/text.hpp"
 #include "platform/shared_file.hpp"
@@ -203,7 +202,7 @@ std::expected<void, std::error_code> write_pending_report(const std::filesystem:
     std::error_code ec;
     std::filesystem::create_directories(reports_dir, ec);
     if (ec) return std::unexpected(ec);
-    CrashReport report;
+    yeln_protocol::crash_report::ClientCrashReport report;
     report.report_id = new_uuid_v4();
     report.created_at_unix_seconds = unix_seconds_now();
     report.reason = sanitize_text(cut_at_char_boundary(reason, MAX_REASON_BYTES));
@@ -216,7 +215,7 @@ std::expected<void, std::error_code> write_pending_report(const std::filesystem:
     report.operating_system = marker.operating_system;
     report.architecture = marker.architecture;
     report.requested_backends = marker.requested_backends;
-    const std::string json = encode_report(report);
+    const std::string json = yeln_protocol::crash_report::encode_crash_report(report);
     std::ofstream out(reports_dir / (report.report_id + ".json"), std::ios::binary | std::ios::trunc);
     if (!out) return std::unexpected(std::make_error_code(std::errc::permission_denied));
     out.write(json.data(), static_cast<std::streamsize>(json.size()));

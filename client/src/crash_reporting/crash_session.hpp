@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "yeln_protocol/crash_report.hpp"
+
 namespace yeln_client::crash_reporting {
 
 inline constexpr std::string_view RUN_MARKER_FILE = "yeln-client.running.json";
@@ -21,7 +23,7 @@ inline constexpr std::uint64_t LOG_TAIL_BYTES = 262'144;
 inline constexpr std::string_view UNCLEAN_EXIT_REASON = "The previous client run did not shut down cleanly.";
 inline constexpr std::string_view CLIENT_VERSION = "0.1.23";
 
-enum class CrashKind { Panic, UncleanExit };
+using CrashKind = yeln_protocol::crash_report::ClientCrashKind;
 
 // The identity of one run, kept on disk while the run is under way.
 struct RunMarker {

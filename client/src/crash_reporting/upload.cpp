@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "crash_reporting/crash_session.hpp"
-#include "crash_reporting/report_codec.hpp"
+#include "yeln_protocol/crash_report.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "panic.hpp"
 
@@ -61,9 +61,9 @@ void upload_pending_reports(const std::filesystem::path& reports_dir, const std:
         if (!std::filesystem::is_regular_file(path, fec)) continue;
         auto text = engine::read_file(path);
         if (!text) continue;
-        auto report = decode_report(*text);
+        auto report = yeln_protocol::crash_report::decode_crash_report(*text);
         if (!report) continue;  // half-written or foreign: tried again next start
-        const auto status = post_json(curl.get(), upload_url, encode_report(*report));
+        const auto status = post_json(curl.get(), upload_url, yeln_protocol::crash_report::encode_crash_report(*report));
         if (status && *status >= 200 && *status <= 299) std::filesystem::remove(path, fec);
     }
 }

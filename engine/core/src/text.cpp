@@ -1,5 +1,6 @@
 #include "engine/core/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -207,6 +208,103 @@ std::string format_shortest(double value) {
 std::string format_shortest(float value) {
     std::array<char, 64> buf{};
     auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    if (ec != std::errc{}) return {};
+    return std::string(buf.data(), ptr);
+}
+
+
+namespace {
+
+// Checks the decimal float grammar by hand so that from_chars' extras
+// ("nan(...)", "infinite" prefixes) are refused the same way everywhere.
+enum class FloatShape { Invalid, Number, Inf, Nan };
+
+FloatShape classify_float(std::string_view body) {
+    if (ascii_iequals(body, "inf") || ascii_iequals(body, "infinity")) return FloatShape::Inf;
+    if (ascii_iequals(body, "nan")) return FloatShape::Nan;
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return FloatShape::Invalid;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+        std::size_t exp_digits = 0;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++exp_digits;
+        if (exp_digits == 0) return FloatShape::Invalid;
+    }
+    return i == body.size() ? FloatShape::Number : FloatShape::Invalid;
+}
+
+template <class F>
+std::expected<F, std::string_view> parse_float_exact(std::string_view text) {
+    if (text.empty()) return std::unexpected(std::string_view("cannot parse float from empty string"));
+    const bool negative = text.front() == '-';
+    std::string_view body = text;
+    if (body.front() == '+' || body.front() == '-') body.remove_prefix(1);
+    const F sign = negative ? F(-1) : F(1);
+    switch (classify_float(body)) {
+        case FloatShape::Invalid:
+            return std::unexpected(std::string_view("invalid float literal"));
+        case FloatShape::Inf:
+            return sign * std::numeric_limits<F>::infinity();
+        case FloatShape::Nan:
+            return std::copysign(std::numeric_limits<F>::quiet_NaN(), sign);
+        case FloatShape::Number:
+            break;
+    }
+    F value{};
+    auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Decide overflow against underflow from the decimal exponent of the
+        // leading significant digit.
+        bool seen_point = false, seen_digit = false;
+        long long int_digits = 0, zeros_after_point = 0;
+        std::size_t i = 0;
+        for (; i < body.size() && body[i] != 'e' && body[i] != 'E'; ++i) {
+            const char c = body[i];
+            if (c == '.') {
+                seen_point = true;
+                continue;
+            }
+            if (!seen_digit && c == '0') {
+                if (seen_point) ++zeros_after_point;
+                continue;
+            }
+            if (!seen_digit) seen_digit = true;
+            if (!seen_point) ++int_digits;
+        }
+        long long exp = 0;
+        if (i < body.size()) {
+            exp = parse_int_saturating<long long>(body.substr(i + 1)).value_or(0);
+            exp = std::clamp<long long>(exp, -1'000'000'000'000LL, 1'000'000'000'000LL);
+        }
+        const long long lead = int_digits > 0 ? int_digits : -zeros_after_point;
+        const bool big = seen_digit && lead + exp > 0;
+        return sign * (big ? std::numeric_limits<F>::infinity() : F(0));
+    }
+    if (ec != std::errc{} || ptr != body.data() + body.size())
+        return std::unexpected(std::string_view("invalid float literal"));
+    return sign * value;
+}
+
+}  // namespace
+
+std::expected<double, std::string_view> parse_f64_exact(std::string_view text) {
+    return parse_float_exact<double>(text);
+}
+std::expected<float, std::string_view> parse_f32_exact(std::string_view text) {
+    return parse_float_exact<float>(text);
+}
+
+std::string format_shortest_plain(double value) {
+    // The longest fixed form of a double (denormals) is about 330 characters.
+    std::array<char, 512> buf{};
+    auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
     if (ec != std::errc{}) return {};
     return std::string(buf.data(), ptr);
 }

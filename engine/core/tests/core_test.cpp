@@ -105,3 +105,60 @@ TEST(AtomicFile, ReplacesTargetAndLeavesNoTemporary) {
     EXPECT_FALSE(read_file(dir / "missing").has_value());
     std::filesystem::remove_all(dir);
 }
+
+TEST(Text, ExactIntegerParseReportsTheFirstProblem) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::uint32_t> value;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"4294967295", 4294967295u, ""},
+        {"+7", 7u, ""},
+        {"", std::nullopt, "cannot parse integer from empty string"},
+        {"+", std::nullopt, "invalid digit found in string"},
+        {"-0", std::nullopt, "invalid digit found in string"},
+        {"1x99999999999", std::nullopt, "invalid digit found in string"},
+        {"4294967296", std::nullopt, "number too large to fit in target type"},
+        {"99999999999x", std::nullopt, "number too large to fit in target type"},
+    };
+    for (const auto& c : cases) {
+        auto r = text::parse_int_exact<std::uint32_t>(c.text);
+        if (c.value) {
+            ASSERT_TRUE(r.has_value()) << c.text;
+            EXPECT_EQ(*r, *c.value) << c.text;
+        } else {
+            ASSERT_FALSE(r.has_value()) << c.text;
+            EXPECT_EQ(r.error(), c.error) << c.text;
+        }
+    }
+    EXPECT_EQ(text::parse_int_exact<std::int32_t>("-2147483648").value(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(text::parse_int_exact<std::int32_t>("-2147483649").error(), "number too small to fit in target type");
+    EXPECT_EQ(text::parse_int_exact<std::int32_t>("2147483648").error(), "number too large to fit in target type");
+}
+
+TEST(Text, ExactFloatParseAcceptsTheDecimalGrammarOnly) {
+    EXPECT_EQ(text::parse_f32_exact("1.5").value(), 1.5f);
+    EXPECT_EQ(text::parse_f32_exact("+.5").value(), 0.5f);
+    EXPECT_EQ(text::parse_f32_exact("2e3").value(), 2000.0f);
+    EXPECT_EQ(text::parse_f64_exact("1.").value(), 1.0);
+    EXPECT_EQ(text::parse_f32_exact("-Infinity").value(), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(text::parse_f32_exact("NaN").value()));
+    EXPECT_EQ(text::parse_f32_exact("1e39").value(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(text::parse_f64_exact("-1e-999").value(), 0.0);
+    EXPECT_EQ(text::parse_f64_exact("1e999999999999999999999").value(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(text::parse_f32_exact("").error(), "cannot parse float from empty string");
+    for (std::string_view bad : {"abc", ".", "1.2.3", "1e", "e5", "nan(1)", "0x10", "+-1", " 1", "inf5"}) {
+        EXPECT_EQ(text::parse_f64_exact(bad).error(), "invalid float literal") << bad;
+    }
+}
+
+TEST(Text, ShortestPlainFormatNeverUsesAnExponent) {
+    EXPECT_EQ(text::format_shortest_plain(60.0), "60");
+    EXPECT_EQ(text::format_shortest_plain(1.15), "1.15");
+    EXPECT_EQ(text::format_shortest_plain(-5.0), "-5");
+    EXPECT_EQ(text::format_shortest_plain(1e21), "1000000000000000000000");
+    EXPECT_EQ(text::format_shortest_plain(0.0001), "0.0001");
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    EXPECT_EQ(text::parse_f64_exact(text::format_shortest_plain(tiny)).value(), tiny);
+}

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <expected>
 #include <limits>
 #include <optional>
 #include <span>
@@ -81,5 +82,49 @@ std::optional<float> parse_f32(std::string_view text);
 // Shortest text that reads back to the same value ("1", "0.1", "1e+30").
 std::string format_shortest(double value);
 std::string format_shortest(float value);
+
+// Whole-string integer parse that reports why it failed, with the standard
+// messages ("cannot parse integer from empty string", "invalid digit found in
+// string", "number too large to fit in target type", "number too small to fit
+// in target type"). An optional leading '+' (or '-' for signed types); digits
+// are read left to right and the first problem met is the one reported.
+template <class I>
+std::expected<I, std::string_view> parse_int_exact(std::string_view text) {
+    static_assert(std::is_integral_v<I>);
+    if (text.empty()) return std::unexpected(std::string_view("cannot parse integer from empty string"));
+    bool negative = false;
+    if (text.front() == '+' || (std::is_signed_v<I> && text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+        if (text.empty()) return std::unexpected(std::string_view("invalid digit found in string"));
+    }
+    I value{};
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::unexpected(std::string_view("invalid digit found in string"));
+        const I digit = static_cast<I>(c - '0');
+        if (negative) {
+            if (value < (std::numeric_limits<I>::min() + digit) / 10)
+                return std::unexpected(std::string_view("number too small to fit in target type"));
+            value = static_cast<I>(value * 10 - digit);
+        } else {
+            if (value > (std::numeric_limits<I>::max() - digit) / 10)
+                return std::unexpected(std::string_view("number too large to fit in target type"));
+            value = static_cast<I>(value * 10 + digit);
+        }
+    }
+    return value;
+}
+
+// Whole-string float parse with the standard messages ("cannot parse float
+// from empty string", "invalid float literal"): optional sign, digits with an
+// optional fraction and exponent ("1.5", "-3", "2e3", ".5", "1."), or "inf",
+// "infinity", "nan" in any letter case. Out-of-range values become infinity or
+// zero as correct rounding gives them.
+std::expected<double, std::string_view> parse_f64_exact(std::string_view text);
+std::expected<float, std::string_view> parse_f32_exact(std::string_view text);
+
+// Shortest text that reads back to the same value, never in exponent form
+// (60.0 gives "60", 1.15 gives "1.15", 1e21 gives "1000000000000000000000").
+std::string format_shortest_plain(double value);
 
 }  // namespace engine::text

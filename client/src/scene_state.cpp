@@ -1,0 +1,35 @@
+#include "scene_state.hpp"
+
+#include <algorithm>
+
+namespace yeln_client::scene_state {
+
+std::vector<std::string> game_archive_index_names() {
+    static constexpr std::array<std::string_view, 8> map_names = {
+        "map.bhl",     "map1.bhl",     "map2.bhl",          "mapupdate.bhl",
+        "mapdata.bhl", "mapdata2.bhl", "mapdataupdate.bhl", "MapData1.bhl",
+    };
+    static constexpr std::array<std::string_view, 25> other_names = {
+        "shore.bhl",     "shoreupdate.bhl",     "durizirir.bhl",   "durizirir2.bhl", "durizirirupdate.bhl",
+        "mesh.bhl",      "mesh2.bhl",           "meshupdate.bhl",  "lights.bhl",     "lights2.bhl",
+        "lightsupdate.bhl", "audio.bhl",        "audioupdate.bhl", "effect.bhl",     "effect2.bhl",
+        "effectupdate.bhl", "interface.bhl",    "interfaceupdate.bhl", "config.bhl", "configupdate.bhl",
+        "font.bhl",      "fontupdate.bhl",      "icons.bhl",       "iconsupdate.bhl", "Icons1.bhl",
+    };
+    std::vector<std::string> names(map_names.begin(), map_names.end());
+    for (std::string_view name : other_names) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::expected<DurizIrirCatalog, std::string> load_game_catalog(const std::filesystem::path& game_dir) {
+    auto catalog = yeln_archive::catalog::LpqCatalog::load_archive_pairs(game_dir, game_archive_index_names());
+    if (!catalog) return std::unexpected(catalog.error().message());
+    DurizIrirCatalog out;
+    out.game_dir = game_dir;
+    out.archives = std::make_shared<const yeln_archive::catalog::LpqCatalog>(std::move(*catalog));
+    return out;
+}
+
+}  // namespace yeln_client::scene_state

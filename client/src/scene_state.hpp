@@ -1,0 +1,29 @@
+#pragma once
+// The game-data resource: the opened archives and the directory they came from.
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <yeln_archive/catalog.hpp>
+
+namespace yeln_client::scene_state {
+
+struct DurizIrirCatalog {
+    std::filesystem::path game_dir;
+    // Shared so background tasks can keep reading after the resource moves on.
+    std::shared_ptr<const yeln_archive::catalog::LpqCatalog> archives;
+};
+
+// The 33 index archives the client opens, in the order they are listed.
+std::vector<std::string> game_archive_index_names();
+
+// Opens every listed archive pair of the game directory; a missing index
+// archive fails the whole load. The failure is the catalog's message.
+std::expected<DurizIrirCatalog, std::string> load_game_catalog(const std::filesystem::path& game_dir);
+
+}  // namespace yeln_client::scene_state
