@@ -1,0 +1,173 @@
+#pragma once
+
+// A parsed JSON text kept in document order: object members stay in the order
+// they stand and repeated keys are kept, so record readers can tell a key
+// given twice. Nodes live in one flat vector; ValueRef is a cheap handle.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json/error.hpp"
+
+namespace engine::json {
+
+enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Double, String, Array, Object, Key };
+
+// Arrays and objects nested this deep are accepted; one more level fails.
+inline constexpr std::size_t MAX_DEPTH = 127;
+
+namespace detail {
+struct Node {
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::uint32_t next = 0;   // index just past this node's subtree
+    std::uint32_t count = 0;  // elements of an array, members of an object
+    union {
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        struct {
+            std::uint32_t offset;
+            std::uint32_t length;
+        } s;
+    } v{};
+};
+}  // namespace detail
+
+// Where in the source text an error is reported, relative to a value.
+enum class Anchor : std::uint8_t {
+    Begin,        // the value's first byte
+    End,          // the value's last byte
+    BeforeBegin,  // the byte before the value
+};
+
+class ValueRef {
+public:
+    ValueRef() = default;
+    // Handles stay valid when the Document is moved, not after it is destroyed.
+    ValueRef(const detail::Node* nodes, const char* strings, std::uint32_t index)
+        : nodes_(nodes), strings_(strings), index_(index) {}
+
+    Kind kind() const { return node().kind; }
+    bool is_null() const { return kind() == Kind::Null; }
+    bool is_string() const { return kind() == Kind::String || kind() == Kind::Key; }
+    bool is_array() const { return kind() == Kind::Array; }
+    bool is_object() const { return kind() == Kind::Object; }
+    bool is_number() const { return kind() == Kind::Int || kind() == Kind::UInt || kind() == Kind::Double; }
+
+    bool as_bool() const { return node().boolean; }
+    std::int64_t as_int() const { return node().v.i; }    // Kind::Int
+    std::uint64_t as_uint() const { return node().v.u; }  // Kind::UInt
+    double as_double() const { return node().v.d; }      // Kind::Double
+    // Any number as a double (integers converted).
+    double number() const;
+    std::string_view as_string() const;                   // String or Key
+    // Elements of an array, members of an object.
+    std::uint32_t size() const { return node().count; }
+
+    // Array elements: first() then after() until end_index().
+    ValueRef first() const { return at(index_ + 1); }
+    ValueRef after() const { return at(node().next); }
+    ValueRef at(std::uint32_t index) const { return {nodes_, strings_, index}; }
+    std::uint32_t end_index() const { return node().next; }
+
+    // The first member with this key (object only).
+    std::optional<ValueRef> find(std::string_view key) const;
+
+    std::uint32_t index() const { return index_; }
+
+    class ElementIterator;
+    struct Member;
+    class MemberIterator;
+    struct Elements;
+    struct Members;
+    Elements elements() const;
+    Members members() const;
+
+private:
+    const detail::Node& node() const { return nodes_[index_]; }
+    const detail::Node* nodes_ = nullptr;
+    const char* strings_ = nullptr;
+    std::uint32_t index_ = 0;
+};
+
+class ValueRef::ElementIterator {
+public:
+    ElementIterator(ValueRef at) : at_(at) {}
+    ValueRef operator*() const { return at_; }
+    ElementIterator& operator++() {
+        at_ = at_.after();
+        return *this;
+    }
+    bool operator!=(const ElementIterator& o) const { return at_.index() != o.at_.index(); }
+
+private:
+    ValueRef at_;
+};
+
+struct ValueRef::Member {
+    ValueRef key;  // Kind::Key
+    ValueRef value;
+};
+
+class ValueRef::MemberIterator {
+public:
+    MemberIterator(ValueRef key) : key_(key) {}
+    Member operator*() const { return {key_, key_.after()}; }
+    MemberIterator& operator++() {
+        key_ = key_.after().after();
+        return *this;
+    }
+    bool operator!=(const MemberIterator& o) const { return key_.index() != o.key_.index(); }
+
+private:
+    ValueRef key_;
+};
+
+struct ValueRef::Elements {
+    ValueRef container;
+    ElementIterator begin() const { return {container.first()}; }
+    ElementIterator end() const { return {container.at(container.end_index())}; }
+};
+
+struct ValueRef::Members {
+    ValueRef container;
+    MemberIterator begin() const { return {container.first()}; }
+    MemberIterator end() const { return {container.at(container.end_index())}; }
+};
+
+inline ValueRef::Elements ValueRef::elements() const { return {*this}; }
+inline ValueRef::Members ValueRef::members() const { return {*this}; }
+
+class Document {
+public:
+    // Parses exactly one JSON value with optional white space around it.
+    static std::expected<Document, Error> parse(std::string_view text);
+
+    ValueRef root() const { return {nodes_.data(), strings_.data(), 0}; }
+
+    // Line and column, in `text` (the text this document was parsed from), of
+    // the byte that `anchor` names for the value at `index`.
+    static Position locate(std::string_view text, std::uint32_t index, Anchor anchor);
+    // Line and column of a byte offset (column of the byte, from 1).
+    static Position position_of(std::string_view text, std::size_t offset);
+
+private:
+    friend struct DocumentBuilder;
+    std::vector<detail::Node> nodes_;
+    // Unescaped string bytes; a vector so its buffer survives a move.
+    std::vector<char> strings_;
+};
+
+inline std::string_view ValueRef::as_string() const {
+    const auto& n = node();
+    if (n.v.s.length == 0) return {};
+    return std::string_view(strings_ + n.v.s.offset, n.v.s.length);
+}
+
+}  // namespace engine::json

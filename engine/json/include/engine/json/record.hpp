@@ -1,0 +1,381 @@
+#pragma once
+
+// Table-driven records. A record type declares, once, a table of field
+// descriptors (wire key, member, presence); the same table drives the reader
+// (object form and positional array form) and the compact writer:
+//
+//   const engine::json::RecordDesc& json_record_desc(const WorldPosition*) {
+//       using namespace engine::json;
+//       static constexpr FieldDesc fields[] = {
+//           required<&WorldPosition::x>("x"),
+//           required<&WorldPosition::y>("y"),
+//           required<&WorldPosition::z>("z"),
+//       };
+//       static constexpr RecordDesc desc = record("WorldPosition", fields);
+//       return desc;
+//   }
+//
+// The function is found by argument-dependent lookup, so it is declared in
+// the record's own namespace. Defaults are the members' initialisers: a
+// defaulted field keeps its initial value when the key is absent. Optional
+// fields are std::optional members. Enumerations declare json_enum_desc the
+// same way, their values numbered 0.. in table order.
+
+#include <concepts>
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/json/document.hpp"
+#include "engine/json/error.hpp"
+#include "engine/json/writer.hpp"
+
+namespace engine::json {
+
+// Collects the first failure of a read. Readers return false once it is set.
+class ReadContext {
+public:
+    explicit ReadContext(bool from_text) : from_text_(from_text) {}
+
+    // Reading straight from a JSON text (some texts and rules differ).
+    bool from_text() const { return from_text_; }
+
+    bool fail(ErrorKind kind, std::string text, ValueRef at, Anchor anchor);
+    bool fail(ErrorKind kind, std::string text);
+    // "invalid type: <what was found>, expected <expected>"
+    bool invalid_type(ValueRef found, std::string_view expected);
+
+    // The error, with its line and column when `text` (the source) is given.
+    Error error(std::optional<std::string_view> text) const;
+
+private:
+    bool from_text_;
+    ErrorKind kind_ = ErrorKind::InvalidType;
+    std::string text_;
+    bool located_ = false;
+    std::uint32_t index_ = 0;
+    Anchor anchor_ = Anchor::End;
+};
+
+// The description of a value found, as error texts give it: "null",
+// "boolean `true`", "integer `5`", "floating point `1.5`", "map", "sequence",
+// "string \"abc\"".
+std::string describe(ValueRef value);
+
+enum class Presence : std::uint8_t {
+    Required,      // absent fails; null fails
+    Optional,      // absent or null is no value; the array form may not end before it
+    OptionalTail,  // as Optional, and the array form may end before it
+    Default,       // absent keeps the initial value; null fails
+};
+
+using FieldReadFn = bool (*)(void* record, ValueRef value, ReadContext& ctx);
+using FieldWriteFn = void (*)(const void* record, std::string& out);
+
+struct FieldDesc {
+    std::string_view key;
+    Presence presence;
+    FieldReadFn read;
+    FieldWriteFn write;
+};
+
+struct RecordDesc {
+    std::string_view name;
+    std::span<const FieldDesc> fields;
+};
+
+struct EnumDesc {
+    std::string_view name;
+    std::span<const std::string_view> wire;  // in declaration order
+};
+
+// One seen mark per field is kept in 64 bits.
+inline constexpr std::size_t MAX_RECORD_FIELDS = 64;
+
+template <std::size_t N>
+consteval RecordDesc record(std::string_view name, const FieldDesc (&fields)[N]) {
+    static_assert(N >= 1 && N <= MAX_RECORD_FIELDS);
+    return RecordDesc{name, fields};
+}
+
+template <std::size_t N>
+consteval EnumDesc enumeration(std::string_view name, const std::string_view (&wire)[N]) {
+    static_assert(N >= 1);
+    return EnumDesc{name, wire};
+}
+
+// Generic readers and writers behind the tables.
+bool read_record(const RecordDesc& desc, void* out, ValueRef value, ReadContext& ctx);
+void write_record(const RecordDesc& desc, const void* in, std::string& out);
+// The fields as ",key:value" pairs, then "}": for a record written into an
+// object another writer has opened (a tagged message).
+void write_members(const RecordDesc& desc, const void* in, std::string& out);
+// Gives the index of the wire string, or fails.
+bool read_enum(const EnumDesc& desc, ValueRef value, ReadContext& ctx, std::size_t& index);
+
+template <class T>
+concept Record = requires(const T* p) {
+    { json_record_desc(p) } -> std::same_as<const RecordDesc&>;
+};
+
+template <class T>
+concept Enumeration = std::is_enum_v<T> && requires(const T* p) {
+    { json_enum_desc(p) } -> std::same_as<const EnumDesc&>;
+};
+
+template <class T>
+struct Codec;
+
+template <>
+struct Codec<bool> {
+    static bool read(bool& out, ValueRef v, ReadContext& ctx);
+    static void write(const bool& in, std::string& out) { append_bool(out, in); }
+};
+
+namespace detail {
+bool read_signed(ValueRef v, ReadContext& ctx, std::int64_t min, std::int64_t max, std::string_view word,
+                 std::int64_t& out);
+bool read_unsigned(ValueRef v, ReadContext& ctx, std::uint64_t max, std::string_view word, std::uint64_t& out);
+
+template <class I>
+constexpr std::string_view integer_word() {
+    constexpr bool s = std::is_signed_v<I>;
+    switch (sizeof(I)) {
+        case 1: return s ? "i8" : "u8";
+        case 2: return s ? "i16" : "u16";
+        case 4: return s ? "i32" : "u32";
+        default: return s ? "i64" : "u64";
+    }
+}
+}  // namespace detail
+
+template <std::integral I>
+    requires(!std::same_as<I, bool>)
+struct Codec<I> {
+    static bool read(I& out, ValueRef v, ReadContext& ctx) {
+        if constexpr (std::is_signed_v<I>) {
+            std::int64_t x = 0;
+            if (!detail::read_signed(v, ctx, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
+                                     detail::integer_word<I>(), x))
+                return false;
+            out = static_cast<I>(x);
+        } else {
+            std::uint64_t x = 0;
+            if (!detail::read_unsigned(v, ctx, std::numeric_limits<I>::max(), detail::integer_word<I>(), x))
+                return false;
+            out = static_cast<I>(x);
+        }
+        return true;
+    }
+    static void write(const I& in, std::string& out) {
+        if constexpr (std::is_signed_v<I>) append_i64(out, in);
+        else append_u64(out, in);
+    }
+};
+
+template <>
+struct Codec<float> {
+    static bool read(float& out, ValueRef v, ReadContext& ctx);
+    static void write(const float& in, std::string& out) { append_f32(out, in); }
+};
+
+template <>
+struct Codec<double> {
+    static bool read(double& out, ValueRef v, ReadContext& ctx);
+    static void write(const double& in, std::string& out) { append_f64(out, in); }
+};
+
+template <>
+struct Codec<std::string> {
+    static bool read(std::string& out, ValueRef v, ReadContext& ctx);
+    static void write(const std::string& in, std::string& out) { append_string(out, in); }
+};
+
+template <class X>
+struct Codec<std::optional<X>> {
+    static bool read(std::optional<X>& out, ValueRef v, ReadContext& ctx) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        return Codec<X>::read(out.emplace(), v, ctx);
+    }
+    static void write(const std::optional<X>& in, std::string& out) {
+        if (in) Codec<X>::write(*in, out);
+        else out += "null";
+    }
+};
+
+template <class X>
+struct Codec<std::vector<X>> {
+    static bool read(std::vector<X>& out, ValueRef v, ReadContext& ctx) {
+        if (!v.is_array()) return ctx.invalid_type(v, "a sequence");
+        out.clear();
+        out.reserve(v.size());  // bounded by the parsed elements
+        for (auto e : v.elements()) {
+            if (!Codec<X>::read(out.emplace_back(), e, ctx)) return false;
+        }
+        return true;
+    }
+    static void write(const std::vector<X>& in, std::string& out) {
+        out.push_back('[');
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (i) out.push_back(',');
+            Codec<X>::write(in[i], out);
+        }
+        out.push_back(']');
+    }
+};
+
+// Free keys; a key given twice keeps its last value.
+template <class X>
+struct Codec<std::map<std::string, X>> {
+    static bool read(std::map<std::string, X>& out, ValueRef v, ReadContext& ctx) {
+        if (!v.is_object()) return ctx.invalid_type(v, "a map");
+        out.clear();
+        for (auto m : v.members()) {
+            X x{};
+            if (!Codec<X>::read(x, m.value, ctx)) return false;
+            out.insert_or_assign(std::string(m.key.as_string()), std::move(x));
+        }
+        return true;
+    }
+    static void write(const std::map<std::string, X>& in, std::string& out) {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [k, x] : in) {
+            if (!first) out.push_back(',');
+            first = false;
+            append_string(out, k);
+            out.push_back(':');
+            Codec<X>::write(x, out);
+        }
+        out.push_back('}');
+    }
+};
+
+template <Enumeration E>
+struct Codec<E> {
+    static bool read(E& out, ValueRef v, ReadContext& ctx) {
+        std::size_t index = 0;
+        if (!read_enum(json_enum_desc(static_cast<const E*>(nullptr)), v, ctx, index)) return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+    static void write(const E& in, std::string& out) {
+        const auto& d = json_enum_desc(static_cast<const E*>(nullptr));
+        const auto i = static_cast<std::size_t>(in);
+        append_string(out, i < d.wire.size() ? d.wire[i] : std::string_view{});
+    }
+};
+
+template <Record R>
+struct Codec<R> {
+    static bool read(R& out, ValueRef v, ReadContext& ctx) {
+        return read_record(json_record_desc(static_cast<const R*>(nullptr)), &out, v, ctx);
+    }
+    static void write(const R& in, std::string& out) {
+        write_record(json_record_desc(static_cast<const R*>(nullptr)), &in, out);
+    }
+};
+
+namespace detail {
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
+template <auto M>
+bool read_field(void* rec, ValueRef v, ReadContext& ctx) {
+    using Tr = MemberOf<decltype(M)>;
+    return Codec<typename Tr::Type>::read(static_cast<typename Tr::Class*>(rec)->*M, v, ctx);
+}
+template <auto M>
+void write_field(const void* rec, std::string& out) {
+    using Tr = MemberOf<decltype(M)>;
+    Codec<typename Tr::Type>::write(static_cast<const typename Tr::Class*>(rec)->*M, out);
+}
+template <auto M>
+using member_type = typename MemberOf<decltype(M)>::Type;
+}  // namespace detail
+
+template <auto M>
+constexpr FieldDesc required(std::string_view key) {
+    static_assert(!detail::is_optional<detail::member_type<M>>, "a required field is not a std::optional");
+    return {key, Presence::Required, &detail::read_field<M>, &detail::write_field<M>};
+}
+template <auto M>
+constexpr FieldDesc optional(std::string_view key) {
+    static_assert(detail::is_optional<detail::member_type<M>>, "an optional field is a std::optional");
+    return {key, Presence::Optional, &detail::read_field<M>, &detail::write_field<M>};
+}
+template <auto M>
+constexpr FieldDesc optional_tail(std::string_view key) {
+    static_assert(detail::is_optional<detail::member_type<M>>, "an optional field is a std::optional");
+    return {key, Presence::OptionalTail, &detail::read_field<M>, &detail::write_field<M>};
+}
+template <auto M>
+constexpr FieldDesc defaulted(std::string_view key) {
+    static_assert(!detail::is_optional<detail::member_type<M>>, "a defaulted field is not a std::optional");
+    return {key, Presence::Default, &detail::read_field<M>, &detail::write_field<M>};
+}
+
+// Reads a T from a value already parsed as part of a larger message.
+template <class T>
+std::expected<T, Error> from_value(ValueRef value) {
+    ReadContext ctx(false);
+    T out{};
+    if (!Codec<T>::read(out, value, ctx)) return std::unexpected(ctx.error(std::nullopt));
+    return out;
+}
+
+// Reads a T from a JSON text that holds exactly one value.
+template <class T>
+std::expected<T, Error> from_text(std::string_view text) {
+    auto doc = Document::parse(text);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    ReadContext ctx(true);
+    T out{};
+    if (!Codec<T>::read(out, doc->root(), ctx)) return std::unexpected(ctx.error(text));
+    return out;
+}
+
+template <class T>
+void write(std::string& out, const T& value) {
+    Codec<T>::write(value, out);
+}
+
+template <class T>
+std::string to_text(const T& value) {
+    std::string out;
+    Codec<T>::write(value, out);
+    return out;
+}
+
+template <Record R>
+void write_members(std::string& out, const R& value) {
+    write_members(json_record_desc(static_cast<const R*>(nullptr)), &value, out);
+}
+
+template <Enumeration E>
+std::string_view wire_name(E value) {
+    const auto& d = json_enum_desc(static_cast<const E*>(nullptr));
+    const auto i = static_cast<std::size_t>(value);
+    return i < d.wire.size() ? d.wire[i] : std::string_view{};
+}
+
+}  // namespace engine::json

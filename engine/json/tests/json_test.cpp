@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/json/document.hpp"
+#include "engine/json/record.hpp"
+#include "engine/json/writer.hpp"
+
+namespace fixture {
+
+enum class Mode { Calm, Angry, Sleepy };
+enum class Pair { Left, Right };
+enum class Single { Only };
+
+const engine::json::EnumDesc& json_enum_desc(const Mode*) {
+    static constexpr std::string_view wire[] = {"calm", "angry", "sleepy"};
+    static constexpr auto desc = engine::json::enumeration("Mode", wire);
+    return desc;
+}
+const engine::json::EnumDesc& json_enum_desc(const Pair*) {
+    static constexpr std::string_view wire[] = {"left", "right"};
+    static constexpr auto desc = engine::json::enumeration("Pair", wire);
+    return desc;
+}
+const engine::json::EnumDesc& json_enum_desc(const Single*) {
+    static constexpr std::string_view wire[] = {"only"};
+    static constexpr auto desc = engine::json::enumeration("Single", wire);
+    return desc;
+}
+
+struct Point {
+    float x = 0;
+    float y = 0;
+};
+const engine::json::RecordDesc& json_record_desc(const Point*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {required<&Point::x>("x"), required<&Point::y>("y")};
+    static constexpr RecordDesc desc = record("Point", fields);
+    return desc;
+}
+
+// One field of every presence and most type words.
+struct Sample {
+    std::uint32_t count = 0;
+    std::optional<std::string> label;
+    bool flag = false;
+    Mode mode = Mode::Sleepy;
+    Point at;
+    std::vector<std::optional<std::uint32_t>> slots;
+    std::map<std::string, std::int32_t> tags;
+    std::optional<std::int64_t> extra;
+    std::optional<std::uint8_t> tail;
+};
+const engine::json::RecordDesc& json_record_desc(const Sample*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {
+        required<&Sample::count>("count"),
+        optional<&Sample::label>("label"),
+        defaulted<&Sample::flag>("flag"),
+        defaulted<&Sample::mode>("mode"),
+        required<&Sample::at>("at"),
+        defaulted<&Sample::slots>("slots"),
+        defaulted<&Sample::tags>("tags"),
+        optional<&Sample::extra>("extra"),
+        optional_tail<&Sample::tail>("tail"),
+    };
+    static constexpr RecordDesc desc = record("Sample", fields);
+    return desc;
+}
+
+struct One {
+    std::string text;
+};
+const engine::json::RecordDesc& json_record_desc(const One*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {required<&One::text>("text")};
+    static constexpr RecordDesc desc = record("One", fields);
+    return desc;
+}
+
+struct Numbers {
+    std::uint8_t u8 = 0;
+    std::uint16_t u16 = 0;
+    std::uint32_t u32 = 0;
+    std::uint64_t u64 = 0;
+    std::int32_t i32 = 0;
+    std::int64_t i64 = 0;
+    float f32 = 0;
+    double f64 = 0;
+};
+const engine::json::RecordDesc& json_record_desc(const Numbers*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {
+        defaulted<&Numbers::u8>("u8"),   defaulted<&Numbers::u16>("u16"), defaulted<&Numbers::u32>("u32"),
+        defaulted<&Numbers::u64>("u64"), defaulted<&Numbers::i32>("i32"), defaulted<&Numbers::i64>("i64"),
+        defaulted<&Numbers::f32>("f32"), defaulted<&Numbers::f64>("f64"),
+    };
+    static constexpr RecordDesc desc = record("Numbers", fields);
+    return desc;
+}
+
+}  // namespace fixture
+
+namespace {
+
+using engine::json::Document;
+using engine::json::from_text;
+using engine::json::from_value;
+using fixture::Sample;
+
+constexpr const char* MINIMAL = R"({"count":1,"at":{"x":1,"y":2}})";
+
+std::string text_error(std::string_view text) {
+    auto r = from_text<Sample>(text);
+    return r ? std::string("ok") : r.error().message();
+}
+
+std::string value_error(std::string_view text) {
+    auto doc = Document::parse(text);
+    if (!doc) return "parse: " + doc.error().message();
+    auto r = from_value<Sample>(doc->root());
+    return r ? std::string("ok") : r.error().message();
+}
+
+TEST(JsonDocument, KeepsMemberOrderAndRepeatedKeys) {
+    auto doc = Document::parse(R"( {"b":1,"a":[true,null,"x\u00e9"],"b":2.5} )");
+    ASSERT_TRUE(doc);
+    auto root = doc->root();
+    ASSERT_TRUE(root.is_object());
+    ASSERT_EQ(root.size(), 3u);
+    std::vector<std::string> keys;
+    for (auto m : root.members()) keys.emplace_back(m.key.as_string());
+    EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "b"}));
+    auto a = root.find("a");
+    ASSERT_TRUE(a && a->is_array());
+    std::vector<engine::json::Kind> kinds;
+    for (auto e : a->elements()) kinds.push_back(e.kind());
+    EXPECT_EQ(kinds, (std::vector{engine::json::Kind::Bool, engine::json::Kind::Null, engine::json::Kind::String}));
+    EXPECT_EQ((*a->elements().begin()).as_bool(), true);
+    EXPECT_EQ(root.find("b")->as_int(), 1);
+    EXPECT_EQ(a->first().after().after().as_string(), "x\xc3\xa9");
+}
+
+TEST(JsonDocument, HandlesSurviveAMove) {
+    auto doc = Document::parse(R"({"k":"short"})");
+    ASSERT_TRUE(doc);
+    const auto value = *doc->root().find("k");
+    const Document moved = std::move(*doc);
+    EXPECT_EQ(value.as_string(), "short");
+    EXPECT_EQ(moved.root().find("k")->as_string(), "short");
+}
+
+TEST(JsonDocument, NumbersKeepIntegerAndFloatApart) {
+    auto doc = Document::parse("[1,-1,18446744073709551615,18446744073709551616,-9223372036854775809,1.0,1e2,0.1]");
+    ASSERT_TRUE(doc);
+    std::vector<engine::json::Kind> kinds;
+    for (auto e : doc->root().elements()) kinds.push_back(e.kind());
+    using K = engine::json::Kind;
+    EXPECT_EQ(kinds, (std::vector{K::Int, K::Int, K::UInt, K::Double, K::Double, K::Double, K::Double, K::Double}));
+    auto it = doc->root().elements().begin();
+    for (int i = 0; i < 7; ++i) ++it;
+    EXPECT_EQ((*it).as_double(), 0.1);  // correctly rounded
+}
+
+TEST(JsonDocument, SyntaxErrorsNameTheProblemAndPlace) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"{", "EOF while parsing an object at line 1 column 1"},
+        {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+        {"[1", "EOF while parsing a list at line 1 column 2"},
+        {"[1,", "EOF while parsing a value at line 1 column 3"},
+        {"[\"ab", "EOF while parsing a string at line 1 column 4"},
+        {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+        {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+        {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        {"{1:2}", "key must be a string at line 1 column 2"},
+        {"[1,]", "trailing comma at line 1 column 4"},
+        {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+        {"[\"a\\q\"]", "invalid escape at line 1 column 5"},
+        {"[\"\x01\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"[\"\xff\"]", "invalid unicode code point at line 1 column 3"},
+        {"[tru]", "expected ident at line 1 column 2"},
+        {"[1.x]", "invalid number at line 1 column 4"},
+        {"[}", "expected value at line 1 column 2"},
+        {"[1e400]", "number out of range at line 1 column 2"},
+        {"[1] x", "trailing characters at line 1 column 5"},
+        {"{}\n\n  {}", "trailing characters at line 3 column 3"},
+        {"{\n\"a\":\n", "EOF while parsing a value at line 3 column 0"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Document::parse(c.text);
+        ASSERT_FALSE(doc) << c.text;
+        EXPECT_EQ(doc.error().message(), c.message) << c.text;
+    }
+}
+
+TEST(JsonDocument, DepthLimitIs127) {
+    const auto nested = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    EXPECT_TRUE(Document::parse(nested(127)));
+    auto deep = Document::parse(nested(128));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().text(), "recursion limit exceeded");
+    EXPECT_EQ(deep.error().kind(), engine::json::ErrorKind::RecursionLimit);
+    // Objects count the same as arrays.
+    std::string objects;
+    for (int i = 0; i < 128; ++i) objects += "{\"k\":";
+    objects += "1" + std::string(128, '}');
+    EXPECT_EQ(Document::parse(objects).error().text(), "recursion limit exceeded");
+}
+
+TEST(JsonRecord, PresenceAbsentNullAndDefault) {
+    auto minimal = from_text<Sample>(MINIMAL);
+    ASSERT_TRUE(minimal) << minimal.error().message();
+    EXPECT_EQ(minimal->count, 1u);
+    EXPECT_FALSE(minimal->label);
+    EXPECT_FALSE(minimal->flag);
+    EXPECT_EQ(minimal->mode, fixture::Mode::Sleepy);
+    EXPECT_TRUE(minimal->slots.empty());
+    EXPECT_FALSE(minimal->extra);
+
+    auto full = from_text<Sample>(
+        R"({"count":7,"label":"","flag":true,"mode":"angry","at":[1.5,-2],"slots":[null,3],"tags":{"a":1,"a":2,"":-3},"extra":-9000000000,"tail":255})");
+    ASSERT_TRUE(full) << full.error().message();
+    EXPECT_EQ(full->label, std::string());
+    EXPECT_TRUE(full->flag);
+    EXPECT_EQ(full->mode, fixture::Mode::Angry);
+    EXPECT_EQ(full->at.x, 1.5f);
+    EXPECT_EQ(full->at.y, -2.0f);
+    EXPECT_EQ(full->slots, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 3u}));
+    EXPECT_EQ(full->tags, (std::map<std::string, std::int32_t>{{"a", 2}, {"", -3}}));
+    EXPECT_EQ(full->extra, -9000000000);
+    EXPECT_EQ(full->tail, 255);
+
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"count":1,"at":{"x":1,"y":2},"label":null})", "ok"},
+        {R"({"count":1,"at":{"x":1,"y":2},"flag":null})", "invalid type: null, expected a boolean at line 1 column 41"},
+        {R"({"count":1,"at":{"x":1,"y":2},"slots":null})", "invalid type: null, expected a sequence at line 1 column 42"},
+        {R"({"count":1,"at":{"x":1,"y":2},"mode":null})", "expected value at line 1 column 38"},
+        {R"({"count":null,"at":{"x":1,"y":2}})", "invalid type: null, expected u32 at line 1 column 13"},
+        {R"({"at":{"x":1,"y":2}})", "missing field `count` at line 1 column 20"},
+        {R"({})", "missing field `count` at line 1 column 2"},
+        {R"({"count":1,"at":{"y":2}})", "missing field `x` at line 1 column 23"},
+        {R"({"count":1,"label":null,"label":"x","at":{"x":1,"y":2}})", "duplicate field `label` at line 1 column 31"},
+        {R"({"count":1,"at":{"x":1,"y":2},"zz":1,"zz":[{}]})", "ok"},
+        {R"({"co\u0075nt":1,"at":{"x":1,"y":2}})", "ok"},
+        {R"({"count":1,"at":{"x":1,"y":2},"tags":{"a":1.5}})", "invalid type: floating point `1.5`, expected i32 at line 1 column 45"},
+        {R"({"count":1,"at":{"x":1,"y":2},"tags":[]})", "invalid type: sequence, expected a map at line 1 column 37"},
+        {R"({"count":1,"at":"here"})", "invalid type: string \"here\", expected struct Point at line 1 column 22"},
+        {R"({"count":1,"at":{"x":1,"y":2}} 5)", "trailing characters at line 1 column 32"},
+        {R"("count")", "invalid type: string \"count\", expected struct Sample at line 1 column 7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_error(c.text), c.message) << c.text;
+}
+
+TEST(JsonRecord, NumbersByTypeWord) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"u8":255,"u16":65535,"u32":4294967295,"u64":18446744073709551615,"i32":-2147483648,"i64":-9223372036854775808})", "ok"},
+        {R"({"u8":256})", "invalid value: integer `256`, expected u8"},
+        {R"({"u16":-1})", "invalid value: integer `-1`, expected u16"},
+        {R"({"u32":-1})", "invalid value: integer `-1`, expected u32"},
+        {R"({"u32":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+        {R"({"u32":1.0})", "invalid type: floating point `1.0`, expected u32"},
+        {R"({"u32":1e2})", "invalid type: floating point `100.0`, expected u32"},
+        {R"({"u32":"1"})", "invalid type: string \"1\", expected u32"},
+        {R"({"u32":true})", "invalid type: boolean `true`, expected u32"},
+        {R"({"u64":18446744073709551616})", "invalid type: floating point `1.8446744073709552e19`, expected u64"},
+        {R"({"i32":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+        {R"({"i64":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+        {R"({"f32":"1"})", "invalid type: string \"1\", expected f32"},
+        {R"({"f32":null})", "invalid type: null, expected f32"},
+        {R"({"f64":[]})", "invalid type: sequence, expected f64"},
+        {R"({"f32":1e-7,"f64":1e300})", "ok"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Document::parse(c.text);
+        ASSERT_TRUE(doc) << c.text;
+        auto r = from_value<fixture::Numbers>(doc->root());
+        EXPECT_EQ(r ? std::string("ok") : r.error().message(), c.message) << c.text;
+    }
+    auto big = from_text<fixture::Numbers>(R"({"f32":3.40282356e38,"f64":-0.0})");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->f32, std::numeric_limits<float>::max());
+    auto inf = from_text<fixture::Numbers>(R"({"f32":1e39,"i32":-5})");
+    ASSERT_TRUE(inf);
+    EXPECT_TRUE(std::isinf(inf->f32));
+    EXPECT_EQ(inf->i32, -5);
+    auto rounded = from_text<fixture::Numbers>(R"({"f32":0.1,"u8":0})");
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(rounded->f32, 0.1f);
+}
+
+TEST(JsonRecord, ArrayForm) {
+    struct Case {
+        const char* text;
+        const char* from_text;
+        const char* from_value;
+    };
+    const Case cases[] = {
+        {R"([1,null,true,"calm",[0,0],[],{},null,7])", "ok", "ok"},
+        {R"([1,null,true,"calm",[0,0],[],{},null])", "ok", "ok"},  // tail field may be left off
+        // Defaulted fields before the required `at` do not help.
+        {R"([1,null])", "invalid length 4, expected struct Sample with 9 elements at line 1 column 8",
+         "invalid length 4, expected struct Sample with 9 elements"},
+        {R"([1])", "invalid length 1, expected struct Sample with 9 elements at line 1 column 3",
+         "invalid length 1, expected struct Sample with 9 elements"},
+        {R"([1,null,true,"calm",[0,0],[],{}])", "invalid length 7, expected struct Sample with 9 elements at line 1 column 32",
+         "invalid length 7, expected struct Sample with 9 elements"},
+        {R"([])", "invalid length 0, expected struct Sample with 9 elements at line 1 column 2",
+         "invalid length 0, expected struct Sample with 9 elements"},
+        {R"([1,null,true,"calm",[0,0],[],{},null,7,8])", "trailing characters at line 1 column 40",
+         "invalid length 10, expected 9 elements in sequence"},
+        {R"([1,null,true,"calm",[0],[],{},null,7])", "invalid length 1, expected struct Point with 2 elements at line 1 column 23",
+         "invalid length 1, expected struct Point with 2 elements"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_error(c.text), c.from_text) << c.text;
+        EXPECT_EQ(value_error(c.text), c.from_value) << c.text;
+    }
+    auto one = from_text<fixture::One>(R"([])");
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.error().text(), "invalid length 0, expected struct One with 1 element");
+    auto doc = Document::parse(R"(["a","b"])");
+    EXPECT_EQ(from_value<fixture::One>(doc->root()).error().text(), "invalid length 2, expected 1 element in sequence");
+}
+
+TEST(JsonRecord, Enumerations) {
+    struct Case {
+        const char* mode;
+        const char* from_text;
+        const char* from_value;
+    };
+    const Case cases[] = {
+        {R"("calm")", "ok", "ok"},
+        {R"({"angry":null})", "ok", "ok"},
+        {R"({"angry":{}})", "invalid type: map, expected unit", "ok"},
+        {R"({"angry":1})", "invalid type: integer `1`, expected unit", "invalid type: integer `1`, expected unit"},
+        {R"({})", "expected value", "invalid value: map, expected map with a single key"},
+        {R"({"angry":null,"calm":null})", "expected value", "invalid value: map, expected map with a single key"},
+        {R"({"mad":null})", "unknown variant `mad`, expected one of `calm`, `angry`, `sleepy`",
+         "unknown variant `mad`, expected one of `calm`, `angry`, `sleepy`"},
+        {R"("Calm")", "unknown variant `Calm`, expected one of `calm`, `angry`, `sleepy`",
+         "unknown variant `Calm`, expected one of `calm`, `angry`, `sleepy`"},
+        {R"(0)", "expected value", "invalid type: integer `0`, expected string or map"},
+        {R"(["calm"])", "expected value", "invalid type: sequence, expected string or map"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(R"({"count":1,"at":[0,0],"mode":)") + c.mode + "}";
+        auto r = from_text<Sample>(text);
+        EXPECT_EQ(r ? std::string("ok") : r.error().text(), c.from_text) << text;
+        EXPECT_EQ(value_error(text), c.from_value) << text;
+    }
+    const auto listing = [](auto value, std::string_view wire) {
+        using E = decltype(value);
+        auto doc = Document::parse(std::string("\"") + std::string(wire) + "\"");
+        auto r = from_value<E>(doc->root());
+        return r ? std::string("ok") : r.error().text();
+    };
+    EXPECT_EQ(listing(fixture::Pair::Left, "up"), "unknown variant `up`, expected `left` or `right`");
+    EXPECT_EQ(listing(fixture::Single::Only, "up"), "unknown variant `up`, expected `only`");
+    EXPECT_EQ(engine::json::wire_name(fixture::Mode::Sleepy), "sleepy");
+    EXPECT_EQ(engine::json::to_text(fixture::Pair::Right), "\"right\"");
+}
+
+TEST(JsonRecord, ErrorInsideNestedValueIsPlacedThere) {
+    const std::string text = "{\n  \"count\": 1,\n  \"at\": {\"x\": 1,\n         \"y\": \"2\"}\n}";
+    EXPECT_EQ(text_error(text), "invalid type: string \"2\", expected f32 at line 4 column 17");
+}
+
+TEST(JsonWriter, StringsEscapeOnlyWhatMust) {
+    std::string out;
+    engine::json::append_string(out, std::string("a\"b\\c/\b\t\n\f\r\x01\x1f\x7f\xc3\xa9", 16));
+    EXPECT_EQ(out, "\"a\\\"b\\\\c/\\b\\t\\n\\f\\r\\u0001\\u001f\x7f\xc3\xa9\"");
+    out.clear();
+    engine::json::append_string(out, std::string_view("\0", 1));
+    EXPECT_EQ(out, "\"\\u0000\"");
+}
+
+TEST(JsonWriter, F32Layout) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, "0.0"},
+        {-0.0f, "-0.0"},
+        {1.0f, "1.0"},
+        {-2.0f, "-2.0"},
+        {1.5f, "1.5"},
+        {0.25f, "0.25"},
+        {100.0f, "100.0"},
+        {0.000001f, "0.000001"},
+        {1e-7f, "1e-7"},
+        {1.5e-7f, "1.5e-7"},
+        {1e12f, "1000000000000.0"},
+        {1e13f, "1e+13"},
+        {0.1f, "0.1"},
+        {123456.79f, "123456.79"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {-std::numeric_limits<float>::denorm_min(), "-1e-45"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {std::numeric_limits<float>::infinity(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        engine::json::append_f32(out, c.value);
+        EXPECT_EQ(out, c.text);
+        if (std::isfinite(c.value)) {
+            auto back = from_text<fixture::Numbers>("{\"f32\":" + out + "}");
+            ASSERT_TRUE(back) << out;
+            EXPECT_EQ(std::signbit(back->f32), std::signbit(c.value));
+            EXPECT_EQ(back->f32, c.value) << out;
+        }
+    }
+}
+
+TEST(JsonWriter, RecordsRoundTripInTableOrder) {
+    Sample s;
+    s.count = 4294967295u;
+    s.label = "tab\there";
+    s.flag = true;
+    s.mode = fixture::Mode::Calm;
+    s.at = {0.5f, -2.0f};
+    s.slots = {std::nullopt, 5u};
+    s.tags = {{"b", -1}, {"a", 2}};
+    s.tail = 3;
+    const auto text = engine::json::to_text(s);
+    EXPECT_EQ(text,
+              R"({"count":4294967295,"label":"tab\there","flag":true,"mode":"calm","at":{"x":0.5,"y":-2.0},"slots":[null,5],"tags":{"a":2,"b":-1},"extra":null,"tail":3})");
+    auto back = from_text<Sample>(text);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(engine::json::to_text(*back), text);
+
+    std::string members = "{\"type\":\"one\"";
+    engine::json::write_members(members, fixture::One{"x"});
+    EXPECT_EQ(members, R"({"type":"one","text":"x"})");
+}
+
+TEST(JsonRecord, ListsOfRecordsFailAsAWhole) {
+    auto ok = from_text<std::vector<fixture::Point>>("[[1,2],{\"x\":3,\"y\":4}]");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->size(), 2u);
+    auto bad = from_text<std::vector<fixture::Point>>("[[1,2],{\"x\":3}]");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message(), "missing field `y` at line 1 column 14");
+    EXPECT_TRUE(from_text<std::vector<fixture::Point>>("[]")->empty());
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "yeln_archive/lzo.hpp"
+
+#include <fmt/format.h>
+#include <lzo/lzo1x.h>
+
+#include <array>
+
+namespace yeln_archive::lzo {
+namespace {
+
+bool lzo_ready() {
+    static const bool ready = lzo_init() == LZO_E_OK;
+    return ready;
+}
+
+std::string_view kind_name(int code) {
+    switch (code) {
+        case LZO_E_INPUT_OVERRUN: return "InputOverrun";
+        case LZO_E_OUTPUT_OVERRUN: return "OutputOverrun";
+        case LZO_E_LOOKBEHIND_OVERRUN: return "LookbehindOverrun";
+        case LZO_E_INPUT_NOT_CONSUMED: return "InputNotConsumed";
+        default: return "Error";
+    }
+}
+
+ArchiveError failure(std::string_view kind) {
+    return ArchiveError(fmt::format("LZO decompression failed: {}", kind));
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, ArchiveError> decompress_lzo(std::span<const std::uint8_t> body,
+                                                                      std::uint32_t original_size) {
+    // The safe decoder reads the first byte unchecked, and no valid stream is
+    // shorter than its three-byte end marker.
+    if (body.size() < 3) return std::unexpected(failure("InputOverrun"));
+    if (!lzo_ready()) return std::unexpected(failure("Error"));
+
+    std::vector<std::uint8_t> out(original_size);
+    std::array<std::uint8_t, 1> empty{};  // a real pointer even for zero-size output
+    unsigned char* dst = out.empty() ? empty.data() : out.data();
+    lzo_uint written = original_size;
+    const int code = lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), dst, &written, nullptr);
+    if (code != LZO_E_OK) return std::unexpected(failure(kind_name(code)));
+    // liblzo2 ends the stream at any distance-0 long match; only the exact
+    // end marker is a well-formed end.
+    if (body[body.size() - 3] != 0x11 || body[body.size() - 2] != 0 || body[body.size() - 1] != 0) {
+        return std::unexpected(failure("Error"));
+    }
+    if (written != original_size) {
+        return std::unexpected(
+            ArchiveError(fmt::format("LZO decompression wrote {} bytes, expected {}.", written, original_size)));
+    }
+    return out;
+}
+
+}  // namespace yeln_archive::lzo

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <yeln_archive/archive_order.hpp>
+#include <yeln_archive/catalog.hpp>
+#include <yeln_fixture/byte_writer.hpp>
+#include <yeln_fixture/game_dir.hpp>
+
+using yeln_archive::catalog::LpqCatalog;
+using yeln_archive::catalog::parse_hash_key;
+using yeln_archive::catalog::resolve_file_in_dir;
+using yeln_fixture::ArchiveBuilder;
+using yeln_fixture::GameDirBuilder;
+using yeln_fixture::Storage;
+using yeln_fixture::to_bytes;
+namespace order = yeln_archive::archive_order;
+
+namespace {
+std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+}  // namespace
+
+TEST(ArchiveOrder, ListedBeforeUnlistedAndStable) {
+    EXPECT_EQ(order::order_index("map.bhl"), 22u);
+    EXPECT_EQ(order::order_index("MAPDATA1.BHL"), 27u);
+    EXPECT_EQ(order::order_index("mapupdate.bhl"), 25u);
+    EXPECT_FALSE(order::order_index("zzz.bhl"));
+
+    std::vector<std::string> names = {"zeta.bhl", "meshupdate.bhl", "Alpha.bhl", "mesh.bhl", "MAP.BHL",
+                                      "alpha.bhl", "map.bhl", "mapdata.bhl", "mapupdate.bhl", "alph.bhl"};
+    order::sort_archive_names(names);
+    const std::vector<std::string> expected = {"MAP.BHL", "map.bhl", "mapupdate.bhl", "mapdata.bhl", "mesh.bhl",
+                                               "meshupdate.bhl", "alph.bhl", "Alpha.bhl", "alpha.bhl", "zeta.bhl"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(HashKey, Parsing) {
+    using Pair = yeln_archive::name_hash::HashPair;
+    EXPECT_EQ(parse_hash_key("0123abcd89ABCDEF"), (Pair{0x0123ABCDu, 0x89ABCDEFu}));
+    EXPECT_EQ(parse_hash_key("+123ABCD+9ABCDEF"), (Pair{0x0123ABCDu, 0x09ABCDEFu}));
+    for (std::string_view bad : {"0123ABCD89ABCDE", "0123ABCD89ABCDEF0", "0123ABCG89ABCDEF", "", "0123ABCD-9ABCDEF",
+                                 "0123 BCD89ABCDEF", "++23ABCD89ABCDEF", "0123ABC\xC3\xA9" "9ABCDEF"}) {
+        EXPECT_FALSE(parse_hash_key(bad)) << bad;
+    }
+}
+
+TEST(Catalog, LaterArchiveOverridesEarlier) {
+    auto dir = GameDirBuilder()
+                   .file("meshupdate.bhl", "MESH\\A.ATM", "from update")
+                   .file("mesh.bhl", "MESH\\A.ATM", "from base")
+                   .file("mesh.bhl", "MESH\\B.ATM", "only base", Storage::Lzo)
+                   .file("zz_mod.bhl", "MESH\\B.ATM", "from unlisted")
+                   .file("mesh2.bhl", "MESH\\C.ATM", "second")
+                   .build();
+    const auto catalog = LpqCatalog::load_from_directory_with_label(dir.path(), "fixture");
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    EXPECT_EQ(text(*catalog->read_file_by_path("mesh/a.atm")), "from update");
+    EXPECT_EQ(text(*catalog->read_file_by_path("MESH\\B.ATM")), "from unlisted");
+    EXPECT_EQ(text(*catalog->read_file_by_path("Mesh\\C.atm")), "second");
+    EXPECT_EQ(catalog->records().at(yeln_archive::name_hash::compute_name_hash_pair("MESH\\A.ATM")).archive(),
+              "meshupdate.bhl");
+
+    const auto summary = catalog->summary();
+    EXPECT_EQ(summary.label, "fixture");
+    EXPECT_EQ(summary.archive_count, 4u);
+    EXPECT_EQ(summary.file_count, 3u);
+    ASSERT_EQ(summary.archives.size(), 4u);
+    EXPECT_EQ(summary.archives[0].index_name, "mesh.bhl");
+    EXPECT_EQ(summary.archives[0].payload_name, "mesh.lpq");
+    EXPECT_EQ(summary.archives[0].entry_count, 2u);
+    EXPECT_EQ(summary.archives[1].index_name, "mesh2.bhl");
+    EXPECT_EQ(summary.archives[2].index_name, "meshupdate.bhl");
+    EXPECT_EQ(summary.archives[3].index_name, "zz_mod.bhl");
+}
+
+TEST(Catalog, LastSlotWinsWithinOneArchive) {
+    auto dir = GameDirBuilder()
+                   .archive("map.bhl", ArchiveBuilder()
+                                           .add_file("MAP\\1.TXT", "first")
+                                           .add_empty_slot()
+                                           .add_file("map/1.txt", "second"))
+                   .build();
+    const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"});
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    EXPECT_EQ(text(*catalog->read_file_by_path("MAP\\1.TXT")), "second");
+}
+
+TEST(Catalog, LoadFailures) {
+    const auto lpq_only = [] {
+        yeln_fixture::TempGameDir dir;
+        dir.write("map.bhl", yeln_fixture::write_bhl({}));  // index without payload
+        return dir;
+    };
+    {
+        auto dir = lpq_only();
+        EXPECT_EQ(LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"}).error().message(),
+                  "No valid BHL/LPQ archive pairs were found in the selected folder.");
+        EXPECT_EQ(LpqCatalog::load_archive_pairs(dir.path(), {}).error().message(),
+                  "No valid BHL/LPQ archive pairs were found in the selected folder.");
+        EXPECT_EQ(LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl", "mesh.bhl"}).error().message(),
+                  "Missing index archive mesh.bhl.");
+    }
+    {
+        yeln_fixture::TempGameDir dir;
+        dir.write("readme.txt", to_bytes("x"));
+        dir.write("bhl", to_bytes("x"));
+        EXPECT_EQ(LpqCatalog::load_from_directory_with_label(dir.path(), "l").error().message(),
+                  "No .bhl files were found in the selected folder.");
+        // A file named ".bhl" alone counts as an index file.
+        dir.write(".bhl", to_bytes("short"));
+        dir.write(".lpq", to_bytes(""));
+        const auto bad = LpqCatalog::load_from_directory_with_label(dir.path(), "l");
+        EXPECT_EQ(bad.error().message(), "Failed to parse " + (dir.path() / ".bhl").string() +
+                                             ": .bhl is too small to be a valid BHL file.");
+        const auto file = dir.path() / "readme.txt";
+        EXPECT_EQ(LpqCatalog::load_from_directory_with_label(file, "l").error().message(),
+                  file.string() + " is not a directory.");
+    }
+    {
+        // One pair lacks its payload and is skipped; the other loads.
+        auto dir = GameDirBuilder().file("mesh.bhl", "MESH\\A.ATM", "a").build();
+        dir.write("map.bhl", yeln_fixture::write_bhl({}));
+        const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl", "mesh.bhl"});
+        ASSERT_TRUE(catalog) << catalog.error().message();
+        EXPECT_EQ(catalog->summary().archive_count, 1u);
+    }
+}
+
+TEST(Catalog, FindsIndexFilesWhateverTheirCase) {
+    auto dir = GameDirBuilder()
+                   .file("MAP.BHL", "MAP\\100.SCE", "upper")
+                   .file("Mesh.bhl", "MESH\\A.ATM", "mixed")
+                   .build();
+    // The payload of MAP.BHL is MAP.lpq; the listed name map.bhl finds both.
+    const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"mesh.bhl", "map.bhl"});
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    EXPECT_EQ(text(*catalog->read_file_by_path("MAP\\100.SCE")), "upper");
+    EXPECT_TRUE(catalog->bundles().contains("map.bhl"));
+    const auto summary = catalog->summary();
+    ASSERT_EQ(summary.archives.size(), 2u);
+    EXPECT_EQ(summary.archives[0].index_name, "map.bhl");  // order index 22 before mesh at 30
+
+    EXPECT_FALSE(resolve_file_in_dir(dir.path(), "nothing.bhl"));
+    EXPECT_EQ(resolve_file_in_dir(dir.path(), "mesh.BHL")->filename(), "Mesh.bhl");
+}
+
+TEST(Catalog, CaseTwinsResolveDeterministically) {
+    yeln_fixture::TempGameDir dir;
+    dir.write("map.BHL", to_bytes("b"));
+    dir.write("MAP.bhl", to_bytes("a"));
+    dir.write("sub.bhl", {});
+    // Every spelling that is not an exact match resolves to the smallest name.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(resolve_file_in_dir(dir.path(), "Map.Bhl")->filename(), "MAP.bhl");
+    std::filesystem::remove(dir.path() / "sub.bhl");
+    std::filesystem::create_directory(dir.path() / "SUB.BHL");
+    EXPECT_FALSE(resolve_file_in_dir(dir.path(), "sub.bhl"));  // a directory is not a file
+}
+
+TEST(Catalog, CaseTwinsInTheListKeepTheirOwnPayloads) {
+    // Two listed spellings share one archive key. Records of the first that
+    // the second does not override must still read from the first payload.
+    auto dir = GameDirBuilder()
+                   .file("Map.bhl", "MAP\\ONLY_FIRST.TXT", "first payload")
+                   .file("Map.bhl", "MAP\\BOTH.TXT", "old")
+                   .file("map.bhl", "MAP\\BOTH.TXT", "new")
+                   .file("map.bhl", "MAP\\ONLY_SECOND.TXT", "second payload xxxxxxxxxxxxxxxxxxxxxxxxxx")
+                   .build();
+    if (!std::filesystem::exists(dir.path() / "MAP.bhl")) {
+        // On a case-folding file system the two spellings are one file.
+        const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"Map.bhl", "map.bhl"});
+        ASSERT_TRUE(catalog) << catalog.error().message();
+        EXPECT_EQ(text(*catalog->read_file_by_path("MAP\\ONLY_FIRST.TXT")), "first payload");
+        EXPECT_EQ(text(*catalog->read_file_by_path("MAP\\BOTH.TXT")), "new");
+        EXPECT_EQ(text(*catalog->read_file_by_path("MAP\\ONLY_SECOND.TXT")),
+                  "second payload xxxxxxxxxxxxxxxxxxxxxxxxxx");
+        EXPECT_EQ(catalog->summary().archive_count, 1u);
+    }
+}
+
+TEST(Catalog, ReadErrorsAndHashKeys) {
+    const auto pair = yeln_archive::name_hash::compute_name_hash_pair("MAP\\BROKEN.SCE");
+    auto dir = GameDirBuilder()
+                   .archive("map.bhl", ArchiveBuilder()
+                                           .add_file("MAP\\OK.TXT", "ok", Storage::Lzo)
+                                           .add_record(pair, {1000, 4, 4}))
+                   .build();
+    const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"});
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    const std::string ok_key = yeln_archive::name_hash::compute_name_hash_key("MAP\\OK.TXT");
+    EXPECT_TRUE(catalog->has_file_by_hash_key(ok_key));
+    EXPECT_EQ(text(*catalog->read_file_by_hash_key(ok_key)), "ok");
+    EXPECT_FALSE(catalog->has_file_by_hash_key("nonsense"));
+    EXPECT_EQ(catalog->read_file_by_hash_key("nonsense").error().message(), "Invalid hash key: nonsense");
+
+    // A record whose body is out of range is present but fails on read.
+    EXPECT_TRUE(catalog->has_file_by_path("map/broken.sce"));
+    const std::string key = yeln_archive::name_hash::compute_name_hash_key("MAP\\BROKEN.SCE");
+    const auto payload_size = catalog->bundles().at("map.bhl")->payload.size();
+    EXPECT_EQ(catalog->read_file_by_path("MAP\\BROKEN.SCE").error().message(),
+              "Failed to extract " + key + " from map.lpq: entry 1 slice [1000, 1004) exceeds LPQ size " +
+                  std::to_string(payload_size) + ".");
+    EXPECT_FALSE(catalog->has_file_by_path("MAP\\MISSING.SCE"));
+    const auto missing = catalog->read_file_by_path("MAP\\MISSING.SCE");
+    EXPECT_EQ(missing.error().message(), "Archive hash " +
+                                             yeln_archive::name_hash::compute_name_hash_key("MAP\\MISSING.SCE") +
+                                             " was not found in the selected archives.");
+    EXPECT_EQ(missing.error().debug_string(), "ArchiveLookupError { message: \"" + missing.error().message() + "\" }");
+    EXPECT_EQ(fmt::format("{}", missing.error()), missing.error().message());
+}
+
+TEST(Catalog, SceneDiscoveryOrder) {
+    auto dir = GameDirBuilder()
+                   .file("map.bhl", "MAP\\10300.SCE", "b")
+                   .file("map.bhl", "MAP\\99.SCE", "too low")
+                   .file("map.bhl", "MAP\\100000.SCE", "too high")
+                   .file("map.bhl", "MAP\\0100.SCE", "leading zero")
+                   .file("mapupdate.bhl", "map/100.sce", "a")
+                   .file("mapupdate.bhl", "MAP\\99999.SCE", "c")
+                   .file("mapupdate.bhl", "MAP\\1000.SCE", "d")
+                   .build();
+    const auto catalog = LpqCatalog::load_from_directory_with_label(dir.path(), "scenes");
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    const std::vector<std::string> expected = {"MAP\\100.SCE", "MAP\\1000.SCE", "MAP\\10300.SCE", "MAP\\99999.SCE"};
+    EXPECT_EQ(catalog->discover_map_scene_paths(), expected);
+}
