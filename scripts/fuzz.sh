@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang and libFuzzer, seeds each from its
+# Builds every fuzz target with clang 16 and libFuzzer, seeds each from its
 # in-code corpus, and fuzzes each for the given number of seconds (default 60).
 # A crash is left in build/fuzz/crashes/<target>/: turn it into a seed and a fix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-60}"
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-  $SUDO apt-get update -q && $SUDO apt-get install -y -q clang libclang-rt-14-dev
+# clang 16: older ones cannot compile libstdc++ 12's std::expected.
+if ! command -v clang++-16 >/dev/null || ! dpkg -s libclang-rt-16-dev >/dev/null 2>&1; then
+  $SUDO apt-get update -q && $SUDO apt-get install -y -q clang-16 libclang-rt-16-dev
 fi
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYELN_FUZZ=ON -DYELN_SANITIZE=ON -DYELN_BUILD_TESTS=OFF -DYELN_BUILD_BENCH=OFF
 cmake --build build/fuzz
 status=0
