@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "durizirir/memory.hpp"
+#include "durizirir/tree_object.hpp"
+
+using namespace durizirir;
+
+namespace {
+// Counts through a host allocator, or refuses everything.
+class HostAllocator : public CDurizIrirAllocator {
+public:
+    explicit HostAllocator(bool refuse = false) : refuse_(refuse) {}
+    void* Alloc(std::uint64_t size, unsigned int alignment) override {
+        last_alignment = alignment;
+        if (refuse_) return nullptr;
+        ++allocs;
+        return ::operator new(static_cast<std::size_t>(size), std::align_val_t(16));
+    }
+    void Free(void* p) override {
+        ++frees;
+        ::operator delete(p, std::align_val_t(16));
+    }
+    int allocs = 0;
+    int frees = 0;
+    unsigned int last_alignment = 0;
+
+private:
+    bool refuse_;
+};
+
+// Puts the system allocator back whatever a test does.
+struct AllocatorScope {
+    explicit AllocatorScope(CDurizIrirAllocator* a) { CRurizIzavER::SetAllocator(a); }
+    ~AllocatorScope() { CRurizIzavER::SetAllocator(nullptr); }
+};
+}  // namespace
+
+TEST(TreeMemory, CountPrefixedArraysAreTallied) {
+    const std::int64_t before = CRurizIzavER::GetMemoryUsage();
+    float* p = st_new_array<float>(10, "test");
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage() - before, 8 + 10 * 4);
+    EXPECT_EQ(st_array_count(p), 10u);
+    EXPECT_EQ(p[9], 0.0f);
+    st_delete_array(p);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+    EXPECT_THROW((void)st_new_array<double>(UINT64_MAX / 4), std::bad_array_new_length);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+}
+
+TEST(TreeMemory, ContainersCountTheirCapacity) {
+    const std::int64_t before = CRurizIzavER::GetMemoryUsage();
+    {
+        st_vector<int> v;
+        v.reserve(100);
+        EXPECT_EQ(CRurizIzavER::GetMemoryUsage() - before, 400);
+        v.resize(1000);
+        EXPECT_EQ(CRurizIzavER::GetMemoryUsage() - before, static_cast<std::int64_t>(v.capacity() * sizeof(int)));
+    }
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+}
+
+TEST(TreeMemory, UserDataCopies) {
+    const std::int64_t before = CRurizIzavER::GetMemoryUsage();
+    EXPECT_EQ(CRurizIzavER::CopyUserData(""), nullptr);
+    EXPECT_EQ(CRurizIzavER::CopyUserData(nullptr), nullptr);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+    char* p = CRurizIzavER::CopyUserData("abc");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, "abc", 4), 0);
+    EXPECT_EQ(st_array_count(p), 4u);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage() - before, 12);
+    st_delete_array(p);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+}
+
+TEST(TreeMemory, HostAllocatorReceivesEveryBlock) {
+    HostAllocator host;
+    {
+        AllocatorScope scope(&host);
+        int* p = ZovNew<int>(5);
+        EXPECT_EQ(*p, 5);
+        st_vector<float> v(64, 1.0f);
+        ZovDelete(p);
+    }
+    EXPECT_EQ(host.allocs, 2);
+    EXPECT_EQ(host.frees, 2);
+    EXPECT_EQ(host.last_alignment, 16u);
+}
+
+TEST(TreeMemory, TreeObjectsUseTheHookUncounted) {
+    HostAllocator host;
+    const std::int64_t before = CRurizIzavER::GetMemoryUsage();
+    {
+        AllocatorScope scope(&host);
+        auto* one = new CRurizIzavER;
+        auto* many = new CRurizIzavER[3];
+        EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+        delete one;
+        delete[] many;
+        CRurizIzavER* none = nullptr;
+        delete none;
+    }
+    EXPECT_EQ(host.allocs, 2);
+    EXPECT_EQ(host.frees, 2);
+}
+
+TEST(TreeMemory, RefusedAllocationThrowsWithoutCounting) {
+    HostAllocator refusing(true);
+    const std::int64_t before = CRurizIzavER::GetMemoryUsage();
+    AllocatorScope scope(&refusing);
+    EXPECT_THROW((void)st_new_array<int>(4), std::bad_alloc);
+    EXPECT_THROW((void)ZovNew<int>(1), std::bad_alloc);
+    EXPECT_THROW(st_vector<int>(8), std::bad_alloc);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+}
+
+TEST(TreeMemory, PreferenceIsClassWide) {
+    EXPECT_EQ(CRurizIzavER::GetMemoryPreference(), CRurizIzavER::MP_GROW_ON_DEMAND);
+    CRurizIzavER::SetMemoryPreference(CRurizIzavER::MP_RESERVE_AHEAD);
+    EXPECT_TRUE(CRurizIzavER::ReservesAhead());
+    CRurizIzavER::SetMemoryPreference(static_cast<CRurizIzavER::EMemoryPreference>(7));
+    EXPECT_FALSE(CRurizIzavER::ReservesAhead());
+    CRurizIzavER::SetMemoryPreference(CRurizIzavER::MP_GROW_ON_DEMAND);
+}
