@@ -1,0 +1,398 @@
+#include "engine/ecs/ecs.hpp"
+
+#include "engine/log/log.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+
+struct Pos {
+    int x = 0;
+    bool operator==(const Pos&) const = default;
+};
+struct Vel {
+    int v = 0;
+};
+struct Tag {};
+struct Other {};
+
+template <class... Items>
+std::vector<Entity> entities_of(World& w) {
+    std::vector<Entity> out;
+    for (auto item : engine::query<Entity, Items...>(w)) {
+        if constexpr (std::is_same_v<decltype(item), Entity>) out.push_back(item);
+        else out.push_back(std::get<0>(item));
+    }
+    return out;
+}
+
+TEST(Entities, StaleIdNeverReachesTheReusedSlot) {
+    World w;
+    Entity a = w.spawn(Pos{1});
+    ASSERT_TRUE(w.despawn(a));
+    Entity b = w.spawn(Pos{2});
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(w.is_alive(a));
+    EXPECT_EQ(w.get<Pos>(a), nullptr);
+    EXPECT_FALSE(w.insert(a, Vel{1}));
+    EXPECT_FALSE(w.despawn(a));
+    EXPECT_EQ(w.get<Pos>(b)->x, 2);
+    EXPECT_EQ(fmt::format("{}", b), b.to_string());
+    EXPECT_EQ(b.to_string(), fmt::format("{}v{}", b.index, b.generation));
+}
+
+TEST(Components, InsertReplacesAndRemoveReportsPresence) {
+    World w;
+    Entity e = w.spawn(Pos{1});
+    EXPECT_TRUE(w.insert(e, Pos{5}, Vel{2}));
+    EXPECT_EQ(w.get<Pos>(e)->x, 5);
+    EXPECT_TRUE(w.remove<Vel>(e));
+    EXPECT_FALSE(w.remove<Vel>(e));
+    EXPECT_FALSE(w.has<Vel>(e));
+    EXPECT_TRUE(w.has<Pos>(e));
+}
+
+TEST(Components, MoveOnlyComponentsWork) {
+    World w;
+    Entity e = w.spawn(std::make_unique<int>(7));
+    Entity f = w.spawn(std::make_unique<int>(8));
+    w.despawn(e);
+    EXPECT_EQ(**w.get<std::unique_ptr<int>>(f), 8);
+    // A move-only component is left out of a clone rather than failing it.
+    auto c = w.clone_entity(f);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(w.has<std::unique_ptr<int>>(*c));
+}
+
+TEST(Query, FiltersAndOptionalItems) {
+    World w;
+    Entity a = w.spawn(Pos{1}, Vel{10});
+    Entity b = w.spawn(Pos{2}, Tag{});
+    Entity c = w.spawn(Pos{3}, Vel{30}, Tag{});
+    Entity d = w.spawn(Vel{40}, Other{});
+
+    EXPECT_THAT(entities_of<const Pos&>(w), testing::ElementsAre(a, b, c));
+    EXPECT_THAT((entities_of<const Pos&, engine::With<Tag>>(w)), testing::ElementsAre(b, c));
+    EXPECT_THAT((entities_of<const Pos&, engine::Without<Tag>>(w)), testing::ElementsAre(a));
+    EXPECT_THAT((entities_of<engine::With<Vel>, engine::Or<engine::With<Tag>, engine::With<Other>>>(w)),
+                testing::ElementsAre(c, d));
+
+    std::vector<int> seen;
+    for (auto [e, p, v] : engine::query<Entity, const Pos&, engine::Opt<const Vel&>>(w)) {
+        (void)e;
+        seen.push_back(p.x * 100 + (v ? v->v : -1));
+    }
+    EXPECT_THAT(seen, testing::ElementsAre(110, 199, 330));
+
+    auto q = engine::query<const Pos&, engine::With<Tag>>(w);
+    ASSERT_TRUE(q.get(b));
+    EXPECT_EQ((*q.get(b))->x, 2);
+    EXPECT_FALSE(q.get(a));
+    EXPECT_FALSE(q.get(d));
+    EXPECT_EQ(q.count(), 2u);
+}
+
+TEST(Query, SingleNeedsExactlyOneMatch) {
+    World w;
+    EXPECT_EQ(engine::query<const Pos&>(w).single().error(), engine::QuerySingleError::NoEntities);
+    Entity a = w.spawn(Pos{4});
+    auto one = engine::query<Entity, const Pos&>(w).single();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(std::get<0>(*one), a);
+    EXPECT_EQ(std::get<1>(*one).x, 4);
+    w.spawn(Pos{5});
+    EXPECT_EQ(engine::query<const Pos&>(w).single().error(), engine::QuerySingleError::MultipleEntities);
+}
+
+TEST(Query, IteratesInSpawnOrderWhateverTheInsertOrder) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 6; ++i) es.push_back(w.spawn(Vel{i}));
+    // Components arrive in reverse, with a removal leaving a hole.
+    for (int i = 5; i >= 0; --i) w.insert(es[i], Pos{i});
+    w.remove<Pos>(es[2]);
+    w.despawn(es[4]);
+    Entity later = w.spawn(Pos{9});  // reuses the despawned slot but is newest
+    EXPECT_THAT(entities_of<const Pos&>(w), testing::ElementsAre(es[0], es[1], es[3], es[5], later));
+    // The walk is driven by the smaller storage; order must not depend on it.
+    EXPECT_THAT((entities_of<const Pos&, const Vel&>(w)), testing::ElementsAre(es[0], es[1], es[3], es[5]));
+}
+
+TEST(ChangeDetection, AddedAndChangedAgainstLastRun) {
+    World w;
+    Entity a = w.spawn(Pos{1});
+    engine::Tick first = w.change_tick();
+    w.increment_change_tick();
+    Entity b = w.spawn(Pos{2});
+    engine::Tick t = w.increment_change_tick();
+
+    auto since = [&](engine::Tick last) { return engine::QueryTicks{last, t}; };
+    EXPECT_THAT(entities_of<engine::Added<Pos>>(w), testing::ElementsAre(a, b));  // a first run sees all
+    std::vector<Entity> added;
+    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Added<Pos>>(w, since(first))) added.push_back(e);
+    EXPECT_THAT(added, testing::ElementsAre(b));
+
+    // Reading through Mut does not mark; writing does; set_if_neq only on a difference.
+    for (auto [e, p] : engine::query<Entity, engine::Mut<Pos>>(w, since(t))) {
+        if (e == a) {
+            EXPECT_EQ(p.get().x, 1);
+        }
+        if (e == b) {
+            EXPECT_FALSE(p.set_if_neq(Pos{2}));
+        }
+    }
+    std::vector<Entity> changed;
+    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, since(t))) changed.push_back(e);
+    EXPECT_TRUE(changed.empty());
+
+    engine::Tick t2 = w.increment_change_tick();
+    for (auto [e, p] : engine::query<Entity, engine::Mut<Pos>>(w, {t, t2}))
+        if (e == a) p->x = 10;
+    changed.clear();
+    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, {t, t2 + 1})) changed.push_back(e);
+    EXPECT_THAT(changed, testing::ElementsAre(a));
+}
+
+TEST(Resources, InsertReplaceAndTicks) {
+    World w;
+    EXPECT_EQ(w.get_resource<int>(), nullptr);
+    w.insert_resource(5);
+    auto* box = w.resource_box(engine::type_id<int>());
+    engine::Tick added = box->added;
+    w.increment_change_tick();
+    w.insert_resource(6);
+    box = w.resource_box(engine::type_id<int>());
+    EXPECT_EQ(*w.get_resource<int>(), 6);
+    EXPECT_EQ(box->added, added);  // a replacement is a change, not a new addition
+    EXPECT_GT(box->changed, added);
+    EXPECT_EQ(w.init_resource<int>(), 6);  // init never overwrites
+    EXPECT_EQ(w.remove_resource<int>(), 6);
+    EXPECT_FALSE(w.contains_resource<int>());
+    EXPECT_FALSE(w.remove_resource<int>());
+}
+
+TEST(Hierarchy, ChildrenKeepOrderAndFollowReparenting) {
+    World w;
+    Entity p = w.spawn(Tag{});
+    Entity q = w.spawn(Tag{});
+    Entity c1 = w.spawn(engine::ChildOf{p});
+    Entity c2 = w.spawn(engine::ChildOf{p});
+    Entity c3 = w.spawn(engine::ChildOf{p});
+    EXPECT_THAT(w.children(p), testing::ElementsAre(c1, c2, c3));
+    w.set_parent(c2, q);
+    EXPECT_THAT(w.children(p), testing::ElementsAre(c1, c3));
+    EXPECT_THAT(w.children(q), testing::ElementsAre(c2));
+    w.remove_parent(c2);
+    EXPECT_FALSE(w.has<engine::Children>(q));
+    EXPECT_EQ(w.parent(c2), std::nullopt);
+    EXPECT_EQ(w.parent(c1), p);
+}
+
+TEST(Hierarchy, RefusesCyclesAndMissingParents) {
+    engine::log::Capture cap;
+    World w;
+    Entity a = w.spawn(Tag{});
+    Entity b = w.spawn(engine::ChildOf{a});
+    Entity c = w.spawn(engine::ChildOf{b});
+    EXPECT_FALSE(w.set_parent(a, c));
+    EXPECT_FALSE(w.set_parent(a, a));
+    Entity gone = w.spawn(Tag{});
+    w.despawn(gone);
+    EXPECT_FALSE(w.set_parent(a, gone));
+    EXPECT_EQ(w.parent(a), std::nullopt);
+    EXPECT_THAT(w.ancestors(c), testing::ElementsAre(b, a));
+    EXPECT_EQ(cap.count_containing("[ECS]"), 3u);
+}
+
+TEST(Hierarchy, DespawnTakesTheWholeSubtreeOnly) {
+    World w;
+    Entity root = w.spawn(Tag{});
+    Entity mid = w.spawn(engine::ChildOf{root});
+    Entity leaf = w.spawn(engine::ChildOf{mid});
+    Entity sibling = w.spawn(engine::ChildOf{root});
+    EXPECT_THAT(w.descendants(root), testing::ElementsAre(mid, leaf, sibling));
+    w.despawn(mid);
+    EXPECT_FALSE(w.is_alive(mid));
+    EXPECT_FALSE(w.is_alive(leaf));
+    EXPECT_TRUE(w.is_alive(sibling));
+    EXPECT_THAT(w.children(root), testing::ElementsAre(sibling));
+    w.despawn(root);
+    EXPECT_EQ(w.entity_count(), 0u);
+}
+
+TEST(Hierarchy, DeepChainsNeitherRecurseNorLeak) {
+    World w;
+    Entity root = w.spawn(Tag{});
+    Entity cur = root;
+    for (int i = 0; i < 5000; ++i) cur = w.spawn(engine::ChildOf{cur});
+    EXPECT_EQ(w.descendants(root).size(), 5000u);
+    auto copy = w.clone_recursive(root);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(w.descendants(*copy).size(), 5000u);
+    w.despawn(root);
+    w.despawn(*copy);
+    EXPECT_EQ(w.entity_count(), 0u);
+}
+
+TEST(Hierarchy, CloneRecursiveCopiesComponentsAndShape) {
+    World w;
+    Entity parent = w.spawn(Tag{});
+    Entity root = w.spawn(Pos{1}, engine::ChildOf{parent});
+    Entity a = w.spawn(Pos{2}, engine::ChildOf{root});
+    w.spawn(Pos{3}, engine::ChildOf{a});
+    w.spawn(Vel{4}, engine::ChildOf{root});
+
+    auto copy = w.clone_recursive(root);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(w.parent(*copy), parent);  // the copy joins the same parent
+    EXPECT_THAT(w.children(parent), testing::ElementsAre(root, *copy));
+    auto kids = w.children(*copy);
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_EQ(w.get<Pos>(kids[0])->x, 2);
+    EXPECT_EQ(w.get<Vel>(kids[1])->v, 4);
+    ASSERT_EQ(w.children(kids[0]).size(), 1u);
+    EXPECT_EQ(w.get<Pos>(w.children(kids[0])[0])->x, 3);
+    // The original subtree is untouched.
+    EXPECT_EQ(w.children(root).size(), 2u);
+    EXPECT_EQ(w.children(a).size(), 1u);
+    EXPECT_FALSE(w.clone_recursive(Entity{}));
+}
+
+TEST(Hooks, AddInsertRemoveFireWithTheComponentInPlace) {
+    World w;
+    std::vector<std::string> log;
+    w.on_add<Pos>([&](World& world, Entity) { log.push_back("add"); (void)world; });
+    w.on_insert<Pos>([&](World& world, Entity e) { log.push_back("insert " + std::to_string(world.get<Pos>(e)->x)); });
+    w.on_remove<Pos>([&](World& world, Entity e) { log.push_back("remove " + std::to_string(world.get<Pos>(e)->x)); });
+    Entity e = w.spawn(Pos{1});
+    w.insert(e, Pos{2});
+    w.remove<Pos>(e);
+    w.insert(e, Pos{3});
+    w.despawn(e);
+    EXPECT_THAT(log, testing::ElementsAre("add", "insert 1", "insert 2", "remove 2", "add", "insert 3", "remove 3"));
+}
+
+TEST(Hooks, MayChangeTheWorldWhileItChanges) {
+    World w;
+    // A hook that despawns the entity being changed must not leave the world broken.
+    w.on_add<Vel>([](World& world, Entity e) { world.despawn(e); });
+    Entity e = w.spawn(Pos{1}, Vel{1}, Tag{});
+    EXPECT_FALSE(w.is_alive(e));
+    EXPECT_EQ(engine::query<const Pos&>(w).count(), 0u);
+    w.on_remove<Pos>([](World& world, Entity e2) { world.remove<Pos>(e2); });
+    Entity f = w.spawn(Pos{2});
+    w.despawn(f);
+    EXPECT_EQ(w.entity_count(), 0u);
+}
+
+TEST(Commands, AppliedInQueueOrderWithIdsKnownAtOnce) {
+    World w;
+    engine::CommandQueue q;
+    engine::Commands cmd(w, q);
+    Entity e = cmd.spawn(Pos{1}).id();
+    EXPECT_TRUE(w.is_alive(e));
+    EXPECT_FALSE(w.has<Pos>(e));  // deferred
+    cmd.entity(e).insert(Pos{2}).insert(Vel{3}).remove<Vel>();
+    cmd.queue([e](World& world) { world.insert(e, Tag{}); });
+    Entity child{};
+    cmd.entity(e).with_children([&](engine::ChildSpawner& s) { child = s.spawn(Vel{7}).id(); });
+    cmd.insert_resource(std::string("hi"));
+    q.apply(w);
+    EXPECT_EQ(w.get<Pos>(e)->x, 2);
+    EXPECT_FALSE(w.has<Vel>(e));
+    EXPECT_TRUE(w.has<Tag>(e));
+    EXPECT_EQ(w.parent(child), e);
+    EXPECT_EQ(*w.get_resource<std::string>(), "hi");
+}
+
+TEST(Commands, MissingEntitiesWarnUnlessSilent) {
+    struct Case {
+        const char* name;
+        void (*act)(engine::EntityCommands&);
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"insert", [](engine::EntityCommands& c) { c.insert(Pos{1}); }, 1},
+        {"try_insert", [](engine::EntityCommands& c) { c.try_insert(Pos{1}); }, 0},
+        {"remove", [](engine::EntityCommands& c) { c.remove<Pos>(); }, 1},
+        {"despawn", [](engine::EntityCommands& c) { c.despawn(); }, 1},
+        {"try_despawn", [](engine::EntityCommands& c) { c.try_despawn(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Entity gone = w.spawn(Pos{1});
+        w.despawn(gone);
+        engine::log::Capture cap;
+        engine::CommandQueue q;
+        engine::Commands cmd(w, q);
+        auto ec = cmd.entity(gone);
+        c.act(ec);
+        q.apply(w);
+        EXPECT_EQ(cap.count_containing(gone.to_string()), c.warnings);
+    }
+}
+
+TEST(Removed, DespawnAndRemoveAreTrackedForTwoFrames) {
+    World w;
+    Entity a = w.spawn(Pos{1});
+    Entity b = w.spawn(Pos{2});
+    w.remove<Pos>(a);
+    w.despawn(b);
+    std::uint64_t cursor = 0;
+    std::vector<Entity> seen;
+    for (Entity e : engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &cursor)) seen.push_back(e);
+    EXPECT_THAT(seen, testing::ElementsAre(a, b));
+    std::uint64_t late = 0;
+    w.update_removed_trackers();
+    EXPECT_EQ(engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &late).len(), 2u);
+    w.update_removed_trackers();
+    EXPECT_EQ(engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &late).len(), 0u);
+}
+
+TEST(Messages, LiveTwoUpdatesAndCursorsAreIndependent) {
+    engine::Messages<int> m;
+    std::uint64_t r1 = 0, r2 = 0;
+    m.write(1);
+    m.write(2);
+    {
+        engine::MessageCursorRange<int> range(&m, &r1);
+        for (int v : range) {
+            EXPECT_EQ(v, 1);
+            break;  // stops partway
+        }
+    }
+    m.update();
+    m.write(3);
+    std::vector<int> a, b;
+    for (int v : engine::MessageCursorRange<int>(&m, &r1)) a.push_back(v);
+    for (int v : engine::MessageCursorRange<int>(&m, &r2)) b.push_back(v);
+    EXPECT_THAT(a, testing::ElementsAre(2, 3));
+    EXPECT_THAT(b, testing::ElementsAre(1, 2, 3));
+    m.update();
+    m.update();
+    std::uint64_t r3 = 0;
+    EXPECT_TRUE(engine::MessageCursorRange<int>(&m, &r3).is_empty());
+    EXPECT_EQ(m.at(0), nullptr);
+
+    // A reader whose buffer was replaced by a fresh one neither loops nor reads past the end.
+    engine::Messages<int> fresh;
+    fresh.write(9);
+    std::vector<int> c;
+    for (int v : engine::MessageCursorRange<int>(&fresh, &r1)) c.push_back(v);
+    EXPECT_TRUE(c.empty());
+    fresh.write(10);
+    for (int v : engine::MessageCursorRange<int>(&fresh, &r1)) c.push_back(v);
+    EXPECT_THAT(c, testing::ElementsAre(10));
+}
+
+}  // namespace
