@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace engine::text {
 
@@ -49,7 +50,20 @@ std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& pos) {
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        if (!decode_utf8(bytes, pos)) return false;
+        // Runs of ASCII, eight bytes at a time: most game text is ASCII.
+        if (pos + 8 <= bytes.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + pos, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+        } else if (!decode_utf8(bytes, pos)) {
+            return false;
+        }
     }
     return true;
 }
@@ -98,26 +112,46 @@ bool is_unicode_whitespace(char32_t cp) {
     }
 }
 
+namespace {
+bool ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
 std::string_view trim_start(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x80) {
+            if (!ascii_space(c)) break;
+            ++pos;
+            continue;
+        }
         std::size_t next = pos;
-        auto cp = decode_utf8(text, next);
+        const auto cp = decode_utf8(text, next);
         if (!cp || !is_unicode_whitespace(*cp)) break;
         pos = next;
     }
     return text.substr(pos);
 }
 
+// Looks only at the end: lines are trimmed many times each.
 std::string_view trim_end(std::string_view text) {
-    // Walk forward, remembering where the last non-space code point ended.
-    std::size_t pos = 0;
-    std::size_t keep = 0;
-    while (pos < text.size()) {
-        auto cp = decode_utf8(text, pos);
-        if (!cp || !is_unicode_whitespace(*cp)) keep = pos;
+    std::size_t end = text.size();
+    while (end > 0) {
+        const auto c = static_cast<unsigned char>(text[end - 1]);
+        if (c < 0x80) {
+            if (!ascii_space(c)) break;
+            --end;
+            continue;
+        }
+        // Back up to the lead byte of the last sequence (at most four bytes).
+        std::size_t start = end - 1;
+        while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t next = start;
+        const auto cp = decode_utf8(text, next);
+        if (!cp || next != end || !is_unicode_whitespace(*cp)) break;
+        end = start;
     }
-    return text.substr(0, keep);
+    return text.substr(0, end);
 }
 
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }

@@ -6,18 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text.hpp"
 #include "engine/unicode/unicode.hpp"
 
 namespace yeln_dfm::text {
 
-// Unicode white space trimmed from both ends, as engine::text::trim, but
-// looking only at the ends (form lines are trimmed many times each).
-std::string_view trim(std::string_view text);
-std::string_view trim_start(std::string_view text);
-std::string_view trim_end(std::string_view text);
-
-// engine::text::is_valid_utf8 with a fast path over runs of ASCII.
-bool is_valid_utf8(std::span<const std::uint8_t> bytes);
+// The shared helpers, under the names the form readers use.
+using engine::text::trim;
+using engine::text::trim_end;
+using engine::text::trim_start;
+inline bool is_valid_utf8(std::span<const std::uint8_t> bytes) { return engine::text::is_valid_utf8(bytes); }
 
 // Drops every U+FEFF at the start of the text (any number of them).
 std::string_view strip_leading_feff(std::string_view text);
