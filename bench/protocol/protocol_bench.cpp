@@ -1,6 +1,7 @@
 // Typed record reads against a bare boost::json::parse of the same text.
 //   BM_Snapshot*: one world snapshot with 200 entities (players, monsters, NPCs).
-//   BM_Small*:    small records (a chat line), items per second.
+//   BM_Small*:    small records (a chat line), one per text and 100,000 in one
+//                 array; items per second.
 
 #include <benchmark/benchmark.h>
 
@@ -124,5 +125,27 @@ void BM_SmallTypedRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SmallTypedRead);
+
+std::string small_batch() {
+    std::string out = "[";
+    for (int i = 0; i < 100000; ++i) out += (i ? "," : "") + SMALL;
+    return out + "]";
+}
+
+// 100,000 chat lines in one array: items per second over the whole batch.
+void BM_SmallBatchBareBoostParse(benchmark::State& state) {
+    const auto text = small_batch();
+    for (auto _ : state) benchmark::DoNotOptimize(boost::json::parse(text));
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SmallBatchBareBoostParse)->Unit(benchmark::kMillisecond);
+
+void BM_SmallBatchTypedRead(benchmark::State& state) {
+    using yeln_protocol::chat::WorldChatMessageDto;
+    const auto text = small_batch();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::json::from_text<std::vector<WorldChatMessageDto>>(text));
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SmallBatchTypedRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

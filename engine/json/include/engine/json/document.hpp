@@ -60,17 +60,19 @@ public:
     bool is_object() const { return kind() == Kind::Object; }
     bool is_number() const { return kind() == Kind::Int || kind() == Kind::UInt || kind() == Kind::Double; }
 
-    bool as_bool() const { return node().boolean; }
-    std::int64_t as_int() const { return node().v.i; }    // Kind::Int
-    std::uint64_t as_uint() const { return node().v.u; }  // Kind::UInt
-    double as_double() const { return node().v.d; }      // Kind::Double
+    // Accessors of the wrong kind give false, 0 or the empty text.
+    bool as_bool() const { return kind() == Kind::Bool && node().boolean; }
+    std::int64_t as_int() const { return kind() == Kind::Int ? node().v.i : 0; }
+    std::uint64_t as_uint() const { return kind() == Kind::UInt ? node().v.u : 0; }
+    double as_double() const { return kind() == Kind::Double ? node().v.d : 0.0; }
     // Any number as a double (integers converted).
     double number() const;
-    std::string_view as_string() const;                   // String or Key
+    std::string_view as_string() const;  // String or Key
     // Elements of an array, members of an object.
     std::uint32_t size() const { return node().count; }
 
-    // Array elements: first() then after() until end_index().
+    // Array elements: first() (of a non-empty array or object) then after()
+    // until end_index(); elements() and members() do this safely.
     ValueRef first() const { return at(index_ + 1); }
     ValueRef after() const { return at(node().next); }
     ValueRef at(std::uint32_t index) const { return {nodes_, strings_, index}; }
@@ -166,7 +168,7 @@ private:
 
 inline std::string_view ValueRef::as_string() const {
     const auto& n = node();
-    if (n.v.s.length == 0) return {};
+    if ((n.kind != Kind::String && n.kind != Kind::Key) || n.v.s.length == 0) return {};
     return std::string_view(strings_ + n.v.s.offset, n.v.s.length);
 }
 
