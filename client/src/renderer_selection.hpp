@@ -5,10 +5,11 @@
 #include <string>
 
 #include "engine/gpu/backend.hpp"
+#include "yeln_dfm_client/controller/option_plus.hpp"
 
 namespace yeln_client::renderer_selection {
 
-enum class RendererPreference { Dx12, Vulkan, OpenGl };
+using yeln_dfm_client::controller::option_plus::RendererPreference;
 
 struct Selection {
     std::string message;

@@ -2,40 +2,18 @@
 
 #include <system_error>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "engine/core/executable_path.hpp"
 
 namespace yeln_client::platform {
 
-std::optional<std::filesystem::path> executable_path() {
-#if defined(_WIN32)
-    std::wstring buffer(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0 || n >= buffer.size()) return std::nullopt;
-    buffer.resize(n);
-    return std::filesystem::path(buffer);
-#else
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || p.empty()) return std::nullopt;
-    return p;
-#endif
-}
-
 std::filesystem::path executable_dir_or_cwd() {
-    if (auto exe = executable_path(); exe && exe->has_parent_path()) return exe->parent_path();
+    if (auto dir = engine::executable_dir()) return *dir;
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
     if (!ec) return cwd;
     return ".";
 }
 
-std::filesystem::path executable_dir_or_dot() {
-    if (auto exe = executable_path(); exe && exe->has_parent_path()) return exe->parent_path();
-    return ".";
-}
+std::filesystem::path executable_dir_or_dot() { return engine::executable_dir().value_or("."); }
 
 }  // namespace yeln_client::platform

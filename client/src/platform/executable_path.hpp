@@ -5,9 +5,6 @@
 
 namespace yeln_client::platform {
 
-// The running executable's own path, when the OS can tell it.
-std::optional<std::filesystem::path> executable_path();
-
 // The directory holding the executable; else the working directory; else ".".
 std::filesystem::path executable_dir_or_cwd();
 

@@ -464,3 +464,41 @@ TEST(JsonRecord, ListsOfRecordsFailAsAWhole) {
 }
 
 }  // namespace
+
+namespace fixture {
+struct Toggles {
+    std::array<bool, 3> flags{true, false, true};
+};
+const engine::json::RecordDesc& json_record_desc(const Toggles*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {required<&Toggles::flags>("flags")};
+    static constexpr RecordDesc desc = record("Toggles", fields);
+    return desc;
+}
+}  // namespace fixture
+
+TEST(JsonRecord, FixedLengthArrays) {
+    using fixture::Toggles;
+    auto ok = engine::json::from_text<Toggles>(R"({"flags":[false,false,true]})");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->flags, (std::array<bool, 3>{false, false, true}));
+    struct Case { const char* text; const char* error; };
+    const Case cases[] = {
+        {R"({"flags":[true]})", "invalid length 1, expected an array of length 3"},
+        {R"({"flags":[true,true,true,true]})", "invalid length 4, expected an array of length 3"},
+        {R"({"flags":true})", "invalid type: boolean `true`, expected an array of length 3"},
+    };
+    for (const auto& c : cases) {
+        auto r = engine::json::from_text<Toggles>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_TRUE(r.error().message().starts_with(c.error)) << r.error().message();
+    }
+    EXPECT_EQ(engine::json::to_text(Toggles{}), R"({"flags":[true,false,true]})");
+}
+
+TEST(JsonWriter, PrettyLayoutOfCompactText) {
+    EXPECT_EQ(engine::json::pretty_from_compact(R"({"a":1,"b":[true,false],"c":{},"d":[],"e":"x,{:}\"y"})"),
+              "{\n  \"a\": 1,\n  \"b\": [\n    true,\n    false\n  ],\n  \"c\": {},\n  \"d\": [],\n"
+              "  \"e\": \"x,{:}\\\"y\"\n}");
+    EXPECT_EQ(engine::json::pretty_from_compact("[]"), "[]");
+}

@@ -21,6 +21,7 @@
 // fields are std::optional members. Enumerations declare json_enum_desc the
 // same way, their values numbered 0.. in table order.
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <expected>
@@ -227,6 +228,33 @@ struct Codec<std::vector<X>> {
     static void write(const std::vector<X>& in, std::string& out) {
         out.push_back('[');
         for (std::size_t i = 0; i < in.size(); ++i) {
+            if (i) out.push_back(',');
+            Codec<X>::write(in[i], out);
+        }
+        out.push_back(']');
+    }
+};
+
+// A fixed-length array: any other length fails.
+template <class X, std::size_t N>
+struct Codec<std::array<X, N>> {
+    static bool read(std::array<X, N>& out, ValueRef v, ReadContext& ctx) {
+        if (!v.is_array()) return ctx.invalid_type(v, "an array of length " + std::to_string(N));
+        if (v.size() != N) {
+            return ctx.fail(ErrorKind::InvalidLength,
+                            "invalid length " + std::to_string(v.size()) + ", expected an array of length " +
+                                std::to_string(N),
+                            v, Anchor::End);
+        }
+        std::size_t i = 0;
+        for (auto e : v.elements()) {
+            if (!Codec<X>::read(out[i++], e, ctx)) return false;
+        }
+        return true;
+    }
+    static void write(const std::array<X, N>& in, std::string& out) {
+        out.push_back('[');
+        for (std::size_t i = 0; i < N; ++i) {
             if (i) out.push_back(',');
             Codec<X>::write(in[i], out);
         }

@@ -26,6 +26,11 @@ template <class F>
 void append_float(std::string& out, F value, int plain_min, int plain_max, bool plus);
 }  // namespace detail
 
+// Re-lays compact JSON (as the writers here produce it) one member or
+// element per line, indented by `indent` spaces a level, a space after each
+// colon; empty objects and arrays stay "{}" and "[]". Strings are copied untouched.
+std::string pretty_from_compact(std::string_view compact, int indent = 2);
+
 inline void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 }  // namespace engine::json
