@@ -1,13 +1,5 @@
-// The client's entry point.
+// The client's entry point: no arguments are read.
 
-#include "engine/app/app.hpp"
-#include "engine/app/core_plugins.hpp"
-#include "engine/log/log.hpp"
+#include "client_main.hpp"
 
-int main() {
-    engine::log::init_from_env();
-    engine::log::info("yeln_client", "YELN client starting");
-    engine::App app;
-    app.add_plugins(engine::core_plugins);
-    return app.run();
-}
+int main() { return yeln_client::run_client(); }

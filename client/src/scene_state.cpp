@@ -1,5 +1,7 @@
 #include "scene_state.hpp"
 
+#include "engine/core/env.hpp"
+
 #include <algorithm>
 
 namespace yeln_client::scene_state {
@@ -31,5 +33,7 @@ std::expected<DurizIrirCatalog, std::string> load_game_catalog(const std::filesy
     out.archives = std::make_shared<const yeln_archive::catalog::LpqCatalog>(std::move(*catalog));
     return out;
 }
+
+std::string resolve_scene_path() { return engine::env::var("YELN_SCENE_PATH").value_or("MAP\\10300.SCE"); }
 
 }  // namespace yeln_client::scene_state

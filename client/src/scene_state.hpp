@@ -22,6 +22,14 @@ struct DurizIrirCatalog {
 // The 33 index archives the client opens, in the order they are listed.
 std::vector<std::string> game_archive_index_names();
 
+// The scenes found in the archives at start-up, in the catalog's order.
+struct AvailableScenes {
+    std::vector<std::string> paths;
+};
+
+// YELN_SCENE_PATH taken as given, else "MAP\\10300.SCE"; not checked against the archives.
+std::string resolve_scene_path();
+
 // Opens every listed archive pair of the game directory; a missing index
 // archive fails the whole load. The failure is the catalog's message.
 std::expected<DurizIrirCatalog, std::string> load_game_catalog(const std::filesystem::path& game_dir);
