@@ -10,7 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include <boost/uuid/uuid.hpp>
+#include <utility>
+#include <vector>
+
 #include "yeln_net_client/error.hpp"
+#include "yeln_net_client/events.hpp"
+#include "yeln_net_client/http/records.hpp"
+#include "yeln_protocol/character.hpp"
+#include "yeln_types/character_id.hpp"
 #include "yeln_net_client/http/transport.hpp"
 
 namespace yeln_net_client {
@@ -39,6 +47,27 @@ private:
     std::optional<std::string> value_;
 };
 
+// Who is logged in, as the game server reports it.
+struct LoginResult {
+    boost::uuids::uuid account_id{};
+    std::string display_name;
+    bool operator==(const LoginResult&) const = default;
+};
+
+struct CharacterCreateRequest {
+    std::string name;
+    std::uint32_t class_index = 0;
+    std::uint32_t gender_index = 0;
+    std::uint32_t hair_index = 0;
+    std::uint32_t hair_color_index = 0;
+    std::uint32_t style_index = 0;
+    std::uint32_t style2_index = 0;
+    std::uint32_t region_index = 0;
+    std::uint32_t region_res_id = 0;
+};
+
+using SocialLists = std::pair<std::vector<SocialCharacterSummary>, std::vector<SocialCharacterSummary>>;
+
 class HttpClient {
 public:
     // Fails (fatally for the network thread) when a service client cannot be
@@ -53,6 +82,32 @@ public:
     // Copies the first Set-Cookie header verbatim into the slot when every
     // byte is a tab or printable ASCII; otherwise the slot stays as it was.
     void extract_cookie(const http::HttpResponse& response);
+
+    // Account and characters. Every failure is a NetError whose display text
+    // is what the game is told.
+    std::expected<std::string, NetError> exchange_website_jwt(std::string_view identifier, std::string_view password);
+    std::expected<LoginResult, NetError> login_with_ticket(std::string_view ticket);
+    std::expected<LoginResult, NetError> load_session();
+    std::expected<void, NetError> logout();
+    std::expected<std::vector<yeln_protocol::character::CharacterDto>, NetError> list_characters();
+    std::expected<yeln_protocol::character::CharacterDto, NetError> create_character(const CharacterCreateRequest& request);
+    std::expected<void, NetError> delete_character(const yeln_types::CharacterId& id);
+    std::expected<yeln_protocol::character::CharacterDto, NetError> spend_attribute(const yeln_types::CharacterId& id,
+                                                                                    std::string_view attribute);
+
+    // Social lists and rankings.
+    std::expected<SocialLists, NetError> load_social(const yeln_types::CharacterId& id);
+    std::expected<void, NetError> add_social_relation(const yeln_types::CharacterId& own,
+                                                      const yeln_types::CharacterId& target, std::string_view relation);
+    std::expected<void, NetError> add_social_relation_by_name(const yeln_types::CharacterId& own,
+                                                              std::string_view target_name, std::string_view relation);
+    std::expected<void, NetError> remove_social_relation(const yeln_types::CharacterId& own,
+                                                         const yeln_types::CharacterId& target,
+                                                         std::string_view relation);
+    std::expected<std::vector<RankingsRowDto>, NetError> load_level_rankings();
+
+    // Fetches the version manifest (3 s time-out) and compares versions.
+    std::expected<ClientVersionStatusChanged, NetError> check_client_version(std::string_view manifest_url);
 
     const std::string& auth_base_url() const { return auth_base_url_; }
     const std::string& game_base_url() const { return game_base_url_; }

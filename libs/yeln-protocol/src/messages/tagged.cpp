@@ -1,0 +1,28 @@
+#include "tagged.hpp"
+
+#include <string>
+
+namespace yeln_protocol::detail {
+
+using namespace engine::json;
+
+bool read_internal_tag(ValueRef object, std::string_view tag_key, const EnumDesc& variants, ReadContext& ctx,
+                       std::size_t& index) {
+    bool seen = false;
+    for (auto m : object.members()) {
+        if (m.key.as_string() != tag_key) continue;
+        if (seen) {
+            return ctx.fail(ErrorKind::DuplicateField, "duplicate field `" + std::string(tag_key) + "`", m.key,
+                            Anchor::End);
+        }
+        seen = true;
+        if (m.value.kind() != Kind::String) return ctx.invalid_type(m.value, "variant identifier");
+        if (!read_enum(variants, m.value, ctx, index)) return false;
+    }
+    if (!seen) {
+        return ctx.fail(ErrorKind::MissingField, "missing field `" + std::string(tag_key) + "`", object, Anchor::End);
+    }
+    return true;
+}
+
+}  // namespace yeln_protocol::detail
