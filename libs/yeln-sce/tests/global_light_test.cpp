@@ -11,29 +11,29 @@
 #include "test_support.hpp"
 
 using namespace yeln_sce::scene_global_light;
-using yeln_fixture::LigSpec;
+using yeln_fixture::LigFields;
 using yeln_fixture::lig_color_curve;
 using yeln_fixture::lig_file;
 using yeln_fixture::SceWriter;
 
 namespace {
-LigSpec valid_spec() {
-    LigSpec spec;
-    spec.sun = lig_color_curve(3, {0, 0, 0, 255});
-    spec.ambient = lig_color_curve(2, {4, 3, 2, 1});
-    spec.scalars = {{9.0f, 1.0f}, {120.0f, 0.5f}};
-    return spec;
+LigFields valid_spec() {
+    LigFields fields;
+    fields.sun = lig_color_curve(3, {0, 0, 0, 255});
+    fields.ambient = lig_color_curve(2, {4, 3, 2, 1});
+    fields.scalars = {{9.0f, 1.0f}, {120.0f, 0.5f}};
+    return fields;
 }
 }  // namespace
 
 TEST(GlobalLight, DecodesTablesAndKeyTimes) {
-    LigSpec spec = valid_spec();
-    spec.sun[1].time = 121.5f;          // too far: the expected time
-    spec.sun[2].time = 240.005f;        // close enough: kept
-    spec.ambient[1].time = std::nanf("");
-    spec.sun[0].stored = {0x11, 0x22, 0x33, 0x7C};
-    spec.ambient[0].stored = {0x11, 0x22, 0x33, 0x7C};
-    auto lig = decode_lig_light(lig_file(spec));
+    LigFields fields = valid_spec();
+    fields.sun[1].time = 121.5f;          // too far: the expected time
+    fields.sun[2].time = 240.005f;        // close enough: kept
+    fields.ambient[1].time = std::nanf("");
+    fields.sun[0].stored = {0x11, 0x22, 0x33, 0x7C};
+    fields.ambient[0].stored = {0x11, 0x22, 0x33, 0x7C};
+    auto lig = decode_lig_light(lig_file(fields));
     ASSERT_TRUE(lig) << lig.error();
     EXPECT_EQ(lig->sun_keys[1].time, 120.0f);
     EXPECT_EQ(lig->sun_keys[2].time, 240.005f);
@@ -52,27 +52,27 @@ TEST(GlobalLight, DecodesTablesAndKeyTimes) {
 TEST(GlobalLight, DecodeErrors) {
     struct Case {
         const char* what;
-        LigSpec spec;
+        LigFields fields;
         std::string message;
     };
     std::vector<Case> cases;
     const auto add = [&](const char* what, auto edit, std::string message) {
-        LigSpec s = valid_spec();
+        LigFields s = valid_spec();
         edit(s);
         cases.push_back({what, s, std::move(message)});
     };
-    add("magic", [](LigSpec& s) { s.magic = {'l', 'i', 'g', 'h', 't', 's'}; }, "Unsupported LIG scene light magic.");
-    add("sun 0", [](LigSpec& s) { s.sun_count = 0; }, "Unsupported LIG sun color keyframe count 0.");
-    add("sun 257", [](LigSpec& s) { s.sun_count = 257; }, "Unsupported LIG sun color keyframe count 257.");
-    add("sun past end", [](LigSpec& s) { s.sun_count = 200; }, "LIG sun color table exceeds the source range.");
-    add("sun separator", [](LigSpec& s) { s.separators[0] = 0x41; }, "Unexpected LIG sun color separator 0x41.");
-    add("ambient separator", [](LigSpec& s) { s.separators[1] = 0x0A; }, "Unexpected LIG ambient color separator 0xA.");
-    add("ambient 0", [](LigSpec& s) { s.ambient_count = 0; }, "Unsupported LIG ambient color keyframe count 0.");
-    add("scalar 0", [](LigSpec& s) { s.scalar_count = 0; }, "Unsupported LIG scalar keyframe count 0.");
-    add("scalar past end", [](LigSpec& s) { s.scalar_count = 9; }, "LIG scalar table exceeds the source range.");
-    add("last separator", [](LigSpec& s) { s.separators[2] = 0; }, "Unexpected LIG scalar separator 0x0.");
-    add("trailing", [](LigSpec& s) { s.trailing_bytes = 1; }, "Unexpected trailing bytes after LIG scalar section (1).");
-    for (const auto& c : cases) EXPECT_EQ(decode_lig_light(lig_file(c.spec)).error(), c.message) << c.what;
+    add("magic", [](LigFields& s) { s.magic = {'l', 'i', 'g', 'h', 't', 's'}; }, "Unsupported LIG scene light magic.");
+    add("sun 0", [](LigFields& s) { s.sun_count = 0; }, "Unsupported LIG sun color keyframe count 0.");
+    add("sun 257", [](LigFields& s) { s.sun_count = 257; }, "Unsupported LIG sun color keyframe count 257.");
+    add("sun past end", [](LigFields& s) { s.sun_count = 200; }, "LIG sun color table exceeds the source range.");
+    add("sun separator", [](LigFields& s) { s.separators[0] = 0x41; }, "Unexpected LIG sun color separator 0x41.");
+    add("ambient separator", [](LigFields& s) { s.separators[1] = 0x0A; }, "Unexpected LIG ambient color separator 0xA.");
+    add("ambient 0", [](LigFields& s) { s.ambient_count = 0; }, "Unsupported LIG ambient color keyframe count 0.");
+    add("scalar 0", [](LigFields& s) { s.scalar_count = 0; }, "Unsupported LIG scalar keyframe count 0.");
+    add("scalar past end", [](LigFields& s) { s.scalar_count = 9; }, "LIG scalar table exceeds the source range.");
+    add("last separator", [](LigFields& s) { s.separators[2] = 0; }, "Unexpected LIG scalar separator 0x0.");
+    add("trailing", [](LigFields& s) { s.trailing_bytes = 1; }, "Unexpected trailing bytes after LIG scalar section (1).");
+    for (const auto& c : cases) EXPECT_EQ(decode_lig_light(lig_file(c.fields)).error(), c.message) << c.what;
 
     std::vector<std::uint8_t> small(28, 0);
     EXPECT_EQ(decode_lig_light(small).error(), "LIG scene light file is too small: received 28 bytes.");

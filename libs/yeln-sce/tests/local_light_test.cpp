@@ -10,30 +10,30 @@
 
 using namespace yeln_sce;
 using namespace yeln_sce::scene_light;
-using yeln_fixture::LioSpec;
+using yeln_fixture::LioFields;
 using yeln_fixture::lio_file;
 using yeln_fixture::SceLightDefinitionSpec;
 using yeln_fixture::SceLightInstanceSpec;
 using yeln_fixture::SceWriter;
 
 TEST(LocalLight, LioSizeMagicAndFields) {
-    LioSpec spec;
-    spec.light_type = 3;
-    spec.diffuse = {0.1f, 0.2f, 0.3f, 0.4f};
-    spec.values = {1, 2, 3, 4, 5, 6, 7};
-    auto light = decode_lio_light(lio_file(spec));
+    LioFields fields;
+    fields.light_type = 3;
+    fields.diffuse = {0.1f, 0.2f, 0.3f, 0.4f};
+    fields.values = {1, 2, 3, 4, 5, 6, 7};
+    auto light = decode_lio_light(lio_file(fields));
     ASSERT_TRUE(light) << light.error().message();
     EXPECT_EQ(light->light_type, 3u);
     EXPECT_EQ(light->diffuse, (std::array<float, 4>{0.4f, 0.3f, 0.2f, 0.1f}));  // alpha, blue, green, red
     EXPECT_EQ(light->value_69, 1.0f);
     EXPECT_EQ(light->value_93, 7.0f);
 
-    spec.size = 98;
-    EXPECT_EQ(decode_lio_light(lio_file(spec)).error().message(),
+    fields.size = 98;
+    EXPECT_EQ(decode_lio_light(lio_file(fields)).error().message(),
               "LIO light file is too small: expected at least 99, received 98.");
-    spec.size = 99;
-    spec.magic = {'L', 'I', 'G', 'H', 'T', 'S'};
-    EXPECT_EQ(decode_lio_light(lio_file(spec)).error().message(), "Unsupported LIO light magic.");
+    fields.size = 99;
+    fields.magic = {'L', 'I', 'G', 'H', 'T', 'S'};
+    EXPECT_EQ(decode_lio_light(lio_file(fields)).error().message(), "Unsupported LIO light magic.");
 }
 
 TEST(LocalLight, BlockErrors) {
@@ -95,8 +95,8 @@ TEST(LocalLight, BlockSearchNamesAndDirections) {
 }
 
 TEST(LocalLight, LoadsPlacedLights) {
-    LioSpec point;
-    LioSpec spot;
+    LioFields point;
+    LioFields spot;
     spot.light_type = 2;
     const std::vector<SceLightDefinitionSpec> defs = {
         {1, "Lamp.lio"}, {2, "LAMP.LIO"}, {3, "spot.lio"}, {4, "missing.lio"}};

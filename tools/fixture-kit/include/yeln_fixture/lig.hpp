@@ -21,7 +21,7 @@ struct LigScalarKeySpec {
     float value = 1.0f;
 };
 
-struct LigSpec {
+struct LigFields {
     std::vector<LigColorKeySpec> sun;
     std::vector<LigColorKeySpec> ambient;
     std::vector<LigScalarKeySpec> scalars;
@@ -40,21 +40,21 @@ inline std::vector<LigColorKeySpec> lig_color_curve(std::size_t count, std::arra
     return keys;
 }
 
-inline std::vector<std::uint8_t> lig_file(const LigSpec& spec) {
+inline std::vector<std::uint8_t> lig_file(const LigFields& fields) {
     ByteWriter w;
-    for (char c : spec.magic) w.u8(static_cast<std::uint8_t>(c));
+    for (char c : fields.magic) w.u8(static_cast<std::uint8_t>(c));
     const auto colors = [&](const std::vector<LigColorKeySpec>& keys, std::optional<std::uint32_t> count) {
         w.u32(count.value_or(static_cast<std::uint32_t>(keys.size())));
         for (const auto& k : keys) w.f32(k.time).u8(k.stored[0]).u8(k.stored[1]).u8(k.stored[2]).u8(k.stored[3]);
     };
-    colors(spec.sun, spec.sun_count);
-    w.u8(spec.separators[0]);
-    colors(spec.ambient, spec.ambient_count);
-    w.u8(spec.separators[1]);
-    w.u32(spec.scalar_count.value_or(static_cast<std::uint32_t>(spec.scalars.size())));
-    for (const auto& k : spec.scalars) w.f32(k.time).f32(k.value);
-    w.u8(spec.separators[2]);
-    w.zeros(spec.trailing_bytes);
+    colors(fields.sun, fields.sun_count);
+    w.u8(fields.separators[0]);
+    colors(fields.ambient, fields.ambient_count);
+    w.u8(fields.separators[1]);
+    w.u32(fields.scalar_count.value_or(static_cast<std::uint32_t>(fields.scalars.size())));
+    for (const auto& k : fields.scalars) w.f32(k.time).f32(k.value);
+    w.u8(fields.separators[2]);
+    w.zeros(fields.trailing_bytes);
     return w.take();
 }
 

@@ -10,7 +10,7 @@
 
 namespace yeln_fixture {
 
-struct LioSpec {
+struct LioFields {
     std::array<char, 6> magic = {'L', 'I', 'N', 'G', 'H', 'T'};
     std::uint32_t light_type = 1;
     std::array<float, 4> diffuse{1.0f, 0.5f, 0.25f, 1.0f};  // red, green, blue, alpha as stored
@@ -20,17 +20,17 @@ struct LioSpec {
     std::size_t size = 99;          // padded with zeros (or cut) to this length
 };
 
-inline std::vector<std::uint8_t> lio_file(const LioSpec& spec) {
+inline std::vector<std::uint8_t> lio_file(const LioFields& fields) {
     ByteWriter w;
     w.u8(0).u8(0);
-    for (char c : spec.magic) w.u8(static_cast<std::uint8_t>(c));
-    w.zeros(9).u32(spec.light_type);
-    for (float f : spec.diffuse) w.f32(f);
-    for (float f : spec.specular) w.f32(f);
-    for (float f : spec.ambient) w.f32(f);
-    for (float f : spec.values) w.f32(f);
+    for (char c : fields.magic) w.u8(static_cast<std::uint8_t>(c));
+    w.zeros(9).u32(fields.light_type);
+    for (float f : fields.diffuse) w.f32(f);
+    for (float f : fields.specular) w.f32(f);
+    for (float f : fields.ambient) w.f32(f);
+    for (float f : fields.values) w.f32(f);
     std::vector<std::uint8_t> bytes = w.take();
-    bytes.resize(spec.size, 0);
+    bytes.resize(fields.size, 0);
     return bytes;
 }
 
