@@ -6,6 +6,8 @@
 
 namespace engine::detail {
 
-std::string function_name(const void* address) { return fmt::format("system@{}", address); }
+std::string function_name(const void* address) {
+    return fmt::format("system@{}", address);
+}
 
 }  // namespace engine::detail

@@ -53,15 +53,19 @@ std::string cut_parameters(std::string_view s) {
             continue;
         }
         char c = s[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (c == '(' && depth <= 0) return std::string(s.substr(0, i));
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == '(' && depth <= 0)
+            return std::string(s.substr(0, i));
     }
     return std::string(s);
 }
 std::string demangle(const char* symbol) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(symbol, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
+                                                     std::free);
     if (status == 0 && demangled) return strip_parameters(demangled.get());
     return symbol;
 }
@@ -75,7 +79,7 @@ struct MappedExe {
     MappedExe() {
         int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_size > 0) {
             void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (p != MAP_FAILED) {
@@ -106,22 +110,26 @@ std::string symtab_name(const void* address, const Dl_info& info) {
     static const MappedExe exe;
     if (!exe.data) return {};
     auto header = exe.read<Elf64_Ehdr>(0);
-    if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64)
+    if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_ident[EI_CLASS] != ELFCLASS64)
         return {};
-    const std::uint64_t bias = header->e_type == ET_DYN ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
+    const std::uint64_t bias =
+        header->e_type == ET_DYN ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
     const std::uint64_t wanted = reinterpret_cast<std::uintptr_t>(address) - bias;
     for (std::uint32_t i = 0; i < header->e_shnum; ++i) {
         auto section = exe.read<Elf64_Shdr>(header->e_shoff + std::uint64_t{i} * sizeof(Elf64_Shdr));
         if (!section) return {};
         if (section->sh_type != SHT_SYMTAB || section->sh_entsize != sizeof(Elf64_Sym)) continue;
-        auto strings = exe.read<Elf64_Shdr>(header->e_shoff + std::uint64_t{section->sh_link} * sizeof(Elf64_Shdr));
+        auto strings =
+            exe.read<Elf64_Shdr>(header->e_shoff + std::uint64_t{section->sh_link} * sizeof(Elf64_Shdr));
         if (!strings || section->sh_link >= header->e_shnum) return {};
         const std::uint64_t count = section->sh_size / sizeof(Elf64_Sym);
         for (std::uint64_t k = 0; k < count; ++k) {
             auto sym = exe.read<Elf64_Sym>(section->sh_offset + k * sizeof(Elf64_Sym));
             if (!sym) break;
             if (ELF64_ST_TYPE(sym->st_info) != STT_FUNC || sym->st_value != wanted) continue;
-            if (const char* name = exe.string_at(strings->sh_offset, strings->sh_offset + strings->sh_size, sym->st_name))
+            if (const char* name =
+                    exe.string_at(strings->sh_offset, strings->sh_offset + strings->sh_size, sym->st_name))
                 return demangle(name);
         }
     }

@@ -29,8 +29,10 @@ std::optional<bool> run_system(SystemBase& system, World& world) {
     std::optional<bool> answer;
     try {
         auto r = system.call(world);
-        if (r) answer = *r;
-        else log::warn(TARGET, "[ECS] system {} failed: {}", system.name(), r.error());
+        if (r)
+            answer = *r;
+        else
+            log::warn(TARGET, "[ECS] system {} failed: {}", system.name(), r.error());
     } catch (const std::exception& e) {
         log::warn(TARGET, "[ECS] system {} failed: {}", system.name(), e.what());
     } catch (...) {
@@ -90,7 +92,8 @@ Result Schedule::build() {
             e.all_sets.push_back(key);
             set_names_.emplace(key, name);
             if (auto it = sets_.find(key); it != sets_.end())
-                for (auto p = it->second.parents.rbegin(); p != it->second.parents.rend(); ++p) stack.push_back(*p);
+                for (auto p = it->second.parents.rbegin(); p != it->second.parents.rend(); ++p)
+                    stack.push_back(*p);
         }
     }
 

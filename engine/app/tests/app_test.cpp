@@ -27,22 +27,38 @@ struct Ping {
 };
 enum class Screen { Login, Game, Credits };
 
-void sys_a(engine::ResMut<Trace> t) { t->lines.push_back("a"); }
-void sys_b(engine::ResMut<Trace> t) { t->lines.push_back("b"); }
-void sys_c(engine::ResMut<Trace> t) { t->lines.push_back("c"); }
-void sys_d(engine::ResMut<Trace> t) { t->lines.push_back("d"); }
+void sys_a(engine::ResMut<Trace> t) {
+    t->lines.push_back("a");
+}
+void sys_b(engine::ResMut<Trace> t) {
+    t->lines.push_back("b");
+}
+void sys_c(engine::ResMut<Trace> t) {
+    t->lines.push_back("c");
+}
+void sys_d(engine::ResMut<Trace> t) {
+    t->lines.push_back("d");
+}
 
-engine::Result fails_with_error() { return std::unexpected(std::string("disk on fire")); }
-void throws() { throw std::runtime_error("thrown here"); }
+engine::Result fails_with_error() {
+    return std::unexpected(std::string("disk on fire"));
+}
+void throws() {
+    throw std::runtime_error("thrown here");
+}
 
-void spawn_marked(engine::Commands cmd) { cmd.spawn(Pos{1}, Marker{}); }
+void spawn_marked(engine::Commands cmd) {
+    cmd.spawn(Pos{1}, Marker{});
+}
 void count_marked(engine::Query<const Pos&, engine::With<Marker>> q, engine::ResMut<Trace> t) {
     t->lines.push_back("marked " + std::to_string(q.count()));
 }
 
 void needs_ping_count(engine::Res<Ping>) {}
 
-void write_ping(engine::MessageWriter<Ping> w, engine::Local<int> n) { w.write(Ping{++*n}); }
+void write_ping(engine::MessageWriter<Ping> w, engine::Local<int> n) {
+    w.write(Ping{++*n});
+}
 void read_ping(engine::MessageReader<Ping> r, engine::ResMut<Trace> t) {
     for (const auto& p : r.read()) t->lines.push_back("ping " + std::to_string(p.n));
 }
@@ -56,8 +72,8 @@ void read_one_ping(engine::MessageReader<Ping> r, engine::ResMut<Trace> t) {
 }
 
 void track_pos(engine::Query<Entity, const Pos&, engine::Added<Pos>> added,
-               engine::Query<Entity, const Pos&, engine::Changed<Pos>> changed, engine::RemovedComponents<Pos> removed,
-               engine::ResMut<Trace> t) {
+               engine::Query<Entity, const Pos&, engine::Changed<Pos>> changed,
+               engine::RemovedComponents<Pos> removed, engine::ResMut<Trace> t) {
     std::string line;
     for (auto [e, p] : added) line += fmt::format("+{} ", p.x);
     for (auto [e, p] : changed) line += fmt::format("~{} ", p.x);
@@ -82,26 +98,31 @@ void bundled(Counters c) {
     c.trace->lines.push_back(fmt::format("run {} with {}", *c.runs, c.positions.count()));
 }
 
-void go_to_game(engine::ResMut<engine::NextState<Screen>> next) { next->set(Screen::Game); }
+void go_to_game(engine::ResMut<engine::NextState<Screen>> next) {
+    next->set(Screen::Game);
+}
 void enter_login(engine::Commands cmd, engine::ResMut<Trace> t) {
     t->lines.push_back("enter login");
-    cmd.spawn(Marker{}, engine::DespawnOnExit<Screen>{Screen::Login}).with_children([](engine::ChildSpawner& s) {
-        s.spawn(Pos{5});
-    });
+    cmd.spawn(Marker{}, engine::DespawnOnExit<Screen>{Screen::Login})
+        .with_children([](engine::ChildSpawner& s) { s.spawn(Pos{5}); });
     cmd.spawn(Ping{1}, engine::DespawnOnEnter<Screen>{Screen::Game});
     cmd.spawn(Ping{2}, engine::DespawnOnEnter<Screen>{Screen::Credits});
 }
 void exit_login(engine::ResMut<Trace> t, engine::Res<engine::State<Screen>> s) {
     t->lines.push_back(fmt::format("exit login, now {}", static_cast<int>(s->get())));
 }
-void login_to_game(engine::ResMut<Trace> t) { t->lines.push_back("login->game"); }
+void login_to_game(engine::ResMut<Trace> t) {
+    t->lines.push_back("login->game");
+}
 void enter_game(engine::ResMut<Trace> t, engine::Query<const Marker&> markers, engine::Query<const Pos&> pos,
                 engine::Query<const Ping&> pings) {
     auto left = pings.single();
-    t->lines.push_back(fmt::format("enter game, {} markers {} pos, ping {} left", markers.count(), pos.count(),
-                                   left ? (*left)->n : -1));
+    t->lines.push_back(fmt::format("enter game, {} markers {} pos, ping {} left", markers.count(),
+                                   pos.count(), left ? (*left)->n : -1));
 }
-void in_game(engine::ResMut<Trace> t) { t->lines.push_back("in game"); }
+void in_game(engine::ResMut<Trace> t) {
+    t->lines.push_back("in game");
+}
 
 void quit(engine::MessageWriter<engine::AppExit> w, engine::Local<int> frames) {
     if (++*frames == 3) w.write(engine::AppExit::error(7));
@@ -112,17 +133,20 @@ struct Score {
     bool operator==(const Score&) const = default;
 };
 void watch_score(engine::Res<Score> s, engine::ResMut<Trace> t) {
-    t->lines.push_back(fmt::format("score {}{}{}", s->value, s.is_added() ? " added" : "", s.is_changed() ? " changed" : ""));
+    t->lines.push_back(fmt::format("score {}{}{}", s->value, s.is_added() ? " added" : "",
+                                   s.is_changed() ? " changed" : ""));
 }
 void peek_score(engine::ResMut<Score> s, engine::Local<int> frame) {
     ++*frame;
-    if (*frame == 2) (void)s.get();          // reading never marks
-    if (*frame == 3) s->value = 3;           // writing does
+    if (*frame == 2) (void)s.get();           // reading never marks
+    if (*frame == 3) s->value = 3;            // writing does
     if (*frame == 4) s.set_if_neq(Score{3});  // same value: no mark
-    if (*frame == 5) s.set_changed();        // explicit mark
+    if (*frame == 5) s.set_changed();         // explicit mark
 }
 
-void plugin_one(engine::App& app) { app.init_resource<Trace>(); }
+void plugin_one(engine::App& app) {
+    app.init_resource<Trace>();
+}
 
 struct Physics {};
 struct Render {};
@@ -133,7 +157,9 @@ namespace {
 
 using namespace app_test;
 
-std::vector<std::string> trace(engine::App& app) { return app.world().get_resource<Trace>()->lines; }
+std::vector<std::string> trace(engine::App& app) {
+    return app.world().get_resource<Trace>()->lines;
+}
 
 TEST(Schedule, OrderFollowsConstraintsThenRegistration) {
     struct Case {
@@ -142,13 +168,21 @@ TEST(Schedule, OrderFollowsConstraintsThenRegistration) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"registration order", [](engine::App& a) { a.add_systems(engine::Update, sys_a, sys_b, sys_c); },
+        {"registration order",
+         [](engine::App& a) { a.add_systems(engine::Update, sys_a, sys_b, sys_c); },
          {"a", "b", "c"}},
-        {"after", [](engine::App& a) { a.add_systems(engine::Update, engine::system(sys_a).after(sys_c), sys_b, sys_c); },
+        {"after",
+         [](engine::App& a) {
+             a.add_systems(engine::Update, engine::system(sys_a).after(sys_c), sys_b, sys_c);
+         },
          {"b", "c", "a"}},
-        {"before", [](engine::App& a) { a.add_systems(engine::Update, sys_a, sys_b, engine::system(sys_c).before(sys_a)); },
+        {"before",
+         [](engine::App& a) {
+             a.add_systems(engine::Update, sys_a, sys_b, engine::system(sys_c).before(sys_a));
+         },
          {"b", "c", "a"}},  // the earliest registered ready system goes first
-        {"chain", [](engine::App& a) { a.add_systems(engine::Update, engine::chain(sys_c, sys_b, sys_a)); },
+        {"chain",
+         [](engine::App& a) { a.add_systems(engine::Update, engine::chain(sys_c, sys_b, sys_a)); },
          {"c", "b", "a"}},
         {"chain of groups",
          [](engine::App& a) {
@@ -169,7 +203,8 @@ TEST(Schedule, OrderFollowsConstraintsThenRegistration) {
              a.add_systems(engine::Update, sys_b);
          },
          {"b", "a"}},
-        {"unknown target ignored", [](engine::App& a) { a.add_systems(engine::Update, engine::system(sys_a).after(sys_d)); },
+        {"unknown target ignored",
+         [](engine::App& a) { a.add_systems(engine::Update, engine::system(sys_a).after(sys_d)); },
          {"a"}},
     };
     for (const auto& c : cases) {
@@ -203,7 +238,8 @@ TEST(Schedule, CycleIsAStartupErrorNamingTheSystems) {
 TEST(Schedule, GraphCanBeInspected) {
     engine::App app;
     app.configure_sets(engine::Update, engine::set<Render>().in_set<Physics>());
-    app.add_systems(engine::Update, engine::system(sys_b).in_set<Render>(), engine::system(sys_a).before(sys_b));
+    app.add_systems(engine::Update, engine::system(sys_b).in_set<Render>(),
+                    engine::system(sys_a).before(sys_b));
     auto info = app.schedule_info(engine::Update);
     ASSERT_TRUE(info);
     ASSERT_EQ(info->systems.size(), 2u);
@@ -258,7 +294,8 @@ TEST(Failures, MissingResourceSkipsWithOneWarning) {
     app.add_systems(engine::Update, needs_ping_count);
     app.update();
     app.update();
-    EXPECT_EQ(cap.count_containing("app_test::needs_ping_count skipped: resource app_test::Ping is missing"), 1u);
+    EXPECT_EQ(cap.count_containing("app_test::needs_ping_count skipped: resource app_test::Ping is missing"),
+              1u);
 }
 
 TEST(Messages, SeenThisFrameAndNextWithOwnCursors) {
@@ -300,8 +337,8 @@ TEST(ChangeDetection, ResourcesPerSystemCountingTheFirstInsertion) {
     app.init_resource<Trace>().insert_resource(Score{1});
     app.add_systems(engine::Update, peek_score, watch_score);
     for (int i = 0; i < 5; ++i) app.update();
-    EXPECT_THAT(trace(app), testing::ElementsAre("score 1 added changed", "score 1", "score 3 changed", "score 3",
-                                                 "score 3 changed"));
+    EXPECT_THAT(trace(app), testing::ElementsAre("score 1 added changed", "score 1", "score 3 changed",
+                                                 "score 3", "score 3 changed"));
 }
 
 TEST(Params, BundlesAndLocalsKeepPerSystemState) {
@@ -311,7 +348,8 @@ TEST(Params, BundlesAndLocalsKeepPerSystemState) {
     app.add_systems(engine::Update, bundled, engine::named("second", bundled));
     app.update();
     app.update();
-    EXPECT_THAT(trace(app), testing::ElementsAre("run 1 with 1", "run 1 with 1", "run 2 with 1", "run 2 with 1"));
+    EXPECT_THAT(trace(app),
+                testing::ElementsAre("run 1 with 1", "run 1 with 1", "run 2 with 1", "run 2 with 1"));
 }
 
 TEST(States, EnterExitTransitionAndScopedDespawn) {
@@ -362,7 +400,8 @@ TEST(Runner, LoopsUntilAppExitAndDefaultRunsOneFrame) {
 
 TEST(CorePlugins, ClocksMoveInFirstAndPoolsAreResources) {
     engine::App app;
-    app.insert_resource(engine::TimeUpdateStrategy{engine::TimeUpdateManualDuration{std::chrono::milliseconds(100)}});
+    app.insert_resource(
+        engine::TimeUpdateStrategy{engine::TimeUpdateManualDuration{std::chrono::milliseconds(100)}});
     app.insert_resource(engine::ComputeTaskPool::deterministic());
     app.add_plugins(engine::core_plugins);
     app.update();

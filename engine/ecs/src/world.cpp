@@ -22,7 +22,13 @@ std::size_t detail::next_type_id() {
 
 void CommandQueue::apply(World& world) {
     // Commands may queue more commands; those run after the current batch.
-    while (!commands_.empty()) {
+    for (int round = 0; !commands_.empty(); ++round) {
+        if (round == MAX_FLUSH_ROUNDS) {
+            log::warn(TARGET, "[ECS] commands keep queueing more; dropped {} after {} rounds",
+                      commands_.size(), MAX_FLUSH_ROUNDS);
+            commands_.clear();
+            return;
+        }
         auto batch = std::move(commands_);
         commands_.clear();
         for (auto& c : batch) c(&world);
@@ -57,13 +63,12 @@ void StorageBase::erase_slot(std::uint32_t slot) {
     --live_;
     ++holes_;
     if (live_ == 0) {
-        // Nothing left: start over without a reorder.
+        // Nothing left: start over, keeping the capacity.
         entities_.clear();
         seqs_.clear();
         added_.clear();
         changed_.clear();
-        std::vector<std::uint32_t> none;
-        reorder_values(none);
+        clear_values();
         holes_ = 0;
         unsorted_ = false;
     }
@@ -95,8 +100,11 @@ void StorageBase::tidy() {
 World::World() = default;
 
 World::~World() {
-    // Queued closures may own resources that refer to the world; drop them first.
+    // Queued closures first, then components (which may hold on to what
+    // resources own, such as asset handles), then resources.
     queue_ = CommandQueue{};
+    storages_.clear();
+    resources_.clear();
 }
 
 Entity World::alloc_entity() {
@@ -134,14 +142,21 @@ void World::run_hooks(const std::vector<Hook>& hooks, Entity e) {
 }
 
 void World::remove_component(StorageBase& s, Entity e) {
+    // While e's component is on its way out, asking again (from a hook, or by
+    // the hierarchy upkeep below) does nothing.
     auto& busy = s.in_removal_;
     if (std::find(busy.begin(), busy.end(), e) != busy.end()) return;
     busy.push_back(e);
+    struct Release {
+        std::vector<Entity>& busy;
+        Entity e;
+        ~Release() { busy.erase(std::find(busy.begin(), busy.end(), e)); }
+    } release{busy, e};
+
     run_hooks(s.on_replace, e);
     run_hooks(s.on_remove, e);
-    busy.erase(std::find(busy.begin(), busy.end(), e));
     auto slot = s.find(e);
-    if (slot == StorageBase::NONE) return;  // a hook removed it already
+    if (slot == StorageBase::NONE) return;  // a hook despawned the entity
     if (s.id() == type_id<ChildOf>()) {
         detach_child(e, static_cast<Storage<ChildOf>&>(s).value_at(slot).parent);
         slot = s.find(e);
@@ -199,15 +214,9 @@ void World::detach_child(Entity child, Entity parent) {
     auto& v = s->value_at(slot).entities_;
     v.erase(std::remove(v.begin(), v.end(), child), v.end());
     s->changed_[slot] = tick_;
-    if (v.empty()) {
-        run_hooks(s->on_replace, parent);
-        run_hooks(s->on_remove, parent);
-        slot = s->find(parent);
-        if (slot != StorageBase::NONE) {
-            s->erase_slot(slot);
-            s->removed().write(parent);
-        }
-    }
+    // An empty Children goes; while Children itself is being removed this
+    // is a no-op and the outer removal finishes it.
+    if (v.empty()) remove_component(*s, parent);
 }
 
 std::optional<Entity> World::parent(Entity e) const {
@@ -299,7 +308,9 @@ std::optional<Entity> World::clone_one(Entity e, std::optional<Entity> new_paren
     return copy;
 }
 
-std::optional<Entity> World::clone_entity(Entity e) { return clone_one(e, std::nullopt); }
+std::optional<Entity> World::clone_entity(Entity e) {
+    return clone_one(e, std::nullopt);
+}
 
 std::optional<Entity> World::clone_recursive(Entity e) {
     auto root = clone_one(e, std::nullopt);
@@ -328,8 +339,8 @@ void World::flush() {
         q.apply(*this);
     }
     if (!queue_.empty()) {
-        log::warn(TARGET, "[ECS] world commands keep queueing more; dropped {} after {} rounds", queue_.size(),
-                  MAX_FLUSH_ROUNDS);
+        log::warn(TARGET, "[ECS] world commands keep queueing more; dropped {} after {} rounds",
+                  queue_.size(), MAX_FLUSH_ROUNDS);
         queue_ = CommandQueue{};
     }
 }

@@ -28,8 +28,10 @@ template <class... Items>
 std::vector<Entity> entities_of(World& w) {
     std::vector<Entity> out;
     for (auto item : engine::query<Entity, Items...>(w)) {
-        if constexpr (std::is_same_v<decltype(item), Entity>) out.push_back(item);
-        else out.push_back(std::get<0>(item));
+        if constexpr (std::is_same_v<decltype(item), Entity>)
+            out.push_back(item);
+        else
+            out.push_back(std::get<0>(item));
     }
     return out;
 }
@@ -101,6 +103,28 @@ TEST(Query, FiltersAndOptionalItems) {
     EXPECT_EQ(q.count(), 2u);
 }
 
+TEST(Query, DisjointMutableQueriesAndOptionalWrites) {
+    World w;
+    Entity tagged = w.spawn(Pos{1}, Tag{});
+    Entity plain = w.spawn(Pos{2}, Vel{0});
+    engine::Tick t = w.increment_change_tick();
+    const engine::QueryTicks run{t - 1, t};  // a system that last ran when the entities were spawned
+    auto with_tag = engine::query<engine::Mut<Pos>, engine::With<Tag>>(w, run);
+    auto without_tag =
+        engine::query<engine::Mut<Pos>, engine::Opt<engine::Mut<Vel>>, engine::Without<Tag>>(w, run);
+    for (auto p : with_tag) p->x += 10;
+    for (auto [p, v] : without_tag) {
+        p->x += 20;
+        if (v) v->v = 5;
+    }
+    EXPECT_EQ(w.get<Pos>(tagged)->x, 11);
+    EXPECT_EQ(w.get<Pos>(plain)->x, 22);
+    EXPECT_EQ(w.get<Vel>(plain)->v, 5);
+    std::vector<Entity> changed;
+    for (auto [e, v] : engine::query<Entity, const Vel&, engine::Changed<Vel>>(w, run)) changed.push_back(e);
+    EXPECT_THAT(changed, testing::ElementsAre(plain));
+}
+
 TEST(Query, SingleNeedsExactlyOneMatch) {
     World w;
     EXPECT_EQ(engine::query<const Pos&>(w).single().error(), engine::QuerySingleError::NoEntities);
@@ -138,7 +162,8 @@ TEST(ChangeDetection, AddedAndChangedAgainstLastRun) {
     auto since = [&](engine::Tick last) { return engine::QueryTicks{last, t}; };
     EXPECT_THAT(entities_of<engine::Added<Pos>>(w), testing::ElementsAre(a, b));  // a first run sees all
     std::vector<Entity> added;
-    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Added<Pos>>(w, since(first))) added.push_back(e);
+    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Added<Pos>>(w, since(first)))
+        added.push_back(e);
     EXPECT_THAT(added, testing::ElementsAre(b));
 
     // Reading through Mut does not mark; writing does; set_if_neq only on a difference.
@@ -151,14 +176,16 @@ TEST(ChangeDetection, AddedAndChangedAgainstLastRun) {
         }
     }
     std::vector<Entity> changed;
-    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, since(t))) changed.push_back(e);
+    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, since(t)))
+        changed.push_back(e);
     EXPECT_TRUE(changed.empty());
 
     engine::Tick t2 = w.increment_change_tick();
     for (auto [e, p] : engine::query<Entity, engine::Mut<Pos>>(w, {t, t2}))
         if (e == a) p->x = 10;
     changed.clear();
-    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, {t, t2 + 1})) changed.push_back(e);
+    for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, {t, t2 + 1}))
+        changed.push_back(e);
     EXPECT_THAT(changed, testing::ElementsAre(a));
 }
 
@@ -191,8 +218,17 @@ TEST(Hierarchy, ChildrenKeepOrderAndFollowReparenting) {
     w.set_parent(c2, q);
     EXPECT_THAT(w.children(p), testing::ElementsAre(c1, c3));
     EXPECT_THAT(w.children(q), testing::ElementsAre(c2));
+    int children_removed = 0;
+    w.on_remove<engine::Children>([&](World&, Entity) { ++children_removed; });
     w.remove_parent(c2);
     EXPECT_FALSE(w.has<engine::Children>(q));
+    EXPECT_EQ(children_removed, 1);
+    // Removing Children makes its children roots, and tells hooks once.
+    w.remove<engine::Children>(p);
+    EXPECT_EQ(children_removed, 2);
+    EXPECT_EQ(w.parent(c1), std::nullopt);
+    EXPECT_EQ(w.parent(c3), std::nullopt);
+    w.set_parent(c1, p);
     EXPECT_EQ(w.parent(c2), std::nullopt);
     EXPECT_EQ(w.parent(c1), p);
 }
@@ -270,15 +306,21 @@ TEST(Hierarchy, CloneRecursiveCopiesComponentsAndShape) {
 TEST(Hooks, AddInsertRemoveFireWithTheComponentInPlace) {
     World w;
     std::vector<std::string> log;
-    w.on_add<Pos>([&](World& world, Entity) { log.push_back("add"); (void)world; });
-    w.on_insert<Pos>([&](World& world, Entity e) { log.push_back("insert " + std::to_string(world.get<Pos>(e)->x)); });
-    w.on_remove<Pos>([&](World& world, Entity e) { log.push_back("remove " + std::to_string(world.get<Pos>(e)->x)); });
+    w.on_add<Pos>([&](World& world, Entity) {
+        log.push_back("add");
+        (void)world;
+    });
+    w.on_insert<Pos>(
+        [&](World& world, Entity e) { log.push_back("insert " + std::to_string(world.get<Pos>(e)->x)); });
+    w.on_remove<Pos>(
+        [&](World& world, Entity e) { log.push_back("remove " + std::to_string(world.get<Pos>(e)->x)); });
     Entity e = w.spawn(Pos{1});
     w.insert(e, Pos{2});
     w.remove<Pos>(e);
     w.insert(e, Pos{3});
     w.despawn(e);
-    EXPECT_THAT(log, testing::ElementsAre("add", "insert 1", "insert 2", "remove 2", "add", "insert 3", "remove 3"));
+    EXPECT_THAT(
+        log, testing::ElementsAre("add", "insert 1", "insert 2", "remove 2", "add", "insert 3", "remove 3"));
 }
 
 TEST(Hooks, MayChangeTheWorldWhileItChanges) {
@@ -342,6 +384,40 @@ TEST(Commands, MissingEntitiesWarnUnlessSilent) {
     }
 }
 
+TEST(Commands, SelfRequeueingCommandsStop) {
+    struct Requeue {
+        engine::CommandQueue* q;
+        void operator()(World&) const { q->push(Requeue{q}); }
+    };
+    engine::log::Capture cap;
+    World w;
+    engine::CommandQueue q;
+    q.push(Requeue{&q});
+    q.apply(w);
+    EXPECT_TRUE(q.empty());
+    EXPECT_EQ(cap.count_containing("keep queueing"), 1u);
+}
+
+// A component that, like a counted handle, refers to a resource's storage.
+struct Counted {
+    int* live = nullptr;
+    explicit Counted(int* l) : live(l) { ++*live; }
+    Counted(Counted&& o) noexcept : live(std::exchange(o.live, nullptr)) {}
+    Counted& operator=(Counted&&) = delete;
+    ~Counted() {
+        if (live) --*live;
+    }
+};
+
+TEST(World, ComponentsDieBeforeResources) {
+    auto w = std::make_unique<World>();
+    int& live = w->insert_resource<int>(0);
+    w->spawn(Counted{&live});
+    w->spawn(Counted{&live});
+    EXPECT_EQ(live, 2);
+    w.reset();  // ASan reports a use after free if resources went first
+}
+
 TEST(Removed, DespawnAndRemoveAreTrackedForTwoFrames) {
     World w;
     Entity a = w.spawn(Pos{1});
@@ -350,7 +426,8 @@ TEST(Removed, DespawnAndRemoveAreTrackedForTwoFrames) {
     w.despawn(b);
     std::uint64_t cursor = 0;
     std::vector<Entity> seen;
-    for (Entity e : engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &cursor)) seen.push_back(e);
+    for (Entity e : engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &cursor))
+        seen.push_back(e);
     EXPECT_THAT(seen, testing::ElementsAre(a, b));
     std::uint64_t late = 0;
     w.update_removed_trackers();

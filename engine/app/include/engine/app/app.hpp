@@ -25,7 +25,7 @@ struct AppExit {
 };
 
 class App {
-public:
+  public:
     App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -87,8 +87,9 @@ public:
         world_.insert_resource<State<S>>(initial);
         world_.init_resource<NextState<S>>();
         if (state_types_.insert(type_id<S>()).second)
-            add_systems(StateTransition, named(fmt::format("engine::apply_state_transition<{}>", type_name<S>()),
-                                               &apply_state_transition<S>));
+            add_systems(StateTransition,
+                        named(fmt::format("engine::apply_state_transition<{}>", type_name<S>()),
+                              &apply_state_transition<S>));
         return *this;
     }
 
@@ -115,7 +116,7 @@ public:
 
     Schedules& schedules() { return *world_.get_resource_mut_untracked<Schedules>(); }
 
-private:
+  private:
     template <class P>
     void add_plugin(P&& plugin) {
         using D = std::decay_t<P>;

@@ -44,20 +44,22 @@ inline constexpr MainSchedule Last{8, "Last"};
 inline ScheduleLabel to_schedule_label(MainSchedule m) {
     return ScheduleLabel{type_id<MainSchedule>(), m.id, 0, std::string(m.name)};
 }
-inline ScheduleLabel to_schedule_label(const ScheduleLabel& l) { return l; }
+inline ScheduleLabel to_schedule_label(const ScheduleLabel& l) {
+    return l;
+}
 
 // A run condition: a system returning bool. Each use makes its own instance,
 // so conditions with state (message cursors, change ticks) never share it.
 class Condition {
-public:
+  public:
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Condition>)
-    Condition(F f, std::string name = {})  // NOLINT: any predicate is a condition
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition>)
+        Condition(F f, std::string name = {})  // NOLINT: any predicate is a condition
         : make_([f = std::move(f), name = std::move(name)]() { return make_system(f, name); }) {}
 
     std::unique_ptr<SystemBase> instantiate() const { return make_(); }
 
-private:
+  private:
     std::function<std::unique_ptr<SystemBase>()> make_;
 };
 
@@ -101,7 +103,7 @@ OrderTarget order_target(R (*f)(A...)) {
 
 // A set type S, for configure_sets and as an ordering target.
 class SetConfigs {
-public:
+  public:
     SetConfigs(std::size_t key, std::string name) : key_(key), name_(std::move(name)) {}
 
     template <class X>
@@ -130,11 +132,13 @@ public:
 
     template <class X>
     static OrderTarget target_of(X&& x) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<X>, SetConfigs>) return x.target();
-        else return detail::order_target(x);
+        if constexpr (std::is_same_v<std::remove_cvref_t<X>, SetConfigs>)
+            return x.target();
+        else
+            return detail::order_target(x);
     }
 
-private:
+  private:
     friend class Schedule;
     std::size_t key_;
     std::string name_;
@@ -151,7 +155,7 @@ SetConfigs set() {
 // One or more systems with their configuration. Group-level calls apply to
 // every member; chain() orders the members one after another.
 class SystemConfigs {
-public:
+  public:
     struct Node {
         std::unique_ptr<SystemBase> system;
         std::vector<std::pair<std::size_t, std::string>> sets;
@@ -160,7 +164,9 @@ public:
     };
 
     SystemConfigs() = default;
-    explicit SystemConfigs(std::unique_ptr<SystemBase> s) { nodes_.push_back(Node{std::move(s), {}, {}, {}, {}}); }
+    explicit SystemConfigs(std::unique_ptr<SystemBase> s) {
+        nodes_.push_back(Node{std::move(s), {}, {}, {}, {}});
+    }
 
     template <class X>
     SystemConfigs before(X&& x) && {
@@ -200,15 +206,17 @@ public:
     std::vector<Node>& nodes() { return nodes_; }
     const std::vector<std::pair<std::size_t, std::size_t>>& edges() const { return edges_; }
 
-private:
+  private:
     std::vector<Node> nodes_;
     std::vector<std::pair<std::size_t, std::size_t>> edges_;  // a runs before b
 };
 
 template <class F>
 SystemConfigs into_configs(F&& f) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<F>, SystemConfigs>) return std::forward<F>(f);
-    else return SystemConfigs(make_system(std::forward<F>(f)));
+    if constexpr (std::is_same_v<std::remove_cvref_t<F>, SystemConfigs>)
+        return std::forward<F>(f);
+    else
+        return SystemConfigs(make_system(std::forward<F>(f)));
 }
 
 // One system, to configure: system(f).after(g).
@@ -263,7 +271,7 @@ struct ScheduleInfo {
 };
 
 class Schedule {
-public:
+  public:
     explicit Schedule(ScheduleLabel label) : label_(std::move(label)) {}
     const ScheduleLabel& label() const { return label_; }
 
@@ -275,7 +283,7 @@ public:
     bool is_running() const { return running_; }
     ScheduleInfo info() const;
 
-private:
+  private:
     struct Entry {
         SystemConfigs::Node node;
         std::vector<std::size_t> all_sets;
@@ -302,12 +310,12 @@ private:
 // Every schedule of an app, kept in the world so that systems (the state
 // transition) can run other schedules.
 class Schedules {
-public:
+  public:
     Schedule& get_or_create(const ScheduleLabel& label);
     Schedule* find(const ScheduleLabel& label);
     std::vector<Schedule*> all();
 
-private:
+  private:
     std::map<ScheduleLabel, std::unique_ptr<Schedule>> map_;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
-// States: State<S> holds the current value, NextState<S> a requested one. The
-// transition runs in the StateTransition schedule: State changes, then
-// OnExit(old), OnTransition{old, new} and OnEnter(new) run, and entities
-// scoped with DespawnOnExit(old) / DespawnOnEnter(new) are despawned.
+// States: State<S> holds the current value, NextState<S> a requested one. A
+// request is applied in the next StateTransition, in this order: State
+// changes; OnExit(old) runs; DespawnOnExit(old) entities go; OnTransition{old,
+// new} runs; DespawnOnEnter(new) entities go; OnEnter(new) runs. Requesting
+// the current state does nothing. The first frame enters the initial state.
 
 #include "engine/app/schedule.hpp"
 #include "engine/ecs/query.hpp"
@@ -17,12 +18,12 @@ namespace engine {
 
 template <class S>
 class State {
-public:
+  public:
     explicit State(S value) : value_(value) {}
     const S& get() const { return value_; }
     bool operator==(const S& s) const { return value_ == s; }
 
-private:
+  private:
     template <class T>
     friend void apply_state_transition(World&, Local<bool>);
     S value_;
@@ -30,31 +31,49 @@ private:
 
 template <class S>
 class NextState {
-public:
+  public:
     void set(S value) { pending_ = value; }
     void reset() { pending_.reset(); }
     const std::optional<S>& pending() const { return pending_; }
 
-private:
+  private:
     template <class T>
     friend void apply_state_transition(World&, Local<bool>);
     std::optional<S> pending_;
 };
 
-template <class S> struct OnEnter { S state; };
-template <class S> struct OnExit { S state; };
-template <class S> struct OnTransition { S exited; S entered; };
+template <class S>
+struct OnEnter {
+    S state;
+};
+template <class S>
+struct OnExit {
+    S state;
+};
+template <class S>
+struct OnTransition {
+    S exited;
+    S entered;
+};
 
 // Entities that exist only while a state lasts.
-template <class S> struct DespawnOnExit { S state; };
-template <class S> struct DespawnOnEnter { S state; };
+template <class S>
+struct DespawnOnExit {
+    S state;
+};
+template <class S>
+struct DespawnOnEnter {
+    S state;
+};
 
 namespace detail {
 template <class S>
 std::int64_t state_value(S s) {
     static_assert(std::is_enum_v<S> || std::is_integral_v<S>, "states are enums");
-    if constexpr (std::is_enum_v<S>) return static_cast<std::int64_t>(std::to_underlying(s));
-    else return static_cast<std::int64_t>(s);
+    if constexpr (std::is_enum_v<S>)
+        return static_cast<std::int64_t>(std::to_underlying(s));
+    else
+        return static_cast<std::int64_t>(s);
 }
 }  // namespace detail
 

@@ -51,7 +51,7 @@ const void* function_key(const F& f) {
 }  // namespace detail
 
 class SystemBase {
-public:
+  public:
     virtual ~SystemBase() = default;
     const std::string& name() const { return meta_.name; }
     SystemMeta& meta() { return meta_; }
@@ -67,7 +67,7 @@ public:
     bool initialized = false;
     bool warned_missing = false;
 
-protected:
+  protected:
     SystemMeta meta_;
     const void* key_ = nullptr;
 };
@@ -80,7 +80,7 @@ class FunctionSystem<F, R, std::tuple<A...>> final : public SystemBase {
     static_assert(std::is_void_v<R> || std::is_same_v<R, Result> || std::is_same_v<R, bool>,
                   "a system returns void, engine::Result or (as a condition) bool");
 
-public:
+  public:
     FunctionSystem(F f, std::string name, const void* key) : f_(std::move(f)) {
         meta_.name = std::move(name);
         key_ = key;
@@ -93,28 +93,32 @@ public:
     std::string_view missing(World& world) override {
         std::string_view out;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((out.empty() ? (void)(out = SystemParam<std::remove_cvref_t<A>>::missing(std::get<I>(*states_), world))
-                          : (void)0),
+            ((out.empty()
+                  ? (void)(out = SystemParam<std::remove_cvref_t<A>>::missing(std::get<I>(*states_), world))
+                  : (void)0),
              ...);
-        }(std::index_sequence_for<A...>{});
+        }
+        (std::index_sequence_for<A...>{});
         return out;
     }
     std::expected<bool, std::string> call(World& world) override {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) -> std::expected<bool, std::string> {
+        return [&]<std::size_t... I>(std::index_sequence<I...>)->std::expected<bool, std::string> {
             if constexpr (std::is_void_v<R>) {
                 f_(SystemParam<std::remove_cvref_t<A>>::fetch(std::get<I>(*states_), world, meta_)...);
                 return true;
             } else if constexpr (std::is_same_v<R, bool>) {
                 return f_(SystemParam<std::remove_cvref_t<A>>::fetch(std::get<I>(*states_), world, meta_)...);
             } else {
-                Result r = f_(SystemParam<std::remove_cvref_t<A>>::fetch(std::get<I>(*states_), world, meta_)...);
+                Result r =
+                    f_(SystemParam<std::remove_cvref_t<A>>::fetch(std::get<I>(*states_), world, meta_)...);
                 if (!r) return std::unexpected(std::move(r.error()));
                 return true;
             }
-        }(std::index_sequence_for<A...>{});
+        }
+        (std::index_sequence_for<A...>{});
     }
 
-private:
+  private:
     F f_;
     std::optional<std::tuple<typename SystemParam<std::remove_cvref_t<A>>::State...>> states_;
 };
@@ -126,8 +130,8 @@ std::unique_ptr<SystemBase> make_system(F f, std::string name = {}) {
     using Traits = detail::fn_traits<D>;
     const void* key = detail::function_key<D>(f);
     if (name.empty()) name = key ? detail::function_name(key) : std::string("lambda");
-    return std::make_unique<FunctionSystem<D, typename Traits::ret, typename Traits::args>>(std::move(f),
-                                                                                         std::move(name), key);
+    return std::make_unique<FunctionSystem<D, typename Traits::ret, typename Traits::args>>(
+        std::move(f), std::move(name), key);
 }
 
 // Runs one system: skipped with one warning while a required resource is

@@ -20,8 +20,9 @@ inline void warn_missing(std::string_view what, Entity e) {
 class ChildSpawner;
 
 class EntityCommands {
-public:
-    EntityCommands(World& world, CommandQueue& queue, Entity e) : world_(&world), queue_(&queue), entity_(e) {}
+  public:
+    EntityCommands(World& world, CommandQueue& queue, Entity e)
+        : world_(&world), queue_(&queue), entity_(e) {}
 
     Entity id() const { return entity_; }
 
@@ -83,7 +84,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class... C>
     EntityCommands& push_insert(bool warn, C&&... components) {
         queue_->push([e = entity_, warn, ... c = std::forward<C>(components)](World& w) mutable {
@@ -102,7 +103,7 @@ private:
 };
 
 class Commands {
-public:
+  public:
     Commands(World& world, CommandQueue& queue) : world_(&world), queue_(&queue) {}
 
     template <class... C>
@@ -116,7 +117,9 @@ public:
 
     template <class T>
     void insert_resource(T&& value) {
-        queue_->push([v = std::forward<T>(value)](World& w) mutable { w.insert_resource<std::decay_t<T>>(std::move(v)); });
+        queue_->push([v = std::forward<T>(value)](World& w) mutable {
+            w.insert_resource<std::decay_t<T>>(std::move(v));
+        });
     }
     template <class T>
     void init_resource() {
@@ -132,14 +135,15 @@ public:
         queue_->push(std::forward<F>(f));
     }
 
-private:
+  private:
     World* world_;
     CommandQueue* queue_;
 };
 
 class ChildSpawner {
-public:
-    ChildSpawner(World& world, CommandQueue& queue, Entity parent) : commands_(world, queue), parent_(parent) {}
+  public:
+    ChildSpawner(World& world, CommandQueue& queue, Entity parent)
+        : commands_(world, queue), parent_(parent) {}
     template <class... C>
     EntityCommands spawn(C&&... components) {
         auto ec = commands_.spawn(std::forward<C>(components)...);
@@ -148,7 +152,7 @@ public:
     }
     Entity parent() const { return parent_; }
 
-private:
+  private:
     Commands commands_;
     Entity parent_;
 };

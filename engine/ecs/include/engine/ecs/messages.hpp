@@ -11,7 +11,7 @@ namespace engine {
 
 template <class T>
 class Messages {
-public:
+  public:
     void write(T message) {
         newer_.push_back(std::move(message));
         ++next_id_;
@@ -45,7 +45,7 @@ public:
         return &newer_[static_cast<std::size_t>(id - newer_start_)];
     }
 
-private:
+  private:
     std::vector<T> older_;
     std::vector<T> newer_;
     std::uint64_t older_start_ = 0;
@@ -57,8 +57,9 @@ private:
 // handed it out, so a reader that stops partway gets the rest next time.
 template <class T>
 class MessageCursorRange {
-public:
-    MessageCursorRange(const Messages<T>* messages, std::uint64_t* cursor) : messages_(messages), cursor_(cursor) {
+  public:
+    MessageCursorRange(const Messages<T>* messages, std::uint64_t* cursor)
+        : messages_(messages), cursor_(cursor) {
         if (!messages_) return;
         // Messages that expired unread are skipped; a cursor past the end (the
         // buffer was replaced) starts over at the end.
@@ -67,11 +68,12 @@ public:
     }
 
     class iterator {
-    public:
+      public:
         using value_type = T;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const Messages<T>* m, std::uint64_t* cursor, std::uint64_t pos) : m_(m), cursor_(cursor), pos_(pos) {}
+        iterator(const Messages<T>* m, std::uint64_t* cursor, std::uint64_t pos)
+            : m_(m), cursor_(cursor), pos_(pos) {}
         const T& operator*() const {
             if (*cursor_ < pos_ + 1) *cursor_ = pos_ + 1;
             return *m_->at(pos_);
@@ -84,27 +86,31 @@ public:
         void operator++(int) { ++pos_; }
         bool operator==(const iterator& o) const { return pos_ == o.pos_; }
 
-    private:
+      private:
         const Messages<T>* m_ = nullptr;
         std::uint64_t* cursor_ = nullptr;
         std::uint64_t pos_ = 0;
     };
 
     iterator begin() const { return messages_ ? iterator(messages_, cursor_, *cursor_) : iterator(); }
-    iterator end() const { return messages_ ? iterator(messages_, cursor_, messages_->next_id()) : iterator(); }
+    iterator end() const {
+        return messages_ ? iterator(messages_, cursor_, messages_->next_id()) : iterator();
+    }
 
     // Hands out the next unread message, or nullptr.
     const T* next() const {
         if (!messages_ || *cursor_ >= messages_->next_id()) return nullptr;
         return messages_->at((*cursor_)++);
     }
-    std::size_t len() const { return messages_ ? static_cast<std::size_t>(messages_->next_id() - *cursor_) : 0; }
+    std::size_t len() const {
+        return messages_ ? static_cast<std::size_t>(messages_->next_id() - *cursor_) : 0;
+    }
     bool is_empty() const { return len() == 0; }
     void mark_all_read() const {
         if (messages_) *cursor_ = messages_->next_id();
     }
 
-private:
+  private:
     const Messages<T>* messages_;
     std::uint64_t* cursor_;
 };

@@ -13,17 +13,24 @@
 
 namespace engine {
 
-template <class T> struct With {};
-template <class T> struct Without {};
-template <class T> struct Added {};
-template <class T> struct Changed {};
-template <class... F> struct Or {};
+template <class T>
+struct With {};
+template <class T>
+struct Without {};
+template <class T>
+struct Added {};
+template <class T>
+struct Changed {};
+template <class... F>
+struct Or {};
 // Opt<const T&> yields `const T*`, Opt<Mut<T>> an empty-or-not Mut<T>.
-template <class T> struct Opt {};
+template <class T>
+struct Opt {};
 
 enum class QuerySingleError { NoEntities, MultipleEntities };
 inline std::string_view message(QuerySingleError e) {
-    return e == QuerySingleError::NoEntities ? "no entity matches the query" : "more than one entity matches the query";
+    return e == QuerySingleError::NoEntities ? "no entity matches the query"
+                                             : "more than one entity matches the query";
 }
 
 struct QueryTicks {
@@ -35,12 +42,14 @@ namespace detail {
 
 inline constexpr std::uint32_t NO_SLOT = StorageBase::NONE;
 
-template <class I> struct FetchTraits {
+template <class I>
+struct FetchTraits {
     static_assert(sizeof(I) == 0,
                   "query items are Entity, const T&, Mut<T>, Opt<const T&> or Opt<Mut<T>>, plus filters");
 };
 
-template <> struct FetchTraits<Entity> {
+template <>
+struct FetchTraits<Entity> {
     static constexpr bool drives = false;
     using State = int;
     using Out = Entity;
@@ -50,7 +59,8 @@ template <> struct FetchTraits<Entity> {
     static Out fetch(State, Entity e, std::uint32_t, QueryTicks) { return e; }
 };
 
-template <class T> struct FetchTraits<const T&> {
+template <class T>
+struct FetchTraits<const T&> {
     static constexpr bool drives = true;
     using State = Storage<T>*;
     using Out = const T&;
@@ -63,7 +73,8 @@ template <class T> struct FetchTraits<const T&> {
     static Out fetch(State s, Entity, std::uint32_t slot, QueryTicks) { return s->value_at(slot); }
 };
 
-template <class T> struct FetchTraits<Mut<T>> {
+template <class T>
+struct FetchTraits<Mut<T>> {
     static constexpr bool drives = true;
     using State = Storage<T>*;
     using Out = Mut<T>;
@@ -78,7 +89,8 @@ template <class T> struct FetchTraits<Mut<T>> {
     }
 };
 
-template <class T> struct FetchTraits<Opt<const T&>> {
+template <class T>
+struct FetchTraits<Opt<const T&>> {
     static constexpr bool drives = false;
     using State = Storage<T>*;
     using Out = const T*;
@@ -93,7 +105,8 @@ template <class T> struct FetchTraits<Opt<const T&>> {
     }
 };
 
-template <class T> struct FetchTraits<Opt<Mut<T>>> {
+template <class T>
+struct FetchTraits<Opt<Mut<T>>> {
     static constexpr bool drives = false;
     using State = Storage<T>*;
     using Out = Mut<T>;
@@ -109,43 +122,44 @@ template <class T> struct FetchTraits<Opt<Mut<T>>> {
     }
 };
 
-template <class F> struct FilterTraits;
+template <class F>
+struct FilterTraits;
 
-template <class T> struct FilterTraits<With<T>> {
+template <class T>
+struct FilterTraits<With<T>> {
     static constexpr bool drives = true;
     using State = Storage<T>*;
     static State init(World& w) { return &w.storage<T>(); }
     static StorageBase* driver(State s) { return s; }
     static bool test(State s, Entity e, QueryTicks) { return s->contains(e); }
 };
-template <class T> struct FilterTraits<Without<T>> {
+template <class T>
+struct FilterTraits<Without<T>> {
     static constexpr bool drives = false;
     using State = Storage<T>*;
     static State init(World& w) { return &w.storage<T>(); }
     static StorageBase* driver(State) { return nullptr; }
     static bool test(State s, Entity e, QueryTicks) { return !s->contains(e); }
 };
-template <class T> struct FilterTraits<Added<T>> {
+// Added and Changed: the component is there and its tick is newer than the
+// system's last run.
+template <class T, Tick (StorageBase::*TickAt)(std::size_t) const>
+struct TickFilter {
     static constexpr bool drives = true;
     using State = Storage<T>*;
     static State init(World& w) { return &w.storage<T>(); }
     static StorageBase* driver(State s) { return s; }
     static bool test(State s, Entity e, QueryTicks t) {
         auto slot = s->find(e);
-        return slot != NO_SLOT && s->added_at(slot) > t.last_run;
+        return slot != NO_SLOT && (s->*TickAt)(slot) > t.last_run;
     }
 };
-template <class T> struct FilterTraits<Changed<T>> {
-    static constexpr bool drives = true;
-    using State = Storage<T>*;
-    static State init(World& w) { return &w.storage<T>(); }
-    static StorageBase* driver(State s) { return s; }
-    static bool test(State s, Entity e, QueryTicks t) {
-        auto slot = s->find(e);
-        return slot != NO_SLOT && s->changed_at(slot) > t.last_run;
-    }
-};
-template <class... F> struct FilterTraits<Or<F...>> {
+template <class T>
+struct FilterTraits<Added<T>> : TickFilter<T, &StorageBase::added_at> {};
+template <class T>
+struct FilterTraits<Changed<T>> : TickFilter<T, &StorageBase::changed_at> {};
+template <class... F>
+struct FilterTraits<Or<F...>> {
     static constexpr bool drives = false;
     using State = std::tuple<typename FilterTraits<F>::State...>;
     static State init(World& w) { return State{FilterTraits<F>::init(w)...}; }
@@ -155,12 +169,18 @@ template <class... F> struct FilterTraits<Or<F...>> {
     }
 };
 
-template <class T> struct is_filter : std::false_type {};
-template <class T> struct is_filter<With<T>> : std::true_type {};
-template <class T> struct is_filter<Without<T>> : std::true_type {};
-template <class T> struct is_filter<Added<T>> : std::true_type {};
-template <class T> struct is_filter<Changed<T>> : std::true_type {};
-template <class... F> struct is_filter<Or<F...>> : std::true_type {};
+template <class T>
+struct is_filter : std::false_type {};
+template <class T>
+struct is_filter<With<T>> : std::true_type {};
+template <class T>
+struct is_filter<Without<T>> : std::true_type {};
+template <class T>
+struct is_filter<Added<T>> : std::true_type {};
+template <class T>
+struct is_filter<Changed<T>> : std::true_type {};
+template <class... F>
+struct is_filter<Or<F...>> : std::true_type {};
 
 template <class... Items>
 using fetch_list = decltype(std::tuple_cat(
@@ -169,7 +189,8 @@ template <class... Items>
 using filter_list = decltype(std::tuple_cat(
     std::declval<std::conditional_t<is_filter<Items>::value, std::tuple<Items>, std::tuple<>>>()...));
 
-template <class Fetches, class Filters> class QueryImpl;
+template <class Fetches, class Filters>
+class QueryImpl;
 
 template <class... F, class... Fl>
 class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
@@ -178,10 +199,12 @@ class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
     static_assert((FetchTraits<F>::drives || ...) || (FilterTraits<Fl>::drives || ...),
                   "a query needs a required component (const T&, Mut<T>, With, Added or Changed) to walk");
 
-public:
-    using State = std::tuple<std::tuple<typename FetchTraits<F>::State...>, std::tuple<typename FilterTraits<Fl>::State...>>;
-    using Item = std::conditional_t<N == 1, typename FetchTraits<std::tuple_element_t<0, std::tuple<F...>>>::Out,
-                                    std::tuple<typename FetchTraits<F>::Out...>>;
+  public:
+    using State = std::tuple<std::tuple<typename FetchTraits<F>::State...>,
+                             std::tuple<typename FilterTraits<Fl>::State...>>;
+    using Item =
+        std::conditional_t<N == 1, typename FetchTraits<std::tuple_element_t<0, std::tuple<F...>>>::Out,
+                           std::tuple<typename FetchTraits<F>::Out...>>;
     // What get() and single() hand back: a pointer for a lone reference item.
     using Value = std::conditional_t<std::is_reference_v<Item>, std::remove_reference_t<Item>*, Item>;
 
@@ -200,7 +223,7 @@ public:
     // Walks the driving storage. The world's structure must not change while
     // a query is being iterated (systems change it through Commands).
     class iterator {
-    public:
+      public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
@@ -220,7 +243,7 @@ public:
         void operator++(int) { ++*this; }
         bool operator==(sentinel) const { return i_ >= n_; }
 
-    private:
+      private:
         void settle() {
             while (i_ < n_) {
                 Entity e = ents_[i_];
@@ -268,10 +291,12 @@ public:
     }
     QueryTicks ticks() const { return ticks_; }
 
-private:
+  private:
     static Value to_value(Item&& item) {
-        if constexpr (std::is_reference_v<Item>) return &item;
-        else return std::move(item);
+        if constexpr (std::is_reference_v<Item>)
+            return &item;
+        else
+            return std::move(item);
     }
     void consider(StorageBase* s) {
         if (s && (!driver_ || s->size() < driver_->size())) driver_ = s;
@@ -280,19 +305,21 @@ private:
     bool matches(Entity e, std::size_t driver_slot, std::array<std::uint32_t, N>& slots) const {
         bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
             return (match_one<F>(std::get<I>(std::get<0>(state_)), e, driver_slot, slots[I]) && ...);
-        }(std::index_sequence_for<F...>{});
+        }
+        (std::index_sequence_for<F...>{});
         if (!ok) return false;
         return std::apply([&](const auto&... s) { return (FilterTraits<Fl>::test(s, e, ticks_) && ...); },
                           std::get<1>(state_));
     }
     Item make(Entity e, const std::array<std::uint32_t, N>& slots) const {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) -> Item {
+        return [&]<std::size_t... I>(std::index_sequence<I...>)->Item {
             if constexpr (N == 1) {
                 return FetchTraits<F...>::fetch(std::get<0>(std::get<0>(state_)), e, slots[0], ticks_);
             } else {
                 return Item(FetchTraits<F>::fetch(std::get<I>(std::get<0>(state_)), e, slots[I], ticks_)...);
             }
-        }(std::index_sequence_for<F...>{});
+        }
+        (std::index_sequence_for<F...>{});
     }
 
     template <class Fetch, class S>
@@ -317,7 +344,7 @@ template <class... Items>
 class Query : public detail::QueryImpl<detail::fetch_list<Items...>, detail::filter_list<Items...>> {
     using Base = detail::QueryImpl<detail::fetch_list<Items...>, detail::filter_list<Items...>>;
 
-public:
+  public:
     using Base::Base;
     using State = typename Base::State;
 };

@@ -35,15 +35,16 @@ struct SystemParam;
 
 template <class T>
 class Res {
-public:
-    Res(const T* value, const ResourceBase* box, Tick last_run) : value_(value), box_(box), last_run_(last_run) {}
+  public:
+    Res(const T* value, const ResourceBase* box, Tick last_run)
+        : value_(value), box_(box), last_run_(last_run) {}
     const T* operator->() const { return value_; }
     const T& operator*() const { return *value_; }
     const T& get() const { return *value_; }
     bool is_added() const { return box_->added > last_run_; }
     bool is_changed() const { return box_->changed > last_run_; }
 
-protected:
+  protected:
     const T* value_;
     const ResourceBase* box_;
     Tick last_run_;
@@ -52,7 +53,7 @@ protected:
 // Write access; `->` and `*` mark the resource changed, get() does not.
 template <class T>
 class ResMut {
-public:
+  public:
     ResMut(T* value, ResourceBase* box, Tick last_run, Tick this_run)
         : value_(value), box_(box), last_run_(last_run), this_run_(this_run) {}
     T* operator->() const {
@@ -76,7 +77,7 @@ public:
     bool is_added() const { return box_->added > last_run_; }
     bool is_changed() const { return box_->changed > last_run_; }
 
-protected:
+  protected:
     T* value_;
     ResourceBase* box_;
     Tick last_run_;
@@ -86,7 +87,7 @@ protected:
 // A resource that may be absent.
 template <class T>
 class ResOpt : public Res<T> {
-public:
+  public:
     using Res<T>::Res;
     explicit operator bool() const { return this->value_ != nullptr; }
     bool is_added() const { return this->value_ && Res<T>::is_added(); }
@@ -95,7 +96,7 @@ public:
 
 template <class T>
 class ResMutOpt : public ResMut<T> {
-public:
+  public:
     using ResMut<T>::ResMut;
     explicit operator bool() const { return this->value_ != nullptr; }
     bool is_added() const { return this->value_ && ResMut<T>::is_added(); }
@@ -105,19 +106,19 @@ public:
 // Per-system state, default-constructed before the first run.
 template <class T>
 class Local {
-public:
+  public:
     explicit Local(T* value) : value_(value) {}
     T* operator->() const { return value_; }
     T& operator*() const { return *value_; }
     T& get() const { return *value_; }
 
-private:
+  private:
     T* value_;
 };
 
 template <class T>
 class MessageReader {
-public:
+  public:
     MessageReader(const Messages<T>* messages, std::uint64_t* cursor) : range_(messages, cursor) {}
     // Unread messages; each counts as read once handed out.
     const MessageCursorRange<T>& read() const { return range_; }
@@ -127,13 +128,13 @@ public:
     void mark_all_read() const { range_.mark_all_read(); }
     void clear() const { range_.mark_all_read(); }
 
-private:
+  private:
     MessageCursorRange<T> range_;
 };
 
 template <class T>
 class MessageWriter {
-public:
+  public:
     explicit MessageWriter(Messages<T>* messages) : messages_(messages) {}
     void write(T message) const { messages_->write(std::move(message)); }
     template <class R>
@@ -141,7 +142,7 @@ public:
         for (auto&& m : range) messages_->write(std::forward<decltype(m)>(m));
     }
 
-private:
+  private:
     Messages<T>* messages_;
 };
 
@@ -149,14 +150,14 @@ private:
 // system last looked, within the last two frames.
 template <class T>
 class RemovedComponents {
-public:
+  public:
     RemovedComponents(const Messages<Entity>* removed, std::uint64_t* cursor) : range_(removed, cursor) {}
     const MessageCursorRange<Entity>& read() const { return range_; }
     std::size_t len() const { return range_.len(); }
     bool is_empty() const { return range_.is_empty(); }
     void clear() const { range_.mark_all_read(); }
 
-private:
+  private:
     MessageCursorRange<Entity> range_;
 };
 
@@ -166,7 +167,9 @@ template <class T>
 struct SystemParam<Res<T>> {
     struct State {};
     static State init(World&, SystemMeta&) { return {}; }
-    static std::string_view missing(State&, World& w) { return w.contains_resource<T>() ? "" : type_name<T>(); }
+    static std::string_view missing(State&, World& w) {
+        return w.contains_resource<T>() ? "" : type_name<T>();
+    }
     static Res<T> fetch(State&, World& w, SystemMeta& m) {
         auto* box = static_cast<ResourceBox<T>*>(w.resource_box(type_id<T>()));
         return Res<T>(&box->value, box, m.last_run);
@@ -188,7 +191,9 @@ template <class T>
 struct SystemParam<ResMut<T>> {
     struct State {};
     static State init(World&, SystemMeta&) { return {}; }
-    static std::string_view missing(State&, World& w) { return w.contains_resource<T>() ? "" : type_name<T>(); }
+    static std::string_view missing(State&, World& w) {
+        return w.contains_resource<T>() ? "" : type_name<T>();
+    }
     static ResMut<T> fetch(State&, World& w, SystemMeta& m) {
         auto* box = static_cast<ResourceBox<T>*>(w.resource_box(type_id<T>()));
         return ResMut<T>(&box->value, box, m.last_run, m.this_run);
@@ -286,14 +291,14 @@ template <class B, class Seq>
 struct BundleState;
 template <class B, std::size_t... I>
 struct BundleState<B, std::index_sequence<I...>> {
-    using type = std::tuple<typename SystemParam<std::remove_cvref_t<boost::pfr::tuple_element_t<I, B>>>::State...>;
+    using type =
+        std::tuple<typename SystemParam<std::remove_cvref_t<boost::pfr::tuple_element_t<I, B>>>::State...>;
 };
 }  // namespace detail
 
 // A named bundle: any aggregate whose fields are parameters.
 template <class B>
-    requires(std::is_class_v<B> && std::is_aggregate_v<B>)
-struct SystemParam<B> {
+requires(std::is_class_v<B>&& std::is_aggregate_v<B>) struct SystemParam<B> {
     static constexpr std::size_t N = boost::pfr::tuple_size_v<B>;
     using Seq = std::make_index_sequence<N>;
     template <std::size_t I>
@@ -303,19 +308,22 @@ struct SystemParam<B> {
     static State init(World& w, SystemMeta& m) {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return State{SystemParam<Field<I>>::init(w, m)...};
-        }(Seq{});
+        }
+        (Seq{});
     }
     static std::string_view missing(State& s, World& w) {
         std::string_view out;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((out.empty() ? (void)(out = SystemParam<Field<I>>::missing(std::get<I>(s), w)) : (void)0), ...);
-        }(Seq{});
+        }
+        (Seq{});
         return out;
     }
     static B fetch(State& s, World& w, SystemMeta& m) {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return B{SystemParam<Field<I>>::fetch(std::get<I>(s), w, m)...};
-        }(Seq{});
+        }
+        (Seq{});
     }
 };
 

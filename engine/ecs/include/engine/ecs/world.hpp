@@ -22,7 +22,7 @@ class World;
 
 // Deferred world mutations, applied in queue order.
 class CommandQueue {
-public:
+  public:
     // Takes World* because move_only_function needs complete argument types here.
     using Command = std::move_only_function<void(World*)>;
     template <class F>
@@ -33,7 +33,7 @@ public:
     std::size_t size() const { return commands_.size(); }
     void apply(World& world);
 
-private:
+  private:
     std::vector<Command> commands_;
 };
 
@@ -41,7 +41,7 @@ private:
 // read without marking; `->` and `*` on a non-const Mut mark.
 template <class T>
 class Mut {
-public:
+  public:
     Mut() = default;
     Mut(T* value, Tick* changed, Tick added, Tick last_run, Tick this_run)
         : value_(value), changed_(changed), added_(added), last_run_(last_run), this_run_(this_run) {}
@@ -73,7 +73,7 @@ public:
     bool is_added() const { return added_ > last_run_; }
     bool is_changed() const { return *changed_ > last_run_; }
 
-private:
+  private:
     T* value_ = nullptr;
     Tick* changed_ = nullptr;
     Tick added_ = 0;
@@ -89,7 +89,7 @@ struct ChildOf {
 };
 
 class Children {
-public:
+  public:
     std::span<const Entity> entities() const { return entities_; }
     auto begin() const { return entities_.begin(); }
     auto end() const { return entities_.end(); }
@@ -98,7 +98,7 @@ public:
     Entity operator[](std::size_t i) const { return entities_[i]; }
     bool operator==(const Children&) const = default;
 
-private:
+  private:
     friend class World;
     std::vector<Entity> entities_;
 };
@@ -106,7 +106,7 @@ private:
 using Hook = std::function<void(World&, Entity)>;
 
 class StorageBase {
-public:
+  public:
     static constexpr std::uint32_t NONE = 0xffffffffu;
 
     StorageBase(std::size_t id, std::string_view name) : id_(id), name_(name) {}
@@ -140,11 +140,12 @@ public:
 
     std::vector<Hook> on_add, on_insert, on_replace, on_remove;
 
-protected:
+  protected:
     friend class World;
     std::uint32_t push_slot(Entity e, std::uint64_t seq, Tick tick);
     void erase_slot(std::uint32_t slot);
     virtual void erase_value(std::uint32_t slot) = 0;
+    virtual void clear_values() = 0;
     virtual void reorder_values(const std::vector<std::uint32_t>& order) = 0;
     virtual bool clone_into(Entity from, Entity to, World& world) = 0;
 
@@ -159,21 +160,21 @@ protected:
     Messages<Entity> removed_;
     std::vector<Entity> in_removal_;  // hooks running for these; a nested remove is a no-op
 
-private:
+  private:
     std::size_t id_;
     std::string_view name_;
 };
 
 template <class T>
 class Storage final : public StorageBase {
-public:
+  public:
     static_assert(std::is_move_constructible_v<T>, "components must be move-constructible");
     Storage() : StorageBase(type_id<T>(), type_name<T>()) {}
 
     T& value_at(std::size_t slot) { return *values_[slot]; }
     const T& value_at(std::size_t slot) const { return *values_[slot]; }
 
-private:
+  private:
     friend class World;
     template <class U>
     std::uint32_t push(Entity e, std::uint64_t seq, Tick tick, U&& value) {
@@ -181,6 +182,7 @@ private:
         return push_slot(e, seq, tick);
     }
     void erase_value(std::uint32_t slot) override { values_[slot].reset(); }
+    void clear_values() override { values_.clear(); }
     void reorder_values(const std::vector<std::uint32_t>& order) override {
         std::vector<std::optional<T>> next;
         next.reserve(order.size());
@@ -193,7 +195,7 @@ private:
 };
 
 class ResourceBase {
-public:
+  public:
     virtual ~ResourceBase() = default;
     Tick added = 0;
     Tick changed = 0;
@@ -201,14 +203,14 @@ public:
 
 template <class T>
 class ResourceBox final : public ResourceBase {
-public:
+  public:
     template <class... A>
     explicit ResourceBox(A&&... a) : value(std::forward<A>(a)...) {}
     T value;
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -224,7 +226,8 @@ public:
     // An id that exists at once but holds nothing yet (commands use it).
     Entity reserve_entity() { return alloc_entity(); }
     bool is_alive(Entity e) const {
-        return e.index < entities_.size() && entities_[e.index].alive && entities_[e.index].generation == e.generation;
+        return e.index < entities_.size() && entities_[e.index].alive &&
+               entities_[e.index].generation == e.generation;
     }
     std::size_t entity_count() const { return alive_count_; }
 
@@ -308,8 +311,10 @@ public:
     template <class T>
     T& init_resource() {
         if (auto* r = get_resource_mut_untracked<T>()) return *r;
-        if constexpr (std::is_constructible_v<T, World&>) return insert_resource<T>(*this);
-        else return insert_resource<T>();
+        if constexpr (std::is_constructible_v<T, World&>)
+            return insert_resource<T>(*this);
+        else
+            return insert_resource<T>();
     }
     template <class T>
     std::optional<T> remove_resource() {
@@ -360,11 +365,17 @@ public:
     // Hooks run right after the change (on_remove just before), with the
     // component in place.
     template <class T>
-    void on_add(Hook h) { storage<T>().on_add.push_back(std::move(h)); }
+    void on_add(Hook h) {
+        storage<T>().on_add.push_back(std::move(h));
+    }
     template <class T>
-    void on_insert(Hook h) { storage<T>().on_insert.push_back(std::move(h)); }
+    void on_insert(Hook h) {
+        storage<T>().on_insert.push_back(std::move(h));
+    }
     template <class T>
-    void on_remove(Hook h) { storage<T>().on_remove.push_back(std::move(h)); }
+    void on_remove(Hook h) {
+        storage<T>().on_remove.push_back(std::move(h));
+    }
 
     // ---- ticks and deferred work
     Tick change_tick() const { return tick_; }
@@ -375,7 +386,7 @@ public:
     // Frame boundary for removal tracking.
     void update_removed_trackers();
 
-private:
+  private:
     struct EntityMeta {
         std::uint32_t generation = 0;
         bool alive = false;
