@@ -5,6 +5,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -58,26 +61,26 @@ public:
         ws_.next_layer().close(ec);
     }
     std::optional<std::string> read_text(std::chrono::milliseconds timeout) override {
-        // A blocking read with a deadline: poll the socket until data is there.
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
+        // A receive time-out on the socket bounds the blocking read; frames the
+        // stream has already buffered are still returned at once.
+        set_receive_timeout(timeout);
+        for (;;) {
             beast::error_code ec;
-            const auto available = ws_.next_layer().available(ec);
+            beast::flat_buffer buffer;
+            ws_.read(buffer, ec);
             if (ec) return std::nullopt;
-            if (available > 0) {
-                beast::flat_buffer buffer;
-                ws_.read(buffer, ec);
-                if (ec) return std::nullopt;
-                if (ws_.got_text()) return beast::buffers_to_string(buffer.data());
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (ws_.got_text()) return beast::buffers_to_string(buffer.data());
         }
-        return std::nullopt;
     }
     int pings_received() const override { return pings_.load(); }
 
 private:
+    void set_receive_timeout(std::chrono::milliseconds timeout) {
+        timeval tv{};
+        tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+        tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+        ::setsockopt(ws_.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
     ws::stream<tcp::socket>& ws_;
     Handshake handshake_;
     std::atomic<int> pings_{0};
@@ -121,15 +124,11 @@ struct Server::Impl {
         if (ec) return;
         PeerImpl peer(stream, std::move(hs));
         script(peer);
-        // Drain until the client closes, so its close handshake completes.
-        for (int i = 0; i < 200 && stream.is_open(); ++i) {
+        // Read until the client closes (or a second passes), so its close handshake completes.
+        timeval tv{1, 0};
+        ::setsockopt(stream.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        for (int i = 0; i < 1000 && stream.is_open(); ++i) {
             beast::error_code rec;
-            const auto available = stream.next_layer().available(rec);
-            if (rec) break;
-            if (available == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
             beast::flat_buffer b;
             stream.read(b, rec);
             if (rec) break;

@@ -1,0 +1,307 @@
+// g++ 12 misreads the runtime's coroutine frame allocator as a mismatched
+// new/delete pair; the frames are allocated and freed by the same class.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <boost/asio.hpp>
+
+#include <atomic>
+
+#include "engine/log/log.hpp"
+#include "task/world_session.hpp"
+#include "yeln_net_client/http/http_client.hpp"
+#include "yeln_net_client/task.hpp"
+
+namespace yeln_net_client {
+
+namespace asio = boost::asio;
+using namespace task;
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "yeln_net_client::task";
+
+struct ActiveWorldConnection {
+    QueueSender commands;
+    SlotWriter position;
+
+    bool send_control(SequencedWorldCommand command) {
+        if (is_position_resetting(command.message)) position.write(std::nullopt);
+        return commands.send(std::move(command));
+    }
+    bool send_position(SequencedPosition p) {
+        if (!position.has_reader()) return false;
+        position.write(std::move(p));
+        return true;
+    }
+};
+
+class CommandLoop {
+public:
+    CommandLoop(NetClientConfig config, Receiver<NetCommand> commands, Sender<NetEvent> events,
+                std::shared_ptr<PositionOutbox> outbox)
+        : config_(std::move(config)),
+          commands_(std::move(commands)),
+          events_(std::move(events)),
+          outbox_(std::move(outbox)),
+          cookie_(std::make_shared<SessionCookieSlot>()) {}
+
+    asio::awaitable<void> run() {
+        auto client = HttpClient::create(config_.auth_url, config_.game_server_url, cookie_);
+        if (!client) {
+            engine::log::error(LOG_TARGET, "network thread stopped: {}", client.error().message());
+            co_return;
+        }
+        http_.emplace(std::move(*client));
+        auto status = co_await blocking([&] { return http_->check_client_version(config_.version_manifest_url); });
+        if (!status) {
+            engine::log::warn(LOG_TARGET, "Skipping client version check: {}", status.error().message());
+        } else if (status->update_available || status->update_required) {
+            send(events::ClientVersionStatus{*status});
+        }
+        auto executor = co_await asio::this_coro::executor;
+        asio::steady_timer idle(executor);
+        for (;;) {
+            co_await asio::post(executor, asio::use_awaitable);  // let the session tasks run
+            NetCommand command;
+            const auto got = commands_.try_recv(command);
+            if (got == RecvStatus::Value) {
+                co_await handle(std::move(command));
+                continue;
+            }
+            if (got == RecvStatus::Disconnected) break;
+            flush_position();
+            idle.expires_after(std::chrono::milliseconds(1));
+            co_await idle.async_wait(asio::as_tuple(asio::use_awaitable));
+        }
+        active_.reset();
+        http_.reset();
+    }
+
+    // HTTP calls block, so they run on a helper thread while the session
+    // tasks keep running here.
+    template <class F>
+    asio::awaitable<std::invoke_result_t<F>> blocking(F f) {
+        co_return co_await asio::co_spawn(
+            http_pool_.get_executor(), [&f]() -> asio::awaitable<std::invoke_result_t<F>> { co_return f(); },
+            asio::use_awaitable);
+    }
+
+private:
+    void send(NetEvent event) { (void)events_.send(std::move(event)); }
+    void drop_pending_position() {
+        std::lock_guard lock(outbox_->mutex);
+        outbox_->state.pending_position.reset();
+    }
+
+    void flush_position() {
+        std::optional<SequencedPosition> position;
+        {
+            std::lock_guard lock(outbox_->mutex);
+            // A control sent before this position may still be in the channel: let it go first.
+            if (outbox_->state.last_control_sequence <= highest_forwarded_) {
+                position = std::move(outbox_->state.pending_position);
+                outbox_->state.pending_position.reset();
+            }
+        }
+        if (position && active_ && !active_->send_position(std::move(*position))) active_.reset();
+    }
+
+    asio::awaitable<void> handle(NetCommand command) {
+        co_await std::visit([this](auto& c) { return on(std::move(c)); }, command);
+    }
+
+    asio::awaitable<void> on(commands::Login c) {
+        auto status = co_await blocking([&] { return http_->check_client_version(config_.version_manifest_url); });
+        if (!status) {
+            engine::log::warn(LOG_TARGET, "Skipping client version check before login: {}", status.error().message());
+        } else {
+            if (status->update_available || status->update_required) send(events::ClientVersionStatus{*status});
+            if (status->update_required) {
+                send(events::LoginFailed{"update_required"});
+                co_return;
+            }
+        }
+        auto token = co_await blocking([&] { return http_->exchange_website_jwt(c.identifier, c.password); });
+        if (!token) {
+            send(events::LoginFailed{token.error().message()});
+            co_return;
+        }
+        auto login = co_await blocking([&] { return http_->login_with_ticket(*token); });
+        if (!login) {
+            send(events::LoginFailed{login.error().message()});
+            co_return;
+        }
+        send(events::LoginSucceeded{login->account_id, login->display_name});
+    }
+    asio::awaitable<void> on(commands::Logout) {
+        const bool had_session = active_.has_value();
+        disconnect_world();
+        if (had_session) send(events::WorldDisconnected{});
+        auto r = co_await blocking([&] { return http_->logout(); });
+        if (r) {
+            send(events::LoggedOut{});
+        } else {
+            send(events::NetworkError{r.error().message()});
+        }
+    }
+    asio::awaitable<void> on(commands::LoadSession) {
+        auto r = co_await blocking([&] { return http_->load_session(); });
+        if (r) send(events::SessionLoaded{r->account_id, r->display_name});
+    }
+    asio::awaitable<void> on(commands::ListCharacters) {
+        auto r = co_await blocking([&] { return http_->list_characters(); });
+        if (r) {
+            send(events::CharacterListLoaded{std::move(*r)});
+        } else {
+            send(events::NetworkError{r.error().message()});
+        }
+    }
+    asio::awaitable<void> on(commands::CreateCharacter c) {
+        CharacterCreateRequest request{c.name,        c.class_index,  c.gender_index, c.hair_index,   c.hair_color_index,
+                                       c.style_index, c.style2_index, c.region_index, c.region_res_id};
+        auto r = co_await blocking([&] { return http_->create_character(request); });
+        if (r) {
+            send(events::CharacterCreated{std::move(*r)});
+        } else {
+            send(events::NetworkError{r.error().message()});
+        }
+    }
+    asio::awaitable<void> on(commands::DeleteCharacter c) {
+        auto r = co_await blocking([&] { return http_->delete_character(c.id); });
+        if (r) {
+            send(events::CharacterDeleted{c.id});
+        } else {
+            send(events::NetworkError{r.error().message()});
+        }
+    }
+    asio::awaitable<void> on(commands::SpendAttribute c) {
+        auto r = co_await blocking([&] { return http_->spend_attribute(c.id, c.attribute); });
+        if (r) {
+            send(events::AttributeSpent{std::move(*r)});
+        } else {
+            send(events::NetworkError{r.error().message()});
+        }
+    }
+    asio::awaitable<void> load_social(const yeln_types::CharacterId& id, bool report_failure) {
+        auto r = co_await blocking([&] { return http_->load_social(id); });
+        if (r) {
+            send(events::SocialSnapshotLoaded{std::move(r->first), std::move(r->second)});
+        } else if (report_failure) {
+            send(events::NetworkError{r.error().message()});
+        }
+    }
+    asio::awaitable<void> on(commands::LoadSocial c) { co_await load_social(c.id, true); }
+    asio::awaitable<void> after_relation(const std::expected<void, NetError>& r, const yeln_types::CharacterId& own) {
+        if (!r) {
+            send(events::NetworkError{r.error().message()});
+            co_return;
+        }
+        co_await load_social(own, false);  // a failed reload keeps the previous snapshot
+    }
+    asio::awaitable<void> on(commands::AddSocialRelation c) {
+        auto r = co_await blocking([&] { return http_->add_social_relation(c.own, c.target, c.relation); });
+        co_await after_relation(r, c.own);
+    }
+    asio::awaitable<void> on(commands::AddSocialRelationByName c) {
+        auto r = co_await blocking([&] { return http_->add_social_relation_by_name(c.own, c.target_name, c.relation); });
+        co_await after_relation(r, c.own);
+    }
+    asio::awaitable<void> on(commands::RemoveSocialRelation c) {
+        auto r = co_await blocking([&] { return http_->remove_social_relation(c.own, c.target, c.relation); });
+        co_await after_relation(r, c.own);
+    }
+    asio::awaitable<void> on(commands::LoadRankings) {
+        auto r = co_await blocking([&] { return http_->load_level_rankings(); });
+        // The rows reach the game only as a status text.
+        send(events::NetworkError{r ? "RankingsLoaded: " + std::to_string(r->size()) + " rows" : r.error().message()});
+    }
+
+    asio::awaitable<void> on(commands::WorldConnect c) {
+        engine::log::info(LOG_TARGET, "NetCommand::WorldConnect received for {}", c.id.to_string());
+        drop_pending_position();
+        const std::uint64_t generation = ++*generation_;
+        auto queue = std::make_shared<CommandQueue>();
+        auto slot = std::make_shared<PositionSlot>();
+        active_.reset();  // closes the previous session's queue
+        active_.emplace(ActiveWorldConnection{QueueSender(queue), SlotWriter(slot)});
+        const auto cookie = cookie_->get();
+        engine::log::info(LOG_TARGET, "WorldConnect: cookie present = {}", cookie ? "true" : "false");
+        SessionInputs inputs{events_, cookie, config_.websocket_url, queue, slot, outbox_, generation_, c.id,
+                             config_.game_server_url, generation};
+        auto executor = co_await asio::this_coro::executor;
+        asio::co_spawn(executor, world_session_task(std::move(inputs), SlotWriter(slot)), asio::detached);
+    }
+
+    static asio::awaitable<void> world_session_task(SessionInputs inputs, SlotWriter keep_slot) {
+        auto events = inputs.events;
+        auto generation = inputs.generation;
+        const auto own = inputs.session_generation;
+        auto result = co_await run_websocket(std::move(inputs));
+        if (!result) {
+            engine::log::error(LOG_TARGET, "WebSocket task failed: {}", result.error().debug());
+            (void)events.send(events::NetworkError{result.error().message()});
+        }
+        const auto current = generation->load();
+        if (current == own) {
+            (void)events.send(events::WorldDisconnected{});
+        } else {
+            engine::log::info(LOG_TARGET, "Suppressed stale WorldDisconnected (gen {} vs current {}).", own, current);
+        }
+        (void)keep_slot;
+    }
+
+    asio::awaitable<void> on(commands::SendWorld c) {
+        if (is_position_message(c.command.message)) {
+            engine::log::error(LOG_TARGET, "Rejected position routed through disabled NetCommand FIFO path");
+            co_return;
+        }
+        if (is_position_resetting(c.command.message)) drop_pending_position();
+        const auto sequence = c.command.sequence;
+        if (active_ && !active_->send_control(std::move(c.command))) {
+            engine::log::warn(LOG_TARGET, "Failed to forward SendWorldMessage: channel closed");
+            active_.reset();
+        }
+        highest_forwarded_ = std::max(highest_forwarded_, sequence);
+        co_return;
+    }
+
+    void disconnect_world() {
+        drop_pending_position();
+        active_.reset();
+        ++*generation_;
+    }
+    asio::awaitable<void> on(commands::WorldDisconnect) {
+        disconnect_world();
+        send(events::WorldDisconnected{});
+        co_return;
+    }
+
+    NetClientConfig config_;
+    Receiver<NetCommand> commands_;
+    Sender<NetEvent> events_;
+    std::shared_ptr<PositionOutbox> outbox_;
+    std::shared_ptr<SessionCookieSlot> cookie_;
+    std::optional<HttpClient> http_;
+    std::optional<ActiveWorldConnection> active_;
+    std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::uint64_t highest_forwarded_ = 0;
+    asio::thread_pool http_pool_{1};
+};
+
+}  // namespace
+
+std::thread spawn_net_client_task(NetClientConfig config, Receiver<NetCommand> commands, Sender<NetEvent> events,
+                                  std::shared_ptr<PositionOutbox> outbox) {
+    auto loop = std::make_shared<CommandLoop>(std::move(config), std::move(commands), std::move(events),
+                                              std::move(outbox));
+    return std::thread([loop] {
+        asio::io_context io(1);
+        asio::co_spawn(io, loop->run(), [&](std::exception_ptr e) {
+            if (e) engine::log::error(LOG_TARGET, "the network thread's command loop failed");
+            io.stop();  // dropping the runtime cancels the world sessions still running
+        });
+        io.run();
+    });
+}
+
+}  // namespace yeln_net_client

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/log/log.hpp"
+#include "yeln_net_client/task.hpp"
+#include "yeln_test_http/server.hpp"
+#include "yeln_test_ws/server.hpp"
+
+using namespace yeln_net_client;
+namespace c2s = yeln_protocol::client_to_server;
+namespace s2c = yeln_protocol::server_to_client;
+
+namespace {
+
+const yeln_types::CharacterId HERO = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-00000000000a");
+
+// A network thread against loopback servers, with the game's end of the channels.
+struct Harness {
+    yeln_test_http::Server http;
+    NetClientConfig config;
+    std::optional<ChannelBridge> bridge;
+    std::thread thread;
+
+    Harness(std::string ws_url, yeln_test_http::Handler handler = nullptr)
+        : http(handler ? std::move(handler) : [](const yeln_test_http::Request&) {
+              return yeln_test_http::Response{404, "", {}};
+          }) {
+        config.auth_url = http.base_url();
+        config.game_server_url = http.base_url();
+        config.version_manifest_url = http.base_url() + "/yeln-native/version.json";
+        config.websocket_url = std::move(ws_url);
+        auto [ctx, crx] = channel<NetCommand>();
+        auto [etx, erx] = channel<NetEvent>();
+        bridge.emplace(std::move(ctx), std::move(erx), std::make_shared<PositionOutbox>());
+        thread = spawn_net_client_task(config, std::move(crx), std::move(etx), bridge->position_outbox);
+    }
+    ~Harness() {
+        bridge.reset();  // every command sender gone: the loop ends
+        thread.join();
+    }
+    void command(NetCommand c) { bridge->command_sender.send(std::move(c)); }
+
+    // Events until `stop` says so (or five seconds pass).
+    std::vector<NetEvent> events_until(const std::function<bool(const NetEvent&)>& stop) {
+        std::vector<NetEvent> out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            NetEvent e;
+            if (bridge->event_receiver.try_recv(e) == RecvStatus::Value) {
+                out.push_back(e);
+                if (stop(out.back())) return out;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        ADD_FAILURE() << "timed out after " << out.size() << " events";
+        return out;
+    }
+    std::vector<NetEvent> events_until_disconnected() {
+        return events_until([](const NetEvent& e) { return std::holds_alternative<events::WorldDisconnected>(e); });
+    }
+};
+
+std::vector<std::size_t> kinds(const std::vector<NetEvent>& events) {
+    std::vector<std::size_t> out;
+    for (const auto& e : events) out.push_back(e.index());
+    return out;
+}
+constexpr std::size_t CONNECTED = 9, DISCONNECTED = 10, SERVER_WORLD = 11, NETWORK_ERROR = 12;
+
+}  // namespace
+
+TEST(NetThread, WorldSessionDeliversFramesInOrderAndEndsOnWorldClosed) {
+    std::vector<std::string> received;
+    std::mutex mutex;
+    yeln_test_ws::Server ws([&](yeln_test_ws::Peer& peer) {
+        // The client's first control message, carrying the position sent before it.
+        for (int i = 0; i < 2; ++i) {
+            auto text = peer.read_text(std::chrono::seconds(5));
+            std::lock_guard lock(mutex);
+            received.push_back(text.value_or("<none>"));
+        }
+        peer.send_binary("ignored");
+        peer.send_text(R"({"type":"worldClosed","code":1000,"reason":"bye"})");
+        peer.send_text(R"({"type":"worldClosed","code":1001,"reason":"never read"})");
+    });
+    Harness h(ws.base_url() + "/world");
+    h.command(commands::WorldConnect{HERO});
+    auto first = h.events_until([](const NetEvent& e) { return e.index() == CONNECTED; });
+    h.bridge->send_world_message({c2s::Position{{1, 2, 3}, 7, "MAP\\7.SCE", 90}});
+    h.bridge->send_world_message({c2s::Chat{}});
+    auto rest = h.events_until_disconnected();
+    ASSERT_EQ(kinds(rest), (std::vector<std::size_t>{SERVER_WORLD, DISCONNECTED}));
+    const auto& world = std::get<events::ServerWorld>(rest[0]);
+    EXPECT_EQ(world.character, HERO);
+    EXPECT_EQ(world.message.kind(), s2c::ServerKind::WorldClosed);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_TRUE(received[0].starts_with(R"({"type":"position")")) << received[0];
+    EXPECT_TRUE(received[1].starts_with(R"({"type":"chat")")) << received[1];
+    const auto hs = ws.handshakes();
+    ASSERT_EQ(hs.size(), 1u);
+    EXPECT_EQ(hs[0].target, "/world?characterId=0a1b2c3d-0000-4000-8000-00000000000a");
+    EXPECT_EQ(hs[0].headers.at("origin"), h.config.game_server_url);
+}
+
+TEST(NetThread, MalformedFrameRefusedUpgradeAndDisconnects) {
+    {
+        yeln_test_ws::Server ws([](yeln_test_ws::Peer& peer) { peer.send_text("{\"type\":\"noSuchKind\"}"); });
+        Harness h(ws.base_url() + "/world");
+        h.command(commands::WorldConnect{HERO});
+        auto events = h.events_until_disconnected();
+        ASSERT_EQ(kinds(events), (std::vector<std::size_t>{CONNECTED, NETWORK_ERROR, DISCONNECTED}));
+        EXPECT_TRUE(std::get<events::NetworkError>(events[1]).text.starts_with("Malformed payload: unknown variant"));
+    }
+    {
+        yeln_test_ws::Server refusing([](yeln_test_ws::Peer&) {}, 401);
+        Harness h(refusing.base_url() + "/world");
+        h.command(commands::WorldConnect{HERO});
+        auto events = h.events_until_disconnected();
+        ASSERT_EQ(kinds(events), (std::vector<std::size_t>{NETWORK_ERROR, DISCONNECTED}));
+        EXPECT_TRUE(std::get<events::NetworkError>(events[0]).text.starts_with(
+            "WebSocket error: WebSocket handshake failed: "));
+    }
+    {
+        // Closing the session ourselves reports exactly one disconnect, and so does no session at all.
+        yeln_test_ws::Server ws([](yeln_test_ws::Peer& peer) { (void)peer.read_text(std::chrono::seconds(2)); });
+        Harness h(ws.base_url() + "/world");
+        engine::log::Capture capture;
+        h.command(commands::WorldDisconnect{});
+        EXPECT_EQ(kinds(h.events_until_disconnected()), (std::vector<std::size_t>{DISCONNECTED}));
+        h.command(commands::WorldConnect{HERO});
+        h.events_until([](const NetEvent& e) { return e.index() == CONNECTED; });
+        h.command(commands::WorldDisconnect{});
+        EXPECT_EQ(kinds(h.events_until_disconnected()), (std::vector<std::size_t>{DISCONNECTED}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        NetEvent extra;
+        EXPECT_EQ(h.bridge->event_receiver.try_recv(extra), RecvStatus::Empty);
+        EXPECT_EQ(capture.count_containing("Suppressed stale WorldDisconnected (gen 2 vs current 3)."), 1u);
+    }
+}
+
+TEST(NetThread, LoginStopsWhenAnUpdateIsRequired) {
+    Harness h("ws://127.0.0.1:9/world", [](const yeln_test_http::Request& r) {
+        if (r.target == "/yeln-native/version.json") {
+            return yeln_test_http::Response{
+                200, R"({"latestVersion":"9.0.0","minimumVersion":"9.0.0","downloadUrl":"https://d"})", {}};
+        }
+        return yeln_test_http::Response{500, "", {}};
+    });
+    // The start-up check reports the required update once.
+    auto start = h.events_until([](const NetEvent& e) { return e.index() == 13; });
+    EXPECT_TRUE(std::get<events::ClientVersionStatus>(start.back()).status.update_required);
+    h.command(commands::Login{"hero", "pw"});
+    auto events = h.events_until([](const NetEvent& e) { return std::holds_alternative<events::LoginFailed>(e); });
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(std::get<events::LoginFailed>(events[1]).text, "update_required");
+    for (const auto& req : h.http.requests()) EXPECT_NE(req.target, "/api/auth/game-login");
+}
