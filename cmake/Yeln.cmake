@@ -7,6 +7,10 @@ if(YELN_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(yeln_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(YELN_FUZZ)
+  # Coverage for the libraries too, or the fuzzer only sees its entry file.
+  target_compile_options(yeln_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest binary per library, registered as one CTest entry.

@@ -5,6 +5,7 @@
 
 #include "durizirir/errors.hpp"
 #include "durizirir/indexed_geometry.hpp"
+#include "durizirir/leaf_lod.hpp"
 #include "durizirir/tree_object.hpp"
 
 namespace durizirir {
@@ -95,6 +96,9 @@ void CTreeEngine::ClearBranchLevels() {
 }
 
 void CTreeEngine::Compute(float fLeafSizeIncrease) {
+    // Both counts come from the tree file and size allocations.
+    if (m_nNumBranchLods < 0 || m_nNumBranchLods > c_nMaxLods)
+        throw ZovRuntimeError(ZovFormatString("a tree may have at most %d branch levels of detail", c_nMaxLods));
     CBranch::m_bComputeLeaves = !m_bLeavesPrecomputed;
     if (m_pRoot != nullptr) {
         ZovDelete(m_pRoot);
@@ -104,6 +108,8 @@ void CTreeEngine::Compute(float fLeafSizeIncrease) {
     if (!m_bLeavesPrecomputed) {
         st_delete_array(m_pLeafLods);
         m_pLeafLods = nullptr;
+        if (m_sLeafInfo.m_nNumLeafLods > c_nMaxLods)
+            throw ZovRuntimeError(ZovFormatString("a tree may have at most %d leaf levels of detail", c_nMaxLods));
         const int nLeafLods = std::max(m_sLeafInfo.m_nNumLeafLods, 0);
         m_pLeafLods = st_new_array<st_vector<CBillboardLeaf>>(static_cast<std::uint64_t>(nLeafLods), "leaf lods");
     }
@@ -165,8 +171,20 @@ void CTreeEngine::Compute(float fLeafSizeIncrease) {
     if (!m_bLeavesPrecomputed) BuildLeafLods(fLeafSizeIncrease);
 }
 
-void CTreeEngine::BuildLeafLods(float /*fLeafSizeIncrease*/) {
-    // The leaf reduction fills the per-level lists; until then they stay empty.
+void CTreeEngine::BuildLeafLods(float fLeafSizeIncrease) {
+    if (m_pLeafLods == nullptr) return;
+    const auto nLevels = static_cast<int>(st_array_count(m_pLeafLods));
+    if (nLevels < 1) return;
+    float b = -1.0f;
+    for (const SZovLeafTexture& t : m_sLeafInfo.m_vLeafTextures)
+        b = std::max(b, std::max(t.m_cSize.x, t.m_cSize.y) * m_sLeafInfo.m_fSpacingTolerance);
+    if (!(b > -1.0f)) b = 10.0f;
+    if (&m_pLeafLods[0] != &m_vLeaves) m_pLeafLods[0] = m_vLeaves;
+    const float d = 10.0f * b;
+    for (int i = 1; i < nLevels; ++i) {
+        CLeafLodEngine cLevel(m_sLeafInfo, d, m_fLeafLodShare, static_cast<float>(i) * fLeafSizeIncrease + 1.0f);
+        cLevel.ComputeNextLevel(m_pLeafLods[i - 1], m_pLeafLods[i]);
+    }
 }
 
 CTreeEngine::SBranchLodPlan CTreeEngine::PlanBranchLods() {
@@ -263,6 +281,9 @@ void CTreeEngine::SynchTexCoords() {
 
 void CTreeEngine::FreeTransientData() {
     if (!m_bTransientData) return;
+    // Growth statics must not keep pointing into this engine.
+    if (CBranch::m_pRootSupport == m_pRootSupport) CBranch::m_pRootSupport = nullptr;
+    if (CBranch::m_pLeafInfo == &m_sLeafInfo) CBranch::m_pLeafInfo = nullptr;
     ZovDelete(m_pRoot);
     m_pRoot = nullptr;
     st_delete_array(m_pLeafLods);

@@ -214,9 +214,8 @@ TEST(TreeIndexedGeometry, FinishBuildsTheOutputTables) {
 TEST(TreeIndexedGeometry, WindDeformsOnlyTheRequestedLevelOnce) {
     CWindEngine wind;
     wind.m_nLocalMatrixSpan = 2;
-    stTransform* matrices = st_new_array<stTransform>(2);
-    matrices[1].Translate(10.0f, 0.0f, 0.0f);
-    CWindEngine::m_cWindMatrices = {2, matrices};
+    CWindEngine::SetNumWindMatrices(2);
+    CWindEngine::m_cWindMatrices.m_pMatrices[1].Translate(10.0f, 0.0f, 0.0f);
 
     CIndexedGeometry g(&wind, false);
     g.m_bWindData = true;
@@ -242,8 +241,6 @@ TEST(TreeIndexedGeometry, WindDeformsOnlyTheRequestedLevelOnce) {
     EXPECT_TRUE(g.ComputeWindEffect(7));
     EXPECT_TRUE(g.m_bWindEffectCurrent);
 
-    st_delete_array(matrices);
-    CWindEngine::m_cWindMatrices = {};
 }
 
 TEST(TreeIndexedGeometry, ReservesAheadWhenAsked) {

@@ -8,6 +8,7 @@
 #include "durizirir/memory.hpp"
 #include "durizirir/random.hpp"
 #include "durizirir/tree_engine.hpp"
+#include "tree_kit.hpp"
 
 using namespace durizirir;
 
@@ -72,6 +73,8 @@ TEST(TreeEngine, DefaultsAndWind) {
 TEST(TreeEngine, ComputeDrawsFromAFreshlySeededStream) {
     CIndexedGeometry geometry(nullptr, false);
     CTreeEngine e(&geometry);
+    // A bare trunk: no children, so growth draws nothing that matters here.
+    for (int i = 0; i < 2; ++i) e.m_vBranchLevels.push_back(ZovNew<SZovBranchInfo>(tree_kit::level(1.0f, 0.1f, 0.0f)));
     e.SetSeed(77);
     e.SetSize(50.0f, 10.0f);
     SZovLeafTexture texture;
@@ -98,6 +101,7 @@ TEST(TreeEngine, ComputeDrawsFromAFreshlySeededStream) {
     // A second engine gives the same bank and size.
     CIndexedGeometry geometry2(nullptr, false);
     CTreeEngine e2(&geometry2);
+    for (int i = 0; i < 2; ++i) e2.m_vBranchLevels.push_back(ZovNew<SZovBranchInfo>(tree_kit::level(1.0f, 0.1f, 0.0f)));
     e2.SetSeed(77);
     e2.SetSize(50.0f, 10.0f);
     r.Reseed(5);
@@ -114,6 +118,8 @@ TEST(TreeEngine, ComputeDrawsFromAFreshlySeededStream) {
 TEST(TreeEngine, TreeWithoutBranchVerticesGetsOneEmptyStrip) {
     CIndexedGeometry geometry(nullptr, false);
     CTreeEngine e(&geometry);
+    for (int i = 0; i < 2; ++i) e.m_vBranchLevels.push_back(ZovNew<SZovBranchInfo>(tree_kit::level(1.0f, 0.1f, 1.0f)));
+    e.m_nFirstBranchLevel = 2;  // no level makes geometry
     e.Compute(0.5f);
     geometry.Finish();
     ASSERT_EQ(geometry.GetNumLodLevels(), 6);
@@ -220,7 +226,8 @@ TEST(TreeEngine, TransientDataIsReleasedOnceAndTallied) {
     {
         CIndexedGeometry geometry(nullptr, false);
         CTreeEngine e(&geometry);
-        e.m_vBranchLevels.push_back(ZovNew<SZovBranchInfo>());
+        for (int i = 0; i < 3; ++i)
+            e.m_vBranchLevels.push_back(ZovNew<SZovBranchInfo>(tree_kit::level(1.0f, 0.05f, 0.2f)));
         e.AddMeshInfo(ZovNew<SZovMeshInfo>());
         e.Compute(0.5f);
         EXPECT_GT(g_sMemoryUsed, before);

@@ -23,5 +23,14 @@ std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
         seed(5, "# xp\n1, 100, 100\n2,+200,300\n"),
         seed(6, "# terms\nFoo\n\xC3\x84rger\n"),
         seed(7, "C:\\game\\MAP\\+100.Sce"),
+        seed(8, R"({"schema_version":1,"content_version":"v","templates":[{"template_id":"a","display_name":"A",)"
+                R"("description":"","icon_path":"I","item_kind":"k","max_stack":1,"primary_alias":"a","aliases":["a"],)"
+                R"("use_definition":[1,[{"x":[1,-2,3.5,null,true]}],"e","verified"]}]})"),
+        seed(9, R"({"schemaVersion":1,"records":[{"sourceStem":"Fn001409","displayName":"B","description":"x<br>y"},)"
+                R"(["Fn+02409","C"]],"audit":{}})"),
+        seed(10, R"({"schema_version":1,"manifest_version":"m","slices":[["s","d","foundation",["e"],"verified",)"
+                 R"("o","p","r","a",["t"]]]})"),
+        seed(11, "M_BODY21001"),
+        seed(23, " Iron Helm "),
     };
 }

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/json/record.hpp"
 #include "yeln_domain/combat/cooldowns.hpp"
 #include "yeln_domain/combat/dash.hpp"
 #include "yeln_domain/combat/resolver.hpp"
 #include "yeln_domain/combat/skills.hpp"
+#include "yeln_domain/combat/status.hpp"
 
 using namespace yeln_domain::combat;
 using skills::SkillLimitKind;
@@ -102,4 +104,45 @@ TEST(Dash, IdsAndChargeKind) {
     EXPECT_FALSE(dash::skill_uses_gap_closing_dash(5, "charges"));
     EXPECT_FALSE(dash::skill_uses_gap_closing_dash(5, std::nullopt));
     EXPECT_FALSE(dash::skill_uses_gap_closing_dash(-1108, "dash"));
+}
+
+TEST(SkillRecords, ReadFromDocuments) {
+    namespace s = yeln_domain::combat::skills;
+    const auto rules = engine::json::from_text<std::vector<s::SkillLimitRule>>(
+        R"([{"kind":"Kind12","threshold":40,"note":"hp"},{"kind":"Kind3"},[null,"Kind15"]])");
+    ASSERT_TRUE(rules) << rules.error().message();
+    ASSERT_EQ(rules->size(), 3U);
+    EXPECT_EQ((*rules)[0].threshold, 40);
+    EXPECT_EQ((*rules)[1].kind, s::SkillLimitKind::Kind3);
+    EXPECT_EQ((*rules)[1].note, "");
+    EXPECT_EQ((*rules)[2].threshold, std::nullopt);
+
+    const auto groups = engine::json::from_text<std::vector<s::SkillTargetGroup>>(R"(["NeuterCorpse","Wand"])");
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(*groups, (std::vector<s::SkillTargetGroup>{s::SkillTargetGroup::NeuterCorpse, s::SkillTargetGroup::Wand}));
+
+    struct Case {
+        std::string_view text;
+        std::string_view message_start;
+    };
+    const Case cases[] = {
+        {R"([{"threshold":1}])", "missing field `kind`"},
+        {R"([{"kind":"Kind16"}])", "unknown variant `Kind16`"},
+        {"[5]", "invalid type: integer `5`, expected struct SkillLimitRule"},
+        {"[[1]]", "invalid length 1, expected struct SkillLimitRule with 3 elements"},
+    };
+    for (const auto& c : cases) {
+        const auto r = engine::json::from_text<std::vector<s::SkillLimitRule>>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_TRUE(r.error().message().starts_with(c.message_start)) << r.error().message();
+    }
+    const auto flags = engine::json::from_text<s::SkillProhibitFlags>(R"({"second_group_allowed":true,"first_group_allowed":false})");
+    ASSERT_TRUE(flags);
+    EXPECT_TRUE(flags->second_group_allowed);
+    const auto status = engine::json::from_text<yeln_domain::combat::status::StatusProhibitFlags>(R"({"first_group":true})");
+    ASSERT_FALSE(status);
+    EXPECT_TRUE(status.error().message().starts_with("missing field `second_group`"));
+    const auto wrong = engine::json::from_text<s::SkillProhibitFlags>("1");
+    ASSERT_FALSE(wrong);
+    EXPECT_TRUE(wrong.error().message().starts_with("invalid type: integer `1`, expected struct SkillProhibitFlags"));
 }

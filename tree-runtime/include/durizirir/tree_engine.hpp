@@ -26,6 +26,9 @@ public:
         float m_fTotalVolume = 0.0f;
     };
 
+    // Levels of detail a tree may ask for, of branches and of leaves.
+    static constexpr int c_nMaxLods = 256;
+
     explicit CTreeEngine(CIndexedGeometry* pBranchGeometry);
     CTreeEngine(const CTreeEngine&) = delete;
     CTreeEngine& operator=(const CTreeEngine&) = delete;

@@ -45,10 +45,24 @@ struct SZovLeafInfo {
     float m_fBlossomDistance = 0.75f;
     float m_fBlossomWeighting = 0.8f;
     int m_nBlossomLevel = 1;
+    // Leaves are spread over this many rocking groups (at least 1 is used).
+    int m_nNumRockingGroups = 3;
     int m_nNumLeafLods = 4;
     bool m_bSmoothNormals = false;
     float m_fSmoothingAngle = 30.0f;
     int m_nDimmingLevel = 1;
+
+    // Tables made once the tree is grown (InitTables).
+    int m_nNumTextures = 0;
+    // 16 floats per texture: the corner pairs of its two maps.
+    st_vector<float> m_pLeafTexCoords;
+    // One time offset per rocking group.
+    st_vector<float> m_pRockingOffsets;
+    // Per leaf level: textures x rocking groups x 32 floats, filled by the
+    // leaf geometry.
+    st_vector<st_vector<float>> m_ppLeafBillboardTables;
+
+    void InitTables(int nTextures);
 };
 
 struct SZovWindInfo {

@@ -26,6 +26,55 @@ public:
         TL_NUM_TEX_LAYERS
     };
 
+    // The geometry record handed to callers. Its pointers lend the tree's
+    // storage. The leaf-level part is here; the rest joins with the tree
+    // object's geometry queries.
+    struct SGeometry {
+        struct SLeaf {
+            struct SMesh {
+                int m_nNumVertices = 0;
+                const float* m_pCoords = nullptr;
+                const float* m_pTexCoords = nullptr;
+                const float* m_pNormals = nullptr;
+                const float* m_pTangents = nullptr;
+                const float* m_pBinormals = nullptr;
+                int m_nNumIndices = 0;
+                const int* m_pIndices = nullptr;
+            };
+            struct SCard {
+                float m_fWidth = -1.0f;
+                float m_fHeight = -1.0f;
+                float m_afPivotPoint[2] = {-1.0f, -1.0f};
+                float m_afAngleOffsets[2] = {-1.0f, -1.0f};
+                const float* m_pTexCoords = nullptr;
+                const float* m_pCoords = nullptr;
+                const SMesh* m_pMesh = nullptr;
+            };
+
+            SLeaf() = default;
+            SLeaf(const SLeaf&) = default;
+            SLeaf& operator=(const SLeaf&) = default;
+            virtual ~SLeaf() = default;
+
+            int m_nDiscreteLodLevel = -1;
+            int m_nNumLeaves = 0;
+            float m_afLeafAngleScalars[2] = {1.0f, 1.0f};
+            const unsigned char* m_pLeafMapIndices = nullptr;
+            const unsigned char* m_pLeafCardIndices = nullptr;
+            const float* m_pCenterCoords = nullptr;
+            const std::uint32_t* m_pColors = nullptr;
+            const float* m_pDimming = nullptr;
+            const float* m_pNormals = nullptr;
+            const float* m_pBinormals = nullptr;
+            const float* m_pTangents = nullptr;
+            const float* m_pWindWeights1 = nullptr;
+            const float* m_pWindWeights2 = nullptr;
+            const unsigned char* m_pWindMatrixIndices1 = nullptr;
+            const unsigned char* m_pWindMatrixIndices2 = nullptr;
+            const SCard* m_pCards = nullptr;
+        };
+    };
+
     // 1 reserves container capacity ahead; any other value grows on demand.
     enum EMemoryPreference : std::int32_t { MP_GROW_ON_DEMAND = 0, MP_RESERVE_AHEAD = 1 };
 

@@ -3,7 +3,6 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -72,7 +71,8 @@ private:
 };
 
 using PlainStream = ws::stream<beast::tcp_stream>;
-using TlsStream = ws::stream<beast::ssl_stream<beast::tcp_stream>>;
+// The plain asio TLS stream: its websocket teardown is the one Beast provides.
+using TlsStream = ws::stream<asio::ssl::stream<beast::tcp_stream>>;
 
 void decorate(ws::request_type& req, const ConnectRequest& request) {
     req.set("x-yeln-client-version", std::string(CLIENT_VERSION));

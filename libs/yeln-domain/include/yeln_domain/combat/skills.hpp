@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/json/record.hpp"
+
 namespace yeln_domain::combat::skills {
 
 enum class SkillTargetGroup : std::uint8_t {
@@ -42,6 +44,12 @@ struct SkillProhibitFlags {
     bool first_group_allowed = false;
     bool second_group_allowed = false;
 };
+
+// Readers of structured documents (keys are the member names).
+const engine::json::EnumDesc& json_enum_desc(const SkillTargetGroup*);
+const engine::json::EnumDesc& json_enum_desc(const SkillLimitKind*);
+const engine::json::RecordDesc& json_record_desc(const SkillLimitRule*);
+const engine::json::RecordDesc& json_record_desc(const SkillProhibitFlags*);
 
 // The Target column: pieces separated by ";", words outside the table skipped.
 std::vector<SkillTargetGroup> parse_skill_targets(std::string_view text);
