@@ -6,13 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-60}"
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-# clang 16: older ones cannot compile libstdc++ 12's std::expected.
+# clang 16: older ones cannot compile libstdc++ 12's std::expected, and 16
+# itself needs the concepts level libstdc++ checks for stated outright.
 if ! command -v clang++-16 >/dev/null || ! dpkg -s libclang-rt-16-dev >/dev/null 2>&1; then
   $SUDO apt-get update -q && $SUDO apt-get install -y -q clang-16 libclang-rt-16-dev
 fi
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DCMAKE_CXX_FLAGS="-D__cpp_concepts=202002L -Wno-macro-redefined" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYELN_FUZZ=ON -DYELN_SANITIZE=ON -DYELN_BUILD_TESTS=OFF -DYELN_BUILD_BENCH=OFF
-cmake --build build/fuzz
+cmake --build build/fuzz -j "${FUZZ_JOBS:-$(nproc)}"
 status=0
 for replay in $(find build/fuzz -name '*_replay' -type f -perm -u+x | sort); do
   target="${replay%_replay}"
