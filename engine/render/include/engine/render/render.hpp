@@ -1,0 +1,72 @@
+#pragma once
+// The renderer: draws every active camera after PostUpdate, in order per
+// target, each target with its own depth buffer.
+
+#include "engine/app/app.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gizmos.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Counts of the last frame.
+struct RenderStats {
+    std::uint64_t frames = 0;
+    std::uint32_t draw_calls = 0;
+    std::uint64_t triangles = 0;
+    std::uint32_t opaque_items = 0;
+    std::uint32_t mask_items = 0;
+    std::uint32_t transparent_items = 0;
+    std::uint32_t culled_items = 0;
+    double extract_ms = 0.0;  // CPU: asset and material uploads
+    double queue_ms = 0.0;    // CPU: culling, sorting, batching
+    double draw_ms = 0.0;     // CPU: recording the passes
+    // GPU time of the last measured frame, when the driver has timer queries.
+    std::optional<double> gpu_ms;
+    // Modified-asset events seen this frame, by kind ("mesh", "image", material names).
+    std::map<std::string, std::uint32_t> modified_assets;
+};
+
+// Whether read-only storage buffers can be read in the vertex stage (else a
+// material falls back to uniforms).
+struct RenderCapabilities {
+    bool vertex_storage_buffers = false;
+    std::uint64_t max_storage_buffer_binding_size = 0;
+    std::uint32_t max_texture_dimension_2d = 0;
+};
+
+// The last presented window frame, read back once, handed to `on_captured`.
+struct ScreenshotRequest {
+    std::function<void(Image)> on_captured;
+};
+void request_screenshot(World& world, std::function<void(Image)> on_captured);
+
+struct RenderSystems {};
+
+// With a PrimaryGlContext (the window module) the device draws to the
+// window; without one it makes a hidden context of its own.
+struct RenderPlugin {
+    // Back ends to try; a set this build cannot serve falls back to GL with a
+    // warning that names what was asked.
+    gpu::Backends backends = gpu::Backends{gpu::Backend::Gl};
+    void build(App& app);
+};
+
+// Pixels of a render-target image as the GPU holds them (RGBA8, top row
+// first); empty when the image has no GPU texture yet.
+std::vector<std::uint8_t> read_back_image(World& world, AssetId<Image> image);
+
+// Composer modules of the engine's shaders ("engine::view", "engine::fog",
+// "engine::lighting", "engine::mesh_vertex", "engine::standard_material"),
+// for materials that reuse them. Adds or replaces a module.
+void add_shader_module(World& world, std::string name, std::string source);
+
+}  // namespace engine

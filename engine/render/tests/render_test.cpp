@@ -1,0 +1,530 @@
+// Headless renders into images, read back and compared with tolerance.
+
+#include "engine/render/render.hpp"
+
+#include "engine/input/input.hpp"
+#include "engine/log/log.hpp"
+#include "engine/window/window.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace render_test {
+
+using namespace engine;
+
+constexpr std::uint32_t SIZE = 32;
+
+float to_linear(std::uint8_t v) {
+    float c = v / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// Sums with two sRGB steps of slack near the expected linear value.
+void expect_rgb(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y, glm::vec3 want,
+                float tol = 0.03f) {
+    ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
+    std::size_t at = (std::size_t{y} * SIZE + x) * 4;
+    glm::vec3 got(to_linear(px[at]), to_linear(px[at + 1]), to_linear(px[at + 2]));
+    EXPECT_NEAR(got.r, want.r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
+}
+
+struct Scene : ::testing::Test {
+    App app;
+    Handle<Image> target;
+
+    void SetUp() override {
+        app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+        target = images().add(Image::new_target(SIZE, SIZE));
+    }
+    World& w() { return app.world(); }
+    Assets<Image>& images() { return *w().get_resource_mut<Assets<Image>>(); }
+    Assets<Mesh>& meshes() { return *w().get_resource_mut<Assets<Mesh>>(); }
+    Assets<StandardMaterial>& materials() { return *w().get_resource_mut<Assets<StandardMaterial>>(); }
+
+    Entity camera(Handle<Image> to, int order = 0, ClearColorConfig clear = ClearColorConfig::custom({0, 0, 0, 1}),
+                  glm::vec3 pos = {0, 0, 5}) {
+        Camera cam;
+        cam.order = order;
+        cam.target = RenderTarget::to_image(std::move(to));
+        cam.clear_color = clear;
+        return w().spawn(cam, Camera3d{}, Projection{}, Transform::from_translation(pos).looking_at({0, 0, 0}));
+    }
+    Handle<StandardMaterial> unlit(glm::vec4 color, AlphaMode mode = AlphaMode::Opaque) {
+        StandardMaterial m;
+        m.base_color = color;
+        m.unlit = true;
+        m.alpha_mode = mode;
+        return materials().add(m);
+    }
+    Entity draw(Mesh mesh, Handle<StandardMaterial> mat, Transform t = {}) {
+        return w().spawn(Mesh3d{meshes().add(std::move(mesh))}, MeshMaterial3d<StandardMaterial>{std::move(mat)}, t,
+                         Visibility::Inherited);
+    }
+    std::vector<std::uint8_t> frame(const Handle<Image>& img) {
+        EXPECT_TRUE(app.update());
+        return read_back_image(w(), img.id());
+    }
+    const RenderStats& stats() { return *w().get_resource<RenderStats>(); }
+    bool ready() {
+        auto px = frame(target);
+        return !px.empty();
+    }
+};
+
+#define REQUIRE_GPU()                                                      \
+    do {                                                                   \
+        if (!ready()) GTEST_SKIP() << "no OpenGL 4.5 context on this host"; \
+    } while (0)
+
+TEST_F(Scene, UnlitAndLitCubes) {
+    REQUIRE_GPU();
+    draw(Mesh::cube(2.0f), unlit({1, 0, 0, 1}));
+    camera(target);
+    auto px = frame(target);
+    expect_rgb(px, SIZE / 2, SIZE / 2, {1, 0, 0});
+    expect_rgb(px, 0, 0, {0, 0, 0});
+    EXPECT_EQ(stats().draw_calls, 1u);
+    EXPECT_EQ(stats().triangles, 12u);
+    EXPECT_EQ(stats().opaque_items, 1u);
+
+    // Lit: a light from the camera's side lights the facing side fully; with
+    // the light behind the cube and no ambient the face goes dark.
+    auto lit_target = images().add(Image::new_target(SIZE, SIZE));
+    StandardMaterial m;
+    m.base_color = {1, 1, 1, 1};
+    auto cube = draw(Mesh::cube(2.0f), materials().add(m), Transform::from_xyz(0, 0, 0));
+    w().insert(cube, RenderLayers::layer(3));
+    auto cam = camera(lit_target);
+    w().insert(cam, RenderLayers::layer(3));
+    auto light = w().spawn(DirectionalLight{{1, 1, 1, 1}, 0.8f},
+                           Transform::from_xyz(0, 0, 1).looking_at({0, 0, 0}), RenderLayers::layer(3));
+    auto lit = frame(lit_target);
+    expect_rgb(lit, SIZE / 2, SIZE / 2, {0.8f, 0.8f, 0.8f});
+    w().insert(light, Transform::from_xyz(0, 0, -1).looking_at({0, 0, 0}));
+    w().insert_resource(AmbientLight{{1, 1, 1, 1}, 0.1f});
+    lit = frame(lit_target);
+    expect_rgb(lit, SIZE / 2, SIZE / 2, {0.1f, 0.1f, 0.1f});
+}
+
+TEST_F(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
+    REQUIRE_GPU();
+    struct Case {
+        AlphaMode mode;
+        glm::vec4 color;
+        glm::vec3 want;  // over a 0.5 grey background
+    };
+    const Case cases[] = {
+        {AlphaMode::Blend, {1, 0, 0, 0.5f}, {0.75f, 0.25f, 0.25f}},
+        {AlphaMode::Add, {0.4f, 0.2f, 0, 0.5f}, {0.7f, 0.6f, 0.5f}},
+        {AlphaMode::Multiply, {1, 0.5f, 0, 1}, {0.5f, 0.25f, 0}},
+        {AlphaMode::Premultiplied, {0.25f, 0, 0, 0.5f}, {0.5f, 0.25f, 0.25f}},
+    };
+    camera(target);
+    draw(Mesh::rectangle(10, 10), unlit({0.5f, 0.5f, 0.5f, 1}), Transform::from_xyz(0, 0, -1));
+    auto overlay_mat = unlit({1, 1, 1, 1});
+    draw(Mesh::rectangle(10, 10), overlay_mat, Transform::from_xyz(0, 0, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        auto* m = materials().get_mut(overlay_mat.id());
+        m->base_color = c.color;
+        m->alpha_mode = c.mode;
+        auto px = frame(target);
+        expect_rgb(px, SIZE / 2, SIZE / 2, c.want);
+        EXPECT_EQ(stats().transparent_items, 1u);
+    }
+}
+
+TEST_F(Scene, RenderLayersHideAnEntityFromOneCamera) {
+    REQUIRE_GPU();
+    auto other = images().add(Image::new_target(SIZE, SIZE));
+    auto e = draw(Mesh::cube(2.0f), unlit({0, 1, 0, 1}));
+    w().insert(e, RenderLayers::layer(1));
+    camera(target);  // layer 0
+    auto cam = camera(other);
+    w().insert(cam, RenderLayers::of({0, 1}));
+    ASSERT_TRUE(app.update());
+    expect_rgb(read_back_image(w(), target.id()), SIZE / 2, SIZE / 2, {0, 0, 0});
+    expect_rgb(read_back_image(w(), other.id()), SIZE / 2, SIZE / 2, {0, 1, 0});
+    EXPECT_TRUE(w().get<ViewVisibility>(e)->visible);
+
+    // Hidden in the hierarchy: no camera draws it.
+    w().insert(e, Visibility::Hidden);
+    ASSERT_TRUE(app.update());
+    expect_rgb(read_back_image(w(), other.id()), SIZE / 2, SIZE / 2, {0, 0, 0});
+    EXPECT_FALSE(w().get<ViewVisibility>(e)->visible);
+}
+
+TEST_F(Scene, ACameraImageIsSampledByALaterPass) {
+    REQUIRE_GPU();
+    auto portrait = images().add(Image::new_target(SIZE, SIZE));
+    // First pass: a camera that only clears the portrait to blue.
+    auto cam = camera(portrait, 0, ClearColorConfig::custom({0, 0, 1, 1}));
+    w().insert(cam, RenderLayers::layer(5));
+    // Second pass samples it on a quad.
+    StandardMaterial m;
+    m.unlit = true;
+    m.base_color_texture = portrait;
+    draw(Mesh::rectangle(10, 10), materials().add(m));
+    camera(target, 1);
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 1});
+}
+
+TEST_F(Scene, NoColourClearKeepsTheEarlierCamerasPixels) {
+    REQUIRE_GPU();
+    camera(target, 0, ClearColorConfig::custom({0, 1, 0, 1}));
+    auto small = draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}));
+    w().insert(small, RenderLayers::layer(2));
+    auto overlay = camera(target, 1, ClearColorConfig::none());
+    w().insert(overlay, RenderLayers::layer(2));
+    auto px = frame(target);
+    expect_rgb(px, 0, 0, {0, 1, 0});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {1, 0, 0});
+}
+
+struct ShiftedOrtho final : CameraProjection {
+    glm::mat4 clip_from_view() const override {
+        // Everything moves half a screen to the right.
+        return glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0, 0)) * glm::orthoRH_ZO(-4.f, 4.f, -4.f, 4.f, 0.f, 20.f);
+    }
+    std::array<glm::vec3, 8> frustum_corners(float, float) const override { return {}; }
+    float far() const override { return 20.0f; }
+    void update(float width, float height) override {
+        ++resizes;
+        last_size = {width, height};
+    }
+    int resizes = 0;
+    glm::vec2 last_size{0.0f};
+};
+
+TEST_F(Scene, AProgramDefinedProjectionPlacesGeometry) {
+    REQUIRE_GPU();
+    auto cam = camera(target);
+    auto shifted = std::make_shared<ShiftedOrtho>();
+    w().insert(cam, Projection::custom(shifted));
+    draw(Mesh::cube(1.0f), unlit({1, 1, 0, 1}));
+    auto px = frame(target);
+    // The cube spans 1/8 of the view, centred at 3/4 of the width.
+    expect_rgb(px, SIZE * 3 / 4, SIZE / 2, {1, 1, 0});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0, 0, 0});
+    // The resize hook ran once for the first size, not every frame.
+    frame(target);
+    EXPECT_EQ(shifted->resizes, 1);
+    EXPECT_EQ(shifted->last_size, glm::vec2(SIZE, SIZE));
+}
+
+TEST_F(Scene, DistanceFogFadesToTheFogColour) {
+    REQUIRE_GPU();
+    auto cam = camera(target);
+    w().insert(cam, DistanceFog{{0, 0, 1, 1}, 1.0f, 3.0f});
+    auto mat = unlit({1, 1, 1, 1});
+    draw(Mesh::rectangle(20, 20), mat, Transform::from_xyz(0, 0, 0));  // 5 away: fully fogged
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 1});
+    materials().get_mut(mat.id())->fog_enabled = false;
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 1, 1});
+}
+
+TEST_F(Scene, MirroredTransformsAndInstancing) {
+    REQUIRE_GPU();
+    camera(target);
+    auto mesh = meshes().add(Mesh::cube(0.2f));
+    auto mat = unlit({1, 1, 1, 1});
+    for (int i = 0; i < 50; ++i)
+        w().spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{mat},
+                  Transform::from_xyz(-1.0f + 0.04f * i, 0, 0), Visibility::Inherited);
+    frame(target);
+    EXPECT_EQ(stats().draw_calls, 1u);
+    EXPECT_EQ(stats().opaque_items, 50u);
+
+    // A mirrored quad with back-face culling still shows its front: the
+    // negative determinant flips the winding back.
+    auto mirrored = images().add(Image::new_target(SIZE, SIZE));
+    auto cam = camera(mirrored);
+    w().insert(cam, RenderLayers::layer(4));
+    auto quad = draw(Mesh::rectangle(10, 10), unlit({0, 1, 1, 1}), Transform::from_scale({-1, 1, 1}));
+    w().insert(quad, RenderLayers::layer(4));
+    expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 1, 1});
+    // Inverted culling on the camera flips it again: the quad is culled,
+    // mirrored or not, until the camera stops inverting.
+    w().get_mut<Camera>(cam)->invert_culling = true;
+    expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 0, 0});
+    w().insert(quad, Transform{});
+    expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 0, 0});
+    w().get_mut<Camera>(cam)->invert_culling = false;
+    expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 1, 1});
+}
+
+TEST_F(Scene, CulledEntitiesAreNotDrawnUnlessCullingIsOff) {
+    REQUIRE_GPU();
+    camera(target);
+    auto e = draw(Mesh::cube(1.0f), unlit({1, 1, 1, 1}), Transform::from_xyz(100, 0, 0));
+    frame(target);
+    EXPECT_EQ(stats().culled_items, 1u);
+    EXPECT_EQ(stats().draw_calls, 0u);
+    EXPECT_TRUE(w().has<Aabb>(e));
+    w().insert(e, NoFrustumCulling{});
+    frame(target);
+    EXPECT_EQ(stats().draw_calls, 1u);
+}
+
+TEST_F(Scene, ImagesOverwrittenInPlaceReuploadUnderTheSameHandle) {
+    REQUIRE_GPU();
+    auto tex = images().add(Image::from_rgba8(1, 1, {255, 0, 0, 255}));
+    StandardMaterial m;
+    m.unlit = true;
+    m.base_color_texture = tex;
+    auto mat = materials().add(m);
+    draw(Mesh::rectangle(10, 10), mat);
+    camera(target);
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 0, 0});
+    images().get_mut(tex.id())->data = {0, 255, 0, 255};
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
+    EXPECT_EQ(stats().modified_assets.at("image"), 1u);
+    // Bad pixel data is refused with a warning and the fallback is sampled.
+    log::Capture capture;
+    images().get_mut(tex.id())->data = {1, 2};
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 1, 1});
+    EXPECT_EQ(capture.count_containing("expected 4"), 1u);
+
+    // A render-world-only image gives up its pixels once uploaded and keeps drawing.
+    auto gpu_only = images().add(Image::from_rgba8(1, 1, {0, 0, 255, 255}));
+    images().get_mut(gpu_only.id())->render_world_only = true;
+    materials().get_mut(mat.id())->base_color_texture = gpu_only;
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 1});
+    EXPECT_TRUE(images().get(gpu_only.id())->data.empty());
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 1});
+    EXPECT_EQ(capture.count_containing("expected 4"), 1u);
+}
+
+// A custom material: its own fragment module importing a shared module, and
+// a shader def chosen per value.
+struct TintMaterial {
+    glm::vec4 color{1.0f};
+    bool swap = false;
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::TintMaterial";
+        i.fragment_module = "test::tint_fragment";
+        i.bindings = {MaterialBinding::uniform(0, 16)};
+        i.modules = {{"test::tint", "vec4 tint(vec4 c) {\n#ifdef SWAP_CHANNELS\n    return c.bgra;\n#else\n"
+                                    "    return c;\n#endif\n}\n"},
+                     {"test::tint_fragment",
+                      "#import test::tint\n"
+                      "layout(std140, binding = BINDING(MATERIAL_BIND_GROUP, 0)) uniform Tint { vec4 color; } tint_u;\n"
+                      "layout(location = 0) out vec4 frag;\n"
+                      "void main() { frag = tint(tint_u.color); }\n"}};
+        return i;
+    }
+    void bind(MaterialValues& v) const { v.uniform(0, color); }
+    MaterialProperties properties() const {
+        MaterialProperties p;
+        if (swap) p.shader_defs.push_back({"SWAP_CHANNELS", ""});
+        return p;
+    }
+};
+
+TEST_F(Scene, CustomMaterialComposesImportsAndDefs) {
+    app.add_plugins(MaterialPlugin<TintMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    auto& tints = *w().get_resource_mut<Assets<TintMaterial>>();
+    auto h = tints.add(TintMaterial{{1, 0, 0, 1}, false});
+    w().spawn(Mesh3d{meshes().add(Mesh::cube(2.0f))}, MeshMaterial3d<TintMaterial>{h}, Transform{});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 0, 0});
+    tints.get_mut(h.id())->swap = true;
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 1});
+    EXPECT_EQ(stats().modified_assets.at("test::TintMaterial"), 1u);
+}
+
+
+// Positions offset by a vec4 read in the vertex stage from a storage buffer.
+struct OffsetMaterial {
+    Handle<ShaderStorageBuffer> offsets;
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::OffsetMaterial";
+        i.vertex_module = "test::offset_vertex";
+        i.fragment_module = "test::white";
+        i.bindings = {MaterialBinding::storage(1)};
+        i.modules = {{"test::offset_vertex",
+                      "#import engine::view\n#import engine::mesh\n"
+                      "layout(location = 0) in vec3 a_position;\n"
+                      "layout(std430, binding = BINDING(1, 1)) readonly buffer Offsets { vec4 offset; } offsets;\n"
+                      "void main() { gl_Position = view.clip_from_world * (mesh_world_from_local() * "
+                      "vec4(a_position, 1.0) + vec4(offsets.offset.xyz, 0.0)); }\n"},
+                     {"test::white", "layout(location = 0) out vec4 frag;\nvoid main() { frag = vec4(1.0); }\n"}};
+        return i;
+    }
+    void bind(MaterialValues& v) const { v.storage(1, offsets); }
+    MaterialProperties properties() const { return {}; }
+};
+
+ShaderStorageBuffer offset_bytes(glm::vec4 v) {
+    ShaderStorageBuffer b;
+    append_bytes(b.data, v);
+    return b;
+}
+
+TEST_F(Scene, StorageBuffersReachTheVertexStageAndRewriteInPlace) {
+    app.add_plugins(MaterialPlugin<OffsetMaterial>{});
+    REQUIRE_GPU();
+    if (!w().get_resource<RenderCapabilities>()->vertex_storage_buffers) GTEST_SKIP() << "no vertex storage buffers";
+    camera(target);
+    auto& buffers = *w().get_resource_mut<Assets<ShaderStorageBuffer>>();
+    auto offsets = buffers.add(offset_bytes({1.5f, 0, 0, 0}));
+    auto mat = w().get_resource_mut<Assets<OffsetMaterial>>()->add(OffsetMaterial{offsets});
+    auto e = w().spawn(Mesh3d{meshes().add(Mesh::cube(1.0f))}, MeshMaterial3d<OffsetMaterial>{mat}, Transform{});
+    w().insert(e, NoFrustumCulling{});
+    auto px = frame(target);
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0, 0, 0});
+    expect_rgb(px, SIZE * 3 / 4, SIZE / 2, {1, 1, 1});
+    w().get_resource_mut<Assets<ShaderStorageBuffer>>()->get_mut(offsets.id())->data = offset_bytes({0, 0, 0, 0}).data;
+    px = frame(target);
+    expect_rgb(px, SIZE / 2, SIZE / 2, {1, 1, 1});
+    EXPECT_EQ(stats().modified_assets.at("storage buffer"), 1u);
+}
+
+// Texel loads from a required, unfilterable texture without a sampler.
+struct TexelMaterial {
+    std::optional<Handle<Image>> texels;
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::TexelMaterial";
+        i.fragment_module = "test::texel";
+        // Texel loads at binding 3 with no sampler, as in a lookup table.
+        i.bindings = {MaterialBinding::texture(3, true, gpu::TextureSampleType::UnfilterableFloat)};
+        i.modules = {{"test::texel", "layout(binding = BINDING(1, 3)) uniform sampler2D texels;\n"
+                                     "layout(location = 0) out vec4 frag;\n"
+                                     "void main() { frag = texelFetch(texels, ivec2(1, 0), 0); }\n"}};
+        return i;
+    }
+    void bind(MaterialValues& v) const { v.texture(3, texels); }
+    MaterialProperties properties() const { return {}; }
+};
+
+TEST_F(Scene, MaterialsWaitForRequiredTextures) {
+    app.add_plugins(MaterialPlugin<TexelMaterial>{});
+    REQUIRE_GPU();
+    camera(target, 0, ClearColorConfig::custom({0.2, 0.2, 0.2, 1}));
+    auto& mats = *w().get_resource_mut<Assets<TexelMaterial>>();
+    auto h = mats.add(TexelMaterial{});
+    w().spawn(Mesh3d{meshes().add(Mesh::cube(2.0f))}, MeshMaterial3d<TexelMaterial>{h}, Transform{});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0.2f, 0.2f, 0.2f});
+    EXPECT_EQ(stats().draw_calls, 0u);
+    auto texels = images().add(Image::from_rgba8(2, 1, {255, 0, 0, 255, 0, 255, 0, 255}));
+    w().get_resource_mut<Assets<TexelMaterial>>()->get_mut(h.id())->texels = texels;
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
+}
+
+// An extension of the standard material: its own fragment stage reads the
+// base block and adds a uniform of its own at binding 10.
+struct Boost {
+    glm::vec4 add{0.0f};
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::Boosted";
+        i.fragment_module = "test::boost";
+        i.bindings = {MaterialBinding::uniform(10, 16)};
+        i.modules = {{"test::boost",
+                      "layout(std140, binding = BINDING(1, 0)) uniform StandardMaterial { vec4 base_color; vec4 e;"
+                      " vec4 r0; vec4 r1; vec4 flags; } material;\n"
+                      "layout(std140, binding = BINDING(1, 10)) uniform Boost { vec4 add; } boost;\n"
+                      "layout(location = 0) out vec4 frag;\n"
+                      "void main() { frag = vec4(material.base_color.rgb + boost.add.rgb, 1.0); }\n"}};
+        return i;
+    }
+    void bind(MaterialValues& v) const { v.uniform(10, add); }
+    void adjust(MaterialProperties& p) const { p.cull_mode = gpu::CullMode::None; }
+};
+
+TEST_F(Scene, ExtendedMaterialsAddBindingsToTheBase) {
+    using Boosted = ExtendedMaterial<StandardMaterial, Boost>;
+    app.add_plugins(MaterialPlugin<Boosted>{});
+    REQUIRE_GPU();
+    camera(target);
+    Boosted m;
+    m.base.base_color = {0.5f, 0, 0, 1};
+    m.extension.add = {0, 0.5f, 0, 0};
+    auto h = w().get_resource_mut<Assets<Boosted>>()->add(m);
+    w().spawn(Mesh3d{meshes().add(Mesh::cube(2.0f))}, MeshMaterial3d<Boosted>{h}, Transform{});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0.5f, 0.5f, 0});
+    EXPECT_EQ(Boosted{}.properties().cull_mode, gpu::CullMode::None);
+}
+
+TEST_F(Scene, GizmoLinesDrawForOneFrame) {
+    REQUIRE_GPU();
+    camera(target);
+    auto& g = *w().get_resource_mut<Gizmos>();
+    // A bundle of horizontal lines through the middle rows.
+    for (float y = -0.1f; y <= 0.1f; y += 0.02f) g.line({-3, y, 0}, {3, y, 0}, {1, 0, 1, 1});
+    g.aabb(Aabb{{0, 0, 0}, {1, 1, 1}}, GlobalTransform{}, {1, 1, 1, 1});
+    EXPECT_EQ(g.vertices().size() % 2, 0u);
+    auto px = frame(target);
+    expect_rgb(px, 4, SIZE / 2, {1, 0, 1});
+    EXPECT_TRUE(w().get_resource<Gizmos>()->vertices().empty());
+    expect_rgb(frame(target), 4, SIZE / 2, {0, 0, 0});
+
+    Gizmos box;
+    box.aabb(Aabb{{0, 0, 0}, {1, 1, 1}}, GlobalTransform{}, {1, 1, 1, 1});
+    EXPECT_EQ(box.vertices().size(), 24u);
+    box.circle({0, 0, 0}, {0, 0, 0}, 1.0f, {1, 1, 1, 1}, 0);  // degenerate normal and segment count
+    EXPECT_EQ(box.vertices().size(), 24u + 6u);
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
+    App app;
+    Window win;
+    win.resolution = WindowResolution(64, 48);
+    app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
+                    TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+    if (!app.world().contains_resource<PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window";
+    auto& w = app.world();
+    Camera cam;
+    cam.clear_color = ClearColorConfig::custom({1, 0, 0, 1});
+    w.spawn(cam, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5));
+    StandardMaterial m;
+    m.unlit = true;
+    m.base_color = {0, 0, 1, 1};
+    w.spawn(Mesh3d{w.get_resource_mut<Assets<Mesh>>()->add(Mesh::cube(2.0f))},
+            MeshMaterial3d<StandardMaterial>{w.get_resource_mut<Assets<StandardMaterial>>()->add(m)}, Transform{});
+    ASSERT_TRUE(app.update());
+
+    std::optional<Image> shot;
+    request_screenshot(w, [&](Image img) { shot = std::move(img); });
+    ASSERT_TRUE(app.update());
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 64u);
+    ASSERT_EQ(shot->height, 48u);
+    ASSERT_EQ(shot->data.size(), 64u * 48u * 4u);
+    auto px = [&](std::uint32_t x, std::uint32_t y) {
+        const auto* p = &shot->data[(std::size_t{y} * 64 + x) * 4];
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(px(0, 0), glm::ivec4(255, 0, 0, 255));
+    EXPECT_EQ(px(32, 24), glm::ivec4(0, 0, 255, 255));
+    // One request, one capture.
+    shot.reset();
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(shot);
+
+    // The surface follows the window size, and the aspect ratio with it.
+    for (auto window : query<Mut<Window>>(w)) window->resolution.set(80, 40);
+    ASSERT_TRUE(app.update());
+    request_screenshot(w, [&](Image img) { shot = std::move(img); });
+    ASSERT_TRUE(app.update());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 80u);
+    EXPECT_EQ(shot->height, 40u);
+    auto cams = query<const Projection&>(w);
+    EXPECT_FLOAT_EQ(std::get<PerspectiveProjection>((*cams.begin()).kind).aspect_ratio, 2.0f);
+}
+
+}  // namespace render_test

@@ -1,0 +1,240 @@
+#include "engine/window/window.hpp"
+
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/input/input.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace window_test {
+
+using namespace engine;
+
+TEST(WindowResolution, ScaleFactorOverrideKeepsLogicalSize) {
+    WindowResolution r(1280, 720);
+    EXPECT_EQ(r.physical_width(), 1280u);
+    r.set_scale_factor_override(2.0f);
+    EXPECT_EQ(r.physical_width(), 2560u);
+    EXPECT_FLOAT_EQ(r.width(), 1280.0f);
+    EXPECT_FLOAT_EQ(r.scale_factor(), 2.0f);
+    // Nonsense factors are ignored rather than dividing by zero.
+    for (float bad : {0.0f, -1.0f, NAN, INFINITY}) {
+        r.set_scale_factor_override(bad);
+        EXPECT_FLOAT_EQ(r.scale_factor(), 2.0f);
+        r.set_base_scale_factor(bad);
+        EXPECT_FLOAT_EQ(r.base_scale_factor(), 1.0f);
+    }
+    r.set_scale_factor_override(std::nullopt);
+    EXPECT_FLOAT_EQ(r.scale_factor(), 1.0f);
+    EXPECT_FLOAT_EQ(r.width(), 1280.0f);
+    // Sizes saturate instead of overflowing.
+    r.set(1e30f, NAN);
+    EXPECT_EQ(r.physical_width(), 16384u);
+    EXPECT_EQ(r.physical_height(), 1u);
+}
+
+Entity primary(World& w) {
+    return *query<Entity, With<PrimaryWindow>>(w).single();
+}
+
+TEST(WindowPlugin, CloseRequestDespawnsThePrimaryAndExits) {
+    App app;
+    app.add_plugins(InputPlugin{}, WindowPlugin{.backend = WindowBackend::None});
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(app.should_exit());
+    Entity e = primary(app.world());
+    EXPECT_FLOAT_EQ(app.world().get<Window>(e)->width(), 1280.0f);
+    app.world().get_resource_mut<Messages<WindowCloseRequested>>()->write({e});
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(app.world().is_alive(e));
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(app.should_exit(), 0);
+}
+
+TEST(WindowPlugin, WithoutAutomaticCloseTheAppDecides) {
+    App app;
+    app.add_plugins(InputPlugin{}, WindowPlugin{.close_when_requested = false, .backend = WindowBackend::None});
+    ASSERT_TRUE(app.update());
+    Entity e = primary(app.world());
+    app.world().get_resource_mut<Messages<WindowCloseRequested>>()->write({e});
+    ASSERT_TRUE(app.update());
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(app.world().is_alive(e));
+    EXPECT_FALSE(app.should_exit());
+}
+
+// The offscreen driver: a real SDL window and GL context without a display.
+struct Offscreen : ::testing::Test {
+    App app;
+    void SetUp() override {
+        Window w;
+        w.title = "test";
+        w.resolution = WindowResolution(320, 200);
+        app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = w, .backend = WindowBackend::Offscreen});
+        ASSERT_TRUE(app.update());
+        ASSERT_TRUE(app.world().contains_resource<PrimaryGlContext>());
+    }
+    World& w() { return app.world(); }
+    SDL_Window* sdl_window() {
+        // The offscreen driver numbers windows; ours is the newest.
+        SDL_Window* found = nullptr;
+        for (Uint32 id = 1; id < 64; ++id)
+            if (auto* sw = SDL_GetWindowFromID(id)) found = sw;
+        return found;
+    }
+    Uint32 window_id() { return SDL_GetWindowID(sdl_window()); }
+};
+
+TEST_F(Offscreen, OpensAWindowWithAContext) {
+    auto& gl = w().get_resource<PrimaryGlContext>()->context;
+    EXPECT_TRUE(gl.make_current());
+    auto [pw, ph] = gl.drawable_size();
+    EXPECT_EQ(pw, 320u);
+    EXPECT_EQ(ph, 200u);
+    const Window* win = w().get<Window>(primary(w()));
+    EXPECT_EQ(win->physical_width(), 320u);
+
+    // Title and size changes reach the OS window.
+    auto m = w().get_mut<Window>(primary(w()));
+    m->title = "renamed";
+    m->resolution.set(400, 300);
+    m->present_mode = PresentMode::AutoNoVsync;
+    ASSERT_TRUE(app.update());
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl_window()), "renamed");
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(sdl_window(), &sw, &sh);
+    EXPECT_EQ(sw, 400);
+    EXPECT_EQ(sh, 300);
+}
+
+TEST(OffscreenWindow, CreatedHiddenShownLaterAndSwitchedToBorderless) {
+    App app;
+    Window hidden;
+    hidden.visible = false;
+    app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = hidden, .backend = WindowBackend::Offscreen});
+    ASSERT_TRUE(app.update());
+    Entity e = primary(app.world());
+    SDL_Window* sw = nullptr;
+    for (Uint32 id = 1; id < 64; ++id)
+        if (auto* candidate = SDL_GetWindowFromID(id)) sw = candidate;
+    ASSERT_NE(sw, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(sw) & SDL_WINDOW_HIDDEN);
+    app.world().get_mut<Window>(e)->visible = true;
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN);
+    app.world().get_mut<Window>(e)->mode = WindowMode::BorderlessFullscreen;
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(Offscreen, EventsBecomeInputAndWindowMessages) {
+    Uint32 id = window_id();
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.windowID = id;
+    ev.key.keysym.scancode = SDL_SCANCODE_Q;
+    ev.key.keysym.sym = 'a';  // an AZERTY layout puts 'a' there
+    SDL_PushEvent(&ev);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = id;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "a");
+    SDL_PushEvent(&text);
+    SDL_Event ime{};
+    ime.type = SDL_TEXTINPUT;
+    ime.text.windowID = id;
+    std::snprintf(ime.text.text, sizeof ime.text.text, "%s", "漢字");
+    SDL_PushEvent(&ime);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.x = 10;
+    motion.motion.y = 20;
+    motion.motion.xrel = 3;
+    SDL_PushEvent(&motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.preciseY = 1.5f;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_PushEvent(&wheel);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = id;
+    click.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&click);
+    ASSERT_TRUE(app.update());
+
+    EXPECT_TRUE(w().get_resource<ButtonInput<KeyCode>>()->pressed(KeyCode::KeyQ));
+    EXPECT_TRUE(w().get_resource<ButtonInput<Key>>()->pressed(Key::character("a")));
+    EXPECT_TRUE(w().get_resource<ButtonInput<MouseButton>>()->just_pressed(MouseButton::Right));
+    EXPECT_EQ(w().get_resource<AccumulatedMouseScroll>()->delta.y, -1.5f);
+    EXPECT_EQ(w().get_resource<AccumulatedMouseMotion>()->delta.x, 3.0f);
+
+    const auto& keys = *w().get_resource<Messages<KeyboardInput>>();
+    ASSERT_EQ(keys.len(), 1u);
+    EXPECT_EQ(keys.at(keys.oldest_id())->text, std::optional<std::string>("a"));
+    const auto& texts = *w().get_resource<Messages<Ime>>();
+    ASSERT_EQ(texts.len(), 2u);
+    EXPECT_EQ(texts.at(texts.oldest_id() + 1)->value, "漢字");
+    auto pos = w().get<Window>(primary(w()))->physical_cursor_position();
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(*pos, glm::vec2(10, 20));
+
+    // Losing focus releases held keys; leaving the window clears the cursor.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = id;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    SDL_Event leave = focus;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(w().get_resource<ButtonInput<KeyCode>>()->pressed(KeyCode::KeyQ));
+    EXPECT_FALSE(w().get<Window>(primary(w()))->physical_cursor_position());
+}
+
+TEST_F(Offscreen, CustomCursorsAreValidatedAndQuitClosesTheApp) {
+    Entity e = primary(w());
+    // Too few bytes for the stated size: refused with a warning, no crash.
+    w().insert(e, CursorIcon{CustomCursor{{1, 2, 3}, 4, 4, 9, 9}});
+    ASSERT_TRUE(app.update());
+    w().insert(e, CursorIcon{CustomCursor{std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4, 9, 9}});
+    ASSERT_TRUE(app.update());
+    w().insert(e, CursorIcon{SystemCursorIcon::Default});
+    ASSERT_TRUE(app.update());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    int code = -1;
+    for (int i = 0; i < 5 && code < 0; ++i) {
+        ASSERT_TRUE(app.update());
+        if (auto c = app.should_exit()) code = *c;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(w().is_alive(e));
+}
+
+void exit_on_third_frame(Local<int> frames, MessageWriter<AppExit> exit) {
+    if (++*frames == 3) exit.write(AppExit::error(7));
+}
+
+TEST(WindowRunner, LoopsUntilExitAndWaitsInReactiveMode) {
+    App app;
+    app.add_plugins(InputPlugin{}, WindowPlugin{.backend = WindowBackend::Offscreen});
+    app.insert_resource(EventLoopSettings{UpdateMode::reactive(std::chrono::milliseconds(20)),
+                                          UpdateMode::reactive(std::chrono::milliseconds(20))});
+    app.add_systems(Update, exit_on_third_frame);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.run(), 7);
+    // Window creation queues events that end the first wait early; once the
+    // queue is drained, frames wait out the timeout.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+}  // namespace window_test
