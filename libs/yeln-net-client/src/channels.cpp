@@ -14,7 +14,7 @@ bool is_position_resetting(const c2s::ClientToServer& message) {
            std::holds_alternative<c2s::GameMasterTeleport>(message.payload);
 }
 
-void ChannelBridge::send_world_message(c2s::ClientToServer message) {
+void ChannelBridge::send_world_message(c2s::ClientToServer message) const {
     std::optional<NetCommand> command;
     {
         std::lock_guard lock(position_outbox->mutex);

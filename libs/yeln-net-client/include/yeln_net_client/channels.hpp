@@ -64,7 +64,7 @@ public:
     ~Receiver() {
         if (state_) state_->receiver_alive.store(false);
     }
-    RecvStatus try_recv(T& out) {
+    RecvStatus try_recv(T& out) const {
         if (state_->queue.try_dequeue(out)) return RecvStatus::Value;
         if (state_->senders.load() > 0) return RecvStatus::Empty;
         // The last sender may have sent just before going away.
@@ -99,7 +99,7 @@ public:
     // Positions wait in the outbox (the newest replaces the older one);
     // control messages go out as commands carrying the position that was
     // waiting, both numbered from one counter so the order survives.
-    void send_world_message(yeln_protocol::client_to_server::ClientToServer message);
+    void send_world_message(yeln_protocol::client_to_server::ClientToServer message) const;
 
     Sender<NetCommand> command_sender;
     Receiver<NetEvent> event_receiver;

@@ -38,8 +38,9 @@ struct ActiveWorldConnection {
 class CommandLoop {
 public:
     CommandLoop(NetClientConfig config, Receiver<NetCommand> commands, Sender<NetEvent> events,
-                std::shared_ptr<PositionOutbox> outbox)
-        : config_(std::move(config)),
+                std::shared_ptr<PositionOutbox> outbox, std::shared_ptr<std::atomic<bool>> stop)
+        : stop_(std::move(stop)),
+          config_(std::move(config)),
           commands_(std::move(commands)),
           events_(std::move(events)),
           outbox_(std::move(outbox)),
@@ -68,7 +69,7 @@ public:
                 co_await handle(std::move(command));
                 continue;
             }
-            if (got == RecvStatus::Disconnected) break;
+            if (got == RecvStatus::Disconnected || (stop_ && stop_->load())) break;
             flush_position();
             idle.expires_after(std::chrono::milliseconds(1));
             co_await idle.async_wait(asio::as_tuple(asio::use_awaitable));
@@ -276,6 +277,7 @@ private:
         co_return;
     }
 
+    std::shared_ptr<std::atomic<bool>> stop_;
     NetClientConfig config_;
     Receiver<NetCommand> commands_;
     Sender<NetEvent> events_;
@@ -291,9 +293,9 @@ private:
 }  // namespace
 
 std::thread spawn_net_client_task(NetClientConfig config, Receiver<NetCommand> commands, Sender<NetEvent> events,
-                                  std::shared_ptr<PositionOutbox> outbox) {
+                                  std::shared_ptr<PositionOutbox> outbox, std::shared_ptr<std::atomic<bool>> stop) {
     auto loop = std::make_shared<CommandLoop>(std::move(config), std::move(commands), std::move(events),
-                                              std::move(outbox));
+                                              std::move(outbox), std::move(stop));
     return std::thread([loop] {
         asio::io_context io(1);
         asio::co_spawn(io, loop->run(), [&](std::exception_ptr e) {

@@ -1,0 +1,174 @@
+#pragma once
+// The network client's place in the engine: its resources, the messages the
+// game talks to the network with, the network thread, and the two per-frame
+// bridge systems.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "yeln_net_client/channels.hpp"
+#include "yeln_net_client/config.hpp"
+
+namespace yeln_net_client {
+
+enum class NetConnectionState : std::uint8_t { Disconnected = 0, Connected = 2, InGame = 3, Failed = 4 };
+
+struct SelectedCharacterSession {
+    std::optional<yeln_types::CharacterId> character_id;
+};
+
+struct AccountSession {
+    std::optional<std::string> display_name;
+    std::optional<boost::uuids::uuid> account_id;
+};
+
+// Owns the network thread. The thread ends once the bridge's command sender
+// is gone; dropping the runtime asks it to stop and waits, so the process
+// never ends with the thread still holding its sockets.
+class NetClientRuntime {
+public:
+    NetClientRuntime(std::thread thread, std::shared_ptr<std::atomic<bool>> stop)
+        : network_thread_(std::move(thread)), stop_(std::move(stop)) {}
+    NetClientRuntime(NetClientRuntime&&) noexcept = default;
+    NetClientRuntime& operator=(NetClientRuntime&&) noexcept = default;
+    ~NetClientRuntime() {
+        if (stop_) stop_->store(true);
+        if (network_thread_.joinable()) network_thread_.join();
+    }
+
+private:
+    std::thread network_thread_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+};
+
+// Requests from the game.
+struct LoginRequested {
+    std::string identifier;
+    std::string password;
+};
+struct LogoutRequested {};
+struct CharacterListRequested {};
+struct CharacterCreateRequested {
+    std::string name;
+    std::uint32_t class_index = 0;
+    std::uint32_t gender_index = 0;
+    std::uint32_t hair_index = 0;
+    std::uint32_t hair_color_index = 0;
+    std::uint32_t style_index = 0;
+    std::uint32_t style2_index = 0;
+    std::uint32_t region_index = 0;
+    std::uint32_t region_res_id = 0;
+};
+struct CharacterDeleteRequested {
+    yeln_types::CharacterId character_id;
+};
+struct SpendAttributeRequested {
+    yeln_types::CharacterId character_id;
+    std::string attribute;
+};
+struct SocialRelationRequested {
+    yeln_types::CharacterId character_id;
+    yeln_types::CharacterId target_id;
+    std::string relation;
+};
+struct SocialRelationByNameRequested {
+    yeln_types::CharacterId character_id;
+    std::string target_name;
+    std::string relation;
+};
+struct SocialRelationRemovedRequested {
+    yeln_types::CharacterId character_id;
+    yeln_types::CharacterId target_id;
+    std::string relation;
+};
+struct WorldConnectRequested {
+    yeln_types::CharacterId character_id;
+};
+struct WorldDisconnectRequested {};
+struct SendWorldMessage {
+    yeln_protocol::client_to_server::ClientToServer message;
+};
+
+// Answers to the game.
+struct LoginSucceeded {
+    boost::uuids::uuid account_id{};
+    std::string display_name;
+};
+struct LoginFailed {
+    std::string code;
+};
+struct SessionLoaded {
+    boost::uuids::uuid account_id{};
+    std::string display_name;
+};
+struct CharacterListLoaded {
+    std::vector<yeln_protocol::character::CharacterDto> characters;
+};
+struct CharacterCreated {
+    yeln_protocol::character::CharacterDto character;
+};
+struct AttributeSpent {
+    yeln_protocol::character::CharacterDto character;
+};
+struct SocialSnapshotLoaded {
+    std::vector<SocialCharacterSummary> friends;
+    std::vector<SocialCharacterSummary> blacklist;
+};
+struct WorldConnected {};
+struct WorldDisconnected {};
+struct ServerWorldEvent {
+    yeln_protocol::server_to_client::ServerToClient message;
+};
+struct NetworkErrorEvent {
+    std::string message;
+};
+
+struct YelnNetClientPlugin {
+    void build(engine::App& app);
+};
+
+// The request readers, in the order the requests are forwarded.
+struct NetRequestReaders {
+    engine::MessageReader<LoginRequested> login;
+    engine::MessageReader<LogoutRequested> logout;
+    engine::MessageReader<CharacterListRequested> list;
+    engine::MessageReader<CharacterCreateRequested> create;
+    engine::MessageReader<CharacterDeleteRequested> remove;
+    engine::MessageReader<SpendAttributeRequested> spend;
+    engine::MessageReader<SocialRelationRequested> relation;
+    engine::MessageReader<SocialRelationByNameRequested> relation_by_name;
+    engine::MessageReader<SocialRelationRemovedRequested> relation_removed;
+    engine::MessageReader<WorldConnectRequested> connect;
+    engine::MessageReader<WorldDisconnectRequested> disconnect;
+    engine::MessageReader<SendWorldMessage> world;
+};
+
+struct NetAnswerWriters {
+    engine::MessageWriter<LoginSucceeded> login_succeeded;
+    engine::MessageWriter<LoginFailed> login_failed;
+    engine::MessageWriter<SessionLoaded> session_loaded;
+    engine::MessageWriter<CharacterListLoaded> characters;
+    engine::MessageWriter<CharacterCreated> created;
+    engine::MessageWriter<AttributeSpent> attribute_spent;
+    engine::MessageWriter<SocialSnapshotLoaded> social;
+    engine::MessageWriter<WorldConnected> world_connected;
+    engine::MessageWriter<WorldDisconnected> world_disconnected;
+    engine::MessageWriter<ServerWorldEvent> server_world;
+    engine::MessageWriter<NetworkErrorEvent> network_error;
+    engine::MessageWriter<ClientVersionStatusChanged> version_status;
+};
+
+void forward_net_requests(engine::Res<ChannelBridge> bridge, NetRequestReaders requests);
+void net_client_event_drain_system(engine::Res<ChannelBridge> bridge, engine::ResMut<NetConnectionState> state,
+                                   engine::ResMut<SelectedCharacterSession> selected,
+                                   engine::ResMut<AccountSession> account, NetAnswerWriters answers);
+
+}  // namespace yeln_net_client

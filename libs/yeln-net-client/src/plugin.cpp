@@ -1,0 +1,145 @@
+#include "yeln_net_client/plugin.hpp"
+
+#include "engine/log/log.hpp"
+#include "yeln_net_client/task.hpp"
+
+namespace yeln_net_client {
+
+namespace {
+constexpr std::string_view LOG_TARGET = "yeln_net_client::plugin";
+}  // namespace
+
+void YelnNetClientPlugin::build(engine::App& app) {
+    auto& world = app.world();
+    if (!world.contains_resource<NetClientConfig>()) app.insert_resource(NetClientConfig::from_env());
+    if (!world.contains_resource<NetConnectionState>()) app.insert_resource(NetConnectionState::Disconnected);
+    if (!world.contains_resource<SelectedCharacterSession>()) app.insert_resource(SelectedCharacterSession{});
+    if (!world.contains_resource<AccountSession>()) app.insert_resource(AccountSession{});
+    app.add_message<LoginRequested>()
+        .add_message<LoginSucceeded>()
+        .add_message<LoginFailed>()
+        .add_message<ClientVersionStatusChanged>()
+        .add_message<LogoutRequested>()
+        .add_message<SessionLoaded>()
+        .add_message<CharacterListRequested>()
+        .add_message<CharacterListLoaded>()
+        .add_message<CharacterCreated>()
+        .add_message<AttributeSpent>()
+        .add_message<CharacterCreateRequested>()
+        .add_message<CharacterDeleteRequested>()
+        .add_message<SpendAttributeRequested>()
+        .add_message<SocialRelationRequested>()
+        .add_message<SocialRelationByNameRequested>()
+        .add_message<SocialRelationRemovedRequested>()
+        .add_message<SocialSnapshotLoaded>()
+        .add_message<WorldConnectRequested>()
+        .add_message<WorldDisconnectRequested>()
+        .add_message<WorldConnected>()
+        .add_message<WorldDisconnected>()
+        .add_message<ServerWorldEvent>()
+        .add_message<SendWorldMessage>()
+        .add_message<NetworkErrorEvent>();
+
+    auto [command_tx, command_rx] = channel<NetCommand>();
+    auto [event_tx, event_rx] = channel<NetEvent>();
+    auto outbox = std::make_shared<PositionOutbox>();
+    const NetClientConfig config = *world.get_resource<NetClientConfig>();
+    app.insert_resource(ChannelBridge(std::move(command_tx), std::move(event_rx), outbox));
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    // A refused thread throws; at start-up that ends the program through the fatal hook.
+    std::thread thread = spawn_net_client_task(config, std::move(command_rx), std::move(event_tx), outbox, stop);
+    app.insert_resource(NetClientRuntime(std::move(thread), std::move(stop)));
+    app.add_systems(engine::Update, forward_net_requests, net_client_event_drain_system);
+}
+
+void forward_net_requests(engine::Res<ChannelBridge> bridge, NetRequestReaders r) {
+    const auto& tx = bridge->command_sender;
+    for (const auto& m : r.login.read()) tx.send(commands::Login{m.identifier, m.password});
+    for ([[maybe_unused]] const auto& m : r.logout.read()) tx.send(commands::Logout{});
+    for ([[maybe_unused]] const auto& m : r.list.read()) tx.send(commands::ListCharacters{});
+    for (const auto& m : r.create.read()) {
+        tx.send(commands::CreateCharacter{m.name, m.class_index, m.gender_index, m.hair_index, m.hair_color_index,
+                                          m.style_index, m.style2_index, m.region_index, m.region_res_id});
+    }
+    for (const auto& m : r.remove.read()) tx.send(commands::DeleteCharacter{m.character_id});
+    for (const auto& m : r.spend.read()) tx.send(commands::SpendAttribute{m.character_id, m.attribute});
+    for (const auto& m : r.relation.read()) tx.send(commands::AddSocialRelation{m.character_id, m.target_id, m.relation});
+    for (const auto& m : r.relation_by_name.read()) {
+        tx.send(commands::AddSocialRelationByName{m.character_id, m.target_name, m.relation});
+    }
+    for (const auto& m : r.relation_removed.read()) {
+        tx.send(commands::RemoveSocialRelation{m.character_id, m.target_id, m.relation});
+    }
+    for (const auto& m : r.connect.read()) tx.send(commands::WorldConnect{m.character_id});
+    for ([[maybe_unused]] const auto& m : r.disconnect.read()) tx.send(commands::WorldDisconnect{});
+    for (const auto& m : r.world.read()) bridge->send_world_message(m.message);
+}
+
+void net_client_event_drain_system(engine::Res<ChannelBridge> bridge, engine::ResMut<NetConnectionState> state,
+                                   engine::ResMut<SelectedCharacterSession> selected,
+                                   engine::ResMut<AccountSession> account, NetAnswerWriters out) {
+    NetEvent event;
+    while (bridge->event_receiver.try_recv(event) == RecvStatus::Value) {
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, events::LoginSucceeded> || std::is_same_v<E, events::SessionLoaded>) {
+                    account->display_name = e.display_name;
+                    account->account_id = e.account_id;
+                    *state = NetConnectionState::Connected;
+                    if constexpr (std::is_same_v<E, events::LoginSucceeded>) {
+                        out.login_succeeded.write({e.account_id, e.display_name});
+                    } else {
+                        out.session_loaded.write({e.account_id, e.display_name});
+                    }
+                } else if constexpr (std::is_same_v<E, events::LoginFailed>) {
+                    *state = NetConnectionState::Failed;
+                    out.login_failed.write({std::move(e.text)});
+                } else if constexpr (std::is_same_v<E, events::LoggedOut>) {
+                    *account = AccountSession{};
+                    selected->character_id.reset();
+                    *state = NetConnectionState::Disconnected;
+                } else if constexpr (std::is_same_v<E, events::CharacterListLoaded>) {
+                    out.characters.write({std::move(e.characters)});
+                } else if constexpr (std::is_same_v<E, events::CharacterCreated>) {
+                    out.created.write({std::move(e.character)});
+                    bridge->command_sender.send(commands::ListCharacters{});
+                } else if constexpr (std::is_same_v<E, events::AttributeSpent>) {
+                    out.attribute_spent.write({std::move(e.character)});
+                    bridge->command_sender.send(commands::ListCharacters{});
+                } else if constexpr (std::is_same_v<E, events::CharacterDeleted>) {
+                    bridge->command_sender.send(commands::ListCharacters{});
+                } else if constexpr (std::is_same_v<E, events::SocialSnapshotLoaded>) {
+                    out.social.write({std::move(e.friends), std::move(e.blacklist)});
+                } else if constexpr (std::is_same_v<E, events::WorldConnected>) {
+                    engine::log::info(LOG_TARGET, "[EVENT DRAIN] WorldConnected \u2014 setting InGame");
+                    *state = NetConnectionState::InGame;
+                    if (const auto& id = selected.get().character_id) bridge->command_sender.send(commands::LoadSocial{*id});
+                    out.world_connected.write({});
+                } else if constexpr (std::is_same_v<E, events::WorldDisconnected>) {
+                    engine::log::warn(LOG_TARGET,
+                                      "[EVENT DRAIN] WorldDisconnected \u2014 clearing character_id, connection_state "
+                                      "\u2192 Connected");
+                    *state = NetConnectionState::Connected;
+                    selected->character_id.reset();
+                    out.world_disconnected.write({});
+                } else if constexpr (std::is_same_v<E, events::ServerWorld>) {
+                    const auto& current = selected.get().character_id;
+                    if (current && *current == e.character) {
+                        out.server_world.write({std::move(e.message)});
+                    } else {
+                        engine::log::debug(LOG_TARGET,
+                                           "Dropped world event from stale character session character_id={} selected={}",
+                                           e.character.to_string(), current ? current->to_string() : "None");
+                    }
+                } else if constexpr (std::is_same_v<E, events::NetworkError>) {
+                    out.network_error.write({std::move(e.text)});
+                } else if constexpr (std::is_same_v<E, events::ClientVersionStatus>) {
+                    out.version_status.write(std::move(e.status));
+                }
+            },
+            event);
+    }
+}
+
+}  // namespace yeln_net_client
