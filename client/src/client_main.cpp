@@ -12,6 +12,7 @@
 #include "startup.hpp"
 #include "startup_log.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
+#include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client {
 
@@ -52,6 +53,7 @@ int run_client() {
         const auto layer_id = layer ? engine::log::add_layer(layer) : engine::log::LayerId{0};
         engine::App app;
         app.add_plugins(engine::core_plugins);
+        app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
         app.insert_resource(std::move(*catalog));
         app.insert_resource(std::move(scenes));
         engine::log::info("yeln_client", "[STARTUP] window \"YELN \u2014 {}\" ({})", initial_scene,

@@ -102,7 +102,8 @@ TEST(Startup, OpensTheArchivesRunsAndEndsCleanly) {
     TempDir logs;
     const auto log = logs.path / "yeln-client.log";
     const auto run = run_client({"YELN_GAME_DIR=" + game.path().string(), "YELN_LOG_FILE=" + log.string(),
-                                 "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_WGPU_BACKENDS=gl"});
+                                 "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9",
+                                 "YELN_WGPU_BACKENDS=gl"});
     EXPECT_EQ(run.status, 0) << run.stderr_text;
     position_of(run.stderr_text, "DurizIrir: SDK decoder statically linked\nDiscovering MAP\\*.SCE entries \u2026\n"
                                  "Found 2 scene files.\n");
