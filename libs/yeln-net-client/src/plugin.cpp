@@ -57,10 +57,7 @@ void forward_net_requests(engine::Res<ChannelBridge> bridge, NetRequestReaders r
     for (const auto& m : r.login.read()) tx.send(commands::Login{m.identifier, m.password});
     for ([[maybe_unused]] const auto& m : r.logout.read()) tx.send(commands::Logout{});
     for ([[maybe_unused]] const auto& m : r.list.read()) tx.send(commands::ListCharacters{});
-    for (const auto& m : r.create.read()) {
-        tx.send(commands::CreateCharacter{m.name, m.class_index, m.gender_index, m.hair_index, m.hair_color_index,
-                                          m.style_index, m.style2_index, m.region_index, m.region_res_id});
-    }
+    for (const auto& m : r.create.read()) tx.send(commands::CreateCharacter{m});
     for (const auto& m : r.remove.read()) tx.send(commands::DeleteCharacter{m.character_id});
     for (const auto& m : r.spend.read()) tx.send(commands::SpendAttribute{m.character_id, m.attribute});
     for (const auto& m : r.relation.read()) tx.send(commands::AddSocialRelation{m.character_id, m.target_id, m.relation});

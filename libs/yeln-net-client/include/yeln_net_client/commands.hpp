@@ -25,15 +25,8 @@ struct SequencedWorldCommand {
     std::uint64_t sequence = 0;
 };
 
-namespace commands {
-struct Login {
-    std::string identifier;
-    std::string password;
-};
-struct Logout {};
-struct LoadSession {};
-struct ListCharacters {};
-struct CreateCharacter {
+// A new character's name and its eight creation indices.
+struct CharacterCreateRequest {
     std::string name;
     std::uint32_t class_index = 0;
     std::uint32_t gender_index = 0;
@@ -43,6 +36,18 @@ struct CreateCharacter {
     std::uint32_t style2_index = 0;
     std::uint32_t region_index = 0;
     std::uint32_t region_res_id = 0;
+};
+
+namespace commands {
+struct Login {
+    std::string identifier;
+    std::string password;
+};
+struct Logout {};
+struct LoadSession {};
+struct ListCharacters {};
+struct CreateCharacter {
+    CharacterCreateRequest request;
 };
 struct DeleteCharacter {
     yeln_types::CharacterId id;

@@ -56,17 +56,7 @@ struct LoginRequested {
 };
 struct LogoutRequested {};
 struct CharacterListRequested {};
-struct CharacterCreateRequested {
-    std::string name;
-    std::uint32_t class_index = 0;
-    std::uint32_t gender_index = 0;
-    std::uint32_t hair_index = 0;
-    std::uint32_t hair_color_index = 0;
-    std::uint32_t style_index = 0;
-    std::uint32_t style2_index = 0;
-    std::uint32_t region_index = 0;
-    std::uint32_t region_res_id = 0;
-};
+struct CharacterCreateRequested : CharacterCreateRequest {};
 struct CharacterDeleteRequested {
     yeln_types::CharacterId character_id;
 };

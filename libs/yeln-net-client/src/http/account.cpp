@@ -200,6 +200,12 @@ std::expected<SocialLists, NetError> HttpClient::load_social(const yeln_types::C
 }
 
 namespace {
+// {"characterId", the other player by `target_key`, "type"}: keys in ascending order.
+std::string relation_body(const yeln_types::CharacterId& own, std::string_view target_key, std::string_view target,
+                          std::string_view relation) {
+    return BodyWriter().text("characterId", own.to_string()).text(target_key, target).text("type", relation).finish();
+}
+
 std::expected<void, NetError> relation_result(const std::expected<HttpResponse, std::string>& response,
                                               std::string_view what) {
     if (!response) return std::unexpected(NetError::http(std::string(what) + " failed: " + response.error()));
@@ -214,30 +220,21 @@ std::expected<void, NetError> relation_result(const std::expected<HttpResponse, 
 std::expected<void, NetError> HttpClient::add_social_relation(const yeln_types::CharacterId& own,
                                                               const yeln_types::CharacterId& target,
                                                               std::string_view relation) {
-    const auto body = BodyWriter()
-                          .text("characterId", own.to_string())
-                          .text("targetCharacterId", target.to_string())
-                          .text("type", relation)
-                          .finish();
+    const auto body = relation_body(own, "targetCharacterId", target.to_string(), relation);
     return relation_result(game_client_.send(post(game_url("/api/game/social/relations"), body)), "Add social relation");
 }
 
 std::expected<void, NetError> HttpClient::add_social_relation_by_name(const yeln_types::CharacterId& own,
                                                                       std::string_view target_name,
                                                                       std::string_view relation) {
-    const auto body =
-        BodyWriter().text("characterId", own.to_string()).text("targetName", target_name).text("type", relation).finish();
+    const auto body = relation_body(own, "targetName", target_name, relation);
     return relation_result(game_client_.send(post(game_url("/api/game/social/relations"), body)), "Add social relation");
 }
 
 std::expected<void, NetError> HttpClient::remove_social_relation(const yeln_types::CharacterId& own,
                                                                  const yeln_types::CharacterId& target,
                                                                  std::string_view relation) {
-    const auto body = BodyWriter()
-                          .text("characterId", own.to_string())
-                          .text("targetCharacterId", target.to_string())
-                          .text("type", relation)
-                          .finish();
+    const auto body = relation_body(own, "targetCharacterId", target.to_string(), relation);
     return relation_result(game_client_.send(post(game_url("/api/game/social/relations/remove"), body)),
                            "Remove social relation");
 }

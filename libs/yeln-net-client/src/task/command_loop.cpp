@@ -158,9 +158,7 @@ private:
         }
     }
     asio::awaitable<void> on(commands::CreateCharacter c) {
-        CharacterCreateRequest request{c.name,        c.class_index,  c.gender_index, c.hair_index,   c.hair_color_index,
-                                       c.style_index, c.style2_index, c.region_index, c.region_res_id};
-        auto r = co_await blocking([&] { return http_->create_character(request); });
+        auto r = co_await blocking([&] { return http_->create_character(c.request); });
         if (r) {
             send(events::CharacterCreated{std::move(*r)});
         } else {

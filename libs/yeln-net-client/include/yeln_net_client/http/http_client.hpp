@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "yeln_net_client/commands.hpp"
 #include "yeln_net_client/error.hpp"
 #include "yeln_net_client/events.hpp"
 #include "yeln_net_client/http/records.hpp"
@@ -52,18 +53,6 @@ struct LoginResult {
     boost::uuids::uuid account_id{};
     std::string display_name;
     bool operator==(const LoginResult&) const = default;
-};
-
-struct CharacterCreateRequest {
-    std::string name;
-    std::uint32_t class_index = 0;
-    std::uint32_t gender_index = 0;
-    std::uint32_t hair_index = 0;
-    std::uint32_t hair_color_index = 0;
-    std::uint32_t style_index = 0;
-    std::uint32_t style2_index = 0;
-    std::uint32_t region_index = 0;
-    std::uint32_t region_res_id = 0;
 };
 
 using SocialLists = std::pair<std::vector<SocialCharacterSummary>, std::vector<SocialCharacterSummary>>;
