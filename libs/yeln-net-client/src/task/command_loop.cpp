@@ -87,6 +87,8 @@ public:
             asio::use_awaitable);
     }
 
+    void finish_blocking_calls() { http_pool_.join(); }
+
 private:
     void send(NetEvent event) { (void)events_.send(std::move(event)); }
     void drop_pending_position() {
@@ -296,11 +298,18 @@ std::thread spawn_net_client_task(NetClientConfig config, Receiver<NetCommand> c
                                               std::move(outbox), std::move(stop));
     return std::thread([loop] {
         asio::io_context io(1);
+        // Work that runs elsewhere (the HTTP helper thread) does not count as
+        // work of this runtime; without the guard run() would return while
+        // the loop waits for an HTTP answer.
+        auto guard = asio::make_work_guard(io);
         asio::co_spawn(io, loop->run(), [&](std::exception_ptr e) {
             if (e) engine::log::error(LOG_TARGET, "the network thread's command loop failed");
+            guard.reset();
             io.stop();  // dropping the runtime cancels the world sessions still running
         });
         io.run();
+        // A blocking call still running hands its answer to this runtime: wait for it first.
+        loop->finish_blocking_calls();
     });
 }
 
