@@ -98,16 +98,30 @@ TEST(TreeMemory, TreeObjectsUseTheHookUncounted) {
     const std::int64_t before = CRurizIzavER::GetMemoryUsage();
     {
         AllocatorScope scope(&host);
+        // The same object on the stack and from new, made in the same state:
+        // the heap one costs one more hook block and no more tally.
+        std::int64_t parts = 0;
+        int partAllocs = 0;
+        {
+            const std::int64_t start = CRurizIzavER::GetMemoryUsage();
+            const int startAllocs = host.allocs;
+            CRurizIzavER onStack;
+            parts = CRurizIzavER::GetMemoryUsage() - start;
+            partAllocs = host.allocs - startAllocs;
+        }
+        const std::int64_t start = CRurizIzavER::GetMemoryUsage();
+        const int startAllocs = host.allocs;
         auto* one = new CRurizIzavER;
+        EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), start + parts);
+        EXPECT_EQ(host.allocs, startAllocs + partAllocs + 1);
         auto* many = new CRurizIzavER[3];
-        EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
         delete one;
         delete[] many;
         CRurizIzavER* none = nullptr;
         delete none;
     }
-    EXPECT_EQ(host.allocs, 2);
-    EXPECT_EQ(host.frees, 2);
+    EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+    EXPECT_EQ(host.allocs, host.frees);
 }
 
 TEST(TreeMemory, RefusedAllocationThrowsWithoutCounting) {

@@ -58,6 +58,48 @@ public:
     void SetBranchTextureFilename(const char* pFilename);
 
     void InitMissingBranchProfiles();
+
+    // Tree files: the header and the engine part (1002, 1004, 1011 up to
+    // 1001, then an optional 7000), and the engine's top-level blocks. Each
+    // reader starts after its opening token and throws ZovFileError.
+    bool Parse(CTreeFileAccess& cStream);
+    void Save(CTreeFileAccess& cStream, bool bLeafClusters) const;
+    void ParseTreeInfo(CTreeFileAccess& cStream);
+    void ParseBranchInfo(CTreeFileAccess& cStream);
+    void SaveBranchInfo(CTreeFileAccess& cStream) const;
+    void ParseLodInfo(CTreeFileAccess& cStream);
+    void SaveLodInfo(CTreeFileAccess& cStream) const;
+    void ParseFlareInfo(CTreeFileAccess& cStream);
+    void SaveFlareInfo(CTreeFileAccess& cStream) const;
+    void ParseFlareSeed(CTreeFileAccess& cStream);
+    void SaveFlareSeed(CTreeFileAccess& cStream) const;
+    void ParseTextureControls(CTreeFileAccess& cStream);
+    void SaveTextureControls(CTreeFileAccess& cStream) const;
+    void ParseLightSeamReductionInfo(CTreeFileAccess& cStream);
+    void SaveLightSeamReductionInfo(CTreeFileAccess& cStream) const;
+    void ParseTexCoordControls(CTreeFileAccess& cStream);
+    void SaveTexCoordControls(CTreeFileAccess& cStream) const;
+    void ParseFloorInfo(CTreeFileAccess& cStream);
+    void SaveFloorInfo(CTreeFileAccess& cStream) const;
+    void ParseClusterInfo(CTreeFileAccess& cStream);
+    void SaveClusterInfo(CTreeFileAccess& cStream) const;
+    void ParseLeafNormalSmoothing(CTreeFileAccess& cStream);
+    void SaveLeafNormalSmoothing(CTreeFileAccess& cStream) const;
+    void ParseSupplementalLeafPlacementInfo(CTreeFileAccess& cStream);
+    void SaveSupplementalLeafPlacementInfo(CTreeFileAccess& cStream) const;
+    void ParseSupplementalGlobalInfo(CTreeFileAccess& cStream);
+    void SaveSupplementalGlobalInfo(CTreeFileAccess& cStream) const;
+    void ParseRootSupportInfo(CTreeFileAccess& cStream);
+    void SaveRootSupportInfo(CTreeFileAccess& cStream) const;
+    void ParseMeshes(CTreeFileAccess& cStream);
+    void SaveMeshes(CTreeFileAccess& cStream) const;
+    void ParseLeafMeshInfo(CTreeFileAccess& cStream);
+    void SaveLeafMeshInfo(CTreeFileAccess& cStream) const;
+    void ParseLeafCluster(CTreeFileAccess& cStream);
+    void SaveLeafCluster(CTreeFileAccess& cStream) const;
+    // Checks every count and index the file gave against what it refers to;
+    // throws ZovFileError naming the first one out of range.
+    void ValidateLoadedData() const;
     // The engine supplemental branch block after its opening 26000.
     void ParseSupplementalBranchInfo(CTreeFileAccess& cStream);
     void SaveSupplementalBranchInfo(CTreeFileAccess& cStream) const;

@@ -5,10 +5,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "durizirir/memory.hpp"
 
 namespace durizirir {
+
+class CTreeEngine;
+class CIndexedGeometry;
+class CLightingEngine;
+class CWindEngine;
+class CFrondEngine;
+class CProjectedShadow;
+class CTreeFileAccess;
+class CLeafGeometry;
+class CMapBank;
 
 class CRurizIzavER {
 public:
@@ -73,7 +84,228 @@ public:
             const unsigned char* m_pWindMatrixIndices2 = nullptr;
             const SCard* m_pCards = nullptr;
         };
+
+        // One kind of strip geometry; vertices are shared by all levels.
+        struct SIndexed {
+            int m_nNumLods = 0;
+            const int* m_pNumStrips = nullptr;
+            const int* const* m_pStripLengths = nullptr;
+            const int* const* const* m_pStrips = nullptr;
+            int m_nNumVertices = 0;
+            const std::uint32_t* m_pColors = nullptr;
+            const float* m_pNormals = nullptr;
+            const float* m_pBinormals = nullptr;
+            const float* m_pTangents = nullptr;
+            const float* m_pCoords = nullptr;
+            const float* m_pWindWeights1 = nullptr;
+            const float* m_pWindWeights2 = nullptr;
+            const unsigned char* m_pWindMatrixIndices1 = nullptr;
+            const unsigned char* m_pWindMatrixIndices2 = nullptr;
+            const float* m_pLodFadeHints = nullptr;
+            float m_fLodValue = 0.0f;
+            const float* m_pTexCoords[TL_NUM_TEX_LAYERS] = {};
+        };
+
+        struct S360Billboard {
+            float m_fWidth = 0.0f;
+            float m_fHeight = 0.0f;
+            int m_nNumImages = -1;
+            const float* m_pTexCoordTable = nullptr;
+            const float* m_pCoords = nullptr;
+            const float* m_pTexCoords[2] = {nullptr, nullptr};
+            const float* m_pNormals = nullptr;
+            const float* m_pBinormals = nullptr;
+            const float* m_pTangents = nullptr;
+            float m_afAlphaTestValues[2] = {255.0f, 255.0f};
+            float m_fLodValue = 0.0f;
+        };
+
+        struct SHorzBillboard {
+            const float* m_pCoords = nullptr;
+            const float* m_pTexCoords = nullptr;
+            float m_acNormals[4][3] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+            float m_acBinormals[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+            float m_acTangents[4][3] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+            float m_fAlphaTestValue = 255.0f;
+        };
+
+        SIndexed m_sBranches;
+        SIndexed m_sFronds;
+        int m_nNumLeafLods = 0;
+        const SLeaf* m_pLeaves = nullptr;
+        S360Billboard m_s360Billboard;
+        SHorzBillboard m_sHorzBillboard;
     };
+
+    enum ECollisionObjectType : std::int32_t { CO_SPHERE = 0, CO_CAPSULE = 1, CO_BOX = 2 };
+
+    // One collision object; position in the output frame (+Y up).
+    struct SShape {
+        ECollisionObjectType m_eType = CO_SPHERE;
+        float m_afPosition[3] = {0.0f, 0.0f, 0.0f};
+        float m_afDimensions[3] = {0.0f, 0.0f, 0.0f};
+        float m_afSupplemental[3] = {0.0f, 0.0f, 0.0f};
+    };
+
+    // Texture coordinates of the file; the arrays are count-prefixed, 8
+    // floats (four corners) per entry.
+    struct STexCoordTable {
+        STexCoordTable() = default;
+        STexCoordTable(const STexCoordTable&) = delete;
+        STexCoordTable& operator=(const STexCoordTable&) = delete;
+        ~STexCoordTable();
+
+        int m_nNumLeafMaps = 0;
+        float* m_pLeafTexCoords = nullptr;
+        int m_nNumBillboards = 0;
+        float* m_pBillboardTexCoords = nullptr;
+        int m_nNumFrondMaps = 0;
+        float* m_pFrondTexCoords = nullptr;
+        std::string m_strTextureName;
+        float m_afSelfShadowTexCoords[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    };
+
+    // An empty tree, ready for LoadTree. When a part cannot be made the
+    // error text is set and the exception is passed on.
+    CRurizIzavER();
+    CRurizIzavER& operator=(const CRurizIzavER&) = delete;
+    ~CRurizIzavER();
+
+    // Where an instance stands; it shares everything else with its tree.
+    struct SInstanceInfo {
+        CRurizIzavER* m_pParentTree = nullptr;
+        float m_afPosition[3] = {0.0f, 0.0f, 0.0f};
+        float m_fLodLevel = 1.0f;
+    };
+    // A new object sharing this tree; null with the error text on failure.
+    [[nodiscard]] CRurizIzavER* MakeInstance();
+    [[nodiscard]] CRurizIzavER* InstanceOf() const;
+    // Live tree objects, instances included.
+    static unsigned int m_uiAllRefCount;
+
+    // Reads a tree file; false with the error text set when it is not one.
+    bool LoadTree(const unsigned char* pData, unsigned int uiSize);
+    bool LoadTree(const char* pFilename);
+    // The tree as a tree-file image, released with ReleaseTreeImage; null
+    // with the error text set on failure.
+    [[nodiscard]] unsigned char* SaveTree(unsigned int& uiSize, bool bSaveLeaves = false) const;
+    static void ReleaseTreeImage(unsigned char* pImage);
+    static const char* GetCurrentError();
+    static void ResetError();
+    static void SetError(const char* pText);
+    static const char* Version();
+
+    // The caller's view of the map bank: arrays of text pointers into the
+    // tree's bank, owned by this record.
+    struct SMapBank {
+        SMapBank() = default;
+        SMapBank(const SMapBank&) = delete;
+        SMapBank& operator=(const SMapBank&) = delete;
+        ~SMapBank();
+
+        const char** m_pBranchMaps = nullptr;
+        unsigned int m_uiNumLeafMaps = 0;
+        const char*** m_pLeafMaps = nullptr;
+        unsigned int m_uiNumFrondMaps = 0;
+        const char*** m_pFrondMaps = nullptr;
+        const char** m_pCompositeMaps = nullptr;
+        const char** m_pExtraMaps = nullptr;
+        const char* m_pSelfShadowMap = nullptr;
+    };
+    void GetMapBank(SMapBank& sMapBank) const;
+    // Fills the bank from the older per-object names.
+    void RecoverDeprecatedMaps();
+
+    // Geometry queries: the record lends the tree's storage. Mask bits:
+    // 1 branches, 2 fronds, 4 leaves, 8 billboards.
+    void GetGeometry(SGeometry& sGeometry, unsigned int uiMask);
+    void GetBranchGeometry(SGeometry& sGeometry);
+    void GetFrondGeometry(SGeometry& sGeometry);
+    void GetLeafGeometry(SGeometry& sGeometry);
+    void GetBillboardGeometry(SGeometry& sGeometry);
+    // Release the tree's copy once the caller has its own.
+    void DeleteBranchGeometry();
+    void DeleteFrondGeometry();
+    void DeleteLeafGeometry();
+    // One byte per strip of the level: the frond map of its first vertex.
+    // Null for no such level; released with ReleaseFrondGeometryMapIndexes.
+    [[nodiscard]] unsigned char* GetFrondGeometryMapIndexes(int nLevel) const;
+    static void ReleaseFrondGeometryMapIndexes(unsigned char* pIndexes);
+
+    // Grows the tree and builds all geometry once; pTransform is null or 16
+    // floats, row by row, transforming row vectors.
+    bool Compute(const float* pTransform = nullptr, unsigned int uiSeed = 1, bool bCombineStrips = true);
+    // Copies the six bounding-box floats (minimum, then maximum).
+    void GetBoundingBox(float* pBounds) const;
+    void DeleteTransientData();
+    // An independent, uncomputed copy made by saving and loading; null when
+    // the tree cannot be saved.
+    [[nodiscard]] CRurizIzavER* Clone() const;
+
+    void SetBranchLightingMethod(std::int32_t eMethod);
+    void SetLeafLightingMethod(std::int32_t eMethod);
+    void SetFrondLightingMethod(std::int32_t eMethod);
+
+    CTreeEngine* m_pEngine = nullptr;
+    CIndexedGeometry* m_pBranchGeometry = nullptr;
+    CLightingEngine* m_pLightingEngine = nullptr;
+    CWindEngine* m_pWindEngine = nullptr;
+    CFrondEngine* m_pFrondEngine = nullptr;
+    CIndexedGeometry* m_pFrondGeometry = nullptr;
+    CLeafGeometry* m_pLeafGeometry = nullptr;
+    CMapBank* m_pMapBank = nullptr;
+    // One record per leaf level, count-prefixed; made by Compute.
+    SGeometry::SLeaf* m_pLeafLodRecords = nullptr;
+    // Minimum x, y, z, maximum x, y, z, then the billboard size.
+    float m_afBoundingBox[7] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    int m_nNumBranchLods = 0;
+    int m_nNumFrondLods = 0;
+    int m_nNumLeafLods = 0;
+    float m_fTransitionWidth = 0.1f;
+    float m_fLeafStable = 0.1f;
+    float m_fLeafStableBillboard = 0.1f;
+    float m_fLeafSlot = 0.1f;
+    float m_fLeafSlotBillboard = 0.1f;
+    int m_nLeafLodMode = 1;
+    float m_fTransitionHalfWidth = 0.07f;
+    float m_fFadeExponent = 0.7f;
+    float m_fLeafSizeIncrease = 0.5f;
+    float m_fTransitionOverlap = 0.0f;
+    bool m_bComputed = false;
+    STexCoordTable* m_pTexCoordTable = nullptr;
+    CProjectedShadow* m_pProjectedShadow = nullptr;
+    st_vector<SShape>* m_pCollisionObjects = nullptr;
+    char* m_pUserData = nullptr;
+    bool m_bSecondBillboardFlag = false;
+    bool m_bHorizontalBillboard = false;
+    float m_afLightShaderParams[8] = {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.5f};
+    float m_fBranchLodValue = 0.0f;
+    float m_fFrondLodValue = 0.0f;
+    bool m_bNoFrondSegmentReduction = false;
+    float m_fBillboardLodValue = 0.0f;
+
+    // Top-level blocks of the tree object; each reader starts after the
+    // block's opening token and throws ZovFileError.
+    void ParseLodInfo(CTreeFileAccess& cStream);
+    void ParseWindInfo(CTreeFileAccess& cStream);
+    void ParseCollisionObjects(CTreeFileAccess& cStream);
+    void SaveCollisionObjects(CTreeFileAccess& cStream) const;
+    void ParseSupplementalCollisionObjectsInfo(CTreeFileAccess& cStream);
+    void SaveSupplementalCollisionObjectsInfo(CTreeFileAccess& cStream) const;
+    void ParseTextureCoordInfo(CTreeFileAccess& cStream);
+    void SaveTextureCoords(CTreeFileAccess& cStream) const;
+    void ParseSupplementalTexCoordInfo(CTreeFileAccess& cStream);
+    void SaveSupplementalTexCoordInfo(CTreeFileAccess& cStream) const;
+    void ParseShadowProjectionInfo(CTreeFileAccess& cStream);
+    void ParseUserData(CTreeFileAccess& cStream);
+    void SaveUserData(CTreeFileAccess& cStream) const;
+    void ParseStandardShaderInfo(CTreeFileAccess& cStream);
+    void SaveStandardShaderInfo(CTreeFileAccess& cStream) const;
+    void ParseSupplementalLodInfo(CTreeFileAccess& cStream);
+    void SaveSupplementalLodInfo(CTreeFileAccess& cStream) const;
+    // After loading: every count and index from the file against what it
+    // refers to.
+    void ValidateLoadedData() const;
 
     // 1 reserves container capacity ahead; any other value grows on demand.
     enum EMemoryPreference : std::int32_t { MP_GROW_ON_DEMAND = 0, MP_RESERVE_AHEAD = 1 };
@@ -98,6 +330,19 @@ public:
     static bool GetTextureFlip() { return m_bTextureFlip; }
 
     static EMemoryPreference m_eMemoryPreference;
+
+private:
+    // Shares the parent's parts: a copy of every pointer member.
+    CRurizIzavER(const CRurizIzavER&) = default;
+    void ReleaseParts();
+    [[nodiscard]] bool SolelyOwnsGeometry() const;
+
+    // Number of objects sharing the parts, and the instances made.
+    unsigned int* m_pSharedRefCount = nullptr;
+    st_vector<CRurizIzavER*>* m_pInstances = nullptr;
+    SInstanceInfo* m_pInstanceInfo = nullptr;
+
+public:
     static bool m_bTextureFlip;
 };
 
