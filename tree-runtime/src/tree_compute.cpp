@@ -66,12 +66,7 @@ bool CRurizIzavER::Compute(const float* pTransform, unsigned int uiSeed, bool bC
         const int nLeafLists = m_pEngine->m_pLeafLods != nullptr
                                    ? static_cast<int>(st_array_count(m_pEngine->m_pLeafLods))
                                    : 0;
-        if (m_pLightingEngine->m_eLeafLightingMethod == 1) {
-            const stVec3 cCenter((m_afBoundingBox[0] + m_afBoundingBox[3]) * 0.5f,
-                                 (m_afBoundingBox[1] + m_afBoundingBox[4]) * 0.5f,
-                                 (m_afBoundingBox[2] + m_afBoundingBox[5]) * 0.5f);
-            m_pLightingEngine->ComputeLeafStaticLighting(cCenter, m_pEngine->m_pLeafLods, nLeafLists);
-        }
+        if (m_pLightingEngine->m_eLeafLightingMethod == 1) LightLeavesStatically();
         m_pWindEngine->Init(m_pEngine->m_sWindInfo);
         m_pLeafGeometry->Init(nLeafLists, m_pEngine->m_pLeafLods, cLeafInfo, m_fLeafSizeIncrease);
 
@@ -138,21 +133,41 @@ bool CRurizIzavER::Compute(const float* pTransform, unsigned int uiSeed, bool bC
             }
         m_afBoundingBox[6] = 2.0f * fLargest;
 
-        if (m_pProjectedShadow != nullptr) {
-            const stVec3 cMin(m_afBoundingBox[0], m_afBoundingBox[1], m_afBoundingBox[2]);
-            const stVec3 cMax(m_afBoundingBox[3], m_afBoundingBox[4], m_afBoundingBox[5]);
-            const stVec3 cDiagonal(cMax.x - cMin.x, cMax.y - cMin.y, cMax.z - cMin.z);
-            const stVec3 cCenter((cMin.x + cMax.x) * 0.5f, (cMin.y + cMax.y) * 0.5f, (cMin.z + cMax.z) * 0.5f);
-            const float fRadius =
-                FastSqrt(cDiagonal.x * cDiagonal.x + cDiagonal.y * cDiagonal.y + cDiagonal.z * cDiagonal.z) * 0.5f;
-            const float* pMap = m_pTexCoordTable != nullptr ? m_pTexCoordTable->m_afSelfShadowTexCoords : nullptr;
-            m_pProjectedShadow->ComputeTexCoords(m_pBranchGeometry, cCenter, fRadius, pMap);
-            m_pProjectedShadow->ComputeTexCoords(m_pFrondGeometry, cCenter, fRadius, pMap);
-        }
+        if (m_pProjectedShadow != nullptr) ComputeSelfShadowTexCoords();
         m_bComputed = true;
         return true;
     });
     return m_bComputed;
+}
+
+void CRurizIzavER::LightLeavesStatically() {
+    if (m_pLightingEngine == nullptr || m_pEngine == nullptr) throw ZovRuntimeError("the tree object is incomplete");
+    const int nLeafLists =
+        m_pEngine->m_pLeafLods != nullptr ? static_cast<int>(st_array_count(m_pEngine->m_pLeafLods)) : 0;
+    const stVec3 cCenter((m_afBoundingBox[0] + m_afBoundingBox[3]) * 0.5f,
+                         (m_afBoundingBox[1] + m_afBoundingBox[4]) * 0.5f,
+                         (m_afBoundingBox[2] + m_afBoundingBox[5]) * 0.5f);
+    m_pLightingEngine->ComputeLeafStaticLighting(cCenter, m_pEngine->m_pLeafLods, nLeafLists);
+}
+
+void CRurizIzavER::ComputeLeafStaticLighting() {
+    ZovGuard("CRurizIzavER::ComputeLeafStaticLighting", false, [&] {
+        LightLeavesStatically();
+        return true;
+    });
+}
+
+void CRurizIzavER::ComputeSelfShadowTexCoords() {
+    if (m_pBranchGeometry == nullptr || m_pFrondGeometry == nullptr || m_pProjectedShadow == nullptr) return;
+    const stVec3 cMin(m_afBoundingBox[0], m_afBoundingBox[1], m_afBoundingBox[2]);
+    const stVec3 cMax(m_afBoundingBox[3], m_afBoundingBox[4], m_afBoundingBox[5]);
+    const stVec3 cDiagonal(cMax.x - cMin.x, cMax.y - cMin.y, cMax.z - cMin.z);
+    const stVec3 cCenter((cMin.x + cMax.x) * 0.5f, (cMin.y + cMax.y) * 0.5f, (cMin.z + cMax.z) * 0.5f);
+    const float fRadius =
+        FastSqrt(cDiagonal.x * cDiagonal.x + cDiagonal.y * cDiagonal.y + cDiagonal.z * cDiagonal.z) * 0.5f;
+    const float* pMap = m_pTexCoordTable != nullptr ? m_pTexCoordTable->m_afSelfShadowTexCoords : nullptr;
+    m_pProjectedShadow->ComputeTexCoords(m_pBranchGeometry, cCenter, fRadius, pMap);
+    m_pProjectedShadow->ComputeTexCoords(m_pFrondGeometry, cCenter, fRadius, pMap);
 }
 
 void CRurizIzavER::GetBoundingBox(float* pBounds) const {

@@ -103,6 +103,25 @@ CRurizIzavER* CRurizIzavER::MakeInstance() {
     });
 }
 
+void CRurizIzavER::NotifyAllTreesOfEvent(int nEvent) {
+    ZovGuard("CRurizIzavER::NotifyAllTreesOfEvent", false, [nEvent] {
+        if (g_pUniqueTrees == nullptr) {
+            g_pUniqueTrees = ZovNew<st_vector<CRurizIzavER*>>();
+            return true;
+        }
+        // Instances are reached through the geometry they share.
+        for (CRurizIzavER* pTree : *g_pUniqueTrees) {
+            if (pTree == nullptr) continue;
+            if (nEvent == 0) {
+                pTree->MarkWindStale();
+            } else if (nEvent == 1) {
+                if (pTree->m_pLeafGeometry != nullptr) pTree->m_pLeafGeometry->Invalidate();
+            }
+        }
+        return true;
+    });
+}
+
 CRurizIzavER* CRurizIzavER::InstanceOf() const {
     return m_pInstanceInfo != nullptr ? m_pInstanceInfo->m_pParentTree : nullptr;
 }

@@ -460,19 +460,6 @@ void CRurizIzavER::SaveSupplementalLodInfo(CTreeFileAccess& s) const {
     s.SaveInt(75001);
 }
 
-void CRurizIzavER::SetBranchLightingMethod(std::int32_t eMethod) {
-    if (m_pLightingEngine != nullptr) m_pLightingEngine->m_eBranchLightingMethod = eMethod;
-}
-
-void CRurizIzavER::SetLeafLightingMethod(std::int32_t eMethod) {
-    if (m_pLightingEngine != nullptr) m_pLightingEngine->m_eLeafLightingMethod = eMethod;
-    if (m_pLeafGeometry != nullptr) m_pLeafGeometry->m_bStaticLighting = eMethod == 1;
-}
-
-void CRurizIzavER::SetFrondLightingMethod(std::int32_t eMethod) {
-    if (m_pLightingEngine != nullptr) m_pLightingEngine->m_eFrondLightingMethod = eMethod;
-}
-
 bool CRurizIzavER::LoadTree(const unsigned char* pData, unsigned int uiSize) {
     return ZovGuard("CRurizIzavER::LoadTree(Memory block)", false, [&] {
         if (m_pEngine == nullptr || m_pLightingEngine == nullptr || m_pWindEngine == nullptr ||

@@ -242,9 +242,84 @@ public:
     // the tree cannot be saved.
     [[nodiscard]] CRurizIzavER* Clone() const;
 
+    // Wind. The matrices and the clock are class-wide; the methods and the
+    // local matrix range are fixed by Compute, the rest may change any time.
+    static void SetNumWindMatrices(int nCount);
+    // pMatrix is 16 floats, row by row.
+    static void SetWindMatrix(unsigned int uiIndex, const float* pMatrix);
+    static void SetTime(float fTime);
+    void SetLocalMatrices(unsigned int uiStart, unsigned int uiSpan);
+    void GetLocalMatrices(unsigned int& uiStart, unsigned int& uiSpan) const;
+    void SetBranchWindMethod(EWindMethod eMethod);
+    void SetFrondWindMethod(EWindMethod eMethod);
+    void SetLeafWindMethod(EWindMethod eMethod);
+    [[nodiscard]] EWindMethod GetBranchWindMethod() const;
+    [[nodiscard]] EWindMethod GetFrondWindMethod() const;
+    [[nodiscard]] EWindMethod GetLeafWindMethod() const;
+    void SetLeafRockingState(bool bRocking);
+    [[nodiscard]] bool GetLeafRockingState() const;
+    void SetNumLeafRockingGroups(unsigned int uiGroups);
+    // -1 for the old strength or the old phase means the current value.
+    void SetWindStrength(float fStrength, float fOldStrength = -1.0f, float fOldPhase = -1.0f);
+    [[nodiscard]] float GetWindStrength() const;
+    // The angle tables (degrees) stay the caller's and must outlive their use.
+    void SetWindStrengthAndLeafAngles(float fStrength, const float* pAnglesX, const float* pAnglesY,
+                                      unsigned int uiCount);
+    void ResetLeafWindState();
+    // Applies the runtime's own wind to the kinds whose method is WIND_CPU.
+    void ComputeWindEffects(bool bBranches, bool bLeaves, bool bFronds);
+    // 0: the wind changed; 1: the camera changed; other values are ignored.
+    static void NotifyAllTreesOfEvent(int nEvent);
+
+    // Lighting: 0 the caller lights from the normals, 1 colours are baked.
+    // The methods, style, adjustment and materials are fixed by Compute.
     void SetBranchLightingMethod(std::int32_t eMethod);
     void SetLeafLightingMethod(std::int32_t eMethod);
     void SetFrondLightingMethod(std::int32_t eMethod);
+    [[nodiscard]] std::int32_t GetBranchLightingMethod() const;
+    [[nodiscard]] std::int32_t GetLeafLightingMethod() const;
+    [[nodiscard]] std::int32_t GetFrondLightingMethod() const;
+    void SetStaticLightingStyle(std::int32_t eStyle);
+    [[nodiscard]] std::int32_t GetStaticLightingStyle() const;
+    void SetLeafLightingAdjustment(float fAdjustment);
+    [[nodiscard]] float GetLeafLightingAdjustment() const;
+    // 13 floats each.
+    void SetBranchMaterial(const float* pMaterial);
+    void SetLeafMaterial(const float* pMaterial);
+    void SetFrondMaterial(const float* pMaterial);
+    [[nodiscard]] const float* GetBranchMaterial() const;
+    [[nodiscard]] const float* GetLeafMaterial() const;
+    [[nodiscard]] const float* GetFrondMaterial() const;
+    // The eight class-wide lights; other light numbers are ignored (false
+    // or null when read).
+    static void SetLightState(unsigned int uiLight, bool bEnabled);
+    [[nodiscard]] static bool GetLightState(unsigned int uiLight);
+    static void SetLightAttributes(unsigned int uiLight, const float* pAttributes);
+    [[nodiscard]] static const float* GetLightAttributes(unsigned int uiLight);
+
+    struct SLightShaderParams {
+        float m_afValues[8] = {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.5f};
+    };
+    void GetLightShaderParams(SLightShaderParams& sParams) const;
+
+    // Size and texture names need the transient data.
+    void SetTreeSize(float fSize, float fVariance = 0.0f);
+    void GetTreeSize(float& fSize, float& fVariance) const;
+    [[nodiscard]] unsigned int GetSeed() const;
+    [[nodiscard]] const char* GetUserData() const;
+    void SetLeafTextureFilename(unsigned int uiIndex, const char* pFilename);
+    void SetBranchTextureFilename(const char* pFilename);
+    void SetFrondTextureFilename(unsigned int uiIndex, const char* pFilename);
+    void SetLeafTargetAlphaMask(unsigned char ucMask) { m_fTargetAlpha = static_cast<float>(ucMask); }
+    // Compute runs these itself; callers may rerun them.
+    void ComputeLeafStaticLighting();
+    void ComputeSelfShadowTexCoords();
+    [[nodiscard]] static const char* GetTextureLayerName(ETextureLayers eLayer);
+
+    [[nodiscard]] unsigned int GetNumCollisionObjects() const;
+    // Each of the three-float arrays may be null.
+    void GetCollisionObject(unsigned int uiIndex, ECollisionObjectType& eType, float* pPosition, float* pDimensions,
+                            float* pSupplemental) const;
 
     CTreeEngine* m_pEngine = nullptr;
     CIndexedGeometry* m_pBranchGeometry = nullptr;
@@ -271,6 +346,8 @@ public:
     float m_fFadeExponent = 0.7f;
     float m_fLeafSizeIncrease = 0.5f;
     float m_fTransitionOverlap = 0.0f;
+    // Alpha-test value of leaves at full strength, 0 ... 255.
+    float m_fTargetAlpha = 84.0f;
     bool m_bComputed = false;
     STexCoordTable* m_pTexCoordTable = nullptr;
     CProjectedShadow* m_pProjectedShadow = nullptr;
@@ -336,6 +413,13 @@ private:
     CRurizIzavER(const CRurizIzavER&) = default;
     void ReleaseParts();
     [[nodiscard]] bool SolelyOwnsGeometry() const;
+    // The wind event for this tree: marks the runtime-applied wind results
+    // stale so the next query recomputes them.
+    void MarkWindStale();
+    // Static leaf lighting without the guard, so Compute sees its failures.
+    void LightLeavesStatically();
+    // The level of detail processor wind is computed for.
+    [[nodiscard]] float WindLodLevel() const;
 
     // Number of objects sharing the parts, and the instances made.
     unsigned int* m_pSharedRefCount = nullptr;
