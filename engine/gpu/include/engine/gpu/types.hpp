@@ -298,6 +298,7 @@ struct ColorTargetState {
 
 struct Color {
     double r = 0, g = 0, b = 0, a = 1;
+    bool operator==(const Color&) const = default;
 };
 
 enum class LoadOp { Clear, Load };

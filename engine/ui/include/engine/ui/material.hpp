@@ -1,0 +1,4 @@
+#pragma once
+// UI materials: a custom shader on a node's quad.
+
+namespace engine {}  // namespace engine

@@ -1,0 +1,5 @@
+#include "engine/ui/ui.hpp"
+
+namespace engine::detail {
+void build_ui_draw(App&) {}
+}  // namespace engine::detail
