@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "durizirir/indexed_geometry.hpp"
-#include "durizirir/leaf_geometry.hpp"
 #include "durizirir/testing/spt_writer.hpp"
 #include "durizirir/tree_object.hpp"
 
@@ -38,10 +36,9 @@ std::vector<std::uint8_t> representative_tree() {
     return w.take();
 }
 
+// Level of detail 1 draws the most detailed level of every kind.
 int triangles_at_lod0(CRurizIzavER& tree) {
-    int n = tree.m_pBranchGeometry->GetTriangleCount(0) + tree.m_pFrondGeometry->GetTriangleCount(0);
-    n += tree.m_pLeafGeometry->GetTriangleCount(0);
-    return n;
+    return tree.GetNumBranchTriangles(1.0f) + tree.GetNumFrondTriangles(1.0f) + tree.GetNumLeafTriangles(1.0f);
 }
 
 void BM_LoadAndComputeTree(benchmark::State& state) {

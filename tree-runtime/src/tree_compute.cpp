@@ -134,6 +134,7 @@ bool CRurizIzavER::Compute(const float* pTransform, unsigned int uiSeed, bool bC
         m_afBoundingBox[6] = 2.0f * fLargest;
 
         if (m_pProjectedShadow != nullptr) ComputeSelfShadowTexCoords();
+        SetupHorizontalBillboard();
         m_bComputed = true;
         return true;
     });

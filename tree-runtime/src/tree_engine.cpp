@@ -267,8 +267,37 @@ float CTreeEngine::ComputeLod() {
     const float fDistance = FastSqrt(d.Dot(d));
     const float fNear = m_sTreeInfo.m_fNearLod;
     const float fFar = m_sTreeInfo.m_fFarLod;
-    m_fLodLevel = std::clamp(1.0f - (fDistance - fNear) / (fFar - fNear), 0.0f, 1.0f);
+    const float fLevel = 1.0f - (fDistance - fNear) / (fFar - fNear);
+    // Equal limits met exactly give zero by zero: the tree is at its near
+    // limit, so it keeps full detail.
+    m_fLodLevel = std::isnan(fLevel) ? 1.0f : std::clamp(fLevel, 0.0f, 1.0f);
     return m_fLodLevel;
+}
+
+void CTreeEngine::Clone(CTreeEngine& cTarget, const stVec3& cPosition, unsigned int uiSeed) const {
+    // A target is meant to be fresh; records it still held would be lost
+    // with their curves, so they are released rather than forgotten.
+    cTarget.ClearBranchLevels();
+    cTarget.m_vBranchLevels.reserve(m_vBranchLevels.size());
+    for (const SZovBranchInfo* pLevel : m_vBranchLevels) {
+        if (pLevel == nullptr) continue;
+        SZovBranchInfo* pCopy = ZovNew<SZovBranchInfo>();
+        *pCopy = *pLevel;
+        cTarget.m_vBranchLevels.push_back(pCopy);
+    }
+    cTarget.m_cPosition = cPosition;
+    cTarget.m_nWeightLevel = m_nWeightLevel;
+    cTarget.m_sTreeInfo = m_sTreeInfo;
+    cTarget.m_sLeafInfo = m_sLeafInfo;
+    // The texture tables belong to a grown tree; the target builds its own.
+    st_vector<float>().swap(cTarget.m_sLeafInfo.m_pLeafTexCoords);
+    st_vector<float>().swap(cTarget.m_sLeafInfo.m_pRockingOffsets);
+    st_vector<st_vector<float>>().swap(cTarget.m_sLeafInfo.m_ppLeafBillboardTables);
+    cTarget.m_sWindInfo = m_sWindInfo;
+    cTarget.m_fLowestBranchLodShare = m_fLowestBranchLodShare;
+    cTarget.m_fHighestBranchLodShare = m_fHighestBranchLodShare;
+    cTarget.m_fLodLevel = m_fLodLevel;
+    cTarget.SetSeed(uiSeed);
 }
 
 void CTreeEngine::SynchTexCoords() {

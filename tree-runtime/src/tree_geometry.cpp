@@ -69,12 +69,7 @@ void CRurizIzavER::GetLeafGeometry(SGeometry& sGeometry) {
         g_strError = "no leaf geometry exists, possible prior call to DeleteLeafGeometry";
         return;
     }
-    // Only the records Compute made can be lent, whatever the file asked for.
-    const int nRecords = m_pLeafLodRecords != nullptr ? static_cast<int>(st_array_count(m_pLeafLodRecords)) : 0;
-    sGeometry.m_nNumLeafLods = nRecords;
-    sGeometry.m_pLeaves = nRecords > 0 ? m_pLeafLodRecords : nullptr;
-    for (int i = 0; i < nRecords; ++i)
-        (void)m_pLeafGeometry->Update(m_pLeafLodRecords[i], i, 0.0f, 0.0f, m_fLeafSizeIncrease);
+    RefreshLeafLevels(sGeometry, 0.0f, 0.0f);
 }
 
 void CRurizIzavER::GetBillboardGeometry(SGeometry& sGeometry) {

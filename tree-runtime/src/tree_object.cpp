@@ -10,6 +10,7 @@
 #include "durizirir/lighting_engine.hpp"
 #include "durizirir/map_bank.hpp"
 #include "durizirir/projected_shadow.hpp"
+#include "durizirir/simple_billboard.hpp"
 #include "durizirir/tree_engine.hpp"
 #include "durizirir/wind_engine.hpp"
 
@@ -39,8 +40,11 @@ CRurizIzavER::CRurizIzavER() {
         m_pEngine = ZovNew<CTreeEngine>(m_pBranchGeometry);
         m_pLightingEngine = ZovNew<CLightingEngine>();
         m_pLeafGeometry = ZovNew<CLeafGeometry>(m_pWindEngine);
+        m_pSimpleBillboard = ZovNew<CSimpleBillboard>();
         m_pFrondEngine = ZovNew<CFrondEngine>();
-        m_pFrondGeometry = ZovNew<CIndexedGeometry>(m_pWindEngine, false);
+        // Fronds keep their own coordinates and maps so the frond maps can be
+        // laid onto them again.
+        m_pFrondGeometry = ZovNew<CIndexedGeometry>(m_pWindEngine, true);
         CBranch::m_pLightingEngine = m_pLightingEngine;
         m_pMapBank = ZovNew<CMapBank>();
         m_pSharedRefCount = ZovNew<unsigned int>(1u);
@@ -50,7 +54,7 @@ CRurizIzavER::CRurizIzavER() {
         m_pLeafGeometry->m_pEngine = m_pEngine;
         ++m_uiAllRefCount;
     } catch (...) {
-        ZovGuard("CRurizIzavER::CRurizIzavER", false, [] () -> bool { throw; });
+        ZovGuard("CRurizIzavER::CRurizIzavER( )", false, [] () -> bool { throw; });
         remove_first(g_pUniqueTrees, this);
         if (m_uiAllRefCount == 0) {
             ZovDelete(g_pUniqueTrees);
@@ -116,6 +120,7 @@ void CRurizIzavER::NotifyAllTreesOfEvent(int nEvent) {
                 pTree->MarkWindStale();
             } else if (nEvent == 1) {
                 if (pTree->m_pLeafGeometry != nullptr) pTree->m_pLeafGeometry->Invalidate();
+                if (pTree->m_pSimpleBillboard != nullptr) pTree->m_pSimpleBillboard->Invalidate();
             }
         }
         return true;
@@ -136,6 +141,8 @@ void CRurizIzavER::ReleaseParts() {
     ZovDelete(m_pCollisionObjects);
     st_delete_array(m_pUserData);
     st_delete_array(m_pLeafLodRecords);
+    ZovDelete(m_pSimpleBillboard);
+    m_pSimpleBillboard = nullptr;
     ZovDelete(m_pLeafGeometry);
     ZovDelete(m_pFrondGeometry);
     ZovDelete(m_pFrondEngine);

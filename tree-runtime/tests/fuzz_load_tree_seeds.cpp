@@ -1,10 +1,12 @@
-// Seeds: a bare engine part, a tree with leaf textures and most top-level
-// sections, and one with precomputed leaf clusters.
+// Seeds: a bare engine part, a tree with leaf textures, billboards and most
+// top-level sections, one with precomputed leaf clusters, and a tree that
+// grows, with billboard images.
 
 #include <cstdint>
 #include <vector>
 
 #include "durizirir/testing/spt_writer.hpp"
+#include "sample_tree.hpp"
 
 using durizirir::testing::SptFlag;
 using durizirir::testing::SptTreeDescription;
@@ -27,6 +29,10 @@ std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     w.token(9000).token(9002).i32(2).token(9005).token(9007).i32(2).token(9006).token(9001);
     w.token(10000).token(10002).i32(1);
     for (int i = 0; i < 8; ++i) w.f32(0.125f * static_cast<float>(i));
+    // Three images around the tree and the horizontal one.
+    w.token(10003).i32(4);
+    for (int i = 0; i < 32; ++i) w.f32(0.03125f * static_cast<float>(i));
+    w.token(10006).flag(true);
     w.token(10001);
     w.token(12000).token(12003).f32(1).f32(2).f32(3).f32(4).f32(5).token(12001);
     w.token(13000).token(13007).flag(true).token(13008).i32(1).i32(14000).token(14003).f32(0.5f).token(14001)
@@ -58,5 +64,7 @@ std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     c.token(7000).i32(2).token(7002).token(7004).token(7012).byte(128).token(7015).vec3(1, 2, 3).token(7005)
         .token(7003).token(7001);
     seeds.push_back(c.take());
+    // A tree that grows, with billboard images to fade into.
+    seeds.push_back(sample_tree::billboard_tree());
     return seeds;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "durizirir/memory.hpp"
@@ -132,6 +133,55 @@ TEST(TreeMemory, RefusedAllocationThrowsWithoutCounting) {
     EXPECT_THROW((void)ZovNew<int>(1), std::bad_alloc);
     EXPECT_THROW(st_vector<int>(8), std::bad_alloc);
     EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before);
+}
+
+TEST(TreeMemory, RefusedPartsFailTheWholeOperation) {
+    // Refuses every block from the n-th on.
+    class RefusingFrom : public CDurizIrirAllocator {
+    public:
+        void* Alloc(std::uint64_t size, unsigned int /*alignment*/) override {
+            if (limit >= 0 && allocs >= limit) return nullptr;
+            ++allocs;
+            return ::operator new(static_cast<std::size_t>(size), std::align_val_t(16));
+        }
+        void Free(void* p) override { ::operator delete(p, std::align_val_t(16)); }
+        int allocs = 0;
+        int limit = -1;
+    };
+    const std::int64_t before = CRurizIzavER::GetMemoryUsage();
+    const unsigned int liveBefore = CRurizIzavER::m_uiAllRefCount;
+    RefusingFrom host;
+    AllocatorScope scope(&host);
+    {
+        CRurizIzavER whole;
+    }
+    const int nParts = host.allocs;
+    ASSERT_GT(nParts, 3);
+    // A tree object is whole or not made at all: no object with missing parts.
+    for (int n = 1; n < nParts; ++n) {
+        host.allocs = 0;
+        host.limit = n;
+        CRurizIzavER::ResetError();
+        CRurizIzavER* p = nullptr;
+        EXPECT_THROW(p = new CRurizIzavER, std::bad_alloc) << n;
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(std::string(CRurizIzavER::GetCurrentError()).rfind("CRurizIzavER::CRurizIzavER( ) - failed [", 0), 0u)
+            << CRurizIzavER::GetCurrentError();
+        EXPECT_EQ(CRurizIzavER::GetMemoryUsage(), before) << n;
+        EXPECT_EQ(CRurizIzavER::m_uiAllRefCount, liveBefore) << n;
+    }
+    // Operations on a whole object report the failure and return theirs.
+    host.limit = -1;
+    CRurizIzavER tree;
+    host.allocs = 0;
+    host.limit = 0;
+    EXPECT_EQ(tree.MakeInstance(), nullptr);
+    EXPECT_EQ(std::string(CRurizIzavER::GetCurrentError()).rfind("CRurizIzavER::MakeInstance - failed [", 0), 0u);
+    EXPECT_FALSE(tree.Compute(nullptr, 1, true));
+    EXPECT_EQ(std::string(CRurizIzavER::GetCurrentError()).rfind("CRurizIzavER::Compute - failed [", 0), 0u);
+    unsigned int uiSize = 0;
+    EXPECT_EQ(tree.SaveTree(uiSize), nullptr);
+    host.limit = -1;
 }
 
 TEST(TreeMemory, PreferenceIsClassWide) {

@@ -240,3 +240,69 @@ TEST(TreeEngine, TransientDataIsReleasedOnceAndTallied) {
     }
     EXPECT_EQ(g_sMemoryUsed, before);
 }
+
+TEST(TreeEngine, CloneCopiesLevelsAndGrowthSettingsOnly) {
+    struct Case {
+        unsigned int seed;
+        int expectedSeed;  // 0: a fresh draw in [2, 1000000)
+    };
+    for (const Case& c : {Case{7, 7}, Case{1, 1234}, Case{0, 0}}) {
+        auto* pSource = new tree_kit::Tree;
+        pSource->engine.ClearBranchLevels();
+        pSource->add(tree_kit::level(1.0f, 0.05f, 0.2f));
+        pSource->add(tree_kit::level(0.5f, 0.3f, 3.0f, 4, 5));
+        CTreeEngine& s = pSource->engine;
+        s.m_nWeightLevel = 2;
+        s.m_fLowestBranchLodShare = 0.3f;
+        s.m_fLodLevel = 0.4f;
+        s.m_sWindInfo.m_fStrength = 0.7f;
+        s.m_sLeafInfo.m_vLeafTextures.resize(2);
+        s.m_sLeafInfo.InitTables(2);
+        ASSERT_FALSE(s.m_sLeafInfo.m_pLeafTexCoords.empty());
+        s.m_bFloorEnabled = true;
+        s.m_fTrunkRotation = 5.0f;
+        s.m_nNumBranchLods = 9;
+
+        CIndexedGeometry geometry(nullptr, false);
+        CTreeEngine target(&geometry);
+        s.Clone(target, stVec3(1.0f, 2.0f, 3.0f), c.seed);
+
+        if (c.expectedSeed != 0) {
+            EXPECT_EQ(target.m_sTreeInfo.m_nSeed, c.expectedSeed);
+        } else {
+            EXPECT_GE(target.m_sTreeInfo.m_nSeed, 2);
+            EXPECT_LT(target.m_sTreeInfo.m_nSeed, 1000000);
+        }
+        EXPECT_FLOAT_EQ(target.m_cPosition.y, 2.0f);
+        EXPECT_FLOAT_EQ(s.m_cPosition.y, 0.0f);
+        EXPECT_EQ(s.m_vBranchLevels.size(), 2u);
+        EXPECT_EQ(target.m_nWeightLevel, 2);
+        EXPECT_FLOAT_EQ(target.m_fLowestBranchLodShare, 0.3f);
+        EXPECT_FLOAT_EQ(target.m_fLodLevel, 0.4f);
+        EXPECT_FLOAT_EQ(target.m_sWindInfo.m_fStrength, 0.7f);
+        EXPECT_FLOAT_EQ(target.m_sTreeInfo.m_fSize, 10.0f);
+        EXPECT_EQ(target.m_sLeafInfo.m_vLeafTextures.size(), 2u);
+        // What a grown tree builds for itself is not copied.
+        EXPECT_TRUE(target.m_sLeafInfo.m_pLeafTexCoords.empty());
+        EXPECT_TRUE(target.m_sLeafInfo.m_pRockingOffsets.empty());
+        EXPECT_FALSE(target.m_bFloorEnabled);
+        EXPECT_FLOAT_EQ(target.m_fTrunkRotation, 0.0f);
+        EXPECT_EQ(target.m_nNumBranchLods, 6);
+
+        // The records are the target's own: they outlive the source.
+        ASSERT_EQ(target.m_vBranchLevels.size(), 2u);
+        EXPECT_NE(target.m_vBranchLevels[1], s.m_vBranchLevels[1]);
+        delete pSource;
+        EXPECT_EQ(target.m_vBranchLevels[1]->m_nLengthSegments, 4);
+        EXPECT_FLOAT_EQ(target.m_vBranchLevels[1]->m_cLength.EvaluateWithoutVariance(0.5f), 0.5f);
+        target.FreeTransientData();
+    }
+
+    // Without its transient data the source has no records to give.
+    tree_kit::Tree freed;
+    freed.engine.FreeTransientData();
+    CIndexedGeometry geometry(nullptr, false);
+    CTreeEngine target(&geometry);
+    freed.engine.Clone(target, stVec3(0.0f, 0.0f, 0.0f), 1);
+    EXPECT_TRUE(target.m_vBranchLevels.empty());
+}

@@ -45,6 +45,10 @@ public:
     void BuildLeafLods(float fLeafSizeIncrease);
 
     void SetSeed(unsigned int uiSeed);
+    // Gives a fresh target engine copies of this tree's level records and
+    // growth settings, at another position and, unless the seed is 1, with
+    // another seed (SetSeed's rule). The target computes later by itself.
+    void Clone(CTreeEngine& cTarget, const stVec3& cPosition, unsigned int uiSeed) const;
     void SetSize(float fSize, float fVariance);
     void GetSize(float& fSize, float& fVariance) const;
     void OverrideTreeSize(float fSize, float fVariance);

@@ -20,6 +20,7 @@ class CProjectedShadow;
 class CTreeFileAccess;
 class CLeafGeometry;
 class CMapBank;
+class CSimpleBillboard;
 
 class CRurizIzavER {
 public:
@@ -231,6 +232,68 @@ public:
     // Null for no such level; released with ReleaseFrondGeometryMapIndexes.
     [[nodiscard]] unsigned char* GetFrondGeometryMapIndexes(int nLevel) const;
     static void ReleaseFrondGeometryMapIndexes(unsigned char* pIndexes);
+    // Leaf levels for the current camera angles (GetLeafGeometry uses none).
+    void UpdateLeafCards(SGeometry& sGeometry);
+    // Billboard corners, images and alpha values for the current camera and
+    // level of detail; only with billboard images and drop-to-billboard on.
+    void UpdateBillboardGeometry(SGeometry& sGeometry);
+    static void UpdateBillboardLighting(SGeometry::S360Billboard& sBillboard);
+    // Triangles drawn at a level of detail; -1 means the current level.
+    [[nodiscard]] int GetNumBranchTriangles(float fLodLevel = -1.0f);
+    [[nodiscard]] int GetNumFrondTriangles(float fLodLevel = -1.0f);
+    [[nodiscard]] int GetNumLeafTriangles(float fLodLevel = -1.0f);
+    // The leaf card corner table, lent; null with a count of 0 when absent.
+    [[nodiscard]] const float* GetLeafBillboardTable(unsigned int& uiCount) const;
+    // 8 floats: the four corners (u, v) of one map.
+    void SetLeafTextureCoords(unsigned int uiMap, const float* pCoords);
+    void SetFrondTextureCoords(unsigned int uiMap, const float* pCoords);
+
+    // What to draw at one level of detail; -1 levels draw nothing.
+    struct SLodValues {
+        int m_nBranchLodLevel = -1;
+        float m_fBranchAlphaTestValue = -1.0f;
+        int m_nFrondLodLevel = -1;
+        float m_fFrondAlphaTestValue = -1.0f;
+        int m_anLeafLodLevels[2] = {-1, -1};
+        float m_afLeafAlphaTestValues[2] = {-1.0f, -1.0f};
+        float m_fBillboardFadeOut = 0.0f;
+    };
+    // Levels of detail run from 1 (full detail) to 0; -1 as an argument
+    // means the tree's current level.
+    void SetLodLevel(float fLodLevel);
+    [[nodiscard]] float GetLodLevel() const;
+    // The level from the camera distance between the near and far limits.
+    void ComputeLodLevel();
+    void SetLodLimits(float fNear, float fFar);
+    void GetLodLimits(float& fNear, float& fFar) const;
+    void SetTreePosition(float x, float y, float z);
+    [[nodiscard]] const float* GetTreePosition() const;
+    void GetLodValues(SLodValues& sValues, float fLodLevel = -1.0f);
+    [[nodiscard]] int GetDiscreteBranchLodLevel(float fLodLevel = -1.0f) const;
+    [[nodiscard]] int GetDiscreteFrondLodLevel(float fLodLevel = -1.0f) const;
+    [[nodiscard]] int GetDiscreteLeafLodLevel(float fLodLevel = -1.0f) const;
+    [[nodiscard]] int GetNumBranchLodLevels() const;
+    [[nodiscard]] int GetNumLeafLodLevels() const;
+    [[nodiscard]] int GetNumFrondLodLevels() const { return m_nNumFrondLods; }
+    // The camera shared by every tree; 3 floats each.
+    static void SetCamera(const float* pPosition, const float* pDirection);
+    static void GetCamera(float* pPosition, float* pDirection);
+    static void GetCameraAngles(float& fAzimuth, float& fPitch);
+    static void SetDropToBillboard(bool bDrop) { m_bDropToBillboard = bDrop; }
+    // Camera pitch (degrees) where the horizontal billboard starts to show
+    // and where it is at full strength; used from the next camera change.
+    static void SetHorzBillboardFadeAngles(float fStart, float fEnd);
+    static void GetHorzBillboardFadeAngles(float& fStart, float& fEnd);
+    [[nodiscard]] static float GetHorzBillboardFadeValue() { return m_fHorizontalFadeValue; }
+    // The horizontal billboard's corners again from the bounding box.
+    void SetupHorizontalBillboard();
+
+    static bool m_bDropToBillboard;
+    static float m_fCameraAzimuth;
+    static float m_fCameraPitch;
+    static float m_fHorizontalFadeValue;
+    static float m_fHorizontalFadeStartAngle;
+    static float m_fHorizontalFadeEndAngle;
 
     // Grows the tree and builds all geometry once; pTransform is null or 16
     // floats, row by row, transforming row vectors.
@@ -329,6 +392,7 @@ public:
     CIndexedGeometry* m_pFrondGeometry = nullptr;
     CLeafGeometry* m_pLeafGeometry = nullptr;
     CMapBank* m_pMapBank = nullptr;
+    CSimpleBillboard* m_pSimpleBillboard = nullptr;
     // One record per leaf level, count-prefixed; made by Compute.
     SGeometry::SLeaf* m_pLeafLodRecords = nullptr;
     // Minimum x, y, z, maximum x, y, z, then the billboard size.
@@ -355,6 +419,8 @@ public:
     char* m_pUserData = nullptr;
     bool m_bSecondBillboardFlag = false;
     bool m_bHorizontalBillboard = false;
+    // The horizontal billboard's four corners (x, y, z).
+    float m_afHorizontalBillboard[12] = {};
     float m_afLightShaderParams[8] = {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.5f};
     float m_fBranchLodValue = 0.0f;
     float m_fFrondLodValue = 0.0f;
@@ -420,11 +486,19 @@ private:
     void LightLeavesStatically();
     // The level of detail processor wind is computed for.
     [[nodiscard]] float WindLodLevel() const;
+    // The instance's or the engine's level; -1 stands for it in arguments.
+    [[nodiscard]] float CurrentLodLevel(float fLodLevel = -1.0f) const;
+    // Refreshes every leaf level for the given camera angles and lends them.
+    void RefreshLeafLevels(SGeometry& sGeometry, float fAzimuth, float fPitch);
+    // Eight floats of a billboard image, or null past the table.
+    [[nodiscard]] const float* BillboardImage(int nImage) const;
 
     // Number of objects sharing the parts, and the instances made.
     unsigned int* m_pSharedRefCount = nullptr;
     st_vector<CRurizIzavER*>* m_pInstances = nullptr;
     SInstanceInfo* m_pInstanceInfo = nullptr;
+    // What GetTreePosition lends for a tree that is not an instance.
+    mutable float m_afEnginePosition[3] = {0.0f, 0.0f, 0.0f};
 
 public:
     static bool m_bTextureFlip;
