@@ -37,13 +37,13 @@ void copy_material(float* pTo, const float* pFrom) {
 
 }  // namespace
 
-void CRurizIzavER::SetBranchLightingMethod(std::int32_t eMethod) {
+void CRurizIzavER::SetBranchLightingMethod(ELightingMethod eMethod) {
     before_compute(m_bComputed, m_pLightingEngine, "CRurizIzavER::SetBranchLightingMethod",
                    "SetBranchLightingMethod() has no effect after Compute() has been called",
                    [&](CLightingEngine& l) { l.m_eBranchLightingMethod = eMethod; });
 }
 
-void CRurizIzavER::SetLeafLightingMethod(std::int32_t eMethod) {
+void CRurizIzavER::SetLeafLightingMethod(ELightingMethod eMethod) {
     before_compute(m_bComputed, m_pLightingEngine, "CRurizIzavER::SetLeafLightingMethod",
                    "SetLeafLightingMethod() has no effect after Compute() has been called",
                    [&](CLightingEngine& l) {
@@ -52,31 +52,31 @@ void CRurizIzavER::SetLeafLightingMethod(std::int32_t eMethod) {
                    });
 }
 
-void CRurizIzavER::SetFrondLightingMethod(std::int32_t eMethod) {
+void CRurizIzavER::SetFrondLightingMethod(ELightingMethod eMethod) {
     before_compute(m_bComputed, m_pLightingEngine, "CRurizIzavER::SetFrondLightingMethod",
                    "SetFrondLightingMethod() has no effect after Compute() has been called",
                    [&](CLightingEngine& l) { l.m_eFrondLightingMethod = eMethod; });
 }
 
-std::int32_t CRurizIzavER::GetBranchLightingMethod() const {
+ELightingMethod CRurizIzavER::GetBranchLightingMethod() const {
     return m_pLightingEngine != nullptr ? m_pLightingEngine->m_eBranchLightingMethod : 0;
 }
 
-std::int32_t CRurizIzavER::GetLeafLightingMethod() const {
+ELightingMethod CRurizIzavER::GetLeafLightingMethod() const {
     return m_pLightingEngine != nullptr ? m_pLightingEngine->m_eLeafLightingMethod : 0;
 }
 
-std::int32_t CRurizIzavER::GetFrondLightingMethod() const {
+ELightingMethod CRurizIzavER::GetFrondLightingMethod() const {
     return m_pLightingEngine != nullptr ? m_pLightingEngine->m_eFrondLightingMethod : 0;
 }
 
-void CRurizIzavER::SetStaticLightingStyle(std::int32_t eStyle) {
+void CRurizIzavER::SetStaticLightingStyle(EStaticLightingStyle eStyle) {
     before_compute(m_bComputed, m_pLightingEngine, "CRurizIzavER::SetStaticLightingStyle",
                    "SetStaticLightingStyle() has no effect after Compute() has been called",
                    [&](CLightingEngine& l) { l.m_eStaticLightingStyle = eStyle; });
 }
 
-std::int32_t CRurizIzavER::GetStaticLightingStyle() const {
+EStaticLightingStyle CRurizIzavER::GetStaticLightingStyle() const {
     return m_pLightingEngine != nullptr ? m_pLightingEngine->m_eStaticLightingStyle : 0;
 }
 

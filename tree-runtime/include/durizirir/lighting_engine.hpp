@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "durizirir/billboard_leaf.hpp"
+#include "durizirir/lighting_method.hpp"
 #include "durizirir/math.hpp"
 #include "durizirir/memory.hpp"
 
@@ -29,13 +30,13 @@ public:
     // Rewrites the corner colours of every leaf of every list.
     void ComputeLeafStaticLighting(const stVec3& cCenter, st_vector<CBillboardLeaf>* pLeafLists, int nNumLists) const;
 
-    std::int32_t m_eBranchLightingMethod = 0;
+    ELightingMethod m_eBranchLightingMethod = 0;
     float m_afBranchMaterial[c_nMaterialSize] = {};
-    std::int32_t m_eLeafLightingMethod = 0;
+    ELightingMethod m_eLeafLightingMethod = 0;
     float m_afLeafMaterial[c_nMaterialSize] = {};
     float m_fLeafLightingAdjustment = 0.5f;
-    std::int32_t m_eStaticLightingStyle = 0;
-    std::int32_t m_eFrondLightingMethod = 0;
+    EStaticLightingStyle m_eStaticLightingStyle = 0;
+    ELightingMethod m_eFrondLightingMethod = 0;
     float m_afFrondMaterial[c_nMaterialSize] = {};
 
     static bool m_abLightEnabled[c_nNumLights];

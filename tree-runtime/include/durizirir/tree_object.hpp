@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "durizirir/lighting_method.hpp"
 #include "durizirir/memory.hpp"
 
 namespace durizirir {
@@ -336,14 +337,14 @@ public:
 
     // Lighting: 0 the caller lights from the normals, 1 colours are baked.
     // The methods, style, adjustment and materials are fixed by Compute.
-    void SetBranchLightingMethod(std::int32_t eMethod);
-    void SetLeafLightingMethod(std::int32_t eMethod);
-    void SetFrondLightingMethod(std::int32_t eMethod);
-    [[nodiscard]] std::int32_t GetBranchLightingMethod() const;
-    [[nodiscard]] std::int32_t GetLeafLightingMethod() const;
-    [[nodiscard]] std::int32_t GetFrondLightingMethod() const;
-    void SetStaticLightingStyle(std::int32_t eStyle);
-    [[nodiscard]] std::int32_t GetStaticLightingStyle() const;
+    void SetBranchLightingMethod(ELightingMethod eMethod);
+    void SetLeafLightingMethod(ELightingMethod eMethod);
+    void SetFrondLightingMethod(ELightingMethod eMethod);
+    [[nodiscard]] ELightingMethod GetBranchLightingMethod() const;
+    [[nodiscard]] ELightingMethod GetLeafLightingMethod() const;
+    [[nodiscard]] ELightingMethod GetFrondLightingMethod() const;
+    void SetStaticLightingStyle(EStaticLightingStyle eStyle);
+    [[nodiscard]] EStaticLightingStyle GetStaticLightingStyle() const;
     void SetLeafLightingAdjustment(float fAdjustment);
     [[nodiscard]] float GetLeafLightingAdjustment() const;
     // 13 floats each.
