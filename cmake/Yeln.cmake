@@ -1,7 +1,9 @@
 # Shared build helpers: warnings, sanitizers, tests and fuzz targets.
 
 add_library(yeln_build_flags INTERFACE)
-target_compile_options(yeln_build_flags INTERFACE -Wall -Wextra)
+# Designated initialisers that leave fields at their defaults are the house
+# style for components (engine::Node{.left = px(10)}), so no warning for them.
+target_compile_options(yeln_build_flags INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(YELN_SANITIZE)
   target_compile_options(yeln_build_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -159,6 +159,7 @@ struct RenderState {
     std::uint64_t gizmo_capacity = 0;
     std::uint32_t gizmo_vertices = 0;
     std::map<int, std::optional<gpu::RenderPipeline>> gizmo_pipelines;  // by target format
+    std::vector<WindowOverlay> overlays;
 
     RenderState() {
         for (const auto& [name, source] : detail::ENGINE_MODULES) (void)composer.add_module(name, std::string(source));
@@ -1083,6 +1084,26 @@ void render_frame(World& world) {
         if (auto ns = d.timer_query_result(q)) stats.gpu_ms = static_cast<double>(*ns) / 1e6;
         ++rs->timer_cursor;
     }
+    if (rs->has_window && !rs->overlays.empty()) {
+        auto [sw, sh] = d.surface_size();
+        gpu::Color clear;
+        if (const auto* cc = world.get_resource<ClearColor>()) clear = cc->color;
+        RenderState* state = rs;
+        WindowOverlayContext ctx{d,    rs->composer, sw, sh, d.surface_format(), drew_window, clear, stats,
+                                 [state](AssetId<Image> id) -> std::optional<GpuImageView> {
+                                     auto it = state->images.find(id);
+                                     if (it == state->images.end()) return std::nullopt;
+                                     return GpuImageView{it->second.texture, it->second.sampler,
+                                                         it->second.generation};
+                                 }};
+        // An overlay may add another; run over a copy of the list.
+        auto overlays = rs->overlays;
+        for (auto& overlay : overlays)
+            if (overlay && overlay(world, ctx)) {
+                drew_window = true;
+                ctx.window_drawn = true;
+            }
+    }
     if (rs->has_window) {
         if (!rs->screenshots.empty()) {
             auto px = d.read_texture(d.surface_texture());
@@ -1154,6 +1175,10 @@ std::vector<std::uint8_t> read_back_image(World& world, AssetId<Image> image) {
     if (it == rs->images.end()) return {};
     auto px = rs->device->read_texture(it->second.texture);
     return px ? std::move(*px) : std::vector<std::uint8_t>{};
+}
+
+void add_window_overlay(App& app, WindowOverlay overlay) {
+    app.world().init_resource<RenderState>().overlays.push_back(std::move(overlay));
 }
 
 void add_shader_module(World& world, std::string name, std::string source) {

@@ -1,5 +1,228 @@
-#include "engine/ui/ui.hpp"
+// Picking: hit tests the pointer against last frame's layout, then updates
+// Interaction, HoveredNode and UiFocus and writes the pointer messages.
 
-namespace engine::detail {
-void build_ui_picking(App&) {}
-}  // namespace engine::detail
+#include "engine/ecs/system_param.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/window/window.hpp"
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// One held mouse button and what its press hit.
+struct ButtonPress {
+    MouseButton button = MouseButton::Left;
+    std::optional<Entity> target;  // empty: the press hit nothing (or its target is gone)
+    glm::vec2 press_position{0.0f};  // logical px
+    glm::vec2 last_position{0.0f};   // at the press or the latest drag message
+    bool dragged = false;
+};
+
+struct PickingState {
+    std::vector<ButtonPress> presses;
+    // Nodes the left press made Pressed; they stay so until the release.
+    std::vector<Entity> pressed;
+};
+
+struct Hit {
+    // Nodes under the pointer that take hover, topmost first, down to the
+    // first blocking node.
+    std::vector<Entity> hovered;
+    // The same walk with non-hoverable blockers as well (the focus looks here).
+    std::vector<Entity> reached;
+    // The first node of the walk that is hoverable or blocks.
+    std::optional<Entity> top;
+};
+
+bool contains(const std::vector<Entity>& v, Entity e) {
+    return std::find(v.begin(), v.end(), e) != v.end();
+}
+
+// Pickable when set; otherwise Interaction and FocusPolicy::Block block,
+// FocusPolicy::Pass lets through, and any node takes hover.
+Pickable pickable_of(const World& world, Entity e) {
+    if (const auto* p = world.get<Pickable>(e)) return *p;
+    Pickable out;
+    if (const auto* policy = world.get<FocusPolicy>(e))
+        out.should_block_lower = *policy == FocusPolicy::Block;
+    else
+        out.should_block_lower = world.has<Interaction>(e);
+    return out;
+}
+
+Hit hit_test(World& world, glm::vec2 cursor) {
+    struct Entry {
+        std::uint32_t stack;
+        Entity entity;
+        const ComputedNode* node;
+    };
+    std::vector<Entry> order;
+    for (auto [e, node] : query<Entity, const ComputedNode&>(world))
+        if (node.visible) order.push_back({node.stack_index, e, &node});
+    // Highest stacking index first: the walk follows drawing order backwards.
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        return a.stack != b.stack ? a.stack > b.stack : a.entity > b.entity;
+    });
+
+    Hit hit;
+    for (const auto& [stack, e, node] : order) {
+        const auto* transform = world.get<UiGlobalTransform>(e);
+        if (!transform) continue;
+        if (!node->contains_point(*transform, cursor)) continue;
+        if (const auto* clip = world.get<CalculatedClip>(e); clip && !clip->clip.contains(cursor)) continue;
+        Pickable pickable = pickable_of(world, e);
+        if (pickable.is_hoverable) hit.hovered.push_back(e);
+        if (pickable.is_hoverable || pickable.should_block_lower) {
+            hit.reached.push_back(e);
+            if (!hit.top) hit.top = e;
+        }
+        if (pickable.should_block_lower) break;
+    }
+    return hit;
+}
+
+template <class T>
+void write_message(World& world, T message) {
+    if (auto* m = world.get_resource_mut_untracked<Messages<T>>()) m->write(std::move(message));
+}
+
+// Turns physical window pixels into logical UI pixels.
+float ui_scale_of(const Window& window, const World& world) {
+    float scale = window.scale_factor();
+    if (const auto* ui = world.get_resource<UiScale>()) scale *= ui->scale;
+    return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+}
+
+void ui_focus_system(World& world, Local<PickingState> local) {
+    PickingState& state = *local;
+
+    std::optional<glm::vec2> physical;
+    float scale = 1.0f;
+    if (auto window = query<const Window&, With<PrimaryWindow>>(world).single()) {
+        physical = (*window)->physical_cursor_position();
+        scale = ui_scale_of(**window, world);
+    }
+    if (physical && !(std::isfinite(physical->x) && std::isfinite(physical->y))) physical.reset();
+    std::optional<glm::vec2> logical;
+    if (physical) logical = *physical / scale;
+
+    Hit hit = physical ? hit_test(world, *physical) : Hit{};
+
+    // A despawned press target ends its drag without a message.
+    for (auto& p : state.presses)
+        if (p.target && !world.is_alive(*p.target)) p.target.reset();
+    std::erase_if(state.pressed, [&](Entity e) { return !world.is_alive(e); });
+
+    const ButtonInput<MouseButton> no_buttons;
+    const auto* buttons_res = world.get_resource<ButtonInput<MouseButton>>();
+    const ButtonInput<MouseButton>& buttons = buttons_res ? *buttons_res : no_buttons;
+
+    // Movement since the last message, with the button held (or released
+    // this frame: the move came before the release).
+    if (logical) {
+        for (auto& p : state.presses) {
+            if (!p.target || *logical == p.last_position) continue;
+            write_message(world, PointerDrag{*p.target, p.button, *logical - p.last_position,
+                                             *logical - p.press_position});
+            p.last_position = *logical;
+            p.dragged = true;
+        }
+    }
+
+    auto release = [&](MouseButton b) {
+        if (hit.top && logical) write_message(world, PointerRelease{*hit.top, b, *logical});
+        auto it = std::find_if(state.presses.begin(), state.presses.end(),
+                               [&](const ButtonPress& p) { return p.button == b; });
+        if (it != state.presses.end()) {
+            if (it->target && it->dragged)
+                write_message(world, PointerDragEnd{*it->target, b, it->last_position - it->press_position});
+            state.presses.erase(it);
+        }
+        if (b == MouseButton::Left) state.pressed.clear();
+    };
+    auto press = [&](MouseButton b) {
+        // A release the input never reported: close the old press first.
+        if (std::any_of(state.presses.begin(), state.presses.end(),
+                        [&](const ButtonPress& p) { return p.button == b; }))
+            release(b);
+        ButtonPress p;
+        p.button = b;
+        if (logical) {
+            p.target = hit.top;
+            p.press_position = p.last_position = *logical;
+            if (hit.top) write_message(world, PointerPress{*hit.top, b, *logical});
+        }
+        state.presses.push_back(p);
+        if (b != MouseButton::Left) return;
+        state.pressed.clear();
+        for (Entity e : hit.hovered)
+            if (world.has<Interaction>(e)) state.pressed.push_back(e);
+        std::optional<Entity> focus;
+        for (Entity e : hit.reached)
+            if (world.has<Focusable>(e)) {
+                focus = e;
+                break;
+            }
+        auto* f = world.get_resource_mut_untracked<UiFocus>();
+        if (f && f->entity != focus) world.get_resource_mut<UiFocus>()->entity = focus;
+    };
+
+    std::vector<MouseButton> changed = buttons.get_just_pressed();
+    for (MouseButton b : buttons.get_just_released())
+        if (std::find(changed.begin(), changed.end(), b) == changed.end()) changed.push_back(b);
+    for (MouseButton b : changed) {
+        bool down = buttons.just_pressed(b), up = buttons.just_released(b);
+        if (down && up) {
+            // Both in one frame: the state now tells which came last.
+            if (buttons.pressed(b)) {
+                release(b);
+                press(b);
+            } else {
+                press(b);
+                release(b);
+            }
+        } else if (down) {
+            press(b);
+        } else {
+            release(b);
+        }
+    }
+
+    for (auto [e, interaction] : query<Entity, Mut<Interaction>>(world)) {
+        Interaction next = contains(state.pressed, e)   ? Interaction::Pressed
+                           : contains(hit.hovered, e) ? Interaction::Hovered
+                                                      : Interaction::None;
+        interaction.set_if_neq(next);
+    }
+
+    if (auto* h = world.get_resource_mut_untracked<HoveredNode>(); h && h->entity != hit.top)
+        world.get_resource_mut<HoveredNode>()->entity = hit.top;
+    if (auto* f = world.get_resource_mut_untracked<UiFocus>(); f && f->entity && !world.is_alive(*f->entity))
+        world.get_resource_mut<UiFocus>()->entity.reset();
+}
+
+}  // namespace
+
+namespace detail {
+void build_ui_picking(App& app) {
+    app.init_resource<HoveredNode>()
+        .init_resource<UiFocus>()
+        .add_message<PointerPress>()
+        .add_message<PointerRelease>()
+        .add_message<PointerDrag>()
+        .add_message<PointerDragEnd>()
+        .configure_sets(PreUpdate, set<UiSystems::Focus>().after(set<InputSystems>()))
+        .add_systems(PreUpdate, system(ui_focus_system).in_set<UiSystems::Focus>());
+}
+}  // namespace detail
+
+}  // namespace engine

@@ -185,6 +185,43 @@ struct MaterialTypeHooks {
 
 void register_material_type(App& app, MaterialTypeHooks hooks);
 
+// Small stable keys for the assets of one material type, and the drain of
+// their asset events into (key, data) changes (absent data: the material is
+// gone). Mesh and UI materials share it.
+template <class M>
+struct MaterialKeys {
+    std::map<AssetId<M>, std::uint64_t> ids;
+    std::uint64_t next = 1;
+
+    std::uint64_t key(AssetId<M> id) {
+        auto [it, fresh] = ids.try_emplace(id, next);
+        if (fresh) ++next;
+        return it->second;
+    }
+    std::optional<std::uint64_t> find(AssetId<M> id) const {
+        auto it = ids.find(id);
+        return it == ids.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
+    }
+    template <class Data, class Make>
+    void drain(World& world, std::vector<std::pair<std::uint64_t, std::optional<Data>>>& out, Make&& make) {
+        auto* assets = world.get_resource_mut_untracked<Assets<M>>();
+        if (!assets) return;
+        assets->update();
+        for (const auto& ev : assets->drain_events()) {
+            if (ev.kind == AssetEventKind::Unused) continue;
+            const M* m = ev.kind == AssetEventKind::Removed ? nullptr : assets->get(ev.id);
+            if (!m) {
+                if (auto it = ids.find(ev.id); it != ids.end()) {
+                    out.emplace_back(it->second, std::nullopt);
+                    ids.erase(it);
+                }
+                continue;
+            }
+            out.emplace_back(key(ev.id), make(*m));
+        }
+    }
+};
+
 template <class M>
 concept HasSpecialize = requires(gpu::RenderPipelineDescriptor& d, const MaterialPipelineKey& k) {
     M::specialize(d, k);
@@ -201,45 +238,20 @@ template <class M>
 struct MaterialPlugin {
     void build(App& app) {
         app.init_resource<Assets<M>>();
-        struct Keys {
-            std::map<AssetId<M>, std::uint64_t> ids;
-            std::uint64_t next = 1;
-            std::uint64_t key(AssetId<M> id) {
-                auto [it, fresh] = ids.try_emplace(id, next);
-                if (fresh) ++next;
-                return it->second;
-            }
-        };
-        auto keys = std::make_shared<Keys>();
+        auto keys = std::make_shared<detail::MaterialKeys<M>>();
         detail::MaterialTypeHooks hooks;
         hooks.info = M::info();
         hooks.changed = [keys](World& world, auto& out) {
-            auto* assets = world.get_resource_mut_untracked<Assets<M>>();
-            if (!assets) return;
-            assets->update();
-            for (const auto& ev : assets->drain_events()) {
-                if (ev.kind == AssetEventKind::Unused) continue;
-                const M* m = ev.kind == AssetEventKind::Removed ? nullptr : assets->get(ev.id);
-                if (!m) {
-                    auto it = keys->ids.find(ev.id);
-                    if (it != keys->ids.end()) {
-                        out.emplace_back(it->second, std::nullopt);
-                        keys->ids.erase(it);
-                    }
-                    continue;
-                }
+            keys->drain(world, out, [](const M& m) {
                 detail::MaterialData data;
-                m->bind(data.values);
-                data.properties = m->properties();
-                out.emplace_back(keys->key(ev.id), std::move(data));
-            }
+                m.bind(data.values);
+                data.properties = m.properties();
+                return data;
+            });
         };
         hooks.entities = [keys](World& world, std::vector<detail::MaterialEntity>& out) {
-            for (auto [e, mesh, mat] : query<Entity, const Mesh3d&, const MeshMaterial3d<M>&>(world)) {
-                auto it = keys->ids.find(mat.handle.id());
-                if (it == keys->ids.end()) continue;
-                out.push_back({e, mesh.handle.id(), it->second});
-            }
+            for (auto [e, mesh, mat] : query<Entity, const Mesh3d&, const MeshMaterial3d<M>&>(world))
+                if (auto key = keys->find(mat.handle.id())) out.push_back({e, mesh.handle.id(), *key});
         };
         if constexpr (detail::HasSpecialize<M>) hooks.specialize = [](auto& d, const auto& k) { M::specialize(d, k); };
         detail::register_material_type(app, std::move(hooks));

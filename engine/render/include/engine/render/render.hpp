@@ -9,6 +9,8 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 
+#include "engine/gpu/device.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -63,6 +65,40 @@ struct RenderPlugin {
 // Pixels of a render-target image as the GPU holds them (RGBA8, top row
 // first); empty when the image has no GPU texture yet.
 std::vector<std::uint8_t> read_back_image(World& world, AssetId<Image> image);
+
+// An image as the GPU holds it; `generation` changes when the texture is
+// replaced (bind groups that hold the old one must be rebuilt).
+struct GpuImageView {
+    gpu::Texture texture;
+    gpu::Sampler sampler;
+    std::uint64_t generation = 0;
+};
+
+// What a window overlay (the UI) is handed each frame, after every camera
+// has drawn and before the frame is presented. Passes without a colour
+// texture draw onto the window surface.
+struct WindowOverlayContext {
+    gpu::Device& device;
+    // The renderer's composer, with the engine's modules.
+    gpu::ShaderComposer& composer;
+    std::uint32_t width = 0;  // surface, physical pixels
+    std::uint32_t height = 0;
+    gpu::TextureFormat format = gpu::TextureFormat::Bgra8UnormSrgb;
+    // No camera drew the window this frame: the overlay's first pass must
+    // clear it to `clear_color` (the app's ClearColor).
+    bool window_drawn = false;
+    gpu::Color clear_color;
+    RenderStats& stats;
+    // The GPU texture of an image (render targets drawn this frame
+    // included); none while it is not uploaded.
+    std::function<std::optional<GpuImageView>(AssetId<Image>)> image;
+};
+
+// Draws onto the window; returns whether it drew (the frame is then
+// presented even when no camera drew the window). Overlays run in the order
+// they were added.
+using WindowOverlay = std::function<bool(World&, WindowOverlayContext&)>;
+void add_window_overlay(App& app, WindowOverlay overlay);
 
 // Composer modules of the engine's shaders ("engine::view", "engine::fog",
 // "engine::lighting", "engine::mesh_vertex", "engine::standard_material"),
