@@ -581,31 +581,23 @@ void add_image(QuadBuilder& qb, const ImageNode& image, const ComputedNode& node
     auto finite_pos = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
     float l = finite_pos(sl.left), r = finite_pos(sl.right), t = finite_pos(sl.top),
           b = finite_pos(sl.bottom);
-    // Borders wider than the source share it in proportion.
-    if (l + r > src.x && l + r > 0) {
-        float k = src.x / (l + r);
-        l *= k;
-        r *= k;
-    }
-    if (t + b > src.y && t + b > 0) {
-        float k = src.y / (t + b);
-        t *= k;
-        b *= k;
-    }
+    // Two opposite borders longer than `room` share it in proportion.
+    auto fit = [](float& a, float& c, float room) {
+        if (a + c > room && a + c > 0) {
+            float k = room / (a + c);
+            a *= k;
+            c *= k;
+        }
+    };
+    // Borders wider than the source share it.
+    fit(l, r, src.x);
+    fit(t, b, src.y);
     float scale = node.inverse_scale_factor > 0.0f ? 1.0f / node.inverse_scale_factor : 1.0f;
     glm::vec2 size = node.size;
     float tl = l * scale, tr = r * scale, tt = t * scale, tb = b * scale;
     // Corners shrink evenly when the node is smaller than two of them.
-    if (tl + tr > size.x && tl + tr > 0) {
-        float k = size.x / (tl + tr);
-        tl *= k;
-        tr *= k;
-    }
-    if (tt + tb > size.y && tt + tb > 0) {
-        float k = size.y / (tt + tb);
-        tt *= k;
-        tb *= k;
-    }
+    fit(tl, tr, size.x);
+    fit(tt, tb, size.y);
     const float dx[4] = {-half.x, -half.x + tl, half.x - tr, half.x};
     const float dy[4] = {-half.y, -half.y + tt, half.y - tb, half.y};
     const float sx[4] = {rect.min.x, rect.min.x + l, rect.max.x - r, rect.max.x};
