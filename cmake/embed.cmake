@@ -8,6 +8,10 @@ foreach(f IN LISTS FILES)
   get_filename_component(fname ${f} NAME)
   string(MAKE_C_IDENTIFIER "${NAMESPACE}_${i}" sym)
   string(APPEND body "__asm__(\".section .rodata\\n.balign 16\\n.global yeln_embed_${sym}\\nyeln_embed_${sym}:\\n.incbin \\\"${f}\\\"\\n.global yeln_embed_${sym}_end\\nyeln_embed_${sym}_end:\\n.byte 0\\n.previous\\n\");\n")
+  # The content hash makes the source change with the file, since neither the
+  # compiler's dependency list nor a compiler cache sees what .incbin reads.
+  file(SHA256 ${f} content_hash)
+  string(APPEND body "[[maybe_unused]] static constexpr char yeln_embed_${sym}_sha256[] = \"${content_hash}\";\n")
   string(APPEND body "extern \"C\" const std::uint8_t yeln_embed_${sym}[];\nextern \"C\" const std::uint8_t yeln_embed_${sym}_end[];\n")
   string(APPEND table "    {\"${fname}\", yeln_embed_${sym}, yeln_embed_${sym}_end},\n")
   math(EXPR i "${i} + 1")

@@ -65,6 +65,11 @@ class ResMut {
         return *value_;
     }
     const T& get() const { return *value_; }
+    // Mutable access; marks the resource changed.
+    T& write() const {
+        set_changed();
+        return *value_;
+    }
     T& bypass_change_detection() const { return *value_; }
     void set_changed() const { box_->changed = this_run_; }
     template <class U>

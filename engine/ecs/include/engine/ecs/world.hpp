@@ -58,6 +58,11 @@ class Mut {
     const T* operator->() const { return value_; }
     const T& operator*() const { return *value_; }
     const T& get() const { return *value_; }
+    // Mutable access; marks the value changed.
+    T& write() {
+        set_changed();
+        return *value_;
+    }
     // Write access that leaves the change tick alone.
     T& bypass_change_detection() { return *value_; }
 
