@@ -158,7 +158,7 @@ TEST(LoginPreferencesFile, BrokenFileIsKeptAsBadWithOneWarning) {
     }
 }
 
-TEST(LoginPreferencesFile, UnwritablePlaceLeavesTheOldFile) {
+TEST(LoginPreferencesFile, UnwritablePlaceLeavesWhatIsThere) {
     TempDir dir;
     // A plain file where the folder should be: no folder can be made there.
     const auto blocker = dir.path / "yeln-native";
@@ -170,6 +170,9 @@ TEST(LoginPreferencesFile, UnwritablePlaceLeavesTheOldFile) {
     const auto target = dir.path / "prefs-as-dir";
     fs::create_directories(target / "inside");
     EXPECT_FALSE(DfmLoginPreferences{}.save_to(target));
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    // Nor is a folder read, or moved aside as a broken file.
+    EXPECT_EQ(DfmLoginPreferences::load_from(target), std::nullopt);
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;

@@ -67,7 +67,8 @@ std::optional<std::filesystem::path> DfmLoginPreferences::file_path() {
 std::optional<DfmLoginPreferences> DfmLoginPreferences::load_from(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
     std::error_code ec;
-    if (!std::filesystem::exists(*path, ec) || ec) return std::nullopt;
+    // Only a plain file is ever read or moved aside.
+    if (!std::filesystem::is_regular_file(*path, ec) || ec) return std::nullopt;
     auto bytes = engine::read_file(*path);
     if (!bytes) return std::nullopt;
     auto parsed = parse_login_preferences(*bytes);

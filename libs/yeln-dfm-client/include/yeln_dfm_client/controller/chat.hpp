@@ -84,6 +84,8 @@ struct DfmChatState {
     void set_channel(std::string key);
     void set_channel_enabled(std::string_view key, bool enabled);
 
+    bool operator==(const DfmChatState&) const = default;
+
 private:
     static std::unordered_set<std::string> all_channel_keys();
 };
