@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/text.hpp"
+#include "yeln_dfm/archive.hpp"
 #include "yeln_dfm_client/controller/form_caption_specs.hpp"
 #include "yeln_dfm_client/controller/form_decoration.hpp"
 
@@ -207,4 +208,19 @@ TEST(CaptionRes, BundleTextEvenEmptyElseBuiltIn) {
     EXPECT_EQ(res(b, "ui", 0, "OK"), "");
     EXPECT_EQ(res(b, "UI", 1, "OK"), "Yes");
     EXPECT_EQ(res(b, "ui", 2, "Cancel"), "Cancel");
+}
+
+TEST(ControlCaptions, TablesMeetABundleReadFromALanguageFile) {
+    // Mixed-case section names of the tables match the sections as the reader keeps them.
+    yeln_dfm::InMemoryDfmFileSource source;
+    source.add("CONFIG\\LANGUAGE_ENG.XML",
+               "<message><FormPet><index0001>Imamu DE</index0001></FormPet>"
+               "<UICAPTION><index0116>Tagesquests</index0116></UICAPTION>"
+               "<watchplayer><index0006><![CDATA[Ladung:   %]]></index0006></watchplayer></message>");
+    const auto bundle = DfmResourceBundle::load(source, yeln_dfm::DfmLanguageCode::eng);
+    const auto pet = collect_captions("FORMPET.DFM", bundle);
+    ASSERT_FALSE(pet.empty());
+    EXPECT_EQ(pet[0].text, "Imamu DE");
+    EXPECT_EQ(find(collect_captions("FORMQUEST.DFM", bundle), "BtnDay")->text, "Tagesquests");
+    EXPECT_EQ(collect_comp_tag_captions("FORMWATCHPLAYER.DFM", bundle).at({15, 6}).text, "Ladung:   %");
 }
