@@ -12,6 +12,7 @@
 // When off, `profile` just runs the body.
 
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,18 @@ struct SystemStats {
 // Labels are static texts; equal texts share one entry.
 using StatsMap = std::unordered_map<std::string_view, SystemStats>;
 
+// A label is a literal, so the map can keep a view of it without copying and
+// the view never outlives its text.
+class Label {
+public:
+    template <std::size_t N>
+    consteval Label(const char (&text)[N]) : text_(text, N - 1) {}
+    constexpr std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 // The switch: YELN_SYSTEM_PROBE decides when set (even to an off value), else
 // YELN_FPS_PROBE; on for exactly "1", "on", "yes" or "true" once Unicode white
 // space is trimmed (case-sensitive). None: unset or not valid UTF-8.
@@ -57,22 +70,18 @@ public:
     bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
 
     template <class Body>
-    decltype(auto) profile(std::string_view label, Body&& body) {
+    decltype(auto) profile(Label label, Body&& body) {
         if (!enabled()) return std::forward<Body>(body)();
         const auto start = now_();
         if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
             std::forward<Body>(body)();
-            record(label, now_() - start);
+            record(label.text(), now_() - start);
         } else {
             decltype(auto) result = std::forward<Body>(body)();
-            record(label, now_() - start);
+            record(label.text(), now_() - start);
             return result;
         }
     }
-
-    // The bookkeeping after one timed call: add it, and print the label's line
-    // once its one-second window has run out.
-    void record(std::string_view label, Clock::duration elapsed);
 
     // The statistics under their lock (a copy, for tests and tools).
     StatsMap stats_snapshot() const;
@@ -82,6 +91,10 @@ public:
     void switch_off(std::string_view reason);
 
 private:
+    // The bookkeeping after one timed call: add it, and print the label's line
+    // once its one-second window has run out.
+    void record(std::string_view label, Clock::duration elapsed);
+
     std::atomic<bool> enabled_;
     Now now_;
     Sink sink_;
@@ -97,7 +110,7 @@ inline bool enabled() { return global().enabled(); }
 
 // Runs `body` once, timing it when the probe is on; returns what it returns.
 template <class Body>
-decltype(auto) profile(std::string_view label, Body&& body) {
+decltype(auto) profile(Label label, Body&& body) {
     return global().profile(label, std::forward<Body>(body));
 }
 

@@ -19,7 +19,7 @@ struct Rig {
     SystemProbe probe{true, [this] { return now; }, [this](std::string_view l) { lines.emplace_back(l); }};
 
     // One call whose body takes `took`.
-    void call(std::string_view label, Clock::duration took) {
+    void call(Label label, Clock::duration took) {
         probe.profile(label, [&] { now += took; });
     }
 };
@@ -78,7 +78,7 @@ TEST(SystemProbe, EachLabelReportsOnItsOwnOneSecondWindow) {
     EXPECT_EQ(stats.at("scrolling_uv").last_report, Clock::time_point{} + 1002ms);
 
     // Equal label texts share one entry.
-    const std::string same("pulsing_uv");
+    static constexpr char same[] = "pulsing_uv";
     rig.call(same, 1ms);
     EXPECT_EQ(rig.probe.stats_snapshot().size(), 2u);
 }
