@@ -4,6 +4,7 @@
 #include "yeln_dfm_client/skin/nine_slice_compositor.hpp"
 
 #include "engine/core/num.hpp"
+#include "engine/core/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +16,7 @@ namespace {
 
 using skin::nine_slice_compositor::put_over;
 
-std::string upper(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+std::string upper(std::string_view path) { return engine::text::ascii_upper(path); }
 
 struct Texel {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -34,13 +30,6 @@ Texel stretched(const DecodedDdsImage& tex, std::uint32_t x, std::uint32_t y, st
     const std::uint64_t i = (ty * tw + tx) * 4;
     if (i + 4 > tex.rgba.size()) return {};
     return {tex.rgba[i], tex.rgba[i + 1], tex.rgba[i + 2], tex.rgba[i + 3]};
-}
-
-std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 constexpr std::array<std::array<std::array<float, 3>, 3>, 2> BAR_STOPS = {{
@@ -73,7 +62,7 @@ std::vector<std::string> hud_texture_candidates(std::string_view name) {
 }
 
 std::vector<std::string> portrait_candidates(std::string_view portrait_path) {
-    const std::string_view trimmed = trim(portrait_path);
+    const std::string_view trimmed = engine::text::trim_ascii(portrait_path);
     if (trimmed.empty()) return {};
     std::string path(trimmed);
     std::replace(path.begin(), path.end(), '/', '\\');

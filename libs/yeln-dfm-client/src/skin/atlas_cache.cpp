@@ -1,6 +1,7 @@
 #include "yeln_dfm_client/skin/atlas_cache.hpp"
 
 #include "engine/core/num.hpp"
+#include "engine/core/text.hpp"
 #include "yeln_dds/dds.hpp"
 
 #include <fmt/format.h>
@@ -12,12 +13,7 @@ namespace yeln_dfm_client::skin::atlas_cache {
 
 namespace {
 
-std::string upper(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+std::string upper(std::string_view path) { return engine::text::ascii_upper(path); }
 
 // Bounds of the pixels with alpha above 8; nothing when there are none.
 std::optional<CropRect> visible_bounds(std::span<const std::uint8_t> pixels, std::uint32_t width,
