@@ -272,6 +272,17 @@ TEST(CaptionRaster, ButtonCaptionsShortenWithThreeDots) {
     EXPECT_LE(shortened.max_x, 60 - 24 + 4);
 }
 
+TEST(CaptionRaster, HostileFontSizesStaySafe) {
+    DfmTahomaFonts fonts;
+    for (const float size : {1e30f, -1e30f, std::nanf(""), -5.0f, 0.0f, 5000.0f}) {
+        for (const std::uint8_t variant : {std::uint8_t{1}, std::uint8_t{3}, std::uint8_t{200}}) {
+            DfmCaption s = style(variant);
+            s.font_size = size;
+            EXPECT_EQ(rasterise_caption(fonts, "Size \xE3\x81\x82 test", s, 50, 30, {}).size(), 50u * 30 * 4) << size;
+        }
+    }
+}
+
 TEST(CaptionRaster, TextTheFaceLacksGoesThroughTheFallbackFont) {
     DfmTahomaFonts fonts;
     // Kana are not CJK here, so Tahoma is asked and fails the glyph check.

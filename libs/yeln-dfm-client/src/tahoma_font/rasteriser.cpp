@@ -64,6 +64,12 @@ bool face_has_glyphs(const text::FaceLock& lock, std::u32string_view s) {
     return std::all_of(s.begin(), s.end(), [&](char32_t c) { return unchecked(c) || lock.glyph_index(c) != 0; });
 }
 
+std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return out;
+}
+
 bool blank(std::u32string_view s) { return std::all_of(s.begin(), s.end(), is_caption_whitespace); }
 
 struct Canvas {
@@ -84,7 +90,9 @@ struct Canvas {
 };
 
 std::int64_t block_top(const VariantParams& vp, std::uint8_t variant, float block_f, std::int64_t height) {
-    const std::int64_t block = engine::saturating_cast<std::int64_t>(block_f);
+    // Hostile sizes are bounded so the centring below cannot overflow.
+    constexpr std::int64_t LIMIT = std::int64_t{1} << 40;
+    const std::int64_t block = std::clamp(engine::saturating_cast<std::int64_t>(block_f), -LIMIT, LIMIT);
     if (variant == 4) return 1;
     return block < height ? (height - block) / 2 : vp.top_padding;
 }
@@ -191,8 +199,8 @@ void draw_fallback(DfmTahomaFonts& fonts, std::u32string_view prepared, const Df
             const std::uint32_t glyph = font->glyph_index(c);
             std::int64_t x = sum;
             // Kerning moves only this glyph, not the ones after it.
-            if (!line.empty()) x += round64(static_cast<float>(font->kerning(previous, glyph)) * s);
-            sum += round64(static_cast<float>(font->advance(glyph)) * s);
+            if (!line.empty()) x = add_saturating(x, round64(static_cast<float>(font->kerning(previous, glyph)) * s));
+            sum = add_saturating(sum, round64(static_cast<float>(font->advance(glyph)) * s));
             line.push_back({glyph, x, colour_of(index++, style.color, spans)});
             previous = glyph;
         }
@@ -210,7 +218,8 @@ void draw_fallback(DfmTahomaFonts& fonts, std::u32string_view prepared, const Df
         for (const Placed& g : placed)
             for (std::uint32_t r = 0; r < g.coverage.height; ++r)
                 for (std::uint32_t c = 0; c < g.coverage.width; ++c) {
-                    const std::int64_t x = g.x + g.coverage.x0 + c, y = g.baseline + g.coverage.y0 + r;
+                    const std::int64_t x = add_saturating(g.x, std::int64_t{g.coverage.x0} + c);
+                    const std::int64_t y = add_saturating(g.baseline, std::int64_t{g.coverage.y0} + r);
                     if (canvas.inside(x, y)) fn(g, x, y, g.coverage.coverage[std::size_t{r} * g.coverage.width + c]);
                 }
     };
@@ -270,7 +279,8 @@ std::vector<std::u32string> caption_lines(std::u32string_view s, const DfmCaptio
     const std::int64_t W = std::max<std::uint32_t>(width, 1), H = std::max<std::uint32_t>(height, 1);
     const double px = fallback_path ? std::trunc(static_cast<double>(m.fallback_pixel_size))
                                     : static_cast<double>(m.ft_pixel_size);
-    const std::int64_t px_whole = engine::saturating_cast<std::int64_t>(px);
+    // Far beyond any image height, and no overflow in the sum below.
+    const std::int64_t px_whole = engine::saturating_cast<std::int64_t>(std::min(px, 1e12));
     const bool wraps = fallback_path ? vp.wraps_fallback : vp.wraps_freetype;
     if (wraps && H > px_whole + 2 * vp.top_padding + 4) {
         const double room = static_cast<double>(std::max<std::int64_t>(W - 2 * vp.side_padding, 0));
@@ -299,7 +309,7 @@ std::u32string ellipsize_button_caption(DfmTahomaFonts& fonts, std::u32string_vi
         if (!face_has_glyphs(*lock, collapsed)) lock.reset();
     }
     if (lock) {
-        measure = [&](std::u32string_view t) {
+        measure = [&lock](std::u32string_view t) {
             double w = 0;
             for (const char32_t c : t)
                 if (const std::uint32_t g = lock->glyph_index(c); g != 0)
@@ -311,7 +321,7 @@ std::u32string ellipsize_button_caption(DfmTahomaFonts& fonts, std::u32string_vi
         if (!font) return collapsed;
         const auto vm = font->vertical_metrics();
         const double scale = static_cast<double>(size) / static_cast<double>(vm.ascent - vm.descent);
-        measure = [&](std::u32string_view t) {
+        measure = [&font, scale](std::u32string_view t) {
             double units = 0;
             std::uint32_t previous = 0;
             for (std::size_t i = 0; i < t.size(); ++i) {
