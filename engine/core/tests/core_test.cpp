@@ -11,6 +11,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
+#include "engine/core/user_config_dir.hpp"
 
 using namespace engine;
 
@@ -161,4 +162,23 @@ TEST(Text, ShortestPlainFormatNeverUsesAnExponent) {
     EXPECT_EQ(text::format_shortest_plain(0.0001), "0.0001");
     const double tiny = std::numeric_limits<double>::denorm_min();
     EXPECT_EQ(text::parse_f64_exact(text::format_shortest_plain(tiny)).value(), tiny);
+}
+
+TEST(UserConfigDir, AppDataFirstThenXdgThenHome) {
+    using S = std::optional<std::string>;
+    struct Case { S appdata, xdg, home; std::optional<std::filesystem::path> want; };
+    const Case cases[] = {
+        {"/w/AppData", "/x", "/h", std::filesystem::path("/w/AppData")},
+        {std::nullopt, "/x/conf", "/h", std::filesystem::path("/x/conf")},
+        {"", "/x/conf", "/h", std::filesystem::path("/x/conf")},            // empty counts as unset
+        {std::nullopt, "relative/conf", "/h", std::filesystem::path("/h/.config")},  // XDG wants absolute
+        {std::nullopt, "", "/h", std::filesystem::path("/h/.config")},
+        {std::nullopt, std::nullopt, "/h", std::filesystem::path("/h/.config")},
+        {std::nullopt, std::nullopt, "", std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(user_config_dir_from(c.appdata, c.xdg, c.home), c.want)
+            << c.appdata.value_or("<unset>") << " | " << c.xdg.value_or("<unset>") << " | " << c.home.value_or("<unset>");
+    }
 }

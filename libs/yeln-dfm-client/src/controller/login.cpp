@@ -1,0 +1,105 @@
+#include "yeln_dfm_client/controller/login.hpp"
+
+#include <system_error>
+
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/text.hpp"
+#include "engine/core/user_config_dir.hpp"
+#include "engine/json/record.hpp"
+#include "engine/json/writer.hpp"
+#include "engine/log/log.hpp"
+
+namespace yeln_dfm_client::controller::login {
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "yeln_dfm_client::controller::login";
+
+// The file's shape: a missing language reads as the default code, whereas the
+// resource's own default is the empty text.
+struct PrefsFile {
+    bool remember_account = false;
+    std::optional<std::string> last_email;
+    std::string language{default_language_code()};
+};
+
+const engine::json::RecordDesc& json_record_desc(const PrefsFile*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {
+        required<&PrefsFile::remember_account>("remember_account"),
+        optional_tail<&PrefsFile::last_email>("last_email"),
+        defaulted<&PrefsFile::language>("language"),
+    };
+    static constexpr RecordDesc desc = record("DfmLoginPreferences", fields);
+    return desc;
+}
+
+}  // namespace
+
+std::string_view default_language_code() { return "eng"; }
+
+std::expected<DfmLoginPreferences, std::string> parse_login_preferences(std::string_view bytes) {
+    if (!engine::text::is_valid_utf8(bytes)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+    auto parsed = engine::json::from_text<PrefsFile>(bytes);
+    if (!parsed) return std::unexpected(parsed.error().message());
+    return DfmLoginPreferences{parsed->remember_account, std::move(parsed->last_email), std::move(parsed->language)};
+}
+
+std::string serialize_login_preferences(const DfmLoginPreferences& prefs) {
+    std::string compact = "{\"remember_account\":";
+    engine::json::append_bool(compact, prefs.remember_account);
+    if (prefs.last_email) {
+        compact += ",\"last_email\":";
+        engine::json::append_string(compact, *prefs.last_email);
+    }
+    compact += ",\"language\":";
+    engine::json::append_string(compact, prefs.language);
+    compact += '}';
+    return engine::json::pretty_from_compact(compact);
+}
+
+std::optional<std::filesystem::path> DfmLoginPreferences::file_path() {
+    auto dir = engine::user_config_dir();
+    if (!dir) return std::nullopt;
+    return *dir / "yeln-native" / "login-prefs.json";
+}
+
+std::optional<DfmLoginPreferences> DfmLoginPreferences::load_from(const std::optional<std::filesystem::path>& path) {
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    // Only a plain file is ever read or moved aside.
+    if (!std::filesystem::is_regular_file(*path, ec) || ec) return std::nullopt;
+    auto bytes = engine::read_file(*path);
+    if (!bytes) return std::nullopt;
+    auto parsed = parse_login_preferences(*bytes);
+    if (parsed) return std::move(*parsed);
+    // Kept beside, so the defaults that replace it on the next save lose nothing.
+    auto bad = *path;
+    bad += ".bad";
+    std::filesystem::rename(*path, bad, ec);
+    if (ec) {
+        engine::log::warn(LOG_TARGET, "[DFM] {} is not valid ({}); defaults are used, and it could not be kept as {}: {}",
+                          path->string(), parsed.error(), bad.filename().string(), ec.message());
+    } else {
+        engine::log::warn(LOG_TARGET, "[DFM] {} is not valid ({}); kept as {}, defaults are used", path->string(),
+                          parsed.error(), bad.filename().string());
+    }
+    return std::nullopt;
+}
+
+std::optional<DfmLoginPreferences> DfmLoginPreferences::load() { return load_from(file_path()); }
+
+std::expected<void, std::string> DfmLoginPreferences::save_to(const std::optional<std::filesystem::path>& path) const {
+    if (!path) return std::unexpected(std::string("no per-user folder"));
+    return engine::write_file_atomically(*path, serialize_login_preferences(*this));
+}
+
+void DfmLoginPreferences::save() const { (void)save_to(file_path()); }
+
+yeln_dfm::DfmLanguageCode DfmLoginPreferences::language_code() const {
+    return yeln_dfm::DfmLanguageCode::normalize(language);
+}
+
+void DfmLoginPreferences::set_language_code(yeln_dfm::DfmLanguageCode code) { language = std::string(code.as_str()); }
+
+}  // namespace yeln_dfm_client::controller::login
