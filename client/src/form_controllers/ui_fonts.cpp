@@ -41,6 +41,14 @@ std::optional<GameUiFonts> make_game_ui_fonts(engine::Assets<text::Font>& fonts,
     return GameUiFonts{std::move(*tahoma), std::move(*sc), std::move(*tc), language};
 }
 
+void ensure_game_ui_fonts(engine::Commands commands, engine::ResMut<engine::Assets<text::Font>> fonts,
+                          engine::Res<yeln_dfm_client::controller::login::DfmLoginPreferences> preferences,
+                          engine::ResOpt<GameUiFonts> existing) {
+    if (existing) return;
+    if (auto made = make_game_ui_fonts(fonts.write(), preferences->language_code()))
+        commands.insert_resource(std::move(*made));
+}
+
 std::uint8_t caption_language_index(DfmLanguageCode language) {
     // eng, fra, deu, esp, pol, rus, tha, twn, chn
     constexpr std::array<std::uint8_t, DfmLanguageCode::COUNT> INDEX = {0, 1, 2, 3, 4, 7, 8, 5, 6};

@@ -3,7 +3,10 @@
 // choice of one of them for a text (the CJK faces by script and language).
 
 #include "engine/assets/assets.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/text/text.hpp"
+#include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm/language.hpp"
 
 #include <cstdint>
@@ -32,6 +35,12 @@ std::optional<FontHandle> add_embedded_font(engine::Assets<engine::text::Font>& 
 // Registers Tahoma and the two CJK faces; nothing (and no asset kept) when one fails.
 std::optional<GameUiFonts> make_game_ui_fonts(engine::Assets<engine::text::Font>& fonts,
                                               yeln_dfm::DfmLanguageCode language);
+
+// Every frame until the fonts exist: registers them and inserts GameUiFonts
+// with the saved interface language; a failure is tried again next frame.
+void ensure_game_ui_fonts(engine::Commands commands, engine::ResMut<engine::Assets<engine::text::Font>> fonts,
+                          engine::Res<yeln_dfm_client::controller::login::DfmLoginPreferences> preferences,
+                          engine::ResOpt<GameUiFonts> existing);
 
 // The caption fonts' language index of an interface language (Traditional Chinese is 5).
 std::uint8_t caption_language_index(yeln_dfm::DfmLanguageCode language);

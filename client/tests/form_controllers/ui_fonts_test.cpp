@@ -1,5 +1,7 @@
 #include "form_controllers/ui_fonts.hpp"
 
+#include "engine/app/app.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,6 +27,23 @@ TEST(GameUiFonts, RegistersTheThreeFacesAndPicksByScriptAndLanguage) {
     EXPECT_EQ(fonts->handle_for_text("\xE4\xBD\xA0"), fonts->noto_sans_tc);
     fonts->language = DfmLanguageCode::chn;
     EXPECT_EQ(fonts->handle_for_text("\xE4\xBD\xA0"), fonts->noto_sans_sc);
+}
+
+TEST(GameUiFonts, SystemInsertsTheFontsOnceWithTheSavedLanguage) {
+    using yeln_dfm_client::controller::login::DfmLoginPreferences;
+    engine::App app;
+    DfmLoginPreferences prefs;
+    prefs.set_language_code(DfmLanguageCode::twn);
+    app.init_resource<engine::Assets<engine::text::Font>>().insert_resource(prefs);
+    app.add_systems(engine::Update, ensure_game_ui_fonts);
+    ASSERT_TRUE(app.update());
+    const auto* fonts = app.world().get_resource<GameUiFonts>();
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->language, DfmLanguageCode::twn);
+    const auto tahoma = fonts->tahoma.id();
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(app.world().get_resource<GameUiFonts>()->tahoma.id(), tahoma);
+    EXPECT_EQ(app.world().get_resource<engine::Assets<engine::text::Font>>()->ids().size(), 3u);
 }
 
 TEST(GameUiFonts, BytesThatDoNotParseAddNothing) {
