@@ -1,28 +1,16 @@
 #include "yeln_dfm_client/skin/nine_slice_compositor.hpp"
 
-#include <gtest/gtest.h>
+#include "pixel_fixtures.hpp"
 
-#include <functional>
-#include <vector>
+#include <gtest/gtest.h>
 
 namespace {
 
 using namespace yeln_dfm_client::skin::nine_slice_compositor;
 
-using Pixel = std::array<std::uint8_t, 4>;
-
-std::vector<std::uint8_t> texture(std::uint32_t w, std::uint32_t h, const std::function<Pixel(std::uint32_t, std::uint32_t)>& f) {
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            for (const auto b : f(x, y)) out.push_back(b);
-    return out;
-}
-
-Pixel at(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t{y} * w + x) * 4;
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
+using yeln_dfm_client::test::Pixel;
+constexpr auto texture = yeln_dfm_client::test::rgba;
+constexpr auto at = yeln_dfm_client::test::pixel_at;
 
 TEST(NineSlice, ZeroSizeGivesOnePixelImage) {
     const auto src = texture(3, 3, [](auto, auto) { return Pixel{9, 9, 9, 255}; });
