@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <engine/core/num.hpp>
+#include <engine/log/log.hpp>
+#include <yeln_sce/compact_placement.hpp>
+#include <yeln_sce/placement_transform.hpp>
 #include <yeln_sce/terrain_space.hpp>
+
+#include "statics/scene_mesh_offsets.hpp"
 
 namespace yeln_client::static_thing_placement {
 
 namespace {
 
 constexpr float EPSILON = 1.1920929e-7f;
+constexpr std::string_view LOG_TARGET = "yeln_client::static_thing_placement";
 
 using static_mesh_data::model_stem;
 
@@ -35,7 +44,28 @@ float grid_height(const yeln_sce::heightmap::SceHeightmap& grid, std::size_t x, 
     return yeln_sce::terrain_space::get_world_height_from_terrain_node(grid, x + z * grid.width);
 }
 
+glm::vec3 offset_or_zero(const std::optional<scene_mesh_offsets::Offset>& o) {
+    return o ? glm::vec3((*o)[0], (*o)[1], (*o)[2]) : glm::vec3(0.0f);
+}
+
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The shift of negative rotation codes: records that carry a matrix sit 5 SCE
+// units off on plain things.
+glm::vec3 rotation_code_shift(std::int32_t code, const StaticModelFacts& facts, float frame_scale) {
+    if (code > -1 || code < -3 || !facts.is_plain_thing()) return glm::vec3(0.0f);
+    const float k = 5.0f / frame_scale;
+    if (code == -1) return {-k, 0.0f, 0.0f};
+    if (code == -2) return {-k, 0.0f, k};
+    return {0.0f, 0.0f, k};
+}
+
 }  // namespace
+
+glm::mat4 PlacedPose::matrix() const {
+    return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale) *
+           glm::translate(glm::mat4(1.0f), pivot_offset);
+}
 
 float terrain_height_at_world_position(const TerrainGround& ground, float x, float z) {
     const auto* grid = ground.grid;
@@ -170,6 +200,82 @@ SegmentMeshData terrain_conform_ground_plane_mesh(const SegmentMeshData& segment
                                                               root_translation.z + v.z) +
                              (v.y - reference_height);
         p = glm::vec3(inverse * glm::vec4(v.x, height, v.z, 1.0f));
+    }
+    return out;
+}
+
+std::optional<StaticPlacement> place_static_thing(const PlacementRequest& request, const StaticModelFacts& facts,
+                                                  std::span<const SegmentMeshEntry> segments,
+                                                  glm::vec3 root_translation, const TerrainGround& ground) {
+    const auto& record = *request.record;
+    const auto& frame = ground.frame;
+    const auto placed = yeln_sce::placement_transform::create_placement_transform(record, frame);
+    glm::vec3 position(placed.translation[0], placed.translation[1], placed.translation[2]);
+    const bool matrix_finite =
+        !placed.matrix || std::all_of(placed.matrix->begin(), placed.matrix->end(), [](float v) { return std::isfinite(v); });
+    if (!finite(position) || !std::isfinite(placed.scale) || !matrix_finite) {
+        engine::log::warn(LOG_TARGET, "skipping placement {} of '{}': its position, scale or matrix is not finite",
+                          request.placement_index, request.model_name);
+        return std::nullopt;
+    }
+
+    // Authored objects stay off the ground the terrain keeps clear, except the built-in ones.
+    const bool builtin = record.definition_id >= 0x4C530001u && record.definition_id <= 0x4C530009u;
+    if (record.folder_index && (*record.folder_index == 1 || *record.folder_index == 2) && !builtin && ground.grid &&
+        yeln_sce::terrain_space::excludes_authored_placement_at_world_position(*ground.grid, position.x, position.z,
+                                                                               frame))
+        return std::nullopt;
+
+    StaticPlacement out;
+    out.flat_ground_cover = is_flat_ground_cover_mesh(request.model_path);
+    if (out.flat_ground_cover) {
+        out.ground_height = terrain_height_at_world_position(ground, position.x, position.z);
+        position.y = out.ground_height;
+    }
+
+    glm::quat q;
+    glm::vec3 s(1.0f);
+    if (out.flat_ground_cover) {
+        q = ground_plane_rotation(placed.matrix, placed.rotation_y);
+    } else if (placed.matrix) {
+        std::tie(q, s) = placement_matrix_rotation_and_scale(
+            *placed.matrix, should_use_yaw_only_placement_matrix(facts, record.folder_index, request.model_path),
+            uses_transposed_placement_matrix(request.model_path));
+    } else {
+        q = yaw_rotation(placed.rotation_y);
+    }
+    out.pose.scale = s * placed.scale * 0.2f;
+
+    const glm::vec3 shift = rotation_code_shift(record.orientation, facts, frame.units_per_world_unit);
+    if (facts.has_repeat_submeshes)
+        out.repeat_name = yeln_sce::compact_placement::get_compact_thing_repeat_submesh_name(
+            static_cast<std::uint32_t>(std::max(record.repeat_index, 0)));
+
+    if (should_align_static_thing_long_axis_to_terrain(request.model_path, request.scene_id, request.instance_number))
+        q = align_static_thing_local_z_to_terrain(q, position.x, position.z, 2.0f, ground);
+    out.pose.rotation = q;
+
+    const glm::vec3 so = offset_or_zero(scene_mesh_offsets::scene_mesh_offset(request.model_name));
+    const glm::vec3 po = offset_or_zero(scene_mesh_offsets::scene_mesh_placement_offset(request.model_name));
+    const glm::vec3 io = offset_or_zero(
+        scene_mesh_offsets::scene_mesh_instance_offset(request.model_name, request.scene_id, request.instance_number));
+    out.pose.pivot_offset = facts.is_plain_thing() && !facts.corner_origin
+                                ? so - facts.rest_anchor
+                                : so + glm::vec3(2.5f, -2.5f, -2.5f) - facts.pivot.value_or(glm::vec3(0.0f));
+    const float centre = frame.world_min + frame.world_size / 2.0f;
+    out.pose.translation = glm::vec3(position.x - centre, position.y, position.z - centre) + shift + po + io;
+
+    if (should_snap_static_thing_footprint_to_terrain(request.model_path, request.scene_id, request.placement_index)) {
+        const std::optional<std::string_view> repeat =
+            out.repeat_name ? std::optional<std::string_view>(*out.repeat_name) : std::nullopt;
+        if (const auto d = static_thing_terrain_clearance(segments, repeat, out.pose, root_translation, ground))
+            out.pose.translation.y -= *d;
+    }
+
+    if (!finite(out.pose.translation) || !finite(out.pose.scale) || !std::isfinite(glm::dot(q, q))) {
+        engine::log::warn(LOG_TARGET, "skipping placement {} of '{}': its transform is not finite",
+                          request.placement_index, request.model_name);
+        return std::nullopt;
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <yeln_sce/heightmap.hpp>
+#include <yeln_sce/object_placement.hpp>
 #include <yeln_sce/scene_layout.hpp>
 
 #include "statics/static_mesh_data.hpp"
@@ -54,11 +56,18 @@ bool should_snap_static_thing_footprint_to_terrain(std::string_view path, std::s
 bool should_align_static_thing_long_axis_to_terrain(std::string_view path, std::string_view scene_id,
                                                     std::uint32_t instance_number);
 
-// What the placement rules need of a decoded model.
+// What placing needs of a decoded model (the spawner's per-model caches).
 struct StaticModelFacts {
     std::uint32_t header_word_a = 0;
     std::uint32_t header_word_b = 0;
     bool has_sto_sibling = false;
+    bool corner_origin = false;
+    bool has_repeat_submeshes = false;
+    glm::vec3 rest_anchor{0.0f};      // compute_thing_rest_anchor of the model
+    std::optional<glm::vec3> pivot;   // compute_static_thing_pivot of the model, when known
+
+    // Both THING header words 1 and no ".STO" beside the model.
+    bool is_plain_thing() const { return header_word_a == 1 && header_word_b == 1 && !has_sto_sibling; }
 };
 bool should_use_yaw_only_placement_matrix(const StaticModelFacts& facts, std::optional<std::uint32_t> folder_hint,
                                           std::string_view path);
@@ -79,6 +88,8 @@ struct PlacedPose {
     glm::vec3 scale{1.0f};
     glm::vec3 pivot_offset{0.0f};
     glm::vec3 world_point(glm::vec3 root, glm::vec3 p) const { return root + translation + rotation * (scale * (pivot_offset + p)); }
+    // translation · rotation · scale · pivot offset, relative to the root.
+    glm::mat4 matrix() const;
 };
 
 // The smallest height of any vertex above the ground (repeat submeshes other
@@ -94,5 +105,31 @@ std::optional<float> static_thing_terrain_clearance(std::span<const SegmentMeshE
 SegmentMeshData terrain_conform_ground_plane_mesh(const SegmentMeshData& segment, const glm::mat4& placement,
                                                   glm::vec3 root_translation, float reference_height,
                                                   const TerrainGround& ground);
+
+// One scene placement record and where it stands in the scene.
+struct PlacementRequest {
+    const yeln_sce::object_placement::SceObjectPlacement* record = nullptr;
+    std::string_view model_path;  // resolved archive path: the model rules read its stem
+    std::string_view model_name;  // as the scene names it: the offset tables read it
+    std::string_view scene_id;    // "10300" for MAP\10300.SCE
+    std::uint64_t placement_index = 0;  // position in the spawner's placement list
+    std::uint32_t instance_number = 1;  // placements of this model so far, this one included
+};
+
+struct StaticPlacement {
+    PlacedPose pose;
+    std::optional<std::string> repeat_name;  // the repeat submesh this placement shows
+    bool flat_ground_cover = false;
+    float ground_height = 0.0f;  // the terrain height under a flat ground cover (its draping reference)
+};
+
+// Places one record below a root at `root_translation`: rotation and scale
+// from its matrix or yaw, the legacy corrections, the pivot offset that puts
+// the model's base on the point, and the terrain rules. None when the terrain
+// excludes authored objects there, or (with a warning) when the record's
+// numbers are not finite.
+std::optional<StaticPlacement> place_static_thing(const PlacementRequest& request, const StaticModelFacts& facts,
+                                                  std::span<const SegmentMeshEntry> segments,
+                                                  glm::vec3 root_translation, const TerrainGround& ground);
 
 }  // namespace yeln_client::static_thing_placement

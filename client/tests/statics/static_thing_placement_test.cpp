@@ -6,6 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <engine/log/log.hpp>
+#include <yeln_sce/compact_placement.hpp>
 #include <yeln_sce/placement_transform.hpp>
 
 #include "statics/static_thing_placement.hpp"
@@ -236,4 +238,145 @@ TEST(StaticThingPlacement, GroundCoverDrapesOverTheTerrain) {
     const glm::mat4 flattened = glm::scale(glm::mat4(1.0f), {1, 0, 1});
     EXPECT_EQ(terrain_conform_ground_plane_mesh(cover, flattened, root, reference, on(slope)).positions,
               cover.positions);
+}
+
+namespace {
+
+using yeln_sce::object_placement::SceObjectPlacement;
+
+SceObjectPlacement record_at(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t code = 0) {
+    SceObjectPlacement r;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.orientation = code;
+    return r;
+}
+
+// Scale g, then a 4 × 4 matrix row by row.
+void give_matrix(SceObjectPlacement& r, float g, const PlacementMatrix& m) {
+    r.has_transform = true;
+    r.orientation = -1;
+    r.transform_values = {g};
+    r.transform_values.insert(r.transform_values.end(), m.begin(), m.end());
+}
+
+std::optional<StaticPlacement> place(const SceObjectPlacement& r, const StaticModelFacts& facts,
+                                     const TerrainGround& ground, const char* path = "MESH\\BUILDING\\M_TEST.OBJ",
+                                     std::span<const SegmentMeshEntry> segments = {}) {
+    const std::string name = yeln_client::static_mesh_data::model_stem(path);
+    const PlacementRequest request{&r, path, name, "10300", 4, 1};
+    return place_static_thing(request, facts, segments, {128, 0, 128}, ground);
+}
+
+const StaticModelFacts PLAIN{1, 1, false, false, false, {1, 2, 3}, glm::vec3(0.5f, 0.0f, 0.0f)};
+
+}  // namespace
+
+TEST(StaticThingPlacement, PlacingARecord) {
+    const SceHeightmap g = flat();
+    const TerrainGround ground = on(g, 1.0f);
+
+    // SCE (640, 50, 100) is world (128, 10, 20); the root stands at the centre 128.
+    const auto plain = place(record_at(640, 50, 100, 1), PLAIN, ground);
+    ASSERT_TRUE(plain);
+    expect_near(plain->pose.translation, {0, 10, 20 - 128});
+    expect_same_rotation(plain->pose.rotation, glm::angleAxis(-PI / 2, glm::vec3(0, 1, 0)));
+    expect_near(plain->pose.scale, {0.2f, 0.2f, 0.2f});
+    expect_near(plain->pose.pivot_offset, -PLAIN.rest_anchor);  // plain things rest on their anchor
+    EXPECT_FALSE(plain->repeat_name);
+
+    // Corner-origin models and models with a ".STO" use the pivot rule.
+    StaticModelFacts corner = PLAIN;
+    corner.corner_origin = true;
+    expect_near(place(record_at(640, 50, 100), corner, ground)->pose.pivot_offset,
+                glm::vec3(2.5f, -2.5f, -2.5f) - *PLAIN.pivot);
+    StaticModelFacts with_sto = PLAIN;
+    with_sto.has_sto_sibling = true;
+    expect_near(place(record_at(640, 50, 100), with_sto, ground)->pose.pivot_offset,
+                glm::vec3(2.5f, -2.5f, -2.5f) - *PLAIN.pivot);
+
+    // The offset tables add their corrections by model name.
+    const auto offset = place(record_at(640, 50, 100), with_sto, ground, "MESH\\BUILDING\\M_HAB005.OBJ");
+    expect_near(offset->pose.pivot_offset, glm::vec3(-2, -5, 2) + glm::vec3(2.5f, -2.5f, -2.5f) - *PLAIN.pivot);
+}
+
+TEST(StaticThingPlacement, NegativeRotationCodesShiftPlainThings) {
+    const SceHeightmap g = flat();
+    const struct {
+        std::int32_t code;
+        bool sto;
+        glm::vec3 shift;
+    } cases[] = {
+        {-1, false, {-1, 0, 0}}, {-2, false, {-1, 0, 1}}, {-3, false, {0, 0, 1}},
+        {-4, false, {0, 0, 0}},  {-2, true, {0, 0, 0}},   {0, false, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        StaticModelFacts facts = PLAIN;
+        facts.has_sto_sibling = c.sto;
+        const auto placed = place(record_at(640, 0, 640, c.code), facts, on(g));
+        ASSERT_TRUE(placed) << c.code;
+        expect_near(placed->pose.translation, c.shift);  // 5 SCE units at scale 5
+    }
+}
+
+TEST(StaticThingPlacement, FlatGroundCoverKeepsOnlyYawAndStandsOnTheTerrain) {
+    const SceHeightmap slope = z_slope();
+    const TerrainGround ground = on(slope, 0.5f);
+    const float a = 0.3f;
+    SceObjectPlacement r = record_at(640, 5000, 640);
+    // Tilted and scaled by 3; placement scale 2.
+    give_matrix(r, 2.0f, {3 * std::cos(a), 1, 3 * std::sin(a), 0, 0, 2, 0, 0, -3 * std::sin(a), 1, 3 * std::cos(a),
+                          0, 0, 0, 0, 1});
+    r.repeat_index = -3;
+    StaticModelFacts facts = PLAIN;
+    facts.has_repeat_submeshes = true;
+    const auto cover = place(r, facts, ground, "MESH\\NATURE\\M_NAF001.OBJ");
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->flat_ground_cover);
+    EXPECT_NEAR(cover->ground_height, 2.5f, 1e-5f);
+    EXPECT_NEAR(cover->pose.translation.y, 2.5f, 1e-5f);  // from the terrain, not from the record
+    expect_same_rotation(cover->pose.rotation, glm::angleAxis(a, glm::vec3(0, 1, 0)));
+    expect_near(cover->pose.scale, {0.4f, 0.4f, 0.4f});
+    EXPECT_EQ(cover->repeat_name, yeln_sce::compact_placement::get_compact_thing_repeat_submesh_name(0));
+
+    // The placement's matrix maps model points as the chain does.
+    const glm::vec3 p(1, 2, 3);
+    expect_near(glm::vec3(cover->pose.matrix() * glm::vec4(p, 1)), cover->pose.world_point({}, p));
+}
+
+TEST(StaticThingPlacement, SnappingExclusionAndBrokenRecords) {
+    SceHeightmap g = flat();
+    const TerrainGround ground = on(g, 1.0f);
+    SegmentMeshEntry base;
+    base.data.positions = {{0, 0, 0}, {0, 10, 0}};
+    const std::vector<SegmentMeshEntry> segments = {base};
+    StaticModelFacts with_sto = PLAIN;
+    with_sto.has_sto_sibling = true;
+    with_sto.pivot = glm::vec3(2.5f, -2.5f, -2.5f);  // a pivot offset of zero
+
+    // M_HAT006 is lowered until its lowest vertex touches the ground (height 1).
+    const auto snapped = place(record_at(640, 50, 640), with_sto, ground, "MESH\\BUILDING\\M_HAT006.OBJ", segments);
+    ASSERT_TRUE(snapped);
+    EXPECT_NEAR(snapped->pose.translation.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(place(record_at(640, 50, 640), with_sto, ground, "MESH\\BUILDING\\M_HAT007.OBJ", segments)
+                    ->pose.translation.y,
+                10.0f, 1e-5f);
+
+    // Ground kept clear of authored objects drops article and nature records.
+    g.placement_exclusion_mask = std::vector<std::uint8_t>{1, 1, 1, 1};
+    SceObjectPlacement article = record_at(640, 0, 640);
+    article.folder_index = 1;
+    EXPECT_FALSE(place(article, PLAIN, on(g)));
+    article.definition_id = 0x4C530003u;  // built-in objects stand anyway
+    EXPECT_TRUE(place(article, PLAIN, on(g)));
+    article.folder_index = 0;
+    article.definition_id = 0;
+    EXPECT_TRUE(place(article, PLAIN, on(g)));
+
+    SceObjectPlacement broken = record_at(640, 0, 640);
+    give_matrix(broken, 1.0f, {1, 0, 0, 0, 0, NAN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    engine::log::Capture log;
+    EXPECT_FALSE(place(broken, PLAIN, ground));
+    EXPECT_EQ(log.count_containing("not finite"), 1u);
 }
