@@ -35,7 +35,6 @@ std::string scene_mesh_id(std::string_view kind, std::uint64_t placement_index, 
 }
 
 std::uint32_t scene_mesh_scene_number(std::string_view scene_id) {
-    if (scene_id.starts_with('-')) return 0;
     return engine::text::parse_int<std::uint32_t>(scene_id).value_or(0);
 }
 
@@ -63,7 +62,8 @@ std::pair<glm::vec3, glm::vec3> world_aabb_for_bounds(const engine::GlobalTransf
     glm::vec3 lo(std::numeric_limits<float>::infinity());
     glm::vec3 hi(-std::numeric_limits<float>::infinity());
     for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        const glm::vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f,
+                             (corner & 4) ? 1.0f : -1.0f);
         const glm::vec3 w = t.transform_point(bounds.center + sign * bounds.half_extents);
         lo = glm::min(lo, w);
         hi = glm::max(hi, w);

@@ -74,11 +74,14 @@ void clear_light_card_fringe(std::span<std::uint8_t> rgba) {
 
 AddressMode engine_address_mode(std::uint32_t legacy_mode) {
     switch (legacy_mode) {
-        case 2: return AddressMode::MirrorRepeat;
+        case 2:
+            return AddressMode::MirrorRepeat;
         case 3:
         case 4:
-        case 5: return AddressMode::ClampToEdge;
-        default: return AddressMode::Repeat;
+        case 5:
+            return AddressMode::ClampToEdge;
+        default:
+            return AddressMode::Repeat;
     }
 }
 
@@ -87,17 +90,19 @@ std::optional<ImageHandle> dds_to_engine_image(DdsBytes bytes, ImageStore& image
 }
 
 std::optional<ImageHandle> dds_to_engine_image_addressed_with_format(DdsBytes bytes, ImageStore& images,
-                                                                     std::uint32_t legacy_u, std::uint32_t legacy_v,
+                                                                     std::uint32_t legacy_u,
+                                                                     std::uint32_t legacy_v,
                                                                      TextureFormat format) {
-    return single_level(bytes, images, format,
-                        sampler(engine_address_mode(legacy_u), engine_address_mode(legacy_v), FilterMode::Nearest),
-                        no_step);
+    return single_level(
+        bytes, images, format,
+        sampler(engine_address_mode(legacy_u), engine_address_mode(legacy_v), FilterMode::Nearest), no_step);
 }
 
 std::optional<ImageHandle> dds_to_engine_image_clamp_with_format(DdsBytes bytes, ImageStore& images,
                                                                  TextureFormat format) {
     return single_level(bytes, images, format,
-                        sampler(AddressMode::ClampToEdge, AddressMode::ClampToEdge, FilterMode::Nearest), no_step);
+                        sampler(AddressMode::ClampToEdge, AddressMode::ClampToEdge, FilterMode::Nearest),
+                        no_step);
 }
 
 std::optional<std::pair<ImageHandle, TextureAlphaClass>> dds_to_engine_image_with_class(DdsBytes bytes,
@@ -116,7 +121,8 @@ std::optional<ImageHandle> dds_to_engine_light_card_image(DdsBytes bytes, ImageS
                         clear_light_card_fringe);
 }
 
-std::optional<ImageHandle> dds_to_engine_mipmapped_image_addressed_with_format(DdsBytes bytes, ImageStore& images,
+std::optional<ImageHandle> dds_to_engine_mipmapped_image_addressed_with_format(DdsBytes bytes,
+                                                                               ImageStore& images,
                                                                                std::uint32_t legacy_u,
                                                                                std::uint32_t legacy_v,
                                                                                TextureFormat format) {

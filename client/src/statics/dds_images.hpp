@@ -38,7 +38,8 @@ std::optional<ImageHandle> dds_to_engine_image(DdsBytes bytes, ImageStore& image
 // Level 0 with the legacy U and V modes in one of the two 8-bit RGBA formats
 // (any other format is refused).
 std::optional<ImageHandle> dds_to_engine_image_addressed_with_format(DdsBytes bytes, ImageStore& images,
-                                                                     std::uint32_t legacy_u, std::uint32_t legacy_v,
+                                                                     std::uint32_t legacy_u,
+                                                                     std::uint32_t legacy_v,
                                                                      engine::gpu::TextureFormat format);
 std::optional<ImageHandle> dds_to_engine_image_clamp_with_format(DdsBytes bytes, ImageStore& images,
                                                                  engine::gpu::TextureFormat format);
@@ -48,9 +49,8 @@ std::optional<std::pair<ImageHandle, TextureAlphaClass>> dds_to_engine_image_wit
 // Level 0, clamped, sRGB, with near-transparent pixels cleared.
 std::optional<ImageHandle> dds_to_engine_light_card_image(DdsBytes bytes, ImageStore& images);
 // Every mip level, trilinear, with the legacy modes and the given format.
-std::optional<ImageHandle> dds_to_engine_mipmapped_image_addressed_with_format(DdsBytes bytes, ImageStore& images,
-                                                                               std::uint32_t legacy_u,
-                                                                               std::uint32_t legacy_v,
-                                                                               engine::gpu::TextureFormat format);
+std::optional<ImageHandle> dds_to_engine_mipmapped_image_addressed_with_format(
+    DdsBytes bytes, ImageStore& images, std::uint32_t legacy_u, std::uint32_t legacy_v,
+    engine::gpu::TextureFormat format);
 
 }  // namespace yeln_client::dds_images

@@ -30,7 +30,8 @@ bool is_unicode_alphanumeric(char32_t c) {
 std::string_view trim_trailing_non_alphanumeric(std::string_view name) {
     while (!name.empty()) {
         std::size_t start = name.size() - 1;
-        for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80; ++back)
+        for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80;
+             ++back)
             --start;
         std::size_t pos = start;
         const auto cp = engine::text::decode_utf8(name, pos);
@@ -128,12 +129,16 @@ std::optional<ResolvedArchivePath> resolve_mesh_path(const LpqCatalog& catalog, 
     });
 }
 
-std::optional<ResolvedArchivePath> resolve_texture_path(const LpqCatalog& catalog, std::string_view model_path,
-                                                        std::optional<std::string_view> token, std::uint32_t variant) {
-    return first_existing(catalog, [&](auto&& visit) { for_each_texture_candidate(model_path, token, variant, visit); });
+std::optional<ResolvedArchivePath> resolve_texture_path(const LpqCatalog& catalog,
+                                                        std::string_view model_path,
+                                                        std::optional<std::string_view> token,
+                                                        std::uint32_t variant) {
+    return first_existing(
+        catalog, [&](auto&& visit) { for_each_texture_candidate(model_path, token, variant, visit); });
 }
 
-std::vector<std::string> texture_path_candidates(std::string_view model_path, std::optional<std::string_view> token,
+std::vector<std::string> texture_path_candidates(std::string_view model_path,
+                                                 std::optional<std::string_view> token,
                                                  std::uint32_t variant) {
     std::vector<std::string> out;
     for_each_texture_candidate(model_path, token, variant, [&](std::span<const std::string_view> pieces) {

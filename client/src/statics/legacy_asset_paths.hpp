@@ -16,7 +16,7 @@
 namespace yeln_client::legacy_asset_paths {
 
 struct ResolvedArchivePath {
-    std::string path;                                 // the candidate as composed (case of its pieces kept)
+    std::string path;                             // the candidate as composed (case of its pieces kept)
     yeln_archive::name_hash::HashPair hash_pair;  // read it with read_file_by_hash_pair
     bool operator==(const ResolvedArchivePath&) const = default;
 };
@@ -28,17 +28,20 @@ inline constexpr std::string_view MODEL_FOLDERS[] = {"MESH\\BUILDING", "MESH\\AR
 // F\STEM.OBJ in the first folder that holds it: the hinted folder (0 building,
 // 1 article, 2 nature, 3 interior; other values are no hint), then the rest.
 std::optional<ResolvedArchivePath> resolve_mesh_path(const yeln_archive::catalog::LpqCatalog& catalog,
-                                                     std::string_view name, std::optional<std::uint32_t> folder_hint);
+                                                     std::string_view name,
+                                                     std::optional<std::uint32_t> folder_hint);
 
 // The first existing texture candidate of a model's segment; `model_path` is
 // the resolved path of the model, `token` the segment's texture token.
 std::optional<ResolvedArchivePath> resolve_texture_path(const yeln_archive::catalog::LpqCatalog& catalog,
                                                         std::string_view model_path,
-                                                        std::optional<std::string_view> token, std::uint32_t variant);
+                                                        std::optional<std::string_view> token,
+                                                        std::uint32_t variant);
 
 // Every texture candidate in the order they are tried (at most 37), composed;
 // for diagnostics — resolution itself composes only the hit.
-std::vector<std::string> texture_path_candidates(std::string_view model_path, std::optional<std::string_view> token,
+std::vector<std::string> texture_path_candidates(std::string_view model_path,
+                                                 std::optional<std::string_view> token,
                                                  std::uint32_t variant);
 
 // A texture name without its trailing characters other than ".", ASCII digits

@@ -13,8 +13,12 @@ namespace yeln_client::static_mesh_data {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool stem_is_one_of(std::string_view model_path, std::initializer_list<std::string_view> stems) {
     const std::string stem = model_stem(model_path);
@@ -54,7 +58,8 @@ bool StaticMeshBatch::push(const SegmentMeshData& segment, const glm::mat4& tran
     if (segment.normals.size() != count || segment.uvs.size() != count) return false;
     const auto base = batch_index_base(data.positions.size(), count);
     if (!base) return false;
-    if (std::any_of(segment.indices.begin(), segment.indices.end(), [&](std::uint32_t i) { return i >= count; }))
+    if (std::any_of(segment.indices.begin(), segment.indices.end(),
+                    [&](std::uint32_t i) { return i >= count; }))
         return false;
 
     const glm::mat3 part(transform);
@@ -73,7 +78,8 @@ bool StaticMeshBatch::push(const SegmentMeshData& segment, const glm::mat4& tran
     data.uvs.reserve(data.uvs.size() + count);
     data.indices.reserve(data.indices.size() + segment.indices.size());
     for (const glm::vec3& p : segment.positions) data.positions.push_back(part * p + translation);
-    for (const glm::vec3& n : segment.normals) data.normals.push_back(unit_or_fallback(normal_matrix * n, part * n));
+    for (const glm::vec3& n : segment.normals)
+        data.normals.push_back(unit_or_fallback(normal_matrix * n, part * n));
     data.uvs.insert(data.uvs.end(), segment.uvs.begin(), segment.uvs.end());
     for (const std::uint32_t i : segment.indices) data.indices.push_back(i + *base);
     return true;
@@ -95,18 +101,22 @@ std::vector<std::string_view> sanitize_texture_tokens(std::span<const std::strin
     return {tokens.begin(), tokens.end()};
 }
 
-bool should_force_opaque_static_mesh(std::string_view model_path) { return stem_is_one_of(model_path, {"M_HAD033"}); }
+bool should_force_opaque_static_mesh(std::string_view model_path) {
+    return stem_is_one_of(model_path, {"M_HAD033"});
+}
 
 bool is_authored_translucent_static_mesh(std::string_view model_path) {
     return stem_is_one_of(model_path, {"M_NAF028"});
 }
 
 bool should_preserve_static_mesh_texture_color(std::string_view model_path) {
-    return stem_is_one_of(model_path, {"M_HAZ013", "M_HBD004", "M_HAL090", "M_HAD003", "M_HBT002", "M_NBB007"});
+    return stem_is_one_of(model_path,
+                          {"M_HAZ013", "M_HBD004", "M_HAL090", "M_HAD003", "M_HBT002", "M_NBB007"});
 }
 
 bool passes_repeat_submesh_filter(std::string_view submesh_name, std::optional<std::string_view> requested) {
-    if (!requested || !yeln_sce::compact_placement::is_compact_thing_repeat_submesh_name(submesh_name)) return true;
+    if (!requested || !yeln_sce::compact_placement::is_compact_thing_repeat_submesh_name(submesh_name))
+        return true;
     return engine::text::ascii_iequals(submesh_name, *requested);
 }
 

@@ -24,7 +24,9 @@ constexpr std::string_view LOG_TARGET = "yeln_client::static_thing_placement";
 
 using static_mesh_data::model_stem;
 
-glm::quat yaw_rotation(float yaw) { return {std::cos(yaw / 2.0f), 0.0f, std::sin(yaw / 2.0f), 0.0f}; }
+glm::quat yaw_rotation(float yaw) {
+    return {std::cos(yaw / 2.0f), 0.0f, std::sin(yaw / 2.0f), 0.0f};
+}
 
 // The rotation that turns unit vector `from` into unit vector `to` by the shortest arc.
 glm::quat shortest_arc(glm::vec3 from, glm::vec3 to) {
@@ -48,7 +50,9 @@ glm::vec3 offset_or_zero(const std::optional<scene_mesh_offsets::Offset>& o) {
     return o ? glm::vec3((*o)[0], (*o)[1], (*o)[2]) : glm::vec3(0.0f);
 }
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The shift of negative rotation codes: records that carry a matrix sit 5 SCE
 // units off on plain things.
@@ -63,15 +67,15 @@ glm::vec3 rotation_code_shift(std::int32_t code, const StaticModelFacts& facts, 
 }  // namespace
 
 glm::mat4 PlacedPose::matrix() const {
-    return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale) *
-           glm::translate(glm::mat4(1.0f), pivot_offset);
+    return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(rotation) *
+           glm::scale(glm::mat4(1.0f), scale) * glm::translate(glm::mat4(1.0f), pivot_offset);
 }
 
 float terrain_height_at_world_position(const TerrainGround& ground, float x, float z) {
     const auto* grid = ground.grid;
     const auto& f = ground.frame;
-    if (!grid || grid->width == 0 || grid->height == 0 || !(f.world_size > 0.0f) || !std::isfinite(f.world_size) ||
-        std::isnan(x) || std::isnan(z))
+    if (!grid || grid->width == 0 || grid->height == 0 || !(f.world_size > 0.0f) ||
+        !std::isfinite(f.world_size) || std::isnan(x) || std::isnan(z))
         return ground.height_offset;
     x = std::clamp(x, f.world_min, f.world_max);
     z = std::clamp(z, f.world_min, f.world_max);
@@ -111,9 +115,13 @@ bool is_flat_ground_cover_mesh(std::string_view path) {
     return stem.size() > 4 && stem.starts_with("M_NAF");
 }
 
-bool should_anchor_static_thing_to_terrain(std::string_view path) { return is_flat_ground_cover_mesh(path); }
+bool should_anchor_static_thing_to_terrain(std::string_view path) {
+    return is_flat_ground_cover_mesh(path);
+}
 
-bool uses_transposed_placement_matrix(std::string_view path) { return model_stem(path) == "M_HAO018"; }
+bool uses_transposed_placement_matrix(std::string_view path) {
+    return model_stem(path) == "M_HAO018";
+}
 
 bool should_snap_static_thing_footprint_to_terrain(std::string_view path, std::string_view scene_id,
                                                    std::uint64_t placement_index) {
@@ -126,11 +134,12 @@ bool should_snap_static_thing_footprint_to_terrain(std::string_view path, std::s
 
 bool should_align_static_thing_long_axis_to_terrain(std::string_view path, std::string_view scene_id,
                                                     std::uint32_t instance_number) {
-    return model_stem(path) == "M_HAW017" && scene_id == "10100" && (instance_number == 15 || instance_number == 1);
+    return model_stem(path) == "M_HAW017" && scene_id == "10100" &&
+           (instance_number == 15 || instance_number == 1);
 }
 
-bool should_use_yaw_only_placement_matrix(const StaticModelFacts& facts, std::optional<std::uint32_t> folder_hint,
-                                          std::string_view path) {
+bool should_use_yaw_only_placement_matrix(const StaticModelFacts& facts,
+                                          std::optional<std::uint32_t> folder_hint, std::string_view path) {
     if (!folder_hint) return false;
     if (*folder_hint == 0) return true;
     return *folder_hint == 2 && facts.header_word_a == 1 && facts.header_word_b == 1 &&
@@ -196,34 +205,37 @@ SegmentMeshData terrain_conform_ground_plane_mesh(const SegmentMeshData& segment
     const glm::mat4 inverse = glm::inverse(placement);
     for (glm::vec3& p : out.positions) {
         const glm::vec3 v(placement * glm::vec4(p, 1.0f));
-        const float height = terrain_height_at_world_position(ground, root_translation.x + v.x,
-                                                              root_translation.z + v.z) +
-                             (v.y - reference_height);
+        const float height =
+            terrain_height_at_world_position(ground, root_translation.x + v.x, root_translation.z + v.z) +
+            (v.y - reference_height);
         p = glm::vec3(inverse * glm::vec4(v.x, height, v.z, 1.0f));
     }
     return out;
 }
 
-std::optional<StaticPlacement> place_static_thing(const PlacementRequest& request, const StaticModelFacts& facts,
+std::optional<StaticPlacement> place_static_thing(const PlacementRequest& request,
+                                                  const StaticModelFacts& facts,
                                                   std::span<const SegmentMeshEntry> segments,
                                                   glm::vec3 root_translation, const TerrainGround& ground) {
     const auto& record = *request.record;
     const auto& frame = ground.frame;
     const auto placed = yeln_sce::placement_transform::create_placement_transform(record, frame);
     glm::vec3 position(placed.translation[0], placed.translation[1], placed.translation[2]);
-    const bool matrix_finite =
-        !placed.matrix || std::all_of(placed.matrix->begin(), placed.matrix->end(), [](float v) { return std::isfinite(v); });
+    const bool matrix_finite = !placed.matrix || std::all_of(placed.matrix->begin(), placed.matrix->end(),
+                                                             [](float v) { return std::isfinite(v); });
     if (!finite(position) || !std::isfinite(placed.scale) || !matrix_finite) {
-        engine::log::warn(LOG_TARGET, "skipping placement {} of '{}': its position, scale or matrix is not finite",
+        engine::log::warn(LOG_TARGET,
+                          "skipping placement {} of '{}': its position, scale or matrix is not finite",
                           request.placement_index, request.model_name);
         return std::nullopt;
     }
 
     // Authored objects stay off the ground the terrain keeps clear, except the built-in ones.
     const bool builtin = record.definition_id >= 0x4C530001u && record.definition_id <= 0x4C530009u;
-    if (record.folder_index && (*record.folder_index == 1 || *record.folder_index == 2) && !builtin && ground.grid &&
-        yeln_sce::terrain_space::excludes_authored_placement_at_world_position(*ground.grid, position.x, position.z,
-                                                                               frame))
+    if (record.folder_index && (*record.folder_index == 1 || *record.folder_index == 2) && !builtin &&
+        ground.grid &&
+        yeln_sce::terrain_space::excludes_authored_placement_at_world_position(*ground.grid, position.x,
+                                                                               position.z, frame))
         return std::nullopt;
 
     StaticPlacement out;
@@ -239,7 +251,8 @@ std::optional<StaticPlacement> place_static_thing(const PlacementRequest& reques
         q = ground_plane_rotation(placed.matrix, placed.rotation_y);
     } else if (placed.matrix) {
         std::tie(q, s) = placement_matrix_rotation_and_scale(
-            *placed.matrix, should_use_yaw_only_placement_matrix(facts, record.folder_index, request.model_path),
+            *placed.matrix,
+            should_use_yaw_only_placement_matrix(facts, record.folder_index, request.model_path),
             uses_transposed_placement_matrix(request.model_path));
     } else {
         q = yaw_rotation(placed.rotation_y);
@@ -251,24 +264,27 @@ std::optional<StaticPlacement> place_static_thing(const PlacementRequest& reques
         out.repeat_name = yeln_sce::compact_placement::get_compact_thing_repeat_submesh_name(
             static_cast<std::uint32_t>(std::max(record.repeat_index, 0)));
 
-    if (should_align_static_thing_long_axis_to_terrain(request.model_path, request.scene_id, request.instance_number))
+    if (should_align_static_thing_long_axis_to_terrain(request.model_path, request.scene_id,
+                                                       request.instance_number))
         q = align_static_thing_local_z_to_terrain(q, position.x, position.z, 2.0f, ground);
     out.pose.rotation = q;
 
     const glm::vec3 so = offset_or_zero(scene_mesh_offsets::scene_mesh_offset(request.model_name));
     const glm::vec3 po = offset_or_zero(scene_mesh_offsets::scene_mesh_placement_offset(request.model_name));
-    const glm::vec3 io = offset_or_zero(
-        scene_mesh_offsets::scene_mesh_instance_offset(request.model_name, request.scene_id, request.instance_number));
+    const glm::vec3 io = offset_or_zero(scene_mesh_offsets::scene_mesh_instance_offset(
+        request.model_name, request.scene_id, request.instance_number));
     out.pose.pivot_offset = facts.is_plain_thing() && !facts.corner_origin
                                 ? so - facts.rest_anchor
                                 : so + glm::vec3(2.5f, -2.5f, -2.5f) - facts.pivot.value_or(glm::vec3(0.0f));
     const float centre = frame.world_min + frame.world_size / 2.0f;
     out.pose.translation = glm::vec3(position.x - centre, position.y, position.z - centre) + shift + po + io;
 
-    if (should_snap_static_thing_footprint_to_terrain(request.model_path, request.scene_id, request.placement_index)) {
+    if (should_snap_static_thing_footprint_to_terrain(request.model_path, request.scene_id,
+                                                      request.placement_index)) {
         const std::optional<std::string_view> repeat =
             out.repeat_name ? std::optional<std::string_view>(*out.repeat_name) : std::nullopt;
-        if (const auto d = static_thing_terrain_clearance(segments, repeat, out.pose, root_translation, ground))
+        if (const auto d =
+                static_thing_terrain_clearance(segments, repeat, out.pose, root_translation, ground))
             out.pose.translation.y -= *d;
     }
 

@@ -63,14 +63,14 @@ struct StaticModelFacts {
     bool has_sto_sibling = false;
     bool corner_origin = false;
     bool has_repeat_submeshes = false;
-    glm::vec3 rest_anchor{0.0f};      // compute_thing_rest_anchor of the model
-    std::optional<glm::vec3> pivot;   // compute_static_thing_pivot of the model, when known
+    glm::vec3 rest_anchor{0.0f};     // compute_thing_rest_anchor of the model
+    std::optional<glm::vec3> pivot;  // compute_static_thing_pivot of the model, when known
 
     // Both THING header words 1 and no ".STO" beside the model.
     bool is_plain_thing() const { return header_word_a == 1 && header_word_b == 1 && !has_sto_sibling; }
 };
-bool should_use_yaw_only_placement_matrix(const StaticModelFacts& facts, std::optional<std::uint32_t> folder_hint,
-                                          std::string_view path);
+bool should_use_yaw_only_placement_matrix(const StaticModelFacts& facts,
+                                          std::optional<std::uint32_t> folder_hint, std::string_view path);
 
 // Rotation and per-axis scale of the matrix's 3×3 basis (columns, or rows when
 // transposed); with `yaw_only` the rotation keeps only its yaw.
@@ -87,7 +87,9 @@ struct PlacedPose {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
     glm::vec3 pivot_offset{0.0f};
-    glm::vec3 world_point(glm::vec3 root, glm::vec3 p) const { return root + translation + rotation * (scale * (pivot_offset + p)); }
+    glm::vec3 world_point(glm::vec3 root, glm::vec3 p) const {
+        return root + translation + rotation * (scale * (pivot_offset + p));
+    }
     // translation · rotation · scale · pivot offset, relative to the root.
     glm::mat4 matrix() const;
 };
@@ -109,9 +111,9 @@ SegmentMeshData terrain_conform_ground_plane_mesh(const SegmentMeshData& segment
 // One scene placement record and where it stands in the scene.
 struct PlacementRequest {
     const yeln_sce::object_placement::SceObjectPlacement* record = nullptr;
-    std::string_view model_path;  // resolved archive path: the model rules read its stem
-    std::string_view model_name;  // as the scene names it: the offset tables read it
-    std::string_view scene_id;    // "10300" for MAP\10300.SCE
+    std::string_view model_path;        // resolved archive path: the model rules read its stem
+    std::string_view model_name;        // as the scene names it: the offset tables read it
+    std::string_view scene_id;          // "10300" for MAP\10300.SCE
     std::uint64_t placement_index = 0;  // position in the spawner's placement list
     std::uint32_t instance_number = 1;  // placements of this model so far, this one included
 };
@@ -128,7 +130,8 @@ struct StaticPlacement {
 // the model's base on the point, and the terrain rules. None when the terrain
 // excludes authored objects there, or (with a warning) when the record's
 // numbers are not finite.
-std::optional<StaticPlacement> place_static_thing(const PlacementRequest& request, const StaticModelFacts& facts,
+std::optional<StaticPlacement> place_static_thing(const PlacementRequest& request,
+                                                  const StaticModelFacts& facts,
                                                   std::span<const SegmentMeshEntry> segments,
                                                   glm::vec3 root_translation, const TerrainGround& ground);
 

@@ -23,14 +23,21 @@ using engine::text::ascii_iequals;
 using engine::text::ascii_lower;
 using engine::text::ascii_upper;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_lower_letter(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
-bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_digit); }
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), is_digit);
+}
 
 // `s` is `prefix` followed only by digits, at least `min_digits` of them.
 bool prefix_then_digits(std::string_view s, std::string_view prefix, std::size_t min_digits) {
-    return s.starts_with(prefix) && s.size() >= prefix.size() + min_digits && all_digits(s.substr(prefix.size()));
+    return s.starts_with(prefix) && s.size() >= prefix.size() + min_digits &&
+           all_digits(s.substr(prefix.size()));
 }
 
 // The rest of a lower-cased segment name after "m_": a shore form.
@@ -56,7 +63,8 @@ std::string normalized_path(std::string_view path) {
 }
 
 bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view s) { return text.ends_with(s); });
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&](std::string_view s) { return text.ends_with(s); });
 }
 
 // Orders heights with NaN after every number, so sorting stays well defined.
@@ -66,7 +74,9 @@ bool less_nan_last(float a, float b) {
     return a < b;
 }
 
-glm::vec3 to_vec3(const sampler::Vec3& v) { return {v[0], v[1], v[2]}; }
+glm::vec3 to_vec3(const sampler::Vec3& v) {
+    return {v[0], v[1], v[2]};
+}
 
 const sampler::ThingAnimationBinding* find_binding(std::span<const sampler::ThingAnimationBinding> bindings,
                                                    std::string_view name) {
@@ -86,14 +96,17 @@ glm::vec3 extents_of(std::span<const glm::vec3> positions) {
 
 }  // namespace
 
-bool probe_flag(std::string_view name) { return engine::env::switch_on(name, false); }
+bool probe_flag(std::string_view name) {
+    return engine::env::switch_on(name, false);
+}
 
 bool asset_list_matches(std::string_view list, std::string_view asset_name) {
     const std::string bare_asset = strip_upper_obj(asset_name);
     while (true) {
         const auto comma = list.find(',');
         const std::string_view entry = engine::text::trim(list.substr(0, comma));
-        if (!entry.empty() && (ascii_iequals(entry, asset_name) || ascii_iequals(strip_upper_obj(entry), bare_asset)))
+        if (!entry.empty() &&
+            (ascii_iequals(entry, asset_name) || ascii_iequals(strip_upper_obj(entry), bare_asset)))
             return true;
         if (comma == std::string_view::npos) return false;
         list.remove_prefix(comma + 1);
@@ -105,7 +118,9 @@ bool env_asset_matches(std::string_view name, std::string_view asset_name) {
     return value && asset_list_matches(*value, asset_name);
 }
 
-bool env_flag(std::string_view name) { return static_mesh_data::env_flag(name, true); }
+bool env_flag(std::string_view name) {
+    return static_mesh_data::env_flag(name, true);
+}
 
 std::string mesh_asset_name(std::string_view path) {
     if (const auto slash = path.rfind('\\'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
@@ -152,10 +167,13 @@ bool is_water_particle_submesh_name(std::string_view segment_name) {
     return prefix_then_digits(ascii_lower(segment_name), "m_p", 1);
 }
 
-bool is_effect_asset(std::string_view path) { return normalized_path(path).starts_with("EFFECT\\EFM\\"); }
+bool is_effect_asset(std::string_view path) {
+    return normalized_path(path).starts_with("EFFECT\\EFM\\");
+}
 
 bool is_teleport_asset(std::string_view path) {
-    return ends_with_any(normalized_path(path), {"\\TELEPORT.OBJ", "\\REGION_TELEPORT.OBJ", "\\ZONE_TELEPORT.OBJ"});
+    return ends_with_any(normalized_path(path),
+                         {"\\TELEPORT.OBJ", "\\REGION_TELEPORT.OBJ", "\\ZONE_TELEPORT.OBJ"});
 }
 
 bool is_card_detection_asset(std::string_view path) {
@@ -166,7 +184,9 @@ bool is_flying_asset(std::string_view path) {
     return ends_with_any(normalized_path(path), {"\\FLY_FIRE.OBJ", "\\FLY_GHOST.OBJ"});
 }
 
-bool is_card_billboard_asset(std::string_view asset_name) { return ascii_iequals(asset_name, "DEMON_STRIKE.OBJ"); }
+bool is_card_billboard_asset(std::string_view asset_name) {
+    return ascii_iequals(asset_name, "DEMON_STRIKE.OBJ");
+}
 
 bool is_mesh_attached_light_plane_submesh_name(std::string_view submesh_name) {
     return engine::text::ascii_istarts_with(submesh_name, "m_light");
@@ -188,7 +208,7 @@ bool is_mesh_attached_light_excluded_mesh(std::string_view mesh) {
 }
 
 std::optional<AnimatedSegmentMeshData> thing_segments_to_data(const DecodedThingSubmesh& segment,
-                                                               std::span<const IndexRange> ranges) {
+                                                              std::span<const IndexRange> ranges) {
     return thing_vertex_conversion::build_mirrored_segment(segment, ranges, "animated thing");
 }
 
@@ -196,7 +216,8 @@ glm::vec2 resolve_water_stream_scroll(const DecodedThingSubmesh& segment) {
     constexpr float RATE = 0.18f;
     const std::uint32_t n = segment.vertex_count;
     std::vector<glm::vec3> samples;  // (height, u, v)
-    if (n == 0 || !thing_vertex_conversion::append_water_stream_samples(segment, 0, n, samples)) return {0.0f, -RATE};
+    if (n == 0 || !thing_vertex_conversion::append_water_stream_samples(segment, 0, n, samples))
+        return {0.0f, -RATE};
     std::stable_sort(samples.begin(), samples.end(),
                      [](const glm::vec3& a, const glm::vec3& b) { return less_nan_last(a.x, b.x); });
     const std::size_t k = std::max<std::size_t>(n / 10, 1);
@@ -277,7 +298,8 @@ std::unordered_map<std::string, glm::mat4> initial_node_matrices(
         if (const auto* b = find_binding(bindings, node.name)) {
             glm::vec3 t = to_vec3(sampler::sample_vector_track(b->position, 0.0f, b->rest_translation));
             t.x = -t.x;
-            const sampler::Quat q = sampler::mirror_quaternion_across_x(sampler::sample_quaternion_track(b->rotation, 0.0f));
+            const sampler::Quat q =
+                sampler::mirror_quaternion_across_x(sampler::sample_quaternion_track(b->rotation, 0.0f));
             const glm::vec3 s = to_vec3(sampler::sample_vector_track(b->scale, 0.0f, {1.0f, 1.0f, 1.0f}));
             local = glm::translate(glm::mat4(1.0f), t) * glm::mat4_cast(glm::quat(q[3], q[0], q[1], q[2])) *
                     glm::scale(glm::mat4(1.0f), s);

@@ -71,7 +71,7 @@ bool is_mesh_attached_light_excluded_mesh(std::string_view mesh);
 // segment has no vertices, no range, an empty range or one past its indices,
 // or is damaged (warned).
 std::optional<AnimatedSegmentMeshData> thing_segments_to_data(const DecodedThingSubmesh& segment,
-                                                               std::span<const IndexRange> ranges);
+                                                              std::span<const IndexRange> ranges);
 
 // (u rate, v rate) a water material scrolls by, from how its uvs change with height.
 glm::vec2 resolve_water_stream_scroll(const DecodedThingSubmesh& segment);
@@ -82,9 +82,9 @@ glm::vec3 effect_card_rotation_axis(const AnimatedSegmentMeshData& data);
 // The centre of the model's mirrored x and its z, at height 0.
 glm::vec3 decoded_mesh_horizontal_center(std::span<const DecodedThingSubmesh> segments);
 // 1 / the first-frame scale of node "m_05" or "m_06" for those segments, else 1.
-glm::vec3 effect_card_inverse_node_scale(std::string_view segment_name,
-                                         std::span<const yeln_thing::thing_animation_sampler::ThingAnimationBinding>
-                                             bindings);
+glm::vec3 effect_card_inverse_node_scale(
+    std::string_view segment_name,
+    std::span<const yeln_thing::thing_animation_sampler::ThingAnimationBinding> bindings);
 // World matrices of the model's nodes in the first frame, below a translation by `offset`.
 std::unordered_map<std::string, glm::mat4> initial_node_matrices(
     const yeln_thing::thing_node_hierarchy::ThingNodeHierarchy& hierarchy,

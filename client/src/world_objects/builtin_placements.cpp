@@ -10,7 +10,9 @@ namespace yeln_client::builtin_placements {
 namespace {
 constexpr std::string_view LOG_TARGET = "yeln_client::builtin_placements";
 
-std::int32_t to_file_units(float value) { return engine::saturating_round<std::int32_t>(value); }
+std::int32_t to_file_units(float value) {
+    return engine::saturating_round<std::int32_t>(value);
+}
 }  // namespace
 
 void append_builtin_placements(std::span<const BuiltinPlacementRecord> table,

@@ -29,8 +29,8 @@ bool append_triples(const std::vector<float>& list, std::uint32_t first, std::ui
     return true;
 }
 
-engine::Mesh make_mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<glm::vec2> uvs,
-                       std::vector<std::uint32_t> indices) {
+engine::Mesh make_mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
+                       std::vector<glm::vec2> uvs, std::vector<std::uint32_t> indices) {
     engine::Mesh mesh(engine::MeshTopology::TriangleList);
     mesh.insert_positions(positions);
     mesh.insert_normals(normals);
@@ -41,7 +41,9 @@ engine::Mesh make_mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> 
 
 }  // namespace
 
-engine::Mesh ThingMeshData::to_mesh() const& { return make_mesh(positions, normals, uvs, indices); }
+engine::Mesh ThingMeshData::to_mesh() const& {
+    return make_mesh(positions, normals, uvs, indices);
+}
 
 engine::Mesh ThingMeshData::into_mesh() && {
     return make_mesh(std::move(positions), std::move(normals), std::move(uvs), std::move(indices));
@@ -60,7 +62,9 @@ glm::vec3 ThingMeshData::center() {
     return centre;
 }
 
-float mirror_x(float x) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) ^ 0x80000000u); }
+float mirror_x(float x) {
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) ^ 0x80000000u);
+}
 
 bool append_mirrored_positions(const DecodedThingSubmesh& submesh, std::uint32_t first, std::uint32_t last,
                                std::vector<glm::vec3>& out) {
@@ -101,7 +105,8 @@ void append_reversed_triangles(std::span<const std::uint32_t> indices, std::vect
 }
 
 std::optional<ThingMeshData> build_mirrored_segment(const DecodedThingSubmesh& submesh,
-                                                    std::span<const IndexRange> ranges, std::string_view owner) {
+                                                    std::span<const IndexRange> ranges,
+                                                    std::string_view owner) {
     const std::uint32_t n = submesh.vertex_count;
     if (n == 0 || ranges.empty()) return std::nullopt;
     std::uint64_t total = 0;
@@ -113,10 +118,10 @@ std::optional<ThingMeshData> build_mirrored_segment(const DecodedThingSubmesh& s
     ThingMeshData data;
     if (!append_mirrored_positions(submesh, 0, n, data.positions) ||
         !append_mirrored_normals(submesh, 0, n, data.normals) || !append_uvs(submesh, 0, n, data.uvs)) {
-        engine::log::warn(LOG_TARGET,
-                          "skipping segment of '{}' submesh '{}': {} vertices but {} positions, {} normals, {} uvs",
-                          owner, submesh.name, n, submesh.positions.size(), submesh.normals.size(),
-                          submesh.uvs.size());
+        engine::log::warn(
+            LOG_TARGET,
+            "skipping segment of '{}' submesh '{}': {} vertices but {} positions, {} normals, {} uvs", owner,
+            submesh.name, n, submesh.positions.size(), submesh.normals.size(), submesh.uvs.size());
         return std::nullopt;
     }
 
@@ -126,7 +131,8 @@ std::optional<ThingMeshData> build_mirrored_segment(const DecodedThingSubmesh& s
         for (std::uint64_t i = start; i < std::uint64_t{start} + count; ++i) {
             const std::uint16_t index = submesh.indices[i];
             if (index >= n) {
-                engine::log::warn(LOG_TARGET, "skipping segment of '{}' submesh '{}': index {} past its {} vertices",
+                engine::log::warn(LOG_TARGET,
+                                  "skipping segment of '{}' submesh '{}': index {} past its {} vertices",
                                   owner, submesh.name, index, n);
                 return std::nullopt;
             }

@@ -69,6 +69,7 @@ using IndexRange = std::pair<std::uint32_t, std::uint32_t>;
 // past the index list. A damaged submesh (lists shorter than its vertex count,
 // an index past its vertices) gives none with a warning naming `owner`.
 std::optional<ThingMeshData> build_mirrored_segment(const DecodedThingSubmesh& submesh,
-                                                    std::span<const IndexRange> ranges, std::string_view owner);
+                                                    std::span<const IndexRange> ranges,
+                                                    std::string_view owner);
 
 }  // namespace yeln_client::thing_vertex_conversion

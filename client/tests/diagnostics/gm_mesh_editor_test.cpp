@@ -38,15 +38,17 @@ TEST(GmMeshEditor, IdentifierAndSceneNumber) {
         {"animated", 12, 305, "m_hal039", "animated:12:305:M_HAL039"},
         {"static", 13, 305, "m_hal039", "static:13:305:M_HAL039"},
         {"static", 0, 0, "", "static:0:0:"},
-        {"static", 18446744073709551615ull, 4294967295u, "M_x9_\xC3\xA9", "static:18446744073709551615:4294967295:M_X9_\xC3\xA9"},
+        {"static", 18446744073709551615ull, 4294967295u, "M_x9_\xC3\xA9",
+         "static:18446744073709551615:4294967295:M_X9_\xC3\xA9"},
     };
     for (const auto& c : ids) EXPECT_EQ(scene_mesh_id(c.kind, c.index, c.model, c.name), c.want);
 
     const struct {
         const char* text;
         std::uint32_t want;
-    } scenes[] = {{"10300", 10300}, {"+100", 100}, {"", 0},  {"+", 0},          {"-5", 0},
-                  {"12a", 0},       {" 1", 0},     {"4294967295", 4294967295u}, {"4294967296", 0}};
+    } scenes[] = {{"10300", 10300}, {"+100", 100}, {"", 0},   {"+", 0},
+                  {"-5", 0},        {"12a", 0},    {" 1", 0}, {"4294967295", 4294967295u},
+                  {"4294967296", 0}};
     for (const auto& c : scenes) EXPECT_EQ(scene_mesh_scene_number(c.text), c.want) << c.text;
 }
 
@@ -69,13 +71,14 @@ TEST(GmMeshEditor, PickBoundsArePaddedAndFiltered) {
 
 TEST(GmMeshEditor, WorldBoxAndSelectionCentre) {
     const SceneMeshPickBounds bounds{{1, 0, 0}, {1, 2, 3}};
-    const auto [lo, hi] = world_aabb_for_bounds(engine::GlobalTransform::from(engine::Transform::from_xyz(10, 0, 0)), bounds);
+    const auto [lo, hi] =
+        world_aabb_for_bounds(engine::GlobalTransform::from(engine::Transform::from_xyz(10, 0, 0)), bounds);
     expect_near(lo, {10, -2, -3});
     expect_near(hi, {12, 2, 3});
 
     // Turned 45° about the vertical axis, the box grows to hold the turned corners.
-    engine::Transform turned = engine::Transform::from_rotation(
-        glm::angleAxis(std::numbers::pi_v<float> / 4, glm::vec3(0, 1, 0)));
+    engine::Transform turned =
+        engine::Transform::from_rotation(glm::angleAxis(std::numbers::pi_v<float> / 4, glm::vec3(0, 1, 0)));
     const SceneMeshPickBounds square{{0, 0, 0}, {1, 1, 1}};
     const auto [tlo, thi] = world_aabb_for_bounds(engine::GlobalTransform::from(turned), square);
     expect_near(thi, {std::sqrt(2.0f), 1, std::sqrt(2.0f)});

@@ -15,9 +15,10 @@ using engine::gpu::TextureFormat;
 namespace {
 
 // An uncompressed 32-bit DDS whose pixels decode to exactly these RGBA bytes.
-std::vector<std::uint8_t> rgba_dds(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> levels,
-                                   std::uint32_t mips = 1) {
-    auto header = yeln_fixture::rgb_header(width, height, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true);
+std::vector<std::uint8_t> rgba_dds(std::uint32_t width, std::uint32_t height,
+                                   std::vector<std::uint8_t> levels, std::uint32_t mips = 1) {
+    auto header =
+        yeln_fixture::rgb_header(width, height, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true);
     header.mip_count = mips;
     return yeln_fixture::dds_file(header, levels);
 }
@@ -35,16 +36,14 @@ TEST(DdsImages, AlphaClassFollowsTheAlphaValues) {
         std::initializer_list<std::uint8_t> alphas;
         TextureAlphaClass want;
     } cases[] = {
-        {{255, 255, 255, 255}, TextureAlphaClass::Opaque},
-        {{0, 255, 0, 255}, TextureAlphaClass::Mask},
-        {{255, 128, 255, 255}, TextureAlphaClass::Blend},
-        {{10, 245, 255, 255}, TextureAlphaClass::Mask},
-        {{11, 255, 255, 255}, TextureAlphaClass::Blend},
-        {{255, 255, 255, 244}, TextureAlphaClass::Blend},
+        {{255, 255, 255, 255}, TextureAlphaClass::Opaque}, {{0, 255, 0, 255}, TextureAlphaClass::Mask},
+        {{255, 128, 255, 255}, TextureAlphaClass::Blend},  {{10, 245, 255, 255}, TextureAlphaClass::Mask},
+        {{11, 255, 255, 255}, TextureAlphaClass::Blend},   {{255, 255, 255, 244}, TextureAlphaClass::Blend},
     };
     for (const auto& c : cases) {
         ImageStore images;
-        const auto result = dds_to_engine_image_with_class(rgba_dds(2, 2, pixels_with_alpha(c.alphas)), images);
+        const auto result =
+            dds_to_engine_image_with_class(rgba_dds(2, 2, pixels_with_alpha(c.alphas)), images);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->second, c.want) << static_cast<int>(*(c.alphas.begin() + 1));
     }
@@ -58,7 +57,8 @@ TEST(DdsImages, LightCardClearsOnlyNearTransparentPixels) {
     ASSERT_TRUE(handle);
     const engine::Image* image = images.get(handle->id());
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->data, (std::vector<std::uint8_t>{0, 0, 0, 0, 200, 100, 50, 3, 0, 0, 0, 0, 9, 9, 9, 255}));
+    EXPECT_EQ(image->data,
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 200, 100, 50, 3, 0, 0, 0, 0, 9, 9, 9, 255}));
     EXPECT_EQ(image->sampler->address_mode_u, AddressMode::ClampToEdge);
     EXPECT_EQ(image->sampler->address_mode_v, AddressMode::ClampToEdge);
 }
@@ -67,14 +67,14 @@ TEST(DdsImages, LegacyAddressModes) {
     const struct {
         std::uint32_t legacy;
         AddressMode want;
-    } cases[] = {{0, AddressMode::Repeat},       {1, AddressMode::Repeat},      {2, AddressMode::MirrorRepeat},
-                 {3, AddressMode::ClampToEdge},  {4, AddressMode::ClampToEdge}, {5, AddressMode::ClampToEdge},
-                 {6, AddressMode::Repeat},       {7, AddressMode::Repeat}};
+    } cases[] = {{0, AddressMode::Repeat},      {1, AddressMode::Repeat},      {2, AddressMode::MirrorRepeat},
+                 {3, AddressMode::ClampToEdge}, {4, AddressMode::ClampToEdge}, {5, AddressMode::ClampToEdge},
+                 {6, AddressMode::Repeat},      {7, AddressMode::Repeat}};
     for (const auto& c : cases) EXPECT_EQ(engine_address_mode(c.legacy), c.want) << c.legacy;
 
     ImageStore images;
-    const auto handle = dds_to_engine_image_addressed_with_format(rgba_dds(1, 1, pixels_with_alpha({255})), images, 3,
-                                                                  2, TextureFormat::Rgba8Unorm);
+    const auto handle = dds_to_engine_image_addressed_with_format(rgba_dds(1, 1, pixels_with_alpha({255})),
+                                                                  images, 3, 2, TextureFormat::Rgba8Unorm);
     ASSERT_TRUE(handle);
     const engine::Image& image = *images.get(handle->id());
     EXPECT_EQ(image.format, TextureFormat::Rgba8Unorm);
@@ -93,8 +93,8 @@ TEST(DdsImages, MipChainOnlyThroughTheMipmappedMember) {
     const auto bytes = rgba_dds(4, 4, levels, 4);
 
     ImageStore images;
-    const auto mipped =
-        dds_to_engine_mipmapped_image_addressed_with_format(bytes, images, 1, 1, TextureFormat::Rgba8UnormSrgb);
+    const auto mipped = dds_to_engine_mipmapped_image_addressed_with_format(bytes, images, 1, 1,
+                                                                            TextureFormat::Rgba8UnormSrgb);
     ASSERT_TRUE(mipped);
     const engine::Image& chain = *images.get(mipped->id());
     EXPECT_EQ(chain.mip_level_count, 4u);
@@ -117,7 +117,8 @@ TEST(DdsImages, BadBytesAndBadFormatsGiveNothing) {
     const auto truncated = std::vector<std::uint8_t>(good.begin(), good.end() - 1);
     for (const auto& bytes : {junk, truncated}) {
         EXPECT_FALSE(dds_to_engine_image(bytes, images));
-        EXPECT_FALSE(dds_to_engine_image_addressed_with_format(bytes, images, 1, 1, TextureFormat::Rgba8Unorm));
+        EXPECT_FALSE(
+            dds_to_engine_image_addressed_with_format(bytes, images, 1, 1, TextureFormat::Rgba8Unorm));
         EXPECT_FALSE(dds_to_engine_image_clamp_with_format(bytes, images, TextureFormat::Rgba8Unorm));
         EXPECT_FALSE(dds_to_engine_image_with_class(bytes, images));
         EXPECT_FALSE(dds_to_engine_light_card_image(bytes, images));
@@ -126,6 +127,7 @@ TEST(DdsImages, BadBytesAndBadFormatsGiveNothing) {
     }
     // A format whose texels are not the decoded RGBA bytes is refused.
     EXPECT_FALSE(dds_to_engine_image_clamp_with_format(good, images, TextureFormat::Rgba16Float));
-    EXPECT_FALSE(dds_to_engine_mipmapped_image_addressed_with_format(good, images, 1, 1, TextureFormat::Bgra8Unorm));
+    EXPECT_FALSE(
+        dds_to_engine_mipmapped_image_addressed_with_format(good, images, 1, 1, TextureFormat::Bgra8Unorm));
     EXPECT_TRUE(images.is_empty());
 }

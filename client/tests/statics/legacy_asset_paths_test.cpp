@@ -29,7 +29,8 @@ Catalog catalog_with(const std::vector<std::string>& paths) {
     return {std::move(dir), std::move(*catalog)};
 }
 
-std::optional<std::string> mesh_path(const LpqCatalog& c, std::string_view name, std::optional<std::uint32_t> hint) {
+std::optional<std::string> mesh_path(const LpqCatalog& c, std::string_view name,
+                                     std::optional<std::uint32_t> hint) {
     const auto r = resolve_mesh_path(c, name, hint);
     if (!r) return std::nullopt;
     EXPECT_EQ(r->hash_pair, compute_name_hash_pair(r->path));
@@ -39,8 +40,8 @@ std::optional<std::string> mesh_path(const LpqCatalog& c, std::string_view name,
 }  // namespace
 
 TEST(LegacyAssetPaths, MeshPathTriesTheHintedFolderFirst) {
-    const auto c = catalog_with({"MESH\\BUILDING\\M_HAD033.OBJ", "MESH\\INTERIOR\\M_HAD033.OBJ",
-                                 "mesh\\nature\\m_tree01.obj"});
+    const auto c = catalog_with(
+        {"MESH\\BUILDING\\M_HAD033.OBJ", "MESH\\INTERIOR\\M_HAD033.OBJ", "mesh\\nature\\m_tree01.obj"});
     const struct {
         std::string name;
         std::optional<std::uint32_t> hint;
@@ -50,7 +51,7 @@ TEST(LegacyAssetPaths, MeshPathTriesTheHintedFolderFirst) {
         {"M_HAD033", 3, "MESH\\INTERIOR\\M_HAD033.OBJ"},
         {"M_HAD033", 7, "MESH\\BUILDING\\M_HAD033.OBJ"},
         {"m_tree01 ", std::nullopt, "MESH\\NATURE\\M_TREE01.OBJ"},
-        {"m_tree01\xE2\x80\xA6", 1, "MESH\\NATURE\\M_TREE01.OBJ"},  // trailing U+2026 is punctuation
+        {"m_tree01\xE2\x80\xA6", 1, "MESH\\NATURE\\M_TREE01.OBJ"},     // trailing U+2026 is punctuation
         {"m_tree01\xFF", std::nullopt, "MESH\\NATURE\\M_TREE01.OBJ"},  // a byte that does not decode
         {"M_HAD033.OBJ", std::nullopt, std::nullopt},                  // the name comes without extension
         {"   ", std::nullopt, std::nullopt},
@@ -63,18 +64,18 @@ TEST(LegacyAssetPaths, MeshPathTriesTheHintedFolderFirst) {
 TEST(LegacyAssetPaths, TextureCandidateOrderOutsideTheModelFolders) {
     // A model in no search folder gets every candidate: 37 of them.
     const std::vector<std::string> want = {
-        "MESH\\BEING\\SKIN03.DDS",        "MESH\\BEING\\SKIN.DDS",          "MESH\\BEING\\SKIN00.DDS",
-        "MESH\\BEING\\M_MOB03.DDS",       "MESH\\BEING\\M_MOB0000.DDS",     "MESH\\BEING\\M_MOB.DDS",
-        "EFFECT\\EFM\\SKIN03.DDS",        "EFFECT\\EFM\\SKIN.DDS",          "EFFECT\\EFM\\SKIN00.DDS",
-        "EFFECT\\EFM\\M_MOB03.DDS",       "EFFECT\\EFM\\M_MOB0000.DDS",     "EFFECT\\EFM\\M_MOB.DDS",
-        "MESH\\BUILDING\\SKIN03.DDS",     "MESH\\BUILDING\\SKIN.DDS",       "MESH\\BUILDING\\M_MOB03.DDS",
-        "MESH\\BUILDING\\M_MOB0000.DDS",  "MESH\\BUILDING\\M_MOB.DDS",      "MESH\\ARTICLE\\SKIN03.DDS",
-        "MESH\\ARTICLE\\SKIN.DDS",        "MESH\\ARTICLE\\M_MOB03.DDS",     "MESH\\ARTICLE\\M_MOB0000.DDS",
-        "MESH\\ARTICLE\\M_MOB.DDS",       "MESH\\NATURE\\SKIN03.DDS",       "MESH\\NATURE\\SKIN.DDS",
-        "MESH\\NATURE\\M_MOB03.DDS",      "MESH\\NATURE\\M_MOB0000.DDS",    "MESH\\NATURE\\M_MOB.DDS",
-        "MESH\\INTERIOR\\SKIN03.DDS",     "MESH\\INTERIOR\\SKIN.DDS",       "MESH\\INTERIOR\\M_MOB03.DDS",
-        "MESH\\INTERIOR\\M_MOB0000.DDS",  "MESH\\INTERIOR\\M_MOB.DDS",      "MESH\\TREASURE\\SKIN03.DDS",
-        "MESH\\TREASURE\\SKIN.DDS",       "MESH\\TREASURE\\M_MOB03.DDS",    "MESH\\TREASURE\\M_MOB0000.DDS",
+        "MESH\\BEING\\SKIN03.DDS",       "MESH\\BEING\\SKIN.DDS",       "MESH\\BEING\\SKIN00.DDS",
+        "MESH\\BEING\\M_MOB03.DDS",      "MESH\\BEING\\M_MOB0000.DDS",  "MESH\\BEING\\M_MOB.DDS",
+        "EFFECT\\EFM\\SKIN03.DDS",       "EFFECT\\EFM\\SKIN.DDS",       "EFFECT\\EFM\\SKIN00.DDS",
+        "EFFECT\\EFM\\M_MOB03.DDS",      "EFFECT\\EFM\\M_MOB0000.DDS",  "EFFECT\\EFM\\M_MOB.DDS",
+        "MESH\\BUILDING\\SKIN03.DDS",    "MESH\\BUILDING\\SKIN.DDS",    "MESH\\BUILDING\\M_MOB03.DDS",
+        "MESH\\BUILDING\\M_MOB0000.DDS", "MESH\\BUILDING\\M_MOB.DDS",   "MESH\\ARTICLE\\SKIN03.DDS",
+        "MESH\\ARTICLE\\SKIN.DDS",       "MESH\\ARTICLE\\M_MOB03.DDS",  "MESH\\ARTICLE\\M_MOB0000.DDS",
+        "MESH\\ARTICLE\\M_MOB.DDS",      "MESH\\NATURE\\SKIN03.DDS",    "MESH\\NATURE\\SKIN.DDS",
+        "MESH\\NATURE\\M_MOB03.DDS",     "MESH\\NATURE\\M_MOB0000.DDS", "MESH\\NATURE\\M_MOB.DDS",
+        "MESH\\INTERIOR\\SKIN03.DDS",    "MESH\\INTERIOR\\SKIN.DDS",    "MESH\\INTERIOR\\M_MOB03.DDS",
+        "MESH\\INTERIOR\\M_MOB0000.DDS", "MESH\\INTERIOR\\M_MOB.DDS",   "MESH\\TREASURE\\SKIN03.DDS",
+        "MESH\\TREASURE\\SKIN.DDS",      "MESH\\TREASURE\\M_MOB03.DDS", "MESH\\TREASURE\\M_MOB0000.DDS",
         "MESH\\TREASURE\\M_MOB.DDS",
     };
     EXPECT_EQ(texture_path_candidates("MESH\\BEING\\m_mob.obj", std::string_view("skin \0", 6), 3), want);
@@ -89,18 +90,40 @@ TEST(LegacyAssetPaths, TextureCandidateRules) {
         std::size_t count;
         std::vector<std::string> first;  // the leading candidates
     } cases[] = {
-        {"no token, own folder skipped", "MESH\\BUILDING\\M_HAD033.OBJ", std::nullopt, 1, 18,
-         {"MESH\\BUILDING\\M_HAD03301.DDS", "MESH\\BUILDING\\M_HAD0330000.DDS", "MESH\\BUILDING\\M_HAD033.DDS",
-          "EFFECT\\EFM\\M_HAD03301.DDS", "EFFECT\\EFM\\M_HAD0330000.DDS", "EFFECT\\EFM\\M_HAD033.DDS",
-          "MESH\\ARTICLE\\M_HAD03301.DDS"}},
-        {"effect token takes its plain name first", "MESH\\NATURE\\M_NAR007.OBJ", "effect_glow", 7, 32,
-         {"MESH\\NATURE\\EFFECT_GLOW.DDS", "MESH\\NATURE\\EFFECT_GLOW07.DDS", "MESH\\NATURE\\EFFECT_GLOW00.DDS"}},
-        {"extension kept, three-digit variant", "mesh\\nature\\m_nar007.obj", "wood01.bmp", 123, 32,
+        {"no token, own folder skipped",
+         "MESH\\BUILDING\\M_HAD033.OBJ",
+         std::nullopt,
+         1,
+         18,
+         {"MESH\\BUILDING\\M_HAD03301.DDS", "MESH\\BUILDING\\M_HAD0330000.DDS",
+          "MESH\\BUILDING\\M_HAD033.DDS", "EFFECT\\EFM\\M_HAD03301.DDS", "EFFECT\\EFM\\M_HAD0330000.DDS",
+          "EFFECT\\EFM\\M_HAD033.DDS", "MESH\\ARTICLE\\M_HAD03301.DDS"}},
+        {"effect token takes its plain name first",
+         "MESH\\NATURE\\M_NAR007.OBJ",
+         "effect_glow",
+         7,
+         32,
+         {"MESH\\NATURE\\EFFECT_GLOW.DDS", "MESH\\NATURE\\EFFECT_GLOW07.DDS",
+          "MESH\\NATURE\\EFFECT_GLOW00.DDS"}},
+        {"extension kept, three-digit variant",
+         "mesh\\nature\\m_nar007.obj",
+         "wood01.bmp",
+         123,
+         32,
          {"mesh\\nature\\WOOD01.BMP123.DDS", "mesh\\nature\\WOOD01.BMP.DDS"}},
-        {"effect model gets no effect candidates", "effect\\efm\\boom.obj", std::nullopt, 0, 18,
+        {"effect model gets no effect candidates",
+         "effect\\efm\\boom.obj",
+         std::nullopt,
+         0,
+         18,
          {"effect\\efm\\BOOM00.DDS", "effect\\efm\\BOOM0000.DDS", "effect\\efm\\BOOM.DDS",
           "MESH\\BUILDING\\BOOM00.DDS"}},
-        {"empty token still counts", "M_X.OBJ", "", 3, 37, {"M_X.OBJ\\03.DDS", "M_X.OBJ\\.DDS", "M_X.OBJ\\00.DDS"}},
+        {"empty token still counts",
+         "M_X.OBJ",
+         "",
+         3,
+         37,
+         {"M_X.OBJ\\03.DDS", "M_X.OBJ\\.DDS", "M_X.OBJ\\00.DDS"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,8 +38,12 @@ TEST(StaticMeshData, ModelStem) {
         const char* path;
         const char* stem;
     } cases[] = {
-        {"MESH\\BUILDING\\m_had033.obj", "M_HAD033"}, {"m_x.obj.OBJ", "M_X"},       {"m_x.OBJ.obj", "M_X.OBJ"},
-        {"M_X.OBJ.OBJ", "M_X"},                       {"mesh/m_x.obj", "MESH/M_X"}, {"", ""},
+        {"MESH\\BUILDING\\m_had033.obj", "M_HAD033"},
+        {"m_x.obj.OBJ", "M_X"},
+        {"m_x.OBJ.obj", "M_X.OBJ"},
+        {"M_X.OBJ.OBJ", "M_X"},
+        {"mesh/m_x.obj", "MESH/M_X"},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(model_stem(c.path), c.stem) << c.path;
 }
@@ -144,7 +148,8 @@ TEST(StaticMeshData, BatchRefusesSegmentsThatWouldWrapOrReadPastTheirVertices) {
         {0x100000000ull, 0, std::nullopt},
         {std::numeric_limits<std::uint64_t>::max(), 1, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(batch_index_base(c.existing, c.added), c.want) << c.existing << "+" << c.added;
+    for (const auto& c : cases)
+        EXPECT_EQ(batch_index_base(c.existing, c.added), c.want) << c.existing << "+" << c.added;
 
     auto bad_index = *thing_segment_to_engine(quad(), 0, 6);
     bad_index.indices.push_back(9);

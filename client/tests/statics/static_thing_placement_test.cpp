@@ -28,10 +28,16 @@ SceHeightmap grid(std::size_t width, std::size_t depth, std::vector<std::uint8_t
 }
 
 // A 3 × 3 grid whose stored bytes give the world heights 0 … 8 (index x + 3z).
-SceHeightmap grid3() { return grid(3, 3, {0, 5, 10, 15, 20, 25, 30, 35, 40}); }
+SceHeightmap grid3() {
+    return grid(3, 3, {0, 5, 10, 15, 20, 25, 30, 35, 40});
+}
 // Rows along z at heights 0, 2 and 4: a slope rising towards +z.
-SceHeightmap z_slope() { return grid(3, 3, {0, 0, 0, 10, 10, 10, 20, 20, 20}); }
-SceHeightmap flat() { return grid(2, 2, {0, 0, 0, 0}); }
+SceHeightmap z_slope() {
+    return grid(3, 3, {0, 0, 0, 10, 10, 10, 20, 20, 20});
+}
+SceHeightmap flat() {
+    return grid(2, 2, {0, 0, 0, 0});
+}
 
 TerrainGround on(const SceHeightmap& g, float offset = 0.0f) {
     return {&g, offset, yeln_sce::SceneWorldConfig{5.0f, 0.0f, 256.0f, 256.0f}};
@@ -65,7 +71,8 @@ TEST(StaticThingPlacement, GroundHeightOverAThreeByThreeGrid) {
         {1000, 5000, 6.5f},  // clamped on both axes
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(terrain_height_at_world_position(on(g, 0.5f), c.x, c.z), c.want, 1e-5f) << c.x << "," << c.z;
+        EXPECT_NEAR(terrain_height_at_world_position(on(g, 0.5f), c.x, c.z), c.want, 1e-5f)
+            << c.x << "," << c.z;
 }
 
 TEST(StaticThingPlacement, GroundHeightWithoutAUsableGridIsTheOffset) {
@@ -77,7 +84,8 @@ TEST(StaticThingPlacement, GroundHeightWithoutAUsableGridIsTheOffset) {
     zero_size.frame.world_size = 0.0f;
     TerrainGround nan_size = on(g, 0.5f);
     nan_size.frame.world_size = NAN;
-    const TerrainGround cases[] = {{nullptr, 0.5f, {}}, on(empty, 0.5f), on(no_depth, 0.5f), zero_size, nan_size};
+    const TerrainGround cases[] = {
+        {nullptr, 0.5f, {}}, on(empty, 0.5f), on(no_depth, 0.5f), zero_size, nan_size};
     for (const auto& ground : cases) EXPECT_EQ(terrain_height_at_world_position(ground, 10, 10), 0.5f);
     EXPECT_EQ(terrain_height_at_world_position(on(g, 0.5f), NAN, 10), 0.5f);
 
@@ -104,8 +112,8 @@ TEST(StaticThingPlacement, RotationCodesGiveQuarterTurnYaws) {
 TEST(StaticThingPlacement, GroundPlaneKeepsOnlyTheMatrixYaw) {
     const float a = 0.7f;
     // Tilted and scaled by 3, but m[0] and m[8] still carry the yaw a.
-    const PlacementMatrix tilted = {3 * std::cos(a), 1, 3 * std::sin(a), 0, 0.5f, 2, 0, 0,
-                                    -3 * std::sin(a), 0, 3 * std::cos(a), 0, 0, 0, 0, 1};
+    const PlacementMatrix tilted = {3 * std::cos(a),  1, 3 * std::sin(a), 0, 0.5f, 2, 0, 0,
+                                    -3 * std::sin(a), 0, 3 * std::cos(a), 0, 0,    0, 0, 1};
     expect_same_rotation(ground_plane_rotation(tilted, 2.0f), glm::angleAxis(a, glm::vec3(0, 1, 0)));
     PlacementMatrix degenerate{};
     expect_same_rotation(ground_plane_rotation(degenerate, 2.0f), glm::angleAxis(2.0f, glm::vec3(0, 1, 0)));
@@ -126,7 +134,8 @@ TEST(StaticThingPlacement, MatrixRotationAndScale) {
     EXPECT_NEAR(scale_t.x, std::hypot(2 * c, 4 * s), 1e-5f);
 
     // Yaw only drops a tilt about x and keeps the scale.
-    const glm::mat3 r = glm::mat3_cast(glm::angleAxis(0.4f, glm::vec3(0, 1, 0)) * glm::angleAxis(0.3f, glm::vec3(1, 0, 0)));
+    const glm::mat3 r =
+        glm::mat3_cast(glm::angleAxis(0.4f, glm::vec3(0, 1, 0)) * glm::angleAxis(0.3f, glm::vec3(1, 0, 0)));
     const PlacementMatrix tilted = {r[0][0], r[1][0], r[2][0], 0, r[0][1], r[1][1], r[2][1], 0,
                                     r[0][2], r[1][2], r[2][2], 0, 0,       0,       0,       1};
     const auto [qy, scale_y] = placement_matrix_rotation_and_scale(tilted, true, false);
@@ -153,15 +162,18 @@ TEST(StaticThingPlacement, ModelRules) {
         std::uint64_t index;
         bool snap;
     } snaps[] = {
-        {"M_HAO018", "100", 0, true},      {"M_HAT006", "20000", 77, true}, {"M_HAW016", "10100", 493, true},
-        {"M_HAW016", "10100", 492, false}, {"M_HAW016", "10101", 493, false}, {"M_HAW017", "10100", 151, true},
-        {"M_HAW017", "10100", 6, true},    {"M_HAW017", "10100", 15, false}, {"M_HAW017", " 10100", 6, false},
+        {"M_HAO018", "100", 0, true},      {"M_HAT006", "20000", 77, true},
+        {"M_HAW016", "10100", 493, true},  {"M_HAW016", "10100", 492, false},
+        {"M_HAW016", "10101", 493, false}, {"M_HAW017", "10100", 151, true},
+        {"M_HAW017", "10100", 6, true},    {"M_HAW017", "10100", 15, false},
+        {"M_HAW017", " 10100", 6, false},
     };
     for (const auto& c : snaps)
         EXPECT_EQ(should_snap_static_thing_footprint_to_terrain(c.path, c.scene, c.index), c.snap)
             << c.path << " " << c.scene << " " << c.index;
 
-    for (std::uint32_t instance : {1u, 15u}) EXPECT_TRUE(should_align_static_thing_long_axis_to_terrain("M_HAW017", "10100", instance));
+    for (std::uint32_t instance : {1u, 15u})
+        EXPECT_TRUE(should_align_static_thing_long_axis_to_terrain("M_HAW017", "10100", instance));
     EXPECT_FALSE(should_align_static_thing_long_axis_to_terrain("M_HAW017", "10100", 6));
     EXPECT_FALSE(should_align_static_thing_long_axis_to_terrain("M_HAW017", "10300", 1));
 
@@ -173,11 +185,16 @@ TEST(StaticThingPlacement, ModelRules) {
         const char* path;
         bool want;
     } yaw_only[] = {
-        {{}, 0, "M_X", true},           {thing, 2, "M_X", true},         {with_sto, 2, "M_X", false},
-        {with_sto, 2, "M_NAF001", true}, {{1, 0, false}, 2, "M_X", false}, {thing, 1, "M_X", false},
+        {{}, 0, "M_X", true},
+        {thing, 2, "M_X", true},
+        {with_sto, 2, "M_X", false},
+        {with_sto, 2, "M_NAF001", true},
+        {{1, 0, false}, 2, "M_X", false},
+        {thing, 1, "M_X", false},
         {thing, std::nullopt, "M_X", false},
     };
-    for (const auto& c : yaw_only) EXPECT_EQ(should_use_yaw_only_placement_matrix(c.facts, c.hint, c.path), c.want);
+    for (const auto& c : yaw_only)
+        EXPECT_EQ(should_use_yaw_only_placement_matrix(c.facts, c.hint, c.path), c.want);
 }
 
 TEST(StaticThingPlacement, LocalZFollowsTheSlope) {
@@ -228,9 +245,11 @@ TEST(StaticThingPlacement, GroundCoverDrapesOverTheTerrain) {
     const glm::vec3 root(0, 0, 0);
     const float reference = terrain_height_at_world_position(on(slope), 10, 10);
 
-    const SegmentMeshData draped = terrain_conform_ground_plane_mesh(cover, placement, root, reference, on(slope));
+    const SegmentMeshData draped =
+        terrain_conform_ground_plane_mesh(cover, placement, root, reference, on(slope));
     expect_near(draped.positions[0], {0, 0.5f, 0});  // on the placement point: keeps its height
-    expect_near(draped.positions[1], {0, terrain_height_at_world_position(on(slope), 10, 74) - reference, 64});
+    expect_near(draped.positions[1],
+                {0, terrain_height_at_world_position(on(slope), 10, 74) - reference, 64});
     EXPECT_EQ(draped.normals, cover.normals);
     EXPECT_EQ(draped.uvs, cover.uvs);
     EXPECT_EQ(draped.indices, cover.indices);
@@ -262,7 +281,8 @@ void give_matrix(SceObjectPlacement& r, float g, const PlacementMatrix& m) {
 }
 
 std::optional<StaticPlacement> place(const SceObjectPlacement& r, const StaticModelFacts& facts,
-                                     const TerrainGround& ground, const char* path = "MESH\\BUILDING\\M_TEST.OBJ",
+                                     const TerrainGround& ground,
+                                     const char* path = "MESH\\BUILDING\\M_TEST.OBJ",
                                      std::span<const SegmentMeshEntry> segments = {}) {
     const std::string name = yeln_client::static_mesh_data::model_stem(path);
     const PlacementRequest request{&r, path, name, "10300", 4, 1};
@@ -298,7 +318,8 @@ TEST(StaticThingPlacement, PlacingARecord) {
 
     // The offset tables add their corrections by model name.
     const auto offset = place(record_at(640, 50, 100), with_sto, ground, "MESH\\BUILDING\\M_HAB005.OBJ");
-    expect_near(offset->pose.pivot_offset, glm::vec3(-2, -5, 2) + glm::vec3(2.5f, -2.5f, -2.5f) - *PLAIN.pivot);
+    expect_near(offset->pose.pivot_offset,
+                glm::vec3(-2, -5, 2) + glm::vec3(2.5f, -2.5f, -2.5f) - *PLAIN.pivot);
 }
 
 TEST(StaticThingPlacement, NegativeRotationCodesShiftPlainThings) {
@@ -326,8 +347,9 @@ TEST(StaticThingPlacement, FlatGroundCoverKeepsOnlyYawAndStandsOnTheTerrain) {
     const float a = 0.3f;
     SceObjectPlacement r = record_at(640, 5000, 640);
     // Tilted and scaled by 3; placement scale 2.
-    give_matrix(r, 2.0f, {3 * std::cos(a), 1, 3 * std::sin(a), 0, 0, 2, 0, 0, -3 * std::sin(a), 1, 3 * std::cos(a),
-                          0, 0, 0, 0, 1});
+    give_matrix(r, 2.0f,
+                {3 * std::cos(a), 1, 3 * std::sin(a), 0, 0, 2, 0, 0, -3 * std::sin(a), 1, 3 * std::cos(a), 0,
+                 0, 0, 0, 1});
     r.repeat_index = -3;
     StaticModelFacts facts = PLAIN;
     facts.has_repeat_submeshes = true;
@@ -356,7 +378,8 @@ TEST(StaticThingPlacement, SnappingExclusionAndBrokenRecords) {
     with_sto.pivot = glm::vec3(2.5f, -2.5f, -2.5f);  // a pivot offset of zero
 
     // M_HAT006 is lowered until its lowest vertex touches the ground (height 1).
-    const auto snapped = place(record_at(640, 50, 640), with_sto, ground, "MESH\\BUILDING\\M_HAT006.OBJ", segments);
+    const auto snapped =
+        place(record_at(640, 50, 640), with_sto, ground, "MESH\\BUILDING\\M_HAT006.OBJ", segments);
     ASSERT_TRUE(snapped);
     EXPECT_NEAR(snapped->pose.translation.y, 1.0f, 1e-5f);
     EXPECT_NEAR(place(record_at(640, 50, 640), with_sto, ground, "MESH\\BUILDING\\M_HAT007.OBJ", segments)

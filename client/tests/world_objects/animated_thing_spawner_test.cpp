@@ -41,13 +41,15 @@ TEST(AnimatedThingSpawner, Switches) {
         const char* value;  // nullptr: unset
         bool probe, flag;
     } cases[] = {
-        {nullptr, false, true}, {" yes ", true, true}, {"YES", false, true}, {"TRUE", false, true},
+        {nullptr, false, true}, {" yes ", true, true},   {"YES", false, true},   {"TRUE", false, true},
         {"off", false, false},  {" off ", false, false}, {"maybe", false, true}, {"False", false, true},
-        {"", false, true},      {"1", true, true},      {"0", false, false},
+        {"", false, true},      {"1", true, true},       {"0", false, false},
     };
     for (const auto& c : cases) {
-        if (c.value) ::setenv(var, c.value, 1);
-        else ::unsetenv(var);
+        if (c.value)
+            ::setenv(var, c.value, 1);
+        else
+            ::unsetenv(var);
         EXPECT_EQ(probe_flag(var), c.probe) << (c.value ? c.value : "<unset>");
         EXPECT_EQ(env_flag(var), c.flag) << (c.value ? c.value : "<unset>");
     }
@@ -112,12 +114,14 @@ TEST(AnimatedThingSpawner, WaterSegmentNames) {
         const char* name;
         bool shore, transparent, particle;
     } cases[] = {
-        {"m_shore", false, false, false}, {"M_SHORE12A", true, true, false}, {"m_shore2b", true, true, false},
-        {"m_shore1_", false, false, false}, {"m_s", true, true, false},    {"m_s12", true, true, false},
-        {"m_s1a", false, false, false},  {"m_select1", false, false, false}, {"m_fog", true, true, false},
-        {"m_fog3", true, true, false},   {"m_w", false, true, false},       {"M_W01", false, true, false},
-        {"m_p", false, false, false},    {"m_p3", false, true, true},       {"m_", false, false, false},
-        {"x_w01", false, false, false},
+        {"m_shore", false, false, false}, {"M_SHORE12A", true, true, false},
+        {"m_shore2b", true, true, false}, {"m_shore1_", false, false, false},
+        {"m_s", true, true, false},       {"m_s12", true, true, false},
+        {"m_s1a", false, false, false},   {"m_select1", false, false, false},
+        {"m_fog", true, true, false},     {"m_fog3", true, true, false},
+        {"m_w", false, true, false},      {"M_W01", false, true, false},
+        {"m_p", false, false, false},     {"m_p3", false, true, true},
+        {"m_", false, false, false},      {"x_w01", false, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_water_shore_submesh_name(c.name), c.shore) << c.name;

@@ -47,9 +47,7 @@ TEST(ThingVertexConversion, WindingIsReversedInWholeChunks) {
     } cases[] = {
         {3, {0, 2, 1, 3, 5, 4}},  // the trailing 6 and 7 are dropped
         {4, {0, 2, 1, 4, 6, 5}},  // only the first three of each chunk
-        {8, {0, 2, 1}},
-        {9, {}},
-        {2, {}},
+        {8, {0, 2, 1}},          {9, {}}, {2, {}},
     };
     for (const auto& c : cases) {
         std::vector<std::uint32_t> out;
