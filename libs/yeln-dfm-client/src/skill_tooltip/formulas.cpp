@@ -39,11 +39,39 @@ std::uint32_t get_base_skill_level(const LearnedSkillLevels& learned, std::uint3
 }
 
 std::string format_shortest_plain_f32(float value) {
-    // Fixed notation with no precision is the shortest text that reads back.
-    std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    if (!std::isfinite(value)) return engine::text::format_shortest(value);
+    // The shortest digits come in scientific form ("1.03e+00"); they are then
+    // written out with zeros instead of the exponent.
+    std::array<char, 48> buffer{};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     if (ec != std::errc{}) return engine::text::format_shortest(value);
-    return std::string(buffer.data(), end);
+    const std::string_view sci(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const std::size_t e = sci.find('e');
+    std::string_view mantissa = sci.substr(0, e);
+    const bool negative = mantissa.starts_with('-');
+    if (negative) mantissa.remove_prefix(1);
+    std::string digits;
+    for (const char c : mantissa) {
+        if (c != '.') digits += c;
+    }
+    const int exponent = engine::text::parse_int<int>(sci.substr(e + 1)).value_or(0);
+    // The decimal point sits after `point` digits of `digits`.
+    const long long point = 1LL + exponent;
+    std::string out = negative ? "-" : "";
+    if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point) - digits.size(), '0');
+    } else {
+        out.append(digits, 0, static_cast<std::size_t>(point));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(point));
+    }
+    return out;
 }
 
 std::vector<std::pair<std::string_view, float>> skill_formula_variable_table(const SkillFormulaCharacter& c,
