@@ -70,8 +70,9 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
         std::max(def && def->level_max ? *def->level_max : DEFAULT_LEVEL_MAX, learned_level);
     const std::uint32_t display_level = level_max == 0 ? learned_level : std::clamp(learned_level, 1u, level_max);
     const auto level = static_cast<float>(display_level);
+    SkillFormulaScope scope(character, learned);
     const auto evaluate = [&](const FormulaTable& table, const NutVariables& extras = {}) {
-        return evaluate_skill_tip_formula_expression(formula_of(table, skill_id), level, character, learned, extras);
+        return scope.evaluate(formula_of(table, skill_id), level, extras);
     };
 
     const std::string skill_type = def && def->skill_type ? engine::text::ascii_lower(*def->skill_type) : "";

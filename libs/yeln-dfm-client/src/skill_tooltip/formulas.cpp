@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -22,15 +23,25 @@ std::expected<float, std::string> NutArithmeticParser::parse() const {
     return formulas::parse_single_precision_nut_arithmetic(text_, *variables_);
 }
 
+namespace {
+
+// The level names over already upper-cased variables, then the parse.
+// The level names replace any variable of theirs, so `upper` may be reused.
+std::optional<float> evaluate_upper_cased(std::string_view text, float level, NutVariables& upper) {
+    for (const char* name : {"ISLV", "LV", "SLV"}) upper.insert_or_assign(name, level);
+    const auto value = NutArithmeticParser(text, upper).parse();
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return *value;
+}
+
+}  // namespace
+
 std::optional<float> evaluate_nut_arithmetic_expression(std::string_view text, float level,
                                                         const NutVariables& variables) {
     NutVariables upper;
     upper.reserve(variables.size() + 3);
     for (const auto& [name, value] : variables) upper.insert_or_assign(engine::text::ascii_upper(name), value);
-    for (const char* name : {"ISLV", "LV", "SLV"}) upper.insert_or_assign(name, level);
-    const auto value = NutArithmeticParser(text, upper).parse();
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    return *value;
+    return evaluate_upper_cased(text, level, upper);
 }
 
 std::uint32_t get_base_skill_level(const LearnedSkillLevels& learned, std::uint32_t skill_id) {
@@ -203,18 +214,35 @@ std::string normalize_skill_tip_formula_expression(std::string_view formula, con
     return normalize_with(formula, learned, skill_formula_variable_table(character, learned));
 }
 
+SkillFormulaScope::SkillFormulaScope(const SkillFormulaCharacter& character, const LearnedSkillLevels& learned)
+    : learned_(&learned), table_(skill_formula_variable_table(character, learned)) {
+    // The table's names are fixed: upper-case them once.
+    static const std::vector<std::string> upper_names = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : table_) names.push_back(engine::text::ascii_upper(entry.first));
+        return names;
+    }();
+    variables_.reserve(table_.size() + 3);
+    for (std::size_t i = 0; i < table_.size(); ++i) variables_.emplace(upper_names[i], table_[i].second);
+}
+
+std::optional<float> SkillFormulaScope::evaluate(const std::optional<std::string>& formula, float level,
+                                                 const NutVariables& extra_variables) {
+    if (!formula) return std::nullopt;
+    const std::string text = normalize_with(*formula, *learned_, table_);
+    if (extra_variables.empty()) return evaluate_upper_cased(text, level, variables_);
+    // Extras sit under the table: a table name wins in any letter case.
+    NutVariables variables = variables_;
+    for (const auto& [name, value] : extra_variables) variables.emplace(engine::text::ascii_upper(name), value);
+    return evaluate_upper_cased(text, level, variables);
+}
+
 std::optional<float> evaluate_skill_tip_formula_expression(const std::optional<std::string>& formula, float level,
                                                            const SkillFormulaCharacter& character,
                                                            const LearnedSkillLevels& learned,
                                                            const NutVariables& extra_variables) {
     if (!formula) return std::nullopt;
-    const auto table = skill_formula_variable_table(character, learned);
-    const std::string text = normalize_with(*formula, learned, table);
-    NutVariables variables;
-    variables.reserve(extra_variables.size() + table.size());
-    for (const auto& [name, value] : extra_variables) variables.insert_or_assign(engine::text::ascii_upper(name), value);
-    for (const auto& [name, value] : table) variables.insert_or_assign(engine::text::ascii_upper(name), value);
-    return evaluate_nut_arithmetic_expression(text, level, variables);
+    return SkillFormulaScope(character, learned).evaluate(formula, level, extra_variables);
 }
 
 }  // namespace yeln_dfm_client::skill_tooltip
