@@ -10,15 +10,17 @@ namespace yeln_client::character_name {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 using Rule = std::pair<std::string_view, std::string_view>;
 
 // The server's full name-error codes, looked for first.
 constexpr Rule FULL_CODES[] = {
-    {"character_name_duplicate", MSG_DUPLICATE},     {"character_name_forbidden", MSG_FORBIDDEN},
-    {"forbidden_character", MSG_FORBIDDEN},          {"character_name_too_short", MSG_TOO_SHORT},
-    {"character_name_too_long", MSG_TOO_LONG},       {"character_name_letters_only", MSG_LETTERS_ONLY},
+    {"character_name_duplicate", MSG_DUPLICATE}, {"character_name_forbidden", MSG_FORBIDDEN},
+    {"forbidden_character", MSG_FORBIDDEN},      {"character_name_too_short", MSG_TOO_SHORT},
+    {"character_name_too_long", MSG_TOO_LONG},   {"character_name_letters_only", MSG_LETTERS_ONLY},
 };
 // Their short forms, looked for only when no full code is there. A bare
 // "forbidden" is not among them: it is also the reason phrase of an HTTP 403,
@@ -40,13 +42,15 @@ std::expected<std::string, std::string_view> validate_character_name_for_create(
     auto normalized = yeln_domain::name_validation::normalize_character_name(trimmed, forbidden_terms);
     if (!normalized) {
         const auto& error = normalized.error();
-        if (error.kind() == yeln_domain::DomainError::Kind::ForbiddenNameTerm) return std::unexpected(MSG_FORBIDDEN);
+        if (error.kind() == yeln_domain::DomainError::Kind::ForbiddenNameTerm)
+            return std::unexpected(MSG_FORBIDDEN);
         if (error.code() == "character_name_too_long") return std::unexpected(MSG_TOO_LONG);
         if (error.code() == "character_name_too_short") return std::unexpected(MSG_TOO_SHORT);
         return std::unexpected(MSG_LETTERS_ONLY);
     }
-    const bool taken = std::ranges::any_of(
-        existing, [&](const auto& character) { return engine::text::ascii_iequals(character.name, *normalized); });
+    const bool taken = std::ranges::any_of(existing, [&](const auto& character) {
+        return engine::text::ascii_iequals(character.name, *normalized);
+    });
     if (taken) return std::unexpected(MSG_DUPLICATE);
     return std::move(*normalized);
 }

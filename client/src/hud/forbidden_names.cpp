@@ -14,7 +14,7 @@ constexpr std::string_view LOG_TARGET = "yeln_client::forbidden_names";
 
 // The game archives seen through the form layer's two reads.
 class ArchiveSource final : public yeln_dfm::DfmFileSource {
-public:
+  public:
     explicit ArchiveSource(const yeln_archive::catalog::LpqCatalog* archives) : archives_(archives) {}
     std::optional<std::vector<std::uint8_t>> read_file_by_path(std::string_view path) const override {
         if (!archives_) return std::nullopt;
@@ -26,14 +26,15 @@ public:
         return archives_ && archives_->has_file_by_path(path);
     }
 
-private:
+  private:
     const yeln_archive::catalog::LpqCatalog* archives_;
 };
 
 std::vector<std::string> terms_of(std::span<const std::uint8_t> bytes) {
     const std::string text = engine::text::to_valid_utf8_lossy(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    auto terms = yeln_content::forbidden_terms::parse_forbidden_terms(text).value_or(std::vector<std::string>{});
+    auto terms =
+        yeln_content::forbidden_terms::parse_forbidden_terms(text).value_or(std::vector<std::string>{});
     std::ranges::sort(terms);
     return terms;
 }
@@ -50,7 +51,8 @@ std::vector<std::string> load_forbidden_name_terms(const yeln_dfm::DfmFileSource
         engine::log::info(LOG_TARGET, "Loaded {} forbidden name terms from {}", terms.size(), path);
         return terms;
     }
-    engine::log::warn(LOG_TARGET, "MASKNAME/FORBIDNAME config not found in archives; using built-in fallback list");
+    engine::log::warn(LOG_TARGET,
+                      "MASKNAME/FORBIDNAME config not found in archives; using built-in fallback list");
     return {BUILTIN_FORBIDDEN_TERMS.begin(), BUILTIN_FORBIDDEN_TERMS.end()};
 }
 

@@ -21,12 +21,12 @@ struct ForbiddenNameTerms {
 };
 
 inline constexpr std::array<std::string_view, 6> BUILTIN_FORBIDDEN_TERMS{"admin", "moderator", "gamemaster",
-                                                                        "gm",    "root",      "system"};
+                                                                         "gm",    "root",      "system"};
 
 // The archive paths of the term list, in the order they are tried.
 inline constexpr std::array<std::string_view, 8> FORBIDDEN_TERM_PATHS{
-    "CONFIG\\MASKNAME.TXT",      "CONFIG\\MASKNAME.NUT",     "MASKNAME.TXT",      "CONFIG\\FORBIDNAME.TXT",
-    "CONFIG\\FORBIDNAME.NUT",    "CONFIG\\FORBIDDENNAME.TXT", "CONFIG\\FORBIDNAME", "CONFIG\\FORBID_NAME.TXT",
+    "CONFIG\\MASKNAME.TXT",   "CONFIG\\MASKNAME.NUT",      "MASKNAME.TXT",       "CONFIG\\FORBIDNAME.TXT",
+    "CONFIG\\FORBIDNAME.NUT", "CONFIG\\FORBIDDENNAME.TXT", "CONFIG\\FORBIDNAME", "CONFIG\\FORBID_NAME.TXT",
 };
 
 // The terms of the first path that yields any; the built-in list otherwise.

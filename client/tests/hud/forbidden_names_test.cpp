@@ -12,7 +12,7 @@ using namespace yeln_client::forbidden_names;
 namespace {
 
 class FailingReads final : public yeln_dfm::DfmFileSource {
-public:
+  public:
     yeln_dfm::InMemoryDfmFileSource files;
     std::optional<std::vector<std::uint8_t>> read_file_by_path(std::string_view) const override { return {}; }
     bool has_file_by_path(std::string_view p) const override { return files.has_file_by_path(p); }

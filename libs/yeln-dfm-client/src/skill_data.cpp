@@ -26,7 +26,8 @@ constexpr std::size_t LAYOUT_RECORD_SIZE = 12;
 
 std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 std::optional<std::uint32_t> read_unsigned(std::string_view text) {
@@ -37,7 +38,8 @@ std::optional<std::uint32_t> read_unsigned(std::string_view text) {
 
 // Decimal notation only: "inf" and "nan" are not numbers in the table.
 std::optional<float> read_decimal_float(std::string_view text) {
-    if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string_view::npos) return std::nullopt;
+    if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string_view::npos)
+        return std::nullopt;
     auto v = engine::text::parse_f32_exact(text);
     if (!v) return std::nullopt;
     return *v;
@@ -59,17 +61,20 @@ struct UnsignedKey {
     std::optional<std::uint32_t> D::*field;
 };
 constexpr UnsignedKey UNSIGNED_KEYS[] = {
-    {"LevelMax", &D::level_max}, {"LevelReq", &D::level_req},   {"Range", &D::range},
-    {"CDTime", &D::cd_time},     {"XSing", &D::x_sing},         {"XSingLoop", &D::x_sing_loop},
-    {"SEQTime", &D::seq_time},   {"CastActIndex", &D::cast_act_index}, {"XCast", &D::x_cast},
-    {"XFire", &D::x_fire},       {"XFly", &D::x_fly},           {"FlySpeed", &D::fly_speed},
+    {"LevelMax", &D::level_max}, {"LevelReq", &D::level_req},
+    {"Range", &D::range},        {"CDTime", &D::cd_time},
+    {"XSing", &D::x_sing},       {"XSingLoop", &D::x_sing_loop},
+    {"SEQTime", &D::seq_time},   {"CastActIndex", &D::cast_act_index},
+    {"XCast", &D::x_cast},       {"XFire", &D::x_fire},
+    {"XFly", &D::x_fly},         {"FlySpeed", &D::fly_speed},
     {"XHit", &D::x_hit},         {"XBoom", &D::x_boom},
 };
 struct TextKey {
     std::string_view key;
     std::optional<std::string> D::*field;
 };
-constexpr TextKey TEXT_KEYS[] = {{"SkillType", &D::skill_type}, {"Target", &D::target}, {"Action", &D::action}};
+constexpr TextKey TEXT_KEYS[] = {
+    {"SkillType", &D::skill_type}, {"Target", &D::target}, {"Action", &D::action}};
 
 void apply_key(SkillDefinition& def, std::string_view key, std::string_view value) {
     for (const auto& k : UNSIGNED_KEYS) {

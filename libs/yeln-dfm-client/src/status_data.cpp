@@ -84,7 +84,8 @@ StatusProhibitRules parse_status_prohibit_rules(std::string_view text) {
         if (comma == std::string_view::npos) continue;
         std::string_view mask_text = args.substr(comma + 1);
         mask_text = engine::text::trim(mask_text.substr(0, mask_text.find(',')));
-        const auto id = engine::text::parse_int_exact<std::uint32_t>(engine::text::trim(args.substr(0, comma)));
+        const auto id =
+            engine::text::parse_int_exact<std::uint32_t>(engine::text::trim(args.substr(0, comma)));
         if (!id) continue;
         while (mask_text.starts_with("0x")) mask_text.remove_prefix(2);
         const auto mask = parse_hex_u32(mask_text);

@@ -14,12 +14,21 @@ TEST(SkillConfigText, DecodesByValidityThenMarkThenBig5) {
     };
     const Case cases[] = {
         {"plain UTF-8", bytes("class 1"), "class 1"},
-        {"UTF-8 with its mark", bytes("\xEF\xBB\xBF" "class 1"), "class 1"},
-        {"several marks", bytes("\xEF\xBB\xBF\xEF\xBB\xBF" "a"), "a"},
+        {"UTF-8 with its mark",
+         bytes("\xEF\xBB\xBF"
+               "class 1"),
+         "class 1"},
+        {"several marks",
+         bytes("\xEF\xBB\xBF\xEF\xBB\xBF"
+               "a"),
+         "a"},
         {"UTF-16LE", concat(bytes("\xFF\xFE"), utf16("class 1", false)), "class 1"},
         {"UTF-16BE", concat(bytes("\xFE\xFF"), utf16("class 1", true)), "class 1"},
         {"Big5 without a mark", bytes("\xA7\xDE\xAF\xE0"), "\u6280\u80FD"},
-        {"UTF-8 mark over a broken byte", bytes("\xEF\xBB\xBF" "a\xFF"), "a\uFFFD"},
+        {"UTF-8 mark over a broken byte",
+         bytes("\xEF\xBB\xBF"
+               "a\xFF"),
+         "a\uFFFD"},
         {"UTF-16LE odd tail", concat(bytes("\xFF\xFE"), {'a', 0, 'b'}), "a\uFFFD"},
         {"empty", {}, ""},
     };
@@ -49,7 +58,9 @@ TEST(SkillLayoutFile, RecordsWithAndWithoutHeader) {
     const Case cases[] = {
         {"shorter than a record", u32_le({5, 6}), {}},
         {"12 to 19 bytes: no header", concat(u32_le({7, 1, 2}), bytes("\1\2\3")), {{7, 1, 2}}},
-        {"header with count 2", u32_le({9, 2, 101, 10, 20, 102, 30, 40, 103, 50, 60}), {{101, 10, 20}, {102, 30, 40}}},
+        {"header with count 2",
+         u32_le({9, 2, 101, 10, 20, 102, 30, 40, 103, 50, 60}),
+         {{101, 10, 20}, {102, 30, 40}}},
         {"count 3 caps five records",
          u32_le({1, 3, 101, 1, 1, 102, 2, 2, 103, 3, 3, 104, 4, 4, 105, 5, 5}),
          {{101, 1, 1}, {102, 2, 2}, {103, 3, 3}}},
@@ -65,9 +76,9 @@ TEST(SkillLayoutFile, RecordsWithAndWithoutHeader) {
 
 TEST(SkillDefinitionFile, BlocksKeysAndValues) {
     const auto defs = parse_skill_definitions(
-        "skill 1\n"                     // before any class: nothing
+        "skill 1\n"  // before any class: nothing
         "LevelMax = 3\n"
-        "}\n"                           // closes no class either
+        "}\n"  // closes no class either
         "skill 2\n}\n"
         "class 11 // warriors\n"
         "{\n"
@@ -83,26 +94,26 @@ TEST(SkillDefinitionFile, BlocksKeysAndValues) {
         "    Limit1 = 3\n"
         "    SkillType = Passive // cut\n"
         "    Target=Enemy;Ally\n"
-        "    levelmax = 9\n"           // keys are case-sensitive
+        "    levelmax = 9\n"  // keys are case-sensitive
         "    Unknown = 1\n"
         "  } // closes the skill\r\n"
         "  skill 1102\n"
         "  LevelMax = 1\n"
-        "  skill 1103\n"                // 1102 never closed: dropped
+        "  skill 1103\n"  // 1102 never closed: dropped
         "  XBoom = 2\n"
         "  }\n"
-        "  skill 1103\n"                // the later definition wins
+        "  skill 1103\n"  // the later definition wins
         "  XHit = 4\n"
         "  }\n"
         "}\n"
-        "skill 1199\n"                  // the class is closed
+        "skill 1199\n"  // the class is closed
         "}\n"
-        "class 4294967296\n"            // does not fit: no class open
+        "class 4294967296\n"  // does not fit: no class open
         "skill 1200\n}\n"
         "class 12\n"
         "skill 1201\n"
         "CastActTime = inf\n"
-        "LevelMax = 2\n");              // still open at the end: not stored
+        "LevelMax = 2\n");  // still open at the end: not stored
     ASSERT_EQ(defs.size(), 2u);
     const SkillDefinition& a = defs.at(1101);
     EXPECT_EQ(a.class_id, 11u);
@@ -121,7 +132,8 @@ TEST(SkillDefinitionFile, BlocksKeysAndValues) {
 }
 
 TEST(SkillDefinitionFile, LaterValueReplacesAndUnreadableClears) {
-    const auto defs = parse_skill_definitions("class 1\nskill 101\nLevelMax=4\nLevelMax=x\nXFly=1\nXFly = 2\n}\n");
+    const auto defs =
+        parse_skill_definitions("class 1\nskill 101\nLevelMax=4\nLevelMax=x\nXFly=1\nXFly = 2\n}\n");
     EXPECT_FALSE(defs.at(101).level_max);
     EXPECT_EQ(defs.at(101).x_fly, 2u);
 }
@@ -157,23 +169,31 @@ TEST(SkillDataLoad, ReadsEveryTableFromTheCatalog) {
     catalog.add("CONFIGUPDATE\\UIClassData_1.DAT", u32_le({101, 10, 20}));
     catalog.add("CONFIG\\UIClassData_1.DAT", u32_le({999, 1, 1}));
     catalog.add("CONFIG\\UIClassData_11.DAT", u32_le({1101, 5, 6, 1102, 7, 8}));
-    catalog.add("CONFIG\\UIClassData_12.DAT", u32_le({0, 0, 0}));    // no entries: absent
+    catalog.add("CONFIG\\UIClassData_12.DAT", u32_le({0, 0, 0}));  // no entries: absent
     catalog.add_unreadable("CONFIGUPDATE\\UIClassData_13.DAT");
     catalog.add("CONFIG\\UIClassData_13.DAT", u32_le({1301, 1, 1}));  // not tried after the failed read
     catalog.add("CONFIG\\UIClassData_4.DAT", u32_le({401, 1, 1}));    // not a listed class
-    catalog.add("CONFIG\\SKILLDEF.TXT", concat(bytes("\xFF\xFE"), utf16("class 1\nskill 101\nLevelMax=3\n}\n}\n", false)));
-    catalog.add("CONFIG\\QUERYSKILLSTUDY.NUT",
-                "function QuerySkillStudy(id) { switch (id) { case 101: if (PlayerLV >= 7) return 1; break; } }");
+    catalog.add("CONFIG\\SKILLDEF.TXT",
+                concat(bytes("\xFF\xFE"), utf16("class 1\nskill 101\nLevelMax=3\n}\n}\n", false)));
+    catalog.add(
+        "CONFIG\\QUERYSKILLSTUDY.NUT",
+        "function QuerySkillStudy(id) { switch (id) { case 101: if (PlayerLV >= 7) return 1; break; } }");
     catalog.add("CONFIG\\SKILLMP.NUT", "function MP(id) { switch (id) { case 101: return SLV * 2; } }");
     catalog.add("CONFIG\\SKILLNEEDLEVEL.NUT",
                 "function SKillNeedLevel(id) { switch (id) { case 101: return 4; } }\n"
                 "function SkillNeedLevel(id) { switch (id) { case 101: return 99; } }");
-    catalog.add("CONFIGUPDATE\\GETCDTIME.NUT",
-                "function GetCDTime(id) { local iTmpTime = 0; switch (id) { case 101: iTmpTime = iOldCDTime / 2; "
-                "return iTmpTime; } }");
+    catalog.add(
+        "CONFIGUPDATE\\GETCDTIME.NUT",
+        "function GetCDTime(id) { local iTmpTime = 0; switch (id) { case 101: iTmpTime = iOldCDTime / 2; "
+        "return iTmpTime; } }");
     catalog.add("CONFIG\\CALLA.NUT", "function callA(id) { switch (id) { case 101: return 10 + SLV; } }");
     catalog.add("CONFIG\\CALLZ.NUT", "function callZ(id) { switch (id) { case 101: return 1; } }");
-    catalog.add("CONFIG\\ITEMGATHER2.TXT", "1\tBook of Fire\t\"S00101\"\n");
+    catalog.add(
+        "CONFIG\\CALLB.NUT",
+        concat(bytes("\xFE\xFF"), utf16("function callB(id) { switch (id) { case 101: return 2; } }", true)));
+    // Big5: the tome's name is two Chinese characters.
+    catalog.add("CONFIG\\ITEMGATHER2.TXT",
+                bytes("1\t\xA7\xDE\xAF\xE0\t\"S00101\"\n2\tBook of Ice\t\"S00102\"\n"));
 
     testing::internal::CaptureStderr();
     const DfmSkillDataBundle data = load_skill_data(catalog);
@@ -187,12 +207,13 @@ TEST(SkillDataLoad, ReadsEveryTableFromTheCatalog) {
     EXPECT_TRUE(data.layout_for_class(13).empty());
     EXPECT_EQ(data.definitions.at(101).level_max, 3u);
     EXPECT_EQ(data.study_requirements.at(101).player_level, 7u);
-    EXPECT_EQ(data.tome_names.at(101), "Book of Fire");
+    EXPECT_EQ(data.tome_names.at(101), "\u6280\u80FD");
+    EXPECT_EQ(data.tome_names.at(102), "Book of Ice");
+    EXPECT_EQ(data.formulas.call_b.at(101), "2");
     EXPECT_EQ(data.formulas.mp.at(101), "SLV * 2");
     EXPECT_EQ(data.formulas.need_level.at(101), "4");
     EXPECT_EQ(data.formulas.get_cd_time.at(101), "iOldCDTime / 2");
     EXPECT_EQ(data.formulas.call_a.at(101), "10 + SLV");
     EXPECT_EQ(data.formulas.call_z.at(101), "1");
-    EXPECT_TRUE(data.formulas.call_b.empty());
     EXPECT_TRUE(data.formulas.pre.empty());
 }

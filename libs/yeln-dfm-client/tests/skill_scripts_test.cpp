@@ -12,7 +12,8 @@ TEST(SkillStudyScript, ConditionsPerCase) {
     const auto reqs = parse_skill_study_requirements(
         "function Other(id) { switch (id) { case 9: if (PlayerLV >= 99) return 1; } }\n"
         "function QuerySkillStudy(id)\n{\n switch (id)\n {\n"
-        "  case 101: if (PlayerLV >= 10 && PlayerPrePoint >= 2 && QuerySkillLevel( 100 ) >= 3) return 1; break;\n"
+        "  case 101: if (PlayerLV >= 10 && PlayerPrePoint >= 2 && QuerySkillLevel( 100 ) >= 3) return 1; "
+        "break;\n"
         "  case 102: // PlayerLV >= 50 in a comment is not read\n"
         "     if (PlayerLV>=4294967296) return 1; break;\n"
         "  case 103: return 0;\n"
@@ -38,9 +39,9 @@ TEST(SkillStudyScript, ConditionsPerCase) {
 TEST(SkillTomeTable, NamesByQuotedSkillCode) {
     const auto names = parse_skill_tome_names(
         "1\tBook ``of`` Fire\t\"S10305\"\r\n"
-        "2\t  \t\"S10306\"\n"             // empty name
+        "2\t  \t\"S10306\"\n"  // empty name
         "3 no tab \"S10307\"\n"
-        "4\tNo code\tS10308\n"            // not quoted
+        "4\tNo code\tS10308\n"  // not quoted
         "5\tZero index\t\"S10300\"\n"
         "6\tZero group\t\"S00001\"\n"
         "7\tSix digits\t\"S103091\"\n"
@@ -67,7 +68,8 @@ TEST(SkillTextReaders, MultiMegabyteInputs) {
     EXPECT_EQ(parse_skill_study_requirements(study).size(), 60001u);
     EXPECT_EQ(parse_skill_definitions(defs).size(), 60000u);
     EXPECT_EQ(parse_skill_tome_names(gather).size(), 800u);
-    std::string nested = "\tfunction GetStatusProhibit() " + std::string(3 << 20, '{') + " SQStatusInfo(1, 2)";
+    std::string nested =
+        "\tfunction GetStatusProhibit() " + std::string(3 << 20, '{') + " SQStatusInfo(1, 2)";
     EXPECT_TRUE(yeln_dfm_client::status_data::parse_status_prohibit_rules(nested).empty());
     nested += std::string(3 << 20, '}');
     EXPECT_EQ(yeln_dfm_client::status_data::parse_status_prohibit_rules(nested).at(1), 2u);

@@ -12,7 +12,9 @@
 
 namespace yeln_dfm_client::test {
 
-inline std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::vector<std::uint8_t> bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 inline std::vector<std::uint8_t> concat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -39,11 +41,13 @@ inline std::vector<std::uint8_t> u32_le(std::initializer_list<std::uint32_t> val
 
 // An in-memory catalog in which some listed files cannot be read.
 class TestCatalog final : public yeln_dfm::DfmFileSource {
-public:
+  public:
     yeln_dfm::InMemoryDfmFileSource files;
     std::set<std::string, std::less<>> unreadable;
 
-    void add(std::string_view path, std::vector<std::uint8_t> content) { files.add(path, std::move(content)); }
+    void add(std::string_view path, std::vector<std::uint8_t> content) {
+        files.add(path, std::move(content));
+    }
     void add(std::string_view path, std::string_view text) { files.add(path, text); }
     void add_unreadable(std::string_view path) {
         files.add(path, std::string_view("x"));

@@ -18,10 +18,26 @@ TEST(TooltipArithmetic, ValuesInSinglePrecision) {
         float value;
     };
     const Case cases[] = {
-        {"1+2*3", 7},       {"(1+2)*3", 9},     {"8/2/2", 2},         {"2--3", 5},        {"- (2)", -2},
-        {"10/0", 0},        {"0/0", 0},         {"1/-0", 0},          {".5 + 5.", 5.5f},  {"LV*2", 10},
-        {"slv+islv", 10},   {"max(lv,3)", 5},   {" MIN ( 1 , 2 ) ", 1}, {"0.1+0.2", 0.1f + 0.2f},
-        {"16777217", 16777216.0f}, {"Str + sTr", 14},  {"max(0/0*0, 2)", 2}, {"\x85" "1\xA0+\t2", 3},
+        {"1+2*3", 7},
+        {"(1+2)*3", 9},
+        {"8/2/2", 2},
+        {"2--3", 5},
+        {"- (2)", -2},
+        {"10/0", 0},
+        {"0/0", 0},
+        {"1/-0", 0},
+        {".5 + 5.", 5.5f},
+        {"LV*2", 10},
+        {"slv+islv", 10},
+        {"max(lv,3)", 5},
+        {" MIN ( 1 , 2 ) ", 1},
+        {"0.1+0.2", 0.1f + 0.2f},
+        {"16777217", 16777216.0f},
+        {"Str + sTr", 14},
+        {"max(0/0*0, 2)", 2},
+        {"\x85"
+         "1\xA0+\t2",
+         3},
         {"max + 1", 8},
     };
     const NutVariables vars{{"Str", 7.0f}, {"lv", 100.0f}, {"MAX", 7.0f}};
@@ -32,7 +48,8 @@ TEST(TooltipArithmetic, ValuesInSinglePrecision) {
     }
     EXPECT_FALSE(evaluate_nut_arithmetic_expression("1" + std::string(60, '0'), 1.0f, {}));
     EXPECT_FALSE(evaluate_nut_arithmetic_expression("3e38 * 10", 1.0f, {}));  // 3 and then "e38": no value
-    EXPECT_FALSE(evaluate_nut_arithmetic_expression("300000000000000000000000000000000000000 * 10", 1.0f, {}));
+    EXPECT_FALSE(
+        evaluate_nut_arithmetic_expression("300000000000000000000000000000000000000 * 10", 1.0f, {}));
 }
 
 TEST(TooltipArithmetic, ErrorTexts) {
@@ -67,7 +84,8 @@ TEST(TooltipArithmetic, DeepNestingDoesNotGrowTheStack) {
     const std::size_t depth = 3'000'000;
     const std::string text = std::string(depth, '(') + "LV" + std::string(depth, ')');
     EXPECT_EQ(evaluate_nut_arithmetic_expression(text, 4.0f, {}), 4.0f);
-    EXPECT_FALSE(evaluate_nut_arithmetic_expression(std::string(depth, '-') + std::string(depth, '('), 1.0f, {}));
+    EXPECT_FALSE(
+        evaluate_nut_arithmetic_expression(std::string(depth, '-') + std::string(depth, '('), 1.0f, {}));
 }
 
 // ---- formulas ----
@@ -106,7 +124,7 @@ TEST(TooltipFormulas, CallsRewrittenIntoNumbers) {
         {"9QuerySkillLevel(1102)", "9QuerySkillLevel(1102)"},
         {"\u00E9QuerySkillLevel(1102)", "\u00E9QuerySkillLevel(1102)"},  // no word boundary after a letter
         {"+QuerySkillLevel(1102)QuerySkillLevel(7)", "+32"},
-        {"QuerySkillLevel(\u0661)", "0"},                                  // Arabic-Indic one: no such skill id
+        {"QuerySkillLevel(\u0661)", "0"},  // Arabic-Indic one: no such skill id
         {"QuerySkillLevel(99999999999)", "0"},
         {"GetMaxValue(7, 8, 9, 10)", "5"},
         {"GetMaxValue(7, 8, 9)", "GetMaxValue(7, 8, 9)"},
@@ -116,7 +134,8 @@ TEST(TooltipFormulas, CallsRewrittenIntoNumbers) {
         {"QuerySkillLevel(SLV)", "QuerySkillLevel(SLV)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(normalize_skill_tip_formula_expression(c.formula, character, learned), c.normalized) << c.formula;
+        EXPECT_EQ(normalize_skill_tip_formula_expression(c.formula, character, learned), c.normalized)
+            << c.formula;
     }
 }
 
@@ -179,8 +198,8 @@ TEST(StyledTooltipText, TemplatesAndSpans) {
     }
     const StyledText prefix = colored_value_prefix("25", " Mana points");
     EXPECT_EQ(prefix, (StyledText{"25 Mana points", {{0, 2, VALUE_COLOR}}}));
-    const StyledText runs = styled_from_characters({{U'a', 1}, {U'b', 1}, {U'c', std::nullopt}, {U'\u00E9', 2},
-                                                    {U'e', 3}, {U'f', 3}});
+    const StyledText runs = styled_from_characters(
+        {{U'a', 1}, {U'b', 1}, {U'c', std::nullopt}, {U'\u00E9', 2}, {U'e', 3}, {U'f', 3}});
     EXPECT_EQ(runs, (StyledText{"abc\u00E9ef", {{0, 2, 1}, {3, 4, 2}, {4, 6, 3}}}));
 }
 
@@ -215,7 +234,8 @@ TEST(StyledTooltipText, CharacterCountedWrapKeepsColours) {
     EXPECT_EQ(lines[1], (StyledText{"123 damage", {{0, 3, VALUE_COLOR}, {8, 10, 5}}}));
     // Characters, not bytes: eight CJK words of four make one line of 39 characters.
     const std::string word = "\u706B\u706B\u706B\u706B";
-    StyledText cjk{word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word, {}};
+    StyledText cjk{
+        word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word, {}};
     const auto cjk_lines = wrap_styled_text(cjk);
     ASSERT_EQ(cjk_lines.size(), 1u);
     EXPECT_EQ(cjk_lines[0].text, cjk.text);
@@ -292,14 +312,10 @@ TEST(SkillTooltipLines, FullSkillWithFormulasLimitsAndDescription) {
     const LearnedSkillLevels learned{{10305, 2}};
     const auto lines = build_skill_tooltip_lines(bundle, 10305, learned, character, data);
     const std::vector<Line> expected{
-        {"Fire Bolt(Lv 2/5)", TITLE_COLOR},
-        {"20 Mana points (Medium-range)", TEXT_COLOR},
-        {"Active Skill", TYPE_COLOR},
-        {"Cooling time 2.5 seconds", TEXT_COLOR},
-        {"Needs a staff", LIMIT_COLOR},
-        {"Burns 207, then %d, %s and -2.", TEXT_COLOR},
-        {"Again 207", TEXT_COLOR},
-        {"Costs 100%", TEXT_COLOR},
+        {"Fire Bolt(Lv 2/5)", TITLE_COLOR}, {"20 Mana points (Medium-range)", TEXT_COLOR},
+        {"Active Skill", TYPE_COLOR},       {"Cooling time 2.5 seconds", TEXT_COLOR},
+        {"Needs a staff", LIMIT_COLOR},     {"Burns 207, then %d, %s and -2.", TEXT_COLOR},
+        {"Again 207", TEXT_COLOR},          {"Costs 100%", TEXT_COLOR},
     };
     EXPECT_EQ(texts_of(lines), expected);
     EXPECT_EQ(lines[1].text.spans, (std::vector<ColorSpan>{{0, 2, VALUE_COLOR}}));
@@ -323,28 +339,95 @@ TEST(SkillTooltipLines, LevelsManaAndTypeTable) {
     const Line points0{"Points required: 0", TEXT_COLOR};
     const Line active{"Active Skill", TYPE_COLOR};
     const Case cases[] = {
-        {"learned above its maximum", 10, 12, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        {"learned above its maximum",
+         10,
+         12,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 12/12)", TITLE_COLOR}, active}},
-        {"maximum 0, unlearned", 0, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        {"maximum 0, unlearned",
+         0,
+         0,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 0/0)", TITLE_COLOR}, requires1, points0, active}},
-        {"half a mana point", std::nullopt, 1, "0.5", std::nullopt, std::nullopt, std::nullopt,
+        {"half a mana point",
+         std::nullopt,
+         1,
+         "0.5",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, {"0 points of magic", TEXT_COLOR}, active}},
-        {"all mana", std::nullopt, 1, "1000000", 2, std::nullopt, std::nullopt,
+        {"all mana",
+         std::nullopt,
+         1,
+         "1000000",
+         2,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, {"Consumes all MP", TEXT_COLOR}, active}},
-        {"varying mana", std::nullopt, 1, "-1", 2, std::nullopt, std::nullopt,
-         {{"Skill 701(Level 1/10)", TITLE_COLOR}, {"Magic consumption varies depending on the spell", TEXT_COLOR},
+        {"varying mana",
+         std::nullopt,
+         1,
+         "-1",
+         2,
+         std::nullopt,
+         std::nullopt,
+         {{"Skill 701(Level 1/10)", TITLE_COLOR},
+          {"Magic consumption varies depending on the spell", TEXT_COLOR},
           active}},
-        {"no mana, medium range", std::nullopt, 1, "0", 3, std::nullopt, std::nullopt,
+        {"no mana, medium range",
+         std::nullopt,
+         1,
+         "0",
+         3,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, {"(Medium-range)", TEXT_COLOR}, active}},
-        {"no mana, range 1", std::nullopt, 1, "-3", 1, std::nullopt, std::nullopt,
+        {"no mana, range 1",
+         std::nullopt,
+         1,
+         "-3",
+         1,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, active}},
-        {"long range", std::nullopt, 1, "SLV*4", 11, std::nullopt, std::nullopt,
+        {"long range",
+         std::nullopt,
+         1,
+         "SLV*4",
+         11,
+         std::nullopt,
+         std::nullopt,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, {"4 Mana points (Long-range)", TEXT_COLOR}, active}},
-        {"passive with cooldown", std::nullopt, 1, std::nullopt, std::nullopt, "PASSIVE", 9,
+        {"passive with cooldown",
+         std::nullopt,
+         1,
+         std::nullopt,
+         std::nullopt,
+         "PASSIVE",
+         9,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, {"Passive Skill", TYPE_COLOR}}},
-        {"right button", std::nullopt, 1, std::nullopt, std::nullopt, "ACTIVERB", 9,
+        {"right button",
+         std::nullopt,
+         1,
+         std::nullopt,
+         std::nullopt,
+         "ACTIVERB",
+         9,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, active, {"Right-button to use skill", TYPE_COLOR}}},
-        {"whole cooldown", std::nullopt, 1, std::nullopt, std::nullopt, "active", 3,
+        {"whole cooldown",
+         std::nullopt,
+         1,
+         std::nullopt,
+         std::nullopt,
+         "active",
+         3,
          {{"Skill 701(Level 1/10)", TITLE_COLOR}, active, {"Cooling time 3 seconds", TEXT_COLOR}}},
     };
     for (const auto& c : cases) {
@@ -359,7 +442,8 @@ TEST(SkillTooltipLines, LevelsManaAndTypeTable) {
         data.formulas.get_cd_time[9999] = "1";  // another skill's formula
         LearnedSkillLevels learned;
         if (c.learned) learned[701] = c.learned;
-        EXPECT_EQ(texts_of(build_skill_tooltip_lines(bundle_of({}), 701, learned, {}, data)), c.expected) << c.name;
+        EXPECT_EQ(texts_of(build_skill_tooltip_lines(bundle_of({}), 701, learned, {}, data)), c.expected)
+            << c.name;
     }
 }
 
@@ -377,8 +461,9 @@ TEST(SkillTooltipLines, RequirementSources) {
     data.tome_names[804] = "Tome of Dark";
     data.formulas.get_cd_time[801] = "Mystery";  // no value: no cooldown line
     const auto bundle = bundle_of({{"sk_studyterms", 802, "Spend %s points (now level %d)"},
-                                   {"sk_studylevel1", 804, "Read the tome of darkness first, then come back to learn "
-                                                           "this skill"},
+                                   {"sk_studylevel1", 804,
+                                    "Read the tome of darkness first, then come back to learn "
+                                    "this skill"},
                                    {"sk_studylevel1", 803, "   "}});
     const auto lines_of = [&](std::uint32_t id) {
         std::vector<std::string> out;
@@ -389,10 +474,11 @@ TEST(SkillTooltipLines, RequirementSources) {
                                                        "Points required: 0", "Active Skill"}));
     EXPECT_EQ(lines_of(802), (std::vector<std::string>{"Skill 802(Level 1/10)", "Requires Level 25",
                                                        "Spend 4 points (now level 1)", "Active Skill"}));
-    EXPECT_EQ(lines_of(803), (std::vector<std::string>{"Skill 803(Level 1/10)", "Requires Level 40",
-                                                       "Points required: 0", "Requires Tome of Light", "Active Skill"}));
+    EXPECT_EQ(lines_of(803),
+              (std::vector<std::string>{"Skill 803(Level 1/10)", "Requires Level 40", "Points required: 0",
+                                        "Requires Tome of Light", "Active Skill"}));
     EXPECT_EQ(lines_of(804),
               (std::vector<std::string>{"Skill 804(Level 1/10)", "Requires Level 1", "Points required: 0",
-                                        "Read the tome of darkness first, then", "come back to learn this skill",
-                                        "Active Skill"}));
+                                        "Read the tome of darkness first, then",
+                                        "come back to learn this skill", "Active Skill"}));
 }

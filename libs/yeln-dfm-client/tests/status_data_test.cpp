@@ -9,7 +9,7 @@ using namespace yeln_dfm_client::test;
 namespace {
 
 constexpr std::string_view SCRIPT =
-    "SQStatusInfo(1, 0x1);\n"                                   // outside the function
+    "SQStatusInfo(1, 0x1);\n"  // outside the function
     "\tfunction GetStatusProhibitOld(id) { SQStatusInfo(2, 0x2); }\n"
     "function GetStatusProhibit(id) { SQStatusInfo(3, 0x3); }\n"  // no tab before it
     "\tfunction GetStatusProhibit(id)\n{\n"
@@ -32,12 +32,16 @@ TEST(StatusProhibitRules, EntriesOfTheFunction) {
     EXPECT_EQ(parse_status_prohibit_rules(SCRIPT), expected);
     // Only a space or "(" or white space or the end may follow the name.
     EXPECT_TRUE(parse_status_prohibit_rules("function GetStatusProhibit() { SQStatusInfo(1, 1); }").empty());
-    EXPECT_EQ(parse_status_prohibit_rules("\tfunction GetStatusProhibit\u3000{ SQStatusInfo(1, 1); }").size(), 1u);
+    EXPECT_EQ(parse_status_prohibit_rules("\tfunction GetStatusProhibit\u3000{ SQStatusInfo(1, 1); }").size(),
+              1u);
     EXPECT_TRUE(parse_status_prohibit_rules("\tfunction GetStatusProhibit() { SQStatusInfo(1, 1);").empty());
-    EXPECT_EQ(parse_status_prohibit_rules("\tfunction GetStatusProhibit() { SQStatusInfo(1, 1) SQStatusInfo(2,").size(),
-              0u);
-    EXPECT_EQ(parse_status_prohibit_rules("\tfunction GetStatusProhibit() { SQStatusInfo(5, 6) SQStatusInfo(2, }"),
-              (StatusProhibitRules{{5, 6}}));
+    EXPECT_EQ(
+        parse_status_prohibit_rules("\tfunction GetStatusProhibit() { SQStatusInfo(1, 1) SQStatusInfo(2,")
+            .size(),
+        0u);
+    EXPECT_EQ(
+        parse_status_prohibit_rules("\tfunction GetStatusProhibit() { SQStatusInfo(5, 6) SQStatusInfo(2, }"),
+        (StatusProhibitRules{{5, 6}}));
 }
 
 TEST(StatusProhibitRules, FileChoiceAndDecoding) {
@@ -51,6 +55,7 @@ TEST(StatusProhibitRules, FileChoiceAndDecoding) {
     EXPECT_EQ(load_status_prohibit_rules(catalog), (StatusProhibitRules{{4, 0x10}}));
     TestCatalog both;
     both.add("CONFIG\\STATUSSHOW.NUT", text);
-    both.add("CONFIGUPDATE\\STATUSSHOW.NUT", concat(bytes("\xEF\xBB\xBF"), bytes("\tfunction GetStatusProhibit(){SQStatusInfo(5,1);}")));
+    both.add("CONFIGUPDATE\\STATUSSHOW.NUT",
+             concat(bytes("\xEF\xBB\xBF"), bytes("\tfunction GetStatusProhibit(){SQStatusInfo(5,1);}")));
     EXPECT_EQ(load_status_prohibit_rules(both), (StatusProhibitRules{{5, 1}}));
 }

@@ -28,13 +28,13 @@ using NutVariables = yeln_domain::combat::formulas::NutVariablesF32;
 // rules' one read in the tooltip dialect (32-bit floats, a zero divisor gives
 // 0). Nesting depth is bounded only by memory: no recursion on the input.
 class NutArithmeticParser {
-public:
+  public:
     // `upper_variables` must hold upper-case names.
     NutArithmeticParser(std::string_view text, const NutVariables& upper_variables)
         : text_(text), variables_(&upper_variables) {}
     std::expected<float, std::string> parse() const;
 
-private:
+  private:
     std::string_view text_;
     const NutVariables* variables_;
 };
@@ -67,30 +67,32 @@ struct SkillFormulaCharacter {
 std::uint32_t get_base_skill_level(const LearnedSkillLevels& learned, std::uint32_t skill_id);
 
 // The named values of the formulas, under the names the scripts spell them.
-std::vector<std::pair<std::string_view, float>> skill_formula_variable_table(const SkillFormulaCharacter& character,
-                                                                             const LearnedSkillLevels& learned);
+std::vector<std::pair<std::string_view, float>> skill_formula_variable_table(
+    const SkillFormulaCharacter& character, const LearnedSkillLevels& learned);
 
 // Skill-level queries, GetMaxValue and zero-argument calls rewritten to numbers
 // (or, for calls of unknown names, to the bare name).
-std::string normalize_skill_tip_formula_expression(std::string_view formula, const SkillFormulaCharacter& character,
+std::string normalize_skill_tip_formula_expression(std::string_view formula,
+                                                   const SkillFormulaCharacter& character,
                                                    const LearnedSkillLevels& learned);
 
 // The formula variables of one character and its learned levels, built once
 // for the several formulas of one tooltip; each evaluation gives what
 // `evaluate_skill_tip_formula_expression` gives.
 class SkillFormulaScope {
-public:
+  public:
     SkillFormulaScope(const SkillFormulaCharacter& character, const LearnedSkillLevels& learned);
     std::optional<float> evaluate(const std::optional<std::string>& formula, float level,
                                   const NutVariables& extra_variables = {});
 
-private:
+  private:
     const LearnedSkillLevels* learned_;
     std::vector<std::pair<std::string_view, float>> table_;
     NutVariables variables_;  // the table upper-cased, with the level names
 };
 
-std::optional<float> evaluate_skill_tip_formula_expression(const std::optional<std::string>& formula, float level,
+std::optional<float> evaluate_skill_tip_formula_expression(const std::optional<std::string>& formula,
+                                                           float level,
                                                            const SkillFormulaCharacter& character,
                                                            const LearnedSkillLevels& learned,
                                                            const NutVariables& extra_variables);
@@ -125,8 +127,10 @@ struct StyledText {
 StyledText colored_value_prefix(std::string_view value, std::string_view rest);
 // "%d"/"%s" take the values in turn (a missing value leaves its placeholder
 // as written but uses up its place), "%%" is "%".
-StyledText format_styled_template(std::string_view templ, const std::vector<std::optional<std::string>>& values);
-StyledText styled_from_characters(const std::vector<std::pair<char32_t, std::optional<std::uint32_t>>>& characters);
+StyledText format_styled_template(std::string_view templ,
+                                  const std::vector<std::optional<std::string>>& values);
+StyledText styled_from_characters(
+    const std::vector<std::pair<char32_t, std::optional<std::uint32_t>>>& characters);
 
 inline constexpr std::size_t TOOLTIP_WRAP_WIDTH = 40;
 // Greedy word wrap at 40 bytes per line, per newline-separated paragraph.
@@ -134,8 +138,8 @@ std::vector<std::string> wrap_line(std::string_view text);
 // Greedy word wrap at 40 characters keeping the colours; one paragraph.
 std::vector<StyledText> wrap_styled_text(const StyledText& text);
 
-std::string resolve_text(const yeln_dfm::DfmResourceBundle& bundle, std::string_view section, std::uint32_t index,
-                         std::string_view fallback);
+std::string resolve_text(const yeln_dfm::DfmResourceBundle& bundle, std::string_view section,
+                         std::uint32_t index, std::string_view fallback);
 
 // ---- Tooltip lines -------------------------------------------------------
 
@@ -152,7 +156,8 @@ struct SkillTooltipLine {
 };
 
 std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResourceBundle& bundle,
-                                                        std::uint32_t skill_id, const LearnedSkillLevels& learned,
+                                                        std::uint32_t skill_id,
+                                                        const LearnedSkillLevels& learned,
                                                         const SkillFormulaCharacter& character,
                                                         const skill_data::DfmSkillDataBundle& data);
 

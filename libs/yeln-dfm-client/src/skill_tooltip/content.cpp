@@ -58,7 +58,8 @@ void push_wrapped(std::vector<SkillTooltipLine>& lines, std::string_view text, s
 }  // namespace
 
 std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResourceBundle& bundle,
-                                                        std::uint32_t skill_id, const LearnedSkillLevels& learned,
+                                                        std::uint32_t skill_id,
+                                                        const LearnedSkillLevels& learned,
                                                         const SkillFormulaCharacter& character,
                                                         const DfmSkillDataBundle& data) {
     const auto def_it = data.definitions.find(skill_id);
@@ -68,7 +69,8 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
     const std::uint32_t learned_level = get_base_skill_level(learned, skill_id);
     const std::uint32_t level_max =
         std::max(def && def->level_max ? *def->level_max : DEFAULT_LEVEL_MAX, learned_level);
-    const std::uint32_t display_level = level_max == 0 ? learned_level : std::clamp(learned_level, 1u, level_max);
+    const std::uint32_t display_level =
+        level_max == 0 ? learned_level : std::clamp(learned_level, 1u, level_max);
     const auto level = static_cast<float>(display_level);
     SkillFormulaScope scope(character, learned);
     const auto evaluate = [&](const FormulaTable& table, const NutVariables& extras = {}) {
@@ -83,8 +85,9 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
 
     // Title: the name, then "(Level n/max)" in white.
     StyledText title{skill_data::resolve_skill_name(bundle, skill_id), {}};
-    title.push_colored(fmt::format("({} {}/{})", resolve_text(bundle, "sk_attr", 511, "Level"), display_level, level_max),
-                       TEXT_COLOR);
+    title.push_colored(
+        fmt::format("({} {}/{})", resolve_text(bundle, "sk_attr", 511, "Level"), display_level, level_max),
+        TEXT_COLOR);
     lines.push_back({std::move(title), TITLE_COLOR, false});
 
     // Mana.
@@ -95,19 +98,23 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
             lines.push_back(plain_line(resolve_text(bundle, "sk_attr", 506, "Consumes all MP"), TEXT_COLOR));
         } else if (v == -1.0f) {
             lines.push_back(plain_line(
-                resolve_text(bundle, "sk_attr", 518, "Magic consumption varies depending on the spell"), TEXT_COLOR));
+                resolve_text(bundle, "sk_attr", 518, "Magic consumption varies depending on the spell"),
+                TEXT_COLOR));
         } else if (v <= 0.0f) {
             if (range_index) {
-                lines.push_back(plain_line(fmt::format("({})", range_label(bundle, *range_index)), TEXT_COLOR));
+                lines.push_back(
+                    plain_line(fmt::format("({})", range_label(bundle, *range_index)), TEXT_COLOR));
             }
         } else {
             const std::string n = fmt::format("{}", engine::saturating_cast<std::int32_t>(v));
             StyledText text;
             if (range_index) {
-                text = colored_value_prefix(n, fmt::format(" {} ({})", resolve_text(bundle, "sk_attr", 501, "Mana points"),
-                                                           range_label(bundle, *range_index)));
+                text = colored_value_prefix(
+                    n, fmt::format(" {} ({})", resolve_text(bundle, "sk_attr", 501, "Mana points"),
+                                   range_label(bundle, *range_index)));
             } else {
-                text = format_styled_template(resolve_text(bundle, "sk_attr", 512, "%s points of magic"), {n});
+                text =
+                    format_styled_template(resolve_text(bundle, "sk_attr", 512, "%s points of magic"), {n});
             }
             lines.push_back({std::move(text), TEXT_COLOR, false});
         }
@@ -131,9 +138,10 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
         lines.push_back({format_styled_template(resolve_text(bundle, "sk_attr", 500, "Requires Level %d"),
                                                 {fmt::format("{}", required_level)}),
                          TEXT_COLOR, false});
-        lines.push_back({format_styled_template(resolve_text(bundle, "sk_studyterms", skill_id, "Points required: %s"),
-                                                {fmt::format("{}", points), fmt::format("{}", display_level)}),
-                         TEXT_COLOR, false});
+        lines.push_back(
+            {format_styled_template(resolve_text(bundle, "sk_studyterms", skill_id, "Points required: %s"),
+                                    {fmt::format("{}", points), fmt::format("{}", display_level)}),
+             TEXT_COLOR, false});
         if (const auto tome = data.tome_names.find(skill_id); tome != data.tome_names.end()) {
             const auto study_text = bundle.resolve("sk_studylevel1", skill_id);
             const std::string text = study_text && !engine::text::trim(*study_text).empty()
@@ -148,7 +156,8 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
                                        : resolve_text(bundle, "skilltype", 1, "Active Skill"),
                                TYPE_COLOR));
     if (right_button) {
-        lines.push_back(plain_line(resolve_text(bundle, "sk_attr", 519, "Right-button to use skill"), TYPE_COLOR));
+        lines.push_back(
+            plain_line(resolve_text(bundle, "sk_attr", 519, "Right-button to use skill"), TYPE_COLOR));
     } else if (!passive) {
         const float base = def && def->cd_time ? static_cast<float>(*def->cd_time) : 0.0f;
         std::optional<float> cooldown = base;
@@ -160,9 +169,9 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
         if (cooldown && *cooldown > 0.0f) {
             std::string value = format_shortest_plain_f32(*cooldown);
             while (value.ends_with(".0")) value.resize(value.size() - 2);
-            lines.push_back(
-                {format_styled_template(resolve_text(bundle, "sk_attr", 502, "Cooling time %s seconds"), {value}),
-                 TEXT_COLOR, false});
+            lines.push_back({format_styled_template(
+                                 resolve_text(bundle, "sk_attr", 502, "Cooling time %s seconds"), {value}),
+                             TEXT_COLOR, false});
         }
     }
 
@@ -181,7 +190,8 @@ std::vector<SkillTooltipLine> build_skill_tooltip_lines(const yeln_dfm::DfmResou
             tip = replace_all(std::move(tip), marker, "\n");
         }
         std::vector<std::optional<std::string>> values;
-        for (const FormulaTable* table : {&formulas.call_a, &formulas.call_b, &formulas.call_c, &formulas.call_d}) {
+        for (const FormulaTable* table :
+             {&formulas.call_a, &formulas.call_b, &formulas.call_c, &formulas.call_d}) {
             const auto v = evaluate(*table);
             if (!v || *v == -1.0f) {
                 values.emplace_back();

@@ -25,8 +25,8 @@ std::expected<float, std::string> NutArithmeticParser::parse() const {
 
 namespace {
 
-// The level names over already upper-cased variables, then the parse.
-// The level names replace any variable of theirs, so `upper` may be reused.
+// Sets the level names over already upper-cased variables (replacing any
+// variable of those names, so `upper` may be reused) and parses.
 std::optional<float> evaluate_upper_cased(std::string_view text, float level, NutVariables& upper) {
     for (const char* name : {"ISLV", "LV", "SLV"}) upper.insert_or_assign(name, level);
     const auto value = NutArithmeticParser(text, upper).parse();
@@ -40,7 +40,8 @@ std::optional<float> evaluate_nut_arithmetic_expression(std::string_view text, f
                                                         const NutVariables& variables) {
     NutVariables upper;
     upper.reserve(variables.size() + 3);
-    for (const auto& [name, value] : variables) upper.insert_or_assign(engine::text::ascii_upper(name), value);
+    for (const auto& [name, value] : variables)
+        upper.insert_or_assign(engine::text::ascii_upper(name), value);
     return evaluate_upper_cased(text, level, upper);
 }
 
@@ -85,8 +86,8 @@ std::string format_shortest_plain_f32(float value) {
     return out;
 }
 
-std::vector<std::pair<std::string_view, float>> skill_formula_variable_table(const SkillFormulaCharacter& c,
-                                                                             const LearnedSkillLevels& learned) {
+std::vector<std::pair<std::string_view, float>> skill_formula_variable_table(
+    const SkillFormulaCharacter& c, const LearnedSkillLevels& learned) {
     const auto level_of = [&](std::uint32_t id) { return get_base_skill_level(learned, id); };
     const auto ratio = [&](std::uint32_t id, float step) {
         return (static_cast<float>(level_of(id)) * step + 100.0f) / 100.0f;
@@ -97,18 +98,39 @@ std::vector<std::pair<std::string_view, float>> skill_formula_variable_table(con
     const auto f = [](std::uint32_t v) { return static_cast<float>(v); };
     return {
         {"AngerUp", f(anger)},
-        {"CON", f(c.con)}, {"CONBase", f(c.con)}, {"QueryPlayerCON", f(c.con)}, {"QueryPlayerCONBase", f(c.con)},
-        {"DEX", f(c.dex)}, {"DEXBase", f(c.dex)}, {"QueryPlayerDEX", f(c.dex)}, {"QueryPlayerDEXBase", f(c.dex)},
-        {"INT", f(c.int_value)}, {"INTBase", f(c.int_value)}, {"QueryPlayerINT", f(c.int_value)},
+        {"CON", f(c.con)},
+        {"CONBase", f(c.con)},
+        {"QueryPlayerCON", f(c.con)},
+        {"QueryPlayerCONBase", f(c.con)},
+        {"DEX", f(c.dex)},
+        {"DEXBase", f(c.dex)},
+        {"QueryPlayerDEX", f(c.dex)},
+        {"QueryPlayerDEXBase", f(c.dex)},
+        {"INT", f(c.int_value)},
+        {"INTBase", f(c.int_value)},
+        {"QueryPlayerINT", f(c.int_value)},
         {"QueryPlayerINTBase", f(c.int_value)},
-        {"KAR", f(c.kar)}, {"KARBase", f(c.kar)}, {"QueryPlayerKAR", f(c.kar)}, {"QueryPlayerKARBase", f(c.kar)},
-        {"STA", f(c.sta)}, {"STABase", f(c.sta)}, {"QueryPlayerSTA", f(c.sta)}, {"QueryPlayerSTABase", f(c.sta)},
-        {"STR", f(c.str)}, {"STRBase", f(c.str)}, {"QueryPlayerSTR", f(c.str)}, {"QueryPlayerSTRBase", f(c.str)},
+        {"KAR", f(c.kar)},
+        {"KARBase", f(c.kar)},
+        {"QueryPlayerKAR", f(c.kar)},
+        {"QueryPlayerKARBase", f(c.kar)},
+        {"STA", f(c.sta)},
+        {"STABase", f(c.sta)},
+        {"QueryPlayerSTA", f(c.sta)},
+        {"QueryPlayerSTABase", f(c.sta)},
+        {"STR", f(c.str)},
+        {"STRBase", f(c.str)},
+        {"QueryPlayerSTR", f(c.str)},
+        {"QueryPlayerSTRBase", f(c.str)},
         {"GetPlayerLV", f(c.level)},
-        {"QueryPlayerATK", f(c.attack)}, {"WDM", f(c.attack)},
-        {"QueryPlayerDEF", f(c.defence)}, {"WAC", f(c.defence)},
-        {"QueryPlayerMATK", f(c.magic_attack)}, {"MDM", f(c.magic_attack)},
-        {"QueryPlayerMDEF", f(c.magic_defence)}, {"MAC", f(c.magic_defence)},
+        {"QueryPlayerATK", f(c.attack)},
+        {"WDM", f(c.attack)},
+        {"QueryPlayerDEF", f(c.defence)},
+        {"WAC", f(c.defence)},
+        {"QueryPlayerMATK", f(c.magic_attack)},
+        {"MDM", f(c.magic_attack)},
+        {"QueryPlayerMDEF", f(c.magic_defence)},
+        {"MAC", f(c.magic_defence)},
         {"DM", f(std::max(c.attack, c.magic_attack))},
         {"PHoly", f(holy) * 3.0f + 100.0f},
         {"PPaladin", ratio(1206, 3.0f)},
@@ -158,7 +180,8 @@ std::string replace_at_word_starts(const RE2& re, std::string_view text, Fn&& fn
             while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
             continue;
         }
-        for (std::size_t i = 0; i < count; ++i) groups[i] = std::string_view(pieces[i].data(), pieces[i].size());
+        for (std::size_t i = 0; i < count; ++i)
+            groups[i] = std::string_view(pieces[i].data(), pieces[i].size());
         out.append(text.substr(copied, start - copied));
         out.append(fn(std::span<const std::string_view>(groups)));
         copied = start + pieces[0].size();
@@ -197,7 +220,8 @@ std::string normalize_with(std::string_view formula, const LearnedSkillLevels& l
     text = replace_at_word_starts(*p.query_skill, text, level_text);
     text = replace_at_word_starts(*p.get_max_value, text, [&](Groups g) {
         std::uint32_t best = 0;
-        for (std::size_t i = 1; i <= 4; ++i) best = std::max(best, get_base_skill_level(learned, read_skill_id(g[i])));
+        for (std::size_t i = 1; i <= 4; ++i)
+            best = std::max(best, get_base_skill_level(learned, read_skill_id(g[i])));
         return fmt::format("{}", best);
     });
     return replace_at_word_starts(*p.empty_call, text, [&](Groups g) {
@@ -209,12 +233,14 @@ std::string normalize_with(std::string_view formula, const LearnedSkillLevels& l
 
 }  // namespace
 
-std::string normalize_skill_tip_formula_expression(std::string_view formula, const SkillFormulaCharacter& character,
+std::string normalize_skill_tip_formula_expression(std::string_view formula,
+                                                   const SkillFormulaCharacter& character,
                                                    const LearnedSkillLevels& learned) {
     return normalize_with(formula, learned, skill_formula_variable_table(character, learned));
 }
 
-SkillFormulaScope::SkillFormulaScope(const SkillFormulaCharacter& character, const LearnedSkillLevels& learned)
+SkillFormulaScope::SkillFormulaScope(const SkillFormulaCharacter& character,
+                                     const LearnedSkillLevels& learned)
     : learned_(&learned), table_(skill_formula_variable_table(character, learned)) {
     // The table's names are fixed: upper-case them once.
     static const std::vector<std::string> upper_names = [&] {
@@ -233,11 +259,13 @@ std::optional<float> SkillFormulaScope::evaluate(const std::optional<std::string
     if (extra_variables.empty()) return evaluate_upper_cased(text, level, variables_);
     // Extras sit under the table: a table name wins in any letter case.
     NutVariables variables = variables_;
-    for (const auto& [name, value] : extra_variables) variables.emplace(engine::text::ascii_upper(name), value);
+    for (const auto& [name, value] : extra_variables)
+        variables.emplace(engine::text::ascii_upper(name), value);
     return evaluate_upper_cased(text, level, variables);
 }
 
-std::optional<float> evaluate_skill_tip_formula_expression(const std::optional<std::string>& formula, float level,
+std::optional<float> evaluate_skill_tip_formula_expression(const std::optional<std::string>& formula,
+                                                           float level,
                                                            const SkillFormulaCharacter& character,
                                                            const LearnedSkillLevels& learned,
                                                            const NutVariables& extra_variables) {

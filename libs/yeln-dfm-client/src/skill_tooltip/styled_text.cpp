@@ -63,7 +63,8 @@ StyledText colored_value_prefix(std::string_view value, std::string_view rest) {
     return out;
 }
 
-StyledText format_styled_template(std::string_view templ, const std::vector<std::optional<std::string>>& values) {
+StyledText format_styled_template(std::string_view templ,
+                                  const std::vector<std::optional<std::string>>& values) {
     StyledText out;
     std::size_t placeholder = 0;
     for (std::size_t i = 0; i < templ.size(); ++i) {
@@ -91,7 +92,8 @@ StyledText format_styled_template(std::string_view templ, const std::vector<std:
     return out;
 }
 
-StyledText styled_from_characters(const std::vector<std::pair<char32_t, std::optional<std::uint32_t>>>& characters) {
+StyledText styled_from_characters(
+    const std::vector<std::pair<char32_t, std::optional<std::uint32_t>>>& characters) {
     StyledText out;
     std::optional<ColorSpan> run;
     for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -178,8 +180,8 @@ std::vector<StyledText> wrap_styled_text(const StyledText& text) {
     return lines;
 }
 
-std::string resolve_text(const yeln_dfm::DfmResourceBundle& bundle, std::string_view section, std::uint32_t index,
-                         std::string_view fallback) {
+std::string resolve_text(const yeln_dfm::DfmResourceBundle& bundle, std::string_view section,
+                         std::uint32_t index, std::string_view fallback) {
     if (auto found = bundle.resolve(section, index)) return std::string(*found);
     return std::string(fallback);
 }

@@ -59,7 +59,8 @@ struct CombatDialect {
         return cp && engine::text::is_unicode_whitespace(*cp) ? next - pos : 0;
     }
     // The digit-and-dot run at `pos`, or the parse error; none never happens here.
-    static std::expected<std::optional<Num>, std::string> read_number(std::string_view text, std::size_t& pos) {
+    static std::expected<std::optional<Num>, std::string> read_number(std::string_view text,
+                                                                      std::size_t& pos) {
         const std::size_t start = pos;
         while (pos < text.size() && (is_digit(text[pos]) || text[pos] == '.')) ++pos;
         auto value = engine::text::parse_f64_exact(text.substr(start, pos - start));
@@ -107,7 +108,8 @@ struct TooltipDialect {
     }
     // Digits with at most one dot; a run without a digit is no number and
     // leaves the position where it was.
-    static std::expected<std::optional<Num>, std::string> read_number(std::string_view text, std::size_t& pos) {
+    static std::expected<std::optional<Num>, std::string> read_number(std::string_view text,
+                                                                      std::size_t& pos) {
         const std::size_t start = pos;
         bool dot = false;
         bool digit = false;
@@ -137,7 +139,9 @@ struct TooltipDialect {
     static std::string unexpected(std::string_view text, std::size_t pos) {
         return fmt::format("Unexpected token at offset {}: '{}'", pos, text.substr(pos));
     }
-    static std::string unknown(std::string_view written) { return fmt::format("Unknown variable: '{}'", written); }
+    static std::string unknown(std::string_view written) {
+        return fmt::format("Unknown variable: '{}'", written);
+    }
 };
 
 // The recursive-descent grammar (expression / term / unary / primary) run
