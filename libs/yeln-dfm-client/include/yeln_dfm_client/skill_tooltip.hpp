@@ -76,21 +76,6 @@ std::string normalize_skill_tip_formula_expression(std::string_view formula,
                                                    const SkillFormulaCharacter& character,
                                                    const LearnedSkillLevels& learned);
 
-// The formula variables of one character and its learned levels, built once
-// for the several formulas of one tooltip; each evaluation gives what
-// `evaluate_skill_tip_formula_expression` gives.
-class SkillFormulaScope {
-  public:
-    SkillFormulaScope(const SkillFormulaCharacter& character, const LearnedSkillLevels& learned);
-    std::optional<float> evaluate(const std::optional<std::string>& formula, float level,
-                                  const NutVariables& extra_variables = {});
-
-  private:
-    const LearnedSkillLevels* learned_;
-    std::vector<std::pair<std::string_view, float>> table_;
-    NutVariables variables_;  // the table upper-cased, with the level names
-};
-
 std::optional<float> evaluate_skill_tip_formula_expression(const std::optional<std::string>& formula,
                                                            float level,
                                                            const SkillFormulaCharacter& character,

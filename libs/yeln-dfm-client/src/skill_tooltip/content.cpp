@@ -4,6 +4,7 @@
 
 #include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
+#include "skill_tooltip/formula_scope.hpp"
 #include "yeln_dfm_client/skill_tooltip.hpp"
 
 namespace yeln_dfm_client::skill_tooltip {

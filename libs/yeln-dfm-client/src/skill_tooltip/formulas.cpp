@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/text.hpp"
+#include "skill_tooltip/formula_scope.hpp"
 #include "yeln_content/detail/regex.hpp"
 #include "yeln_dfm_client/skill_tooltip.hpp"
 
