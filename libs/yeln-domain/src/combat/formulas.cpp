@@ -40,23 +40,129 @@ std::uint32_t saturate_u32(std::uint64_t v) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// The two readings of the script arithmetic. The combat rules read it in
+// double precision with Unicode white space and zero-argument calls; the
+// skill tooltips read it in single precision, byte by byte, with a zero
+// divisor giving 0 and errors that quote the rest of the text.
+struct CombatDialect {
+    using Num = double;
+    static constexpr bool ZERO_ARGUMENT_CALLS = true;
+
+    static bool is_number_start(std::string_view text, std::size_t pos) {
+        return is_digit(text[pos]);
+    }
+    static std::size_t white_space_at(std::string_view text, std::size_t pos) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) return b == ' ' || (b >= 0x09 && b <= 0x0D) ? 1 : 0;
+        std::size_t next = pos;
+        auto cp = engine::text::decode_utf8(text, next);
+        return cp && engine::text::is_unicode_whitespace(*cp) ? next - pos : 0;
+    }
+    // The digit-and-dot run at `pos`, or the parse error; none never happens here.
+    static std::expected<std::optional<Num>, std::string> read_number(std::string_view text,
+                                                                      std::size_t& pos) {
+        const std::size_t start = pos;
+        while (pos < text.size() && (is_digit(text[pos]) || text[pos] == '.')) ++pos;
+        auto value = engine::text::parse_f64_exact(text.substr(start, pos - start));
+        if (!value) return std::unexpected(std::string(value.error()));
+        return std::optional<Num>(*value);
+    }
+    static Num divide(Num a, Num b) { return a / b; }
+    static std::string end_of_text() { return "Unexpected EOF"; }
+    static std::string trailing(std::string_view text, std::size_t pos) {
+        return fmt::format("Unexpected trailing token at offset {}", char_index(text, pos));
+    }
+    static std::string unexpected(std::string_view text, std::size_t pos) {
+        std::size_t next = pos;
+        const char32_t cp = engine::text::decode_utf8(text, next).value_or(U'\uFFFD');
+        std::string ch;
+        engine::text::append_utf8(ch, cp);
+        return fmt::format("Unexpected character '{}' at offset {}", ch, char_index(text, pos));
+    }
+    static std::string unknown(std::string_view written) {
+        return fmt::format("Unknown variable or function: {}", written);
+    }
+
+    // Character index of a byte offset (a malformed byte counts as one character).
+    static std::size_t char_index(std::string_view text, std::size_t byte_offset) {
+        std::size_t count = 0;
+        std::size_t p = 0;
+        while (p < byte_offset) {
+            engine::text::decode_utf8(text, p);
+            ++count;
+        }
+        return count;
+    }
+};
+
+struct TooltipDialect {
+    using Num = float;
+    static constexpr bool ZERO_ARGUMENT_CALLS = false;
+
+    static bool is_number_start(std::string_view text, std::size_t pos) {
+        return is_digit(text[pos]) || text[pos] == '.';
+    }
+    static std::size_t white_space_at(std::string_view text, std::size_t pos) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        return b == ' ' || (b >= 0x09 && b <= 0x0D) || b == 0x85 || b == 0xA0 ? 1 : 0;
+    }
+    // Digits with at most one dot; a run without a digit is no number and
+    // leaves the position where it was.
+    static std::expected<std::optional<Num>, std::string> read_number(std::string_view text,
+                                                                      std::size_t& pos) {
+        const std::size_t start = pos;
+        bool dot = false;
+        bool digit = false;
+        while (pos < text.size()) {
+            if (is_digit(text[pos])) {
+                digit = true;
+            } else if (text[pos] == '.' && !dot) {
+                dot = true;
+            } else {
+                break;
+            }
+            ++pos;
+        }
+        if (!digit) {
+            pos = start;
+            return std::optional<Num>{};
+        }
+        auto value = engine::text::parse_f32_exact(text.substr(start, pos - start));
+        if (!value) return std::unexpected(std::string(value.error()));
+        return std::optional<Num>(*value);
+    }
+    static Num divide(Num a, Num b) { return b == 0.0f ? 0.0f : a / b; }
+    static std::string end_of_text() { return "Unexpected end of expression"; }
+    static std::string trailing(std::string_view text, std::size_t pos) {
+        return fmt::format("Unexpected trailing token at offset {}: '{}'", pos, text.substr(pos));
+    }
+    static std::string unexpected(std::string_view text, std::size_t pos) {
+        return fmt::format("Unexpected token at offset {}: '{}'", pos, text.substr(pos));
+    }
+    static std::string unknown(std::string_view written) {
+        return fmt::format("Unknown variable: '{}'", written);
+    }
+};
+
 // The recursive-descent grammar (expression / term / unary / primary) run
 // with an explicit operator stack, so hostile nesting cannot exhaust the
 // call stack. Tokens are examined in exactly the order the descent would
 // examine them, so errors and their positions are the same.
-// `Lookup` maps an upper-cased name to its value (std::optional<double>).
-template <class Lookup>
+// `Lookup` maps an upper-cased name to its value (std::optional<Num>).
+template <class Dialect, class Lookup>
 class Evaluator {
 public:
+    using Num = typename Dialect::Num;
+
     Evaluator(std::string_view text, const Lookup& lookup, std::size_t& position)
         : text_(text), lookup_(lookup), pos_(position) {}
 
-    std::expected<double, std::string> run() {
+    std::expected<Num, std::string> run() {
         bool expect_operand = true;
         while (true) {
             skip_white_space();
             if (expect_operand) {
-                if (pos_ >= text_.size()) return std::unexpected(std::string("Unexpected EOF"));
+                if (pos_ >= text_.size()) return std::unexpected(Dialect::end_of_text());
                 const char c = text_[pos_];
                 if (c == '+') {
                     ++pos_;
@@ -66,17 +172,18 @@ public:
                 } else if (c == '(') {
                     ++pos_;
                     ops_.push_back(Op::Paren);
-                } else if (is_digit(c)) {
-                    auto number = read_number();
+                } else if (Dialect::is_number_start(text_, pos_)) {
+                    auto number = Dialect::read_number(text_, pos_);
                     if (!number) return std::unexpected(std::move(number.error()));
-                    push_operand(*number);
+                    if (!*number) return std::unexpected(Dialect::unexpected(text_, pos_));
+                    push_operand(**number);
                     expect_operand = false;
                 } else if (is_name_start(c)) {
                     auto value = read_name_call(expect_operand);
                     if (!value) return std::unexpected(std::move(value.error()));
                     if (!expect_operand) push_operand(**value);
                 } else {
-                    return std::unexpected(unexpected_character());
+                    return std::unexpected(Dialect::unexpected(text_, pos_));
                 }
                 continue;
             }
@@ -99,9 +206,7 @@ public:
             // The expression at this nesting level is complete.
             reduce_while(is_binary);
             if (ops_.empty()) {
-                if (!at_end) {
-                    return std::unexpected(fmt::format("Unexpected trailing token at offset {}", char_index(pos_)));
-                }
+                if (!at_end) return std::unexpected(Dialect::trailing(text_, pos_));
                 return values_.back();
             }
             const Op barrier = ops_.back();
@@ -119,9 +224,9 @@ public:
                 if (at_end || c != ')') return std::unexpected(std::string("Missing closing function parenthesis"));
                 ++pos_;
                 ops_.pop_back();
-                const double b = values_.back();
+                const Num b = values_.back();
                 values_.pop_back();
-                double& a = values_.back();
+                Num& a = values_.back();
                 // The other operand wins over a NaN, as the game's MIN/MAX do.
                 a = barrier == Op::MinSecond ? std::fmin(a, b) : std::fmax(a, b);
                 apply_signs();
@@ -132,51 +237,16 @@ public:
 private:
     void skip_white_space() {
         while (pos_ < text_.size()) {
-            const auto b = static_cast<unsigned char>(text_[pos_]);
-            if (b < 0x80) {
-                if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
-                    ++pos_;
-                    continue;
-                }
-                return;
-            }
-            std::size_t next = pos_;
-            auto cp = engine::text::decode_utf8(text_, next);
-            if (!cp || !engine::text::is_unicode_whitespace(*cp)) return;
-            pos_ = next;
+            const std::size_t n = Dialect::white_space_at(text_, pos_);
+            if (n == 0) return;
+            pos_ += n;
         }
     }
 
-    // Character index of a byte offset (a malformed byte counts as one character).
-    std::size_t char_index(std::size_t byte_offset) const {
-        std::size_t count = 0;
-        std::size_t p = 0;
-        while (p < byte_offset) {
-            engine::text::decode_utf8(text_, p);
-            ++count;
-        }
-        return count;
-    }
-
-    std::string unexpected_character() const {
-        std::size_t next = pos_;
-        const char32_t cp = engine::text::decode_utf8(text_, next).value_or(U'\uFFFD');
-        std::string ch;
-        engine::text::append_utf8(ch, cp);
-        return fmt::format("Unexpected character '{}' at offset {}", ch, char_index(pos_));
-    }
-
-    std::expected<double, std::string> read_number() {
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && (is_digit(text_[pos_]) || text_[pos_] == '.')) ++pos_;
-        auto value = engine::text::parse_f64_exact(text_.substr(start, pos_ - start));
-        if (!value) return std::unexpected(std::string(value.error()));
-        return *value;
-    }
-
-    // A name, a MIN/MAX opening (then `expect_operand` stays true) or a call
-    // with empty parentheses; the value when the operand is complete.
-    std::expected<std::optional<double>, std::string> read_name_call(bool& expect_operand) {
+    // A name, a MIN/MAX opening (then `expect_operand` stays true) or, where
+    // the dialect has them, a call with empty parentheses; the value when the
+    // operand is complete.
+    std::expected<std::optional<Num>, std::string> read_name_call(bool& expect_operand) {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
         const std::string_view written = text_.substr(start, pos_ - start);
@@ -186,9 +256,9 @@ private:
         if (call && (name == "MIN" || name == "MAX")) {
             ++pos_;
             ops_.push_back(name == "MIN" ? Op::MinFirst : Op::MaxFirst);
-            return std::optional<double>{};
+            return std::optional<Num>{};
         }
-        if (call) {
+        if (Dialect::ZERO_ARGUMENT_CALLS && call) {
             ++pos_;
             skip_white_space();
             if (pos_ >= text_.size() || text_[pos_] != ')') {
@@ -196,13 +266,13 @@ private:
             }
             ++pos_;
         }
-        const std::optional<double> value = lookup_(name);
-        if (!value) return std::unexpected(fmt::format("Unknown variable or function: {}", written));
+        const std::optional<Num> value = lookup_(name);
+        if (!value) return std::unexpected(Dialect::unknown(written));
         expect_operand = false;
         return value;
     }
 
-    void push_operand(double value) {
+    void push_operand(Num value) {
         values_.push_back(value);
         apply_signs();
     }
@@ -220,14 +290,14 @@ private:
         while (!ops_.empty() && pred(ops_.back())) {
             const Op op = ops_.back();
             ops_.pop_back();
-            const double b = values_.back();
+            const Num b = values_.back();
             values_.pop_back();
-            double& a = values_.back();
+            Num& a = values_.back();
             switch (op) {
                 case Op::Add: a = a + b; break;
                 case Op::Sub: a = a - b; break;
                 case Op::Mul: a = a * b; break;
-                case Op::Div: a = a / b; break;
+                case Op::Div: a = Dialect::divide(a, b); break;
                 default: break;
             }
         }
@@ -236,13 +306,14 @@ private:
     std::string_view text_;
     const Lookup& lookup_;
     std::size_t& pos_;
-    std::vector<double> values_;
+    std::vector<Num> values_;
     std::vector<Op> ops_;
 };
 
+template <class Map>
 struct TableLookup {
-    const NutVariables& variables;
-    std::optional<double> operator()(const std::string& name) const {
+    const Map& variables;
+    std::optional<typename Map::mapped_type> operator()(const std::string& name) const {
         auto it = variables.find(name);
         if (it == variables.end()) return std::nullopt;
         return it->second;
@@ -252,7 +323,7 @@ struct TableLookup {
 template <class Lookup>
 std::optional<double> finite_value(std::string_view expression, const Lookup& lookup) {
     std::size_t position = 0;
-    auto value = Evaluator<Lookup>(expression, lookup, position).run();
+    auto value = Evaluator<CombatDialect, Lookup>(expression, lookup, position).run();
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return *value;
 }
@@ -281,8 +352,15 @@ NutArithmeticParser::NutArithmeticParser(std::string_view expression, NutVariabl
 
 std::expected<double, std::string> NutArithmeticParser::parse() {
     position_ = 0;
-    const TableLookup lookup{variables_};
-    return Evaluator<TableLookup>(expression_, lookup, position_).run();
+    const TableLookup<NutVariables> lookup{variables_};
+    return Evaluator<CombatDialect, TableLookup<NutVariables>>(expression_, lookup, position_).run();
+}
+
+std::expected<float, std::string> parse_single_precision_nut_arithmetic(std::string_view expression,
+                                                                     const NutVariablesF32& upper_variables) {
+    std::size_t position = 0;
+    const TableLookup<NutVariablesF32> lookup{upper_variables};
+    return Evaluator<TooltipDialect, TableLookup<NutVariablesF32>>(expression, lookup, position).run();
 }
 
 std::optional<double> evaluate_nut_arithmetic_expression(std::string_view expression, double level,
@@ -290,7 +368,7 @@ std::optional<double> evaluate_nut_arithmetic_expression(std::string_view expres
     // Upper-case first so the level names win over any spelling of them.
     variables = upper_cased(std::move(variables));
     for (const char* name : {"ISLV", "LV", "SLV"}) variables.insert_or_assign(name, level);
-    return finite_value(expression, TableLookup{variables});
+    return finite_value(expression, TableLookup<NutVariables>{variables});
 }
 
 std::uint32_t get_base_skill_level(const CombatFormulaContext& context, std::uint32_t skill_id) {

@@ -33,6 +33,16 @@ private:
 std::optional<double> evaluate_nut_arithmetic_expression(std::string_view expression, double level,
                                                          NutVariables variables);
 
+// The skill tooltips' reading of the same grammar: 32-bit arithmetic, white
+// space taken byte by byte (tab to carriage return, space, 0x85, 0xA0), a
+// number may start with "." and holds at most one, a zero divisor gives 0,
+// a name followed by "(" is a variable unless it is MIN or MAX, and errors
+// give byte offsets and quote the rest of the text. Names are looked up
+// upper-cased, so `upper_variables` must hold upper-case keys.
+using NutVariablesF32 = std::unordered_map<std::string, float>;
+std::expected<float, std::string> parse_single_precision_nut_arithmetic(std::string_view expression,
+                                                                     const NutVariablesF32& upper_variables);
+
 struct CombatFormulaContext {
     std::unordered_map<std::uint32_t, std::uint32_t> base_skill_levels;
     std::unordered_map<std::uint32_t, std::uint32_t> bonus_skill_levels;
