@@ -1,0 +1,3 @@
+#include <cstdint>
+#include <string_view>
+#include <vector>
