@@ -37,7 +37,7 @@ std::string backquoted(std::string_view s) {
 
 }  // namespace
 
-std::string quoted(std::string_view s) {
+std::string quoted_text(std::string_view s) {
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out = "\"";
     for (char ch : s) {
@@ -84,7 +84,7 @@ std::string describe(ValueRef v) {
         case Kind::UInt: return "integer " + backquoted(std::to_string(v.as_uint()));
         case Kind::Double: return "floating point " + backquoted(shortest_double(v.as_double()));
         case Kind::String:
-        case Kind::Key: return "string " + quoted(v.as_string());
+        case Kind::Key: return "string " + quoted_text(v.as_string());
         case Kind::Array: return "sequence";
         case Kind::Object: return "map";
     }

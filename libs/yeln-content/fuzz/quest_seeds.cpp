@@ -7,7 +7,6 @@
 #include "yeln_content/npcs.hpp"
 #include "yeln_content/quests.hpp"
 
-
 std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     using yeln_content::embedded::embedded_text;
     return {

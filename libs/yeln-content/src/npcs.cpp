@@ -96,7 +96,9 @@ std::optional<std::string> normalize_string(std::optional<std::string> text) {
     return std::string(trimmed);
 }
 
-std::string format_scene_path(std::uint32_t scene_id) { return fmt::format("MAP\\{}.SCE", scene_id); }
+std::string format_scene_path(std::uint32_t scene_id) {
+    return fmt::format("MAP\\{}.SCE", scene_id);
+}
 
 namespace {
 
@@ -111,8 +113,12 @@ std::optional<std::string> asset_name(const std::optional<std::string>& text, st
     while (s->ends_with(extension)) s->resize(s->size() - extension.size());
     return engine::text::ascii_upper(*s);
 }
-std::optional<std::string> mesh_stem(const std::optional<std::string>& text) { return asset_name(text, ".ATM"); }
-std::optional<std::string> texture_name(const std::optional<std::string>& text) { return asset_name(text, ".DDS"); }
+std::optional<std::string> mesh_stem(const std::optional<std::string>& text) {
+    return asset_name(text, ".ATM");
+}
+std::optional<std::string> texture_name(const std::optional<std::string>& text) {
+    return asset_name(text, ".DDS");
+}
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
@@ -276,8 +282,8 @@ void mount_legion_adjutant(NpcPlacementDefinition& d) {
 }  // namespace
 
 NpcPlacementDefinition legion_station_placeholder_npc(std::string_view placement_id, std::string_view display_name,
-                                                      std::uint32_t map_x, std::uint32_t map_y,
-                                                      float rotation_degrees, std::string_view npc_body_stem) {
+                                                      std::uint32_t map_x, std::uint32_t map_y, float rotation_degrees,
+                                                      std::string_view npc_body_stem) {
     NpcPlacementDefinition d;
     d.placement_id = placement_id;
     d.display_name = display_name;

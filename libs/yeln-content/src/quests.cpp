@@ -18,8 +18,8 @@ namespace yeln_content::quests {
 using namespace engine::json;
 
 const EnumDesc& json_enum_desc(const QuestCategory*) {
-    static constexpr std::string_view wire[] = {"class_change", "daily",  "divine_form", "family_legion", "green_gear",
-                                                "instance",     "main",   "mount",       "side"};
+    static constexpr std::string_view wire[] = {"class_change", "daily", "divine_form", "family_legion", "green_gear",
+                                                "instance",     "main",  "mount",       "side"};
     static constexpr EnumDesc desc = enumeration("QuestCategory", wire);
     return desc;
 }
@@ -61,9 +61,12 @@ std::string_view role_text(QuestNpcRole role) {
 const RecordDesc& json_record_desc(const QuestNavigationLink*) {
     using T = QuestNavigationLink;
     static constexpr FieldDesc fields[] = {
-        required<&T::raw_target>("rawTarget"), required<&T::destination_type>("destinationType"),
-        required<&T::name>("name"),            required<&T::scene_id>("sceneId"),
-        required<&T::map_x>("mapX"),           required<&T::map_y>("mapY"),
+        required<&T::raw_target>("rawTarget"),
+        required<&T::destination_type>("destinationType"),
+        required<&T::name>("name"),
+        required<&T::scene_id>("sceneId"),
+        required<&T::map_x>("mapX"),
+        required<&T::map_y>("mapY"),
     };
     static constexpr RecordDesc desc = strict_record("QuestNavigationLink", fields);
     return desc;
@@ -90,12 +93,9 @@ const RecordDesc& json_record_desc(const QuestNpcReference*) {
 const RecordDesc& json_record_desc(const QuestObjective*) {
     using T = QuestObjective;
     static constexpr FieldDesc fields[] = {
-        required<&T::ordinal>("ordinal"),
-        required<&T::objective_type>("objectiveType"),
-        optional<&T::target_name>("targetName"),
-        required<&T::required_count>("requiredCount"),
-        required<&T::raw_text>("rawText"),
-        optional<&T::npc_reference>("npcReference"),
+        required<&T::ordinal>("ordinal"),        required<&T::objective_type>("objectiveType"),
+        optional<&T::target_name>("targetName"), required<&T::required_count>("requiredCount"),
+        required<&T::raw_text>("rawText"),       optional<&T::npc_reference>("npcReference"),
     };
     static constexpr RecordDesc desc = strict_record("QuestObjective", fields);
     return desc;
@@ -177,12 +177,9 @@ const RecordDesc& json_record_desc(const QuestNpcBinding*) {
 const RecordDesc& json_record_desc(const UnresolvedQuestNpcReference*) {
     using T = UnresolvedQuestNpcReference;
     static constexpr FieldDesc fields[] = {
-        required<&T::quest_id>("questId"),
-        required<&T::role>("role"),
-        required<&T::name>("name"),
-        required<&T::raw_text>("rawText"),
-        required<&T::reason>("reason"),
-        required<&T::candidate_placement_ids>("candidatePlacementIds"),
+        required<&T::quest_id>("questId"), required<&T::role>("role"),
+        required<&T::name>("name"),        required<&T::raw_text>("rawText"),
+        required<&T::reason>("reason"),    required<&T::candidate_placement_ids>("candidatePlacementIds"),
     };
     static constexpr RecordDesc desc = strict_record("UnresolvedQuestNpcReference", fields);
     return desc;
@@ -246,7 +243,9 @@ constexpr std::string_view QUORM_SIDE_PREFIX = "QUORM/Quests/Side Quest";
 constexpr std::string_view QUORM_HIGH_MAIN_KEY = "quormHighMain";
 
 using Failure = std::unexpected<QuestCatalogError>;
-Failure invalid(std::string message) { return Failure(QuestCatalogError::invalid(std::move(message))); }
+Failure invalid(std::string message) {
+    return Failure(QuestCatalogError::invalid(std::move(message)));
+}
 
 using detail::is_blank;
 
@@ -276,21 +275,22 @@ std::expected<void, QuestCatalogError> check_reference_role(const QuestDefinitio
                                                             std::string_view slot, QuestNpcRole expected,
                                                             std::string_view expected_word) {
     if (r.role != expected)
-        return invalid(fmt::format("quest {} {} has role {} instead of {}", q.id, slot, role_text(r.role), expected_word));
+        return invalid(
+            fmt::format("quest {} {} has role {} instead of {}", q.id, slot, role_text(r.role), expected_word));
     return validate_npc_reference(q.id, r);
 }
 
 std::expected<void, QuestCatalogError> check_quest(const QuestDefinition& q) {
     if (!q.id.starts_with(QUEST_ID_PREFIX) || engine::text::trim(q.id) != q.id)
-        return invalid(fmt::format("quest ID {} is not a normalized stable quest ID", quoted(q.id)));
+        return invalid(fmt::format("quest ID {} is not a normalized stable quest ID", engine::json::quoted_text(q.id)));
     if (is_blank(q.name)) return invalid(fmt::format("quest {} has an empty name", q.id));
     if (!q.original_quest_id) {
         if (q.offer_dialogue || q.progress_dialogue || q.completion_dialogue || q.official_description ||
             !q.navigation_links.empty())
             return invalid(fmt::format("quest {} has recovered localization without an original quest ID", q.id));
     } else if (!ascii_digits(*q.original_quest_id)) {
-        return invalid(
-            fmt::format("quest {} has invalid recovered original quest ID {}", q.id, quoted(*q.original_quest_id)));
+        return invalid(fmt::format("quest {} has invalid recovered original quest ID {}", q.id,
+                                   engine::json::quoted_text(*q.original_quest_id)));
     }
     if (q.source_refs.empty() || std::any_of(q.source_refs.begin(), q.source_refs.end(), is_blank))
         return invalid(fmt::format("quest {} must have non-empty source references", q.id));
@@ -311,7 +311,8 @@ std::expected<void, QuestCatalogError> check_quest(const QuestDefinition& q) {
     for (std::size_t i = 0; i < q.objectives.size(); ++i) {
         const auto& o = q.objectives[i];
         if (o.ordinal != i)
-            return invalid(fmt::format("quest {} objective ordinal {} is out of sequence at index {}", q.id, o.ordinal, i));
+            return invalid(
+                fmt::format("quest {} objective ordinal {} is out of sequence at index {}", q.id, o.ordinal, i));
         if (!o.npc_reference) continue;
         if (o.npc_reference->role != QuestNpcRole::Objective)
             return invalid(fmt::format("quest {} objective {} NPC has role {} instead of objective", q.id, o.ordinal,
@@ -373,15 +374,16 @@ std::expected<void, QuestCatalogError> check_bindings(const QuestCatalogDocument
         if (is_blank(b.placement_id) || is_blank(b.matched_display_name) || is_blank(b.match_method) ||
             !std::isfinite(b.confidence) || b.confidence < 0.0 || b.confidence > 1.0)
             return invalid(fmt::format("quest {} has an invalid NPC binding for placement {}", b.quest_id,
-                                       quoted(b.placement_id)));
+                                       engine::json::quoted_text(b.placement_id)));
         const Triple t{b.quest_id, b.role, b.placement_id};
         if (!rows.insert(t).second)
-            return invalid(fmt::format("quest {} repeats its {} binding to placement {}", b.quest_id,
-                                       role_text(b.role), b.placement_id));
+            return invalid(fmt::format("quest {} repeats its {} binding to placement {}", b.quest_id, role_text(b.role),
+                                       b.placement_id));
         if (!selected.contains(t))
-            return invalid(fmt::format("quest {} has a {} binding to placement {} that is not selected by a bound NPC "
-                                       "reference",
-                                       b.quest_id, role_text(b.role), b.placement_id));
+            return invalid(
+                fmt::format("quest {} has a {} binding to placement {} that is not selected by a bound NPC "
+                            "reference",
+                            b.quest_id, role_text(b.role), b.placement_id));
     }
     for (const auto& [quest_id, role, candidate] : selected) {
         if (!rows.contains(Triple{quest_id, role, candidate}))
@@ -424,8 +426,8 @@ std::expected<void, QuestCatalogError> check_audit(const QuestCatalogDocument& d
                                         a.recovered_localization_ambiguous_count +
                                         a.recovered_localization_unmatched_count;
     if (localized != RECOVERED_LOCALIZATION_TOTAL)
-        return invalid(fmt::format("recovered localization audit does not account for {} quests",
-                                   RECOVERED_LOCALIZATION_TOTAL));
+        return invalid(
+            fmt::format("recovered localization audit does not account for {} quests", RECOVERED_LOCALIZATION_TOTAL));
     if (a.tolu_record_count != tolu) return invalid("audit toluRecordCount does not match quest sourceRefs");
     const auto gap = a.gap_counts_by_source.find(std::string(QUORM_HIGH_MAIN_KEY));
     if (gap == a.gap_counts_by_source.end() || gap->second != quorm_high_main)
@@ -463,8 +465,7 @@ std::expected<void, QuestCatalogError> check_audit(const QuestCatalogDocument& d
 
 }  // namespace
 
-std::expected<void, QuestCatalogError> validate_npc_reference(std::string_view quest_id,
-                                                              const QuestNpcReference& r) {
+std::expected<void, QuestCatalogError> validate_npc_reference(std::string_view quest_id, const QuestNpcReference& r) {
     const auto role = role_text(r.role);
     if (is_blank(r.name) || is_blank(r.raw_text))
         return invalid(fmt::format("quest {} has an NPC reference with an empty name or rawText", quest_id));
@@ -481,8 +482,8 @@ std::expected<void, QuestCatalogError> validate_npc_reference(std::string_view q
     switch (r.binding_status) {
         case QuestNpcBindingStatus::Bound:
             if (candidates == 0 || r.unresolved_reason)
-                return invalid(fmt::format("quest {} has a bound {} NPC without candidates or with an unresolved reason",
-                                           quest_id, role));
+                return invalid(fmt::format(
+                    "quest {} has a bound {} NPC without candidates or with an unresolved reason", quest_id, role));
             break;
         case QuestNpcBindingStatus::Ambiguous:
             if (candidates < 2 || !reason)
@@ -531,7 +532,8 @@ std::expected<QuestCatalog, QuestCatalogError> parse_quest_catalog(std::string_v
     return catalog;
 }
 
-std::expected<void, QuestCatalogError> QuestCatalog::validate_npc_bindings(const npcs::NpcPlacements& placements) const {
+std::expected<void, QuestCatalogError> QuestCatalog::validate_npc_bindings(
+    const npcs::NpcPlacements& placements) const {
     TextMap<std::uint32_t> scene_of;
     for (const auto& [scene_id, list] : placements) {
         for (const auto& p : list) {
@@ -549,8 +551,9 @@ std::expected<void, QuestCatalogError> QuestCatalog::validate_npc_bindings(const
         if (found == scene_of.end())
             return invalid(fmt::format("quest {} binds to missing NPC placement {}", b.quest_id, b.placement_id));
         if (found->second != b.scene_id)
-            return invalid(fmt::format("quest {} binds NPC placement {} to scene {}, but the placement belongs to scene {}",
-                                       b.quest_id, b.placement_id, b.scene_id, found->second));
+            return invalid(
+                fmt::format("quest {} binds NPC placement {} to scene {}, but the placement belongs to scene {}",
+                            b.quest_id, b.placement_id, b.scene_id, found->second));
     }
     for (const auto& q : document_.quests) {
         std::optional<QuestCatalogError> missing;
@@ -629,9 +632,12 @@ std::string plain_quest_text(std::string_view text) {
     untagged.reserve(s.size());
     bool in_tag = false;
     for (char c : s) {
-        if (in_tag) in_tag = c != '>';
-        else if (c == '<') in_tag = true;
-        else untagged.push_back(c);
+        if (in_tag)
+            in_tag = c != '>';
+        else if (c == '<')
+            in_tag = true;
+        else
+            untagged.push_back(c);
     }
     // "&amp;" first, so a twice-encoded entity comes out decoded twice.
     constexpr std::pair<std::string_view, std::string_view> ENTITIES[] = {

@@ -154,7 +154,7 @@ std::optional<std::string> normalize_string(std::optional<std::string> text);
 std::string format_scene_path(std::uint32_t scene_id);
 // A built-in archetype NPC of the legion station scene.
 NpcPlacementDefinition legion_station_placeholder_npc(std::string_view placement_id, std::string_view display_name,
-                                                      std::uint32_t map_x, std::uint32_t map_y,
-                                                      float rotation_degrees, std::string_view npc_body_stem);
+                                                      std::uint32_t map_x, std::uint32_t map_y, float rotation_degrees,
+                                                      std::string_view npc_body_stem);
 
 }  // namespace yeln_content::npcs

@@ -72,7 +72,7 @@ private:
 std::string describe(ValueRef value);
 // A text as error texts quote it: in double quotes, with '"' and '\\' escaped
 // and control characters as \\n, \\r, \\t, \\0 or \\u{hex}.
-std::string quoted(std::string_view text);
+std::string quoted_text(std::string_view text);
 
 enum class Presence : std::uint8_t {
     Required,      // absent fails; null fails
