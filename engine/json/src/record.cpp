@@ -35,7 +35,9 @@ std::string backquoted(std::string_view s) {
     return out;
 }
 
-std::string quoted(std::string_view s) {
+}  // namespace
+
+std::string quoted_text(std::string_view s) {
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out = "\"";
     for (char ch : s) {
@@ -62,6 +64,8 @@ std::string quoted(std::string_view s) {
     return out;
 }
 
+namespace {
+
 // Numbers in error texts: plain for decimal exponents -5 to 15, else "1e20".
 std::string shortest_double(double d) {
     if (std::isnan(d)) return "NaN";
@@ -80,7 +84,7 @@ std::string describe(ValueRef v) {
         case Kind::UInt: return "integer " + backquoted(std::to_string(v.as_uint()));
         case Kind::Double: return "floating point " + backquoted(shortest_double(v.as_double()));
         case Kind::String:
-        case Kind::Key: return "string " + quoted(v.as_string());
+        case Kind::Key: return "string " + quoted_text(v.as_string());
         case Kind::Array: return "sequence";
         case Kind::Object: return "map";
     }
@@ -183,6 +187,27 @@ namespace {
 
 std::string elements_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " element" : " elements"); }
 
+// "expected one of `a`, `b`", "expected `a` or `b`", "expected `a`".
+template <class Words>
+std::string listing(const Words& words) {
+    const auto n = words.size();
+    if (n == 1) return backquoted(words[0]);
+    if (n == 2) return backquoted(words[0]) + " or " + backquoted(words[1]);
+    std::string out = "one of ";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) out += ", ";
+        out += backquoted(words[i]);
+    }
+    return out;
+}
+
+std::string expected_fields(const RecordDesc& d) {
+    std::vector<std::string_view> keys;
+    keys.reserve(d.fields.size());
+    for (const auto& f : d.fields) keys.push_back(f.key);
+    return "expected " + listing(keys);
+}
+
 std::size_t find_field(const RecordDesc& d, std::string_view key, std::size_t hint) {
     const auto n = d.fields.size();
     // Keys mostly arrive in table order: try the next field first.
@@ -203,7 +228,11 @@ bool read_record(const RecordDesc& d, void* out, ValueRef v, ReadContext& ctx) {
         for (auto m : v.members()) {
             const auto key = m.key.as_string();
             const auto i = find_field(d, key, hint);
-            if (i == n) continue;
+            if (i == n) {
+                if (!d.deny_unknown_fields) continue;
+                return ctx.fail(ErrorKind::UnknownField, "unknown field " + backquoted(key) + ", " + expected_fields(d),
+                                m.key, Anchor::End);
+            }
             hint = i + 1;
             const std::uint64_t bit = std::uint64_t{1} << i;
             if (seen & bit) {
@@ -271,17 +300,7 @@ void write_members(const RecordDesc& d, const void* in, std::string& out) {
 }
 
 namespace {
-std::string expected_variants(const EnumDesc& d) {
-    const auto& w = d.wire;
-    if (w.size() == 1) return backquoted(w[0]);
-    if (w.size() == 2) return backquoted(w[0]) + " or " + backquoted(w[1]);
-    std::string out = "one of ";
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (i) out += ", ";
-        out += backquoted(w[i]);
-    }
-    return out;
-}
+std::string expected_variants(const EnumDesc& d) { return listing(d.wire); }
 
 bool match_variant(const EnumDesc& d, ValueRef name, ReadContext& ctx, std::size_t& index) {
     const auto s = name.as_string();
@@ -297,7 +316,8 @@ bool match_variant(const EnumDesc& d, ValueRef name, ReadContext& ctx, std::size
 }  // namespace
 
 bool read_enum(const EnumDesc& d, ValueRef v, ReadContext& ctx, std::size_t& index) {
-    if (v.kind() == Kind::String) return match_variant(d, v, ctx, index);
+    // A key names a variant too (maps keyed by an enumeration).
+    if (v.is_string()) return match_variant(d, v, ctx, index);
     if (v.is_object()) {
         // A single-key object whose value is null names the variant by its key.
         if (ctx.from_text()) {

@@ -104,6 +104,22 @@ const engine::json::RecordDesc& json_record_desc(const Numbers*) {
     return desc;
 }
 
+struct Strict {
+    std::uint32_t a = 0;
+    std::optional<std::string> b;
+    std::map<Mode, std::uint32_t> moods;
+};
+const engine::json::RecordDesc& json_record_desc(const Strict*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {
+        required<&Strict::a>("a"),
+        optional<&Strict::b>("b"),
+        defaulted<&Strict::moods>("moods"),
+    };
+    static constexpr RecordDesc desc = strict_record("Strict", fields);
+    return desc;
+}
+
 }  // namespace fixture
 
 namespace {
@@ -501,4 +517,32 @@ TEST(JsonWriter, PrettyLayoutOfCompactText) {
               "{\n  \"a\": 1,\n  \"b\": [\n    true,\n    false\n  ],\n  \"c\": {},\n  \"d\": [],\n"
               "  \"e\": \"x,{:}\\\"y\"\n}");
     EXPECT_EQ(engine::json::pretty_from_compact("[]"), "[]");
+}
+
+TEST(JsonRecord, StrictRecordsRejectUnlistedKeys) {
+    struct Case {
+        const char* text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":null})", "ok"},
+        {R"({"a":1,"c":2})", "unknown field `c`, expected one of `a`, `b`, `moods` at line 1 column 10"},
+        // An unlisted key given twice is reported as unlisted, not as repeated.
+        {R"({"c":1,"c":1})", "unknown field `c`, expected one of `a`, `b`, `moods` at line 1 column 4"},
+        {R"({"a":1,"a":1})", "duplicate field `a` at line 1 column 10"},
+        {R"({"a":1,"moods":{"angry":2,"calm":1}})", "ok"},
+        {R"({"a":1,"moods":{"Calm":1}})",
+         "unknown variant `Calm`, expected one of `calm`, `angry`, `sleepy` at line 1 column 22"},
+        {R"({"a":1,"moods":{"calm":-1}})", "invalid value: integer `-1`, expected u32 at line 1 column 25"},
+    };
+    for (const auto& c : cases) {
+        auto r = from_text<fixture::Strict>(c.text);
+        EXPECT_EQ(r ? std::string("ok") : r.error().message(), c.result) << c.text;
+    }
+    auto r = from_text<fixture::Strict>(R"({"a":1,"moods":{"sleepy":3,"calm":1,"sleepy":4}})");
+    ASSERT_TRUE(r);
+    // Ordered by the enumeration, the later of a repeated key kept.
+    EXPECT_EQ(engine::json::to_text(r->moods), R"({"calm":1,"sleepy":4})");
+    // Records declared without strictness still skip unlisted keys.
+    EXPECT_EQ(text_error(R"({"count":1,"at":{"x":1,"y":2},"other":[1]})"), "ok");
 }

@@ -3,13 +3,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-std::vector<std::uint8_t> seed(std::uint8_t reader, std::string_view text) {
-    std::vector<std::uint8_t> out{reader};
-    out.insert(out.end(), text.begin(), text.end());
-    return out;
-}
-}  // namespace
+#include "seed.hpp"
 
 std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     return {

@@ -18,6 +18,7 @@ enum class ErrorKind : std::uint8_t {
     InvalidType,
     InvalidValue,
     UnknownVariant,
+    UnknownField,      // a key that a strict record does not list
 };
 
 struct Position {

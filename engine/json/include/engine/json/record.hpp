@@ -19,7 +19,8 @@
 // the record's own namespace. Defaults are the members' initialisers: a
 // defaulted field keeps its initial value when the key is absent. Optional
 // fields are std::optional members. Enumerations declare json_enum_desc the
-// same way, their values numbered 0.. in table order.
+// same way, their values numbered 0.. in table order. Keys a record does not
+// list are skipped, unless the record is declared with strict_record.
 
 #include <array>
 #include <concepts>
@@ -69,6 +70,9 @@ private:
 // "boolean `true`", "integer `5`", "floating point `1.5`", "map", "sequence",
 // "string \"abc\"".
 std::string describe(ValueRef value);
+// A text as error texts quote it: in double quotes, with '"' and '\\' escaped
+// and control characters as \\n, \\r, \\t, \\0 or \\u{hex}.
+std::string quoted_text(std::string_view text);
 
 enum class Presence : std::uint8_t {
     Required,      // absent fails; null fails
@@ -90,6 +94,7 @@ struct FieldDesc {
 struct RecordDesc {
     std::string_view name;
     std::span<const FieldDesc> fields;
+    bool deny_unknown_fields = false;  // an unlisted key fails the read
 };
 
 struct EnumDesc {
@@ -104,6 +109,13 @@ template <std::size_t N>
 consteval RecordDesc record(std::string_view name, const FieldDesc (&fields)[N]) {
     static_assert(N >= 1 && N <= MAX_RECORD_FIELDS);
     return RecordDesc{name, fields};
+}
+
+// As record(), but a key that is not in the table is an error.
+template <std::size_t N>
+consteval RecordDesc strict_record(std::string_view name, const FieldDesc (&fields)[N]) {
+    static_assert(N >= 1 && N <= MAX_RECORD_FIELDS);
+    return RecordDesc{name, fields, true};
 }
 
 template <std::size_t N>
@@ -289,6 +301,26 @@ struct Codec<std::map<std::string, X>> {
     }
 };
 
+// Keys that are enumeration words, ordered by the enumeration; an unknown
+// word fails; a key given twice keeps its last value.
+template <Enumeration E, class X>
+struct Codec<std::map<E, X>> {
+    static bool read(std::map<E, X>& out, ValueRef v, ReadContext& ctx) {
+        if (!v.is_object()) return ctx.invalid_type(v, "a map");
+        out.clear();
+        const auto& desc = json_enum_desc(static_cast<const E*>(nullptr));
+        for (auto m : v.members()) {
+            std::size_t index = 0;
+            if (!read_enum(desc, m.key, ctx, index)) return false;
+            X x{};
+            if (!Codec<X>::read(x, m.value, ctx)) return false;
+            out.insert_or_assign(static_cast<E>(index), std::move(x));
+        }
+        return true;
+    }
+    static void write(const std::map<E, X>& in, std::string& out);
+};
+
 template <Enumeration E>
 struct Codec<E> {
     static bool read(E& out, ValueRef v, ReadContext& ctx) {
@@ -392,6 +424,20 @@ std::string to_text(const T& value) {
     std::string out;
     Codec<T>::write(value, out);
     return out;
+}
+
+template <Enumeration E, class X>
+void Codec<std::map<E, X>>::write(const std::map<E, X>& in, std::string& out) {
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [k, x] : in) {
+        if (!first) out.push_back(',');
+        first = false;
+        Codec<E>::write(k, out);
+        out.push_back(':');
+        Codec<X>::write(x, out);
+    }
+    out.push_back('}');
 }
 
 template <Record R>
