@@ -13,7 +13,7 @@ namespace {
 
 void BM_DecodeAndConvertMediumTree(benchmark::State& state) {
     engine::log::set_filter(engine::log::Filter(engine::log::Level::Warn));
-    const auto bytes = tree_fixtures::tree_file(static_cast<float>(state.range(0)));
+    const auto bytes = tree_fixtures::medium_tree_file();
     std::size_t vertices = 0;
     for (auto _ : state) {
         auto tree = yeln_durizirir::ffi::decode_spt(bytes, "medium");
@@ -33,7 +33,6 @@ void BM_DecodeAndConvertMediumTree(benchmark::State& state) {
                                                            benchmark::Counter::kIsRate);
     state.counters["vertices"] = static_cast<double>(vertices);
 }
-// Branch frequency 16 gives a medium tree of a few thousand vertices.
-BENCHMARK(BM_DecodeAndConvertMediumTree)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndConvertMediumTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace

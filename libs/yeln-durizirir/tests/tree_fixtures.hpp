@@ -16,17 +16,21 @@
 namespace tree_fixtures {
 
 using durizirir::testing::SptWriter;
+using durizirir::testing::SptField;
 using sample_tree::level;
 
-// A three-level tree with card leaves and fronds; `frequency` grows the
-// branch count (3 gives a small tree, 8 a medium one). The leaf texture is
-// named `leaf_texture` inside the file.
-inline std::vector<std::uint8_t> tree_file(float frequency = 4.0f, std::string_view leaf_texture = "leaf.dds",
-                                           bool fronds = true) {
+inline std::vector<SptField> length_segments(std::vector<SptField> fields, int segments) {
+    for (SptField& f : fields)
+        if (f.token == 6009) f.value = segments;
+    return fields;
+}
+
+// Three branch levels with card leaves and, when asked, fronds. The leaf
+// texture is named `leaf_texture` inside the file.
+inline std::vector<std::uint8_t> tree_file_with_levels(const std::vector<std::vector<SptField>>& levels, float size,
+                                                       std::string_view leaf_texture, bool fronds) {
     SptWriter w;
-    w.begin_file().general_tree({{2005, 5}, {2006, 10.0f}},
-                                {level(1.0f, 0.05f, frequency + 2.0f, 6), level(0.4f, 0.3f, frequency + 1.0f, 4),
-                                 level(0.3f, 0.3f, frequency, 3)});
+    w.begin_file().general_tree({{2005, 5}, {2006, size}}, levels);
     w.token(1004).token(1009).i32(1006).i32(1).i32(1007).token(4003).str(std::string(leaf_texture)).token(4005)
         .vec3(0.1f, 0.1f, 0.0f).token(1008).i32(1010).token(3001).i32(2).token(1005);
     w.token(1001);
@@ -41,6 +45,21 @@ inline std::vector<std::uint8_t> tree_file(float frequency = 4.0f, std::string_v
             .token(13008).i32(1).i32(14000).token(14002).str("frond.dds").token(14001).token(13001);
     }
     return w.take();
+}
+
+// A small tree; `frequency` grows its branch count.
+inline std::vector<std::uint8_t> tree_file(float frequency = 4.0f, std::string_view leaf_texture = "leaf.dds",
+                                           bool fronds = true) {
+    return tree_file_with_levels({level(1.0f, 0.05f, frequency + 2.0f, 6), level(0.4f, 0.3f, frequency + 1.0f, 4),
+                                  level(0.3f, 0.3f, frequency, 3)},
+                                 10.0f, leaf_texture, fronds);
+}
+
+// A medium tree: a larger crown of longer, rounder branches.
+inline std::vector<std::uint8_t> medium_tree_file() {
+    return tree_file_with_levels({length_segments(level(1.0f, 0.05f, 40.0f, 12), 12),
+                                  length_segments(level(0.45f, 0.35f, 20.0f, 8), 6), level(0.35f, 0.3f, 8.0f, 4)},
+                                 30.0f, "leaf.dds", true);
 }
 
 struct Record {
