@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "tree_fixtures.hpp"
 #include "yeln_durizirir/ffi.hpp"
+#include "yeln_durizirir/sdk_mesh.hpp"
 
 namespace {
 
@@ -176,6 +179,21 @@ TEST(RuntimeDecode, ASyntheticTreeBecomesOwnedParts) {
     auto bad = decode_spt(junk, "junk");
     ASSERT_FALSE(bad);
     EXPECT_FALSE(bad.error().empty());
+}
+
+TEST(RuntimeDecode, ToolHelperReadsATreeFromDisk) {
+    const auto path = std::filesystem::temp_directory_path() / "yeln_tree_bridge_tool_helper.spt";
+    const auto bytes = tree_fixtures::tree_file(2.0f);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto mesh = yeln_durizirir::sdk_mesh::decode_tree_mesh_from_spt_file(path, "disk");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(mesh) << mesh.error();
+    EXPECT_EQ(mesh->name, "disk");
+    EXPECT_FALSE(mesh->branches.indices.empty());
+    EXPECT_FALSE(yeln_durizirir::sdk_mesh::decode_tree_mesh_from_spt_file(path, "gone"));
 }
 
 }  // namespace

@@ -121,3 +121,42 @@ TEST(LeafSections, MeshLeafTexturesAndStoredInstances) {
 }
 
 }  // namespace
+
+namespace {
+
+ffi::SdkTreeMesh card_only_tree() {
+    ffi::SdkTreeMesh t;
+    t.name = "oak";
+    for (int k = 0; k < 4; ++k) {
+        t.card_leaves.card_centers.insert(t.card_leaves.card_centers.end(), {0, 0, 0});
+        t.card_leaves.card_data.insert(t.card_leaves.card_data.end(), {1, 1, float(k)});
+        t.card_leaves.card_uvs.insert(t.card_leaves.card_uvs.end(), {0, 0});
+    }
+    t.card_leaves.card_indices = {0, 1, 2, 0, 2, 3};
+    return t;
+}
+
+TEST(TreeTextureChoice, LeafFallsBackToTheFrondTextureAndEmptyTreesAreDropped) {
+    const auto dir = yeln_fixture::GameDirBuilder()
+                         .file("durizirir.bhl", kDir + "OAK_FRONDS.DDS", dds(yeln_fixture::rgb565(0, 0, 31)))
+                         .build();
+    auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(dir.path(), "test");
+    ASSERT_TRUE(catalog);
+    const auto asset = scene::decode_asset_from_sdk(*catalog, "oak", bytes_of("no names"), card_only_tree());
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->name, "oak");
+    EXPECT_TRUE(asset->card_leaves.card_leaf);
+    // Decoded trees keep their images as read and flip V instead.
+    EXPECT_EQ(asset->card_leaves.uvs[0], glm::vec2(0, 1));
+    EXPECT_FALSE(asset->branch_texture);
+    ASSERT_TRUE(asset->frond_texture);
+    EXPECT_EQ(asset->frond_texture->path, kDir + "OAK_FRONDS.DDS");
+    ASSERT_TRUE(asset->leaf_texture);
+    EXPECT_EQ(asset->leaf_texture->path, kDir + "OAK_FRONDS.DDS");
+
+    ffi::SdkTreeMesh empty = card_only_tree();
+    empty.card_leaves.card_indices.clear();
+    EXPECT_FALSE(scene::decode_asset_from_sdk(*catalog, "oak", {}, empty));
+}
+
+}  // namespace
