@@ -29,8 +29,8 @@ void BM_DecodeAndConvertMediumTree(benchmark::State& state) {
                    cards.positions.size();
         benchmark::DoNotOptimize(vertices);
     }
-    state.counters["trees_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                           benchmark::Counter::kIsRate);
+    state.counters["trees_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_DecodeAndConvertMediumTree)->Unit(benchmark::kMillisecond);

@@ -16,10 +16,12 @@ bool begin_tree_stage(scene_state::DurizIrirCatalog& catalog) {
 }
 
 TreeTaskOutput run_tree_task(std::shared_ptr<const yeln_archive::catalog::LpqCatalog> archives,
-                             std::vector<std::uint8_t> scene_bytes, yeln_durizirir::placement::PlacementSpace space) {
+                             std::vector<std::uint8_t> scene_bytes,
+                             yeln_durizirir::placement::PlacementSpace space) {
     TreeTaskOutput out;
     if (archives == nullptr) return out;
-    out.instances = yeln_durizirir::scene::load_durizirir_scene(out.cache, *archives, scene_bytes, space, 0.0f);
+    out.instances =
+        yeln_durizirir::scene::load_durizirir_scene(out.cache, *archives, scene_bytes, space, 0.0f);
     return out;
 }
 

@@ -29,7 +29,8 @@ bool begin_tree_stage(scene_state::DurizIrirCatalog& catalog);
 // The task's work, on any thread: a new cache filled with the scene's trees
 // (trees read from the archives only) and the placed trees.
 TreeTaskOutput run_tree_task(std::shared_ptr<const yeln_archive::catalog::LpqCatalog> archives,
-                             std::vector<std::uint8_t> scene_bytes, yeln_durizirir::placement::PlacementSpace space);
+                             std::vector<std::uint8_t> scene_bytes,
+                             yeln_durizirir::placement::PlacementSpace space);
 
 // The task's cache replaces the catalog's; the instances go to the caller.
 std::vector<yeln_durizirir::scene::DurizIrirSceneInstance> install_tree_task_output(

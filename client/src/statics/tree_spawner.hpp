@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include <glm/glm.hpp>
 #include <engine/render/mesh.hpp>
 #include <engine/transform/transform.hpp>
+#include <glm/glm.hpp>
 #include <yeln_durizirir/sdk_mesh.hpp>
 
 namespace yeln_client::tree_spawner {
@@ -32,7 +32,8 @@ struct DurizIrirMeshBatch : TreeVertexStreams {
     // Appends one copy moved by `transform` (scale, rotation, translation).
     // Returns false and leaves the batch unchanged when an index of `data`
     // lies past its vertices or the batch's vertex numbers would pass 32 bits.
-    bool push_transformed(const DurizIrirMeshData& data, const engine::Transform& transform, TreePartKind kind);
+    bool push_transformed(const DurizIrirMeshData& data, const engine::Transform& transform,
+                          TreePartKind kind);
     bool push_branch_or_frond(const DurizIrirMeshData& d, const engine::Transform& t) {
         return push_transformed(d, t, TreePartKind::BranchOrFrond);
     }

@@ -8,17 +8,18 @@
 #include <yeln_fixture/game_dir.hpp>
 #include <yeln_fixture/sce.hpp>
 
-#include "tree_fixtures.hpp"
 #include "statics/tree_scene_stage.hpp"
+#include "tree_fixtures.hpp"
 
 namespace {
 
 using namespace yeln_client;
 
 TEST(TreeSceneStage, TaskFillsANewCacheThatReplacesTheCatalogs) {
-    const auto dir = yeln_fixture::GameDirBuilder()
-                         .file("durizirir.bhl", "DURIZIRIR\\DATA\\TREEMODELS\\ELM.SPT", tree_fixtures::tree_file(3.0f))
-                         .build();
+    const auto dir =
+        yeln_fixture::GameDirBuilder()
+            .file("durizirir.bhl", "DURIZIRIR\\DATA\\TREEMODELS\\ELM.SPT", tree_fixtures::tree_file(3.0f))
+            .build();
     auto archives = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(dir.path(), "test");
     ASSERT_TRUE(archives);
     scene_state::DurizIrirCatalog catalog;

@@ -26,9 +26,19 @@ std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     {
         // Leaf textures with mesh entries, then the blocks that flag them.
         yeln_fixture::ByteWriter w;
-        w.i32(1009).i32(1006).i32(2).i32(1007).i32(4003).i32(12).text("textures\\a.dds").i32(4000).u8(1).i32(1008);
+        w.i32(1009)
+            .i32(1006)
+            .i32(2)
+            .i32(1007)
+            .i32(4003)
+            .i32(12)
+            .text("textures\\a.dds")
+            .i32(4000)
+            .u8(1)
+            .i32(1008);
         w.i32(1007).i32(4001).zeros(12).i32(4002).zeros(4).i32(1008);
-        w.i32(72000).i32(7000).i32(72001).u8(1).i32(72003).i32(0).i32(72002).zeros(4).i32(7000).i32(72001).u8(0);
+        w.i32(72000).i32(7000).i32(72001).u8(1).i32(72003).i32(0).i32(72002).zeros(4).i32(7000).i32(72001).u8(
+            0);
         w.text(" bark\\tree_bark.tga  leaves/Oak_LEAF.dds ").i32(7004);
         seeds.push_back(w.take());
     }

@@ -13,7 +13,9 @@ std::vector<std::string> named(std::string_view tree_name, std::initializer_list
     return with_tga_alternates(std::move(out));
 }
 
-bool ends_with_dds(std::string_view p) { return p.ends_with(".DDS"); }
+bool ends_with_dds(std::string_view p) {
+    return p.ends_with(".DDS");
+}
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <optional>
 
+#include <fmt/format.h>
 #include <engine/core/env.hpp>
 #include <engine/log/log.hpp>
 #include <engine/unicode/unicode.hpp>
-#include <fmt/format.h>
 
 #include "yeln_durizirir/procedural_cache.hpp"
 
@@ -37,7 +37,8 @@ bool skip_procedural_cache() {
 
 std::optional<std::string> check_counts(std::string_view asset, std::string_view part, std::int32_t vertices,
                                         std::int32_t indices) {
-    const auto check = [&](std::int32_t n, std::int64_t limit, std::string_view what) -> std::optional<std::string> {
+    const auto check = [&](std::int32_t n, std::int64_t limit,
+                           std::string_view what) -> std::optional<std::string> {
         if (n < 0) return fmt::format("{}: SDK returned negative {} for {}", asset, what, part);
         if (n > limit) return fmt::format("{}: SDK returned implausible {} {} for {}", asset, what, n, part);
         return std::nullopt;
@@ -54,7 +55,8 @@ std::vector<T> copy_stream(const T* p, std::size_t n) {
 
 // Indices as unsigned, each inside the part's vertices: a decoder that hands
 // out anything else is not trusted with the rest of the tree.
-std::expected<std::vector<std::uint32_t>, std::string> copy_indices(std::string_view asset, std::string_view part,
+std::expected<std::vector<std::uint32_t>, std::string> copy_indices(std::string_view asset,
+                                                                    std::string_view part,
                                                                     const std::int32_t* p, std::int32_t count,
                                                                     std::int32_t vertices) {
     std::vector<std::uint32_t> out;
@@ -62,8 +64,8 @@ std::expected<std::vector<std::uint32_t>, std::string> copy_indices(std::string_
     out.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         if (p[i] < 0 || p[i] >= vertices)
-            return std::unexpected(
-                fmt::format("{}: SDK returned index {} outside {} vertices for {}", asset, p[i], vertices, part));
+            return std::unexpected(fmt::format("{}: SDK returned index {} outside {} vertices for {}", asset,
+                                               p[i], vertices, part));
         out.push_back(static_cast<std::uint32_t>(p[i]));
     }
     return out;
@@ -72,7 +74,8 @@ std::expected<std::vector<std::uint32_t>, std::string> copy_indices(std::string_
 std::string error_text(const char* text) {
     if (text == nullptr) return "unknown error";
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-    return engine::unicode::decode_lossy(std::span(bytes, std::strlen(text)), engine::unicode::Encoding::Utf8);
+    return engine::unicode::decode_lossy(std::span(bytes, std::strlen(text)),
+                                         engine::unicode::Encoding::Utf8);
 }
 
 std::expected<SdkTreeMesh, std::string> convert(const SptDecodeResult& r, std::string_view asset_name) {
@@ -117,9 +120,11 @@ const SptShimApi& runtime_shim() {
     return api;
 }
 
-std::expected<SdkMeshPart, std::string> mesh_buffers_to_sdk(std::string_view asset_name, std::string_view part_name,
+std::expected<SdkMeshPart, std::string> mesh_buffers_to_sdk(std::string_view asset_name,
+                                                            std::string_view part_name,
                                                             const CMeshBuffers& b) {
-    if (auto e = check_counts(asset_name, part_name, b.vertex_count, b.index_count)) return std::unexpected(*e);
+    if (auto e = check_counts(asset_name, part_name, b.vertex_count, b.index_count))
+        return std::unexpected(*e);
     const auto n = static_cast<std::size_t>(b.vertex_count);
     SdkMeshPart part;
     part.positions = copy_stream(b.positions, 3 * n);
@@ -140,9 +145,10 @@ std::expected<SdkTreeMesh, std::string> decode_spt_with(const SptShimApi& api, c
         // Classified only; the decode is the same either way.
         (void)procedural_cache::needs_procedural_geometry(std::span(data, len >= kMaxPayload ? 0 : len));
     }
-    if (len >= kMaxPayload) return std::unexpected(fmt::format("{}: SPT payload is too large for the SDK", asset_name));
-    engine::log::info(kLogTarget, "Starting serialized DurizIrir SDK decode asset_name={} byte_len={}", asset_name,
-                      len);
+    if (len >= kMaxPayload)
+        return std::unexpected(fmt::format("{}: SPT payload is too large for the SDK", asset_name));
+    engine::log::info(kLogTarget, "Starting serialized DurizIrir SDK decode asset_name={} byte_len={}",
+                      asset_name, len);
     try {
         std::lock_guard hold(sdk_decode_lock());
         SptDecodeGuard guard(api, api.decode(data, static_cast<std::int32_t>(len)));
@@ -155,8 +161,8 @@ std::expected<SdkTreeMesh, std::string> decode_spt_with(const SptShimApi& api, c
         const std::size_t f = mesh->fronds.positions.size() / 3;
         const std::size_t l = mesh->leaves.positions.size() / 3;
         const std::size_t c = mesh->card_leaves.card_centers.size() / 3;
-        engine::log::eprintln(
-            fmt::format("[SPT] {}: SDK decode ({} branch, {} frond, {} leaf, {} card verts)", asset_name, b, f, l, c));
+        engine::log::eprintln(fmt::format(
+            "[SPT] {}: SDK decode ({} branch, {} frond, {} leaf, {} card verts)", asset_name, b, f, l, c));
         engine::log::info(kLogTarget,
                           "Completed serialized DurizIrir SDK decode asset_name={} branch_vertices={} "
                           "frond_vertices={} leaf_vertices={} card_vertices={}",
@@ -167,7 +173,8 @@ std::expected<SdkTreeMesh, std::string> decode_spt_with(const SptShimApi& api, c
     }
 }
 
-std::expected<SdkTreeMesh, std::string> decode_spt(std::span<const std::uint8_t> bytes, std::string_view asset_name) {
+std::expected<SdkTreeMesh, std::string> decode_spt(std::span<const std::uint8_t> bytes,
+                                                   std::string_view asset_name) {
     return decode_spt_with(runtime_shim(), bytes.data(), bytes.size(), asset_name);
 }
 

@@ -1,7 +1,7 @@
 #include "yeln_durizirir/mesh_cache.hpp"
 
-#include <engine/log/log.hpp>
 #include <fmt/format.h>
+#include <engine/log/log.hpp>
 
 #include "yeln_durizirir/asset_paths.hpp"
 #include "yeln_durizirir/ffi.hpp"
@@ -49,7 +49,8 @@ void DurizIrirAssetCache::ensure_loaded(const yeln_archive::catalog::LpqCatalog&
         const auto& c = decoded->card_leaves;
         engine::log::eprintln(fmt::format("[SPT] {}: branches={} fronds={} leaves={} cards={}v/{}i", key,
                                           counts(decoded->branches), counts(decoded->fronds),
-                                          counts(decoded->leaves), c.card_centers.size() / 3, c.card_indices.size()));
+                                          counts(decoded->leaves), c.card_centers.size() / 3,
+                                          c.card_indices.size()));
         if (auto asset = scene::decode_asset_from_sdk(catalog, name, *bytes, *decoded))
             assets_.emplace(std::move(key), std::move(*asset));
     }

@@ -15,13 +15,17 @@ std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
            static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-float f32_at(std::span<const std::uint8_t> b, std::size_t at) { return std::bit_cast<float>(u32_at(b, at)); }
+float f32_at(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::bit_cast<float>(u32_at(b, at));
+}
 
 bool is_name_byte(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::uint8_t lower(std::uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c + 32) : c; }
+std::uint8_t lower(std::uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c + 32) : c;
+}
 
 bool is_extension(std::span<const std::uint8_t> b, std::size_t p) {
     return b[p] == '.' && lower(b[p + 1]) == 's' && lower(b[p + 2]) == 'p' && lower(b[p + 3]) == 't';
@@ -59,7 +63,8 @@ std::optional<SceDurizIrirBlock> block_at(std::span<const std::uint8_t> b, std::
     SceDurizIrirBlock block{
         .name = name, .placements = {}, .records_offset = first, .name_offset = name_at, .count = count};
     block.placements.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) block.placements.push_back(record_at(b, first + kRecordSize * i, name));
+    for (std::uint32_t i = 0; i < count; ++i)
+        block.placements.push_back(record_at(b, first + kRecordSize * i, name));
     return block;
 }
 
@@ -84,7 +89,8 @@ std::vector<SceDurizIrirBlock> find_sce_durizirir_blocks(std::span<const std::ui
             if (!count_at) continue;
             auto block = block_at(b, *count_at, start, name);
             if (!block) continue;
-            if (!seen.emplace(block->name, block->records_offset, block->count, block->placements.front().record_id)
+            if (!seen.emplace(block->name, block->records_offset, block->count,
+                              block->placements.front().record_id)
                      .second)
                 continue;
             blocks.push_back(std::move(*block));

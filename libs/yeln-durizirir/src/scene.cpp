@@ -3,8 +3,8 @@
 #include <numbers>
 #include <unordered_set>
 
-#include <engine/log/log.hpp>
 #include <fmt/format.h>
+#include <engine/log/log.hpp>
 
 #include "yeln_durizirir/asset_paths.hpp"
 #include "yeln_durizirir/sce_placement.hpp"
@@ -13,7 +13,9 @@ namespace yeln_durizirir::scene {
 
 namespace {
 
-bool has_indices(const sdk_mesh::MergedMeshPart& p) { return !p.indices.empty(); }
+bool has_indices(const sdk_mesh::MergedMeshPart& p) {
+    return !p.indices.empty();
+}
 
 // ["A", "B"]
 std::string quoted_list(std::span<const std::string> items) {
@@ -25,9 +27,9 @@ std::string quoted_list(std::span<const std::string> items) {
     return out + "]";
 }
 
-std::optional<spt_textures::DurizIrirTexture> first_of(const yeln_archive::catalog::LpqCatalog& catalog,
-                                                       std::initializer_list<const std::vector<std::string>*> lists,
-                                                       bool flip_rows) {
+std::optional<spt_textures::DurizIrirTexture> first_of(
+    const yeln_archive::catalog::LpqCatalog& catalog,
+    std::initializer_list<const std::vector<std::string>*> lists, bool flip_rows) {
     for (const auto* list : lists)
         if (auto t = load_texture_from_catalog(catalog, *list, flip_rows)) return t;
     return std::nullopt;
@@ -35,9 +37,8 @@ std::optional<spt_textures::DurizIrirTexture> first_of(const yeln_archive::catal
 
 }  // namespace
 
-std::vector<placement::DurizIrirWorldPlacement> collect_scene_placements(std::span<const std::uint8_t> scene_bytes,
-                                                                         const placement::PlacementSpace& space,
-                                                                         float height_offset) {
+std::vector<placement::DurizIrirWorldPlacement> collect_scene_placements(
+    std::span<const std::uint8_t> scene_bytes, const placement::PlacementSpace& space, float height_offset) {
     std::vector<sce_placement::SceDurizIrirPlacement> all;
     for (auto& block : sce_placement::find_sce_durizirir_blocks(scene_bytes))
         all.insert(all.end(), std::make_move_iterator(block.placements.begin()),
@@ -48,7 +49,8 @@ std::vector<placement::DurizIrirWorldPlacement> collect_scene_placements(std::sp
 }
 
 std::optional<spt_textures::DurizIrirTexture> load_texture_from_catalog(
-    const yeln_archive::catalog::LpqCatalog& catalog, std::span<const std::string> candidates, bool flip_rows) {
+    const yeln_archive::catalog::LpqCatalog& catalog, std::span<const std::string> candidates,
+    bool flip_rows) {
     const auto path = asset_paths::resolve_existing_catalog_path(catalog, candidates);
     if (!path) return std::nullopt;
     auto bytes = catalog.read_file_by_path(*path);
@@ -59,10 +61,9 @@ std::optional<spt_textures::DurizIrirTexture> load_texture_from_catalog(
     return spt_textures::DurizIrirTexture{*path, std::move(*chain)};
 }
 
-std::optional<mesh_cache::DurizIrirAssetMesh> decode_asset_from_sdk(const yeln_archive::catalog::LpqCatalog& catalog,
-                                                                    std::string_view tree_name,
-                                                                    std::span<const std::uint8_t> tree_bytes,
-                                                                    const ffi::SdkTreeMesh& decoded) {
+std::optional<mesh_cache::DurizIrirAssetMesh> decode_asset_from_sdk(
+    const yeln_archive::catalog::LpqCatalog& catalog, std::string_view tree_name,
+    std::span<const std::uint8_t> tree_bytes, const ffi::SdkTreeMesh& decoded) {
     mesh_cache::DurizIrirAssetMesh asset;
     asset.name = std::string(tree_name);
     asset.branches = sdk_mesh::runtime_branches(decoded);
@@ -86,23 +87,26 @@ std::optional<mesh_cache::DurizIrirAssetMesh> decode_asset_from_sdk(const yeln_a
     if (!asset.branch_texture) {
         std::vector<std::string> barkish;
         for (const auto& e : meta.embedded)
-            if (e.find("BARK") != std::string::npos || e.find("SKIN") != std::string::npos) barkish.push_back(e);
-        engine::log::eprintln(
-            fmt::format("DurizIrir: no branch/bark texture for {} (embedded: {})", tree_name, quoted_list(barkish)));
+            if (e.find("BARK") != std::string::npos || e.find("SKIN") != std::string::npos)
+                barkish.push_back(e);
+        engine::log::eprintln(fmt::format("DurizIrir: no branch/bark texture for {} (embedded: {})",
+                                          tree_name, quoted_list(barkish)));
     }
     const bool mesh_leaves = has_indices(asset.leaves);
     const bool card_leaves = has_indices(asset.card_leaves);
     if (!asset.leaf_texture && (mesh_leaves || card_leaves)) {
-        const std::span<const std::string> first_ten(meta.embedded.data(), std::min<std::size_t>(10, meta.embedded.size()));
+        const std::span<const std::string> first_ten(meta.embedded.data(),
+                                                     std::min<std::size_t>(10, meta.embedded.size()));
         engine::log::eprintln(fmt::format(
-            "DurizIrir: WARNING \u2014 no leaf texture for {} (mesh_leaves={}, card_leaves={}, embedded={})", tree_name,
-            mesh_leaves, card_leaves, quoted_list(first_ten)));
+            "DurizIrir: WARNING \u2014 no leaf texture for {} (mesh_leaves={}, card_leaves={}, embedded={})",
+            tree_name, mesh_leaves, card_leaves, quoted_list(first_ten)));
     }
     return asset;
 }
 
-std::vector<DurizIrirSceneInstance> build_scene_instances(std::span<const placement::DurizIrirWorldPlacement> placements,
-                                                          const mesh_cache::DurizIrirAssetCache& cache) {
+std::vector<DurizIrirSceneInstance> build_scene_instances(
+    std::span<const placement::DurizIrirWorldPlacement> placements,
+    const mesh_cache::DurizIrirAssetCache& cache) {
     std::vector<DurizIrirSceneInstance> out;
     for (const auto& p : placements) {
         const auto* asset = cache.get(p.asset_name);
@@ -115,7 +119,8 @@ std::vector<DurizIrirSceneInstance> build_scene_instances(std::span<const placem
 std::vector<DurizIrirSceneInstance> load_durizirir_scene(mesh_cache::DurizIrirAssetCache& cache,
                                                          const yeln_archive::catalog::LpqCatalog& catalog,
                                                          std::span<const std::uint8_t> scene_bytes,
-                                                         const placement::PlacementSpace& space, float height_offset) {
+                                                         const placement::PlacementSpace& space,
+                                                         float height_offset) {
     const auto world = collect_scene_placements(scene_bytes, space, height_offset);
     if (world.empty()) return {};
     std::vector<std::string> names;

@@ -121,7 +121,7 @@ std::expected<ffi::SdkTreeMesh, std::string> load_tree_mesh_from_catalog(
 }
 
 std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_file(const std::filesystem::path& path,
-                                                                             std::string_view tree_name) {
+                                                                            std::string_view tree_name) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::unexpected(ec.message());
@@ -135,8 +135,8 @@ std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_file(cons
     return ffi::decode_spt(bytes, tree_name);
 }
 
-std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_bytes(std::span<const std::uint8_t> bytes,
-                                                                              std::string_view tree_name) {
+std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_bytes(
+    std::span<const std::uint8_t> bytes, std::string_view tree_name) {
     return ffi::decode_spt(bytes, tree_name);
 }
 

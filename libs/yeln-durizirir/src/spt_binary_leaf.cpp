@@ -10,7 +10,7 @@ namespace {
 
 // Little-endian 32-bit reads that never pass the end.
 class Cursor {
-public:
+  public:
     Cursor(std::span<const std::uint8_t> bytes, std::size_t at) : bytes_(bytes), at_(at) {}
     std::optional<std::int32_t> i32() {
         if (bytes_.size() - at_ < 4) return std::nullopt;
@@ -36,7 +36,7 @@ public:
     }
     void back(std::size_t n) { at_ -= n; }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t at_;
 };
@@ -46,7 +46,8 @@ std::optional<std::size_t> find_token(std::span<const std::uint8_t> bytes, std::
     const std::uint8_t b[4] = {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t >> 8),
                                static_cast<std::uint8_t>(t >> 16), static_cast<std::uint8_t>(t >> 24)};
     for (std::size_t p = 0; p + 4 <= bytes.size(); ++p)
-        if (bytes[p] == b[0] && bytes[p + 1] == b[1] && bytes[p + 2] == b[2] && bytes[p + 3] == b[3]) return p;
+        if (bytes[p] == b[0] && bytes[p + 1] == b[1] && bytes[p + 2] == b[2] && bytes[p + 3] == b[3])
+            return p;
     return std::nullopt;
 }
 
@@ -76,16 +77,30 @@ std::vector<LeafTextureEntry> leaf_texture_entries(std::span<const std::uint8_t>
             }
             bool whole = true;
             switch (*token) {
-                case 4000: whole = c.skip(1); break;
-                case 4001: case 4004: case 4005: case 4006: whole = c.skip(12); break;
-                case 4002: case 4007: whole = c.skip(4); break;
+                case 4000:
+                    whole = c.skip(1);
+                    break;
+                case 4001:
+                case 4004:
+                case 4005:
+                case 4006:
+                    whole = c.skip(12);
+                    break;
+                case 4002:
+                case 4007:
+                    whole = c.skip(4);
+                    break;
                 case 4003: {
                     const auto len = c.i32();
-                    if (!len) whole = false;
-                    else if (*len >= 0 && *len <= 4096) whole = c.skip(static_cast<std::size_t>(*len));
+                    if (!len)
+                        whole = false;
+                    else if (*len >= 0 && *len <= 4096)
+                        whole = c.skip(static_cast<std::size_t>(*len));
                     break;
                 }
-                default: whole = true; break;
+                default:
+                    whole = true;
+                    break;
             }
             if (!whole) {
                 section_ended = true;
@@ -149,7 +164,9 @@ bool has_mesh_leaf_textures(std::span<const std::uint8_t> payload) {
 
 namespace procedural_cache {
 
-bool has_stored_leaf_instances(std::span<const std::uint8_t> payload) { return find_token(payload, 7004).has_value(); }
+bool has_stored_leaf_instances(std::span<const std::uint8_t> payload) {
+    return find_token(payload, 7004).has_value();
+}
 
 bool needs_procedural_geometry(std::span<const std::uint8_t> payload) {
     return spt_binary_leaf::has_mesh_leaf_textures(payload) && !has_stored_leaf_instances(payload);

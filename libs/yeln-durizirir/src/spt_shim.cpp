@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include <durizirir/leaf_geometry.hpp>
 #include <fmt/format.h>
+#include <durizirir/leaf_geometry.hpp>
 
 #include "spt_shim_core.hpp"
 
@@ -53,8 +53,8 @@ bool copy_mesh_to_c(const MeshBuilder& m, CMeshBuffers& out) noexcept {
     if (m.positions.size() / 3 > kMaxCount || m.indices.size() > kMaxCount) return false;
     out.vertex_count = static_cast<std::int32_t>(m.positions.size() / 3);
     out.index_count = static_cast<std::int32_t>(m.indices.size());
-    return copy_out(m.positions, out.positions) && copy_out(m.normals, out.normals) && copy_out(m.uvs, out.uvs) &&
-           copy_out(m.anchors, out.anchors) && copy_out(m.indices, out.indices) &&
+    return copy_out(m.positions, out.positions) && copy_out(m.normals, out.normals) &&
+           copy_out(m.uvs, out.uvs) && copy_out(m.anchors, out.anchors) && copy_out(m.indices, out.indices) &&
            copy_out(m.wind_weights, out.wind_weights) && copy_out(m.leaf_tangents, out.leaf_tangents);
 }
 
@@ -75,7 +75,9 @@ V3 normalised_or_up(V3 v) {
     return {v.x * inv, v.y * inv, v.z * inv};
 }
 
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // The chosen level: the one holding the longest strip, the earlier on ties.
 int longest_strip_level(const SGeometry::SIndexed& s) {
@@ -95,8 +97,8 @@ int longest_strip_level(const SGeometry::SIndexed& s) {
     return best_level;
 }
 
-void add_card(const SGeometry::SLeaf& leaf, std::size_t i, const SGeometry::SLeaf::SCard& card, const float* c,
-              CardLeafBuilder& out) {
+void add_card(const SGeometry::SLeaf& leaf, std::size_t i, const SGeometry::SLeaf::SCard& card,
+              const float* c, CardLeafBuilder& out) {
     const auto first = static_cast<std::int32_t>(out.centers.size() / 3);
     const float wind = leaf.m_pWindWeights1 != nullptr ? leaf.m_pWindWeights1[i] : 0.0f;
     for (int k = 0; k < 4; ++k) {
@@ -113,7 +115,8 @@ void add_card(const SGeometry::SLeaf& leaf, std::size_t i, const SGeometry::SLea
 }
 
 std::optional<std::string> add_mesh_leaf(const SGeometry::SLeaf& leaf, std::size_t i,
-                                         const SGeometry::SLeaf::SMesh& mesh, const float* c, MeshBuilder& out) {
+                                         const SGeometry::SLeaf::SMesh& mesh, const float* c,
+                                         MeshBuilder& out) {
     V3 a{1.0f, 0.0f, 0.0f};
     V3 b{0.0f, 1.0f, 0.0f};
     if (leaf.m_pNormals != nullptr && leaf.m_pBinormals != nullptr && leaf.m_pTangents != nullptr) {
@@ -134,7 +137,8 @@ std::optional<std::string> add_mesh_leaf(const SGeometry::SLeaf& leaf, std::size
         for (int j = 0; j < mesh.m_nNumIndices; ++j) {
             const int v = mesh.m_pIndices[j];
             if (v < 0 || v >= mesh.m_nNumVertices)
-                return fmt::format("leaf {} mesh index {} is outside its {} vertices", i, v, mesh.m_nNumVertices);
+                return fmt::format("leaf {} mesh index {} is outside its {} vertices", i, v,
+                                   mesh.m_nNumVertices);
         }
     }
     for (std::size_t v = 0; v < count; ++v) {
@@ -151,7 +155,8 @@ std::optional<std::string> add_mesh_leaf(const SGeometry::SLeaf& leaf, std::size
     }
     if (mesh.m_pIndices != nullptr && mesh.m_nNumIndices > 2) {
         for (int j = 0; j < mesh.m_nNumIndices; ++j)
-            out.indices.push_back(static_cast<std::int32_t>(base + static_cast<std::size_t>(mesh.m_pIndices[j])));
+            out.indices.push_back(
+                static_cast<std::int32_t>(base + static_cast<std::size_t>(mesh.m_pIndices[j])));
     }
     return std::nullopt;
 }
@@ -179,7 +184,8 @@ SptDecodeResult* fail_with_runtime_text(SptDecodeResult* record, const char* run
     return fail(record, runtime_text != nullptr ? std::string_view(runtime_text) : fallback);
 }
 
-std::optional<std::string> extract_indexed_lod0(const SGeometry::SIndexed& s, MeshBuilder& out, std::string_view kind) {
+std::optional<std::string> extract_indexed_lod0(const SGeometry::SIndexed& s, MeshBuilder& out,
+                                                std::string_view kind) {
     if (s.m_nNumLods < 1 || s.m_nNumVertices < 1) return std::nullopt;
     const auto n = static_cast<std::size_t>(s.m_nNumVertices);
     out.positions.reserve(3 * n);
@@ -201,7 +207,8 @@ std::optional<std::string> extract_indexed_lod0(const SGeometry::SIndexed& s, Me
         out.uvs.push_back(uv != nullptr ? uv[2 * i + 1] : 0.0f);
         out.wind_weights.push_back(s.m_pWindWeights1 != nullptr ? s.m_pWindWeights1[i] : 0.0f);
     }
-    if (s.m_pNumStrips == nullptr || s.m_pStripLengths == nullptr || s.m_pStrips == nullptr) return std::nullopt;
+    if (s.m_pNumStrips == nullptr || s.m_pStripLengths == nullptr || s.m_pStrips == nullptr)
+        return std::nullopt;
     const int level = longest_strip_level(s);
     const int strips = s.m_pNumStrips[level];
     const int* lengths = s.m_pStripLengths[level];
@@ -228,8 +235,8 @@ std::optional<std::string> extract_indexed_lod0(const SGeometry::SIndexed& s, Me
     return std::nullopt;
 }
 
-std::optional<std::string> extract_leaves(const SGeometry::SLeaf& leaf, std::size_t card_count, MeshBuilder& meshes,
-                                          CardLeafBuilder& cards) {
+std::optional<std::string> extract_leaves(const SGeometry::SLeaf& leaf, std::size_t card_count,
+                                          MeshBuilder& meshes, CardLeafBuilder& cards) {
     if (leaf.m_pCards == nullptr || leaf.m_pCenterCoords == nullptr || leaf.m_pLeafCardIndices == nullptr ||
         leaf.m_nNumLeaves < 1)
         return std::nullopt;
@@ -254,11 +261,12 @@ std::optional<std::string> extract_leaves(const SGeometry::SLeaf& leaf, std::siz
 SptDecodeResult* finish(SptDecodeResult* record, const MeshBuilder& branches, const MeshBuilder& fronds,
                         const MeshBuilder& leaves, const CardLeafBuilder& cards) noexcept {
     const bool cards_fit = cards.centers.size() / 3 <= kMaxCount && cards.indices.size() <= kMaxCount;
-    const bool copied = cards_fit && copy_mesh_to_c(branches, record->branches) &&
-                        copy_mesh_to_c(fronds, record->fronds) && copy_mesh_to_c(leaves, record->leaves) &&
-                        copy_out(cards.centers, record->card_centers) && copy_out(cards.data, record->card_data) &&
-                        copy_out(cards.uvs, record->card_uvs) && copy_out(cards.rotation, record->card_rotation) &&
-                        copy_out(cards.pivot, record->card_pivot) && copy_out(cards.indices, record->card_indices);
+    const bool copied =
+        cards_fit && copy_mesh_to_c(branches, record->branches) && copy_mesh_to_c(fronds, record->fronds) &&
+        copy_mesh_to_c(leaves, record->leaves) && copy_out(cards.centers, record->card_centers) &&
+        copy_out(cards.data, record->card_data) && copy_out(cards.uvs, record->card_uvs) &&
+        copy_out(cards.rotation, record->card_rotation) && copy_out(cards.pivot, record->card_pivot) &&
+        copy_out(cards.indices, record->card_indices);
     if (!copied) return fail(record, "the decoded tree does not fit the result record");
     record->card_vertex_count = static_cast<std::int32_t>(cards.centers.size() / 3);
     record->card_index_count = static_cast<std::int32_t>(cards.indices.size());
@@ -272,7 +280,7 @@ namespace {
 // The runtime's tree object, plus the length of a leaf level's card array,
 // which the geometry record does not carry.
 class RuntimeTree : public durizirir::CRurizIzavER {
-public:
+  public:
     using ELightingMethod = durizirir::ELightingMethod;
 
     [[nodiscard]] std::size_t leaf_card_count(const SGeometry::SLeaf& leaf) const {

@@ -52,8 +52,8 @@ std::optional<std::string> extract_indexed_lod0(const SGeometry::SIndexed& index
                                                 std::string_view kind);
 // Mesh leaves and card leaves of one leaf level. `card_count` is the length of
 // the level's card array; a leaf naming a card past it refuses the tree.
-std::optional<std::string> extract_leaves(const SGeometry::SLeaf& leaf, std::size_t card_count, MeshBuilder& meshes,
-                                          CardLeafBuilder& cards);
+std::optional<std::string> extract_leaves(const SGeometry::SLeaf& leaf, std::size_t card_count,
+                                          MeshBuilder& meshes, CardLeafBuilder& cards);
 // Copies the streams into the record; fails it when a count would not fit.
 SptDecodeResult* finish(SptDecodeResult* record, const MeshBuilder& branches, const MeshBuilder& fronds,
                         const MeshBuilder& leaves, const CardLeafBuilder& cards) noexcept;
@@ -95,7 +95,8 @@ SptDecodeResult* spt_decode_using(const std::uint8_t* data, std::int32_t len) no
         if (auto e = extract_indexed_lod0(geometry->m_sFronds, fronds, "frond")) return fail(record, *e);
         if (geometry->m_nNumLeafLods >= 1 && geometry->m_pLeaves != nullptr) {
             const SGeometry::SLeaf& level = geometry->m_pLeaves[0];
-            if (auto e = extract_leaves(level, tree->leaf_card_count(level), leaves, cards)) return fail(record, *e);
+            if (auto e = extract_leaves(level, tree->leaf_card_count(level), leaves, cards))
+                return fail(record, *e);
         }
         tree->GetBoundingBox(record->bounds);
         return finish(record, branches, fronds, leaves, cards);

@@ -18,7 +18,8 @@ const RE2& texture_segment() {
 }
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != text.npos; });
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return text.find(w) != text.npos; });
 }
 
 bool is_name_char(char c) {
@@ -90,7 +91,8 @@ SptTextureMetadata parse_spt_texture_metadata(std::span<const std::uint8_t> payl
     return meta;
 }
 
-std::vector<std::string> branch_texture_candidates(const SptTextureMetadata& meta, std::string_view tree_name) {
+std::vector<std::string> branch_texture_candidates(const SptTextureMetadata& meta,
+                                                   std::string_view tree_name) {
     std::vector<std::string> out;
     if (meta.bark)
         if (auto again = to_logical_texture_path(*meta.bark)) out.push_back(std::move(*again));
@@ -100,7 +102,8 @@ std::vector<std::string> branch_texture_candidates(const SptTextureMetadata& met
     return dedupe_paths(std::move(out));
 }
 
-std::vector<std::string> frond_texture_candidates(const SptTextureMetadata& meta, std::string_view tree_name) {
+std::vector<std::string> frond_texture_candidates(const SptTextureMetadata& meta,
+                                                  std::string_view tree_name) {
     std::vector<std::string> out;
     for (const std::string& e : meta.embedded)
         if (path_file_name(e).find("FROND") != std::string::npos) out.push_back(e);
@@ -114,7 +117,8 @@ std::vector<std::string> leaf_texture_candidates(const SptTextureMetadata& meta,
     for (const std::string& e : meta.embedded) {
         const std::string file = path_file_name(e);
         if (!file.ends_with(".DDS") && !file.ends_with(".TGA")) continue;
-        if (contains_any(file, {"BARK", "FROND", "SKIN", "NORMAL", "SELFSHADOW", "DIFFUSE", "BILLBOARD"})) continue;
+        if (contains_any(file, {"BARK", "FROND", "SKIN", "NORMAL", "SELFSHADOW", "DIFFUSE", "BILLBOARD"}))
+            continue;
         if (contains_any(file, {"LEAF", "LEAVES", "FLOWER", "PETAL", "BERRY", "SEED", "FRUIT", "COCONUT"}))
             out.push_back(e);
     }

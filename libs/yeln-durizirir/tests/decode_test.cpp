@@ -55,7 +55,7 @@ void fake_release(SptDecodeResult* r) {
 const SptShimApi kFake{&fake_decode, &fake_release};
 
 class FakeDecoder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_template = SptDecodeResult{};
         g_template.ok = 1;

@@ -93,8 +93,14 @@ TEST(TreeBlockScan, NamesDigitsAndLaterRecords) {
 TEST(TreePlacement, SceneUnitsBecomeEngineSpace) {
     const std::vector<sce_placement::SceDurizIrirPlacement> list = {
         {.name = "oak", .offset = 0, .record_id = 3, .x = 0, .y = 50, .z = 200, .scale = 2, .yaw = 90},
-        {.name = "oak", .offset = 24, .record_id = 4, .x = 100, .y = 0, .z = 0,
-         .scale = std::numeric_limits<float>::quiet_NaN(), .yaw = 0},
+        {.name = "oak",
+         .offset = 24,
+         .record_id = 4,
+         .x = 100,
+         .y = 0,
+         .z = 0,
+         .scale = std::numeric_limits<float>::quiet_NaN(),
+         .yaw = 0},
         {.name = "oak", .offset = 48, .record_id = 5, .x = 0, .y = 0, .z = 0, .scale = -1, .yaw = 0}};
     const auto world = placement::placements_to_world(list, {100.0f, 10.0f, 20.0f}, 0.5f, 90.0f);
     ASSERT_EQ(world.size(), 3u);
@@ -115,7 +121,7 @@ TEST(TreePlacement, SceneUnitsBecomeEngineSpace) {
 }
 
 class Warnings : public engine::log::Layer {
-public:
+  public:
     void on_record(const engine::log::Record& r) override {
         if (r.level != engine::log::Level::Warn) return;
         std::lock_guard hold(mutex);
@@ -128,11 +134,12 @@ public:
 const std::string kDir = "DURIZIRIR\\DATA\\TREEMODELS\\";
 
 TEST(SceneTrees, EachTreeDecodedOnceAndAFailingTreeIsLeftOut) {
-    const auto dir = yeln_fixture::GameDirBuilder()
-                         .file("durizirir.bhl", kDir + "OAK.SPT", tree_fixtures::tree_file(3.0f))
-                         .file("durizirir.bhl", kDir + "BROKEN.SPT", std::vector<std::uint8_t>(40, 0x33))
-                         .file("durizirir.bhl", kDir + "PINE.SPT", tree_fixtures::tree_file(3.0f, "pine_leaf.dds"))
-                         .build();
+    const auto dir =
+        yeln_fixture::GameDirBuilder()
+            .file("durizirir.bhl", kDir + "OAK.SPT", tree_fixtures::tree_file(3.0f))
+            .file("durizirir.bhl", kDir + "BROKEN.SPT", std::vector<std::uint8_t>(40, 0x33))
+            .file("durizirir.bhl", kDir + "PINE.SPT", tree_fixtures::tree_file(3.0f, "pine_leaf.dds"))
+            .build();
     auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(dir.path(), "test");
     ASSERT_TRUE(catalog);
     yeln_fixture::SceWriter w;

@@ -66,7 +66,9 @@ struct FakeTree {
              (composite ? " composite" : ""));
         return g_script->compute_ok;
     }
-    void ComputeWindEffects(bool a, bool b, bool c) { note(a && b && c ? "wind effects all" : "wind effects some"); }
+    void ComputeWindEffects(bool a, bool b, bool c) {
+        note(a && b && c ? "wind effects all" : "wind effects some");
+    }
     void SetLodLevel(float l) { note("lod " + std::to_string(l)); }
     void GetGeometry(SGeometry& g, unsigned int mask) {
         note("geometry " + std::to_string(mask));
@@ -80,7 +82,7 @@ struct FakeTree {
 };
 
 class FakeShim : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_script = &script; }
     void TearDown() override { g_script = nullptr; }
     Result decode(std::int32_t len = 3) {
@@ -106,11 +108,23 @@ TEST_F(FakeShim, DrivesTheRuntimeInTheFixedOrder) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->ok, 1);
     EXPECT_EQ(r->error, nullptr);
-    const std::vector<std::string> expected = {
-        "wind matrices 4", "construct",    "load 3",         "branch lighting 0",    "leaf lighting 0",
-        "frond lighting 0", "branch wind 0", "leaf wind 0",   "frond wind 0",         "rocking on",
-        "drop to billboard on", "compute null 1 composite", "wind effects all", "lod 0.000000", "geometry 7",
-        "bounds", "destroy"};
+    const std::vector<std::string> expected = {"wind matrices 4",
+                                               "construct",
+                                               "load 3",
+                                               "branch lighting 0",
+                                               "leaf lighting 0",
+                                               "frond lighting 0",
+                                               "branch wind 0",
+                                               "leaf wind 0",
+                                               "frond wind 0",
+                                               "rocking on",
+                                               "drop to billboard on",
+                                               "compute null 1 composite",
+                                               "wind effects all",
+                                               "lod 0.000000",
+                                               "geometry 7",
+                                               "bounds",
+                                               "destroy"};
     EXPECT_EQ(script.calls, expected);
     EXPECT_EQ(r->bounds[0], -1.0f);
     EXPECT_EQ(r->bounds[5], 3.0f);
@@ -227,7 +241,8 @@ TEST(StripFlattening, MissingStreamsGetDefaultsAndBadIndicesRefuseTheTree) {
     s.m_pWindWeights1 = nullptr;
     yeln_durizirir::shim::MeshBuilder out;
     ASSERT_FALSE(yeln_durizirir::shim::extract_indexed_lod0(s, out, "branch"));
-    EXPECT_EQ(std::vector<float>(out.normals.begin(), out.normals.begin() + 3), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(std::vector<float>(out.normals.begin(), out.normals.begin() + 3),
+              (std::vector<float>{0, 1, 0}));
     EXPECT_EQ(out.uvs, std::vector<float>(12, 0.0f));
     EXPECT_EQ(out.wind_weights, std::vector<float>(6, 0.0f));
 
@@ -314,7 +329,8 @@ TEST(LeafFlattening, CardsAndMeshLeavesFollowTheirCards) {
               (std::vector<float>{11, 11, 12}));
     EXPECT_EQ(std::vector<float>(meshes.positions.begin() + 6, meshes.positions.end()),
               (std::vector<float>{10, 12, 12}));
-    EXPECT_EQ(std::vector<float>(meshes.normals.begin(), meshes.normals.begin() + 3), (std::vector<float>{0, 0, -1}));
+    EXPECT_EQ(std::vector<float>(meshes.normals.begin(), meshes.normals.begin() + 3),
+              (std::vector<float>{0, 0, -1}));
     EXPECT_EQ(meshes.indices, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_EQ(meshes.wind_weights, std::vector<float>(3, 0.8f));
 }
@@ -392,7 +408,8 @@ TEST(RuntimeShim, DecodesASyntheticTree) {
         EXPECT_EQ(part->index_count % 3, 0);
         EXPECT_TRUE(indices_inside(part->indices, part->index_count, part->vertex_count));
         EXPECT_EQ(part->leaf_tangents, nullptr);
-        for (std::int32_t i = 0; i < 3 * part->vertex_count; ++i) ASSERT_TRUE(std::isfinite(part->positions[i]));
+        for (std::int32_t i = 0; i < 3 * part->vertex_count; ++i)
+            ASSERT_TRUE(std::isfinite(part->positions[i]));
     }
     EXPECT_GT(r->card_vertex_count, 0);
     EXPECT_EQ(r->card_vertex_count % 4, 0);

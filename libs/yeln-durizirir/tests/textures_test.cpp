@@ -20,28 +20,32 @@ using namespace yeln_durizirir;
 using Paths = std::vector<std::string>;
 const std::string kDir = "DURIZIRIR\\DATA\\TREEMODELS\\";
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(TreeTextureCandidates, NameDerivedListsWithTgaAlternates) {
     EXPECT_EQ(asset_paths::resolve_spt_path("oak01"), kDir + "OAK01.SPT");
-    const Paths expected = {kDir + "OAK01_DIFFUSE.DDS", kDir + "OAK01_LEAF.DDS", kDir + "OAK01_LEAVES.DDS",
+    const Paths expected = {kDir + "OAK01_DIFFUSE.DDS", kDir + "OAK01_LEAF.DDS",    kDir + "OAK01_LEAVES.DDS",
                             kDir + "OAK01_FROND.DDS",   kDir + "OAK01_DIFFUSE.TGA", kDir + "OAK01_LEAF.TGA",
                             kDir + "OAK01_LEAVES.TGA",  kDir + "OAK01_FROND.TGA"};
     const auto meta = spt_textures::parse_spt_texture_metadata(bytes_of("no textures in here"), "oak01");
     EXPECT_TRUE(meta.embedded.empty());
     EXPECT_EQ(spt_textures::leaf_texture_candidates(meta, "oak01"), expected);
     EXPECT_EQ(asset_paths::diffuse_texture_candidates("a")[1], kDir + "A.DDS");
-    EXPECT_EQ(asset_paths::with_tga_alternates({"X.DDS.DDS", "Y.BMP"}), (Paths{"X.DDS.DDS", "Y.BMP", "X.TGA.TGA"}));
+    EXPECT_EQ(asset_paths::with_tga_alternates({"X.DDS.DDS", "Y.BMP"}),
+              (Paths{"X.DDS.DDS", "Y.BMP", "X.TGA.TGA"}));
 }
 
 TEST(TreeTextureCandidates, EmbeddedNamesJoinTheListsByTheirWords) {
     std::vector<std::uint8_t> payload = bytes_of("\x01\x02textures\\oak_leaves.tga\x00");
-    for (std::string_view more : {"ab\x01", "maps/OAK_LEAF_NORMAL.DDS", "\x03", "OAK_DIFFUSE.DDS", "\x03",
-                                  "x\\..oak.dds", "\x03", "textures\\oak_leaves.tga", "\x04", "Tree_Bark.dds"})
+    for (std::string_view more :
+         {"ab\x01", "maps/OAK_LEAF_NORMAL.DDS", "\x03", "OAK_DIFFUSE.DDS", "\x03", "x\\..oak.dds", "\x03",
+          "textures\\oak_leaves.tga", "\x04", "Tree_Bark.dds"})
         payload.insert(payload.end(), more.begin(), more.end());
     const auto meta = spt_textures::parse_spt_texture_metadata(payload, "oak");
-    EXPECT_EQ(meta.embedded, (Paths{kDir + "OAK_LEAVES.TGA", kDir + "OAK_LEAF_NORMAL.DDS", kDir + "OAK_DIFFUSE.DDS",
-                                    kDir + "OAK.DDS", kDir + "TREE_BARK.DDS"}));
+    EXPECT_EQ(meta.embedded, (Paths{kDir + "OAK_LEAVES.TGA", kDir + "OAK_LEAF_NORMAL.DDS",
+                                    kDir + "OAK_DIFFUSE.DDS", kDir + "OAK.DDS", kDir + "TREE_BARK.DDS"}));
     EXPECT_EQ(meta.diffuse, kDir + "OAK_DIFFUSE.DDS");
     EXPECT_EQ(meta.bark, kDir + "TREE_BARK.DDS");
     const Paths leaf = spt_textures::leaf_texture_candidates(meta, "oak");

@@ -59,27 +59,29 @@ std::mutex& sdk_decode_lock();
 
 // Releases the record on every path out of a decode.
 class SptDecodeGuard {
-public:
+  public:
     SptDecodeGuard(const SptShimApi& api, SptDecodeResult* result) : api_(api), result_(result) {}
     ~SptDecodeGuard() { api_.release(result_); }
     SptDecodeGuard(const SptDecodeGuard&) = delete;
     SptDecodeGuard& operator=(const SptDecodeGuard&) = delete;
     [[nodiscard]] const SptDecodeResult* get() const { return result_; }
 
-private:
+  private:
     const SptShimApi& api_;
     SptDecodeResult* result_;
 };
 
 // Any thread. Payloads of 2^31 bytes or more are refused before the lock.
-std::expected<SdkTreeMesh, std::string> decode_spt(std::span<const std::uint8_t> bytes, std::string_view asset_name);
+std::expected<SdkTreeMesh, std::string> decode_spt(std::span<const std::uint8_t> bytes,
+                                                   std::string_view asset_name);
 // The same through another decoder; `len` is taken as given so the size
 // check can be exercised without such a payload.
 std::expected<SdkTreeMesh, std::string> decode_spt_with(const SptShimApi& api, const std::uint8_t* data,
                                                         std::size_t len, std::string_view asset_name);
 
 // Validation and copy of one part ("branches", "fronds", "leaves").
-std::expected<SdkMeshPart, std::string> mesh_buffers_to_sdk(std::string_view asset_name, std::string_view part_name,
+std::expected<SdkMeshPart, std::string> mesh_buffers_to_sdk(std::string_view asset_name,
+                                                            std::string_view part_name,
                                                             const CMeshBuffers& buffers);
 
 }  // namespace yeln_durizirir::ffi

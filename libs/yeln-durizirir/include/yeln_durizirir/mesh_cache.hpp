@@ -30,7 +30,7 @@ struct DurizIrirAssetMesh {
 };
 
 class DurizIrirAssetCache {
-public:
+  public:
     DurizIrirAssetCache() = default;
 
     // Reads and decodes each name not cached yet. A tree that cannot be read
@@ -41,9 +41,11 @@ public:
 
     [[nodiscard]] bool empty() const { return assets_.empty(); }
     [[nodiscard]] std::size_t size() const { return assets_.size(); }
-    [[nodiscard]] const std::unordered_map<std::string, DurizIrirAssetMesh>& assets() const { return assets_; }
+    [[nodiscard]] const std::unordered_map<std::string, DurizIrirAssetMesh>& assets() const {
+        return assets_;
+    }
 
-private:
+  private:
     std::unordered_map<std::string, DurizIrirAssetMesh> assets_;
 };
 

@@ -28,8 +28,8 @@ struct DurizIrirWorldPlacement {
     float scale = 1.0f;
 };
 
-std::vector<DurizIrirWorldPlacement> placements_to_world(std::span<const sce_placement::SceDurizIrirPlacement> list,
-                                                         const PlacementSpace& space, float height_offset,
-                                                         float base_rotation_degrees);
+std::vector<DurizIrirWorldPlacement> placements_to_world(
+    std::span<const sce_placement::SceDurizIrirPlacement> list, const PlacementSpace& space,
+    float height_offset, float base_rotation_degrees);
 
 }  // namespace yeln_durizirir::placement

@@ -47,8 +47,8 @@ MergedMeshPart runtime_card_leaves(const ffi::SdkTreeMesh& tree);
 std::expected<ffi::SdkTreeMesh, std::string> load_tree_mesh_from_catalog(
     const yeln_archive::catalog::LpqCatalog& catalog, std::string_view tree_name);
 std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_file(const std::filesystem::path& path,
-                                                                             std::string_view tree_name);
-std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_bytes(std::span<const std::uint8_t> bytes,
-                                                                              std::string_view tree_name);
+                                                                            std::string_view tree_name);
+std::expected<ffi::SdkTreeMesh, std::string> decode_tree_mesh_from_spt_bytes(
+    std::span<const std::uint8_t> bytes, std::string_view tree_name);
 
 }  // namespace yeln_durizirir::sdk_mesh

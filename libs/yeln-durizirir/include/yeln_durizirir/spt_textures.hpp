@@ -25,14 +25,18 @@ struct SptTextureMetadata {
     std::optional<std::string> diffuse;
 };
 
-SptTextureMetadata parse_spt_texture_metadata(std::span<const std::uint8_t> payload, std::string_view tree_name);
+SptTextureMetadata parse_spt_texture_metadata(std::span<const std::uint8_t> payload,
+                                              std::string_view tree_name);
 // The matched text's last component, in the tree folder, upper-cased.
 std::optional<std::string> to_logical_texture_path(std::string_view matched);
 std::string path_file_name(std::string_view path);
 std::vector<std::string> dedupe_paths(std::vector<std::string> paths);
 
-std::vector<std::string> branch_texture_candidates(const SptTextureMetadata& metadata, std::string_view tree_name);
-std::vector<std::string> frond_texture_candidates(const SptTextureMetadata& metadata, std::string_view tree_name);
-std::vector<std::string> leaf_texture_candidates(const SptTextureMetadata& metadata, std::string_view tree_name);
+std::vector<std::string> branch_texture_candidates(const SptTextureMetadata& metadata,
+                                                   std::string_view tree_name);
+std::vector<std::string> frond_texture_candidates(const SptTextureMetadata& metadata,
+                                                  std::string_view tree_name);
+std::vector<std::string> leaf_texture_candidates(const SptTextureMetadata& metadata,
+                                                 std::string_view tree_name);
 
 }  // namespace yeln_durizirir::spt_textures
