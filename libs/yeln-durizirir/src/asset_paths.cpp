@@ -2,12 +2,14 @@
 
 #include <initializer_list>
 
+#include <engine/core/text.hpp>
+
 namespace yeln_durizirir::asset_paths {
 
 namespace {
 
 std::vector<std::string> named(std::string_view tree_name, std::initializer_list<std::string_view> suffixes) {
-    const std::string stem = std::string(kTreeFolder) + ascii_upper(tree_name);
+    const std::string stem = std::string(kTreeFolder) + engine::text::ascii_upper(tree_name);
     std::vector<std::string> out;
     for (std::string_view s : suffixes) out.push_back(stem + std::string(s));
     return with_tga_alternates(std::move(out));
@@ -19,15 +21,8 @@ bool ends_with_dds(std::string_view p) {
 
 }  // namespace
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string resolve_spt_path(std::string_view tree_name) {
-    return std::string(kTreeFolder) + ascii_upper(tree_name) + ".SPT";
+    return std::string(kTreeFolder) + engine::text::ascii_upper(tree_name) + ".SPT";
 }
 
 std::vector<std::string> leaf_texture_candidates(std::string_view tree_name) {

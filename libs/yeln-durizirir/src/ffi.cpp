@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <engine/core/env.hpp>
+#include <engine/core/text.hpp>
 #include <engine/log/log.hpp>
 #include <engine/unicode/unicode.hpp>
 
@@ -26,10 +27,7 @@ constexpr std::string_view kLogTarget = "yeln_durizirir::ffi";
 bool skip_procedural_cache() {
     const std::optional<std::string> value = engine::env::var("YELN_DURIZIRIR_SKIP_PROCEDURAL_CACHE");
     if (!value) return false;
-    std::string_view v = *value;
-    const auto first = v.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return false;
-    v = v.substr(first, v.find_last_not_of(" \t\r\n\f\v") - first + 1);
+    const std::string_view v = engine::text::trim(*value);
     for (std::string_view on : {"1", "on", "ON", "yes", "YES", "true", "TRUE"})
         if (v == on) return true;
     return false;

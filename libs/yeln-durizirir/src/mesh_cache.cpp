@@ -1,6 +1,7 @@
 #include "yeln_durizirir/mesh_cache.hpp"
 
 #include <fmt/format.h>
+#include <engine/core/text.hpp>
 #include <engine/log/log.hpp>
 
 #include "yeln_durizirir/asset_paths.hpp"
@@ -25,14 +26,14 @@ bool DurizIrirAssetMesh::has_geometry() const {
 }
 
 const DurizIrirAssetMesh* DurizIrirAssetCache::get(std::string_view name) const {
-    const auto it = assets_.find(asset_paths::ascii_upper(name));
+    const auto it = assets_.find(engine::text::ascii_upper(name));
     return it == assets_.end() ? nullptr : &it->second;
 }
 
 void DurizIrirAssetCache::ensure_loaded(const yeln_archive::catalog::LpqCatalog& catalog,
                                         std::span<const std::string> names) {
     for (const std::string& name : names) {
-        std::string key = asset_paths::ascii_upper(name);
+        std::string key = engine::text::ascii_upper(name);
         if (assets_.contains(key)) continue;
         const std::string path = asset_paths::resolve_spt_path(name);
         auto bytes = catalog.read_file_by_path(path);

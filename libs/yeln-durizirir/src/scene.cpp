@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include <fmt/format.h>
+#include <engine/core/text.hpp>
 #include <engine/log/log.hpp>
 
 #include "yeln_durizirir/asset_paths.hpp"
@@ -126,7 +127,7 @@ std::vector<DurizIrirSceneInstance> load_durizirir_scene(mesh_cache::DurizIrirAs
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
     for (const auto& w : world)
-        if (seen.insert(asset_paths::ascii_upper(w.asset_name)).second) names.push_back(w.asset_name);
+        if (seen.insert(engine::text::ascii_upper(w.asset_name)).second) names.push_back(w.asset_name);
     cache.ensure_loaded(catalog, names);
     return build_scene_instances(world, cache);
 }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include <re2/re2.h>
+#include <engine/core/text.hpp>
 
 #include "yeln_durizirir/asset_paths.hpp"
 
@@ -26,12 +27,6 @@ bool is_name_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == s.npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 void append(std::vector<std::string>& out, const std::vector<std::string>& more) {
     out.insert(out.end(), more.begin(), more.end());
 }
@@ -43,17 +38,17 @@ std::optional<std::string> to_logical_texture_path(std::string_view matched) {
     std::replace(path.begin(), path.end(), '/', '\\');
     std::string_view last = path;
     if (const auto at = last.rfind('\\'); at != last.npos) last = last.substr(at + 1);
-    last = trim(last);
+    last = engine::text::trim(last);
     while (!last.empty() && !is_name_char(last.front())) last.remove_prefix(1);
     if (last.empty()) return std::nullopt;
-    return std::string(asset_paths::kTreeFolder) + asset_paths::ascii_upper(last);
+    return std::string(asset_paths::kTreeFolder) + engine::text::ascii_upper(last);
 }
 
 std::string path_file_name(std::string_view path) {
     std::string p(path);
     std::replace(p.begin(), p.end(), '/', '\\');
     const auto at = p.rfind('\\');
-    return asset_paths::ascii_upper(at == p.npos ? p : p.substr(at + 1));
+    return engine::text::ascii_upper(at == p.npos ? p : p.substr(at + 1));
 }
 
 std::vector<std::string> dedupe_paths(std::vector<std::string> paths) {

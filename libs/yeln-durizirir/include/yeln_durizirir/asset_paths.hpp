@@ -14,9 +14,6 @@ namespace yeln_durizirir::asset_paths {
 
 inline constexpr std::string_view kTreeFolder = "DURIZIRIR\\DATA\\TREEMODELS\\";
 
-// ASCII letters only.
-std::string ascii_upper(std::string_view text);
-
 std::string resolve_spt_path(std::string_view tree_name);
 std::vector<std::string> leaf_texture_candidates(std::string_view tree_name);
 std::vector<std::string> frond_texture_candidates(std::string_view tree_name);
