@@ -1,7 +1,7 @@
 # Every game library and engine part the client's subsystems draw on.
 target_link_libraries(yeln_client_core PUBLIC
   yeln_archive yeln_dds yeln_act yeln_thing yeln_sce yeln_types yeln_protocol
-  yeln_content yeln_domain yeln_dfm yeln_dfm_client yeln_net_client yeln_tree_runtime
+  yeln_content yeln_domain yeln_dfm yeln_dfm_client yeln_net_client yeln_tree_runtime yeln_durizirir
   engine_core engine_log engine_unicode engine_ecs engine_app engine_time engine_tasks
   engine_assets engine_window engine_input engine_transform engine_gpu engine_render
   engine_ui engine_text engine_audio engine_diagnostics engine_json)
@@ -11,6 +11,9 @@ target_link_libraries(yeln_client_core PUBLIC
 function(_yeln_client_test_deps)
   if(TARGET yeln_client_tests)
     target_link_libraries(yeln_client_tests PRIVATE yeln_fixture_kit yeln_tree_spt_writer yeln_test_ws_server)
+    # Synthetic tree files and tree placement blocks shared with the tree bridge's tests.
+    target_include_directories(yeln_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/libs/yeln-durizirir/tests
+      ${PROJECT_SOURCE_DIR}/tree-runtime/tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL _yeln_client_test_deps)

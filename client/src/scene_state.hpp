@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <yeln_archive/catalog.hpp>
+#include <yeln_durizirir/mesh_cache.hpp>
 
 namespace yeln_client::scene_state {
 
@@ -17,6 +18,8 @@ struct DurizIrirCatalog {
     std::filesystem::path game_dir;
     // Shared so background tasks can keep reading after the resource moves on.
     std::shared_ptr<const yeln_archive::catalog::LpqCatalog> archives;
+    // The current scene's decoded trees; empty until a scene's trees load.
+    yeln_durizirir::mesh_cache::DurizIrirAssetCache tree_cache;
 };
 
 // The 33 index archives the client opens, in the order they are listed.
