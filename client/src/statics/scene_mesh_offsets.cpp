@@ -1,4 +1,4 @@
-#include "scene_mesh_offsets.hpp"
+#include "statics/scene_mesh_offsets.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scene_mesh_offsets.hpp"
+#include "statics/scene_mesh_offsets.hpp"
 
 using namespace yeln_client::scene_mesh_offsets;
 
