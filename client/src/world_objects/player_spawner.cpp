@@ -90,6 +90,7 @@ SkinAttributes build_skin_attributes(std::size_t vertex_count, std::span<const D
     out.joints.assign(vertex_count, {0, 0, 0, 0});
     out.weights.assign(vertex_count, {0.0f, 0.0f, 0.0f, 0.0f});
     std::vector<std::uint8_t> used(vertex_count, 0);
+    std::size_t refused = 0;
 
     for (const DecodedAtmSkinRecord& record : records) {
         const auto it = joints.find(record.bone_name);
@@ -98,8 +99,7 @@ SkinAttributes build_skin_attributes(std::size_t vertex_count, std::span<const D
             continue;
         }
         if (it->second >= pose_node_count) {
-            engine::log::warn(LOG_TARGET, "bone '{}' names joint {} of a pose of {} nodes; its influences are dropped",
-                              record.bone_name, it->second, pose_node_count);
+            ++refused;
             out.missing_bones.push_back(record.bone_name);
             continue;
         }
@@ -127,6 +127,9 @@ SkinAttributes build_skin_attributes(std::size_t vertex_count, std::span<const D
         }
     }
 
+    if (refused > 0)
+        engine::log::warn(LOG_TARGET, "{} skin records name joints past a pose of {} nodes; their influences are dropped",
+                          refused, pose_node_count);
     for (auto& w : out.weights) {
         const float sum = ((w[0] + w[1]) + w[2]) + w[3];
         if (sum > 0.000001f)
