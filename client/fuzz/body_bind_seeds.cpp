@@ -7,7 +7,8 @@ using namespace yeln_fixture;
 
 std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     // A looping parent chain through a repeated name, and a far pelvis (absolute translations).
-    const std::vector<TreeNode> looping = {tree_node("A", {tree_node("B", {tree_node("A").with_words(0, 0, 1)})})};
+    const std::vector<TreeNode> looping = {
+        tree_node("A", {tree_node("B", {tree_node("A").with_words(0, 0, 1)})})};
     const std::vector<TreeNode> body = {
         tree_node("Bip01", {tree_node("Bip01_Pelvis", {tree_node("Bip01_Spine").with_words(0.5f, 0.25f, 2),
                                                        tree_node("Bip01_L_Thigh").with_words(1, -1, 0)})

@@ -22,11 +22,17 @@ std::uint32_t pick(const std::array<std::uint32_t, N>& table, std::uint32_t inde
     return table[index % N];
 }
 
-char gender_digit(std::uint32_t gender_index) { return gender_index == 0 ? '1' : '2'; }
+char gender_digit(std::uint32_t gender_index) {
+    return gender_index == 0 ? '1' : '2';
+}
 
-std::string two_digits(std::uint32_t n) { return fmt::format("{:02}", n); }
+std::string two_digits(std::uint32_t n) {
+    return fmt::format("{:02}", n);
+}
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The colour part of a hair texture stem.
 std::string hair_texture_suffix(std::string_view hair_stem, std::string_view texture) {
@@ -82,16 +88,19 @@ CharacterAppearanceRecipe resolve_create_appearance(const AppearanceIndexes& ind
 }
 
 std::pair<std::optional<std::string>, std::optional<std::string>> resolve_retail_covered_hair(
-    std::optional<std::string_view> hair_stem, std::optional<std::string_view> hair_texture_stem, bool covered) {
+    std::optional<std::string_view> hair_stem, std::optional<std::string_view> hair_texture_stem,
+    bool covered) {
     using Result = std::pair<std::optional<std::string>, std::optional<std::string>>;
     if (!hair_stem) return {};
     const auto unchanged = [&]() -> Result {
-        return {std::string(*hair_stem),
-                hair_texture_stem ? std::optional<std::string>(std::string(*hair_texture_stem)) : std::nullopt};
+        return {std::string(*hair_stem), hair_texture_stem
+                                             ? std::optional<std::string>(std::string(*hair_texture_stem))
+                                             : std::nullopt};
     };
     if (!covered) return unchanged();
     const std::string upper = engine::text::ascii_upper(*hair_stem);
-    if (upper.size() <= 6 || !upper.starts_with("M_HAIR") || (upper[6] != '1' && upper[6] != '2')) return unchanged();
+    if (upper.size() <= 6 || !upper.starts_with("M_HAIR") || (upper[6] != '1' && upper[6] != '2'))
+        return unchanged();
 
     std::string short_hair = std::string("M_HAIR") + upper[6] + "0001";
     if (!hair_texture_stem) return {std::move(short_hair), std::nullopt};

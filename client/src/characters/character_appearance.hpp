@@ -55,6 +55,7 @@ CharacterAppearanceRecipe resolve_create_appearance(const AppearanceIndexes& ind
 // Under a helmet that hides it, the hair becomes the short hair of its gender,
 // keeping the colour suffix of its texture.
 std::pair<std::optional<std::string>, std::optional<std::string>> resolve_retail_covered_hair(
-    std::optional<std::string_view> hair_stem, std::optional<std::string_view> hair_texture_stem, bool covered);
+    std::optional<std::string_view> hair_stem, std::optional<std::string_view> hair_texture_stem,
+    bool covered);
 
 }  // namespace yeln_client::character_appearance

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -15,11 +17,13 @@ namespace {
 using engine::text::ascii_lower;
 using engine::text::ascii_upper;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool ends_with_digits(std::string_view text, std::size_t count) {
-    return text.size() >= count && std::all_of(text.end() - static_cast<std::ptrdiff_t>(count), text.end(),
-                                                is_ascii_digit);
+    return text.size() >= count &&
+           std::all_of(text.end() - static_cast<std::ptrdiff_t>(count), text.end(), is_ascii_digit);
 }
 
 std::string_view without_trailing_00(std::string_view text) {
@@ -35,7 +39,8 @@ void push_unique(std::vector<std::string>& list, std::string value) {
 void push_lettered_variants(std::vector<std::string>& list, std::string_view stem) {
     const std::string_view head = stem.substr(0, stem.size() - 2);
     const std::string_view tail = stem.substr(stem.size() - 2);
-    for (const char letter : {'A', 'B', 'C'}) push_unique(list, std::string(head) + letter + std::string(tail));
+    for (const char letter : {'A', 'B', 'C'})
+        push_unique(list, std::string(head) + letter + std::string(tail));
 }
 
 struct MountTextureRow {
@@ -47,20 +52,34 @@ struct MountTextureRow {
 
 // Series "133" wears the textures of "132", and the body rows of "130" name armour textures.
 constexpr MountTextureRow MOUNT_TEXTURES[] = {
-    {"mount_body", "130", "m_body", "MOUNT_BODY130"},      {"mount_body", "130", "m_body0", "MOUNT_ARMOR130A"},
-    {"mount_body", "130", "m_body1", "MOUNT_ARMOR130B"},   {"mount_body", "130", "m_body2", "MOUNT_ARMOR130C"},
-    {"mount_body", "131", "m_body", "MOUNT_BODY131"},      {"mount_body", "131", "m_body00", "MOUNT_BODY131A"},
-    {"mount_body", "131", "m_body01", "MOUNT_BODY131B"},   {"mount_body", "131", "m_body02", "MOUNT_BODY131C"},
-    {"mount_body", "132", "m_body", "MOUNT_BODY132"},      {"mount_body", "132", "m_body00", "MOUNT_BODY132A"},
-    {"mount_body", "132", "m_body01", "MOUNT_BODY132B"},   {"mount_body", "132", "m_body02", "MOUNT_BODY132C"},
-    {"mount_body", "133", "m_body", "MOUNT_BODY132"},      {"mount_body", "133", "m_body00", "MOUNT_BODY132A"},
-    {"mount_body", "133", "m_body01", "MOUNT_BODY132B"},   {"mount_body", "133", "m_body02", "MOUNT_BODY132C"},
-    {"mount_armor", "130", "m_armor", "MOUNT_ARMOR130A"},  {"mount_armor", "130", "m_armor1", "MOUNT_ARMOR130B"},
-    {"mount_armor", "130", "m_armor2", "MOUNT_ARMOR130C"}, {"mount_armor", "131", "m_armor", "MOUNT_ARMOR131A"},
-    {"mount_armor", "131", "m_armor01", "MOUNT_ARMOR131B"}, {"mount_armor", "131", "m_armor02", "MOUNT_ARMOR131C"},
-    {"mount_armor", "132", "m_armor", "MOUNT_ARMOR132A"},  {"mount_armor", "132", "m_armor01", "MOUNT_ARMOR132B"},
-    {"mount_armor", "132", "m_armor02", "MOUNT_ARMOR132C"}, {"mount_armor", "133", "m_armor", "MOUNT_ARMOR132A"},
-    {"mount_armor", "133", "m_armor01", "MOUNT_ARMOR132B"}, {"mount_armor", "133", "m_armor02", "MOUNT_ARMOR132C"},
+    {"mount_body", "130", "m_body", "MOUNT_BODY130"},
+    {"mount_body", "130", "m_body0", "MOUNT_ARMOR130A"},
+    {"mount_body", "130", "m_body1", "MOUNT_ARMOR130B"},
+    {"mount_body", "130", "m_body2", "MOUNT_ARMOR130C"},
+    {"mount_body", "131", "m_body", "MOUNT_BODY131"},
+    {"mount_body", "131", "m_body00", "MOUNT_BODY131A"},
+    {"mount_body", "131", "m_body01", "MOUNT_BODY131B"},
+    {"mount_body", "131", "m_body02", "MOUNT_BODY131C"},
+    {"mount_body", "132", "m_body", "MOUNT_BODY132"},
+    {"mount_body", "132", "m_body00", "MOUNT_BODY132A"},
+    {"mount_body", "132", "m_body01", "MOUNT_BODY132B"},
+    {"mount_body", "132", "m_body02", "MOUNT_BODY132C"},
+    {"mount_body", "133", "m_body", "MOUNT_BODY132"},
+    {"mount_body", "133", "m_body00", "MOUNT_BODY132A"},
+    {"mount_body", "133", "m_body01", "MOUNT_BODY132B"},
+    {"mount_body", "133", "m_body02", "MOUNT_BODY132C"},
+    {"mount_armor", "130", "m_armor", "MOUNT_ARMOR130A"},
+    {"mount_armor", "130", "m_armor1", "MOUNT_ARMOR130B"},
+    {"mount_armor", "130", "m_armor2", "MOUNT_ARMOR130C"},
+    {"mount_armor", "131", "m_armor", "MOUNT_ARMOR131A"},
+    {"mount_armor", "131", "m_armor01", "MOUNT_ARMOR131B"},
+    {"mount_armor", "131", "m_armor02", "MOUNT_ARMOR131C"},
+    {"mount_armor", "132", "m_armor", "MOUNT_ARMOR132A"},
+    {"mount_armor", "132", "m_armor01", "MOUNT_ARMOR132B"},
+    {"mount_armor", "132", "m_armor02", "MOUNT_ARMOR132C"},
+    {"mount_armor", "133", "m_armor", "MOUNT_ARMOR132A"},
+    {"mount_armor", "133", "m_armor01", "MOUNT_ARMOR132B"},
+    {"mount_armor", "133", "m_armor02", "MOUNT_ARMOR132C"},
 };
 
 constexpr std::string_view NAMED_MOUNT_SERIES[] = {"130", "131", "132", "133"};
@@ -86,13 +105,15 @@ std::vector<std::string> npc_texture_candidates(std::string_view stem) {
     const std::string n = ascii_upper(stem);
     std::vector<std::string> out{n};
     if (n.size() >= 10 && n.starts_with("MOUNT_BODY")) push_unique(out, "MOUNT_ARMOR" + n.substr(10));
-    if (n.size() >= 11 && n.starts_with("MOUNT_ARMOR") && ends_with_digits(n, 3)) push_lettered_variants(out, n);
+    if (n.size() >= 11 && n.starts_with("MOUNT_ARMOR") && ends_with_digits(n, 3))
+        push_lettered_variants(out, n);
     if (n.starts_with("M_BODY") && ends_with_digits(n, 3)) push_lettered_variants(out, n);
     return out;
 }
 
 std::optional<dds_images::ImageHandle> load_npc_texture(const yeln_archive::catalog::LpqCatalog& catalog,
-                                                        std::string_view stem, dds_images::ImageStore& images) {
+                                                        std::string_view stem,
+                                                        dds_images::ImageStore& images) {
     const std::vector<std::string> candidates = npc_texture_candidates(stem);
     std::string path;
     for (const std::string_view folder : NPC_TEXTURE_FOLDERS) {
@@ -152,7 +173,8 @@ std::string resolve_mount_submesh_texture_stem(std::string_view part_name, std::
     if (u.starts_with(prefix)) {
         const std::string_view series = without_trailing_00(std::string_view(u).substr(prefix.size()));
         for (const MountTextureRow& row : MOUNT_TEXTURES)
-            if (row.part == part && row.series == series && row.submesh == submesh) return std::string(row.texture);
+            if (row.part == part && row.series == series && row.submesh == submesh)
+                return std::string(row.texture);
         if (std::ranges::find(NAMED_MOUNT_SERIES, series) != std::end(NAMED_MOUNT_SERIES))
             return std::string(prefix) + std::string(series);
     }
@@ -172,7 +194,8 @@ BodyBindData build_body_bind_data(std::span<const DecodedThingNode> skeleton,
     BodyBindData out;
     for (std::size_t i = 0; i < skeleton.size(); ++i) out.joint_map.insert_or_assign(skeleton[i].name, i);
     out.bind_map = player_spawner::collect_inverse_bind_matrices(parts);
-    out.local_bind_transforms = player_spawner::derive_local_bind_transforms(skeleton, out.joint_map, out.bind_map);
+    out.local_bind_transforms =
+        player_spawner::derive_local_bind_transforms(skeleton, out.joint_map, out.bind_map);
 
     out.pose_nodes.reserve(skeleton.size());
     out.parent_indexes.reserve(skeleton.size());
@@ -180,7 +203,8 @@ BodyBindData build_body_bind_data(std::span<const DecodedThingNode> skeleton,
         RuntimePoseNode pose;
         pose.name = node.name;
         pose.flag = node.node_flags;
-        if (const auto bind = out.local_bind_transforms.find(node.name); bind != out.local_bind_transforms.end()) {
+        if (const auto bind = out.local_bind_transforms.find(node.name);
+            bind != out.local_bind_transforms.end()) {
             const engine::Transform& t = bind->second;
             pose.rotation = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
             pose.translation = {t.translation.x, t.translation.y, t.translation.z};
@@ -192,7 +216,8 @@ BodyBindData build_body_bind_data(std::span<const DecodedThingNode> skeleton,
 
         std::optional<std::size_t> parent;
         if (node.parent_name)
-            if (const auto it = out.joint_map.find(*node.parent_name); it != out.joint_map.end()) parent = it->second;
+            if (const auto it = out.joint_map.find(*node.parent_name); it != out.joint_map.end())
+                parent = it->second;
         out.parent_indexes.push_back(parent);
     }
 
@@ -204,7 +229,8 @@ BodyBindData build_body_bind_data(std::span<const DecodedThingNode> skeleton,
         const auto& parent = out.parent_indexes[i];
         out.rest_matrices[i] = parent ? out.rest_matrices[*parent] * local : local;
         const auto bind = out.bind_map.find(skeleton[i].name);
-        out.inverse_bind_matrices[i] = bind != out.bind_map.end() ? bind->second : glm::inverse(out.rest_matrices[i]);
+        out.inverse_bind_matrices[i] =
+            bind != out.bind_map.end() ? bind->second : glm::inverse(out.rest_matrices[i]);
     }
     return out;
 }
@@ -230,14 +256,15 @@ RuntimeAnimatedThingAsset build_runtime_asset(std::string_view name, DecodedActA
                                               std::vector<RuntimePoseNode> pose_nodes,
                                               std::vector<std::optional<std::size_t>> parent_indexes,
                                               std::vector<RuntimeThingMeshGroup> mesh_groups,
-                                              std::vector<glm::mat4> inverse_bind_matrices, ClipWindowChoice choice,
-                                              std::size_t window_index) {
+                                              std::vector<glm::mat4> inverse_bind_matrices,
+                                              ClipWindowChoice choice, std::size_t window_index) {
     RuntimeAnimatedThingAsset asset;
     asset.name = std::string(name);
     asset.nodes = std::move(pose_nodes);
     asset.parents = std::move(parent_indexes);
     asset.animation = std::move(clip);
-    asset.binding_indices = runtime_thing_asset::build_animation_binding_indices(asset.nodes, asset.animation);
+    asset.binding_indices =
+        runtime_thing_asset::build_animation_binding_indices(asset.nodes, asset.animation);
     asset.mesh_groups = std::move(mesh_groups);
     asset.inverse_bind_matrices = std::move(inverse_bind_matrices);
     const auto range = runtime_thing_asset::clip_window_range(
@@ -276,9 +303,9 @@ std::uint8_t get_mob_action_index(std::string_view /*model_name*/, std::string_v
         std::uint8_t index;
     };
     static constexpr ActionRow ROWS[] = {
-        {"walk", 4},  {"chase", 4},  {"run", 5},           {"mining_hit", 7}, {"mining_hit_alt", 8},
-        {"die", 10},  {"dead", 10},  {"death", 10},        {"mining_break", 10},
-        {"attack", 12}, {"skill_flip", 19},
+        {"walk", 4},           {"chase", 4},   {"run", 5},         {"mining_hit", 7},
+        {"mining_hit_alt", 8}, {"die", 10},    {"dead", 10},       {"death", 10},
+        {"mining_break", 10},  {"attack", 12}, {"skill_flip", 19},
     };
     const std::string lower = ascii_lower(action_name);
     for (const ActionRow& row : ROWS)
@@ -288,7 +315,8 @@ std::uint8_t get_mob_action_index(std::string_view /*model_name*/, std::string_v
 
 std::optional<std::uint8_t> mob_equipment_group(std::string_view submesh_name) {
     const std::string lower = ascii_lower(submesh_name);
-    if (lower.size() < 6 || !lower.starts_with("m_eq") || !is_ascii_digit(lower[4]) || !is_ascii_digit(lower[5]))
+    if (lower.size() < 6 || !lower.starts_with("m_eq") || !is_ascii_digit(lower[4]) ||
+        !is_ascii_digit(lower[5]))
         return std::nullopt;
     return static_cast<std::uint8_t>((lower[4] - '0') * 10 + (lower[5] - '0'));
 }
@@ -306,21 +334,22 @@ std::string costume_weapon_frame_prefix(std::string_view body_stem, bool mounted
 }
 
 std::uint16_t original_weapon_animation_set(std::uint16_t weapon_type) {
-    switch (weapon_type) {
-        case 81: case 82: case 83: case 114: case 115: case 145: case 146: case 147: case 177: case 178:
-        case 179: case 181:
-            return 200;
-        case 97: case 129: case 130: case 161: case 162: case 163: case 259:
-            return 300;
-        case 209: return 500;
-        case 337: case 338: case 339: return 600;
-        case 180: return 700;
-        case 289: return 800;
-        case 353: return 900;
-        case 273: return 1000;
-        case 369: case 370: case 371: return 1100;
-        default: return 100;
-    }
+    static constexpr std::uint16_t SET_200[] = {81, 82, 83, 114, 115, 145, 146, 147, 177, 178, 179, 181};
+    static constexpr std::uint16_t SET_300[] = {97, 129, 130, 161, 162, 163, 259};
+    static constexpr std::uint16_t SET_500[] = {209};
+    static constexpr std::uint16_t SET_600[] = {337, 338, 339};
+    static constexpr std::uint16_t SET_700[] = {180};
+    static constexpr std::uint16_t SET_800[] = {289};
+    static constexpr std::uint16_t SET_900[] = {353};
+    static constexpr std::uint16_t SET_1000[] = {273};
+    static constexpr std::uint16_t SET_1100[] = {369, 370, 371};
+    static constexpr std::pair<std::uint16_t, std::span<const std::uint16_t>> SETS[] = {
+        {200, SET_200}, {300, SET_300}, {500, SET_500},   {600, SET_600},   {700, SET_700},
+        {800, SET_800}, {900, SET_900}, {1000, SET_1000}, {1100, SET_1100},
+    };
+    for (const auto& [set, types] : SETS)
+        if (std::ranges::find(types, weapon_type) != types.end()) return set;
+    return 100;
 }
 
 }  // namespace yeln_client::npc_spawner

@@ -41,12 +41,13 @@ using yeln_thing::types::DecodedThingMesh;
 
 // Searched in this order, each with every candidate stem and suffix.
 inline constexpr std::string_view NPC_TEXTURE_FOLDERS[] = {
-    "MESH\\BEING\\TEX",          "MESH\\BEING\\PLAYER\\BODY", "MESH\\BEING\\PLAYER\\HEAD",
-    "MESH\\BEING\\PLAYER\\HAIR", "MESH\\BEING\\PLAYER\\HAND", "MESH\\BEING\\PLAYER\\FOOT",
-    "MESH\\BEING\\PLAYER\\PANTS", "MESH\\EQUIPMENT",          "MESH\\BEING\\MOUNT\\TEX",
-    "MESH\\BEING\\MOUNT\\ARMOR", "MESH\\BEING\\MOUNT\\BODY",
+    "MESH\\BEING\\TEX",           "MESH\\BEING\\PLAYER\\BODY", "MESH\\BEING\\PLAYER\\HEAD",
+    "MESH\\BEING\\PLAYER\\HAIR",  "MESH\\BEING\\PLAYER\\HAND", "MESH\\BEING\\PLAYER\\FOOT",
+    "MESH\\BEING\\PLAYER\\PANTS", "MESH\\EQUIPMENT",           "MESH\\BEING\\MOUNT\\TEX",
+    "MESH\\BEING\\MOUNT\\ARMOR",  "MESH\\BEING\\MOUNT\\BODY",
 };
-inline constexpr std::string_view NPC_TEXTURE_SUFFIXES[] = {"", "00", "01", "02", "H0", "_S", "00_S", "01_S", "02_S"};
+inline constexpr std::string_view NPC_TEXTURE_SUFFIXES[] = {"",   "00",   "01",   "02",  "H0",
+                                                            "_S", "00_S", "01_S", "02_S"};
 
 // The upper-cased stem, then its mount-armour and lettered variants, without repeats.
 std::vector<std::string> npc_texture_candidates(std::string_view stem);
@@ -54,7 +55,8 @@ std::vector<std::string> npc_texture_candidates(std::string_view stem);
 // The first folder × candidate × suffix file that exists and decodes (folder
 // outermost); none when nothing does. Every call decodes afresh.
 std::optional<dds_images::ImageHandle> load_npc_texture(const yeln_archive::catalog::LpqCatalog& catalog,
-                                                        std::string_view stem, dds_images::ImageStore& images);
+                                                        std::string_view stem,
+                                                        dds_images::ImageStore& images);
 
 // What follows `family` in `name` (case ignored, case of `name` kept), or none.
 std::optional<std::string> mob_texture_variant_tail(std::string_view family, std::string_view name);
@@ -101,8 +103,8 @@ RuntimeAnimatedThingAsset build_runtime_asset(std::string_view name, DecodedActA
                                               std::vector<RuntimePoseNode> pose_nodes,
                                               std::vector<std::optional<std::size_t>> parent_indexes,
                                               std::vector<RuntimeThingMeshGroup> mesh_groups,
-                                              std::vector<glm::mat4> inverse_bind_matrices, ClipWindowChoice choice,
-                                              std::size_t window_index);
+                                              std::vector<glm::mat4> inverse_bind_matrices,
+                                              ClipWindowChoice choice, std::size_t window_index);
 
 // A one-frame clip holding every node at rest, for a skeleton without an animation file.
 DecodedActAnimation build_static_animation(std::span<const DecodedThingNode> skeleton);

@@ -16,7 +16,9 @@ using engine::text::ascii_lower;
 using engine::text::ascii_upper;
 using engine::text::trim;
 
-bool is_second_skeleton_key(std::string_view key) { return engine::text::ascii_iequals(key, "ph2"); }
+bool is_second_skeleton_key(std::string_view key) {
+    return engine::text::ascii_iequals(key, "ph2");
+}
 
 PortraitProfile shifted_for(std::string_view key, PortraitProfile profile) {
     if (is_second_skeleton_key(key)) {
@@ -46,7 +48,7 @@ std::string trimmed_lower(const std::optional<std::string_view>& stem) {
 }
 
 template <class T>
-const T* find_by_id(std::span<const T> items, std::string_view id, std::string_view T::* field) {
+const T* find_by_id(std::span<const T> items, std::string_view id, std::string_view T::*field) {
     const auto it = std::ranges::find_if(items, [&](const T& item) { return item.*field == id; });
     return it == items.end() ? nullptr : &*it;
 }
@@ -171,8 +173,8 @@ std::vector<DesiredPartyPortrait> desired_party_portraits(std::span<const PartyP
         if (out.size() >= limit) break;
         if (local_character_id && member.character_id == *local_character_id) continue;
         const character_appearance::AppearanceIndexes indexes{
-            index(member.class_index), index(member.gender_index),  index(member.hair_index),
-            index(member.hair_color_index), index(member.style_index), index(member.style2_index),
+            index(member.class_index),      index(member.gender_index), index(member.hair_index),
+            index(member.hair_color_index), index(member.style_index),  index(member.style2_index),
             index(member.region_index)};
         out.push_back({member.character_id, character_appearance::resolve_create_appearance(indexes),
                        first_slot + static_cast<std::uint32_t>(out.size())});

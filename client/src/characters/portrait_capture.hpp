@@ -28,9 +28,10 @@ using portrait_set_config::PortraitProfile;
 using portrait_set_config::PortraitSetConfig;
 
 // Used when the table cannot answer.
-inline const PortraitProfile PLAYER_DEFAULT_PROFILE{{0.0f, 6.304348f, 2.6086957f}, {0.0f, 6.304348f, 0.0f},
-                                                    0.41887903f};
-inline const PortraitProfile MONSTER_DEFAULT_PROFILE{{0.0f, 5.869565f, 5.0f}, {0.0f, 4.565217f, 0.0f}, 0.5235988f};
+inline const PortraitProfile PLAYER_DEFAULT_PROFILE{
+    {0.0f, 6.304348f, 2.6086957f}, {0.0f, 6.304348f, 0.0f}, 0.41887903f};
+inline const PortraitProfile MONSTER_DEFAULT_PROFILE{
+    {0.0f, 5.869565f, 5.0f}, {0.0f, 4.565217f, 0.0f}, 0.5235988f};
 
 // Portrait models stand at (0, PORTRAIT_STAGE_HEIGHT, 0) at this scale.
 inline constexpr float PORTRAIT_MODEL_SCALE = 0.23f;
@@ -96,7 +97,8 @@ void apply_portrait_camera_from_profile(engine::Transform& transform, engine::Pr
 std::vector<glm::vec3> preview_normals(std::span<const float> normals, bool mirror);
 
 // Whole triangles widened; the shoulders (socket kind 0) have their winding reversed.
-std::vector<std::uint32_t> equipment_triangle_indices(std::span<const std::uint16_t> indices, std::uint8_t socket_kind);
+std::vector<std::uint32_t> equipment_triangle_indices(std::span<const std::uint16_t> indices,
+                                                      std::uint8_t socket_kind);
 
 namespace party {
 

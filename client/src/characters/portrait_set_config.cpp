@@ -30,8 +30,9 @@ std::optional<PortraitSetRow> parse_line(std::string_view line) {
         numbers[i] = *value;
     }
     if (numbers[6] <= 0.0f) return std::nullopt;
-    return PortraitSetRow{engine::text::ascii_lower(engine::text::trim(fields[0])),
-                          {{numbers[0], numbers[1], numbers[2]}, {numbers[3], numbers[4], numbers[5]}, numbers[6]}};
+    return PortraitSetRow{
+        engine::text::ascii_lower(engine::text::trim(fields[0])),
+        {{numbers[0], numbers[1], numbers[2]}, {numbers[3], numbers[4], numbers[5]}, numbers[6]}};
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ inline constexpr std::string_view PORTRAIT_SET_PATHS[] = {"CONFIGUPDATE\\PORTRAI
 // their keys first appeared in, so the fallback to "some row" is always the
 // first row of the file rather than whatever a hash order gives.
 class PortraitSetConfig {
-public:
+  public:
     const PortraitProfile* get(std::string_view key) const;
     // Adds a row, or replaces the profile of a key already present (its place stays).
     void insert(std::string_view key, const PortraitProfile& profile);
@@ -49,7 +49,7 @@ public:
 
     bool load_attempted = false;
 
-private:
+  private:
     std::vector<std::pair<std::string, PortraitProfile>> rows_;
     std::unordered_map<std::string, std::size_t> index_;
 };

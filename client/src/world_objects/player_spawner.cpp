@@ -128,7 +128,8 @@ SkinAttributes build_skin_attributes(std::size_t vertex_count, std::span<const D
     }
 
     if (refused > 0)
-        engine::log::warn(LOG_TARGET, "{} skin records name joints past a pose of {} nodes; their influences are dropped",
+        engine::log::warn(LOG_TARGET,
+                          "{} skin records name joints past a pose of {} nodes; their influences are dropped",
                           refused, pose_node_count);
     for (auto& w : out.weights) {
         const float sum = ((w[0] + w[1]) + w[2]) + w[3];
@@ -136,7 +137,8 @@ SkinAttributes build_skin_attributes(std::size_t vertex_count, std::span<const D
             for (float& x : w) x /= sum;
     }
     std::ranges::sort(out.missing_bones);
-    out.missing_bones.erase(std::unique(out.missing_bones.begin(), out.missing_bones.end()), out.missing_bones.end());
+    out.missing_bones.erase(std::unique(out.missing_bones.begin(), out.missing_bones.end()),
+                            out.missing_bones.end());
     return out;
 }
 
@@ -194,16 +196,18 @@ glm::mat4 resolve_world_bind_matrix(std::string_view name, std::span<const Decod
 }
 
 std::unordered_map<std::string, engine::Transform> derive_local_bind_transforms(
-    std::span<const DecodedThingNode> nodes, const NodeIndexMap& node_index, const BoneMatrixMap& inverse_bind) {
+    std::span<const DecodedThingNode> nodes, const NodeIndexMap& node_index,
+    const BoneMatrixMap& inverse_bind) {
     const bool absolute = has_absolute_translations(nodes);
     BoneMatrixMap cache;
     std::unordered_map<std::string, engine::Transform> out;
     for (const DecodedThingNode& node : nodes) {
-        const glm::mat4 world = resolve_world_bind_matrix(node.name, nodes, node_index, inverse_bind, cache, absolute);
+        const glm::mat4 world =
+            resolve_world_bind_matrix(node.name, nodes, node_index, inverse_bind, cache, absolute);
         glm::mat4 local = world;
         if (node.parent_name)
-            local = glm::inverse(resolve_world_bind_matrix(*node.parent_name, nodes, node_index, inverse_bind, cache,
-                                                           absolute)) *
+            local = glm::inverse(resolve_world_bind_matrix(*node.parent_name, nodes, node_index, inverse_bind,
+                                                           cache, absolute)) *
                     world;
         out.insert_or_assign(node.name, decompose_bind(local));
     }
@@ -244,10 +248,8 @@ struct ClipRule {
 };
 
 constexpr ClipRule PH_04_RULES[] = {
-    {"ATK ATK02 SWFATK", "B:SATK B:SATK02"},
-    {"ATKO", "B:ATKO01 B:SATK B:SATK02"},
-    {"ATKA", "B:ATKA B:SATK B:SATK02"},
-    {"ATKO02", "B:ATKO02 B:SATK B:SATK02"},
+    {"ATK ATK02 SWFATK", "B:SATK B:SATK02"}, {"ATKO", "B:ATKO01 B:SATK B:SATK02"},
+    {"ATKA", "B:ATKA B:SATK B:SATK02"},      {"ATKO02", "B:ATKO02 B:SATK B:SATK02"},
     {"ATKA02", "B:ATKA02 B:SATK B:SATK02"},
 };
 
@@ -368,8 +370,8 @@ std::string player_action_clip_path(const ClipCandidate& candidate) {
 
 std::optional<runtime_thing_asset::RuntimeAnimatedThingAsset> load_player_action_runtime_asset(
     const yeln_archive::catalog::LpqCatalog& catalog,
-    const runtime_thing_asset::RuntimeAnimatedThingAsset& template_asset, std::optional<std::string_view> body_code,
-    std::string_view action, bool action_flag) {
+    const runtime_thing_asset::RuntimeAnimatedThingAsset& template_asset,
+    std::optional<std::string_view> body_code, std::string_view action, bool action_flag) {
     for (const ClipCandidate& candidate : player_action_clip_candidates(body_code, action, action_flag)) {
         // The action name came from the server: it only ever forms a catalog key.
         const auto bytes = catalog.read_file_by_path(player_action_clip_path(candidate));
@@ -384,7 +386,8 @@ std::optional<runtime_thing_asset::RuntimeAnimatedThingAsset> load_player_action
         asset.mesh_groups = template_asset.mesh_groups;
         asset.inverse_bind_matrices = template_asset.inverse_bind_matrices;
         asset.animation = std::move(*clip);
-        asset.binding_indices = runtime_thing_asset::build_animation_binding_indices(asset.nodes, asset.animation);
+        asset.binding_indices =
+            runtime_thing_asset::build_animation_binding_indices(asset.nodes, asset.animation);
         const auto range = runtime_thing_asset::clip_window_range(asset.animation);
         asset.clip_start = range.start;
         asset.clip_end = range.end;

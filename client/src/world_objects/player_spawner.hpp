@@ -63,7 +63,8 @@ glm::mat4 resolve_world_bind_matrix(std::string_view name, std::span<const Decod
 
 // Each node's bind transform relative to its parent, by node name.
 std::unordered_map<std::string, engine::Transform> derive_local_bind_transforms(
-    std::span<const DecodedThingNode> nodes, const NodeIndexMap& node_index, const BoneMatrixMap& inverse_bind);
+    std::span<const DecodedThingNode> nodes, const NodeIndexMap& node_index,
+    const BoneMatrixMap& inverse_bind);
 
 // Bone name → inverse bind matrix over every skin record in order; the first of a name wins.
 BoneMatrixMap collect_inverse_bind_matrices(std::span<const DecodedThingMesh> meshes);
@@ -96,7 +97,7 @@ std::string player_action_clip_path(const ClipCandidate& candidate);
 // template's skeleton; none when nothing fits.
 std::optional<runtime_thing_asset::RuntimeAnimatedThingAsset> load_player_action_runtime_asset(
     const yeln_archive::catalog::LpqCatalog& catalog,
-    const runtime_thing_asset::RuntimeAnimatedThingAsset& template_asset, std::optional<std::string_view> body_code,
-    std::string_view action, bool action_flag);
+    const runtime_thing_asset::RuntimeAnimatedThingAsset& template_asset,
+    std::optional<std::string_view> body_code, std::string_view action, bool action_flag);
 
 }  // namespace yeln_client::player_spawner

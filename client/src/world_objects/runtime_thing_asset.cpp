@@ -5,11 +5,12 @@
 
 namespace yeln_client::runtime_thing_asset {
 
-std::vector<std::optional<std::size_t>> build_animation_binding_indices(std::span<const RuntimePoseNode> nodes,
-                                                                        const DecodedActAnimation& animation) {
+std::vector<std::optional<std::size_t>> build_animation_binding_indices(
+    std::span<const RuntimePoseNode> nodes, const DecodedActAnimation& animation) {
     std::unordered_map<std::string_view, std::size_t> first_by_name;
     first_by_name.reserve(animation.nodes.size());
-    for (std::size_t i = 0; i < animation.nodes.size(); ++i) first_by_name.try_emplace(animation.nodes[i].name, i);
+    for (std::size_t i = 0; i < animation.nodes.size(); ++i)
+        first_by_name.try_emplace(animation.nodes[i].name, i);
 
     std::vector<std::optional<std::size_t>> out;
     out.reserve(nodes.size());

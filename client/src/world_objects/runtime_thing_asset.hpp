@@ -88,8 +88,8 @@ struct MeshGroupMarker {
 inline constexpr std::size_t MAX_PALETTE_MATRICES = 192;
 
 // Per node, the first node animation of exactly its name (bytes compared), or none.
-std::vector<std::optional<std::size_t>> build_animation_binding_indices(std::span<const RuntimePoseNode> nodes,
-                                                                        const DecodedActAnimation& animation);
+std::vector<std::optional<std::size_t>> build_animation_binding_indices(
+    std::span<const RuntimePoseNode> nodes, const DecodedActAnimation& animation);
 
 struct ClipRange {
     float start = 0.0f;
@@ -99,6 +99,7 @@ struct ClipRange {
 
 // The played part of an animation: the window of that index when there is
 // one, else the first window, else 0 to the animation's duration.
-ClipRange clip_window_range(const DecodedActAnimation& animation, std::optional<std::size_t> window = std::nullopt);
+ClipRange clip_window_range(const DecodedActAnimation& animation,
+                            std::optional<std::size_t> window = std::nullopt);
 
 }  // namespace yeln_client::runtime_thing_asset

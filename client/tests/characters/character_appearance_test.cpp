@@ -9,7 +9,9 @@ using namespace yeln_client::character_appearance;
 
 namespace {
 
-std::optional<std::string> some(const char* s) { return std::string(s); }
+std::optional<std::string> some(const char* s) {
+    return std::string(s);
+}
 
 }  // namespace
 
@@ -44,20 +46,50 @@ TEST(CharacterAppearance, IndexesPickTableRowsAndWrap) {
     };
     const Case cases[] = {
         // Second gender: digit 2 and the second rows.
-        {{.class_index = 2, .gender_index = 1}, "M_BODY23002", "M_BODY2300202", "M_HEAD2000613", "M_HAIR2000610",
-         "M_HAND2300202", "PH201"},
+        {{.class_index = 2, .gender_index = 1},
+         "M_BODY23002",
+         "M_BODY2300202",
+         "M_HEAD2000613",
+         "M_HAIR2000610",
+         "M_HAND2300202",
+         "PH201"},
         // Gender 2: digit 2 and second face and hair rows, but the first body row.
-        {{.class_index = 2, .gender_index = 2, .hair_index = 1, .style_index = 2}, "M_BODY23001", "M_BODY2300102",
-         "M_HEAD2000413", "M_HAIR2000710", "M_HAND2300102", "PH201"},
+        {{.class_index = 2, .gender_index = 2, .hair_index = 1, .style_index = 2},
+         "M_BODY23001",
+         "M_BODY2300102",
+         "M_HEAD2000413",
+         "M_HAIR2000710",
+         "M_HAND2300102",
+         "PH201"},
         // Every table wraps: class 3, hair 11, colour 11, style 7 are index 0.
-        {{.class_index = 3, .hair_index = 11, .hair_color_index = 11, .style_index = 7}, "M_BODY11002",
-         "M_BODY1100203", "M_HEAD1000613", "M_HAIR1000310", "M_HAND1100203", "PH101"},
+        {{.class_index = 3, .hair_index = 11, .hair_color_index = 11, .style_index = 7},
+         "M_BODY11002",
+         "M_BODY1100203",
+         "M_HEAD1000613",
+         "M_HAIR1000310",
+         "M_HAND1100203",
+         "PH101"},
         // Head suffix: style2 0 and 3 both give 13, 1 gives 11; a wide number is written whole.
         {{.class_index = 1, .hair_index = 10, .hair_color_index = 5, .style_index = 6, .style2_index = 3},
-         "M_BODY12001", "M_BODY1200101", "M_HEAD1002413", "M_HAIR1001111", "M_HAND1200101", "PH101"},
-        {{.style2_index = 1}, "M_BODY11002", "M_BODY1100203", "M_HEAD1000611", "M_HAIR1000310", "M_HAND1100203",
+         "M_BODY12001",
+         "M_BODY1200101",
+         "M_HEAD1002413",
+         "M_HAIR1001111",
+         "M_HAND1200101",
          "PH101"},
-        {{.style2_index = 95}, "M_BODY11002", "M_BODY1100203", "M_HEAD10006105", "M_HAIR1000310", "M_HAND1100203",
+        {{.style2_index = 1},
+         "M_BODY11002",
+         "M_BODY1100203",
+         "M_HEAD1000611",
+         "M_HAIR1000310",
+         "M_HAND1100203",
+         "PH101"},
+        {{.style2_index = 95},
+         "M_BODY11002",
+         "M_BODY1100203",
+         "M_HEAD10006105",
+         "M_HAIR1000310",
+         "M_HAND1100203",
          "PH101"},
     };
     for (const Case& c : cases) {
@@ -69,8 +101,8 @@ TEST(CharacterAppearance, IndexesPickTableRowsAndWrap) {
         EXPECT_EQ(r.hair_texture_stem, some(c.hair_texture));
         EXPECT_EQ(r.hand_texture_stem, some(c.hand_texture));
         EXPECT_EQ(r.frame_prefix, c.frame_prefix);
-        EXPECT_EQ(r.frame_path, std::string("MESH\\BEING\\PLAYER\\FRAME\\") + c.frame_prefix[0] + c.frame_prefix[1] +
-                                    c.frame_prefix[2] + ".ATF");
+        EXPECT_EQ(r.frame_path, std::string("MESH\\BEING\\PLAYER\\FRAME\\") + c.frame_prefix[0] +
+                                    c.frame_prefix[1] + c.frame_prefix[2] + ".ATF");
         EXPECT_FALSE(r.cloak_stem || r.helmet_stem || r.cloak_texture_stem || r.helmet_texture_stem);
     }
 }
@@ -100,7 +132,10 @@ TEST(CharacterAppearance, CoveredHairBecomesTheShortHairOfItsGender) {
         // The tail keeps its letter case.
         {some("M_HAIR10003"), some("M_HAIR10003ab"), true, some("M_HAIR10001"), some("M_HAIR10001ab")},
         // A cut inside a UTF-8 sequence falls back to the trailing digits rule.
-        {some("M_HAIR1000"), some("M_HAIR100\xC3\xA9" "07"), true, some("M_HAIR10001"), some("M_HAIR1000107")},
+        {some("M_HAIR1000"),
+         some("M_HAIR100\xC3\xA9"
+              "07"),
+         true, some("M_HAIR10001"), some("M_HAIR1000107")},
         // Already short: rebuilt the same.
         {some("M_HAIR10001"), some("M_HAIR1000104"), true, some("M_HAIR10001"), some("M_HAIR1000104")},
         // Lower case is recognised on the upper-case copy.

@@ -7,7 +7,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <yeln_fixture/act.hpp>
 #include <yeln_fixture/dds.hpp>
+#include <yeln_fixture/node_tree.hpp>
 
 #include "../catalog_fixture.hpp"
 #include "characters/mob_appearance.hpp"
@@ -20,7 +22,8 @@ namespace {
 
 // A 1×1 texture of one red value, to tell which file was loaded.
 std::vector<std::uint8_t> red_dds(std::uint8_t red) {
-    const auto header = yeln_fixture::rgb_header(1, 1, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true);
+    const auto header =
+        yeln_fixture::rgb_header(1, 1, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true);
     return yeln_fixture::dds_file(header, std::vector<std::uint8_t>{red, 0, 0, 255});
 }
 
@@ -32,7 +35,9 @@ DecodedThingNode node(std::string name, std::optional<std::string> parent, std::
     return n;
 }
 
-glm::vec3 position_of(const glm::mat4& m) { return glm::vec3(m[3]); }
+glm::vec3 position_of(const glm::mat4& m) {
+    return glm::vec3(m[3]);
+}
 
 }  // namespace
 
@@ -44,7 +49,8 @@ TEST(NpcTextures, CandidatesAddMountArmourAndLetteredVariants) {
     const Case cases[] = {
         {"mount_body13101", {"MOUNT_BODY13101", "MOUNT_ARMOR13101"}},
         {"MOUNT_BODY", {"MOUNT_BODY", "MOUNT_ARMOR"}},
-        {"MOUNT_ARMOR13201", {"MOUNT_ARMOR13201", "MOUNT_ARMOR132A01", "MOUNT_ARMOR132B01", "MOUNT_ARMOR132C01"}},
+        {"MOUNT_ARMOR13201",
+         {"MOUNT_ARMOR13201", "MOUNT_ARMOR132A01", "MOUNT_ARMOR132B01", "MOUNT_ARMOR132C01"}},
         {"M_BODY00101", {"M_BODY00101", "M_BODY001A01", "M_BODY001B01", "M_BODY001C01"}},
         {"M_BODY001", {"M_BODY001", "M_BODY0A01", "M_BODY0B01", "M_BODY0C01"}},
         {"M_BODY01", {"M_BODY01"}},
@@ -65,18 +71,26 @@ TEST(NpcTextures, SearchTakesFoldersOutermostThenCandidatesThenSuffixes) {
     const Case cases[] = {
         {"only in the equipment folder, suffix 01", {{"MESH\\EQUIPMENT\\X01.DDS", red_dds(8)}}, "x", 8},
         {"first folder's last suffix beats the second folder's plain name",
-         {{"MESH\\BEING\\TEX\\X02_S.DDS", red_dds(1)}, {"MESH\\BEING\\PLAYER\\BODY\\X.DDS", red_dds(2)}}, "X", 1},
+         {{"MESH\\BEING\\TEX\\X02_S.DDS", red_dds(1)}, {"MESH\\BEING\\PLAYER\\BODY\\X.DDS", red_dds(2)}},
+         "X",
+         1},
         {"within a folder the stem's every suffix comes before the next candidate",
          {{"MESH\\BEING\\TEX\\MOUNT_BODY13102_S.DDS", red_dds(3)},
           {"MESH\\BEING\\TEX\\MOUNT_ARMOR131.DDS", red_dds(4)}},
-         "mount_body131", 3},
+         "mount_body131",
+         3},
         {"a candidate variant in the first folder beats the stem in a later one",
          {{"MESH\\BEING\\MOUNT\\ARMOR\\M_BODY00101.DDS", red_dds(5)},
           {"MESH\\BEING\\TEX\\M_BODY001B01.DDS", red_dds(6)}},
-         "M_BODY00101", 6},
+         "M_BODY00101",
+         6},
         {"a file that does not decode is passed over",
-         {{"MESH\\BEING\\TEX\\X.DDS", broken}, {"MESH\\BEING\\TEX\\X00.DDS", red_dds(7)}}, "x", 7},
-        {"nothing found", {{"MESH\\BEING\\TEX\\Y.DDS", red_dds(9)}, {"MESH\\OTHER\\X.DDS", red_dds(9)}}, "x",
+         {{"MESH\\BEING\\TEX\\X.DDS", broken}, {"MESH\\BEING\\TEX\\X00.DDS", red_dds(7)}},
+         "x",
+         7},
+        {"nothing found",
+         {{"MESH\\BEING\\TEX\\Y.DDS", red_dds(9)}, {"MESH\\OTHER\\X.DDS", red_dds(9)}},
+         "x",
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -140,14 +154,15 @@ TEST(NpcTextures, NameRules) {
         bool want;
     };
     const Weapon weapons[] = {
-        {"MOB_07005005W1+2", "M_WEA22", true}, {"MOB_07005005W1+2", "m_wea2", false},
-        {"MOB_07005005W1", "m_wea2", true},    {"mob_07005005w13", "m_wea23", true},
-        {"MOB_07005005W17", "m_wea2", true},   {"MOB_07005005W17", "m_wea27", false},
-        {"MOB_07005005W1-1", "m_wea2", true},  {"MOB_07005005W1257", "m_wea2", true},
+        {"MOB_07005005W1+2", "M_WEA22", true},  {"MOB_07005005W1+2", "m_wea2", false},
+        {"MOB_07005005W1", "m_wea2", true},     {"mob_07005005w13", "m_wea23", true},
+        {"MOB_07005005W17", "m_wea2", true},    {"MOB_07005005W17", "m_wea27", false},
+        {"MOB_07005005W1-1", "m_wea2", true},   {"MOB_07005005W1257", "m_wea2", true},
         {"MOB_07005005W1001", "m_wea21", true}, {"MOB_1", "m_wea2", true},
     };
     for (const Weapon& w : weapons)
-        EXPECT_EQ(dark_ghost_weapon_submesh_matches(w.model, w.submesh), w.want) << w.model << " " << w.submesh;
+        EXPECT_EQ(dark_ghost_weapon_submesh_matches(w.model, w.submesh), w.want)
+            << w.model << " " << w.submesh;
 }
 
 TEST(MobNames, ActionsGroupsFamiliesAndWeaponSets) {
@@ -172,8 +187,8 @@ TEST(MobNames, ActionsGroupsFamiliesAndWeaponSets) {
     EXPECT_EQ(costume_weapon_frame_prefix("M_BODY1", true), "PM102");
     EXPECT_EQ(costume_weapon_frame_prefix("M_BOD", true), "PM102");
 
-    const std::pair<std::uint16_t, std::uint16_t> sets[] = {{84, 100}, {81, 200},  {181, 200}, {259, 300},
-                                                            {209, 500}, {339, 600}, {180, 700}, {289, 800},
+    const std::pair<std::uint16_t, std::uint16_t> sets[] = {{84, 100},  {81, 200},   {181, 200},  {259, 300},
+                                                            {209, 500}, {339, 600},  {180, 700},  {289, 800},
                                                             {353, 900}, {273, 1000}, {370, 1100}, {0, 100}};
     for (const auto& [type, set] : sets) EXPECT_EQ(original_weapon_animation_set(type), set) << type;
 }
@@ -225,7 +240,8 @@ TEST(BodyAssets, BindDataTakesSkinMatricesAndTheLastNodeOfAName) {
     part.submeshes[0].skin_records.push_back(spine);
 
     std::vector<DecodedThingNode> skeleton = {node("Root", std::nullopt), node("Spine", "Root", {0, 2, 0}),
-                                              node("Tail", "Spine", {0, 0, 1}), node("Tail", "Root", {4, 0, 0})};
+                                              node("Tail", "Spine", {0, 0, 1}),
+                                              node("Tail", "Root", {4, 0, 0})};
     skeleton[1].node_flags = 7;
     const std::vector<DecodedThingMesh> parts = {part};
     const BodyBindData bind = build_body_bind_data(skeleton, parts);
@@ -288,7 +304,8 @@ TEST(BodyAssets, RuntimeAssetPlaysTheChosenWindow) {
     };
     for (const Case& c : cases) {
         clip.action_windows = c.windows;
-        const auto asset = build_runtime_asset("BODY", clip, nodes, {std::nullopt, 0}, {}, {}, c.choice, c.index);
+        const auto asset =
+            build_runtime_asset("BODY", clip, nodes, {std::nullopt, 0}, {}, {}, c.choice, c.index);
         EXPECT_EQ(asset.clip_start, c.start);
         EXPECT_EQ(asset.clip_end, c.end);
         EXPECT_EQ(asset.name, "BODY");
@@ -310,4 +327,50 @@ TEST(BodyAssets, StaticAnimationHoldsEveryNodeForOneFrame) {
     EXPECT_EQ(clip.action_windows[0].start_time, 0.0f);
     EXPECT_EQ(clip.action_windows[0].end_time, 0.001f);
     EXPECT_EQ(clip.duration, 0.001f);
+}
+
+TEST(BodyAssets, SkeletonAndClipFromTheArchives) {
+    // A node named like an ancestor, below its own child: the joint map keeps
+    // the later node, so "Arm" finds its parent after itself (and the bind
+    // chain loops back through it). The parent still counts as the identity.
+    using yeln_fixture::tree_node;
+    const auto skeleton_file = yeln_fixture::atf_node_tree_file(
+        {tree_node("Bip01", {tree_node("Spine", {tree_node("Arm", {tree_node("Spine").with_words(0, 0, 4)})
+                                                     .with_words(0, 0, 3)})
+                                 .with_words(0, 2, 0)})
+             .with_words(1, 0, 0)});
+    yeln_fixture::ActFile act;
+    act.nodes.push_back(yeln_fixture::act_node("Arm").position_key(0, 0, 0, 3));
+    act.windows = std::vector<yeln_fixture::ActWindow>{{"IDLE", 0, 4800, 0, 0}, {"RUN", 4800, 9600, 0, 0}};
+    const auto fixture =
+        yeln_client_test::catalog_of({{"MESH\\BEING\\MOB\\M.ATF", skeleton_file},
+                                      {"MESH\\BEING\\MOB\\M.ACT", yeln_fixture::act_file(act)}});
+
+    const auto atf = fixture.catalog.read_file_by_path("mesh\\being\\mob\\m.atf");
+    ASSERT_TRUE(atf);
+    const auto tree = yeln_thing::node_tree::decode_atf_node_tree(*atf);
+    ASSERT_TRUE(tree);
+    const auto& nodes = tree->nodes;
+    ASSERT_EQ(nodes.size(), 4u);
+
+    const BodyBindData bind = build_body_bind_data(nodes, {});
+    EXPECT_EQ(bind.parent_indexes, (std::vector<std::optional<std::size_t>>{std::nullopt, 0, 3, 2}));
+    const auto& arm = bind.pose_nodes[2];
+    EXPECT_EQ(position_of(bind.rest_matrices[2]),
+              glm::vec3(arm.translation[0], arm.translation[1], arm.translation[2]));
+    const auto& tip = bind.pose_nodes[3];
+    EXPECT_EQ(position_of(bind.rest_matrices[3]),
+              position_of(bind.rest_matrices[2]) +
+                  glm::vec3(tip.translation[0], tip.translation[1], tip.translation[2]));
+
+    const auto clip =
+        yeln_act::decode_act_animation(*fixture.catalog.read_file_by_path("MESH\\BEING\\MOB\\M.ACT"));
+    ASSERT_TRUE(clip);
+    const auto asset = build_runtime_asset(
+        "MOB", *clip, bind.pose_nodes, bind.parent_indexes, build_body_mesh_groups({}, bind.joint_map),
+        bind.inverse_bind_matrices, ClipWindowChoice::ByIndex, get_mob_action_index("MOB", "run") - 4);
+    EXPECT_EQ(asset.binding_indices,
+              (std::vector<std::optional<std::size_t>>{std::nullopt, std::nullopt, 0, std::nullopt}));
+    EXPECT_EQ(asset.clip_start, 1.0f);
+    EXPECT_EQ(asset.clip_end, 2.0f);
 }

@@ -19,9 +19,13 @@ using yeln_client::portrait_set_config::PortraitSetRow;
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
-PortraitProfile profile(float eye_x, float fov = 0.5f) { return {{eye_x, 1, 2}, {eye_x, 4, 5}, fov}; }
+PortraitProfile profile(float eye_x, float fov = 0.5f) {
+    return {{eye_x, 1, 2}, {eye_x, 4, 5}, fov};
+}
 
 PortraitSetConfig table(std::initializer_list<std::pair<const char*, PortraitProfile>> rows) {
     PortraitSetConfig config;
@@ -54,8 +58,8 @@ TEST(PortraitSetTable, LinesBecomeRowsOrAreSkipped) {
         {"ph1,0,1,2,3,4,5,nan", {}},
         {"ph1,inf,1,2,3,4,5,0.5", {}},
         {"// c\n/ph1,0,1,2,3,4,5,0.5\n \t# c\n\n", {}},
-        {"npc_a,+1e1,-2.5e-1,2,3,4,5,0.5\r\nmob_b,0,1,2,3,4,5,0.5", {{"npc_a", {{10, -0.25f, 2}, {3, 4, 5}, 0.5f}},
-                                                                     {"mob_b", p012}}},
+        {"npc_a,+1e1,-2.5e-1,2,3,4,5,0.5\r\nmob_b,0,1,2,3,4,5,0.5",
+         {{"npc_a", {{10, -0.25f, 2}, {3, 4, 5}, 0.5f}}, {"mob_b", p012}}},
         // Unicode blanks around the line and the fields; invalid bytes do not stop the read.
         {"\xE3\x80\x80ph2\xC2\xA0,0,1,2,3,4,5,0.5\xE3\x80\x80\n\xFF\xFE\nph1,0,1,2,3,4,5,0.5",
          {{"ph2", p012}, {"ph1", p012}}},
@@ -66,7 +70,8 @@ TEST(PortraitSetTable, LinesBecomeRowsOrAreSkipped) {
 
 TEST(PortraitSetTable, LookupsIgnoreCaseAndLaterRowsReplace) {
     PortraitSetConfig config;
-    for (const auto& row : parse_portrait_set(bytes_of("ph2,1,1,1,1,1,1,0.5\nPH1,7,1,1,1,1,1,0.5\nph2,2,1,1,1,1,1,0.5")))
+    for (const auto& row :
+         parse_portrait_set(bytes_of("ph2,1,1,1,1,1,1,0.5\nPH1,7,1,1,1,1,1,0.5\nph2,2,1,1,1,1,1,0.5")))
         config.insert(row.key, row.profile);
     ASSERT_NE(config.get("Ph2"), nullptr);
     EXPECT_EQ(config.get("Ph2")->eye.x, 2.0f);
@@ -131,9 +136,10 @@ TEST(PortraitProfiles, RecipesAndNpcBodiesPickTheirSkeletonKey) {
     EXPECT_EQ(player_body_profile_key({.player_head_stem = "M_HEAD1", .player_body_stem = "M_BODY1"}), "ph1");
     EXPECT_EQ(player_body_profile_key({}), "ph1");
 
-    for (const char* good : {"npc_01001065", "mob_00000001"}) EXPECT_TRUE(is_original_portrait_profile_stem(good));
-    for (const char* bad : {"npc_0100106", "npc_010010650", "npc_0100106a", "boss_01001065", "NPC_01001065", "npc",
-                            "_01001065"})
+    for (const char* good : {"npc_01001065", "mob_00000001"})
+        EXPECT_TRUE(is_original_portrait_profile_stem(good));
+    for (const char* bad : {"npc_0100106", "npc_010010650", "npc_0100106a", "boss_01001065", "NPC_01001065",
+                            "npc", "_01001065"})
         EXPECT_FALSE(is_original_portrait_profile_stem(bad)) << bad;
 }
 
@@ -165,12 +171,12 @@ TEST(PortraitProfiles, SelectedTargetProfiles) {
     };
     const Case cases[] = {
         {"player:17", profile(1)},
-        {"player:18", profile(1.84f)},        // ph2 row, shifted
-        {"player:99", profile(1)},            // no such player: generic, unshifted
-        {"npc:7", profile(1.84f)},            // player body on the second skeleton
-        {"npc:8", profile(3)},                // by its body texture
-        {"npc:9", profile(4)},                // texture not of the npc_ form: by its body stem
-        {"npc:10", profile(1)},               // a texture without a row does not fall back to the stem
+        {"player:18", profile(1.84f)},  // ph2 row, shifted
+        {"player:99", profile(1)},      // no such player: generic, unshifted
+        {"npc:7", profile(1.84f)},      // player body on the second skeleton
+        {"npc:8", profile(3)},          // by its body texture
+        {"npc:9", profile(4)},          // texture not of the npc_ form: by its body stem
+        {"npc:10", profile(1)},         // a texture without a row does not fall back to the stem
         {"npc:70", profile(1)},
         {"mob:42", profile(6)},
         {"mob:43", MONSTER_DEFAULT_PROFILE},  // stem not original: monster default
@@ -215,14 +221,16 @@ TEST(PortraitCamera, ProfilesLandOnTheStage) {
 }
 
 TEST(PortraitSetLoad, UpdateFileFirstAndOnlyOnce) {
-    const auto both = yeln_client_test::catalog_of({{"CONFIGUPDATE\\PORTRAIT_SET.DAT", bytes_of("ph1,1,1,1,1,1,1,1")},
-                                                    {"CONFIG\\PORTRAIT_SET.DAT", bytes_of("ph2,2,2,2,2,2,2,1")}});
+    const auto both =
+        yeln_client_test::catalog_of({{"CONFIGUPDATE\\PORTRAIT_SET.DAT", bytes_of("ph1,1,1,1,1,1,1,1")},
+                                      {"CONFIG\\PORTRAIT_SET.DAT", bytes_of("ph2,2,2,2,2,2,2,1")}});
     PortraitSetConfig from_update;
     EXPECT_TRUE(yeln_client::portrait_set_config::load_portrait_set_into(from_update, both.catalog));
     EXPECT_NE(from_update.get("ph1"), nullptr);
     EXPECT_EQ(from_update.get("ph2"), nullptr);
 
-    const auto base = yeln_client_test::catalog_of({{"CONFIG\\PORTRAIT_SET.DAT", bytes_of("ph2,2,2,2,2,2,2,1")}});
+    const auto base =
+        yeln_client_test::catalog_of({{"CONFIG\\PORTRAIT_SET.DAT", bytes_of("ph2,2,2,2,2,2,2,1")}});
     PortraitSetConfig from_base;
     EXPECT_TRUE(yeln_client::portrait_set_config::load_portrait_set_into(from_base, base.catalog));
     EXPECT_NE(from_base.get("ph2"), nullptr);
@@ -235,13 +243,14 @@ TEST(PortraitSetLoad, UpdateFileFirstAndOnlyOnce) {
     app.add_systems(engine::Update, yeln_client::portrait_set_config::load_portrait_set_config);
     ASSERT_TRUE(app.update());  // no game data yet: waits
     EXPECT_FALSE(app.world().get_resource<PortraitSetConfig>()->load_attempted);
-    auto empty_archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(&none.catalog, [](auto*) {});
+    auto empty_archives =
+        std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(&none.catalog, [](auto*) {});
     app.world().insert_resource(DurizIrirCatalog{none.dir.path(), empty_archives});
     app.update();
     EXPECT_TRUE(app.world().get_resource<PortraitSetConfig>()->load_attempted);
-    app.world().insert_resource(
-        DurizIrirCatalog{base.dir.path(), std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(&base.catalog,
-                                                                                                    [](auto*) {})});
+    app.world().insert_resource(DurizIrirCatalog{
+        base.dir.path(),
+        std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(&base.catalog, [](auto*) {})});
     app.update();
     EXPECT_TRUE(app.world().get_resource<PortraitSetConfig>()->empty());
 }
@@ -249,7 +258,8 @@ TEST(PortraitSetLoad, UpdateFileFirstAndOnlyOnce) {
 TEST(PartyPortraits, MembersOtherThanTheLocalPlayerTakeSlotsInOrder) {
     using namespace yeln_client::portrait_capture::party;
     std::vector<PartyPortraitMember> members;
-    for (int i = 0; i < 9; ++i) members.push_back({.character_id = "c" + std::to_string(i), .class_index = i});
+    for (int i = 0; i < 9; ++i)
+        members.push_back({.character_id = "c" + std::to_string(i), .class_index = i});
     members[3].gender_index = -5;
 
     struct Case {

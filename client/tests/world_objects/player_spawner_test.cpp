@@ -48,7 +48,8 @@ void expect_near(glm::vec3 got, glm::vec3 want, float tolerance = 1e-5f) {
     EXPECT_NEAR(got.z, want.z, tolerance);
 }
 
-std::vector<std::uint8_t> act_with_window(std::string node_name, std::uint32_t start_tick, std::uint32_t end_tick) {
+std::vector<std::uint8_t> act_with_window(std::string node_name, std::uint32_t start_tick,
+                                          std::uint32_t end_tick) {
     yeln_fixture::ActFile act;
     act.nodes.push_back(yeln_fixture::act_node(std::move(node_name)).position_key(0, 1, 2, 3));
     act.windows = std::vector<yeln_fixture::ActWindow>{{"W", start_tick, end_tick, 0.0f, 0.0f}};
@@ -65,13 +66,22 @@ TEST(SkinAttributes, InfluencesFillFourSlotsThenReplaceTheSmallest) {
         std::array<float, 4> normalised;
     };
     const Case cases[] = {
-        {"fifth replaces the smallest", {0.1f, 0.4f, 0.2f, 0.3f, 0.25f}, {4, 1, 2, 3},
+        {"fifth replaces the smallest",
+         {0.1f, 0.4f, 0.2f, 0.3f, 0.25f},
+         {4, 1, 2, 3},
          {0.25f / 1.15f, 0.4f / 1.15f, 0.2f / 1.15f, 0.3f / 1.15f}},
-        {"a smaller fifth is dropped", {0.5f, 0.4f, 0.2f, 0.3f, 0.1f}, {0, 1, 2, 3},
+        {"a smaller fifth is dropped",
+         {0.5f, 0.4f, 0.2f, 0.3f, 0.1f},
+         {0, 1, 2, 3},
          {0.5f / 1.4f, 0.4f / 1.4f, 0.2f / 1.4f, 0.3f / 1.4f}},
-        {"equal smallest: the lowest slot", {0.2f, 0.5f, 0.2f, 0.5f, 0.3f}, {4, 1, 2, 3},
+        {"equal smallest: the lowest slot",
+         {0.2f, 0.5f, 0.2f, 0.5f, 0.3f},
+         {4, 1, 2, 3},
          {0.3f / 1.5f, 0.5f / 1.5f, 0.2f / 1.5f, 0.5f / 1.5f}},
-        {"a tie does not replace", {0.2f, 0.2f, 0.2f, 0.2f, 0.2f}, {0, 1, 2, 3}, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {"a tie does not replace",
+         {0.2f, 0.2f, 0.2f, 0.2f, 0.2f},
+         {0, 1, 2, 3},
+         {0.25f, 0.25f, 0.25f, 0.25f}},
         {"zero sum stays zero", {0.0f, 0.0f}, {0, 1, 0, 0}, {0, 0, 0, 0}},
         {"two influences", {1.0f, 3.0f}, {0, 1, 0, 0}, {0.25f, 0.75f, 0, 0}},
     };
@@ -113,9 +123,9 @@ TEST(SkinAttributes, UnknownBonesAndBadIndexesAreLeftOut) {
 
 TEST(SkinBind, BoneOfASubmesh) {
     const std::pair<const char*, const char*> cases[] = {
-        {"M_HEAD01", "Bip01_Head"},       {"HairBand", "Bip01_Head"},    {"HANDA_02", "Bip01_L_Hand"},
-        {"m_handb", "Bip01_R_Hand"},      {"FootA", "Bip01_L_Foot"},     {"m_footb1", "Bip01_R_Foot"},
-        {"M_PANTS11002", "Bip01_Pelvis"}, {"cloak", "Bip01_Spine"},      {"", "Bip01_Spine"},
+        {"M_HEAD01", "Bip01_Head"},       {"HairBand", "Bip01_Head"}, {"HANDA_02", "Bip01_L_Hand"},
+        {"m_handb", "Bip01_R_Hand"},      {"FootA", "Bip01_L_Foot"},  {"m_footb1", "Bip01_R_Foot"},
+        {"M_PANTS11002", "Bip01_Pelvis"}, {"cloak", "Bip01_Spine"},   {"", "Bip01_Spine"},
         {"head_handa", "Bip01_Head"},
     };
     for (const auto& [submesh, bone] : cases) EXPECT_EQ(get_bone_name_for_submesh(submesh), bone) << submesh;
@@ -154,13 +164,15 @@ TEST(SkinBind, AbsoluteTranslationsTakeTheNodeOwnPosition) {
         node("bip01_pelvis", "Bip01", {0, 2.5f, 0}),
         node("Thigh", "bip01_pelvis", {0.5f, 2.0f, 0}),
     };
-    const glm::mat4 rotated =
-        glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1)) * glm::scale(glm::mat4(1.0f), {2, 2, 2});
-    const BoneMatrixMap inverse_bind = {{"bip01_pelvis", glm::inverse(glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}) * rotated)}};
+    const glm::mat4 rotated = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1)) *
+                              glm::scale(glm::mat4(1.0f), {2, 2, 2});
+    const BoneMatrixMap inverse_bind = {
+        {"bip01_pelvis", glm::inverse(glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}) * rotated)}};
     BoneMatrixMap cache;
-    const glm::mat4 thigh = resolve_world_bind_matrix("Thigh", nodes, index_of(nodes), inverse_bind, cache, true);
-    expect_near(glm::vec3(thigh[3]), {0.5f, 2.0f, 0});          // position as given
-    expect_near(glm::vec3(thigh[0]), {0, 2, 0}, 1e-4f);         // the parent's rotation and scale
+    const glm::mat4 thigh =
+        resolve_world_bind_matrix("Thigh", nodes, index_of(nodes), inverse_bind, cache, true);
+    expect_near(glm::vec3(thigh[3]), {0.5f, 2.0f, 0});   // position as given
+    expect_near(glm::vec3(thigh[0]), {0, 2, 0}, 1e-4f);  // the parent's rotation and scale
     BoneMatrixMap relative_cache;
     const glm::mat4 relative =
         resolve_world_bind_matrix("Thigh", nodes, index_of(nodes), inverse_bind, relative_cache, false);
@@ -176,8 +188,8 @@ TEST(SkinBind, AbsoluteTranslationsTakeTheNodeOwnPosition) {
 
 TEST(SkinBind, ParentLoopsEndAtTheIdentity) {
     // Two nodes named "A": the name map keeps the later, whose parent leads back to it.
-    const std::vector<DecodedThingNode> nodes = {node("A", std::nullopt, {1, 0, 0}), node("B", "A", {0, 1, 0}),
-                                                 node("A", "B", {0, 0, 1})};
+    const std::vector<DecodedThingNode> nodes = {node("A", std::nullopt, {1, 0, 0}),
+                                                 node("B", "A", {0, 1, 0}), node("A", "B", {0, 0, 1})};
     const NodeIndexMap index = index_of(nodes);
     BoneMatrixMap cache;
     expect_near(glm::vec3(resolve_world_bind_matrix("A", nodes, index, {}, cache, false)[3]), {0, 1, 1});
@@ -186,7 +198,8 @@ TEST(SkinBind, ParentLoopsEndAtTheIdentity) {
 }
 
 TEST(SkinBind, MirroredLocalBindPutsTheMirrorOnTheLargestAxis) {
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), {1, 2, 3}) * glm::scale(glm::mat4(1.0f), {1, -3, 2});
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), {1, 2, 3}) * glm::scale(glm::mat4(1.0f), {1, -3, 2});
     const std::vector<DecodedThingNode> nodes = {node("Root", std::nullopt, {0, 0, 0})};
     const auto local = derive_local_bind_transforms(nodes, index_of(nodes), {{"Root", glm::inverse(world)}});
     const engine::Transform& t = local.at("Root");
@@ -206,7 +219,8 @@ TEST(SkinBind, CollectedMatricesAndHairBones) {
     const BoneMatrixMap collected = collect_inverse_bind_matrices(meshes);
     EXPECT_EQ(collected.size(), 3u);
     EXPECT_EQ(collected.at("Bip01_Head"), first);
-    EXPECT_EQ(collect_non_head_hair_skin_record_names("hair", hair), (std::vector<std::string>{"Bone01", "Bone02"}));
+    EXPECT_EQ(collect_non_head_hair_skin_record_names("hair", hair),
+              (std::vector<std::string>{"Bone01", "Bone02"}));
     EXPECT_TRUE(collect_non_head_hair_skin_record_names("Hair", hair).empty());
 }
 
@@ -219,13 +233,25 @@ TEST(ActionClips, CandidatesInOrderOfPreference) {
     };
     const Case cases[] = {
         {"PH101", "att.act", true, {{"PH101", "CATT"}, {"PH101", "ATT"}}},
-        {"PH204", "ATK", true, {{"PH204", "SATK"}, {"PH204", "SATK02"}, {"PH204", "ATK"}, {"PH204", "ATK02"}}},
-        {"PH104", "atko", true,
-         {{"PH104", "ATKO01"}, {"PH104", "SATK"}, {"PH104", "SATK02"}, {"PH104", "ATKO"}, {"PH104", "ATK"},
+        {"PH204",
+         "ATK",
+         true,
+         {{"PH204", "SATK"}, {"PH204", "SATK02"}, {"PH204", "ATK"}, {"PH204", "ATK02"}}},
+        {"PH104",
+         "atko",
+         true,
+         {{"PH104", "ATKO01"},
+          {"PH104", "SATK"},
+          {"PH104", "SATK02"},
+          {"PH104", "ATKO"},
+          {"PH104", "ATK"},
           {"PH104", "ATK02"}}},
         {"ph102", "ATKA02", true, {{"PH102", "ATKA02"}, {"PH102", "ATK02"}, {"PH102", "ATK"}}},
         {"PM103", "ATT", false, {{"PM102", "CAST"}, {"PM103", "ATT"}}},
-        {"PM203", "SWFATK", true, {{"PM204", "SATK"}, {"PM203", "ATK02"}, {"PM203", "ATK"}, {"PM203", "SWFATK"}}},
+        {"PM203",
+         "SWFATK",
+         true,
+         {{"PM204", "SATK"}, {"PM203", "ATK02"}, {"PM203", "ATK"}, {"PM203", "SWFATK"}}},
         {"PM104", "DIE", true, {{"PH101", "DIE"}, {"PM104", "DIE"}}},
         {"PM101", "yell", true, {{"PM102", "CHEER"}, {"PM101", "YELL"}}},
         {std::nullopt, "SHIELD", true, {{"PH101", "ATKSH"}, {"PH102", "BLOCK"}, {"PH101", "SHIELD"}}},
@@ -259,9 +285,11 @@ TEST(ActionClips, FirstClipInTheArchivesOnTheTemplateSkeleton) {
     const auto fixture = yeln_client_test::catalog_of({
         {"MESH\\BEING\\PLAYER\\FRAME\\PH101CATT.ACT", broken},
         {"MESH\\BEING\\PLAYER\\FRAME\\PH101ATT.ACT", act_with_window("Bip01_Spine", 480, 960)},
-        {"MESH\\BEING\\PLAYER\\FRAME\\PH101RUN.ACT", [] {
+        {"MESH\\BEING\\PLAYER\\FRAME\\PH101RUN.ACT",
+         [] {
              yeln_fixture::ActFile act;
-             act.nodes.push_back(yeln_fixture::act_node("Bip01").position_key(0, 0, 0, 0).position_key(9600, 1, 0, 0));
+             act.nodes.push_back(
+                 yeln_fixture::act_node("Bip01").position_key(0, 0, 0, 0).position_key(9600, 1, 0, 0));
              return yeln_fixture::act_file(act);
          }()},
     });
@@ -297,7 +325,8 @@ TEST(ActionClips, ActionNamesOnlyEverNameArchiveEntries) {
     fixture.dir.write("LOOSE.ACT", clip);
     const RuntimeAnimatedThingAsset skeleton;
     EXPECT_FALSE(load_player_action_runtime_asset(fixture.catalog, skeleton, "PH101", "RUN", true));
-    EXPECT_FALSE(load_player_action_runtime_asset(fixture.catalog, skeleton, "PH101", "..\\..\\..\\..\\LOOSE", true));
+    EXPECT_FALSE(
+        load_player_action_runtime_asset(fixture.catalog, skeleton, "PH101", "..\\..\\..\\..\\LOOSE", true));
     EXPECT_FALSE(load_player_action_runtime_asset(fixture.catalog, skeleton, "", "/LOOSE", true));
     EXPECT_EQ(player_action_clip_path({"PH101", "..\\X"}), "MESH\\BEING\\PLAYER\\FRAME\\PH101..\\X.ACT");
 }

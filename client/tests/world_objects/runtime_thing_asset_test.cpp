@@ -36,7 +36,8 @@ TEST(RuntimeThingAsset, ClipWindowFallsBackToTheFirstWindowThenTheWholeAnimation
     DecodedActAnimation animation;
     animation.duration = 3.0f;
     EXPECT_EQ(clip_window_range(animation, 0), (ClipRange{0.0f, 3.0f}));
-    animation.action_windows = {{.start_time = 0.5f, .end_time = 1.0f}, {.start_time = 1.5f, .end_time = 2.5f}};
+    animation.action_windows = {{.start_time = 0.5f, .end_time = 1.0f},
+                                {.start_time = 1.5f, .end_time = 2.5f}};
     EXPECT_EQ(clip_window_range(animation), (ClipRange{0.5f, 1.0f}));
     EXPECT_EQ(clip_window_range(animation, 1), (ClipRange{1.5f, 2.5f}));
     EXPECT_EQ(clip_window_range(animation, 2), (ClipRange{0.5f, 1.0f}));
