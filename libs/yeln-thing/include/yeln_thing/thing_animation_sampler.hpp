@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,7 @@ struct RuntimePoseNode {
     std::string name;
     Vec3 translation{};
     Vec3 scale{1.0f, 1.0f, 1.0f};
+    std::uint32_t flag = 0;  // the skeleton node's flag word, carried for the body builders
 };
 
 // Six entries of the legacy 2 × 3 texture matrix.

@@ -1,0 +1,132 @@
+#pragma once
+// Which framing profile a portrait uses and where that puts the camera: the
+// profile key of a character, the fixed fallbacks, the profile of the selected
+// target, and the conversion of a profile into the portrait stage's space.
+// Beside them the list rules of the party portraits, the tooltip preview's
+// normals and the socketed equipment's triangles. All pure.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/render/camera.hpp>
+#include <engine/transform/transform.hpp>
+
+#include "characters/character_appearance.hpp"
+#include "characters/portrait_set_config.hpp"
+
+namespace yeln_client::portrait_capture {
+
+using character_appearance::CharacterAppearanceRecipe;
+using portrait_set_config::PortraitProfile;
+using portrait_set_config::PortraitSetConfig;
+
+// Used when the table cannot answer.
+inline const PortraitProfile PLAYER_DEFAULT_PROFILE{
+    {0.0f, 6.304348f, 2.6086957f}, {0.0f, 6.304348f, 0.0f}, 0.41887903f};
+inline const PortraitProfile MONSTER_DEFAULT_PROFILE{
+    {0.0f, 5.869565f, 5.0f}, {0.0f, 4.565217f, 0.0f}, 0.5235988f};
+
+// Portrait models stand at (0, PORTRAIT_STAGE_HEIGHT, 0) at this scale.
+inline constexpr float PORTRAIT_MODEL_SCALE = 0.23f;
+inline constexpr float PORTRAIT_STAGE_HEIGHT = -50.0f;
+// The second player skeleton's profile moves this far along -x (file units).
+inline constexpr float SECOND_SKELETON_SHIFT = 0.16f;
+
+// The row of the key, else "ph1", else "ph2", else the first row, else the
+// player default; shifted when the key is "ph2".
+PortraitProfile resolve_profile_key(const PortraitSetConfig& config, std::string_view key);
+
+// "ph2" for a recipe on the second skeleton (by head, then body, then frame prefix), else "ph1".
+std::string_view player_recipe_profile_key(const CharacterAppearanceRecipe& recipe);
+
+// What the target rules read of the world's remote characters.
+struct PortraitPlayer {
+    std::string_view character_id;
+    const CharacterAppearanceRecipe* recipe = nullptr;  // players without a recipe are not listed
+};
+struct PortraitNpc {
+    std::string_view id;
+    std::string_view body_mode;
+    std::optional<std::string_view> player_head_stem;
+    std::optional<std::string_view> player_body_stem;
+    std::optional<std::string_view> body_texture;
+    std::optional<std::string_view> body_stem;
+};
+struct PortraitMob {
+    std::string_view id;
+    std::optional<std::string_view> body_stem;
+};
+struct PortraitTargets {
+    std::span<const PortraitPlayer> players;
+    std::span<const PortraitNpc> npcs;
+    std::span<const PortraitMob> mobs;
+};
+
+// "ph2" for an NPC drawn with a second-skeleton player body, else "ph1".
+std::string_view player_body_profile_key(const PortraitNpc& npc);
+
+// "npc_" or "mob_" and exactly eight ASCII digits (lower case only).
+bool is_original_portrait_profile_stem(std::string_view text);
+
+// The profile of the selected target ("player:" id, "npc:" id or "mob:" id).
+PortraitProfile target_portrait_profile(const PortraitSetConfig& config, std::string_view target_key,
+                                        const PortraitTargets& targets);
+
+struct PortraitCameraPlacement {
+    glm::vec3 eye{0.0f};
+    glm::vec3 target{0.0f};
+};
+
+// The profile in the portrait stage's engine space.
+PortraitCameraPlacement portrait_camera_placement(const PortraitProfile& profile);
+
+// Moves the camera to the profile's eye looking at its target (up +y); a
+// perspective projection takes the profile's field of view.
+void apply_portrait_camera_from_profile(engine::Transform& transform, engine::Projection& projection,
+                                        const PortraitProfile& profile);
+
+// Unit normals, one per whole triple, x negated when mirrored; a zero or
+// non-finite normal becomes the zero vector.
+std::vector<glm::vec3> preview_normals(std::span<const float> normals, bool mirror);
+
+// Whole triangles widened; the shoulders (socket kind 0) have their winding reversed.
+std::vector<std::uint32_t> equipment_triangle_indices(std::span<const std::uint16_t> indices,
+                                                      std::uint8_t socket_kind);
+
+namespace party {
+
+inline constexpr std::size_t PARTY_PORTRAIT_LIMIT = 7;
+
+struct PartyPortraitMember {
+    std::string character_id;
+    std::int32_t class_index = 0;
+    std::int32_t gender_index = 0;
+    std::int32_t hair_index = 0;
+    std::int32_t hair_color_index = 0;
+    std::int32_t style_index = 0;
+    std::int32_t style2_index = 0;
+    std::int32_t region_index = 0;
+};
+
+struct DesiredPartyPortrait {
+    std::string character_id;
+    CharacterAppearanceRecipe recipe;
+    std::uint32_t slot = 0;
+    bool operator==(const DesiredPartyPortrait&) const = default;
+};
+
+// The members other than the local player, in order, up to `limit`, in slots from `first_slot` on.
+std::vector<DesiredPartyPortrait> desired_party_portraits(std::span<const PartyPortraitMember> members,
+                                                          std::optional<std::string_view> local_character_id,
+                                                          std::size_t limit, std::uint32_t first_slot);
+
+}  // namespace party
+
+}  // namespace yeln_client::portrait_capture
