@@ -55,15 +55,27 @@ struct LoginResult {
     bool operator==(const LoginResult&) const = default;
 };
 
+// What the calls make of a response body; also the entry points for fuzzing.
+// A login or session body: the account id and display name.
+std::expected<LoginResult, NetError> read_login_body(std::string_view body);
+// A website login body: the token on success, else the error code's text.
+std::expected<std::string, NetError> read_website_login_body(bool success, std::string_view body);
+// The failure a refused ticket login's body names.
+NetError ticket_login_failure(std::string_view body);
+// A version manifest compared with this client's version.
+std::expected<ClientVersionStatusChanged, NetError> read_version_manifest_body(std::string_view body);
+
 using SocialLists = std::pair<std::vector<SocialCharacterSummary>, std::vector<SocialCharacterSummary>>;
 
 class HttpClient {
 public:
     // Fails (fatally for the network thread) when a service client cannot be
-    // built; the message ends "for auth" or "for game server".
+    // built; the message ends "for auth" or "for game server". Raising
+    // `stop` aborts the call in flight (the network thread is quitting).
     static std::expected<HttpClient, NetError> create(std::string_view auth_base_url,
                                                       std::string_view game_base_url,
-                                                      std::shared_ptr<SessionCookieSlot> session_cookie);
+                                                      std::shared_ptr<SessionCookieSlot> session_cookie,
+                                                      std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
     // Adds x-yeln-client-version and x-yeln-protocol-version.
     static void with_client_version_headers(http::HttpRequest& request);
