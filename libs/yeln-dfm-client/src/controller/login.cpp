@@ -74,15 +74,12 @@ std::optional<DfmLoginPreferences> DfmLoginPreferences::load_from(const std::opt
     auto parsed = parse_login_preferences(*bytes);
     if (parsed) return std::move(*parsed);
     // Kept beside, so the defaults that replace it on the next save lose nothing.
-    auto bad = *path;
-    bad += ".bad";
-    std::filesystem::rename(*path, bad, ec);
-    if (ec) {
-        engine::log::warn(LOG_TARGET, "[DFM] {} is not valid ({}); defaults are used, and it could not be kept as {}: {}",
-                          path->string(), parsed.error(), bad.filename().string(), ec.message());
+    if (auto kept = engine::keep_as_bad(*path); !kept) {
+        engine::log::warn(LOG_TARGET, "[DFM] {} is not valid ({}); defaults are used, and it could not be kept as {}.bad: {}",
+                          path->string(), parsed.error(), path->filename().string(), kept.error());
     } else {
         engine::log::warn(LOG_TARGET, "[DFM] {} is not valid ({}); kept as {}, defaults are used", path->string(),
-                          parsed.error(), bad.filename().string());
+                          parsed.error(), kept->filename().string());
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/user_config_dir.hpp"
 #include "engine/core/executable_path.hpp"
 #include "engine/core/text.hpp"
 #include "engine/json/record.hpp"
@@ -82,15 +83,10 @@ std::expected<DfmOptionPlusSettings, std::string> parse_settings(std::string_vie
 }
 
 std::optional<std::filesystem::path> legacy_settings_file_path() {
-    if (auto appdata = engine::env::var("APPDATA")) return std::filesystem::path(*appdata) / "yeln-native" / "settings.json";
-    // Systems without that variable keep per-user files in the user's config directory.
-    if (auto xdg = engine::env::var("XDG_CONFIG_HOME"); xdg && std::filesystem::path(*xdg).is_absolute()) {
-        return std::filesystem::path(*xdg) / "yeln-native" / "settings.json";
-    }
-    if (auto home = engine::env::var("HOME"); home && !home->empty()) {
-        return std::filesystem::path(*home) / ".config" / "yeln-native" / "settings.json";
-    }
-    return std::nullopt;
+    // APPDATA where it is set, else the user's XDG config directory.
+    auto dir = engine::user_config_dir();
+    if (!dir) return std::nullopt;
+    return *dir / "yeln-native" / "settings.json";
 }
 
 std::optional<std::filesystem::path> settings_file_path_for(const std::optional<std::filesystem::path>& exe_dir,
