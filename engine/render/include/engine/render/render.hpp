@@ -45,6 +45,8 @@ struct RenderCapabilities {
     bool vertex_storage_buffers = false;
     std::uint64_t max_storage_buffer_binding_size = 0;
     std::uint32_t max_texture_dimension_2d = 0;
+    // GPU time per pass (render diagnostics, RenderStats::gpu_ms).
+    bool timer_queries = false;
 };
 
 // The last presented window frame, read back once, handed to `on_captured`.
