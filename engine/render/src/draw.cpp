@@ -181,26 +181,36 @@ void draw_overlays(World& world, RenderState& rs) {
 }
 
 void finish_window(World& world, RenderState& rs) {
-    (void)world;
     auto& d = *rs.device;
-    if (rs.has_window) {
-        if (!rs.screenshots.empty()) {
-            auto px = d.read_texture(d.surface_texture());
-            auto [w, h] = d.surface_size();
-            auto requests = std::exchange(rs.screenshots, {});
-            for (auto& r : requests) {
-                if (!px) break;
-                Image img = Image::from_rgba8(w, h, d.surface_format() == gpu::TextureFormat::Bgra8UnormSrgb
-                                                        ? bgra_to_rgba(*px)
-                                                        : *px);
-                if (r.on_captured) r.on_captured(std::move(img));
-            }
-        }
-        if (rs.frame.drew_window) d.present();
-    } else if (!rs.screenshots.empty()) {
+    rs.shot_entities.clear();
+    for (auto [e, shot] : query<Entity, const Screenshot&>(world)) rs.shot_entities.push_back(e);
+    if (rs.screenshots.empty() && rs.shot_entities.empty()) {
+        if (rs.has_window && rs.frame.drew_window) d.present();
+        return;
+    }
+    if (!rs.has_window) {
         log::warn(TARGET, "[RENDER] screenshot requested without a window");
         rs.screenshots.clear();
+        for (Entity e : rs.shot_entities) world.despawn(e);
+        return;
     }
+    std::optional<Image> image;
+    if (auto px = d.read_texture(d.surface_texture())) {
+        auto [w, h] = d.surface_size();
+        image = Image::from_rgba8(w, h, d.surface_format() == gpu::TextureFormat::Bgra8UnormSrgb ? bgra_to_rgba(*px)
+                                                                                             : std::move(*px));
+    } else {
+        log::warn(TARGET, "[RENDER] screenshot not read back: {}", px.error().message());
+    }
+    auto requests = std::exchange(rs.screenshots, {});
+    for (auto& r : requests)
+        if (image && r.on_captured) r.on_captured(*image);
+    // Observers may despawn or spawn entities: the list was taken first.
+    for (Entity e : rs.shot_entities) {
+        if (image && world.is_alive(e)) trigger(world, ScreenshotCaptured{*image}, e);
+        if (world.is_alive(e)) world.despawn(e);
+    }
+    if (rs.frame.drew_window) d.present();
 }
 
 }  // namespace engine::render_internal

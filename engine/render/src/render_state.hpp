@@ -263,6 +263,7 @@ struct RenderState {
     std::unordered_map<PipelineKey, std::optional<gpu::RenderPipeline>, PipelineKeyHash> pipelines;
     std::map<std::uint64_t, gpu::Texture> depth_targets;
     std::vector<ScreenshotRequest> screenshots;
+    std::vector<Entity> shot_entities;  // scratch
     std::vector<Entity> was_visible;
     std::map<AssetId<Image>, std::uint64_t> target_keys;  // image -> its depth buffer's key
     std::uint64_t next_target_key = 1;                      // 0 is the window

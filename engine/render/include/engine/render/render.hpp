@@ -3,6 +3,7 @@
 // all targets (then by target), each target with its own depth buffer.
 
 #include "engine/app/app.hpp"
+#include "engine/app/observer.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gizmos.hpp"
 #include "engine/render/image.hpp"
@@ -54,6 +55,19 @@ struct ScreenshotRequest {
     std::function<void(Image)> on_captured;
 };
 void request_screenshot(World& world, std::function<void(Image)> on_captured);
+
+// A screenshot as an entity: the frame drawn to the primary window is read
+// back, ScreenshotCaptured is triggered on the entity (its observers get the
+// image) and the entity is despawned. Without a window it is despawned with
+// a warning and nothing is triggered.
+//   commands.spawn(engine::Screenshot::primary_window()).observe(on_shot);
+//   void on_shot(engine::Trigger<engine::ScreenshotCaptured> shot, ...) { shot->image ... }
+struct Screenshot {
+    static Screenshot primary_window() { return {}; }
+};
+struct ScreenshotCaptured {
+    Image image;
+};
 
 // Every render system; the stages run in this order within it, in Last.
 struct RenderSystems {};
