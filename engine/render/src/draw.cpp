@@ -135,7 +135,7 @@ void collect_pass_timers(World& world, RenderState& rs) {
     for (auto& [name, t] : rs.pass_timers)
         for (std::size_t i = 0; i < t.queries.size(); ++i) {
             if (!t.pending[i]) continue;
-            auto ns = d.timer_query_result(t.queries[i]);
+            auto ns = d.poll_timer_query(t.queries[i]);
             if (!ns) continue;  // not finished yet
             t.pending[i] = false;
             double ms = static_cast<double>(*ns) / 1e6;

@@ -161,14 +161,17 @@ void collect_views(World& world, RenderState& rs) {
         if (const auto* l = world.get<RenderLayers>(e)) v.layers = *l;
         if (const auto* f = world.get<DistanceFog>(e)) v.fog = *f;
         if (const auto* a = world.get<AmbientLight>(e)) v.ambient = *a;
+        v.sequence = static_cast<std::uint32_t>(cams.size());
         cams.push_back(std::move(v));
     }
     // Order across targets first: a camera drawing into an image (a
     // reflection, a portrait) must finish before a higher-order camera samples
     // it in the same frame.
-    std::stable_sort(cams.begin(), cams.end(), [](const CameraView& a, const CameraView& b) {
+    // Ties keep query order (sequence): stable without stable_sort's buffer.
+    std::sort(cams.begin(), cams.end(), [](const CameraView& a, const CameraView& b) {
         if (a.camera.order != b.camera.order) return a.camera.order < b.camera.order;
-        return a.target_key < b.target_key;
+        if (a.target_key != b.target_key) return a.target_key < b.target_key;
+        return a.sequence < b.sequence;
     });
     auto& views = rs.frame.views;
     if (views.size() < cams.size()) views.resize(cams.size());
@@ -235,7 +238,7 @@ void queue_views(World& world, RenderState& rs) {
             frame.seen[i] = true;
             auto mode = it.material->properties.alpha_mode;
             if (mode == AlphaMode::Mask) ++stats.mask_items;
-            Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd)};
+            Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd), static_cast<std::uint32_t>(i)};
             if (is_transparent(mode)) {
                 ++stats.transparent_items;
                 view.transparent.push_back(q);
@@ -264,8 +267,12 @@ void sort_views(RenderState& rs) {
             if (a->mirrored != b->mirrored) return a->mirrored < b->mirrored;
             return qa.depth < qb.depth;
         });
-        std::stable_sort(view.transparent.begin(), view.transparent.end(),
-                         [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+        // std::sort with the collection order breaking ties: as stable as
+        // stable_sort, without its temporary buffer each frame.
+        std::sort(view.transparent.begin(), view.transparent.end(), [](const Queued& a, const Queued& b) {
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.order < b.order;
+        });
         auto same_batch = [invert](const Item* a, const Item* b) {
             return a->mesh == b->mesh && a->type == b->type && a->material_key == b->material_key &&
                    (a->mirrored != invert) == (b->mirrored != invert);
@@ -285,8 +292,10 @@ void sort_views(RenderState& rs) {
         build(view.opaque, view.opaque_batches);
         build(view.transparent, view.transparent_batches);
         // Opaque batches front to back, so nearer batches fill depth first.
-        std::stable_sort(view.opaque_batches.begin(), view.opaque_batches.end(),
-                         [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+        std::sort(view.opaque_batches.begin(), view.opaque_batches.end(), [](const Batch& a, const Batch& b) {
+            if (a.depth != b.depth) return a.depth < b.depth;
+            return a.first < b.first;
+        });
     }
 }
 

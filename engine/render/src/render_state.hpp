@@ -161,6 +161,7 @@ struct Item {
 struct Queued {
     const Item* item = nullptr;
     float depth = 0.0f;
+    std::uint32_t order = 0;  // in the frame's item list: breaks ties
 };
 
 struct Batch {
@@ -180,6 +181,7 @@ struct CameraView {
     std::optional<DistanceFog> fog;
     std::optional<AmbientLight> ambient;
     std::uint64_t target_key = 0;  // 0 = window
+    std::uint32_t sequence = 0;    // in query order
 };
 
 
