@@ -75,6 +75,10 @@ struct BenchScene {
         state.counters["draw_calls"] = stats.draw_calls;
         state.counters["items"] = stats.opaque_items;
         state.counters["culled"] = stats.culled_items;
+        // CPU milliseconds of the last frame's stages.
+        state.counters["extract_ms"] = stats.extract_ms;
+        state.counters["queue_ms"] = stats.queue_ms;
+        state.counters["draw_ms"] = stats.draw_ms;
         return true;
     }
 };

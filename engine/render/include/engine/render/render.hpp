@@ -34,7 +34,8 @@ struct RenderStats {
     double extract_ms = 0.0;  // CPU: asset and material uploads
     double queue_ms = 0.0;    // CPU: culling, sorting, batching
     double draw_ms = 0.0;     // CPU: recording the passes
-    // GPU time of the last measured frame, when the driver has timer queries.
+    // GPU time of the passes whose timer results arrived this frame (they
+    // lag a frame or two), when the driver has timer queries.
     std::optional<double> gpu_ms;
     // Modified-asset events seen this frame, by kind ("mesh", "image", material names).
     std::map<std::string, std::uint32_t> modified_assets;
