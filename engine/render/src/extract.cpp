@@ -207,10 +207,9 @@ bool init_device(World& world, RenderState& rs) {
 }
 
 void extract_meshes(World& world, RenderState& rs, RenderStats& stats) {
-    auto* meshes = world.get_resource_mut_untracked<Assets<Mesh>>();
+    auto* meshes = world.get_resource<Assets<Mesh>>();
     if (!meshes) return;
-    meshes->update();
-    for (const auto& ev : meshes->drain_events()) {
+    for (const auto& ev : asset_events<Mesh>(world, rs.mesh_events)) {
         if (ev.kind == AssetEventKind::Modified) ++stats.modified_assets["mesh"];
         if (ev.kind == AssetEventKind::Removed) {
             rs.meshes.erase(ev.id);
@@ -229,11 +228,10 @@ void extract_meshes(World& world, RenderState& rs, RenderStats& stats) {
 void extract_images(World& world, RenderState& rs, RenderStats& stats) {
     auto* images = world.get_resource_mut_untracked<Assets<Image>>();
     if (!images) return;
-    images->update();
     gpu::SamplerDescriptor fallback;
     if (const auto* s = world.get_resource<DefaultImageSampler>()) fallback = s->descriptor;
     std::vector<AssetId<Image>> drop_pixels;
-    for (const auto& ev : images->drain_events()) {
+    for (const auto& ev : asset_events<Image>(world, rs.image_events)) {
         if (ev.kind == AssetEventKind::Modified) {
             // Our own dropping of the CPU copy: the GPU texture stays as it is.
             const Image* img = images->get(ev.id);
@@ -271,11 +269,10 @@ void extract_images(World& world, RenderState& rs, RenderStats& stats) {
 }
 
 void extract_storage(World& world, RenderState& rs, RenderStats& stats) {
-    auto* buffers = world.get_resource_mut_untracked<Assets<ShaderStorageBuffer>>();
+    auto* buffers = world.get_resource<Assets<ShaderStorageBuffer>>();
     if (!buffers) return;
-    buffers->update();
     auto limit = rs.device->limits().max_storage_buffer_binding_size;
-    for (const auto& ev : buffers->drain_events()) {
+    for (const auto& ev : asset_events<ShaderStorageBuffer>(world, rs.storage_events)) {
         if (ev.kind == AssetEventKind::Modified) ++stats.modified_assets["storage buffer"];
         if (ev.kind == AssetEventKind::Removed) {
             if (rs.storage.erase(ev.id)) ++rs.resource_epoch;

@@ -275,6 +275,8 @@ struct RenderState {
         bool valid = false;
     };
     std::unordered_map<Entity, ProjectionSize> projection_sizes;
+    // Read positions in the asset event messages.
+    std::uint64_t mesh_events = 0, image_events = 0, storage_events = 0;
     gpu::Backends backends = gpu::Backends{gpu::Backend::Gl};
     gpu::Buffer gizmo_buffer;
     std::uint64_t gizmo_capacity = 0;

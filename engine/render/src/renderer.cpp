@@ -169,16 +169,17 @@ void RenderPlugin::build(App& app) {
     using namespace render_internal;
     app.world().init_resource<RenderState>().backends = backends;
     app.init_resource<RenderState>()
-        .init_resource<Assets<Mesh>>()
-        .init_resource<Assets<Image>>()
-        .init_resource<Assets<ShaderStorageBuffer>>()
+        .init_asset<Mesh>()
+        .init_asset<Image>()
+        .init_asset<ShaderStorageBuffer>()
         .init_resource<DefaultImageSampler>()
         .init_resource<ClearColor>()
         .init_resource<AmbientLight>()
         .init_resource<RenderStats>()
         .init_resource<Gizmos>()
         .add_plugins(MaterialPlugin<StandardMaterial>{})
-        .configure_sets(Last, set<render_stage::Extract>().in_set<RenderSystems>(),
+        .configure_sets(Last, set<RenderSystems>().after(set<AssetSystems>()),
+                        set<render_stage::Extract>().in_set<RenderSystems>(),
                         set<render_stage::PrepareAssets>().in_set<RenderSystems>().after(set<render_stage::Extract>()),
                         set<render_stage::ManageViews>().in_set<RenderSystems>().after(set<render_stage::PrepareAssets>()),
                         set<render_stage::Queue>().in_set<RenderSystems>().after(set<render_stage::ManageViews>()),
