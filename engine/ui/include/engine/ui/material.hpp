@@ -23,8 +23,9 @@
 // The quad is already cut to the clip, so the module need not test it. Its
 // bindings are group 1 (`layout(binding = BINDING(1, n))`); group 0 is the
 // UI's own. Writing new uniform values is a queue write into the same buffer;
-// textures changing rebuild the bind group; a material whose required texture
-// is not on the GPU yet is not drawn. A module that does not compile is logged
+// textures or storage buffers changing rebuild the bind group; a material
+// whose required texture is not on the GPU yet is not drawn. Mesh materials
+// are prepared the same way (engine/render/material_binder.hpp). A module that does not compile is logged
 // once and its nodes draw nothing.
 
 #include "engine/app/app.hpp"
@@ -87,7 +88,7 @@ concept HasUiAlphaMode = requires(const M& m) {
 template <class M>
 struct UiMaterialPlugin {
     void build(App& app) {
-        app.init_resource<Assets<M>>();
+        app.init_asset<M>();
         auto keys = std::make_shared<detail::MaterialKeys<M>>();
         detail::UiMaterialTypeHooks hooks;
         hooks.info = M::info();
