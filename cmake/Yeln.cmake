@@ -76,3 +76,29 @@ function(yeln_embed_files target)
     VERBATIM)
   target_sources(${target} PRIVATE ${out_cpp})
 endfunction()
+
+# yeln_use_engine_pch(<target> [TESTS]): game targets include the engine's
+# public headers in nearly every file, so they get them (and, for a test
+# target, GoogleTest) as one precompiled header instead of parsing them again
+# in each file. ccache then needs to be told that the header is fine to cache.
+function(yeln_use_engine_pch target)
+  if(NOT YELN_ENGINE_PCH OR NOT TARGET ${target})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  set(_headers
+    <engine/engine.hpp> <engine/app/core_plugins.hpp> <engine/assets/assets.hpp> <engine/input/input.hpp>
+    <engine/transform/transform.hpp> <engine/window/window.hpp> <engine/render/render.hpp>
+    <engine/ui/ui.hpp> <engine/log/log.hpp>
+    <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>)
+  if(ARG_TESTS)
+    list(APPEND _headers <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()

@@ -35,6 +35,31 @@ void CommandQueue::apply(World& world) {
     }
 }
 
+StorageBase::StorageBase(std::size_t id, std::string_view name) : id_(id), name_(name) {}
+StorageBase::~StorageBase() = default;
+
+void StorageBase::permute_in_place(const std::vector<std::uint32_t>& order, void* self,
+                                   void (*swap)(void*, std::uint32_t, std::uint32_t)) {
+    // at[p]: the original slot whose value sits at p now; pos[k]: where the
+    // value of original slot k sits now.
+    std::size_t n = 0;
+    for (auto k : order) n = std::max<std::size_t>(n, k + 1);
+    n = std::max(n, order.size());
+    std::vector<std::uint32_t> at(n), pos(n);
+    for (std::uint32_t i = 0; i < n; ++i) at[i] = pos[i] = i;
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t k = order[i];
+        const std::uint32_t p = pos[k];
+        if (p == i) continue;
+        swap(self, i, p);
+        const std::uint32_t displaced = at[i];
+        at[p] = displaced;
+        pos[displaced] = p;
+        at[i] = k;
+        pos[k] = i;
+    }
+}
+
 std::uint32_t StorageBase::push_slot(Entity e, std::uint64_t seq, Tick tick) {
     if (!entities_.empty()) {
         // Append keeps spawn order unless an older entity gains the component.
@@ -105,6 +130,50 @@ World::~World() {
     queue_ = CommandQueue{};
     storages_.clear();
     resources_.clear();
+}
+
+std::unique_ptr<StorageBase>& World::storage_slot(std::size_t id) {
+    if (storages_.size() <= id) storages_.resize(id + 1);
+    return storages_[id];
+}
+
+std::uint32_t World::slot_for_insert(StorageBase& s, Entity e) {
+    auto slot = s.find(e);
+    if (slot == StorageBase::NONE) return slot;
+    run_hooks(s.on_replace, e);
+    return s.find(e);  // a replace hook may have removed it
+}
+
+void World::finish_replace(StorageBase& s, std::uint32_t slot, Entity e) {
+    s.changed_[slot] = tick_;
+    run_hooks(s.on_insert, e);
+}
+
+void World::finish_add(StorageBase& s, Entity e) {
+    s.push_slot(e, seq_of(e), tick_);
+    run_hooks(s.on_add, e);
+    run_hooks(s.on_insert, e);
+}
+
+bool World::insert_child_of(Entity e, ChildOf component) {
+    if (!check_parent(e, component.parent)) return false;
+    auto& s = storage<ChildOf>();
+    auto slot = slot_for_insert(s, e);
+    if (slot != StorageBase::NONE) {
+        if (s.value_at(slot).parent == component.parent) return true;
+        detach_child(e, s.value_at(slot).parent);
+        s.values_[slot].emplace(component);
+        s.changed_[slot] = tick_;
+        attach_child(e, component.parent);
+        run_hooks(s.on_insert, e);
+        return true;
+    }
+    s.values_.emplace_back(std::in_place, component);
+    s.push_slot(e, seq_of(e), tick_);
+    attach_child(e, component.parent);
+    run_hooks(s.on_add, e);
+    run_hooks(s.on_insert, e);
+    return true;
 }
 
 Entity World::alloc_entity() {

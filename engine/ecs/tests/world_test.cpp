@@ -125,6 +125,29 @@ TEST(Query, DisjointMutableQueriesAndOptionalWrites) {
     EXPECT_THAT(changed, testing::ElementsAre(plain));
 }
 
+TEST(Query, CompactingAStorageKeepsEachValueWithItsEntity) {
+    // Holes from despawns and an older entity joining late make the next
+    // query compact and re-sort the storage; move-only values must survive.
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 200; ++i) es.push_back(w.spawn(std::make_unique<int>(i)));
+    for (int i = 0; i < 200; i += 2) w.despawn(es[i]);
+    Entity late = w.spawn();
+    Entity early = es[1];
+    w.remove<std::unique_ptr<int>>(early);
+    w.insert(late, std::make_unique<int>(-1));
+    w.insert(early, std::make_unique<int>(1001));
+    std::vector<int> seen;
+    for (auto [e, v] : engine::query<Entity, const std::unique_ptr<int>&>(w)) {
+        EXPECT_EQ(e, *v < 0 ? late : (*v == 1001 ? early : es[static_cast<std::size_t>(*v)]));
+        seen.push_back(*v);
+    }
+    ASSERT_EQ(seen.size(), 101u);
+    EXPECT_EQ(seen.front(), 1001);
+    EXPECT_EQ(seen[1], 3);
+    EXPECT_EQ(seen.back(), -1);
+}
+
 TEST(Query, OrAloneWalksTheUnionInSpawnOrder) {
     World w;
     Entity a = w.spawn(Vel{1});

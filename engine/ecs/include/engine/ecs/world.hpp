@@ -107,8 +107,10 @@ class StorageBase {
   public:
     static constexpr std::uint32_t NONE = 0xffffffffu;
 
-    StorageBase(std::size_t id, std::string_view name) : id_(id), name_(name) {}
-    virtual ~StorageBase() = default;
+    // Out of line, like everything that does not depend on the component
+    // type: each component type then costs little to compile.
+    StorageBase(std::size_t id, std::string_view name);
+    virtual ~StorageBase();
     StorageBase(const StorageBase&) = delete;
     StorageBase& operator=(const StorageBase&) = delete;
 
@@ -143,6 +145,9 @@ class StorageBase {
   protected:
     friend class World;
     std::uint32_t push_slot(Entity e, std::uint64_t seq, Tick tick);
+    // Applies a permutation (order[i] moves to i) through swap(a, b).
+    static void permute_in_place(const std::vector<std::uint32_t>& order, void* self,
+                                 void (*swap)(void*, std::uint32_t, std::uint32_t));
     void erase_slot(std::uint32_t slot);
     virtual void erase_value(std::uint32_t slot) = 0;
     virtual void clear_values() = 0;
@@ -184,10 +189,17 @@ class Storage final : public StorageBase {
     void erase_value(std::uint32_t slot) override { values_[slot].reset(); }
     void clear_values() override { values_.clear(); }
     void reorder_values(const std::vector<std::uint32_t>& order) override {
-        std::vector<std::optional<T>> next;
-        next.reserve(order.size());
-        for (auto slot : order) next.emplace_back(std::move(values_[slot]));
-        values_ = std::move(next);
+        // order[i] is the slot that moves to i; holes at the end are dropped.
+        permute_in_place(order, this, [](void* self, std::uint32_t a, std::uint32_t b) {
+            // Components need only be move-constructible, so no std::swap.
+            auto& v = static_cast<Storage*>(self)->values_;
+            std::optional<T> held = std::move(v[a]);
+            v[a].reset();
+            if (v[b]) v[a].emplace(std::move(*v[b]));
+            v[b].reset();
+            if (held) v[b].emplace(std::move(*held));
+        });
+        while (values_.size() > order.size()) values_.pop_back();
     }
     bool clone_into(Entity from, Entity to, World& world) override;
 
@@ -361,10 +373,9 @@ class World {
     // ---- storages and hooks
     template <class T>
     Storage<T>& storage() {
-        auto id = type_id<T>();
-        if (storages_.size() <= id) storages_.resize(id + 1);
-        if (!storages_[id]) storages_[id] = std::make_unique<Storage<T>>();
-        return static_cast<Storage<T>&>(*storages_[id]);
+        auto& slot = storage_slot(type_id<T>());
+        if (!slot) slot = std::make_unique<Storage<T>>();
+        return static_cast<Storage<T>&>(*slot);
     }
     template <class T>
     Storage<T>* find_storage() const {
@@ -404,6 +415,14 @@ class World {
     };
 
     Entity alloc_entity();
+    std::unique_ptr<StorageBase>& storage_slot(std::size_t id);
+    // The type-independent steps of inserting a component: the slot of an
+    // existing one (after its replace hooks), and the bookkeeping and hooks
+    // around a new or replaced value.
+    std::uint32_t slot_for_insert(StorageBase& s, Entity e);
+    void finish_replace(StorageBase& s, std::uint32_t slot, Entity e);
+    void finish_add(StorageBase& s, Entity e);
+    bool insert_child_of(Entity e, ChildOf c);
     std::uint64_t seq_of(Entity e) const { return entities_[e.index].seq; }
     void run_hooks(const std::vector<Hook>& hooks, Entity e);
     void remove_component(StorageBase& s, Entity e);
@@ -417,33 +436,19 @@ class World {
         using T = std::decay_t<C>;
         static_assert(!std::is_same_v<T, Children>, "Children is kept by the world; insert ChildOf instead");
         if constexpr (std::is_same_v<T, ChildOf>) {
-            if (!check_parent(e, component.parent)) return false;
-        }
-        auto& s = storage<T>();
-        auto slot = s.find(e);
-        if (slot != StorageBase::NONE) {
-            run_hooks(s.on_replace, e);
-            slot = s.find(e);
-        }
-        if (slot != StorageBase::NONE) {
-            if constexpr (std::is_same_v<T, ChildOf>) {
-                if (s.value_at(slot).parent == component.parent) return true;
-                detach_child(e, s.value_at(slot).parent);
+            return insert_child_of(e, component);
+        } else {
+            auto& s = storage<T>();
+            auto slot = slot_for_insert(s, e);
+            if (slot != StorageBase::NONE) {
+                s.values_[slot].emplace(std::forward<C>(component));
+                finish_replace(s, slot, e);
+            } else {
+                s.values_.emplace_back(std::in_place, std::forward<C>(component));
+                finish_add(s, e);
             }
-            s.values_[slot].emplace(std::forward<C>(component));
-            s.changed_[slot] = tick_;
-            if constexpr (std::is_same_v<T, ChildOf>) attach_child(e, s.value_at(slot).parent);
-            run_hooks(s.on_insert, e);
             return true;
         }
-        Entity parent{};
-        if constexpr (std::is_same_v<T, ChildOf>) parent = component.parent;
-        if (s.sparse_.size() <= e.index) s.sparse_.resize(std::size_t{e.index} + 1, 0);
-        s.push(e, seq_of(e), tick_, std::forward<C>(component));
-        if constexpr (std::is_same_v<T, ChildOf>) attach_child(e, parent);
-        run_hooks(s.on_add, e);
-        run_hooks(s.on_insert, e);
-        return true;
     }
 
     template <class T>
@@ -467,7 +472,14 @@ bool Storage<T>::clone_into(Entity from, Entity to, World& world) {
         auto slot = find(from);
         if (slot == NONE) return false;
         T copy = value_at(slot);
-        return world.insert_one(to, std::move(copy));
+        if constexpr (std::is_same_v<T, ChildOf>) {
+            return world.insert_one(to, std::move(copy));
+        } else {
+            // `to` is a fresh entity: it has no slot here yet.
+            values_.emplace_back(std::in_place, std::move(copy));
+            world.finish_add(*this, to);
+            return true;
+        }
     } else {
         return false;
     }
