@@ -53,13 +53,14 @@ void spawn_world(engine::World& w, int n) {
 
 void move_system(engine::Query<engine::Mut<Pos>, const Vel&, engine::Without<Frozen>> q) {
     for (auto [p, v] : q) {
-        p->x += v.x;
-        p->y += v.y;
+        auto& pos = p.write();
+        pos.x += v.x;
+        pos.y += v.y;
     }
 }
 void health_system(engine::Query<engine::Mut<Health>, engine::Changed<Pos>> q) {
     for (auto h : q) {
-        if (h.get().hp > 1000) h->hp = 0;
+        if (h.get().hp > 1000) h.write().hp = 0;
     }
 }
 void read_system(engine::Query<engine::Entity, const Pos&, const Health&> q, engine::Local<float> sum) {
@@ -104,7 +105,7 @@ void BM_QueryTwoComponents(benchmark::State& state) {
     spawn_world(w, static_cast<int>(state.range(0)));
     std::size_t before = g_allocations.load();
     for (auto _ : state) {
-        for (auto [p, v] : engine::query<engine::Mut<Pos>, const Vel&>(w)) p->x += v.x;
+        for (auto [p, v] : engine::query<engine::Mut<Pos>, const Vel&>(w)) p.write().x += v.x;
     }
     report_allocations(state, before);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -117,7 +118,7 @@ void BM_QueryThreeComponents(benchmark::State& state) {
     std::size_t before = g_allocations.load();
     for (auto _ : state) {
         for (auto [p, v, h] : engine::query<engine::Mut<Pos>, const Vel&, const Health&>(w))
-            if (h.hp > 0) p->x += v.x;
+            if (h.hp > 0) p.write().x += v.x;
     }
     report_allocations(state, before);
     state.SetItemsProcessed(state.iterations() * state.range(0));

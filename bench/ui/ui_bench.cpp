@@ -84,7 +84,7 @@ struct UiScene {
                 ++frame;
                 for (std::size_t i = 0; i < roots.size(); ++i)
                     if (auto n = app.world().get_mut<Node>(roots[i]))
-                        n->left = px(static_cast<float>((i % 10) * 120 + (frame % 7)));
+                        n.write().left = px(static_cast<float>((i % 10) * 120 + (frame % 7)));
             }
             (void)app.update();
         }
@@ -138,7 +138,7 @@ void BM_UiDrawHandPlaced(benchmark::State& state) {
         glm::vec2 at(static_cast<float>((i % 10) * 120), static_cast<float>((i / 10) * 70));
         Entity r = place(at, {160, 90});
         w.insert(r, BackgroundColor{{0.1, 0.1, 0.15, 0.9}}, BorderColor{{0.8, 0.7, 0.4, 1}});
-        w.get_mut<ComputedNode>(r)->border = glm::vec4(1.0f);
+        w.get_mut<ComputedNode>(r).write().border = glm::vec4(1.0f);
         CalculatedClip clip{UiClipRect{at, at + glm::vec2(160, 90)}};
         for (int c = 1; c < NODES_PER_WINDOW; ++c) {
             glm::vec2 cell =

@@ -77,7 +77,7 @@ void BM_UiLayoutMovingWindows(benchmark::State& state) {
     float t = 0.0f;
     for (auto _ : state) {
         t += 1.0f;
-        for (Entity f : s.windows) s.app.world().get_mut<Node>(f)->left = px(t);
+        for (Entity f : s.windows) s.app.world().get_mut<Node>(f).write().left = px(t);
         update_ui_layout(s.app.world());
     }
 }

@@ -4,7 +4,7 @@ namespace engine {
 
 void advance_time(ResMut<Time<Real>> real, ResMut<Time<Virtual>> virt, ResMut<Time<>> time,
                   ResOpt<TimeUpdateStrategy> strategy) {
-    update_time(strategy ? *strategy : TimeUpdateStrategy{}, *real, *virt, *time);
+    update_time(strategy ? *strategy : TimeUpdateStrategy{}, real.write(), virt.write(), time.write());
 }
 
 void time_plugin(App& app) {

@@ -28,16 +28,16 @@ struct Ping {
 enum class Screen { Login, Game, Credits };
 
 void sys_a(engine::ResMut<Trace> t) {
-    t->lines.push_back("a");
+    t.write().lines.push_back("a");
 }
 void sys_b(engine::ResMut<Trace> t) {
-    t->lines.push_back("b");
+    t.write().lines.push_back("b");
 }
 void sys_c(engine::ResMut<Trace> t) {
-    t->lines.push_back("c");
+    t.write().lines.push_back("c");
 }
 void sys_d(engine::ResMut<Trace> t) {
-    t->lines.push_back("d");
+    t.write().lines.push_back("d");
 }
 
 engine::Result fails_with_error() {
@@ -51,7 +51,7 @@ void spawn_marked(engine::Commands cmd) {
     cmd.spawn(Pos{1}, Marker{});
 }
 void count_marked(engine::Query<const Pos&, engine::With<Marker>> q, engine::ResMut<Trace> t) {
-    t->lines.push_back("marked " + std::to_string(q.count()));
+    t.write().lines.push_back("marked " + std::to_string(q.count()));
 }
 
 void needs_ping_count(engine::Res<Ping>) {}
@@ -60,7 +60,7 @@ void write_ping(engine::MessageWriter<Ping> w, engine::Local<int> n) {
     w.write(Ping{++*n});
 }
 void read_ping(engine::MessageReader<Ping> r, engine::ResMut<Trace> t) {
-    for (const auto& p : r.read()) t->lines.push_back("ping " + std::to_string(p.n));
+    for (const auto& p : r.read()) t.write().lines.push_back("ping " + std::to_string(p.n));
 }
 void write_three_once(engine::MessageWriter<Ping> w, engine::Local<bool> done) {
     if (*done) return;
@@ -68,7 +68,7 @@ void write_three_once(engine::MessageWriter<Ping> w, engine::Local<bool> done) {
     for (int i = 1; i <= 3; ++i) w.write(Ping{i});
 }
 void read_one_ping(engine::MessageReader<Ping> r, engine::ResMut<Trace> t) {
-    if (const auto* p = r.next()) t->lines.push_back("one " + std::to_string(p->n));
+    if (const auto* p = r.next()) t.write().lines.push_back("one " + std::to_string(p->n));
 }
 
 void track_pos(engine::Query<Entity, const Pos&, engine::Added<Pos>> added,
@@ -78,12 +78,12 @@ void track_pos(engine::Query<Entity, const Pos&, engine::Added<Pos>> added,
     for (auto [e, p] : added) line += fmt::format("+{} ", p.x);
     for (auto [e, p] : changed) line += fmt::format("~{} ", p.x);
     for (Entity e : removed.read()) line += fmt::format("-{} ", e.index);
-    t->lines.push_back(line);
+    t.write().lines.push_back(line);
 }
 
 void bump_first(engine::Query<engine::Mut<Pos>> q) {
     for (auto p : q) {
-        if (p.get().x == 1) p->x = 11;
+        if (p.get().x == 1) p.write().x = 11;
         break;
     }
 }
@@ -95,33 +95,33 @@ struct Counters {
 };
 void bundled(Counters c) {
     ++*c.runs;
-    c.trace->lines.push_back(fmt::format("run {} with {}", *c.runs, c.positions.count()));
+    c.trace.write().lines.push_back(fmt::format("run {} with {}", *c.runs, c.positions.count()));
 }
 
 void go_to_game(engine::ResMut<engine::NextState<Screen>> next) {
-    next->set(Screen::Game);
+    next.write().set(Screen::Game);
 }
 void enter_login(engine::Commands cmd, engine::ResMut<Trace> t) {
-    t->lines.push_back("enter login");
+    t.write().lines.push_back("enter login");
     cmd.spawn(Marker{}, engine::DespawnOnExit<Screen>{Screen::Login})
         .with_children([](engine::ChildSpawner& s) { s.spawn(Pos{5}); });
     cmd.spawn(Ping{1}, engine::DespawnOnEnter<Screen>{Screen::Game});
     cmd.spawn(Ping{2}, engine::DespawnOnEnter<Screen>{Screen::Credits});
 }
 void exit_login(engine::ResMut<Trace> t, engine::Res<engine::State<Screen>> s) {
-    t->lines.push_back(fmt::format("exit login, now {}", static_cast<int>(s->get())));
+    t.write().lines.push_back(fmt::format("exit login, now {}", static_cast<int>(s->get())));
 }
 void login_to_game(engine::ResMut<Trace> t) {
-    t->lines.push_back("login->game");
+    t.write().lines.push_back("login->game");
 }
 void enter_game(engine::ResMut<Trace> t, engine::Query<const Marker&> markers, engine::Query<const Pos&> pos,
                 engine::Query<const Ping&> pings) {
     auto left = pings.single();
-    t->lines.push_back(fmt::format("enter game, {} markers {} pos, ping {} left", markers.count(),
+    t.write().lines.push_back(fmt::format("enter game, {} markers {} pos, ping {} left", markers.count(),
                                    pos.count(), left ? (*left)->n : -1));
 }
 void in_game(engine::ResMut<Trace> t) {
-    t->lines.push_back("in game");
+    t.write().lines.push_back("in game");
 }
 
 void quit(engine::MessageWriter<engine::AppExit> w, engine::Local<int> frames) {
@@ -133,15 +133,32 @@ struct Score {
     bool operator==(const Score&) const = default;
 };
 void watch_score(engine::Res<Score> s, engine::ResMut<Trace> t) {
-    t->lines.push_back(fmt::format("score {}{}{}", s->value, s.is_added() ? " added" : "",
+    t.write().lines.push_back(fmt::format("score {}{}{}", s->value, s.is_added() ? " added" : "",
                                    s.is_changed() ? " changed" : ""));
 }
 void peek_score(engine::ResMut<Score> s, engine::Local<int> frame) {
     ++*frame;
     if (*frame == 2) (void)s.get();           // reading never marks
-    if (*frame == 3) s->value = 3;            // writing does
+    if (*frame == 3) s.write().value = 3;            // writing does
     if (*frame == 4) s.set_if_neq(Score{3});  // same value: no mark
     if (*frame == 5) s.set_changed();         // explicit mark
+}
+
+// Looks at everything it may write, through every read path, and writes nothing.
+void look_only(engine::Query<engine::Mut<Pos>, engine::Opt<engine::Mut<Marker>>> q, engine::ResMut<Score> score,
+               engine::ResMutOpt<Ping> ping, engine::Local<int> sum) {
+    for (auto [p, m] : q) *sum += p->x + (*p).x + p.get().x + (m ? 1 : 0);
+    *sum += score->value + (*score).value + (ping ? ping->n + (*ping).n : 0);
+}
+void report_changed(engine::Query<Entity, engine::Changed<Pos>> pos, engine::Query<Entity, engine::Changed<Marker>> marks,
+                    engine::ResMut<Trace> t) {
+    t.write().lines.push_back(fmt::format("pos {} marker {}", pos.count(), marks.count()));
+}
+void report_score(engine::ResMut<Trace> t) {
+    t.write().lines.push_back("score changed");
+}
+void report_ping(engine::ResMut<Trace> t) {
+    t.write().lines.push_back("ping changed");
 }
 
 void plugin_one(engine::App& app) {
@@ -339,6 +356,21 @@ TEST(ChangeDetection, ResourcesPerSystemCountingTheFirstInsertion) {
     for (int i = 0; i < 5; ++i) app.update();
     EXPECT_THAT(trace(app), testing::ElementsAre("score 1 added changed", "score 1", "score 3 changed",
                                                  "score 3", "score 3 changed"));
+}
+
+TEST(ChangeDetection, ReadingThroughMutAndResMutMarksNothing) {
+    engine::App app;
+    app.init_resource<Trace>().insert_resource(Score{1}).insert_resource(Ping{2});
+    app.world().spawn(Pos{1}, Marker{});
+    app.world().spawn(Pos{2});
+    app.add_systems(engine::Update,
+                    engine::chain(look_only, report_changed,
+                                  engine::system(report_score).run_if(engine::resource_changed<Score>()),
+                                  engine::system(report_ping).run_if(engine::resource_changed<Ping>())));
+    for (int i = 0; i < 3; ++i) app.update();
+    // The first frame sees the insertions; after that the reads leave no trace.
+    EXPECT_THAT(trace(app), testing::ElementsAre("pos 2 marker 1", "score changed", "ping changed",
+                                                 "pos 0 marker 0", "pos 0 marker 0"));
 }
 
 TEST(Params, BundlesAndLocalsKeepPerSystemState) {

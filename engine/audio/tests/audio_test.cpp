@@ -112,18 +112,18 @@ TEST(AudioNullBackend, PausedSinksHoldTheirPlaceAndStopEndsThem) {
     EXPECT_TRUE(sink->is_paused());
     EXPECT_FALSE(sink->finished());
     EXPECT_EQ(sink->position_secs(), 0.0);
-    sink->play();
+    sink.write().play();
     a.frames(2);
     EXPECT_FALSE(a.sink(e)->finished());
     EXPECT_NEAR(a.sink(e)->position_secs(), 0.2, 1e-6);
-    a.app.world().get_mut<engine::AudioSink>(e)->toggle();
+    a.app.world().get_mut<engine::AudioSink>(e).write().toggle();
     a.frames(5);
     EXPECT_TRUE(a.sink(e)->is_paused());
     EXPECT_FALSE(a.sink(e)->finished());
 
     const auto looped = a.spawn(clip, engine::PlaybackSettings::loop());
     a.frames(1);
-    a.app.world().get_mut<engine::AudioSink>(looped)->stop();
+    a.app.world().get_mut<engine::AudioSink>(looped).write().stop();
     EXPECT_TRUE(a.sink(looped)->finished());
 }
 
@@ -138,7 +138,7 @@ TEST(AudioNullBackend, VolumesAreSanitisedAndGlobalVolumeIsKept) {
         float out;
     };
     for (const Case c : {Case{0.7f, 0.7f}, Case{-1.0f, 0.0f}, Case{NAN, 0.0f}, Case{INFINITY, 1.0f}, Case{2.0f, 2.0f}}) {
-        a.app.world().get_mut<engine::AudioSink>(e)->set_volume(c.in);
+        a.app.world().get_mut<engine::AudioSink>(e).write().set_volume(c.in);
         EXPECT_FLOAT_EQ(a.sink(e)->volume(), c.out) << c.in;
     }
     a.app.world().get_resource_mut<engine::GlobalVolume>()->volume = 0.5f;
@@ -203,7 +203,7 @@ TEST(AudioMixerBackend, ManySoundsGetChannelsAndEndOnTheirOwn) {
     EXPECT_FALSE(a.sink(held)->finished());
     EXPECT_TRUE(a.sink(held)->is_paused());
     EXPECT_FALSE(a.sink(looped)->finished());
-    a.app.world().get_mut<engine::AudioSink>(held)->stop();
+    a.app.world().get_mut<engine::AudioSink>(held).write().stop();
     EXPECT_TRUE(a.sink(held)->finished());
     a.app.world().despawn(looped);  // stops its channel
     a.frames(1);

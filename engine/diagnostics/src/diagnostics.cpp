@@ -59,11 +59,12 @@ namespace {
 
 void record_frame_time(Res<Time<Real>> real, ResMut<DiagnosticsStore> store, Local<std::uint64_t> frames) {
     ++*frames;
-    store->record(FRAME_COUNT, static_cast<double>(*frames));
+    auto& out = store.write();
+    out.record(FRAME_COUNT, static_cast<double>(*frames));
     const double delta = real->delta_secs_f64();
     if (delta <= 0.0) return;  // the first frame has no duration yet
-    store->record(FRAME_TIME, delta * 1000.0);
-    store->record(FPS, 1.0 / delta);
+    out.record(FRAME_TIME, delta * 1000.0);
+    out.record(FPS, 1.0 / delta);
 }
 
 void record_entity_count(World& world) {

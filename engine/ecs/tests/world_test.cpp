@@ -112,10 +112,10 @@ TEST(Query, DisjointMutableQueriesAndOptionalWrites) {
     auto with_tag = engine::query<engine::Mut<Pos>, engine::With<Tag>>(w, run);
     auto without_tag =
         engine::query<engine::Mut<Pos>, engine::Opt<engine::Mut<Vel>>, engine::Without<Tag>>(w, run);
-    for (auto p : with_tag) p->x += 10;
+    for (auto p : with_tag) p.write().x += 10;
     for (auto [p, v] : without_tag) {
-        p->x += 20;
-        if (v) v->v = 5;
+        p.write().x += 20;
+        if (v) v.write().v = 5;
     }
     EXPECT_EQ(w.get<Pos>(tagged)->x, 11);
     EXPECT_EQ(w.get<Pos>(plain)->x, 22);
@@ -182,7 +182,7 @@ TEST(ChangeDetection, AddedAndChangedAgainstLastRun) {
 
     engine::Tick t2 = w.increment_change_tick();
     for (auto [e, p] : engine::query<Entity, engine::Mut<Pos>>(w, {t, t2}))
-        if (e == a) p->x = 10;
+        if (e == a) p.write().x = 10;
     changed.clear();
     for (auto [e, p] : engine::query<Entity, const Pos&, engine::Changed<Pos>>(w, {t, t2 + 1}))
         changed.push_back(e);

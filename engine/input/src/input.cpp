@@ -8,28 +8,35 @@ namespace engine {
 
 namespace {
 
+// Forgets last frame's just-* sets, marking the input changed only when there
+// was something to forget.
+template <class T>
+void clear_just(const ResMut<ButtonInput<T>>& input) {
+    if (!input->get_just_pressed().empty() || !input->get_just_released().empty()) input.write().clear();
+}
+
 void keyboard_input_system(ResMut<ButtonInput<KeyCode>> codes, ResMut<ButtonInput<Key>> keys,
                            MessageReader<KeyboardInput> events) {
-    codes->clear();
-    keys->clear();
+    clear_just(codes);
+    clear_just(keys);
     for (const auto& ev : events.read()) {
         if (ev.state == ButtonState::Pressed) {
-            codes->press(ev.key_code);
-            keys->press(ev.logical_key);
+            codes.write().press(ev.key_code);
+            keys.write().press(ev.logical_key);
         } else {
-            codes->release(ev.key_code);
-            keys->release(ev.logical_key);
+            codes.write().release(ev.key_code);
+            keys.write().release(ev.logical_key);
         }
     }
 }
 
 void mouse_button_input_system(ResMut<ButtonInput<MouseButton>> buttons, MessageReader<MouseButtonInput> events) {
-    buttons->clear();
+    clear_just(buttons);
     for (const auto& ev : events.read()) {
         if (ev.state == ButtonState::Pressed)
-            buttons->press(ev.button);
+            buttons.write().press(ev.button);
         else
-            buttons->release(ev.button);
+            buttons.write().release(ev.button);
     }
 }
 
@@ -37,7 +44,7 @@ void accumulate_mouse(ResMut<AccumulatedMouseMotion> motion, ResMut<AccumulatedM
                       MessageReader<MouseMotion> motions, MessageReader<MouseWheel> wheels) {
     glm::vec2 delta{0.0f};
     for (const auto& m : motions.read()) delta += m.delta;
-    motion->delta = delta;
+    motion.set_if_neq(AccumulatedMouseMotion{delta});
     AccumulatedMouseScroll acc;
     for (const auto& w : wheels.read()) {
         // Mixed units within one frame: pixels win, since lines cannot be
@@ -45,7 +52,7 @@ void accumulate_mouse(ResMut<AccumulatedMouseMotion> motion, ResMut<AccumulatedM
         if (w.unit != acc.unit && w.unit == MouseScrollUnit::Pixel) acc = {MouseScrollUnit::Pixel, {}};
         if (w.unit == acc.unit) acc.delta += glm::vec2(w.x, w.y);
     }
-    *scroll = acc;
+    scroll.set_if_neq(acc);
 }
 
 template <class T>

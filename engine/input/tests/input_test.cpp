@@ -15,8 +15,8 @@ struct Seen {
 
 void collect(ResMut<Seen> seen, MessageReader<Ime> ime, MessageReader<KeyboardInput> keys) {
     for (const auto& t : ime.read())
-        if (t.kind == Ime::Kind::Commit) seen->texts.push_back(t.value);
-    for (const auto& k : keys.read()) seen->repeats.push_back(k.repeat);
+        if (t.kind == Ime::Kind::Commit) seen.write().texts.push_back(t.value);
+    for (const auto& k : keys.read()) seen.write().repeats.push_back(k.repeat);
 }
 
 struct InputApp : ::testing::Test {

@@ -250,11 +250,11 @@ TEST_F(Scene, MirroredTransformsAndInstancing) {
     expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 1, 1});
     // Inverted culling on the camera flips it again: the quad is culled,
     // mirrored or not, until the camera stops inverting.
-    w().get_mut<Camera>(cam)->invert_culling = true;
+    w().get_mut<Camera>(cam).write().invert_culling = true;
     expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 0, 0});
     w().insert(quad, Transform{});
     expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 0, 0});
-    w().get_mut<Camera>(cam)->invert_culling = false;
+    w().get_mut<Camera>(cam).write().invert_culling = false;
     expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 1, 1});
 }
 
@@ -516,7 +516,7 @@ TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
     EXPECT_FALSE(shot);
 
     // The surface follows the window size, and the aspect ratio with it.
-    for (auto window : query<Mut<Window>>(w)) window->resolution.set(80, 40);
+    for (auto window : query<Mut<Window>>(w)) window.write().resolution.set(80, 40);
     ASSERT_TRUE(app.update());
     request_screenshot(w, [&](Image img) { shot = std::move(img); });
     ASSERT_TRUE(app.update());

@@ -39,7 +39,7 @@ TEST_F(TransformApp, ChildrenComposeParentRotationScaleAndTranslation) {
     expect_near(global_pos(grandchild), {10, 2, -2});
 
     // Moving the root moves the subtree on the next frame.
-    w().get_mut<Transform>(root)->translation = {0, 0, 0};
+    w().get_mut<Transform>(root).write().translation = {0, 0, 0};
     ASSERT_TRUE(app.update());
     expect_near(global_pos(grandchild), {0, 2, -2});
 }

@@ -437,13 +437,13 @@ void ui_layout_system(World& world) {
                 ctl.layout = *entry.layout;
                 ctl.pixel_size = opts.pixel_size;
                 ctl.faces = info[i].faces;
-                if (auto m = world.get_mut<ComputedTextLayout>(e)) *m = std::move(ctl);
+                if (auto m = world.get_mut<ComputedTextLayout>(e)) m.write() = std::move(ctl);
                 else world.insert(e, std::move(ctl));
             }
         }
     }
     for (Entity e : hidden) {
-        if (auto m = world.get_mut<ComputedNode>(e); m && m.get().visible) m->visible = false;
+        if (auto m = world.get_mut<ComputedNode>(e); m && m.get().visible) m.write().visible = false;
     }
     for (auto& [e, sp] : scroll_writes)
         if (auto m = world.get_mut<ScrollPosition>(e)) m.set_if_neq(sp);

@@ -52,7 +52,7 @@ void toggle_music_on_click(World& world, Local<Interaction> last) {
         world.spawn(AudioPlayer{world.get_resource<Demo>()->clip}, PlaybackSettings::loop(), Music{});
         return;
     }
-    for (Entity e : playing) world.get_mut<AudioSink>(e)->stop();
+    for (Entity e : playing) world.get_mut<AudioSink>(e).write().stop();
 }
 
 // Drags on the panel or anything inside it move the panel.
@@ -63,8 +63,8 @@ void drag_panel(World& world, Local<std::uint64_t> cursor) {
         while (at && !world.has<DragPanel>(*at)) at = world.parent(*at);
         if (!at) continue;
         auto node = world.get_mut<Node>(*at);
-        node->left = px(node->left.value + d.delta.x);
-        node->top = px(node->top.value + d.delta.y);
+        node.write().left = px(node.write().left.value + d.delta.x);
+        node.write().top = px(node.write().top.value + d.delta.y);
     }
 }
 
@@ -120,7 +120,7 @@ struct DemoScene : ::testing::Test {
     bool has_window() { return w().contains_resource<PrimaryGlContext>(); }
     void frame() { ASSERT_TRUE(app.update()); }
     void cursor(glm::vec2 p) {
-        for (auto win : query<Mut<Window>, With<PrimaryWindow>>(w())) win->set_physical_cursor_position(p);
+        for (auto win : query<Mut<Window>, With<PrimaryWindow>>(w())) win.write().set_physical_cursor_position(p);
     }
     void mouse(ButtonState state) {
         inject_mouse_button(w(), MouseButton::Left, state);

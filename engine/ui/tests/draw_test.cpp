@@ -151,7 +151,7 @@ TEST_F(Draw, BackgroundsFillExactPixelRectsAndStackInOrder) {
     EXPECT_PX(s, 47, 27, rgb(0, 0, 1));
     // Hidden and empty nodes draw nothing.
     w().insert(high, Visibility::Hidden);
-    w().get_mut<Node>(low)->width = px(0);
+    w().get_mut<Node>(low).write().width = px(0);
     s = shot();
     EXPECT_PX(s, 47, 27, rgb(0, 0, 0));
     EXPECT_PX(s, 52, 32, rgb(0, 0, 0));
@@ -258,7 +258,7 @@ TEST_F(Draw, ImagesAreTintedCutByASourceRectAndFlipped) {
     ASSERT_TRUE(app.update());  // uploads the image
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& n = *w().get_mut<ImageNode>(e);
+        auto& n = w().get_mut<ImageNode>(e).write();
         n.rect = c.rect;
         n.flip_x = c.flip_x;
         n.flip_y = c.flip_y;
@@ -532,7 +532,7 @@ TEST_F(Draw, ARenderTargetDrawnThisFrameShowsInAnImageNode) {
     EXPECT_PX(s, 10, 10, rgb(0, 1, 0));
     EXPECT_PX(s, 30, 30, rgb(0, 0, 0));
     // The same frame's picture, not the last one.
-    w().get_mut<Camera>(c)->clear_color = ClearColorConfig::custom({1, 0, 0, 1});
+    w().get_mut<Camera>(c).write().clear_color = ClearColorConfig::custom({1, 0, 0, 1});
     s = shot();
     EXPECT_PX(s, 10, 10, rgb(1, 0, 0));
 }

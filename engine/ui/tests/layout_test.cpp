@@ -24,10 +24,10 @@ struct ChangedNodes {
 void record_changed(ResMut<ChangedNodes> out, Query<Entity, Changed<ComputedNode>> nodes,
                     Query<Entity, Changed<UiGlobalTransform>> transforms,
                     Query<Entity, Changed<ComputedTextLayout>> texts) {
-    out->seen.clear();
-    for (Entity e : nodes) out->seen.push_back(e);
-    for (Entity e : transforms) out->seen.push_back(e);
-    for (Entity e : texts) out->seen.push_back(e);
+    out.write().seen.clear();
+    for (Entity e : nodes) out.write().seen.push_back(e);
+    for (Entity e : transforms) out.write().seen.push_back(e);
+    for (Entity e : texts) out.write().seen.push_back(e);
 }
 
 struct Layout : ::testing::Test {
@@ -94,7 +94,7 @@ TEST_F(Layout, AbsoluteAndPercentSizesWithMinMax) {
 
 TEST_F(Layout, RelativeOffsetsAndNegativeMargins) {
     Entity root = w().spawn(abs_box(100, 100, px(200), px(50)));
-    w().get_mut<Node>(root)->align_items = AlignItems::Start;
+    w().get_mut<Node>(root).write().align_items = AlignItems::Start;
     Entity a = child(root, Node{.width = px(50), .height = px(10), .margin = UiRect::px(-10, 0, 0, 0)});
     Entity b = child(root, Node{.left = px(5), .top = px(-3), .width = px(20), .height = px(10)});
     Entity c = child(root, Node{.right = px(10), .width = px(20), .height = px(10)});
@@ -239,7 +239,7 @@ TEST_F(Layout, DisplayNoneRemovesTheSubtree) {
     EXPECT_TRUE(cn(inner).visible);
     std::uint32_t inner_stack = cn(inner).stack_index;
 
-    w().get_mut<Node>(gone)->display = Display::None;
+    w().get_mut<Node>(gone).write().display = Display::None;
     frame();
     EXPECT_EQ(min(c).x, 50.0f);
     EXPECT_FALSE(cn(gone).visible);
@@ -266,13 +266,13 @@ TEST_F(Layout, VisibilityHiddenKeepsItsSpace) {
 
 TEST_F(Layout, ClipRectsNestAndFollowTheirAxes) {
     Entity outer = w().spawn(abs_box(10, 10, px(100), px(100)));
-    w().get_mut<Node>(outer)->overflow = Overflow::clip();
-    w().get_mut<Node>(outer)->border = UiRect::all(px(5));
+    w().get_mut<Node>(outer).write().overflow = Overflow::clip();
+    w().get_mut<Node>(outer).write().border = UiRect::all(px(5));
     Entity inner = child(outer, abs_box(50, 50, px(200), px(200)));
-    w().get_mut<Node>(inner)->overflow = Overflow::clip_x();
+    w().get_mut<Node>(inner).write().overflow = Overflow::clip_x();
     Entity leaf = child(inner, Node{.width = px(10), .height = px(10)});
     Entity only_x = w().spawn(abs_box(300, 300, px(40), px(40)));
-    w().get_mut<Node>(only_x)->overflow = Overflow::clip_x();
+    w().get_mut<Node>(only_x).write().overflow = Overflow::clip_x();
     Entity leaf_x = child(only_x, Node{.width = px(100), .height = px(100)});
     Entity free = w().spawn(abs_box(0, 0, px(10), px(10)));
     frame();
@@ -290,7 +290,7 @@ TEST_F(Layout, ClipRectsNestAndFollowTheirAxes) {
     EXPECT_FALSE(w().has<CalculatedClip>(free));
 
     // The clip goes away with the clipping.
-    w().get_mut<Node>(only_x)->overflow = Overflow::visible();
+    w().get_mut<Node>(only_x).write().overflow = Overflow::visible();
     frame();
     EXPECT_FALSE(w().has<CalculatedClip>(leaf_x));
 }
@@ -305,7 +305,7 @@ TEST_F(Layout, ScrollPositionClampsAndShiftsChildren) {
     child(y_only, Node{.width = px(500), .height = px(120)});
     frame();
     EXPECT_EQ(w().get<ScrollPosition>(pane)->offset, glm::vec2(0, 0));
-    w().get_mut<ScrollPosition>(pane)->offset = {0, 1000};
+    w().get_mut<ScrollPosition>(pane).write().offset = {0, 1000};
     frame();
     EXPECT_EQ(w().get<ScrollPosition>(pane)->offset, glm::vec2(0, 200));
     EXPECT_EQ(cn(pane).content_size, glm::vec2(100, 300));
@@ -313,7 +313,7 @@ TEST_F(Layout, ScrollPositionClampsAndShiftsChildren) {
     EXPECT_EQ(min(content).y, -200.0f);
     // The x axis does not scroll, so its offset stays; y clamps to 20.
     EXPECT_EQ(w().get<ScrollPosition>(y_only)->offset, glm::vec2(30, 20));
-    w().get_mut<ScrollPosition>(pane)->offset = {0, 50};
+    w().get_mut<ScrollPosition>(pane).write().offset = {0, 50};
     frame();
     EXPECT_EQ(min(content).y, -50.0f);
     EXPECT_EQ(w().get<ScrollPosition>(pane)->offset, glm::vec2(0, 50));
@@ -325,12 +325,12 @@ TEST_F(Layout, UnchangedNodesAreNotMarkedChanged) {
     frame();
     frame();
     EXPECT_TRUE(w().get_resource<ChangedNodes>()->seen.empty());
-    w().get_mut<Node>(root)->width = px(120);
+    w().get_mut<Node>(root).write().width = px(120);
     frame();
     auto seen = w().get_resource<ChangedNodes>()->seen;
     EXPECT_NE(std::find(seen.begin(), seen.end(), root), seen.end());
     EXPECT_EQ(std::find(seen.begin(), seen.end(), label), seen.end());
-    w().get_mut<Text>(label)->text = "moved on";
+    w().get_mut<Text>(label).write().text = "moved on";
     frame();
     seen = w().get_resource<ChangedNodes>()->seen;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), label), 3);  // size, centre and glyphs
@@ -397,7 +397,7 @@ TEST_F(Layout, TextWrapsByWordAndByCharacter) {
 }
 
 TEST_F(Layout, WindowScaleFactorTwo) {
-    w().get_mut<Window>(window)->resolution.set_scale_factor_override(2.0f);
+    w().get_mut<Window>(window).write().resolution.set_scale_factor_override(2.0f);
     Entity root = w().spawn(Node{.position_type = PositionType::Absolute, .left = px(10), .top = px(5),
                                  .width = px(100), .height = vh(50), .padding = UiRect::all(px(3))});
     Entity label = child(root, Node{}, Text("Scaled"));
@@ -435,13 +435,13 @@ TEST_F(Layout, HostileValuesStayFinite) {
                                  .padding = UiRect::all(px(inf)), .flex_wrap = FlexWrap::Wrap,
                                  .row_gap = px(nan), .column_gap = px(-1e30f)},
                             ScrollPosition{{nan, inf}});
-    w().get_mut<Node>(root)->overflow = Overflow::scroll();
+    w().get_mut<Node>(root).write().overflow = Overflow::scroll();
     std::vector<Entity> kids;
     kids.push_back(child(root, Node{.width = px(1e30f), .flex_grow = inf, .flex_shrink = nan}));
     kids.push_back(child(root, Node{.width = percent(inf), .min_width = px(10), .max_width = px(5),
                                     .aspect_ratio = nan, .flex_grow = 1e30f},
                          Text("x")));
-    w().get_mut<Text>(kids[1])->font_size = inf;
+    w().get_mut<Text>(kids[1]).write().font_size = inf;
     frame();
     for (Entity e : {root, kids[0], kids[1]}) {
         const auto& n = cn(e);

@@ -22,7 +22,7 @@ struct Changes {
 };
 
 void record_changes(ResMut<Changes> changes, Query<Entity, const Interaction&, Changed<Interaction>> q) {
-    for (auto [e, i] : q) changes->seen.emplace_back(e, i);
+    for (auto [e, i] : q) changes.write().seen.emplace_back(e, i);
 }
 
 // Collects a message type after every frame (messages live two frames).
@@ -61,7 +61,7 @@ struct Picking : ::testing::Test {
         return w().spawn(ComputedNode{.size = size, .stack_index = stack},
                          UiGlobalTransform{.translation = min + size * 0.5f}, std::forward<C>(extra)...);
     }
-    void cursor(std::optional<glm::vec2> p) { w().get_mut<Window>(window)->set_physical_cursor_position(p); }
+    void cursor(std::optional<glm::vec2> p) { w().get_mut<Window>(window).write().set_physical_cursor_position(p); }
     void frame() {
         ASSERT_TRUE(app.update());
         presses.pump(w());
@@ -244,7 +244,7 @@ TEST_F(Picking, ClipAndHiddenNodesDoNotPick) {
     // A child that overflows its clipping parent: only the part inside the clip picks.
     Entity child = node({0, 0}, {200, 50}, 1, Interaction::None, CalculatedClip{{{0, 0}, {100, 100}}});
     Entity hidden = node({300, 0}, {50, 50}, 2, Interaction::None);
-    w().get_mut<ComputedNode>(hidden)->visible = false;
+    w().get_mut<ComputedNode>(hidden).write().visible = false;
     move({50, 25});
     EXPECT_EQ(interaction(child), Interaction::Hovered);
     move({150, 25});
@@ -259,10 +259,10 @@ TEST_F(Picking, ClipAndHiddenNodesDoNotPick) {
 
     // A hidden blocker on top blocks nothing.
     Entity shade = node({0, 0}, {400, 400}, 9, FocusPolicy::Block);
-    w().get_mut<ComputedNode>(shade)->visible = false;
+    w().get_mut<ComputedNode>(shade).write().visible = false;
     move({50, 25});
     EXPECT_EQ(interaction(child), Interaction::Hovered);
-    w().get_mut<ComputedNode>(shade)->visible = true;
+    w().get_mut<ComputedNode>(shade).write().visible = true;
     frame();
     EXPECT_EQ(interaction(child), Interaction::None);
     EXPECT_EQ(hovered(), shade);
@@ -270,7 +270,7 @@ TEST_F(Picking, ClipAndHiddenNodesDoNotPick) {
     // Rounded corners are outside.
     w().despawn(shade);
     Entity round = node({500, 0}, {100, 100}, 3, Interaction::None);
-    w().get_mut<ComputedNode>(round)->border_radius = glm::vec4(50.0f);
+    w().get_mut<ComputedNode>(round).write().border_radius = glm::vec4(50.0f);
     move({502, 2});
     EXPECT_EQ(interaction(round), Interaction::None);
     move({550, 50});
@@ -354,7 +354,7 @@ TEST_F(Picking, DespawnedOrHiddenTargetsMidPress) {
     Entity b = node({0, 0}, {200, 200}, 1, Interaction::None);
     move({10, 10});
     button(ButtonState::Pressed);
-    w().get_mut<ComputedNode>(b)->visible = false;
+    w().get_mut<ComputedNode>(b).write().visible = false;
     move({20, 10});
     EXPECT_EQ(interaction(b), Interaction::Pressed);
     button(ButtonState::Released);
@@ -363,7 +363,7 @@ TEST_F(Picking, DespawnedOrHiddenTargetsMidPress) {
     EXPECT_EQ(drag_ends.take(w()).size(), 1u);
 
     // The pressed node and its Interaction vanish before the release.
-    w().get_mut<ComputedNode>(b)->visible = true;
+    w().get_mut<ComputedNode>(b).write().visible = true;
     move({15, 10});
     button(ButtonState::Pressed);
     w().remove<Interaction>(b);
@@ -425,7 +425,7 @@ TEST_F(Picking, ScaleFactorAndUiScaleGiveLogicalPositions) {
     };
     for (Case c : {Case{2.0f, 1.0f}, Case{1.0f, 2.0f}, Case{2.0f, 1.5f}}) {
         SCOPED_TRACE(c.window_scale * 10 + c.ui_scale);
-        w().get_mut<Window>(window)->resolution.set_scale_factor_override(c.window_scale);
+        w().get_mut<Window>(window).write().resolution.set_scale_factor_override(c.window_scale);
         w().get_resource_mut<UiScale>()->scale = c.ui_scale;
         float s = c.window_scale * c.ui_scale;
         // A node at logical (40, 40) of logical size 20, placed in physical pixels.
@@ -481,7 +481,7 @@ struct PickingOnLayout : ::testing::Test {
         frame();
     }
     void move(glm::vec2 p) {
-        w().get_mut<Window>(window)->set_physical_cursor_position(p);
+        w().get_mut<Window>(window).write().set_physical_cursor_position(p);
         settle();
     }
     Interaction interaction(Entity e) { return *w().get<Interaction>(e); }
@@ -518,11 +518,11 @@ TEST_F(PickingOnLayout, CaptionsPassHiddenSubtreesAndClipsDoNotPick) {
     EXPECT_EQ(w().get_resource<HoveredNode>()->entity, button);
 
     // Shown again, the overlay blocks the button.
-    w().get_mut<Node>(overlay)->display = Display::Flex;
+    w().get_mut<Node>(overlay).write().display = Display::Flex;
     settle();
     EXPECT_EQ(interaction(button), Interaction::None);
     EXPECT_EQ(interaction(inner), Interaction::Hovered);
-    w().get_mut<Node>(overlay)->display = Display::None;
+    w().get_mut<Node>(overlay).write().display = Display::None;
 
     move({320, 20});
     EXPECT_EQ(interaction(wide), Interaction::Hovered);
@@ -532,7 +532,7 @@ TEST_F(PickingOnLayout, CaptionsPassHiddenSubtreesAndClipsDoNotPick) {
 }
 
 TEST_F(PickingOnLayout, ScaleFactorTwoPicksInPhysicalAndReportsLogical) {
-    w().get_mut<Window>(window)->resolution.set_scale_factor_override(2.0f);
+    w().get_mut<Window>(window).write().resolution.set_scale_factor_override(2.0f);
     Entity panel = w().spawn(absolute(10, 10, 20, 20), Interaction::None);
     Inbox<PointerPress> presses;
     move({50, 50});  // logical (25, 25): inside; as logical pixels it would miss

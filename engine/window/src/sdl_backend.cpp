@@ -337,9 +337,10 @@ void handle_window_event(World& world, SdlWindowEntry& entry, const SDL_WindowEv
             int dw = 0, dh = 0;
             SDL_GL_GetDrawableSize(entry.handle->window, &dw, &dh);
             float old_scale = window->scale_factor();
-            window->resolution.set_base_scale_factor(pixel_ratio(entry.handle->window));
-            window->resolution.set_physical_resolution(static_cast<std::uint32_t>(std::max(dw, 1)),
-                                                       static_cast<std::uint32_t>(std::max(dh, 1)));
+            auto& resolution = window.write().resolution;
+            resolution.set_base_scale_factor(pixel_ratio(entry.handle->window));
+            resolution.set_physical_resolution(static_cast<std::uint32_t>(std::max(dw, 1)),
+                                               static_cast<std::uint32_t>(std::max(dh, 1)));
             entry.applied.resolution = window->resolution;
             write(world, WindowResized{e, window->width(), window->height()});
             if (window->scale_factor() != old_scale)
@@ -350,7 +351,7 @@ void handle_window_event(World& world, SdlWindowEntry& entry, const SDL_WindowEv
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
             bool focused = ev.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-            window->focused = focused;
+            window.write().focused = focused;
             entry.applied.focused = focused;
             write(world, WindowFocused{e, focused});
             if (!focused) release_all_input(world);
@@ -358,13 +359,13 @@ void handle_window_event(World& world, SdlWindowEntry& entry, const SDL_WindowEv
         }
         case SDL_WINDOWEVENT_ENTER: write(world, CursorEntered{e}); break;
         case SDL_WINDOWEVENT_LEAVE:
-            window->set_physical_cursor_position(std::nullopt);
+            window.write().set_physical_cursor_position(std::nullopt);
             entry.applied.set_physical_cursor_position(std::nullopt);
             write(world, CursorLeft{e});
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_HIDDEN:
-            window->visible = ev.event == SDL_WINDOWEVENT_SHOWN;
+            window.write().visible = ev.event == SDL_WINDOWEVENT_SHOWN;
             entry.applied.visible = window->visible;
             break;
         default: break;
@@ -432,7 +433,7 @@ void handle_event(World& world, SdlBackend& be, PendingKeys& pending, const SDL_
             if (!window) break;
             float ratio = pixel_ratio(entry->handle->window);
             glm::vec2 p{static_cast<float>(ev.motion.x) * ratio, static_cast<float>(ev.motion.y) * ratio};
-            window->set_physical_cursor_position(p);
+            window.write().set_physical_cursor_position(p);
             entry->applied.set_physical_cursor_position(p);
             write(world, CursorMoved{entry->entity, p});
             break;

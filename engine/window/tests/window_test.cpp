@@ -99,9 +99,9 @@ TEST_F(Offscreen, OpensAWindowWithAContext) {
 
     // Title and size changes reach the OS window.
     auto m = w().get_mut<Window>(primary(w()));
-    m->title = "renamed";
-    m->resolution.set(400, 300);
-    m->present_mode = PresentMode::AutoNoVsync;
+    m.write().title = "renamed";
+    m.write().resolution.set(400, 300);
+    m.write().present_mode = PresentMode::AutoNoVsync;
     ASSERT_TRUE(app.update());
     EXPECT_STREQ(SDL_GetWindowTitle(sdl_window()), "renamed");
     int sw = 0, sh = 0;
@@ -122,10 +122,10 @@ TEST(OffscreenWindow, CreatedHiddenShownLaterAndSwitchedToBorderless) {
         if (auto* candidate = SDL_GetWindowFromID(id)) sw = candidate;
     ASSERT_NE(sw, nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(sw) & SDL_WINDOW_HIDDEN);
-    app.world().get_mut<Window>(e)->visible = true;
+    app.world().get_mut<Window>(e).write().visible = true;
     ASSERT_TRUE(app.update());
     EXPECT_TRUE(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN);
-    app.world().get_mut<Window>(e)->mode = WindowMode::BorderlessFullscreen;
+    app.world().get_mut<Window>(e).write().mode = WindowMode::BorderlessFullscreen;
     ASSERT_TRUE(app.update());
     EXPECT_EQ(SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -81,21 +81,20 @@ void net_client_event_drain_system(engine::Res<ChannelBridge> bridge, engine::Re
             [&](auto& e) {
                 using E = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<E, events::LoginSucceeded> || std::is_same_v<E, events::SessionLoaded>) {
-                    account->display_name = e.display_name;
-                    account->account_id = e.account_id;
-                    *state = NetConnectionState::Connected;
+                    account.set_if_neq(AccountSession{e.display_name, e.account_id});
+                    state.set_if_neq(NetConnectionState::Connected);
                     if constexpr (std::is_same_v<E, events::LoginSucceeded>) {
                         out.login_succeeded.write({e.account_id, e.display_name});
                     } else {
                         out.session_loaded.write({e.account_id, e.display_name});
                     }
                 } else if constexpr (std::is_same_v<E, events::LoginFailed>) {
-                    *state = NetConnectionState::Failed;
+                    state.set_if_neq(NetConnectionState::Failed);
                     out.login_failed.write({std::move(e.text)});
                 } else if constexpr (std::is_same_v<E, events::LoggedOut>) {
-                    *account = AccountSession{};
-                    selected->character_id.reset();
-                    *state = NetConnectionState::Disconnected;
+                    account.set_if_neq(AccountSession{});
+                    selected.set_if_neq(SelectedCharacterSession{});
+                    state.set_if_neq(NetConnectionState::Disconnected);
                 } else if constexpr (std::is_same_v<E, events::CharacterListLoaded>) {
                     out.characters.write({std::move(e.characters)});
                 } else if constexpr (std::is_same_v<E, events::CharacterCreated>) {
@@ -110,18 +109,18 @@ void net_client_event_drain_system(engine::Res<ChannelBridge> bridge, engine::Re
                     out.social.write({std::move(e.friends), std::move(e.blacklist)});
                 } else if constexpr (std::is_same_v<E, events::WorldConnected>) {
                     engine::log::info(LOG_TARGET, "[EVENT DRAIN] WorldConnected \u2014 setting InGame");
-                    *state = NetConnectionState::InGame;
-                    if (const auto& id = selected.get().character_id) bridge->command_sender.send(commands::LoadSocial{*id});
+                    state.set_if_neq(NetConnectionState::InGame);
+                    if (const auto& id = selected->character_id) bridge->command_sender.send(commands::LoadSocial{*id});
                     out.world_connected.write({});
                 } else if constexpr (std::is_same_v<E, events::WorldDisconnected>) {
                     engine::log::warn(LOG_TARGET,
                                       "[EVENT DRAIN] WorldDisconnected \u2014 clearing character_id, connection_state "
                                       "\u2192 Connected");
-                    *state = NetConnectionState::Connected;
-                    selected->character_id.reset();
+                    state.set_if_neq(NetConnectionState::Connected);
+                    selected.set_if_neq(SelectedCharacterSession{});
                     out.world_disconnected.write({});
                 } else if constexpr (std::is_same_v<E, events::ServerWorld>) {
-                    const auto& current = selected.get().character_id;
+                    const auto& current = selected->character_id;
                     if (current && *current == e.character) {
                         out.server_world.write({std::move(e.message)});
                     } else {

@@ -23,11 +23,13 @@ enum class NetConnectionState : std::uint8_t { Disconnected = 0, Connected = 2, 
 
 struct SelectedCharacterSession {
     std::optional<yeln_types::CharacterId> character_id;
+    bool operator==(const SelectedCharacterSession&) const = default;
 };
 
 struct AccountSession {
     std::optional<std::string> display_name;
     std::optional<boost::uuids::uuid> account_id;
+    bool operator==(const AccountSession&) const = default;
 };
 
 // Owns the network thread. The thread ends once the bridge's command sender

@@ -50,20 +50,15 @@ class Res {
     Tick last_run_;
 };
 
-// Write access; `->` and `*` mark the resource changed, get() does not.
+// A resource that may be written. `->`, `*` and get() read and never mark;
+// write() and set_if_neq() mark the resource changed.
 template <class T>
 class ResMut {
   public:
     ResMut(T* value, ResourceBase* box, Tick last_run, Tick this_run)
         : value_(value), box_(box), last_run_(last_run), this_run_(this_run) {}
-    T* operator->() const {
-        set_changed();
-        return value_;
-    }
-    T& operator*() const {
-        set_changed();
-        return *value_;
-    }
+    const T* operator->() const { return value_; }
+    const T& operator*() const { return *value_; }
     const T& get() const { return *value_; }
     // Mutable access; marks the resource changed.
     T& write() const {

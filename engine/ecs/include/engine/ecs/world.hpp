@@ -37,8 +37,9 @@ class CommandQueue {
     std::vector<Command> commands_;
 };
 
-// Write access that marks the value changed. `get()` and the const operators
-// read without marking; `->` and `*` on a non-const Mut mark.
+// A component that may be written. `->`, `*` and get() read and never mark;
+// write() and set_if_neq() are the only ways to change the value that count as
+// a change, so a system that only looks leaves Changed<T> alone.
 template <class T>
 class Mut {
   public:
@@ -47,29 +48,21 @@ class Mut {
         : value_(value), changed_(changed), added_(added), last_run_(last_run), this_run_(this_run) {}
 
     explicit operator bool() const { return value_ != nullptr; }
-    T* operator->() {
-        set_changed();
-        return value_;
-    }
-    T& operator*() {
-        set_changed();
-        return *value_;
-    }
     const T* operator->() const { return value_; }
     const T& operator*() const { return *value_; }
     const T& get() const { return *value_; }
     // Mutable access; marks the value changed.
-    T& write() {
+    T& write() const {
         set_changed();
         return *value_;
     }
     // Write access that leaves the change tick alone.
-    T& bypass_change_detection() { return *value_; }
+    T& bypass_change_detection() const { return *value_; }
 
-    void set_changed() { *changed_ = this_run_; }
+    void set_changed() const { *changed_ = this_run_; }
     // Writes only when the value differs, so unchanged writes stay invisible.
     template <class U>
-    bool set_if_neq(U&& value) {
+    bool set_if_neq(U&& value) const {
         if (*value_ == value) return false;
         *value_ = std::forward<U>(value);
         set_changed();

@@ -166,10 +166,12 @@ struct MouseWheel {
 // Sum of this frame's motion and wheel, for code that wants one number.
 struct AccumulatedMouseMotion {
     glm::vec2 delta{0.0f};
+    bool operator==(const AccumulatedMouseMotion&) const = default;
 };
 struct AccumulatedMouseScroll {
     MouseScrollUnit unit = MouseScrollUnit::Line;
     glm::vec2 delta{0.0f};
+    bool operator==(const AccumulatedMouseScroll&) const = default;
 };
 
 // Runs in PreUpdate: turns this frame's messages into the ButtonInput states.
