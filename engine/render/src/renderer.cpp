@@ -798,9 +798,12 @@ std::vector<CameraView> collect_cameras(World& world, RenderState& rs) {
         if (const auto* a = world.get<AmbientLight>(e)) v.ambient = *a;
         cams.push_back(std::move(v));
     }
+    // Order across targets first: a camera drawing into an image (a
+    // reflection, a portrait) must finish before a higher-order camera samples
+    // it in the same frame.
     std::stable_sort(cams.begin(), cams.end(), [](const CameraView& a, const CameraView& b) {
-        if (a.target_key != b.target_key) return a.target_key < b.target_key;
-        return a.camera.order < b.camera.order;
+        if (a.camera.order != b.camera.order) return a.camera.order < b.camera.order;
+        return a.target_key < b.target_key;
     });
     return cams;
 }

@@ -528,3 +528,48 @@ TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
 }
 
 }  // namespace render_test
+
+namespace render_test {
+
+// A reflection camera (order -2, into an image) must draw before the window
+// camera that samples it, in the same frame: the window shows this frame's
+// image, not the last one.
+TEST(WindowRendering, LowerOrderImageCamerasDrawBeforeTheWindowCamera) {
+    App app;
+    Window win;
+    win.resolution = WindowResolution(32, 32);
+    app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
+                    TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+    if (!app.world().contains_resource<PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window";
+    auto& w = app.world();
+    auto reflection = w.get_resource_mut<Assets<Image>>()->add(Image::new_target(8, 8));
+    Camera mirror;
+    mirror.order = -2;
+    mirror.target = RenderTarget::to_image(reflection);
+    mirror.clear_color = ClearColorConfig::custom({0, 0, 1, 1});
+    auto mirror_cam = w.spawn(mirror, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5), RenderLayers::layer(7));
+    Camera main;
+    main.clear_color = ClearColorConfig::custom({1, 0, 0, 1});
+    w.spawn(main, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5));
+    StandardMaterial water;
+    water.unlit = true;
+    water.base_color_texture = reflection;
+    w.spawn(Mesh3d{w.get_resource_mut<Assets<Mesh>>()->add(Mesh::rectangle(20, 20))},
+            MeshMaterial3d<StandardMaterial>{w.get_resource_mut<Assets<StandardMaterial>>()->add(water)},
+            Transform{});
+
+    auto centre = [&] {
+        std::optional<Image> shot;
+        request_screenshot(w, [&](Image img) { shot = std::move(img); });
+        EXPECT_TRUE(app.update());
+        EXPECT_TRUE(shot);
+        if (!shot) return glm::ivec4(-1);
+        const auto* p = &shot->data[(std::size_t{16} * 32 + 16) * 4];
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(centre(), glm::ivec4(0, 0, 255, 255));
+    w.get_mut<Camera>(mirror_cam).write().clear_color = ClearColorConfig::custom({0, 1, 0, 1});
+    EXPECT_EQ(centre(), glm::ivec4(0, 255, 0, 255));
+}
+
+}  // namespace render_test

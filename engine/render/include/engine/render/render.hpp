@@ -1,6 +1,6 @@
 #pragma once
-// The renderer: draws every active camera after PostUpdate, in order per
-// target, each target with its own depth buffer.
+// The renderer: draws every active camera after PostUpdate by `order` across
+// all targets (then by target), each target with its own depth buffer.
 
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"
