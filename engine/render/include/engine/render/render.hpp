@@ -45,6 +45,12 @@ struct RenderCapabilities {
     std::uint32_t max_texture_dimension_2d = 0;
 };
 
+// The device's adapter and limits, inserted once the device exists.
+struct RenderAdapter {
+    gpu::AdapterInfo info;
+    gpu::DeviceLimits limits;
+};
+
 // The last presented window frame, read back once, handed to `on_captured`.
 struct ScreenshotRequest {
     std::function<void(Image)> on_captured;
