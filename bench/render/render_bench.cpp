@@ -1,9 +1,39 @@
 // Frame time of headless frames on the GL device, with the draw calls the
-// renderer issued (counter "draw_calls").
+// renderer issued (counter "draw_calls") and the heap allocations of a frame
+// (counter "allocs_per_frame", from the replaced operator new below).
 
 #include "engine/render/render.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+// GCC cannot see that these pair with the replaced operator new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -34,17 +64,27 @@ struct BenchScene {
             state.SkipWithError("no GPU device");
             return false;
         }
+        // A second warm-up frame: caches and scratch buffers reach their size.
+        (void)app.update();
+        const auto before = allocations.load();
         for (auto _ : state) (void)app.update();
+        const auto made = allocations.load() - before;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(made) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
         const auto& stats = *w().get_resource<RenderStats>();
         state.counters["draw_calls"] = stats.draw_calls;
         state.counters["items"] = stats.opaque_items;
         state.counters["culled"] = stats.culled_items;
+        // CPU milliseconds of the last frame's stages.
+        state.counters["extract_ms"] = stats.extract_ms;
+        state.counters["queue_ms"] = stats.queue_ms;
+        state.counters["draw_ms"] = stats.draw_ms;
         return true;
     }
 };
 
 // 10,000 static cubes of one mesh sharing 50 materials: batching turns them
-// into about 50 instanced draws.
+// into about 50 instanced draws, and a steady frame should allocate nothing.
 void BM_StaticMeshesSharedMaterials(benchmark::State& state) {
     BenchScene s;
     s.camera();

@@ -2,6 +2,7 @@
 
 #include "engine/render/render.hpp"
 
+#include "engine/diagnostics/diagnostics.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
 #include "engine/window/window.hpp"
@@ -619,13 +620,18 @@ TEST_F(Scene, GizmoLinesDrawForOneFrame) {
 
 namespace render_test {
 
-TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
-    App app;
+// The renderer on an offscreen window; false when this host has none.
+bool window_app(App& app, float width, float height) {
     Window win;
-    win.resolution = WindowResolution(64, 48);
+    win.resolution = WindowResolution(width, height);
     app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
                     TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
-    if (!app.world().contains_resource<PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window";
+    return app.world().contains_resource<PrimaryGlContext>();
+}
+
+TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
+    App app;
+    if (!window_app(app, 64, 48)) GTEST_SKIP() << "no offscreen GL window";
     auto& w = app.world();
     Camera cam;
     cam.clear_color = ClearColorConfig::custom({1, 0, 0, 1});
@@ -676,11 +682,7 @@ namespace render_test {
 // image, not the last one.
 TEST(WindowRendering, LowerOrderImageCamerasDrawBeforeTheWindowCamera) {
     App app;
-    Window win;
-    win.resolution = WindowResolution(32, 32);
-    app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
-                    TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
-    if (!app.world().contains_resource<PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window";
+    if (!window_app(app, 32, 32)) GTEST_SKIP() << "no offscreen GL window";
     auto& w = app.world();
     auto reflection = w.get_resource_mut<Assets<Image>>()->add(Image::new_target(8, 8));
     Camera mirror;
@@ -710,6 +712,133 @@ TEST(WindowRendering, LowerOrderImageCamerasDrawBeforeTheWindowCamera) {
     EXPECT_EQ(centre(), glm::ivec4(0, 0, 255, 255));
     w.get_mut<Camera>(mirror_cam).write().clear_color = ClearColorConfig::custom({0, 1, 0, 1});
     EXPECT_EQ(centre(), glm::ivec4(0, 255, 0, 255));
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+TEST_F(Scene, DiagnosticsTimeEachPassAndCountItemsByAlphaMode) {
+    render_diagnostics_plugin(app);
+    REQUIRE_GPU();
+    auto cam = camera(target);
+    w().insert(cam, Name{"reflection"});
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}), Transform::from_xyz(-1, 0, 0));
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}, AlphaMode::Mask), Transform::from_xyz(0, 0, 0));
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 0.5f}, AlphaMode::Blend), Transform::from_xyz(1, 0, 0));
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 0.5f}, AlphaMode::Add), Transform::from_xyz(1, 1, 0));
+    // GPU results arrive a frame or more later, where the driver measures at all.
+    for (int i = 0; i < 6; ++i) frame(target);
+    const auto& store = *w().get_resource<DiagnosticsStore>();
+    auto latest = [&](std::string_view path) -> std::optional<double> {
+        const auto* d = store.get(path);
+        return d ? d->value() : std::nullopt;
+    };
+    EXPECT_EQ(latest(RENDER_OPAQUE_ITEMS), 1.0);
+    EXPECT_EQ(latest(RENDER_MASK_ITEMS), 1.0);
+    EXPECT_EQ(latest(RENDER_TRANSPARENT_ITEMS), 2.0);
+    EXPECT_EQ(latest(RENDER_DRAW_CALLS), 4.0);
+    ASSERT_TRUE(latest("render/reflection/elapsed_cpu"));
+    EXPECT_GE(*latest("render/reflection/elapsed_cpu"), 0.0);
+    EXPECT_EQ(store.get("render/reflection/elapsed_cpu")->history().size(), 6u);
+    // A camera without a name is timed under its index.
+    auto unnamed = camera(images().add(Image::new_target(SIZE, SIZE)));
+    frame(target);
+    EXPECT_TRUE(latest(fmt::format("render/camera_{}/elapsed_cpu", unnamed.index)));
+    bool timers = w().get_resource<RenderCapabilities>()->timer_queries;
+    EXPECT_EQ(latest("render/reflection/elapsed_gpu").has_value(), timers);
+    if (timers) {
+        EXPECT_GE(*latest("render/reflection/elapsed_gpu"), 0.0);
+        EXPECT_TRUE(stats().gpu_ms);
+    }
+}
+
+TEST_F(Scene, WithoutTheDiagnosticsPluginNothingIsRecorded) {
+    w().init_resource<DiagnosticsStore>();
+    REQUIRE_GPU();
+    camera(target);
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}));
+    frame(target);
+    EXPECT_TRUE(w().get_resource<DiagnosticsStore>()->all().empty());
+}
+
+// Systems can sit between the render stages: a system after Render and
+// before Cleanup sees this frame drawn (the target holds the picture) but
+// the statistics not yet published.
+std::vector<std::string> stage_log;
+void before_extract(Res<RenderStats> s) { stage_log.push_back(fmt::format("extract:{}", s->frames)); }
+void between_render_and_cleanup(Res<RenderStats> s) { stage_log.push_back(fmt::format("cleanup:{}", s->frames)); }
+void after_render(Res<RenderStats> s) { stage_log.push_back(fmt::format("after:{}", s->frames)); }
+
+TEST_F(Scene, RenderStagesRunInOrderAndOthersCanOrderAgainstThem) {
+    stage_log.clear();
+    app.add_systems(Last, named("test::after_render", after_render).after(set<RenderSystems>()),
+                    named("test::between", between_render_and_cleanup)
+                        .after(set<render_stage::Render>())
+                        .before(set<render_stage::Cleanup>()),
+                    named("test::before_extract", before_extract).before(set<render_stage::Extract>()));
+    REQUIRE_GPU();
+    stage_log.clear();
+    frame(target);
+    EXPECT_EQ(stage_log, (std::vector<std::string>{"extract:1", "cleanup:1", "after:2"}));
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+struct Captured {
+    std::vector<glm::ivec2> sizes;
+    glm::ivec4 centre{-1};
+};
+struct CoverSpawned {};
+
+// An observer with ordinary parameters, as a game module writes one.
+void keep_screenshot(Trigger<ScreenshotCaptured> shot, ResMut<Captured> captured, Commands commands) {
+    const Image& img = shot->image;
+    auto& c = captured.write();
+    c.sizes.emplace_back(img.width, img.height);
+    const auto* p = &img.data[(std::size_t{img.height / 2} * img.width + img.width / 2) * 4];
+    c.centre = glm::ivec4(p[0], p[1], p[2], p[3]);
+    commands.spawn(CoverSpawned{});
+}
+
+void request_shot(Commands commands, Local<bool> done) {
+    if (std::exchange(*done, true)) return;
+    commands.spawn(Screenshot::primary_window()).observe(keep_screenshot);
+}
+
+TEST(WindowRendering, ScreenshotsAreDeliveredToTheObserversOfTheirEntity) {
+    App app;
+    if (!window_app(app, 40, 30)) GTEST_SKIP() << "no offscreen GL window";
+    app.init_resource<Captured>().add_systems(Update, named("test::request_shot", request_shot));
+    Camera cam;
+    cam.clear_color = ClearColorConfig::custom({0, 1, 0, 1});
+    app.world().spawn(cam, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5));
+    ASSERT_TRUE(app.update());
+    const auto& captured = *app.world().get_resource<Captured>();
+    ASSERT_EQ(captured.sizes, (std::vector<glm::ivec2>{{40, 30}}));
+    EXPECT_EQ(captured.centre, glm::ivec4(0, 255, 0, 255));
+    // The observer's commands ran; the request entity is gone, so nothing
+    // is captured again.
+    EXPECT_EQ(query<const CoverSpawned&>(app.world()).count(), 1u);
+    EXPECT_EQ(query<const Screenshot&>(app.world()).count(), 0u);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(captured.sizes.size(), 1u);
+}
+
+TEST(WindowRendering, AScreenshotWithoutAWindowIsDroppedWithAWarning) {
+    App app;
+    app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+    app.init_resource<Captured>();
+    auto shot = app.world().spawn(Screenshot::primary_window());
+    observe(app.world(), shot, keep_screenshot);
+    log::Capture logs;
+    ASSERT_TRUE(app.update());
+    if (!app.world().get_resource<RenderStats>()->frames) GTEST_SKIP() << "no GPU device";
+    EXPECT_FALSE(app.world().is_alive(shot));
+    EXPECT_TRUE(app.world().get_resource<Captured>()->sizes.empty());
+    EXPECT_EQ(logs.count_containing("screenshot requested without a window"), 1u);
 }
 
 }  // namespace render_test

@@ -58,7 +58,9 @@ bool is_transform_root(const World& world, Entity e) {
 }  // namespace
 
 void propagate_transforms(World& world) {
-    std::vector<std::pair<Entity, glm::mat4>> stack;
+    // Kept across frames: a steady frame allocates nothing.
+    thread_local std::vector<std::pair<Entity, glm::mat4>> stack;
+    stack.clear();
     for (auto [e, local] : query<Entity, const Transform&>(world)) {
         if (!is_transform_root(world, e)) continue;
         stack.emplace_back(e, glm::mat4(1.0f));
@@ -81,7 +83,9 @@ void propagate_transforms(World& world) {
 }
 
 void propagate_visibility(World& world) {
-    std::vector<std::pair<Entity, bool>> stack;
+    // Kept across frames: a steady frame allocates nothing.
+    thread_local std::vector<std::pair<Entity, bool>> stack;
+    stack.clear();
     for (auto [e, vis] : query<Entity, const Visibility&>(world)) {
         auto parent = world.parent(e);
         if (parent && world.has<Visibility>(*parent)) continue;

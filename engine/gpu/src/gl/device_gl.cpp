@@ -193,6 +193,10 @@ struct DeviceState {
     std::uint32_t surface_height = 0;
     std::map<std::pair<GLuint, GLuint>, GLuint> framebuffers;  // (colour, depth) -> FBO
     bool pass_open = false;
+    // The bookkeeping of the last ended pass, reused by the next one (passes
+    // do not overlap), so a steady frame allocates none.
+    void* spare_pass = nullptr;
+    void (*drop_pass)(void*) = nullptr;
 
     void forget_texture(GLuint name) {
         for (auto it = framebuffers.begin(); it != framebuffers.end();) {
@@ -234,6 +238,7 @@ struct GpuObject {
 };
 
 DeviceState::~DeviceState() {
+    if (spare_pass) drop_pass(spare_pass);
     for (auto& [key, fbo] : framebuffers) glDeleteFramebuffers(1, &fbo);
     framebuffers.clear();
     // Resources can no longer reach this state, so the surface is freed here.
@@ -401,7 +406,7 @@ GpuResult<Buffer> Device::create_buffer(const BufferDescriptor& desc) {
     buffer.object_ = std::move(object);
     buffer.size_ = desc.size;
     buffer.usage_ = desc.usage;
-    buffer.label_ = desc.label;
+    buffer.label_ = std::make_shared<const std::string>(desc.label);
     return buffer;
 }
 
@@ -910,6 +915,16 @@ GpuResult<TimerQuery> Device::create_timer_query() {
     return query;
 }
 
+std::optional<std::uint64_t> Device::poll_timer_query(const TimerQuery& query) {
+    if (!query || !query.object_->used || state_->pass_open) return std::nullopt;
+    GLint available = GL_FALSE;
+    glGetQueryObjectiv(query.object_->name, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (available != GL_TRUE) return std::nullopt;
+    GLuint64 ns = 0;
+    glGetQueryObjectui64v(query.object_->name, GL_QUERY_RESULT, &ns);
+    return static_cast<std::uint64_t>(ns);
+}
+
 GpuResult<std::uint64_t> Device::timer_query_result(const TimerQuery& query) {
     if (!query) return invalid("null timer query");
     if (!query.object_->used || state_->pass_open)
@@ -991,6 +1006,11 @@ void Device::present() {
 }
 
 // ---- render passes ---------------------------------------------------------
+
+const std::string& Buffer::label() const {
+    static const std::string none;
+    return label_ ? *label_ : none;
+}
 
 struct RenderPass::Bound {
     RenderPipeline pipeline;
@@ -1074,7 +1094,9 @@ GpuResult<RenderPass> Device::begin_render_pass(const RenderPassDescriptor& desc
 RenderPass::RenderPass(std::shared_ptr<detail::DeviceState> device, std::uint32_t width, std::uint32_t height,
                        std::shared_ptr<detail::GpuObject> timer)
     : device_(std::move(device)), width_(width), height_(height), timer_(std::move(timer)),
-      bound_(std::make_unique<Bound>()) {}
+      bound_(device_->spare_pass ? static_cast<Bound*>(std::exchange(device_->spare_pass, nullptr)) : new Bound) {
+    bound_->vertex.reserve(16);  // every slot a pipeline can use: no growth while drawing
+}
 
 RenderPass::RenderPass(RenderPass&& other) noexcept
     : device_(std::move(other.device_)), width_(other.width_), height_(other.height_),
@@ -1093,6 +1115,20 @@ void RenderPass::end() {
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     device_->pass_open = false;
+    if (!device_->spare_pass && bound_) {
+        Bound& b = *bound_;
+        b.pipeline = {};
+        b.groups.fill({});
+        b.vertex.clear();
+        b.index.reset();
+        b.color_format.reset();
+        b.depth_format.reset();
+        b.color_name = b.depth_name = 0;
+        b.pipeline_dirty = b.buffers_dirty = true;
+        b.groups_dirty = 0;
+        device_->spare_pass = bound_.release();
+        device_->drop_pass = [](void* p) { delete static_cast<Bound*>(p); };
+    }
 }
 
 void RenderPass::set_pipeline(const RenderPipeline& pipeline) {

@@ -29,7 +29,7 @@ public:
     explicit operator bool() const { return object_ != nullptr; }
     std::uint64_t size() const { return size_; }
     BufferUsage usage() const { return usage_; }
-    const std::string& label() const { return label_; }
+    const std::string& label() const;
     bool same_as(const Buffer& other) const { return object_ == other.object_; }
 
 private:
@@ -38,7 +38,8 @@ private:
     std::shared_ptr<detail::GpuObject> object_;
     std::uint64_t size_ = 0;
     BufferUsage usage_ = BufferUsage::None;
-    std::string label_;
+    // Shared: copying a handle (every draw binds some) must not copy text.
+    std::shared_ptr<const std::string> label_;
 };
 
 class Texture {
@@ -311,6 +312,8 @@ public:
     // Nanoseconds of the last pass measured with this query; NotReady while
     // the GPU has not finished it.
     GpuResult<std::uint64_t> timer_query_result(const TimerQuery& query);
+    // The same without an error value: none while not ready (polled each frame).
+    std::optional<std::uint64_t> poll_timer_query(const TimerQuery& query);
 
     GpuResult<RenderPass> begin_render_pass(const RenderPassDescriptor& desc);
 
