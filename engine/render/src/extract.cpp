@@ -176,6 +176,7 @@ bool init_device(World& world, RenderState& rs) {
     const auto& f = d.features();
     world.insert_resource(RenderCapabilities{f.vertex_storage_buffers, d.limits().max_storage_buffer_binding_size,
                                              d.limits().max_texture_dimension_2d, f.timer_queries});
+    world.insert_resource(RenderAdapter{d.adapter_info(), d.limits()});
     auto layout = d.create_bind_group_layout(
         {"view", {{0, gpu::ShaderStages::VertexFragment, gpu::BindingType::UniformBuffer, sizeof(ViewUniform)}}});
     auto buffer = d.create_buffer({"view", sizeof(ViewUniform), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});

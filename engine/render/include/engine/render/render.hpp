@@ -51,6 +51,12 @@ struct RenderCapabilities {
     bool timer_queries = false;
 };
 
+// The device's adapter and limits, inserted once the device exists.
+struct RenderAdapter {
+    gpu::AdapterInfo info;
+    gpu::DeviceLimits limits;
+};
+
 // The last presented window frame, read back once, handed to `on_captured`.
 struct ScreenshotRequest {
     std::function<void(Image)> on_captured;
