@@ -1,0 +1,14 @@
+#pragma once
+// The form runtime as one engine plugin: the form layer's resources with
+// their initial values, the form messages, and the runtime's per-frame
+// systems with their ordering.
+
+#include "engine/app/app.hpp"
+
+namespace yeln_dfm_client::plugin {
+
+struct DfmClientPlugin {
+    void build(engine::App& app);
+};
+
+}  // namespace yeln_dfm_client::plugin
