@@ -37,6 +37,13 @@ std::string quoted(std::string_view text) {
 
 std::string number_text(double value) { return engine::text::format_shortest_plain(value); }
 
+void record_form_events(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormOpened> opened,
+                        engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
+                        engine::ResMut<FormEvents> events) {
+    for (const auto& m : opened.read()) events.write().opened.push_back(m);
+    for (const auto& m : closed.read()) events.write().closed.push_back(m);
+}
+
 }  // namespace
 
 DfmObject::DfmObject(std::string name, std::string class_name)
@@ -116,6 +123,9 @@ FormApp::FormApp() : app_(std::make_unique<engine::App>()) {
     // Nothing of the machine's own per-user files.
     app_->insert_resource(yeln_dfm_client::form::layout_preferences::DfmUiLayoutPreferences{layout_path_, {}});
     app_->insert_resource(yeln_dfm_client::controller::login::DfmLoginPreferences{});
+    app_->add_message<engine::WindowResized>();
+    app_->init_resource<FormEvents>();
+    app_->add_systems(engine::Last, record_form_events);
     window_ = world().spawn(engine::Window{}, engine::PrimaryWindow{});
 }
 

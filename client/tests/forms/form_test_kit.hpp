@@ -23,7 +23,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/ui/node.hpp"
 #include "yeln_dfm/types.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
 
 namespace form_test_kit {
 
@@ -61,6 +63,12 @@ std::string form_path(std::string_view file_name);
 yeln_fixture::TempGameDir game_dir_with_forms(const std::map<std::string, DfmObject>& forms,
                                               const std::map<std::string, std::string>& other_files = {});
 
+// Every form message of the run, in order.
+struct FormEvents {
+    std::vector<yeln_dfm_client::form::lifecycle::DfmFormOpened> opened;
+    std::vector<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed;
+};
+
 // A headless app with the form runtime: a window of 1280 x 720 logical
 // pixels, layout without drawing, the layout preferences in a temporary file.
 class FormApp {
@@ -79,6 +87,8 @@ class FormApp {
     std::optional<engine::Entity> control(std::string_view form_name, std::string_view control_name);
     std::optional<engine::Entity> control(std::string_view form_name, std::uint32_t component_id, std::uint32_t tag);
 
+    const FormEvents& events() const { return *app_->world().get_resource<FormEvents>(); }
+    const engine::Node& node(engine::Entity e) const { return *app_->world().get<engine::Node>(e); }
     engine::App& app() { return *app_; }
     engine::World& world() { return app_->world(); }
     engine::Entity window() const { return window_; }
