@@ -25,7 +25,8 @@ yeln_dfm::DfmDocument form_of(int controls) {
     return *yeln_dfm::parse_dfm_document("INTERFACE\\FORMBENCH.DFM", text);
 }
 
-void BM_SpawnForm(benchmark::State& state) {
+// Each iteration spawns into a fresh world; with `lay_out` the UI layout runs once over it.
+void spawn_benchmark(benchmark::State& state, bool lay_out) {
     const auto document = form_of(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         engine::World world;
@@ -33,23 +34,15 @@ void BM_SpawnForm(benchmark::State& state) {
         engine::Commands commands(world, queue);
         benchmark::DoNotOptimize(yeln_dfm_client::form::renderer::spawn_form(commands, document, true, {}));
         queue.apply(world);
+        if (lay_out) engine::update_ui_layout(world);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_SpawnForm(benchmark::State& state) { spawn_benchmark(state, false); }
 BENCHMARK(BM_SpawnForm)->Arg(200);
 
-void BM_SpawnFormAndLayOut(benchmark::State& state) {
-    const auto document = form_of(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        engine::World world;
-        engine::CommandQueue queue;
-        engine::Commands commands(world, queue);
-        yeln_dfm_client::form::renderer::spawn_form(commands, document, true, {});
-        queue.apply(world);
-        engine::update_ui_layout(world);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_SpawnFormAndLayOut(benchmark::State& state) { spawn_benchmark(state, true); }
 BENCHMARK(BM_SpawnFormAndLayOut)->Arg(200);
 
 }  // namespace

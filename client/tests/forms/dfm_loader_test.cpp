@@ -83,6 +83,28 @@ TEST_F(Forms, StartupSpawnsTheHudWithItsBands) {
     EXPECT_FALSE(app.instance("FORMEQUIP.DFM"));
 }
 
+TEST(FormStartup, ReportsWhatItLoaded) {
+    FormApp app;
+    app.add_form(window_form("FormHero"), "FORMHERO.DFM");
+    app.add_form(window_form("FormLogin"), "formlogin.dfm");
+    app.add_file("CONFIG\\UISKINFORMIMAGESET.NUT", "");
+    ::testing::internal::CaptureStderr();
+    app.start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* line : {"[DFM-LOADER] Starting DFM form loading...\n",
+                             "[DFM] Loaded 0 skin-rect entries from UISKINFORMIMAGESET.NUT\n",
+                             "language sections for English from LANGUAGE_*.XML\n",
+                             "[DFM] Parsed 2 forms, 63 not found\n",
+                             "[DFM] WARNING: FORMTARGET.DFM not found in archives\n", "[DFM] Spawned FORMHERO.DFM as entity "}) {
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    }
+    const auto& registry = *app.world().get_resource<lifecycle::DfmFormRegistry>();
+    EXPECT_TRUE(registry.record("FORMLOGIN.DFM"));
+    EXPECT_FALSE(registry.record("FORMBACKPACKEX2.DFM"));  // no first backpack, no second
+    EXPECT_EQ(registry.instances.size(), 1u);
+    EXPECT_TRUE(app.world().get_resource<yeln_dfm_client::form::DfmSharedResources>());
+}
+
 TEST_F(Forms, ToggleOpensClosesAndRaises) {
     const auto equip = open("formequip.dfm");
     EXPECT_TRUE(app.world().get<lifecycle::DfmFormRoot>(equip)->is_window);

@@ -118,11 +118,9 @@ FormApp::FormApp() : app_(std::make_unique<engine::App>()) {
     app_->add_plugins(engine::InputPlugin{});
     app_->add_plugins(engine::UiPlugin{.draw = false});
     app_->init_resource<engine::Assets<engine::Image>>();
-    app_->add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
+    app_->add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{.read_user_files = false});
     app_->add_plugins(yeln_client::dfm_loader::DfmLoaderPlugin{});
-    // Nothing of the machine's own per-user files.
     app_->insert_resource(yeln_dfm_client::form::layout_preferences::DfmUiLayoutPreferences{layout_path_, {}});
-    app_->insert_resource(yeln_dfm_client::controller::login::DfmLoginPreferences{});
     app_->add_message<engine::WindowResized>();
     app_->init_resource<FormEvents>();
     app_->add_systems(engine::Last, record_form_events);

@@ -24,9 +24,14 @@ void DfmClientPlugin::build(engine::App& app) {
     app.insert_resource(skin::atlas_cache::DfmAtlasCache{});
     app.insert_resource(controller::screen_state::DfmCurrentScreen{});
     // Read once here, before the first frame.
-    app.insert_resource(layout_preferences::DfmUiLayoutPreferences::load_default());
-    app.insert_resource(
-        controller::login::DfmLoginPreferences::load().value_or(controller::login::DfmLoginPreferences{}));
+    if (read_user_files) {
+        app.insert_resource(layout_preferences::DfmUiLayoutPreferences::load_default());
+        app.insert_resource(
+            controller::login::DfmLoginPreferences::load().value_or(controller::login::DfmLoginPreferences{}));
+    } else {
+        app.insert_resource(layout_preferences::DfmUiLayoutPreferences{});
+        app.insert_resource(controller::login::DfmLoginPreferences{});
+    }
     app.insert_resource(controller::hud::DfmTargetHudState{});
     app.insert_resource(controller::hud::DfmHeroHudState{});
     app.insert_resource(controller::hud::DfmExpState{});

@@ -8,6 +8,8 @@
 namespace yeln_dfm_client::plugin {
 
 struct DfmClientPlugin {
+    // Clear to start from empty per-user files (headless tests).
+    bool read_user_files = true;
     void build(engine::App& app);
 };
 
