@@ -17,7 +17,8 @@ yeln_dfm::DfmDocument form_of(int controls) {
     std::string text = "object FormBench: TFORM\n  Width = 1000\n  Height = 700\n";
     for (int i = 0; i < controls; ++i) {
         text += "  object C" + std::to_string(i) + ": " + CLASSES[i % 4] + "\n";
-        text += "    Left = " + std::to_string(i % 10 * 90) + "\n    Top = " + std::to_string(i / 10 * 30) + "\n";
+        text +=
+            "    Left = " + std::to_string(i % 10 * 90) + "\n    Top = " + std::to_string(i / 10 * 30) + "\n";
         text += "    Width = 80\n    Height = 24\n    ComponentId = " + std::to_string(i) + "\n";
         text += "    Caption = \"Control " + std::to_string(i) + "\"\n  end\n";
     }
@@ -39,10 +40,14 @@ void spawn_benchmark(benchmark::State& state, bool lay_out) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SpawnForm(benchmark::State& state) { spawn_benchmark(state, false); }
+void BM_SpawnForm(benchmark::State& state) {
+    spawn_benchmark(state, false);
+}
 BENCHMARK(BM_SpawnForm)->Arg(200);
 
-void BM_SpawnFormAndLayOut(benchmark::State& state) { spawn_benchmark(state, true); }
+void BM_SpawnFormAndLayOut(benchmark::State& state) {
+    spawn_benchmark(state, true);
+}
 BENCHMARK(BM_SpawnFormAndLayOut)->Arg(200);
 
 }  // namespace

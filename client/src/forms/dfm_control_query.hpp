@@ -21,15 +21,18 @@ using ControlQuery = engine::Query<const yeln_dfm_client::widget::DfmControl&>;
 
 // Names compared ignoring ASCII letter case. The root itself is never tested.
 std::optional<engine::Entity> find_control_by_name(engine::Entity root, std::string_view name,
-                                                   const ChildrenQuery& children, const ControlQuery& controls);
+                                                   const ChildrenQuery& children,
+                                                   const ControlQuery& controls);
 
 // Both identifiers must be present and equal.
-std::optional<engine::Entity> find_control_by_component_and_tag(engine::Entity root, std::uint32_t component_id,
-                                                                std::uint32_t tag, const ChildrenQuery& children,
+std::optional<engine::Entity> find_control_by_component_and_tag(engine::Entity root,
+                                                                std::uint32_t component_id, std::uint32_t tag,
+                                                                const ChildrenQuery& children,
                                                                 const ControlQuery& controls);
 
 // Every control with the id, with its tag as stored, in search order.
 std::vector<std::pair<engine::Entity, std::optional<std::uint32_t>>> find_form_controls_by_component_id(
-    engine::Entity root, std::uint32_t component_id, const ChildrenQuery& children, const ControlQuery& controls);
+    engine::Entity root, std::uint32_t component_id, const ChildrenQuery& children,
+    const ControlQuery& controls);
 
 }  // namespace yeln_client::dfm_control_query

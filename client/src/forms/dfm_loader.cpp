@@ -31,7 +31,9 @@ void print_line(fmt::format_string<A...> format, A&&... args) {
     std::fputs((fmt::format(format, std::forward<A>(args)...) + "\n").c_str(), stderr);
 }
 
-float px_or_zero(const engine::Val& v) { return v.kind == engine::Val::Kind::Px ? v.value : 0.0f; }
+float px_or_zero(const engine::Val& v) {
+    return v.kind == engine::Val::Kind::Px ? v.value : 0.0f;
+}
 
 std::optional<glm::vec2> single_window_size(const engine::Query<const engine::Window&>& windows) {
     const auto window = windows.single();
@@ -121,14 +123,17 @@ AnchorLayoutLookup layout_lookup(const engine::World& world) {
     return [&world](engine::Entity entity) -> std::optional<AnchorLayout> {
         const auto* node = world.get<engine::Node>(entity);
         if (node == nullptr) return std::nullopt;
-        return AnchorLayout{node, world.get<engine::ComputedNode>(entity), world.get<engine::UiGlobalTransform>(entity),
-                            world.parent(entity)};
+        return AnchorLayout{node, world.get<engine::ComputedNode>(entity),
+                            world.get<engine::UiGlobalTransform>(entity), world.parent(entity)};
     };
 }
 
-bool is_palette_form(std::string_view form_key) { return form_key == "FORMFEELING.DFM" || form_key == "FORMEMOTE.DFM"; }
+bool is_palette_form(std::string_view form_key) {
+    return form_key == "FORMFEELING.DFM" || form_key == "FORMEMOTE.DFM";
+}
 
-std::optional<AnchorSnapshot> resolve_anchor_snapshot(std::string_view form_key, std::optional<engine::Entity> anchor,
+std::optional<AnchorSnapshot> resolve_anchor_snapshot(std::string_view form_key,
+                                                      std::optional<engine::Entity> anchor,
                                                       const AnchorLayoutLookup& layout) {
     if (!is_palette_form(form_key) || !anchor) return std::nullopt;
     const auto laid_out = [&](engine::Entity e) -> std::optional<AnchorLayout> {
@@ -162,7 +167,8 @@ std::optional<AnchorSnapshot> resolve_anchor_snapshot(std::string_view form_key,
     return std::nullopt;
 }
 
-void place_above_anchor(engine::Node& node, const AnchorSnapshot& snapshot, float window_width, float window_height) {
+void place_above_anchor(engine::Node& node, const AnchorSnapshot& snapshot, float window_width,
+                        float window_height) {
     const float w = px_or_zero(node.width);
     const float h = px_or_zero(node.height);
     const float x = std::max(snapshot.centre_x - snapshot.width / 2, 0.0f);
@@ -177,8 +183,8 @@ void place_above_anchor(engine::Node& node, const AnchorSnapshot& snapshot, floa
     node.bottom = engine::auto_val();
 }
 
-void place_window_form(engine::Node& node, std::string_view form_key, const yeln_dfm::DfmFormPlacement& placement,
-                       float window_width, float window_height) {
+void place_window_form(engine::Node& node, std::string_view form_key,
+                       const yeln_dfm::DfmFormPlacement& placement, float window_width, float window_height) {
     yeln_dfm_client::form::placement::apply_design_placement(node, placement, window_width, window_height);
     if (form_key == SECOND_BACKPACK_FORM) {
         // Beside the first backpack: to its right when it fits, else to its left.
@@ -187,7 +193,8 @@ void place_window_form(engine::Node& node, std::string_view form_key, const yeln
         const float l = px_or_zero(node.left);
         const float t = px_or_zero(node.top);
         const float right_of = l + w + 8;
-        node.left = engine::px(right_of <= std::max(window_width - w, 0.0f) ? right_of : std::max(l - w - 8, 0.0f));
+        node.left =
+            engine::px(right_of <= std::max(window_width - w, 0.0f) ? right_of : std::max(l - w - 8, 0.0f));
         node.top = engine::px(std::min(std::max(window_height - h, 0.0f), std::max(t, 0.0f)));
         node.right = engine::auto_val();
         node.bottom = engine::auto_val();
@@ -201,8 +208,9 @@ bool is_displayed(const DfmFormRegistry& registry, std::string_view form_key, co
     return item && std::get<1>(*item)->display != engine::Display::None;
 }
 
-void synchronize_skill_system_toggles(std::vector<std::pair<std::string, std::optional<engine::Entity>>>& toggles,
-                                      const DfmFormRegistry& registry, const NodeQuery& nodes) {
+void synchronize_skill_system_toggles(
+    std::vector<std::pair<std::string, std::optional<engine::Entity>>>& toggles,
+    const DfmFormRegistry& registry, const NodeQuery& nodes) {
     const auto has = [&](std::string_view name) {
         return std::ranges::any_of(toggles, [&](const auto& t) { return t.first == name; });
     };
@@ -212,23 +220,24 @@ void synchronize_skill_system_toggles(std::vector<std::pair<std::string, std::op
     }
 }
 
-void load_dfm_forms_on_startup(engine::Commands commands, engine::ResOpt<scene_state::DurizIrirCatalog> game_data,
-                               engine::ResMut<DfmFormRegistry> registry,
-                               engine::ResMutOpt<engine::Assets<engine::Image>> images,
-                               engine::ResMut<yeln_dfm_client::skin::atlas_cache::DfmAtlasCache> atlas,
-                               engine::ResMut<DfmSkinConfig> skin, engine::ResMut<DfmResources> resources,
-                               engine::ResOpt<yeln_dfm_client::controller::login::DfmLoginPreferences> login) {
+void load_dfm_forms_on_startup(
+    engine::Commands commands, engine::ResOpt<scene_state::DurizIrirCatalog> game_data,
+    engine::ResMut<DfmFormRegistry> registry, engine::ResMutOpt<engine::Assets<engine::Image>> images,
+    engine::ResMut<yeln_dfm_client::skin::atlas_cache::DfmAtlasCache> atlas,
+    engine::ResMut<DfmSkinConfig> skin, engine::ResMut<DfmResources> resources,
+    engine::ResOpt<yeln_dfm_client::controller::login::DfmLoginPreferences> login) {
     print_line("[DFM-LOADER] Starting DFM form loading...");
     const scene_state::DurizIrirCatalog* catalog = game_data ? &*game_data : nullptr;
-    const yeln_dfm_client::catalog_source::CatalogDfmFileSource source(catalog ? catalog->archives.get() : nullptr);
+    const yeln_dfm_client::catalog_source::CatalogDfmFileSource source(catalog ? catalog->archives.get()
+                                                                               : nullptr);
 
     skin.write().map = yeln_dfm::load_skin_config(source);
     print_line("[DFM] Loaded {} skin-rect entries from UISKINFORMIMAGESET.NUT", skin->map.size());
 
     const yeln_dfm::DfmLanguageCode language = login ? login->language_code() : yeln_dfm::DfmLanguageCode{};
     resources.write().bundle = yeln_dfm::DfmResourceBundle::load(source, language);
-    print_line("[DFM] Loaded {} language sections for {} from LANGUAGE_*.XML", resources->bundle.sections.size(),
-               language_display_name(language));
+    print_line("[DFM] Loaded {} language sections for {} from LANGUAGE_*.XML",
+               resources->bundle.sections.size(), language_display_name(language));
     commands.insert_resource(DfmSharedResources{resources->bundle});
     commands.insert_resource(yeln_dfm_client::skill_data::load_skill_data(source));
 
@@ -282,14 +291,17 @@ void send_dfm_form_requests(engine::ResMut<DfmFormRequests> requests, engine::Re
 void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<DfmFormToggled> toggles,
                             engine::ResMut<DfmFormRegistry> registry, SpawnInputs inputs,
                             engine::Query<const engine::Window&> windows, NodeQuery nodes, LayoutQuery layout,
-                            lifecycle::FormZIndices z_indices, ToggleOutputs outputs, engine::Local<ToggleLog> log) {
+                            lifecycle::FormZIndices z_indices, ToggleOutputs outputs,
+                            engine::Local<ToggleLog> log) {
     const auto window = single_window_size(windows);
     std::vector<std::pair<std::string, std::optional<engine::Entity>>> list;
-    for (const auto& toggle : toggles.read()) list.emplace_back(engine::text::ascii_upper(toggle.form_name), toggle.anchor);
+    for (const auto& toggle : toggles.read())
+        list.emplace_back(engine::text::ascii_upper(toggle.form_name), toggle.anchor);
     if (list.empty()) return;
     synchronize_skill_system_toggles(list, *registry, nodes);
     std::ranges::stable_sort(list, {}, &std::pair<std::string, std::optional<engine::Entity>>::first);
-    const auto repeated = std::ranges::unique(list, {}, &std::pair<std::string, std::optional<engine::Entity>>::first);
+    const auto repeated =
+        std::ranges::unique(list, {}, &std::pair<std::string, std::optional<engine::Entity>>::first);
     list.erase(repeated.begin(), repeated.end());
 
     const auto lookup = layout_lookup(layout);
@@ -322,11 +334,11 @@ void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<Dfm
             registry.write().instances.erase(name);
         }
         if (const auto* record = registry->record(name)) {
-            const auto context = spawn_context(inputs.game_data ? &*inputs.game_data : nullptr,
-                                               inputs.images ? &inputs.images.bypass_change_detection() : nullptr,
-                                               &inputs.atlas.bypass_change_detection(),
-                                               inputs.skin ? &*inputs.skin : nullptr,
-                                               inputs.resources ? &*inputs.resources : nullptr);
+            const auto context =
+                spawn_context(inputs.game_data ? &*inputs.game_data : nullptr,
+                              inputs.images ? &inputs.images.bypass_change_detection() : nullptr,
+                              &inputs.atlas.bypass_change_detection(), inputs.skin ? &*inputs.skin : nullptr,
+                              inputs.resources ? &*inputs.resources : nullptr);
             const engine::Entity root = renderer::spawn_form(commands, record->document, true, context);
             if (window) {
                 commands.queue([name = name, root, anchor = anchor,
@@ -378,7 +390,8 @@ void apply_dfm_ui_visibility(engine::Res<DfmUiVisibility> visibility,
                              engine::Local<HiddenByVisibility> hidden) {
     if (!visibility.is_changed()) return;
     const auto exempt = [](std::string_view name) {
-        return engine::text::ascii_iequals(name, "FORMRUNBAR.DFM") || engine::text::ascii_iequals(name, "FORMTOOLTIP.DFM");
+        return engine::text::ascii_iequals(name, "FORMRUNBAR.DFM") ||
+               engine::text::ascii_iequals(name, "FORMTOOLTIP.DFM");
     };
     if (!visibility->visible) {
         for (const auto& [name, entity] : registry->instances) {
@@ -418,8 +431,9 @@ void reposition_window_forms_on_resize(
         const auto* record = registry->record(root.form_name);
         if (record == nullptr) continue;
         engine::Node placed = *node;
-        place_window_form(placed, root.form_name, yeln_dfm::DfmFormPlacement::from_node(record->document.root),
-                          last->width, last->height);
+        place_window_form(placed, root.form_name,
+                          yeln_dfm::DfmFormPlacement::from_node(record->document.root), last->width,
+                          last->height);
         node.set_if_neq(placed);
     }
 }

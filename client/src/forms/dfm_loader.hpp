@@ -95,25 +95,28 @@ struct AnchorLayout {
 };
 using AnchorLayoutLookup = std::function<std::optional<AnchorLayout>(engine::Entity)>;
 
-using LayoutQuery = engine::Query<engine::Entity, const engine::Node&, engine::Opt<const engine::ComputedNode&>,
-                                  engine::Opt<const engine::UiGlobalTransform&>, engine::Opt<const engine::ChildOf&>>;
+using LayoutQuery =
+    engine::Query<engine::Entity, const engine::Node&, engine::Opt<const engine::ComputedNode&>,
+                  engine::Opt<const engine::UiGlobalTransform&>, engine::Opt<const engine::ChildOf&>>;
 AnchorLayoutLookup layout_lookup(const LayoutQuery& layout);
 AnchorLayoutLookup layout_lookup(const engine::World& world);
 
 bool is_palette_form(std::string_view form_key);
 
 // Only the two palettes with an anchor have one.
-std::optional<AnchorSnapshot> resolve_anchor_snapshot(std::string_view form_key, std::optional<engine::Entity> anchor,
+std::optional<AnchorSnapshot> resolve_anchor_snapshot(std::string_view form_key,
+                                                      std::optional<engine::Entity> anchor,
                                                       const AnchorLayoutLookup& layout);
 
 // The palette's left edge at the anchor's, its bottom 4 pixels above the
 // anchor's top, kept inside the window.
-void place_above_anchor(engine::Node& node, const AnchorSnapshot& snapshot, float window_width, float window_height);
+void place_above_anchor(engine::Node& node, const AnchorSnapshot& snapshot, float window_width,
+                        float window_height);
 
 // A window form's node on a window of the given logical size (the second
 // backpack beside the first's design position).
-void place_window_form(engine::Node& node, std::string_view form_key, const yeln_dfm::DfmFormPlacement& placement,
-                       float window_width, float window_height);
+void place_window_form(engine::Node& node, std::string_view form_key,
+                       const yeln_dfm::DfmFormPlacement& placement, float window_width, float window_height);
 
 using NodeQuery = engine::Query<engine::Entity, engine::Mut<engine::Node>>;
 
@@ -122,15 +125,18 @@ bool is_displayed(const DfmFormRegistry& registry, std::string_view form_key, co
 
 // Toggling the skill window brings the class window along while both are in
 // the same state.
-void synchronize_skill_system_toggles(std::vector<std::pair<std::string, std::optional<engine::Entity>>>& toggles,
-                                      const DfmFormRegistry& registry, const NodeQuery& nodes);
+void synchronize_skill_system_toggles(
+    std::vector<std::pair<std::string, std::optional<engine::Entity>>>& toggles,
+    const DfmFormRegistry& registry, const NodeQuery& nodes);
 
-void load_dfm_forms_on_startup(
-    engine::Commands commands, engine::ResOpt<scene_state::DurizIrirCatalog> game_data,
-    engine::ResMut<DfmFormRegistry> registry, engine::ResMutOpt<engine::Assets<engine::Image>> images,
-    engine::ResMut<yeln_dfm_client::skin::atlas_cache::DfmAtlasCache> atlas,
-    engine::ResMut<yeln_dfm_client::form::DfmSkinConfig> skin, engine::ResMut<yeln_dfm_client::form::DfmResources> resources,
-    engine::ResOpt<yeln_dfm_client::controller::login::DfmLoginPreferences> login);
+void load_dfm_forms_on_startup(engine::Commands commands,
+                               engine::ResOpt<scene_state::DurizIrirCatalog> game_data,
+                               engine::ResMut<DfmFormRegistry> registry,
+                               engine::ResMutOpt<engine::Assets<engine::Image>> images,
+                               engine::ResMut<yeln_dfm_client::skin::atlas_cache::DfmAtlasCache> atlas,
+                               engine::ResMut<yeln_dfm_client::form::DfmSkinConfig> skin,
+                               engine::ResMut<yeln_dfm_client::form::DfmResources> resources,
+                               engine::ResOpt<yeln_dfm_client::controller::login::DfmLoginPreferences> login);
 
 // Messages and resources the toggle system writes besides the registry.
 struct ToggleOutputs {
@@ -181,7 +187,8 @@ void apply_dfm_ui_visibility(engine::Res<DfmUiVisibility> visibility,
 
 void reposition_window_forms_on_resize(
     engine::MessageReader<engine::WindowResized> resized, engine::Res<DfmFormRegistry> registry,
-    engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&, engine::Mut<engine::Node>>
+    engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&,
+                  engine::Mut<engine::Node>>
         roots);
 
 // The per-frame systems and their resources; the start-up loader runs in the

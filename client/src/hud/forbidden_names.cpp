@@ -41,7 +41,8 @@ std::vector<std::string> load_forbidden_name_terms(const yeln_dfm::DfmFileSource
 
 void load_forbidden_names_on_startup(engine::Commands commands,
                                      engine::ResOpt<scene_state::DurizIrirCatalog> game_data) {
-    const yeln_dfm_client::catalog_source::CatalogDfmFileSource source(game_data ? game_data->archives.get() : nullptr);
+    const yeln_dfm_client::catalog_source::CatalogDfmFileSource source(game_data ? game_data->archives.get()
+                                                                                 : nullptr);
     commands.insert_resource(ForbiddenNameTerms{load_forbidden_name_terms(source)});
 }
 

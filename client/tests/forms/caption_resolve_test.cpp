@@ -21,8 +21,12 @@ DfmObjectNode object(std::string class_name, std::vector<yeln_dfm::DfmProperty> 
     return node;
 }
 
-DfmValue s(std::string text) { return DfmValue::string(std::move(text)); }
-DfmValue n(double v) { return DfmValue::number(v); }
+DfmValue s(std::string text) {
+    return DfmValue::string(std::move(text));
+}
+DfmValue n(double v) {
+    return DfmValue::number(v);
+}
 
 }  // namespace
 
@@ -96,11 +100,8 @@ TEST(CaptionRules, FontColourAndVariant) {
         std::optional<std::uint32_t> expected;
     };
     const Case cases[] = {
-        {n(255), 0xFFFF0000u},
-        {n(16711680), 0xFF0000FFu},
-        {n(-1), 0xFF000000u},
-        {n(0x7F00FF00), 0xFF00FF00u},
-        {s("255"), std::nullopt},
+        {n(255), 0xFFFF0000u},        {n(16711680), 0xFF0000FFu}, {n(-1), 0xFF000000u},
+        {n(0x7F00FF00), 0xFF00FF00u}, {s("255"), std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_text_color_rgba(object("GUILabel", {{"Font.Color", c.value}})), c.expected);

@@ -18,15 +18,16 @@ struct Queries : ::testing::Test {
 
     void SetUp() override {
         // Two top-level "Twin"s; a deeper "Twin" inside the last sibling; ids with and without tags.
-        app.add_form(DfmObject("FormEquip", "TFORM")
-                         .str("Caption", "Equip")
-                         .child(DfmObject("Twin", "GUIPANEL").num("ComponentId", 5))
-                         .child(DfmObject("Twin", "GUILABEL").num("ComponentId", 5).num("Tag", 0).str("Caption", "t"))
-                         .child(DfmObject("Box", "GUIPANEL")
-                                    .boolean("Visible", false)
-                                    .child(DfmObject("twin", "GUIPANEL").num("ComponentId", 5).num("Tag", 2))
-                                    .child(DfmObject("Deep", "GUIBUTTON").num("ComponentId", 7).num("Tag", 1))),
-                     "FORMEQUIP.DFM");
+        app.add_form(
+            DfmObject("FormEquip", "TFORM")
+                .str("Caption", "Equip")
+                .child(DfmObject("Twin", "GUIPANEL").num("ComponentId", 5))
+                .child(DfmObject("Twin", "GUILABEL").num("ComponentId", 5).num("Tag", 0).str("Caption", "t"))
+                .child(DfmObject("Box", "GUIPANEL")
+                           .boolean("Visible", false)
+                           .child(DfmObject("twin", "GUIPANEL").num("ComponentId", 5).num("Tag", 2))
+                           .child(DfmObject("Deep", "GUIBUTTON").num("ComponentId", 7).num("Tag", 1))),
+            "FORMEQUIP.DFM");
         app.start();
         app.toggle("FORMEQUIP.DFM");
         app.frame();
@@ -46,8 +47,10 @@ struct Queries : ::testing::Test {
 
 TEST_F(Queries, ByNameTestsSiblingsBeforeTheirSubtrees) {
     EXPECT_EQ(class_of(find_control_by_name(root, "twin", children(), controls())), "GUIPANEL");
-    EXPECT_EQ(find_control_by_name(root, "Twin", children(), controls()), app.control("FORMEQUIP.DFM", "TWIN"));
-    // Hidden parents do not hide their controls; a trailing space is another name; the root is never a control.
+    EXPECT_EQ(find_control_by_name(root, "Twin", children(), controls()),
+              app.control("FORMEQUIP.DFM", "TWIN"));
+    // Hidden parents do not hide their controls; a trailing space is another name; the root is never a
+    // control.
     EXPECT_EQ(class_of(find_control_by_name(root, "DEEP", children(), controls())), "GUIBUTTON");
     EXPECT_FALSE(find_control_by_name(root, "Deep ", children(), controls()));
     EXPECT_FALSE(find_control_by_name(root, "FormEquip", children(), controls()));

@@ -19,7 +19,11 @@ namespace lifecycle = yeln_dfm_client::form::lifecycle;
 namespace loader = yeln_client::dfm_loader;
 
 DfmObject window_form(std::string name, double width = 200, double height = 100, double left = 40) {
-    return DfmObject(std::move(name), "TFORM").num("Width", width).num("Height", height).num("Left", left).num("Top", 30);
+    return DfmObject(std::move(name), "TFORM")
+        .num("Width", width)
+        .num("Height", height)
+        .num("Left", left)
+        .num("Top", 30);
 }
 
 // Every HUD form plus a few windows.
@@ -51,8 +55,7 @@ struct Forms : ::testing::Test {
     }
     bool shown(std::string_view name) {
         const auto e = app.instance(name);
-        return e && app.world().get<engine::Node>(*e) &&
-               app.node(*e).display != engine::Display::None;
+        return e && app.world().get<engine::Node>(*e) && app.node(*e).display != engine::Display::None;
     }
     std::int32_t z(engine::Entity e) { return app.world().get<engine::ZIndex>(e)->value; }
     std::size_t opened_count(std::string_view name) {
@@ -79,7 +82,8 @@ TEST_F(Forms, StartupSpawnsTheHudWithItsBands) {
         EXPECT_EQ(shown(hud.key), !hud.hidden_at_start) << hud.key;
     }
     // The tooltip rises above every band.
-    EXPECT_EQ(app.world().get<engine::GlobalZIndex>(*app.instance("FORMTOOLTIP.DFM"))->value, lifecycle::OVERLAY_GLOBAL_Z);
+    EXPECT_EQ(app.world().get<engine::GlobalZIndex>(*app.instance("FORMTOOLTIP.DFM"))->value,
+              lifecycle::OVERLAY_GLOBAL_Z);
     EXPECT_FALSE(app.instance("FORMEQUIP.DFM"));
 }
 
@@ -91,11 +95,11 @@ TEST(FormStartup, ReportsWhatItLoaded) {
     ::testing::internal::CaptureStderr();
     app.start();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    for (const char* line : {"[DFM-LOADER] Starting DFM form loading...\n",
-                             "[DFM] Loaded 0 skin-rect entries from UISKINFORMIMAGESET.NUT\n",
-                             "language sections for English from LANGUAGE_*.XML\n",
-                             "[DFM] Parsed 2 forms, 63 not found\n",
-                             "[DFM] WARNING: FORMTARGET.DFM not found in archives\n", "[DFM] Spawned FORMHERO.DFM as entity "}) {
+    for (const char* line :
+         {"[DFM-LOADER] Starting DFM form loading...\n",
+          "[DFM] Loaded 0 skin-rect entries from UISKINFORMIMAGESET.NUT\n",
+          "language sections for English from LANGUAGE_*.XML\n", "[DFM] Parsed 2 forms, 63 not found\n",
+          "[DFM] WARNING: FORMTARGET.DFM not found in archives\n", "[DFM] Spawned FORMHERO.DFM as entity "}) {
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
     }
     const auto& registry = *app.world().get_resource<lifecycle::DfmFormRegistry>();
@@ -223,7 +227,10 @@ TEST_F(Forms, RequestsRepeatedEveryFrameOpenOnce) {
 }
 
 TEST_F(Forms, PaletteWaitsForItsAnchorsLayout) {
-    app.world().get_mut<engine::Window>(app.window()).write().resolution.set_scale_factor_override(2.0f);  // logical 1280 x 720 stays
+    app.world()
+        .get_mut<engine::Window>(app.window())
+        .write()
+        .resolution.set_scale_factor_override(2.0f);  // logical 1280 x 720 stays
     const auto button = app.world().spawn(engine::Node{.position_type = engine::PositionType::Absolute,
                                                        .left = engine::px(100),
                                                        .top = engine::px(400),
@@ -267,7 +274,8 @@ TEST(WindowFormPlacement, SecondBackpackFollowsItsRule) {
 
 TEST(WindowFormPlacement, PaletteStaysInsideTheWindow) {
     engine::Node node{.width = engine::px(300), .height = engine::px(100)};
-    loader::place_above_anchor(node, {.centre_x = 1250, .centre_y = 50, .width = 40, .height = 20}, 1280, 720);
+    loader::place_above_anchor(node, {.centre_x = 1250, .centre_y = 50, .width = 40, .height = 20}, 1280,
+                               720);
     EXPECT_EQ(node.left, engine::px(980));
     EXPECT_EQ(node.top, engine::px(0));
 }
@@ -276,8 +284,8 @@ TEST_F(Forms, WindowFormsFollowAResize) {
     const auto equip = open("FORMEQUIP.DFM");
     // A centred window form, re-placed on the new size.
     auto& registry = *app.world().get_resource_mut<lifecycle::DfmFormRegistry>();
-    registry.forms.at("FORMEQUIP.DFM").document.root.properties.push_back(
-        {"AnchorKind", yeln_dfm::DfmValue::raw("[akCenter]")});
+    registry.forms.at("FORMEQUIP.DFM")
+        .document.root.properties.push_back({"AnchorKind", yeln_dfm::DfmValue::raw("[akCenter]")});
     auto& resized = *app.world().get_resource_mut<engine::Messages<engine::WindowResized>>();
     resized.write({app.window(), 800, 600});
     resized.write({app.window(), 1000, 700});

@@ -52,7 +52,9 @@ struct Spawned {
     const engine::Node& node(engine::Entity e) { return *world.get<engine::Node>(e); }
 };
 
-DfmObject form(std::string name = "FormTest") { return DfmObject(std::move(name), "TFORM"); }
+DfmObject form(std::string name = "FormTest") {
+    return DfmObject(std::move(name), "TFORM");
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ TEST(FormSpawning, RootAndControlsDefaultsAndOwners) {
                   .boolean("StayOnTop", true)
                   .boolean("CanDrag", false)
                   .child(DfmObject("Outer", "GUIPANEL").child(DfmObject("Inner", "GUIPANEL"))));
-    EXPECT_EQ(*s.world.get<lifecycle::DfmFormRoot>(s.root), (lifecycle::DfmFormRoot{"FORMTEST.DFM", "FORMTEST", false}));
+    EXPECT_EQ(*s.world.get<lifecycle::DfmFormRoot>(s.root),
+              (lifecycle::DfmFormRoot{"FORMTEST.DFM", "FORMTEST", false}));
     EXPECT_EQ(*s.world.get<yeln_dfm_client::window::DfmWindowCapabilities>(s.root),
               (yeln_dfm_client::window::DfmWindowCapabilities{false, true, true}));
     const auto& root = s.node(s.root);
@@ -111,7 +114,10 @@ TEST(FormSpawning, NumbersFromTheFileAreConverted) {
 
 TEST(FormSpawning, ClassComponents) {
     Spawned s(form()
-                  .child(DfmObject("Edit", "GUIEDITNUM").str("Text", "12").num("MaxLength", 3).boolean("Visible", false))
+                  .child(DfmObject("Edit", "GUIEDITNUM")
+                             .str("Text", "12")
+                             .num("MaxLength", 3)
+                             .boolean("Visible", false))
                   .child(DfmObject("Memo", "GUIMEMO").boolean("Enabled", false))
                   .child(DfmObject("Button", "guiButton").num("GroupIndex", 2).boolean("Selected", true))
                   .child(DfmObject("Report", "GUIREPORT").num("ColumnCount", 4.7))
@@ -120,7 +126,9 @@ TEST(FormSpawning, ClassComponents) {
                   .child(DfmObject("Track", "GUITRACKBAR").num("Max", 50).num("Position", 20))
                   .child(DfmObject("Scroll", "GUISCROLLBAR").str("Orientation", "Vertical"))
                   .child(DfmObject("Bar", "GUIPROGRESSBAR").num("Min", 10).num("Max", 20).num("Value", 15))
-                  .child(DfmObject("Hidden", "GUIPANEL").boolean("Visible", false).child(DfmObject("Kid", "GUIPANEL"))));
+                  .child(DfmObject("Hidden", "GUIPANEL")
+                             .boolean("Visible", false)
+                             .child(DfmObject("Kid", "GUIPANEL"))));
 
     const auto edit = s.named("Edit");
     EXPECT_EQ(*s.world.get<DfmEdit>(edit), (DfmEdit{"12", 3u, true, false}));
@@ -169,14 +177,15 @@ TEST(FormSpawning, BarPercentage) {
 TEST(FormSpawning, CaptionsAndTheirColours) {
     yeln_dfm::DfmResourceBundle bundle;
     bundle.sections["UI"][4] = "From bundle";
-    Spawned s(form()
-                  .child(DfmObject("TextOnly", "GUIBUTTON").str("Caption", "").str("Text", "From text"))
-                  .child(DfmObject("Nothing", "GUIBUTTON"))
-                  .child(DfmObject("ByRes", "GUILABEL").command("CaptionByResID", "UI, 4"))
-                  .child(DfmObject("Grey", "GUIBUTTON").str("Caption", "Off").boolean("Enabled", false))
-                  .child(DfmObject("Colour", "GUILABEL").str("Caption", "c").list("TextColor", {10, 20, 30, 40}))
-                  .child(DfmObject("Short", "GUILABEL").str("Caption", "c").list("TextColor", {10, 20, 30})),
-              "FORMTEST.DFM", &bundle);
+    Spawned s(
+        form()
+            .child(DfmObject("TextOnly", "GUIBUTTON").str("Caption", "").str("Text", "From text"))
+            .child(DfmObject("Nothing", "GUIBUTTON"))
+            .child(DfmObject("ByRes", "GUILABEL").command("CaptionByResID", "UI, 4"))
+            .child(DfmObject("Grey", "GUIBUTTON").str("Caption", "Off").boolean("Enabled", false))
+            .child(DfmObject("Colour", "GUILABEL").str("Caption", "c").list("TextColor", {10, 20, 30, 40}))
+            .child(DfmObject("Short", "GUILABEL").str("Caption", "c").list("TextColor", {10, 20, 30})),
+        "FORMTEST.DFM", &bundle);
 
     const auto* text_only = s.child_with<DfmCaption>(s.named("TextOnly"));
     ASSERT_NE(text_only, nullptr);
@@ -195,7 +204,8 @@ TEST(FormSpawning, CaptionsAndTheirColours) {
 
     const auto colour = s.named("Colour");
     EXPECT_EQ(s.child_with<DfmCaption>(colour)->color, pack_caption_color(10, 20, 30, 40));
-    EXPECT_EQ(s.world.get<DfmLabel>(colour)->text_color, (engine::gpu::Color{20 / 255.0, 30 / 255.0, 40 / 255.0, 1.0}));
+    EXPECT_EQ(s.world.get<DfmLabel>(colour)->text_color,
+              (engine::gpu::Color{20 / 255.0, 30 / 255.0, 40 / 255.0, 1.0}));
     EXPECT_EQ(s.child_with<DfmCaption>(s.named("Short"))->color, pack_caption_color(255, 255, 255, 255));
     EXPECT_EQ(s.world.get<DfmLabel>(s.named("Short"))->text_color, std::nullopt);
 
@@ -237,13 +247,16 @@ TEST(FormSpawning, FramedFormsGetABackingPanel) {
 
 TEST(FormSpawning, FormRules) {
     const auto logo = [](double id) {
-        return DfmObject("PANEL_LOGO", "GUIPANEL").num("ComponentId", id).child(DfmObject("LogoKid", "GUIPANEL"));
+        return DfmObject("PANEL_LOGO", "GUIPANEL")
+            .num("ComponentId", id)
+            .child(DfmObject("LogoKid", "GUIPANEL"));
     };
-    Spawned hero(form("FormHeroSelect")
-                     .child(logo(100))
-                     .child(DfmObject("Pick", "GUIPANEL").num("ComponentId", 1110))
-                     .child(DfmObject("Slot", "GUILABEL").num("ComponentId", 2113).num("Tag", 1).str("Caption", "x")),
-                 "formheroselect.dfm");
+    Spawned hero(
+        form("FormHeroSelect")
+            .child(logo(100))
+            .child(DfmObject("Pick", "GUIPANEL").num("ComponentId", 1110))
+            .child(DfmObject("Slot", "GUILABEL").num("ComponentId", 2113).num("Tag", 1).str("Caption", "x")),
+        "formheroselect.dfm");
     for (engine::Entity e : hero.world.descendants(hero.root)) {
         const auto* c = hero.world.get<DfmControl>(e);
         EXPECT_TRUE(c == nullptr || (c->name != "PANEL_LOGO" && c->name != "LogoKid"));
@@ -254,10 +267,11 @@ TEST(FormSpawning, FormRules) {
     Spawned kept(form("FormHeroSelect").child(logo(101)), "FORMHEROSELECT.DFM");
     kept.named("PANEL_LOGO");
 
-    Spawned pet(form("FormPet")
-                    .child(DfmObject("panel2", "GUIPANEL").num("ComponentId", 30).num("Tag", 2).num("Width", 90))
-                    .child(DfmObject("Panel2b", "GUIPANEL").num("ComponentId", 30).num("Tag", 3).num("Width", 90)),
-                "FORMPET.DFM");
+    Spawned pet(
+        form("FormPet")
+            .child(DfmObject("panel2", "GUIPANEL").num("ComponentId", 30).num("Tag", 2).num("Width", 90))
+            .child(DfmObject("Panel2b", "GUIPANEL").num("ComponentId", 30).num("Tag", 3).num("Width", 90)),
+        "FORMPET.DFM");
     EXPECT_EQ(pet.node(pet.named("panel2")).width, engine::px(485));
     EXPECT_EQ(pet.node(pet.named("Panel2b")).width, engine::px(90));
 }

@@ -35,7 +35,9 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-std::string number_text(double value) { return engine::text::format_shortest_plain(value); }
+std::string number_text(double value) {
+    return engine::text::format_shortest_plain(value);
+}
 
 void record_form_events(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormOpened> opened,
                         engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
@@ -53,7 +55,9 @@ DfmObject& DfmObject::num(std::string_view property, double value) {
     return raw(property, number_text(value));
 }
 
-DfmObject& DfmObject::str(std::string_view property, std::string_view value) { return raw(property, quoted(value)); }
+DfmObject& DfmObject::str(std::string_view property, std::string_view value) {
+    return raw(property, quoted(value));
+}
 
 DfmObject& DfmObject::boolean(std::string_view property, bool value) {
     return raw(property, value ? "True" : "False");
@@ -100,13 +104,16 @@ yeln_dfm::DfmDocument DfmObject::document(std::string_view file_name) const {
     return parsed ? std::move(*parsed) : yeln_dfm::DfmDocument{form_path(file_name), {}};
 }
 
-std::string form_path(std::string_view file_name) { return "INTERFACE\\" + std::string(file_name); }
+std::string form_path(std::string_view file_name) {
+    return "INTERFACE\\" + std::string(file_name);
+}
 
 yeln_fixture::TempGameDir game_dir_with_forms(const std::map<std::string, DfmObject>& forms,
                                               const std::map<std::string, std::string>& other_files) {
     yeln_fixture::GameDirBuilder builder;
     builder.empty_archive("interface.bhl");
-    for (const auto& [file_name, root] : forms) builder.file("interface.bhl", form_path(file_name), root.text());
+    for (const auto& [file_name, root] : forms)
+        builder.file("interface.bhl", form_path(file_name), root.text());
     for (const auto& [path, text] : other_files) builder.file("interface.bhl", path, text);
     return builder.build();
 }
@@ -114,13 +121,16 @@ yeln_fixture::TempGameDir game_dir_with_forms(const std::map<std::string, DfmObj
 FormApp::FormApp() : app_(std::make_unique<engine::App>()) {
     static int counter = 0;
     layout_path_ = std::filesystem::temp_directory_path() /
-                   fmt::format("yeln-form-kit-{}-{}", std::chrono::steady_clock::now().time_since_epoch().count(), counter++) / "ui-layout.json";
+                   fmt::format("yeln-form-kit-{}-{}",
+                               std::chrono::steady_clock::now().time_since_epoch().count(), counter++) /
+                   "ui-layout.json";
     app_->add_plugins(engine::InputPlugin{});
     app_->add_plugins(engine::UiPlugin{.draw = false});
     app_->init_resource<engine::Assets<engine::Image>>();
     app_->add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{.read_user_files = false});
     app_->add_plugins(yeln_client::dfm_loader::DfmLoaderPlugin{});
-    app_->insert_resource(yeln_dfm_client::form::layout_preferences::DfmUiLayoutPreferences{layout_path_, {}});
+    app_->insert_resource(
+        yeln_dfm_client::form::layout_preferences::DfmUiLayoutPreferences{layout_path_, {}});
     app_->add_message<engine::WindowResized>();
     app_->init_resource<FormEvents>();
     app_->add_systems(engine::Last, record_form_events);
@@ -150,7 +160,9 @@ void FormApp::start() {
     frame();
 }
 
-void FormApp::frame() { ASSERT_TRUE(app_->update()); }
+void FormApp::frame() {
+    ASSERT_TRUE(app_->update());
+}
 
 void FormApp::toggle(std::string_view form_name, std::optional<engine::Entity> anchor) {
     world().get_resource_mut<engine::Messages<yeln_client::dfm_loader::DfmFormToggled>>()->write(

@@ -85,7 +85,8 @@ class FormApp {
     void toggle(std::string_view form_name, std::optional<engine::Entity> anchor = std::nullopt);
     std::optional<engine::Entity> instance(std::string_view form_name) const;
     std::optional<engine::Entity> control(std::string_view form_name, std::string_view control_name);
-    std::optional<engine::Entity> control(std::string_view form_name, std::uint32_t component_id, std::uint32_t tag);
+    std::optional<engine::Entity> control(std::string_view form_name, std::uint32_t component_id,
+                                          std::uint32_t tag);
 
     const FormEvents& events() const { return *app_->world().get_resource<FormEvents>(); }
     const engine::Node& node(engine::Entity e) const { return *app_->world().get<engine::Node>(e); }

@@ -23,8 +23,9 @@ using namespace yeln_dfm_client::form::layout_preferences;
 namespace placement = yeln_dfm_client::form::placement;
 
 struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 fmt::format("yeln-layout-{}", std::chrono::steady_clock::now().time_since_epoch().count());
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        fmt::format("yeln-layout-{}", std::chrono::steady_clock::now().time_since_epoch().count());
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
@@ -63,9 +64,11 @@ TEST(UiLayoutFile, ReadsBothFormsAndWritesOne) {
     EXPECT_FALSE(parse_ui_layout(R"({"forms": {"A": {"x": 1}}})"));
     EXPECT_FALSE(parse_ui_layout("{\"forms\": {\"\xFF\": [0, 0]}}"));
 
-    EXPECT_EQ(serialize_ui_layout(*array),
-              "{\n  \"version\": 1,\n  \"forms\": {\n    \"A\": {\n      \"x\": 0.2,\n      \"y\": 0.1\n    },\n"
-              "    \"B\": {\n      \"x\": 0.25,\n      \"y\": 0.0\n    }\n  },\n  \"compact_hotbar_rows\": null\n}\n");
+    EXPECT_EQ(
+        serialize_ui_layout(*array),
+        "{\n  \"version\": 1,\n  \"forms\": {\n    \"A\": {\n      \"x\": 0.2,\n      \"y\": 0.1\n    },\n"
+        "    \"B\": {\n      \"x\": 0.25,\n      \"y\": 0.0\n    }\n  },\n  \"compact_hotbar_rows\": "
+        "null\n}\n");
     EXPECT_EQ(parse_ui_layout(serialize_ui_layout(*object)).value(), *object);
 }
 
@@ -114,8 +117,10 @@ TEST(UiLayoutFile, PathFromTheEnvironment) {
     };
     const Case cases[] = {
         {{{"YELN_UI_LAYOUT_PATH", "/tmp/a.json"}, {"HOME", "/h"}}, "/tmp/a.json"},
-        {{{"YELN_UI_LAYOUT_PATH", ""}, {"APPDATA", "/ad"}}, std::filesystem::path("/ad") / "YELN" / "ui-layout.json"},
-        {{{"APPDATA", ""}, {"XDG_CONFIG_HOME", "/x"}}, std::filesystem::path("/x") / "yeln" / "ui-layout.json"},
+        {{{"YELN_UI_LAYOUT_PATH", ""}, {"APPDATA", "/ad"}},
+         std::filesystem::path("/ad") / "YELN" / "ui-layout.json"},
+        {{{"APPDATA", ""}, {"XDG_CONFIG_HOME", "/x"}},
+         std::filesystem::path("/x") / "yeln" / "ui-layout.json"},
         {{{"HOME", "/h"}}, std::filesystem::path("/h") / ".config" / "yeln" / "ui-layout.json"},
         {{}, "ui-layout.json"},
     };
@@ -125,26 +130,30 @@ TEST(UiLayoutFile, PathFromTheEnvironment) {
         EXPECT_EQ(resolve_ui_layout_path(), c.expected);
     }
     for (const auto& [n, v] : saved) {
-        if (v) ::setenv(n.c_str(), v->c_str(), 1);
-        else ::unsetenv(n.c_str());
+        if (v)
+            ::setenv(n.c_str(), v->c_str(), 1);
+        else
+            ::unsetenv(n.c_str());
     }
 }
 
 TEST(HudPlacement, DesignPlacementOnTheWindow) {
     const auto centred = place({.left = 10, .top = 0, .width = 200, .height = 50, .center_horizontal = true});
     EXPECT_EQ(centred.left, engine::px(550));
-    const auto right = place({.left = 20, .top = 5, .width = 200, .height = 50, .anchor_right = true,
-                              .anchor_bottom = true});
+    const auto right = place(
+        {.left = 20, .top = 5, .width = 200, .height = 50, .anchor_right = true, .anchor_bottom = true});
     EXPECT_TRUE(right.left.is_auto());
     EXPECT_EQ(right.right, engine::px(20));
     EXPECT_EQ(right.bottom, engine::px(5));
     EXPECT_TRUE(right.top.is_auto());
 
     // Saved positions replace the design; hotkey bars keep the bottom strip free.
-    const auto bar = place({.width = 300, .height = 100}, "FORMNEWHOTKEY.DFM", DfmNormalizedPosition{0.5f, 1.0f});
+    const auto bar =
+        place({.width = 300, .height = 100}, "FORMNEWHOTKEY.DFM", DfmNormalizedPosition{0.5f, 1.0f});
     EXPECT_EQ(bar.top, engine::px(600 - 11 - 100));
     EXPECT_EQ(bar.left, engine::px(490));
-    const auto wide = place({.width = 1280, .height = 100}, "FORMCHAT.DFM", DfmNormalizedPosition{0.7f, 2.0f});
+    const auto wide =
+        place({.width = 1280, .height = 100}, "FORMCHAT.DFM", DfmNormalizedPosition{0.7f, 2.0f});
     EXPECT_EQ(wide.left, engine::px(0));
     EXPECT_EQ(wide.top, engine::px(500));
 
@@ -156,7 +165,11 @@ TEST(HudPlacement, DesignPlacementOnTheWindow) {
 
 TEST(HudPlacement, PlacedOnceThenOnEveryResize) {
     FormApp app;
-    app.add_form(DfmObject("FormHero", "TFORM").num("Width", 200).num("Height", 80).raw("AnchorKind", "[akRight]").num("Left", 800),
+    app.add_form(DfmObject("FormHero", "TFORM")
+                     .num("Width", 200)
+                     .num("Height", 80)
+                     .raw("AnchorKind", "[akRight]")
+                     .num("Left", 800),
                  "FORMHERO.DFM");
     app.start();
     const auto hero = *app.instance("FORMHERO.DFM");

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 2 == 0) {
         namespace prefs = yeln_dfm_client::form::layout_preferences;
-        if (auto file = prefs::parse_ui_layout(text)) (void)prefs::parse_ui_layout(prefs::serialize_ui_layout(*file));
+        if (auto file = prefs::parse_ui_layout(text))
+            (void)prefs::parse_ui_layout(prefs::serialize_ui_layout(*file));
         return 0;
     }
     const auto bytes = std::span<const std::uint8_t>(data + 1, size - 1);

@@ -2,7 +2,8 @@
 
 namespace yeln_dfm_client::catalog_source {
 
-std::optional<std::vector<std::uint8_t>> CatalogDfmFileSource::read_file_by_path(std::string_view game_path) const {
+std::optional<std::vector<std::uint8_t>> CatalogDfmFileSource::read_file_by_path(
+    std::string_view game_path) const {
     if (archives_ == nullptr) return std::nullopt;
     auto bytes = archives_->read_file_by_path(game_path);
     if (!bytes) return std::nullopt;

@@ -26,8 +26,8 @@ void DfmClientPlugin::build(engine::App& app) {
     // Read once here, before the first frame.
     if (read_user_files) {
         app.insert_resource(layout_preferences::DfmUiLayoutPreferences::load_default());
-        app.insert_resource(
-            controller::login::DfmLoginPreferences::load().value_or(controller::login::DfmLoginPreferences{}));
+        app.insert_resource(controller::login::DfmLoginPreferences::load().value_or(
+            controller::login::DfmLoginPreferences{}));
     } else {
         app.insert_resource(layout_preferences::DfmUiLayoutPreferences{});
         app.insert_resource(controller::login::DfmLoginPreferences{});

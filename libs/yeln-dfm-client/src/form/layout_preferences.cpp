@@ -46,14 +46,19 @@ std::optional<std::filesystem::path> set_var(std::string_view name) {
 }
 
 // A share within 0..1; NaN counts as 0.
-float unit(float share) { return std::isnan(share) ? 0.0f : std::clamp(share, 0.0f, 1.0f); }
+float unit(float share) {
+    return std::isnan(share) ? 0.0f : std::clamp(share, 0.0f, 1.0f);
+}
 
-float share_of(float offset, float space) { return space > 0.0f ? unit(offset / space) : 0.0f; }
+float share_of(float offset, float space) {
+    return space > 0.0f ? unit(offset / space) : 0.0f;
+}
 
 }  // namespace
 
 std::expected<DfmUiLayoutFile, std::string> parse_ui_layout(std::string_view text) {
-    if (!engine::text::is_valid_utf8(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+    if (!engine::text::is_valid_utf8(text))
+        return std::unexpected(std::string("stream did not contain valid UTF-8"));
     auto parsed = engine::json::from_text<DfmUiLayoutFile>(text);
     if (!parsed) return std::unexpected(parsed.error().message());
     return std::move(*parsed);
@@ -71,7 +76,9 @@ std::filesystem::path resolve_ui_layout_path() {
     return std::filesystem::path(FILE_NAME);
 }
 
-DfmUiLayoutPreferences DfmUiLayoutPreferences::load_default() { return load(resolve_ui_layout_path()); }
+DfmUiLayoutPreferences DfmUiLayoutPreferences::load_default() {
+    return load(resolve_ui_layout_path());
+}
 
 DfmUiLayoutPreferences DfmUiLayoutPreferences::load(std::filesystem::path path) {
     DfmUiLayoutPreferences prefs{std::move(path), {}};
@@ -79,12 +86,14 @@ DfmUiLayoutPreferences DfmUiLayoutPreferences::load(std::filesystem::path path) 
     if (!std::filesystem::exists(prefs.path, ec) && !ec) return prefs;
     auto text = engine::read_file(prefs.path);
     if (!text) {
-        engine::log::warn(LOG_TARGET, "Could not read DFM UI layout at {}: {}", prefs.path.string(), text.error());
+        engine::log::warn(LOG_TARGET, "Could not read DFM UI layout at {}: {}", prefs.path.string(),
+                          text.error());
         return prefs;
     }
     auto parsed = parse_ui_layout(*text);
     if (!parsed) {
-        engine::log::warn(LOG_TARGET, "Could not parse DFM UI layout at {}: {}", prefs.path.string(), parsed.error());
+        engine::log::warn(LOG_TARGET, "Could not parse DFM UI layout at {}: {}", prefs.path.string(),
+                          parsed.error());
         return prefs;
     }
     if (parsed->version != UI_LAYOUT_VERSION) {
@@ -106,9 +115,10 @@ std::optional<DfmNormalizedPosition> DfmUiLayoutPreferences::position(std::strin
     return it->second;
 }
 
-std::expected<void, std::string> DfmUiLayoutPreferences::remember(std::string_view form_name, float left, float top,
-                                                                  float window_width, float window_height,
-                                                                  float form_width, float form_height) {
+std::expected<void, std::string> DfmUiLayoutPreferences::remember(std::string_view form_name, float left,
+                                                                  float top, float window_width,
+                                                                  float window_height, float form_width,
+                                                                  float form_height) {
     file.forms.insert_or_assign(engine::text::ascii_upper(form_name),
                                 DfmNormalizedPosition{share_of(left, free_space(window_width, form_width)),
                                                       share_of(top, free_space(window_height, form_height))});

@@ -58,12 +58,14 @@ std::vector<WindowStackEntry> raised_windows(FormZIndices& roots) {
 
 }  // namespace
 
-std::int32_t next_window_z(engine::ResMut<DfmWindowZCounter>& counter, bool stay_on_top, FormZIndices& roots) {
+std::int32_t next_window_z(engine::ResMut<DfmWindowZCounter>& counter, bool stay_on_top,
+                           FormZIndices& roots) {
     std::int64_t next = std::int64_t{counter->value} + 1;
     if (WINDOW_Z_BASE + next >= LOADING_FORM_Z) {
         const auto compacted = compact_window_stack(raised_windows(roots));
         for (const auto& entry : compacted) {
-            if (auto item = roots.get(entry.entity)) std::get<1>(*item).set_if_neq(engine::ZIndex{entry.base + entry.offset});
+            if (auto item = roots.get(entry.entity))
+                std::get<1>(*item).set_if_neq(engine::ZIndex{entry.base + entry.offset});
         }
         next = static_cast<std::int64_t>(compacted.size()) + 1;
     }
@@ -71,8 +73,8 @@ std::int32_t next_window_z(engine::ResMut<DfmWindowZCounter>& counter, bool stay
     return (stay_on_top ? STAY_ON_TOP_Z_BASE : WINDOW_Z_BASE) + static_cast<std::int32_t>(next);
 }
 
-std::int32_t bring_to_front(engine::Entity form_root, engine::ResMut<DfmWindowZCounter>& counter, bool stay_on_top,
-                            FormZIndices& roots) {
+std::int32_t bring_to_front(engine::Entity form_root, engine::ResMut<DfmWindowZCounter>& counter,
+                            bool stay_on_top, FormZIndices& roots) {
     const std::int32_t z = next_window_z(counter, stay_on_top, roots);
     if (auto item = roots.get(form_root)) std::get<1>(*item).set_if_neq(engine::ZIndex{z});
     return stay_on_top ? STAY_ON_TOP_Z_BASE : WINDOW_Z_BASE;

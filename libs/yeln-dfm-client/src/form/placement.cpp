@@ -27,11 +27,11 @@ bool place(const lifecycle::DfmFormRoot& root, engine::Mut<engine::Node>& node,
 
 }  // namespace
 
-void apply_design_placement(engine::Node& node, const yeln_dfm::DfmFormPlacement& placement, float window_width,
-                            float window_height) {
+void apply_design_placement(engine::Node& node, const yeln_dfm::DfmFormPlacement& placement,
+                            float window_width, float window_height) {
     // Centred: an offset from the centred position; anchored: a distance from the far edge.
-    const auto axis = [](engine::Val& start, engine::Val& end, bool centred, bool anchored, float offset, float window,
-                         float size) {
+    const auto axis = [](engine::Val& start, engine::Val& end, bool centred, bool anchored, float offset,
+                         float window, float size) {
         start = engine::auto_val();
         end = engine::auto_val();
         if (centred) {
@@ -45,20 +45,20 @@ void apply_design_placement(engine::Node& node, const yeln_dfm::DfmFormPlacement
     node.position_type = engine::PositionType::Absolute;
     node.width = engine::px(placement.width);
     node.height = engine::px(placement.height);
-    axis(node.left, node.right, placement.center_horizontal, placement.anchor_right, placement.left, window_width,
-         placement.width);
-    axis(node.top, node.bottom, placement.center_vertical, placement.anchor_bottom, placement.top, window_height,
-         placement.height);
+    axis(node.left, node.right, placement.center_horizontal, placement.anchor_right, placement.left,
+         window_width, placement.width);
+    axis(node.top, node.bottom, placement.center_vertical, placement.anchor_bottom, placement.top,
+         window_height, placement.height);
 }
 
 engine::Node placed_form_node(engine::Node node, std::string_view form_name,
                               const yeln_dfm::DfmFormPlacement& placement,
-                              std::optional<layout_preferences::DfmNormalizedPosition> saved, float window_width,
-                              float window_height) {
+                              std::optional<layout_preferences::DfmNormalizedPosition> saved,
+                              float window_width, float window_height) {
     apply_design_placement(node, placement, window_width, window_height);
     if (saved) {
-        const float available = is_hotkey_bar(form_name) ? free_space(window_height, HOTKEY_BAR_BOTTOM_MARGIN)
-                                                         : window_height;
+        const float available =
+            is_hotkey_bar(form_name) ? free_space(window_height, HOTKEY_BAR_BOTTOM_MARGIN) : window_height;
         layout_preferences::apply_normalized_position(node, *saved, window_width, available, placement.width,
                                                       placement.height);
     }
@@ -76,7 +76,8 @@ void apply_initial_form_placement(
                   engine::Without<DfmInitialHudPlacementApplied>>
         roots,
     engine::Res<lifecycle::DfmFormRegistry> registry,
-    engine::Res<layout_preferences::DfmUiLayoutPreferences> preferences, engine::Query<const engine::Window&> windows) {
+    engine::Res<layout_preferences::DfmUiLayoutPreferences> preferences,
+    engine::Query<const engine::Window&> windows) {
     const auto window = windows.single();
     if (!window) return;
     const float width = (*window)->width();
@@ -96,7 +97,8 @@ void reposition_forms_on_resize(
     const engine::WindowResized* last = nullptr;
     for (const auto& message : resized.read()) last = &message;
     if (last == nullptr) return;
-    for (auto [entity, root, node] : roots) place(root, node, *registry, *preferences, last->width, last->height);
+    for (auto [entity, root, node] : roots)
+        place(root, node, *registry, *preferences, last->width, last->height);
 }
 
 }  // namespace yeln_dfm_client::form::placement

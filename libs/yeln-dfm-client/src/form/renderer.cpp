@@ -26,7 +26,9 @@ using namespace yeln_dfm_client::widget;
 constexpr double MAX_PIXELS = 1'000'000.0;
 constexpr engine::gpu::Color TRANSPARENT{0.0, 0.0, 0.0, 0.0};
 
-bool iequals(std::string_view a, std::string_view b) { return engine::text::ascii_iequals(a, b); }
+bool iequals(std::string_view a, std::string_view b) {
+    return engine::text::ascii_iequals(a, b);
+}
 
 bool is_one_of(std::optional<std::uint32_t> value, std::initializer_list<std::uint32_t> wanted) {
     return value && std::ranges::find(wanted, *value) != wanted.end();
@@ -77,8 +79,10 @@ engine::Node base_node(float left, float top, float width, float height, bool di
 }
 
 // The object and its subtree are left out of this form.
-bool is_dropped(const DfmObjectNode& node, std::string_view form_key, std::optional<std::uint32_t> component_id) {
-    return iequals(form_key, "FORMHEROSELECT.DFM") && iequals(node.name, "panel_logo") && component_id == 100u;
+bool is_dropped(const DfmObjectNode& node, std::string_view form_key,
+                std::optional<std::uint32_t> component_id) {
+    return iequals(form_key, "FORMHEROSELECT.DFM") && iequals(node.name, "panel_logo") &&
+           component_id == 100u;
 }
 
 bool is_clickable_panel(std::string_view form_key, std::optional<std::uint32_t> component_id) {
@@ -90,7 +94,8 @@ bool is_clickable_panel(std::string_view form_key, std::optional<std::uint32_t> 
 void spawn_caption_child(engine::Commands& commands, engine::Entity control, const DfmObjectNode& node,
                          std::string caption, bool enabled, bool button) {
     DfmCaption component{.text = std::move(caption)};
-    if (const auto size = node.get_numeric_property("FontSize")) component.font_size = static_cast<float>(*size);
+    if (const auto size = node.get_numeric_property("FontSize"))
+        component.font_size = static_cast<float>(*size);
     component.font = identifier(node.get_numeric_property("Font"));
     auto rgba = parse_text_color_rgba(node).value_or(std::array<std::uint8_t, 4>{255, 255, 255, 255});
     if (!enabled) rgba[3] = engine::saturating_round<std::uint8_t>(rgba[3] * double{DISABLED_ALPHA});
@@ -122,9 +127,7 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
     const std::string upper_class = engine::text::ascii_upper(node.class_name);
     const double alpha = record.enabled ? 1.0 : double{DISABLED_ALPHA};
     const engine::Entity id = control.id();
-    const auto caption = [&] {
-        return get_node_caption(node, form_key, context.bundle);
-    };
+    const auto caption = [&] { return get_node_caption(node, form_key, context.bundle); };
 
     if (upper_class == "GUIEDIT" || upper_class == "GUIEDITX" || upper_class == "GUIEDITNUM" ||
         upper_class == "GUIMEMO") {
@@ -133,7 +136,8 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
                                .max_length = identifier(node.get_numeric_property("MaxLength")),
                                .numeric = upper_class == "GUIEDITNUM",
                                .multiline = upper_class == "GUIMEMO"},
-                       focus::DfmFocusable{}, engine::Interaction::None, engine::BackgroundColor{TRANSPARENT});
+                       focus::DfmFocusable{}, engine::Interaction::None,
+                       engine::BackgroundColor{TRANSPARENT});
         layout.padding.left = engine::px(6);
         layout.overflow = engine::Overflow::clip();
         layout.align_items = engine::AlignItems::Center;
@@ -153,27 +157,28 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
         if (text) spawn_caption_child(commands, id, node, std::move(*text), record.enabled, false);
     } else if (upper_class == "GUIBUTTON") {
         const bool has_group = node.get_numeric_property("GroupIndex").has_value();
-        const bool down =
-            node.get_boolean_property("Down").value_or(false) || node.get_boolean_property("Selected").value_or(false);
+        const bool down = node.get_boolean_property("Down").value_or(false) ||
+                          node.get_boolean_property("Selected").value_or(false);
         control.insert(DfmButton{.group_index = identifier(node.get_numeric_property("GroupIndex")),
                                  .allow_all_up = bool_or(node, "AllowAllUp", false),
                                  .exclusive = bool_or(node, "Exclusive", false) || has_group,
                                  .gray_when_up = bool_or(node, "GrayWhenUp", false),
                                  .down = down},
                        DfmButtonState{}, engine::Interaction::None, engine::BackgroundColor{TRANSPARENT});
-        if (auto text = caption()) spawn_caption_child(commands, id, node, std::move(*text), record.enabled, true);
+        if (auto text = caption())
+            spawn_caption_child(commands, id, node, std::move(*text), record.enabled, true);
     } else if (upper_class == "GUIREPORT") {
-        control.insert(
-            DfmReport{.column_count = engine::saturating_cast<std::uint64_t>(number_or(node, "ColumnCount", 0.0))},
-            engine::BackgroundColor{TRANSPARENT});
+        control.insert(DfmReport{.column_count = engine::saturating_cast<std::uint64_t>(
+                                     number_or(node, "ColumnCount", 0.0))},
+                       engine::BackgroundColor{TRANSPARENT});
         layout.overflow = engine::Overflow::clip();
     } else if (upper_class == "GUILISTBOX") {
         control.insert(DfmListBox{}, engine::BackgroundColor{TRANSPARENT});
         layout.overflow = engine::Overflow::scroll_y();
     } else if (upper_class == "GUICOMBOBOX") {
-        control.insert(DfmComboBox{}, DfmButtonState{}, engine::Interaction::None,
-                       engine::BackgroundColor{is_skinned(node) ? TRANSPARENT
-                                                                : engine::gpu::Color{0.2, 0.2, 0.3, 0.9}});
+        control.insert(
+            DfmComboBox{}, DfmButtonState{}, engine::Interaction::None,
+            engine::BackgroundColor{is_skinned(node) ? TRANSPARENT : engine::gpu::Color{0.2, 0.2, 0.3, 0.9}});
         layout.padding.left = engine::px(5);
         layout.padding.right = engine::px(5);
         layout.overflow = engine::Overflow::clip();
@@ -187,23 +192,24 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
                                    .position = number_or(node, "Position", 0.0)},
                        DfmButtonState{}, engine::Interaction::None, engine::BackgroundColor{TRANSPARENT});
     } else if (upper_class == "GUISCROLLBAR") {
-        control.insert(DfmScrollBar{.min = number_or(node, "Min", 0.0),
-                                    .max = number_or(node, "Max", 100.0),
-                                    .position = number_or(node, "Position", 0.0),
-                                    .vertical = is_vertical(node)},
-                       engine::BackgroundColor{is_skinned(node) ? TRANSPARENT
-                                                                : engine::gpu::Color{0.2, 0.2, 0.2, 0.5}});
+        control.insert(
+            DfmScrollBar{.min = number_or(node, "Min", 0.0),
+                         .max = number_or(node, "Max", 100.0),
+                         .position = number_or(node, "Position", 0.0),
+                         .vertical = is_vertical(node)},
+            engine::BackgroundColor{is_skinned(node) ? TRANSPARENT : engine::gpu::Color{0.2, 0.2, 0.2, 0.5}});
     } else if (upper_class == "GUIPROGRESSBAR") {
         const DfmProgressBar bar{.min = number_or(node, "Min", 0.0),
                                  .max = number_or(node, "Max", 100.0),
                                  .value = number_or(node, "Value", 0.0),
                                  .vertical = is_vertical(node)};
-        control.insert(bar, engine::BackgroundColor{is_skinned(node) ? TRANSPARENT
-                                                                      : engine::gpu::Color{0.15, 0.15, 0.2, 0.9}});
+        control.insert(bar, engine::BackgroundColor{
+                                is_skinned(node) ? TRANSPARENT : engine::gpu::Color{0.15, 0.15, 0.2, 0.9}});
         const float p = bar_percentage(bar.min, bar.max, bar.value);
         commands.spawn(ProgressBarFill{}, engine::BackgroundColor{engine::gpu::Color{0.0, 0.7, 1.0, 1.0}},
-                       bar.vertical ? engine::Node{.width = engine::percent(100), .height = engine::percent(p)}
-                                    : engine::Node{.width = engine::percent(p), .height = engine::percent(100)},
+                       bar.vertical
+                           ? engine::Node{.width = engine::percent(100), .height = engine::percent(p)}
+                           : engine::Node{.width = engine::percent(p), .height = engine::percent(100)},
                        engine::ChildOf{id});
     } else {
         control.insert(engine::BackgroundColor{TRANSPARENT});
@@ -272,19 +278,20 @@ void spawn_node(engine::Commands& commands, engine::Entity parent, engine::Entit
     if (is_dropped(node, form_key, record.component_id)) return;
 
     float width = pixel_length(node.get_numeric_property("Width"), CONTROL_DEFAULT_WIDTH);
-    if (form_key == "FORMPET.DFM" && iequals(node.name, "panel2") && record.component_id == 30u && record.tag == 2u) {
+    if (form_key == "FORMPET.DFM" && iequals(node.name, "panel2") && record.component_id == 30u &&
+        record.tag == 2u) {
         width = 485.0f;
     }
-    engine::Node layout = base_node(pixel_position(node.get_numeric_property("Left")),
-                                    pixel_position(node.get_numeric_property("Top")), width,
-                                    pixel_length(node.get_numeric_property("Height"), CONTROL_DEFAULT_HEIGHT),
-                                    record.visible);
+    engine::Node layout = base_node(
+        pixel_position(node.get_numeric_property("Left")), pixel_position(node.get_numeric_property("Top")),
+        width, pixel_length(node.get_numeric_property("Height"), CONTROL_DEFAULT_HEIGHT), record.visible);
 
     auto control = commands.spawn(record, DfmControlOwner{form_root}, engine::ChildOf{parent});
     build_control(commands, control, node, layout, record, form_key, context);
     control.insert(std::move(layout));
     // Skin images of the control come between its own children and its objects.
-    for (const auto& child : node.children) spawn_node(commands, control.id(), form_root, child, form_key, context);
+    for (const auto& child : node.children)
+        spawn_node(commands, control.id(), form_root, child, form_key, context);
 }
 
 engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocument& document, bool is_window,
@@ -296,7 +303,8 @@ engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocumen
         window::DfmWindowCapabilities{.can_drag = bool_or(root, "CanDrag", true),
                                       .escapable = bool_or(root, "Escapable", true),
                                       .stay_on_top = bool_or(root, "StayOnTop", false)},
-        base_node(pixel_position(root.get_numeric_property("Left")), pixel_position(root.get_numeric_property("Top")),
+        base_node(pixel_position(root.get_numeric_property("Left")),
+                  pixel_position(root.get_numeric_property("Top")),
                   pixel_length(root.get_numeric_property("Width"), FORM_DEFAULT_WIDTH),
                   pixel_length(root.get_numeric_property("Height"), FORM_DEFAULT_HEIGHT), true),
         engine::BackgroundColor{TRANSPARENT});
@@ -318,7 +326,8 @@ engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocumen
             }
         }
     }
-    for (const auto& child : root.children) spawn_node(commands, form.id(), form.id(), child, form_key, context);
+    for (const auto& child : root.children)
+        spawn_node(commands, form.id(), form.id(), child, form_key, context);
     return form.id();
 }
 

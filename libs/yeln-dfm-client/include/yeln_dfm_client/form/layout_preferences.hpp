@@ -55,8 +55,9 @@ struct DfmUiLayoutPreferences {
 
     std::optional<DfmNormalizedPosition> position(std::string_view form_name) const;
     // Stores the form's place as shares of the free space, then saves.
-    std::expected<void, std::string> remember(std::string_view form_name, float left, float top, float window_width,
-                                              float window_height, float form_width, float form_height);
+    std::expected<void, std::string> remember(std::string_view form_name, float left, float top,
+                                              float window_width, float window_height, float form_width,
+                                              float form_height);
     std::expected<void, std::string> remember_compact_hotbar_rows(std::uint32_t rows);
 };
 

@@ -97,8 +97,7 @@ struct DfmWindowZCounter {
     bool operator==(const DfmWindowZCounter&) const = default;
 };
 
-using FormZIndices =
-    engine::Query<engine::Entity, engine::Mut<engine::ZIndex>, engine::With<DfmFormRoot>>;
+using FormZIndices = engine::Query<engine::Entity, engine::Mut<engine::ZIndex>, engine::With<DfmFormRoot>>;
 
 // One window's place in a band: the base of its band and its counter value.
 struct WindowStackEntry {

@@ -25,14 +25,14 @@ inline constexpr float HOTKEY_BAR_BOTTOM_MARGIN = 11.0f;
 
 // The form's design placement on a window of (width, height) logical pixels:
 // absolute, its design size, tied to the edge or centre the placement names.
-void apply_design_placement(engine::Node& node, const yeln_dfm::DfmFormPlacement& placement, float window_width,
-                            float window_height);
+void apply_design_placement(engine::Node& node, const yeln_dfm::DfmFormPlacement& placement,
+                            float window_width, float window_height);
 
 // The node of a form placed on a window of (width, height) logical pixels.
 engine::Node placed_form_node(engine::Node node, std::string_view form_name,
                               const yeln_dfm::DfmFormPlacement& placement,
-                              std::optional<layout_preferences::DfmNormalizedPosition> saved, float window_width,
-                              float window_height);
+                              std::optional<layout_preferences::DfmNormalizedPosition> saved,
+                              float window_width, float window_height);
 
 void apply_initial_form_placement(
     engine::Commands commands,
@@ -40,7 +40,8 @@ void apply_initial_form_placement(
                   engine::Without<DfmInitialHudPlacementApplied>>
         roots,
     engine::Res<lifecycle::DfmFormRegistry> registry,
-    engine::Res<layout_preferences::DfmUiLayoutPreferences> preferences, engine::Query<const engine::Window&> windows);
+    engine::Res<layout_preferences::DfmUiLayoutPreferences> preferences,
+    engine::Query<const engine::Window&> windows);
 
 void reposition_forms_on_resize(
     engine::MessageReader<engine::WindowResized> resized,

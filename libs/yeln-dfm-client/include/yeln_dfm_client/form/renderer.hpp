@@ -46,7 +46,8 @@ engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocumen
 
 // One object with its subtree, under `parent`.
 void spawn_node(engine::Commands& commands, engine::Entity parent, engine::Entity form_root,
-                const yeln_dfm::DfmObjectNode& node, std::string_view form_key, const DfmSpawnContext& context);
+                const yeln_dfm::DfmObjectNode& node, std::string_view form_key,
+                const DfmSpawnContext& context);
 
 // The caption a label or button is spawned with.
 std::optional<std::string> get_node_caption(const yeln_dfm::DfmObjectNode& node, std::string_view form_key,
