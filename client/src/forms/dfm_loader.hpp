@@ -26,7 +26,7 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
-#include "scene_state.hpp"
+#include "scene/scene_state.hpp"
 #include "yeln_dfm/form_placement.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/login.hpp"

@@ -16,7 +16,7 @@
 #include "engine/window/window.hpp"
 #include "forms/dfm_control_query.hpp"
 #include "forms/dfm_loader.hpp"
-#include "scene_state.hpp"
+#include "scene/scene_state.hpp"
 #include "yeln_dfm/parser.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/form/layout_preferences.hpp"

@@ -19,6 +19,16 @@ inline void warn_missing(std::string_view what, Entity e) {
 
 class ChildSpawner;
 
+namespace detail {
+// Defined by the app layer (engine/app/observer.hpp), which knows how to turn
+// a callable into a system; using observe() or trigger() without that header
+// is a compile error naming these.
+template <class F>
+struct ObserverFactory;
+template <class E>
+struct TriggerDispatch;
+}  // namespace detail
+
 class EntityCommands {
   public:
     EntityCommands(World& world, CommandQueue& queue, Entity e)
@@ -40,6 +50,21 @@ class EntityCommands {
         queue_->push([e = entity_](World& w) {
             if (!w.is_alive(e)) return detail::warn_missing("remove", e);
             (w.remove<T>(e), ...);
+        });
+        return *this;
+    }
+    // The same, silent when the entity is gone.
+    template <class... T>
+    EntityCommands& try_remove() {
+        queue_->push([e = entity_](World& w) {
+            if (w.is_alive(e)) (w.remove<T>(e), ...);
+        });
+        return *this;
+    }
+    // Despawns the subtree under the entity and keeps the entity.
+    EntityCommands& despawn_descendants() {
+        queue_->push([e = entity_](World& w) {
+            if (!w.despawn_descendants(e)) detail::warn_missing("despawn_descendants", e);
         });
         return *this;
     }
@@ -73,6 +98,28 @@ class EntityCommands {
     // f(ChildSpawner&): children spawned there get this entity as parent, in order.
     template <class F>
     EntityCommands& with_children(F&& f);
+
+    // An observer of this entity: f(Trigger<E>, params...) runs whenever E is
+    // triggered on it, until the entity is despawned.
+    template <class F>
+    EntityCommands& observe(F&& f) {
+        queue_->push([e = entity_, add = detail::ObserverFactory<std::decay_t<F>>::make(std::forward<F>(f))](
+                         World& w) mutable {
+            if (!w.is_alive(e)) return detail::warn_missing("observe", e);
+            add(w, e);
+        });
+        return *this;
+    }
+    // Runs the observers of E on this entity (and the global ones) now, in
+    // queue order.
+    template <class E>
+    EntityCommands& trigger(E event) {
+        queue_->push([e = entity_, ev = std::move(event)](World& w) mutable {
+            if (!w.is_alive(e)) return detail::warn_missing("trigger", e);
+            detail::TriggerDispatch<E>::run(w, ev, e);
+        });
+        return *this;
+    }
 
     // f(World&, Entity), skipped with a warning when the entity is gone.
     template <class F>
@@ -126,9 +173,26 @@ class Commands {
         queue_->push([](World& w) { w.init_resource<T>(); });
     }
     template <class T>
+    void insert_resource_if_absent(T&& value) {
+        queue_->push([v = std::forward<T>(value)](World& w) mutable { w.insert_resource_if_absent(std::move(v)); });
+    }
+    template <class T>
     void remove_resource() {
         queue_->push([](World& w) { w.remove_resource<T>(); });
     }
+    // Runs the global observers of E.
+    template <class E>
+    void trigger(E event) {
+        queue_->push([ev = std::move(event)](World& w) mutable {
+            detail::TriggerDispatch<E>::run(w, ev, Entity::PLACEHOLDER);
+        });
+    }
+    // Runs the observers of E on `target` and the global ones.
+    template <class E>
+    void trigger(E event, Entity target) {
+        entity(target).trigger(std::move(event));
+    }
+
     // f(World&), run in queue order.
     template <class F>
     void queue(F&& f) {
