@@ -5,30 +5,13 @@
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "yeln_content/forbidden_terms.hpp"
+#include "yeln_dfm_client/catalog_source.hpp"
 
 namespace yeln_client::forbidden_names {
 
 namespace {
 
 constexpr std::string_view LOG_TARGET = "yeln_client::forbidden_names";
-
-// The game archives seen through the form layer's two reads.
-class ArchiveSource final : public yeln_dfm::DfmFileSource {
-  public:
-    explicit ArchiveSource(const yeln_archive::catalog::LpqCatalog* archives) : archives_(archives) {}
-    std::optional<std::vector<std::uint8_t>> read_file_by_path(std::string_view path) const override {
-        if (!archives_) return std::nullopt;
-        auto bytes = archives_->read_file_by_path(path);
-        if (!bytes) return std::nullopt;
-        return std::move(*bytes);
-    }
-    bool has_file_by_path(std::string_view path) const override {
-        return archives_ && archives_->has_file_by_path(path);
-    }
-
-  private:
-    const yeln_archive::catalog::LpqCatalog* archives_;
-};
 
 std::vector<std::string> terms_of(std::span<const std::uint8_t> bytes) {
     const std::string text = engine::text::to_valid_utf8_lossy(
@@ -58,7 +41,8 @@ std::vector<std::string> load_forbidden_name_terms(const yeln_dfm::DfmFileSource
 
 void load_forbidden_names_on_startup(engine::Commands commands,
                                      engine::ResOpt<scene_state::DurizIrirCatalog> game_data) {
-    const ArchiveSource source(game_data ? game_data->archives.get() : nullptr);
+    const yeln_dfm_client::catalog_source::CatalogDfmFileSource source(game_data ? game_data->archives.get()
+                                                                                 : nullptr);
     commands.insert_resource(ForbiddenNameTerms{load_forbidden_name_terms(source)});
 }
 

@@ -16,6 +16,7 @@
 #include "shell/startup_systems.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_dfm_client/plugin.hpp"
 #include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client::app_assembly {
@@ -97,8 +98,10 @@ void assemble(engine::App& app, Assembly assembly) {
     add_default_plugins(app, assembly.engine);
     embedded_assets::register_images(app);
 
-    // Program plugins from the fly camera to the radar map material go here.
-    // Then the runtime animated-thing asset type, and the game data.
+    // Program plugins from the fly camera to the performance overlay go here.
+    app.add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
+    // Then the material plugins to the radar map material, the runtime
+    // animated-thing asset type, and the game data.
     app.insert_resource(std::move(assembly.catalog));
     // The vegetation plugin goes here.
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
@@ -120,6 +123,7 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<scene_state::PendingGameplaySpawnOverride>();
     // Plugins from scene visibility to the realm invasion screen go here.
 
+    app.add_plugins(dfm_loader::DfmLoaderPlugin{});
     app.init_resource<hud::DfmHeroHudState>();
     app.add_systems(engine::Update,
                     engine::system(assign_hero_portrait_image)
@@ -132,11 +136,9 @@ void assemble(engine::App& app, Assembly assembly) {
     // The renderer's facts exist once the device does, in the first frame.
     app.add_systems(engine::Update, log_renderer_info);
     app.init_resource<screen_state::DfmCurrentScreen>();
-    app.add_message<dfm_loader::DfmFormToggled>();
     // Every form is loaded between the two, so the login form exists when it is toggled.
-    const auto forms = pending_system("yeln_client::dfm_loader::load_dfm_forms_on_startup");
-    app.add_systems(engine::Startup, engine::chain(engine::system(setup_scene_cameras).before(forms),
-                                                   engine::system(queue_login_screen_on_startup).after(forms)));
+    app.add_systems(engine::Startup, engine::chain(setup_scene_cameras, dfm_loader::load_dfm_forms_on_startup,
+                                                   queue_login_screen_on_startup));
 }
 
 }  // namespace yeln_client::app_assembly

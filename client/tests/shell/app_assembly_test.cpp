@@ -236,7 +236,7 @@ TEST_F(AssembledApp, StartupQueuesTheLoginScreenAndScene) {
               yeln_dfm_client::controller::screen_state::DfmScreenState::Login);
     const auto& toggles = *w.get_resource<engine::Messages<dfm_loader::DfmFormToggled>>();
     std::vector<std::string> forms;
-    for (auto id = toggles.oldest_id(); id < toggles.next_id(); ++id) forms.push_back(toggles.at(id)->form);
+    for (auto id = toggles.oldest_id(); id < toggles.next_id(); ++id) forms.push_back(toggles.at(id)->form_name);
     EXPECT_EQ(forms, std::vector<std::string>{"FORMLOGIN.DFM"});
 }
 
@@ -357,7 +357,6 @@ TEST(AssemblyOrder, SystemsStillToComeAreOrderedByName) {
     app.add_systems(engine::Update, stand_in("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers"),
                     stand_in("yeln_client::scene_audio::play_sfx_system"),
                     stand_in("yeln_client::portrait_capture::tick_observe_preview_model"));
-    app.add_systems(engine::Startup, stand_in("yeln_client::dfm_loader::load_dfm_forms_on_startup"));
 
     const auto update = app.schedule_info(engine::Update);
     ASSERT_TRUE(update) << update.error();

@@ -1,0 +1,51 @@
+#include "yeln_dfm_client/plugin.hpp"
+
+#include "engine/app/schedule.hpp"
+#include "yeln_dfm_client/controller/chat.hpp"
+#include "yeln_dfm_client/controller/hud.hpp"
+#include "yeln_dfm_client/controller/login.hpp"
+#include "yeln_dfm_client/controller/player_profile.hpp"
+#include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_dfm_client/form/layout_preferences.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_dfm_client/form/placement.hpp"
+#include "yeln_dfm_client/form/resources.hpp"
+#include "yeln_dfm_client/skin/atlas_cache.hpp"
+
+namespace yeln_dfm_client::plugin {
+
+void DfmClientPlugin::build(engine::App& app) {
+    using namespace yeln_dfm_client::form;
+    namespace controller = yeln_dfm_client::controller;
+
+    app.insert_resource(lifecycle::DfmFormRegistry{});
+    app.insert_resource(DfmSharedResources{});
+    app.insert_resource(lifecycle::DfmWindowZCounter{});
+    app.insert_resource(skin::atlas_cache::DfmAtlasCache{});
+    app.insert_resource(controller::screen_state::DfmCurrentScreen{});
+    // Read once here, before the first frame.
+    if (read_user_files) {
+        app.insert_resource(layout_preferences::DfmUiLayoutPreferences::load_default());
+        app.insert_resource(controller::login::DfmLoginPreferences::load().value_or(
+            controller::login::DfmLoginPreferences{}));
+    } else {
+        app.insert_resource(layout_preferences::DfmUiLayoutPreferences{});
+        app.insert_resource(controller::login::DfmLoginPreferences{});
+    }
+    app.insert_resource(controller::hud::DfmTargetHudState{});
+    app.insert_resource(controller::hud::DfmHeroHudState{});
+    app.insert_resource(controller::hud::DfmExpState{});
+    app.insert_resource(controller::screen_state::DfmMapState{});
+    app.insert_resource(controller::chat::DfmChatState{});
+    app.insert_resource(controller::player_profile::DfmPlayerProfile{});
+
+    app.add_message<lifecycle::DfmControlActivated>();
+    app.add_message<lifecycle::DfmFormToggled>();
+    app.add_message<lifecycle::DfmFormOpened>();
+    app.add_message<lifecycle::DfmFormClosed>();
+
+    app.add_systems(engine::Update, placement::apply_initial_form_placement);
+    app.add_systems(engine::Update, placement::reposition_forms_on_resize);
+}
+
+}  // namespace yeln_dfm_client::plugin
