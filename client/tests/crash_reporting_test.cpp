@@ -15,8 +15,8 @@
 #include "crash_reporting/rolling_log.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "panic.hpp"
-#include "startup.hpp"
-#include "startup_log.hpp"
+#include "shell/startup.hpp"
+#include "shell/startup_log.hpp"
 #include "yeln_test_http/server.hpp"
 
 namespace fs = std::filesystem;
