@@ -79,7 +79,7 @@ std::optional<FogComputation> compute_scene_fog(const yeln_sce::terrain_scene::T
 }
 
 std::string fog_line(const FogComputation& f) {
-    return fmt::format("[FOG] argb=0x{:08x} color=({:.3},{:.3},{:.3}) start={:.1} end={:.1} scale={:.4}\n",
+    return fmt::format("[FOG] argb=0x{:08x} color=({:.3f},{:.3f},{:.3f}) start={:.1f} end={:.1f} scale={:.4f}\n",
                        f.packed_color, f.fog.color.x, f.fog.color.y, f.fog.color.z, f.fog.start, f.fog.end, f.scale);
 }
 
@@ -236,9 +236,9 @@ void sync_scene_lighting(
     if (light && !light->path.empty()) {
         const auto& a = light->ambient_color;
         const glm::vec3 key_color = clamped_rgb(light->sun_color);
-        std::fputs(fmt::format("[LIGHTING] sync_scene_lighting: path={}, ambient_rgba=({:.3},{:.3},{:.3},{:.3}) "
-                               "ambient_brightness={:.3}, key_color=({:.3},{:.3},{:.3}) key_illuminance={:.3}, "
-                               "fill_illuminance={:.3}, sun_scalar={:.3}, dir=({:.3},{:.3},{:.3})\n",
+        std::fputs(fmt::format("[LIGHTING] sync_scene_lighting: path={}, ambient_rgba=({:.3f},{:.3f},{:.3f},{:.3f}) "
+                               "ambient_brightness={:.3f}, key_color=({:.3f},{:.3f},{:.3f}) key_illuminance={:.3f}, "
+                               "fill_illuminance={:.3f}, sun_scalar={:.3f}, dir=({:.3f},{:.3f},{:.3f})\n",
                                light->path, a[3], a[2], a[1], a[0], s.ambient.brightness, key_color.x, key_color.y,
                                key_color.z, s.key.illuminance, s.fill.illuminance, light->sun_scalar,
                                light->sun_direction[0], light->sun_direction[1], light->sun_direction[2])
