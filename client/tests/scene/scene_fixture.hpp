@@ -28,24 +28,30 @@ struct ScopedEnv {
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 };
 
-// A 17 × 17 heightmap over 2 × 2 terrain cells and one placement, with `extra` appended.
-inline std::vector<std::uint8_t> scene_bytes(std::uint8_t height = 4, const std::vector<std::uint8_t>& extra = {}) {
+// A 17 × 17 heightmap over 2 × 2 terrain cells and `placements` placed
+// things of twenty kinds on a 12-unit grid.
+inline std::vector<std::uint8_t> scene_bytes(std::size_t placements = 1) {
     yeln_fixture::SceWriter w;
-    w.zeros(3).heightmap(std::vector<std::uint8_t>(17 * 17, height));
+    w.zeros(3).heightmap(std::vector<std::uint8_t>(17 * 17, 4));
     std::vector<std::array<std::uint8_t, 8>> records(4, {0, 0, 0, 0, 0, 0, 0x01, 0});
     w.terrain_cells(records);
-    yeln_fixture::SceObjectPlacementSpec placed;
-    placed.definition_id = 1;
-    placed.x = 640;
-    placed.z = 320;
-    w.placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>{{1, 0, 0, "tree"}}, std::vector{placed});
-    w.raw(extra);
+    std::vector<yeln_fixture::SceObjectDefinitionSpec> definitions;
+    for (std::uint32_t d = 1; d <= 20; ++d) definitions.push_back({d, 0, 0, "thing" + std::to_string(d)});
+    std::vector<yeln_fixture::SceObjectPlacementSpec> placed(placements);
+    for (std::size_t i = 0; i < placements; ++i) {
+        placed[i].instance_id = static_cast<std::uint32_t>(i);
+        placed[i].definition_id = 1 + static_cast<std::uint32_t>(i % 20);
+        placed[i].x = 640 + static_cast<std::int32_t>(i % 100) * 12;
+        placed[i].z = 320 + static_cast<std::int32_t>(i / 100) * 12;
+    }
+    w.placements(definitions, placed);
     return w.take();
 }
 
 // The scene file and its terrain atlas; `blk` adds a walkability grid.
-inline void add_scene(Files& files, const std::string& number, std::optional<std::vector<std::string_view>> blk = {}) {
-    files["MAP\\" + number + ".SCE"] = scene_bytes();
+inline void add_scene(Files& files, const std::string& number, std::optional<std::vector<std::string_view>> blk = {},
+                      std::size_t placements = 1) {
+    files["MAP\\" + number + ".SCE"] = scene_bytes(placements);
     files["MAPDATA\\" + number + "_TE.DDS"] = yeln_fixture::solid_rgba_dds(512, 256, {90, 120, 30, 255});
     if (blk) {
         const auto cells = yeln_fixture::blk_cells_from_ascii(*blk);
