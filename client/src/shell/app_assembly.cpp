@@ -43,6 +43,11 @@ void show_window_until_the_splash_lands(
     for (auto window : windows)
         if (!window->visible) window.write().visible = true;
 }
+// A system of a subsystem that has not landed yet, named as it will be: it
+// orders once it is registered and is no error until then.
+engine::OrderTarget pending_system(std::string name) {
+    return engine::OrderTarget{.is_set = false, .system = nullptr, .set = 0, .name = std::move(name), .optional = true};
+}
 }  // namespace
 
 ClientLogLayer::ClientLogLayer(std::shared_ptr<engine::log::Layer> layer)
@@ -109,7 +114,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<CameraMode>();
     app.init_resource<scene_audio::AudioSettings>();
     app.insert_resource(option_plus::DfmOptionPlusState{.settings = assembly.options, .change_counter = 0});
-    app.add_systems(engine::Update, sync_audio_settings_from_options);
+    app.add_systems(engine::Update, engine::system(sync_audio_settings_from_options)
+                                        .after(pending_system("yeln_client::scene_audio::update_scene_ambient_audio"))
+                                        .after(pending_system("yeln_client::scene_audio::update_bgm_audio"))
+                                        .after(pending_system("yeln_client::scene_audio::play_sfx_system")));
     app.insert_resource(std::move(assembly.scenes));
     app.init_resource<scene_state::ScenePickerState>();
     app.init_resource<scene_state::PendingSceneLoad>();
@@ -118,14 +126,22 @@ void assemble(engine::App& app, Assembly assembly) {
     // Plugins from scene portals to the realm invasion screen go here.
 
     app.init_resource<hud::DfmHeroHudState>();
-    app.add_systems(engine::Update, assign_hero_portrait_image);
+    app.add_systems(engine::Update,
+                    engine::system(assign_hero_portrait_image)
+                        .after(pending_system("yeln_client::portrait_capture::tick_hero_portrait_model"))
+                        .after(pending_system("yeln_client::portrait_capture::tick_equip_preview_model"))
+                        .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
+                        .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
     app.add_systems(engine::Update, handle_net_events_system);
 
     // The renderer's facts exist once the device does, in the first frame.
     app.add_systems(engine::Update, log_renderer_info);
     app.init_resource<screen_state::DfmCurrentScreen>();
     app.add_message<dfm_loader::DfmFormToggled>();
-    app.add_systems(engine::Startup, engine::chain(setup_scene_cameras, queue_login_screen_on_startup));
+    // Every form is loaded between the two, so the login form exists when it is toggled.
+    const auto forms = pending_system("yeln_client::dfm_loader::load_dfm_forms_on_startup");
+    app.add_systems(engine::Startup, engine::chain(engine::system(setup_scene_cameras).before(forms),
+                                                   engine::system(queue_login_screen_on_startup).after(forms)));
 }
 
 }  // namespace yeln_client::app_assembly

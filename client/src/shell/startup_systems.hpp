@@ -54,7 +54,7 @@ void queue_login_screen_on_startup(
     engine::ResMut<scene_state::PendingSceneLoad> pending,
     engine::MessageWriter<dfm_loader::DfmFormToggled> toggles);
 
-// The volumes the options ask for.
+// The volumes the options ask for (`muted` stays at its default).
 scene_audio::AudioSettings audio_settings_for(const yeln_dfm_client::controller::option_plus::DfmOptionPlusSettings& s);
 
 // Applies the options' volumes whenever their change counter moves.

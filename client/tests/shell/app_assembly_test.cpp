@@ -36,6 +36,13 @@ using engine::RenderLayers;
 
 namespace {
 
+// The assembled app starts the network client: it must reach nothing outside.
+[[maybe_unused]] const bool network_kept_local = [] {
+    for (const char* name : {"YELN_GAME_SERVER_URL", "YELN_AUTH_URL", "YELN_VERSION_MANIFEST_URL"})
+        ::setenv(name, "http://127.0.0.1:9", 1);
+    return true;
+}();
+
 struct AssembledApp : ::testing::Test {
     yeln_fixture::TempGameDir game = [] {
         yeln_fixture::GameDirBuilder builder;
@@ -336,4 +343,36 @@ TEST(OffscreenClient, SampleGameDirectoryOpensATitledWindowThatRunsUntilClosed) 
         EXPECT_EQ(app.run(), 0);  // the frame loop ends with the window
     }
     std::filesystem::remove_all(dir);
+}
+
+// Systems of subsystems still to come are ordered by the names they will have.
+TEST(AssemblyOrder, SystemsStillToComeAreOrderedByName) {
+    yeln_fixture::GameDirBuilder builder;
+    for (const auto& name : scene_state::game_archive_index_names()) builder.empty_archive(name);
+    auto game = builder.build();
+    auto catalog = scene_state::load_game_catalog(game.path());
+    ASSERT_TRUE(catalog) << catalog.error();
+    engine::App app;
+    app_assembly::assemble(app, {.engine = {.window_backend = engine::WindowBackend::None},
+                                 .catalog = std::move(*catalog)});
+    auto stand_in = [](const char* name) { return engine::named(name, [] {}); };
+    app.add_systems(engine::Update, stand_in("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers"),
+                    stand_in("yeln_client::scene_audio::play_sfx_system"),
+                    stand_in("yeln_client::portrait_capture::tick_observe_preview_model"));
+    app.add_systems(engine::Startup, stand_in("yeln_client::dfm_loader::load_dfm_forms_on_startup"));
+
+    const auto update = app.schedule_info(engine::Update);
+    ASSERT_TRUE(update) << update.error();
+    const auto at = [&](const char* name) { return update->index_of(name); };
+    EXPECT_LT(at("yeln_client::scene_audio::play_sfx_system"), at("yeln_client::sync_audio_settings_from_options"));
+    EXPECT_LT(at("yeln_client::portrait_capture::tick_observe_preview_model"),
+              at("yeln_client::assign_hero_portrait_image"));
+    EXPECT_LT(at("yeln_client::assign_hero_portrait_image"),
+              at("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers"));
+
+    const auto startup = app.schedule_info(engine::Startup);
+    ASSERT_TRUE(startup) << startup.error();
+    const int forms = startup->index_of("yeln_client::dfm_loader::load_dfm_forms_on_startup");
+    EXPECT_LT(startup->index_of("yeln_client::setup_scene_cameras"), forms);
+    EXPECT_LT(forms, startup->index_of("yeln_client::queue_login_screen_on_startup"));
 }

@@ -43,8 +43,8 @@ TEST(AudioSync, VolumesFollowTheOptions) {
         s.special_sfx = c.special;
         const auto got = audio_settings_for(s);
         EXPECT_FLOAT_EQ(got.bgm_volume, c.want.bgm_volume);
+        EXPECT_FLOAT_EQ(got.ambient_volume, c.want.ambient_volume);
         EXPECT_FLOAT_EQ(got.sfx_volume, c.want.sfx_volume);
-        EXPECT_FLOAT_EQ(got.effect_sfx_volume, c.want.effect_sfx_volume);
     }
 }
 
@@ -53,13 +53,14 @@ TEST(AudioSync, WritesOnlyWhenTheChangeCounterMoves) {
     option_plus::DfmOptionPlusState options;
     options.settings.bgm_volume = 20;
     app.insert_resource(options);
-    app.insert_resource(scene_audio::AudioSettings{.bgm_volume = 9.0f});
+    app.insert_resource(scene_audio::AudioSettings{.bgm_volume = 9.0f, .muted = true});
     app.init_resource<ChangeCount>();
     app.add_systems(engine::Update,
                     engine::chain(sync_audio_settings_from_options, count_changes<scene_audio::AudioSettings>));
     auto& w = app.world();
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.update());
     EXPECT_FLOAT_EQ(w.get_resource<scene_audio::AudioSettings>()->bgm_volume, 0.2f);  // the first run applies
+    EXPECT_TRUE(w.get_resource<scene_audio::AudioSettings>()->muted);                // which the options never touch
     EXPECT_EQ(w.get_resource<ChangeCount>()->n, 1);
 
     // Settings changed behind an unchanged counter are not picked up ...

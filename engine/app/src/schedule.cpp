@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <map>
 #include <queue>
 #include <set>
 
@@ -50,6 +51,51 @@ std::optional<bool> run_system(SystemBase& system, World& world) {
         meta.commands = CommandQueue{};
     }
     return answer;
+}
+
+std::string detail::tidy_function_name(std::string_view name) {
+    std::string out(name);
+    constexpr std::string_view gcc_anonymous = "{anonymous}";
+    for (auto at = out.find(gcc_anonymous); at != std::string::npos; at = out.find(gcc_anonymous, at))
+        out.replace(at, gcc_anonymous.size(), "(anonymous namespace)");
+    return out;
+}
+
+detail::CombinedCondition::CombinedCondition(ConditionOp op, std::vector<std::unique_ptr<SystemBase>> parts)
+    : op_(op), parts_(std::move(parts)) {
+    std::string_view word = op == ConditionOp::Not ? "not" : op == ConditionOp::And ? "and" : "or";
+    std::string name = fmt::format("{}(", word);
+    for (std::size_t i = 0; i < parts_.size(); ++i) name += (i ? ", " : "") + parts_[i]->name();
+    meta_.name = name + ")";
+}
+
+std::expected<bool, std::string> detail::CombinedCondition::call(World& world) {
+    std::size_t yes = 0;
+    for (auto& p : parts_) {
+        auto answer = run_system(*p, world);
+        if (answer && *answer) ++yes;
+    }
+    switch (op_) {
+        case ConditionOp::Not: return yes == 0;
+        case ConditionOp::And: return yes == parts_.size();
+        case ConditionOp::Or: return yes > 0;
+    }
+    return false;
+}
+
+Condition detail::combine(ConditionOp op, std::vector<Condition> parts) {
+    return Condition(Condition::FactoryTag{}, [op, parts = std::move(parts)]() -> std::unique_ptr<SystemBase> {
+        std::vector<std::unique_ptr<SystemBase>> made;
+        for (const auto& p : parts) made.push_back(p.instantiate());
+        return std::make_unique<CombinedCondition>(op, std::move(made));
+    });
+}
+
+OrderTarget SystemConfigs::target() const {
+    if (nodes_.empty()) return {};
+    const auto& system = *nodes_.front().system;
+    // A function is matched by its address; a callable by its name.
+    return OrderTarget{false, system.key(), 0, system.name()};
 }
 
 void Schedule::add(SystemConfigs&& configs) {
@@ -101,9 +147,27 @@ Result Schedule::build() {
         std::vector<std::size_t> out;
         for (std::size_t i = 0; i < n; ++i) {
             const auto& e = entries_[i];
-            if (t.is_set ? std::find(e.all_sets.begin(), e.all_sets.end(), t.set) != e.all_sets.end()
-                         : (t.system && e.node.system->key() == t.system))
-                out.push_back(i);
+            bool hit = false;
+            if (t.is_set)
+                hit = std::find(e.all_sets.begin(), e.all_sets.end(), t.set) != e.all_sets.end();
+            else if (t.system)
+                hit = e.node.system->key() == t.system;
+            else
+                hit = !t.name.empty() && e.node.system->name() == t.name;
+            if (hit) out.push_back(i);
+        }
+        return out;
+    };
+    // A target that matches nothing is most likely a typo or a system of
+    // another schedule; only optional targets may be absent.
+    std::vector<std::string> unmatched;
+    auto targets = [&](const OrderTarget& t, const std::string& who, std::string_view relation) {
+        auto out = members(t);
+        if (out.empty() && !t.optional) {
+            std::string what = t.is_set ? fmt::format("set {}", t.name)
+                                        : (t.name.empty() ? detail::function_name(t.system) : t.name);
+            unmatched.push_back(fmt::format("{} is ordered {} {}, which is not in schedule {}", who, relation, what,
+                                            label_.name));
         }
         return out;
     };
@@ -117,21 +181,39 @@ Result Schedule::build() {
     };
     for (auto [a, b] : edges_) edge(a, b);
     for (std::size_t i = 0; i < n; ++i) {
+        const auto& who = entries_[i].node.system->name();
         for (const auto& t : entries_[i].node.before)
-            for (auto j : members(t)) edge(i, j);
+            for (auto j : targets(t, who, "before")) edge(i, j);
         for (const auto& t : entries_[i].node.after)
-            for (auto j : members(t)) edge(j, i);
+            for (auto j : targets(t, who, "after")) edge(j, i);
     }
     for (auto& [key, s] : sets_) {
         OrderTarget self{true, nullptr, key, s.name};
         auto own = members(self);
+        // A set without members here orders nothing, whatever it names.
+        if (own.empty()) continue;
+        const auto who = fmt::format("set {}", s.name);
         for (const auto& t : s.before)
-            for (auto j : members(t))
+            for (auto j : targets(t, who, "before"))
                 for (auto m : own) edge(m, j);
         for (const auto& t : s.after)
-            for (auto j : members(t))
+            for (auto j : targets(t, who, "after"))
                 for (auto m : own) edge(j, m);
     }
+    if (!unmatched.empty()) {
+        error_.clear();
+        for (const auto& u : unmatched) error_ += (error_.empty() ? "" : "; ") + u;
+        order_.clear();
+        return std::unexpected(error_);
+    }
+
+    // Names identify systems in warnings, inspection and probes.
+    std::map<std::string_view, int> names;
+    for (const auto& e : entries_) ++names[e.node.system->name()];
+    for (const auto& [name, count] : names)
+        if (count > 1)
+            log::warn(TARGET, "[ECS] schedule {} has {} systems named {}; name them apart with engine::named",
+                      label_.name, count, name);
 
     // Kahn's algorithm, always taking the earliest registered ready system.
     order_.clear();

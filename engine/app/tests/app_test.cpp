@@ -161,6 +161,37 @@ void report_ping(engine::ResMut<Trace> t) {
     t.write().lines.push_back("ping changed");
 }
 
+struct Blob {
+    int n = 0;
+};
+struct BlobTally {
+    std::size_t added = 0, unused = 0, removed = 0;
+};
+// Keeps this frame's hundred blobs and lets last frame's go.
+void churn_blobs(engine::ResMut<engine::Assets<Blob>> blobs, engine::Local<std::vector<engine::Handle<Blob>>> held) {
+    held->clear();
+    for (int i = 0; i < 100; ++i) held->push_back(blobs.write().add(Blob{i}));
+}
+void tally_blobs(engine::MessageReader<engine::AssetEvent<Blob>> events, engine::ResMut<BlobTally> tally) {
+    for (const auto& e : events.read()) {
+        auto& t = tally.write();
+        if (e.kind == engine::AssetEventKind::Added) ++t.added;
+        if (e.kind == engine::AssetEventKind::Unused) ++t.unused;
+        if (e.kind == engine::AssetEventKind::Removed) ++t.removed;
+    }
+}
+
+struct Session {
+    int visits = 0;
+};
+void count_visit(engine::ResMut<Session> s, engine::ResMut<Trace> t) {
+    s.write().visits += 1;
+    t.write().lines.push_back(fmt::format("visit {}", s->visits));
+}
+void leave_game(engine::ResOpt<Session> s, engine::ResMut<Trace> t) {
+    t.write().lines.push_back(s ? "leaving with session" : "leaving without session");
+}
+
 void plugin_one(engine::App& app) {
     app.init_resource<Trace>();
 }
@@ -220,9 +251,22 @@ TEST(Schedule, OrderFollowsConstraintsThenRegistration) {
              a.add_systems(engine::Update, sys_b);
          },
          {"b", "a"}},
-        {"unknown target ignored",
-         [](engine::App& a) { a.add_systems(engine::Update, engine::system(sys_a).after(sys_d)); },
+        {"absent optional target",
+         [](engine::App& a) {
+             a.add_systems(engine::Update, engine::system(sys_a).after(engine::optional_target(sys_d)));
+         },
          {"a"}},
+        {"present optional target",
+         [](engine::App& a) {
+             a.add_systems(engine::Update, engine::system(sys_a).after(engine::optional_target(sys_b)), sys_b);
+         },
+         {"b", "a"}},
+        {"a named callable as target",
+         [](engine::App& a) {
+             a.add_systems(engine::Update, engine::system(sys_a).after(engine::named("late b", sys_b)),
+                           engine::named("late b", sys_b));
+         },
+         {"b", "a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +276,46 @@ TEST(Schedule, OrderFollowsConstraintsThenRegistration) {
         ASSERT_TRUE(app.update());
         EXPECT_EQ(trace(app), c.expected);
     }
+}
+
+TEST(Schedule, TargetsThatMatchNothingAreAStartupErrorNamingBothSides) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::App&)> setup;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"a system of another schedule",
+         [](engine::App& a) {
+             a.add_systems(engine::PostUpdate, sys_b);
+             a.add_systems(engine::Update, engine::system(sys_a).after(sys_b));
+         },
+         {"app_test::sys_a is ordered after app_test::sys_b, which is not in schedule Update"}},
+        {"a set without members",
+         [](engine::App& a) { a.add_systems(engine::Update, engine::system(sys_a).before(engine::set<Render>())); },
+         {"app_test::sys_a is ordered before set app_test::Render"}},
+        {"a configured set's target",
+         [](engine::App& a) {
+             a.configure_sets(engine::Update, engine::set<Physics>().after(sys_c));
+             a.add_systems(engine::Update, engine::system(sys_a).in_set<Physics>());
+         },
+         {"set app_test::Physics is ordered after app_test::sys_c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::log::Capture cap;
+        engine::App app;
+        app.init_resource<Trace>();
+        c.setup(app);
+        auto r = app.update();
+        ASSERT_FALSE(r);
+        for (const auto& part : c.parts) EXPECT_THAT(r.error(), testing::HasSubstr(part));
+        EXPECT_TRUE(trace(app).empty()) << "nothing runs";
+    }
+    // A set configured with targets but without members orders nothing: no error.
+    engine::App app;
+    app.configure_sets(engine::Update, engine::set<Physics>().after(sys_c));
+    EXPECT_TRUE(app.build());
 }
 
 TEST(Schedule, CycleIsAStartupErrorNamingTheSystems) {
@@ -284,6 +368,35 @@ TEST(Conditions, GateSystemsAndSets) {
     EXPECT_THAT(trace(app), testing::ElementsAre("a", "b", "c"));
     app.update();  // message consumed, resource unchanged since; predicate now true
     EXPECT_THAT(trace(app), testing::ElementsAre("a", "b", "c", "a", "d"));
+}
+
+TEST(Conditions, NotAndOrEvaluateEveryPart) {
+    engine::App app;
+    app.init_resource<Trace>().add_messages<Ping, Blob>();
+    using engine::on_message;
+    using engine::resource_changed;
+    using engine::resource_exists;
+    app.add_systems(engine::Update,
+                    engine::system(sys_a).run_if(engine::not_(resource_exists<Score>())),
+                    engine::system(sys_b).run_if(engine::and_(resource_exists<Score>(), on_message<Ping>())),
+                    engine::system(sys_c).run_if(engine::or_(on_message<Ping>(), resource_changed<Score>(),
+                                                             on_message<Blob>())));
+    auto frame = [&](bool ping, bool score) {
+        if (ping) app.world().get_resource_mut<engine::Messages<Ping>>()->write(Ping{});
+        if (score) app.world().insert_resource(Score{1});
+        app.world().get_resource_mut<Trace>()->lines.clear();
+        app.update();
+        return trace(app);
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(frame(false, false), V{"a"});
+    EXPECT_EQ(frame(true, true), (V{"b", "c"}));
+    // Had or_ stopped at its first true part, resource_changed would see the
+    // insertion only now.
+    EXPECT_EQ(frame(false, false), V{});
+    EXPECT_EQ(frame(false, true), V{"c"});
+    EXPECT_EQ(frame(true, false), (V{"b", "c"}));
+    ASSERT_TRUE(app.world().contains_resource<engine::Messages<Blob>>());
 }
 
 TEST(Commands, VisibleToTheNextSystemAndLinkOfAChain) {
@@ -373,6 +486,29 @@ TEST(ChangeDetection, ReadingThroughMutAndResMutMarksNothing) {
                                                  "pos 0 marker 0", "pos 0 marker 0"));
 }
 
+TEST(Assets, UpkeepFreesAndPublishesEveryFrameSoNothingPilesUp) {
+    engine::App app;
+    app.init_asset<Blob>().init_asset<Blob>().init_resource<BlobTally>();
+    app.add_systems(engine::Update, churn_blobs);
+    app.add_systems(engine::Last, engine::system(tally_blobs).after(engine::set<engine::AssetSystems>()));
+    for (int frame = 0; frame < 100; ++frame) app.update();
+    const auto& store = *app.world().get_resource<engine::Assets<Blob>>();
+    // 10,000 blobs came and went: only the last frame's hundred are left, and
+    // the events live in messages of the last two frames.
+    EXPECT_EQ(store.len(), 100u);
+    EXPECT_EQ(store.pending_events(), 0u);
+    EXPECT_LE(app.world().get_resource<engine::Messages<engine::AssetEvent<Blob>>>()->len(), 600u);
+    const auto& tally = *app.world().get_resource<BlobTally>();
+    EXPECT_EQ(tally.added, 10000u);
+    EXPECT_EQ(tally.unused, 9900u);
+    EXPECT_EQ(tally.removed, 9900u);
+    auto info = app.schedule_info(engine::Last);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::count_if(info->systems.begin(), info->systems.end(),
+                            [](const auto& s) { return s.name.starts_with("engine::asset_upkeep<"); }),
+              1);
+}
+
 TEST(Params, BundlesAndLocalsKeepPerSystemState) {
     engine::App app;
     app.init_resource<Trace>();
@@ -401,6 +537,26 @@ TEST(States, EnterExitTransitionAndScopedDespawn) {
     EXPECT_THAT(trace(app), testing::ElementsAre("enter login", "exit login, now 1", "login->game",
                                                  "enter game, 0 markers 0 pos, ping 2 left", "in game"));
     EXPECT_EQ(*app.world().get_resource<engine::State<Screen>>(), Screen::Game);
+}
+
+TEST(States, ScopedResourcesLiveOnlyWhileTheirStateLasts) {
+    engine::App app;
+    app.init_resource<Trace>().init_state<Screen>().init_state_scoped_resource<Session>(Screen::Game);
+    app.add_systems(engine::OnEnter{Screen::Game}, count_visit);
+    app.add_systems(engine::OnExit{Screen::Game}, leave_game);
+    auto go = [&](Screen s) {
+        app.world().get_resource_mut<engine::NextState<Screen>>()->set(s);
+        app.update();
+    };
+    auto has_session = [&] { return app.world().contains_resource<Session>(); };
+    app.update();
+    EXPECT_FALSE(has_session());
+    go(Screen::Game);
+    EXPECT_TRUE(has_session());
+    go(Screen::Credits);
+    EXPECT_FALSE(has_session());
+    go(Screen::Game);  // a fresh one: the count starts over
+    EXPECT_THAT(trace(app), testing::ElementsAre("visit 1", "leaving with session", "visit 1"));
 }
 
 TEST(Plugins, SameTwiceIsAStartupError) {
@@ -456,6 +612,34 @@ TEST(Names, TakenFromTheFunctionWhateverItsLinkage) {
     EXPECT_EQ(engine::make_system(hidden_system)->name(), "(anonymous namespace)::hidden_system");
     EXPECT_THAT(engine::make_system(static_system)->name(), testing::EndsWith("static_system"));
     EXPECT_EQ(engine::make_system(app_test::fails_with_error)->name(), "app_test::fails_with_error");
-    EXPECT_EQ(engine::make_system([] {})->name(), "lambda");
+    // Callables are named by their type; engine::named names them outright.
+    EXPECT_THAT(engine::make_system([] {})->name(), testing::HasSubstr("lambda"));
+    EXPECT_EQ(engine::named("tidy up", [] {}).nodes().front().system->name(), "tidy up");
+}
+
+TEST(Names, TakenAtCompileTimeWithoutTheSymbolTable) {
+    auto name_of = [](engine::SystemConfigs c) { return c.nodes().front().system->name(); };
+    EXPECT_EQ(name_of(engine::system<app_test::sys_a>()), "app_test::sys_a");
+    EXPECT_EQ(name_of(engine::system<hidden_system>()), "(anonymous namespace)::hidden_system");
+    EXPECT_EQ(name_of(engine::system<static_system>()), "(anonymous namespace)::static_system");
+    // Ordering still matches by function, whichever way a system was named.
+    engine::App app;
+    app.init_resource<Trace>();
+    app.add_systems(engine::Update, engine::system<app_test::sys_a>().after(app_test::sys_b),
+                    engine::system(app_test::sys_b));
+    ASSERT_TRUE(app.update());
+    EXPECT_THAT(trace(app), testing::ElementsAre("b", "a"));
+}
+
+TEST(Names, DuplicatesInOneScheduleAreWarnedAbout) {
+    engine::log::Capture cap;
+    engine::App app;
+    app.init_resource<Trace>();
+    app.add_systems(engine::Update, app_test::sys_a, engine::named("app_test::sys_a", app_test::sys_b),
+                    engine::named("solo", app_test::sys_c));
+    app.add_systems(engine::PostUpdate, app_test::sys_c);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(cap.count_containing("schedule Update has 2 systems named app_test::sys_a"), 1u);
+    EXPECT_EQ(cap.count_containing("systems named"), 1u);
 }
 }  // namespace

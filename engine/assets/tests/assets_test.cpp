@@ -144,6 +144,24 @@ TEST(Assets, FixedHandlesLiveUntilRemoved) {
     EXPECT_EQ(assets.ids(), std::vector<AssetId<Mesh>>{other.id()});
 }
 
+TEST(Assets, IterationWalksStoredAssetsInIdOrder) {
+    Assets<Mesh> assets;
+    EXPECT_TRUE(assets.begin() == assets.end());
+    const auto fixed = Handle<Mesh>::fixed(7u);
+    ASSERT_TRUE(assets.insert(fixed, Mesh{"fixed"}).has_value());
+    auto a = assets.add(Mesh{"a"});
+    auto gone = assets.add(Mesh{"gone"});
+    auto b = assets.add(Mesh{"b"});
+    auto empty = assets.reserve_handle();  // a slot without a value is skipped
+    assets.remove(gone);
+    std::vector<std::pair<AssetId<Mesh>, std::string>> seen;
+    for (auto [id, mesh] : assets) seen.emplace_back(id, mesh.name);
+    const std::vector<std::pair<AssetId<Mesh>, std::string>> expected = {
+        {a.id(), "a"}, {b.id(), "b"}, {fixed.id(), "fixed"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(assets.ids(), (std::vector<AssetId<Mesh>>{a.id(), b.id(), fixed.id()}));
+}
+
 TEST(Assets, ReservedSlotsAndExtraStrongHandles) {
     Assets<Mesh> assets;
     auto reserved = assets.reserve_handle();

@@ -389,7 +389,6 @@ void advance_audio(World& world) {
     }
     const auto* time = world.get_resource<Time<>>();
     backend->advance(time ? std::max(0.0, time->delta_secs_f64()) : 0.0);
-    if (auto* sources = world.get_resource_mut_untracked<Assets<AudioSource>>()) sources->update();
 }
 
 void cleanup_finished_audio(World& world) {
@@ -414,7 +413,7 @@ void AudioPlugin::build(App& app) {
         auto made = make_backend(backend);
         app.insert_resource(AudioOutput{made->kind, made});
     }
-    app.init_resource<Assets<AudioSource>>()
+    app.init_asset<AudioSource>()
         .init_resource<GlobalVolume>()
         .add_systems(PostUpdate, chain(play_queued_audio, advance_audio, cleanup_finished_audio)
                                      .in_set<AudioSystems>());

@@ -294,6 +294,15 @@ bool World::despawn(Entity root) {
     return true;
 }
 
+bool World::despawn_descendants(Entity e) {
+    if (!is_alive(e)) return false;
+    // Copied: each despawn detaches its child from the list.
+    auto kids = children(e);
+    std::vector<Entity> doomed(kids.begin(), kids.end());
+    for (auto c : doomed) despawn(c);
+    return true;
+}
+
 std::optional<Entity> World::clone_one(Entity e, std::optional<Entity> new_parent) {
     if (!is_alive(e)) return std::nullopt;
     Entity copy = alloc_entity();

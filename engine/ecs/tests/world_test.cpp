@@ -125,6 +125,43 @@ TEST(Query, DisjointMutableQueriesAndOptionalWrites) {
     EXPECT_THAT(changed, testing::ElementsAre(plain));
 }
 
+TEST(Query, OrAloneWalksTheUnionInSpawnOrder) {
+    World w;
+    Entity a = w.spawn(Vel{1});
+    Entity b = w.spawn(Tag{});
+    Entity both = w.spawn(Tag{}, Vel{2});
+    Entity neither = w.spawn(Pos{});
+    Entity c = w.spawn(Other{});
+    w.insert(a, Other{});  // an older entity joining a storage late keeps its place
+    w.despawn(b);
+    Entity reused = w.spawn(Tag{});  // takes b's slot but comes last
+    using Q = engine::Query<Entity, engine::Opt<const Vel&>, engine::Or<engine::With<Tag>, engine::With<Other>>>;
+    auto q = Q(Q::init_state(w), {0, w.change_tick()});
+    std::vector<Entity> seen;
+    for (auto [e, v] : q) seen.push_back(e);
+    EXPECT_THAT(seen, testing::ElementsAre(a, both, c, reused));
+    EXPECT_TRUE(q.contains(both));
+    EXPECT_FALSE(q.contains(neither));
+    EXPECT_FALSE(q.contains(b));
+    auto got = q.get(both);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::get<1>(*got)->v, 2);
+    EXPECT_THAT((entities_of<engine::Or<engine::With<Tag>, engine::Added<Vel>>>(w)),
+                testing::ElementsAre(a, both, reused));
+}
+
+TEST(Resources, InsertIfAbsentKeepsWhatIsThere) {
+    World w;
+    EXPECT_EQ(w.insert_resource_if_absent(5), 5);
+    EXPECT_EQ(w.insert_resource_if_absent(7), 5);
+    engine::CommandQueue q;
+    engine::Commands cmd(w, q);
+    cmd.insert_resource_if_absent(std::string("first"));
+    cmd.insert_resource_if_absent(std::string("second"));
+    q.apply(w);
+    EXPECT_EQ(*w.get_resource<std::string>(), "first");
+}
+
 TEST(Query, SingleNeedsExactlyOneMatch) {
     World w;
     EXPECT_EQ(engine::query<const Pos&>(w).single().error(), engine::QuerySingleError::NoEntities);
@@ -265,6 +302,27 @@ TEST(Hierarchy, DespawnTakesTheWholeSubtreeOnly) {
     EXPECT_EQ(w.entity_count(), 0u);
 }
 
+TEST(Hierarchy, DespawnDescendantsKeepsTheEntity) {
+    World w;
+    engine::CommandQueue q;
+    engine::Commands cmd(w, q);
+    Entity root = w.spawn(Tag{});
+    Entity mid = w.spawn(engine::ChildOf{root});
+    Entity leaf = w.spawn(engine::ChildOf{mid});
+    Entity other = w.spawn(Tag{});
+    cmd.entity(root).despawn_descendants().insert(Pos{1});
+    cmd.entity(other).try_remove<Tag, Vel>();
+    q.apply(w);
+    EXPECT_TRUE(w.is_alive(root));
+    EXPECT_FALSE(w.is_alive(mid));
+    EXPECT_FALSE(w.is_alive(leaf));
+    EXPECT_TRUE(w.children(root).empty());
+    EXPECT_FALSE(w.has<engine::Children>(root));
+    EXPECT_TRUE(w.has<Pos>(root));
+    EXPECT_FALSE(w.has<Tag>(other));
+    EXPECT_EQ(w.entity_count(), 2u);
+}
+
 TEST(Hierarchy, DeepChainsNeitherRecurseNorLeak) {
     World w;
     Entity root = w.spawn(Tag{});
@@ -368,6 +426,8 @@ TEST(Commands, MissingEntitiesWarnUnlessSilent) {
         {"remove", [](engine::EntityCommands& c) { c.remove<Pos>(); }, 1},
         {"despawn", [](engine::EntityCommands& c) { c.despawn(); }, 1},
         {"try_despawn", [](engine::EntityCommands& c) { c.try_despawn(); }, 0},
+        {"try_remove", [](engine::EntityCommands& c) { c.try_remove<Pos, Vel>(); }, 0},
+        {"despawn_descendants", [](engine::EntityCommands& c) { c.despawn_descendants(); }, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -218,6 +218,8 @@ struct RenderState {
         bool valid = false;
     };
     std::unordered_map<Entity, ProjectionSize> projection_sizes;
+    // Read positions in the asset event messages.
+    std::uint64_t mesh_events = 0, image_events = 0, storage_events = 0;
     gpu::Backends backends = gpu::Backends{gpu::Backend::Gl};
     gpu::Buffer gizmo_buffer;
     std::uint64_t gizmo_capacity = 0;
@@ -387,10 +389,9 @@ std::optional<GpuMesh> upload_mesh(RenderState& rs, const Mesh& mesh) {
 }
 
 void extract_meshes(World& world, RenderState& rs, RenderStats& stats) {
-    auto* meshes = world.get_resource_mut_untracked<Assets<Mesh>>();
+    auto* meshes = world.get_resource<Assets<Mesh>>();
     if (!meshes) return;
-    meshes->update();
-    for (const auto& ev : meshes->drain_events()) {
+    for (const auto& ev : asset_events<Mesh>(world, rs.mesh_events)) {
         if (ev.kind == AssetEventKind::Modified) ++stats.modified_assets["mesh"];
         if (ev.kind == AssetEventKind::Removed) {
             rs.meshes.erase(ev.id);
@@ -450,11 +451,10 @@ std::optional<GpuImage> upload_image(gpu::Device& d, const Image& img, const gpu
 void extract_images(World& world, RenderState& rs, RenderStats& stats) {
     auto* images = world.get_resource_mut_untracked<Assets<Image>>();
     if (!images) return;
-    images->update();
     gpu::SamplerDescriptor fallback;
     if (const auto* s = world.get_resource<DefaultImageSampler>()) fallback = s->descriptor;
     std::vector<AssetId<Image>> drop_pixels;
-    for (const auto& ev : images->drain_events()) {
+    for (const auto& ev : asset_events<Image>(world, rs.image_events)) {
         if (ev.kind == AssetEventKind::Modified) {
             // Our own dropping of the CPU copy: the GPU texture stays as it is.
             const Image* img = images->get(ev.id);
@@ -492,11 +492,10 @@ void extract_images(World& world, RenderState& rs, RenderStats& stats) {
 }
 
 void extract_storage(World& world, RenderState& rs, RenderStats& stats) {
-    auto* buffers = world.get_resource_mut_untracked<Assets<ShaderStorageBuffer>>();
+    auto* buffers = world.get_resource<Assets<ShaderStorageBuffer>>();
     if (!buffers) return;
-    buffers->update();
     auto limit = rs.device->limits().max_storage_buffer_binding_size;
-    for (const auto& ev : buffers->drain_events()) {
+    for (const auto& ev : asset_events<ShaderStorageBuffer>(world, rs.storage_events)) {
         if (ev.kind == AssetEventKind::Modified) ++stats.modified_assets["storage buffer"];
         if (ev.kind == AssetEventKind::Removed) {
             if (rs.storage.erase(ev.id)) ++rs.resource_epoch;
@@ -1332,15 +1331,16 @@ void add_shader_module(World& world, std::string name, std::string source) {
 void RenderPlugin::build(App& app) {
     app.world().init_resource<RenderState>().backends = backends;
     app.init_resource<RenderState>()
-        .init_resource<Assets<Mesh>>()
-        .init_resource<Assets<Image>>()
-        .init_resource<Assets<ShaderStorageBuffer>>()
+        .init_asset<Mesh>()
+        .init_asset<Image>()
+        .init_asset<ShaderStorageBuffer>()
         .init_resource<DefaultImageSampler>()
         .init_resource<ClearColor>()
         .init_resource<AmbientLight>()
         .init_resource<RenderStats>()
         .init_resource<Gizmos>()
         .add_plugins(MaterialPlugin<StandardMaterial>{})
+        .configure_sets(Last, set<RenderSystems>().after(set<AssetSystems>()))
         .add_systems(Last, system(render_frame).in_set<RenderSystems>());
 }
 

@@ -141,7 +141,9 @@ TEST(ComputeTaskPool, NestedScopesAndLateSpawnDoNotDeadlock) {
 
 TEST(AsyncComputeTaskPool, PollUntilFinishedThenTake) {
     for (std::size_t threads : THREAD_COUNTS) {
-        AsyncComputeTaskPool pool(threads);
+        // Spawned through a const reference, as a system holding the pool as
+        // a read-only resource does.
+        const AsyncComputeTaskPool pool(threads);
         std::promise<void> gate;
         auto opened = gate.get_future().share();
         auto task = pool.spawn([opened, threads] {

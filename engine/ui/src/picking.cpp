@@ -220,7 +220,7 @@ void build_ui_picking(App& app) {
         .add_message<PointerRelease>()
         .add_message<PointerDrag>()
         .add_message<PointerDragEnd>()
-        .configure_sets(PreUpdate, set<UiSystems::Focus>().after(set<InputSystems>()))
+        .configure_sets(PreUpdate, set<UiSystems::Focus>().after(optional_target(set<InputSystems>())))
         .add_systems(PreUpdate, system(ui_focus_system).in_set<UiSystems::Focus>());
 }
 }  // namespace detail

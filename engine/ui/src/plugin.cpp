@@ -61,7 +61,7 @@ UiClipRect UiClipRect::intersect(const UiClipRect& o) const {
 }
 
 void UiPlugin::build(App& app) {
-    app.init_resource<Assets<text::Font>>().init_resource<text::FontAtlasSet>().init_resource<UiScale>();
+    app.init_asset<text::Font>().init_resource<text::FontAtlasSet>().init_resource<UiScale>();
     if (!app.world().get_resource<UiDefaultFonts>()) {
         auto& fonts = app.world().init_resource<Assets<text::Font>>();
         UiDefaultFonts d;

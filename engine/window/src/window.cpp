@@ -94,7 +94,7 @@ void WindowPlugin::build(App& app) {
                                     Local<HadWindows> had, MessageWriter<AppExit> exit) {
                             exit_when_closed(condition, windows, primaries, had, exit);
                         })
-                      .after(engine::close_when_requested));
+                      .after(optional_target(engine::close_when_requested)));
     }
     if (backend != WindowBackend::None) {
         if (!detail::install_sdl_backend(app, backend == WindowBackend::Offscreen))

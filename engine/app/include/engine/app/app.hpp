@@ -4,6 +4,7 @@
 // headless; run() hands over to the runner, or runs one frame without one.
 
 #include "engine/app/observer.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/world.hpp"
@@ -24,6 +25,29 @@ struct AppExit {
     static AppExit success() { return AppExit{0}; }
     static AppExit error(int code = 1) { return AppExit{code}; }
 };
+
+// The upkeep of every store registered with App::init_asset, in Last.
+// Whatever reads this frame's asset events there (the renderer) runs after it.
+struct AssetSystems {};
+
+namespace detail {
+// Frees the assets whose handles are gone and publishes the store's events.
+template <class T>
+void asset_upkeep(ResMut<Assets<T>> assets, MessageWriter<AssetEvent<T>> out) {
+    auto& store = assets.bypass_change_detection();
+    store.update();
+    if (store.pending_events() == 0) return;
+    assets.set_changed();
+    for (const auto& e : store.drain_events()) out.write(e);
+}
+}  // namespace detail
+
+// The AssetEvent<T> published since `cursor`, for exclusive systems that keep
+// their own cursor (a system takes MessageReader<AssetEvent<T>> instead).
+template <class T>
+MessageCursorRange<AssetEvent<T>> asset_events(const World& world, std::uint64_t& cursor) {
+    return MessageCursorRange<AssetEvent<T>>(world.get_resource<Messages<AssetEvent<T>>>(), &cursor);
+}
 
 class App {
   public:
@@ -65,6 +89,12 @@ class App {
         world_.insert_resource<std::decay_t<T>>(std::forward<T>(value));
         return *this;
     }
+    // Inserts only when absent (what init_resource does with a default).
+    template <class T>
+    App& insert_resource_if_absent(T&& value) {
+        world_.insert_resource_if_absent(std::forward<T>(value));
+        return *this;
+    }
 
     // Registers Messages<T> and its per-frame update; a second call is harmless.
     template <class T>
@@ -85,6 +115,25 @@ class App {
         return *this;
     }
 
+    // Assets<T> with its upkeep: every frame, in Last (set AssetSystems), the
+    // assets whose last handle is gone are freed and the store's events are
+    // published as AssetEvent<T> messages. A second call is harmless.
+    template <class T>
+    App& init_asset() {
+        world_.init_resource<Assets<T>>();
+        add_message<AssetEvent<T>>();
+        if (asset_types_.insert(type_id<T>()).second)
+            add_systems(Last, named(fmt::format("engine::asset_upkeep<{}>", type_name<T>()), &detail::asset_upkeep<T>)
+                                  .template in_set<AssetSystems>());
+        return *this;
+    }
+
+    template <class... T>
+    App& add_messages() {
+        (add_message<T>(), ...);
+        return *this;
+    }
+
     // State<S> starts at S{} (or `initial`); OnEnter of it runs in the first frame.
     template <class S>
     App& init_state() {
@@ -98,6 +147,16 @@ class App {
             add_systems(StateTransition,
                         named(fmt::format("engine::apply_state_transition<{}>", type_name<S>()),
                               &apply_state_transition<S>));
+        return *this;
+    }
+
+    // R lives only while `state` lasts: made (when absent) on entering it,
+    // before its OnEnter systems, and removed on leaving it, after its OnExit
+    // systems, so each visit starts afresh.
+    template <class R, class S>
+    App& init_state_scoped_resource(S state) {
+        world_.init_resource<detail::StateScopedResources<S>>().entries.push_back(
+            {state, [](World& w) { w.init_resource<R>(); }, [](World& w) { w.remove_resource<R>(); }});
         return *this;
     }
 
@@ -144,6 +203,7 @@ class App {
     std::set<std::pair<bool, std::uintptr_t>> plugins_;
     std::set<std::size_t> message_types_;
     std::set<std::size_t> state_types_;
+    std::set<std::size_t> asset_types_;
     std::vector<std::function<void(World&)>> message_updates_;
     std::vector<std::string> errors_;
     std::function<int(App&)> runner_;

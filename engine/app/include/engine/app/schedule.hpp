@@ -59,9 +59,43 @@ class Condition {
 
     std::unique_ptr<SystemBase> instantiate() const { return make_(); }
 
+    struct FactoryTag {};
+    Condition(FactoryTag, std::function<std::unique_ptr<SystemBase>()> make) : make_(std::move(make)) {}
+
   private:
     std::function<std::unique_ptr<SystemBase>()> make_;
 };
+
+namespace detail {
+enum class ConditionOp { Not, And, Or };
+// Conditions combined: every part is evaluated, without short cuts, so each
+// keeps its own view (message cursors, change ticks) current.
+class CombinedCondition final : public SystemBase {
+  public:
+    CombinedCondition(ConditionOp op, std::vector<std::unique_ptr<SystemBase>> parts);
+    void initialize(World&) override { initialized = true; }
+    std::string_view missing(World&) override { return ""; }
+    std::expected<bool, std::string> call(World& world) override;
+
+  private:
+    ConditionOp op_;
+    std::vector<std::unique_ptr<SystemBase>> parts_;
+};
+Condition combine(ConditionOp op, std::vector<Condition> parts);
+}  // namespace detail
+
+// Run-condition logic. A part whose resources are missing counts as false.
+inline Condition not_(Condition c) {
+    return detail::combine(detail::ConditionOp::Not, {std::move(c)});
+}
+template <class... C>
+Condition and_(Condition a, Condition b, C... more) {
+    return detail::combine(detail::ConditionOp::And, {std::move(a), std::move(b), Condition(std::move(more))...});
+}
+template <class... C>
+Condition or_(Condition a, Condition b, C... more) {
+    return detail::combine(detail::ConditionOp::Or, {std::move(a), std::move(b), Condition(std::move(more))...});
+}
 
 template <class T>
 Condition resource_exists() {
@@ -86,20 +120,33 @@ Condition on_message() {
         fmt::format("on_message<{}>", type_name<T>()));
 }
 
+// What before/after name: a system (by its function) or a set. A target that
+// matches nothing in the schedule is a build error unless it is optional.
 struct OrderTarget {
     bool is_set = false;
     const void* system = nullptr;
     std::size_t set = 0;
-    std::string name;
+    std::string name;  // empty for a function: looked up only for an error
+    bool optional = false;
 };
 
 namespace detail {
 template <class R, class... A>
 OrderTarget order_target(R (*f)(A...)) {
-    auto key = reinterpret_cast<const void*>(f);
-    return OrderTarget{false, key, 0, function_name(key)};
+    return OrderTarget{false, reinterpret_cast<const void*>(f), 0, {}};
+}
+inline OrderTarget order_target(OrderTarget t) {
+    return t;
 }
 }  // namespace detail
+
+class SetConfigs;
+class SystemConfigs;
+
+// An ordering target that may be absent (a system of a plugin that is not
+// added): it orders when present and is no error when not.
+template <class X>
+OrderTarget optional_target(X&& x);
 
 // A set type S, for configure_sets and as an ordering target.
 class SetConfigs {
@@ -133,6 +180,8 @@ class SetConfigs {
     template <class X>
     static OrderTarget target_of(X&& x) {
         if constexpr (std::is_same_v<std::remove_cvref_t<X>, SetConfigs>)
+            return x.target();
+        else if constexpr (std::is_same_v<std::remove_cvref_t<X>, SystemConfigs>)
             return x.target();
         else
             return detail::order_target(x);
@@ -203,6 +252,9 @@ class SystemConfigs {
     // Member a runs before member b.
     void add_edge(std::size_t a, std::size_t b) { edges_.emplace_back(a, b); }
 
+    // This one system as an ordering target (system<f>() names it at compile time).
+    OrderTarget target() const;
+
     std::vector<Node>& nodes() { return nodes_; }
     const std::vector<std::pair<std::size_t, std::size_t>>& edges() const { return edges_; }
 
@@ -223,6 +275,19 @@ SystemConfigs into_configs(F&& f) {
 template <class F>
 SystemConfigs system(F&& f) {
     return into_configs(std::forward<F>(f));
+}
+// The same, named at compile time from the function itself, so the name
+// needs no symbol table (stripped and Windows builds keep it).
+template <auto F>
+SystemConfigs system() {
+    return SystemConfigs(make_system(F, detail::tidy_function_name(detail::function_name_of<F>())));
+}
+
+template <class X>
+OrderTarget optional_target(X&& x) {
+    OrderTarget t = SetConfigs::target_of(std::forward<X>(x));
+    t.optional = true;
+    return t;
 }
 // A system with a chosen name (useful for callables).
 template <class F>

@@ -1,8 +1,9 @@
 #pragma once
 // States: State<S> holds the current value, NextState<S> a requested one. A
 // request is applied in the next StateTransition, in this order: State
-// changes; OnExit(old) runs; DespawnOnExit(old) entities go; OnTransition{old,
-// new} runs; DespawnOnEnter(new) entities go; OnEnter(new) runs. Requesting
+// changes; OnExit(old) runs; DespawnOnExit(old) entities and old's scoped
+// resources go; OnTransition{old, new} runs; DespawnOnEnter(new) entities go;
+// new's scoped resources are made; OnEnter(new) runs. Requesting
 // the current state does nothing. The first frame enters the initial state.
 
 #include "engine/app/schedule.hpp"
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -102,6 +104,31 @@ Condition in_state(S value) {
 }
 
 namespace detail {
+// Resources that exist only while a state lasts: made (when absent) as the
+// state is entered, before its OnEnter, and removed as it is left, after its
+// OnExit, next to the DespawnOnExit entities.
+template <class S>
+struct StateScopedResources {
+    struct Entry {
+        S state;
+        std::function<void(World&)> enter, exit;
+    };
+    std::vector<Entry> entries;
+};
+
+template <class S>
+void enter_scoped_resources(World& world, S state) {
+    if (auto* scoped = world.get_resource<StateScopedResources<S>>())
+        for (const auto& e : scoped->entries)
+            if (e.state == state) e.enter(world);
+}
+template <class S>
+void exit_scoped_resources(World& world, S state) {
+    if (auto* scoped = world.get_resource<StateScopedResources<S>>())
+        for (const auto& e : scoped->entries)
+            if (e.state == state) e.exit(world);
+}
+
 template <class Marker, class S>
 void despawn_scoped(World& world, S state) {
     std::vector<Entity> doomed;
@@ -121,6 +148,7 @@ void apply_state_transition(World& world, Local<bool> entered) {
         *entered = true;
         S initial = current->value_;
         detail::despawn_scoped<DespawnOnEnter<S>>(world, initial);
+        detail::enter_scoped_resources(world, initial);
         run_schedule(world, to_schedule_label(OnEnter<S>{initial}));
         return;
     }
@@ -132,8 +160,10 @@ void apply_state_transition(World& world, Local<bool> entered) {
     world.get_resource_mut<State<S>>()->value_ = to;
     run_schedule(world, to_schedule_label(OnExit<S>{from}));
     detail::despawn_scoped<DespawnOnExit<S>>(world, from);
+    detail::exit_scoped_resources(world, from);
     run_schedule(world, to_schedule_label(OnTransition<S>{from, to}));
     detail::despawn_scoped<DespawnOnEnter<S>>(world, to);
+    detail::enter_scoped_resources(world, to);
     run_schedule(world, to_schedule_label(OnEnter<S>{to}));
 }
 

@@ -41,6 +41,31 @@ struct fn_traits<R (C::*)(A...)> : fn_traits<R (*)(A...)> {};
 template <class R, class C, class... A>
 struct fn_traits<R (C::*)(A...) const noexcept> : fn_traits<R (*)(A...)> {};
 
+// The name of a function given as a template argument, from the compiler's
+// own text of it: "ns::fn", with no symbol table involved.
+template <auto F>
+constexpr std::string_view function_name_of() {
+#if defined(_MSC_VER) && !defined(__clang__)
+    std::string_view s = __FUNCSIG__;
+    constexpr std::string_view key = "function_name_of<";
+#else
+    std::string_view s = __PRETTY_FUNCTION__;
+    constexpr std::string_view key = "F = ";
+#endif
+    auto start = s.find(key);
+    if (start == std::string_view::npos) return s;
+    start += key.size();
+    if (s.compare(start, 1, "&") == 0) ++start;
+#if defined(_MSC_VER) && !defined(__clang__)
+    auto end = s.rfind(">(");
+#else
+    auto end = s.find_first_of(";]", start);
+#endif
+    return s.substr(start, end - start);
+}
+// "{anonymous}" as the symbol lookup spells it, so both agree.
+std::string tidy_function_name(std::string_view name);
+
 template <class F>
 const void* function_key(const F& f) {
     if constexpr (std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>)
@@ -123,13 +148,15 @@ class FunctionSystem<F, R, std::tuple<A...>> final : public SystemBase {
     std::optional<std::tuple<typename SystemParam<std::remove_cvref_t<A>>::State...>> states_;
 };
 
-// A system from a function or callable; the name defaults to the function's.
+// A system from a function or callable. The name defaults to the function's
+// (looked up from its address: engine::system<f>() names it at compile time
+// instead) or, for a callable, to its type's.
 template <class F>
 std::unique_ptr<SystemBase> make_system(F f, std::string name = {}) {
     using D = std::decay_t<F>;
     using Traits = detail::fn_traits<D>;
     const void* key = detail::function_key<D>(f);
-    if (name.empty()) name = key ? detail::function_name(key) : std::string("lambda");
+    if (name.empty()) name = key ? detail::function_name(key) : std::string(type_name<D>());
     return std::make_unique<FunctionSystem<D, typename Traits::ret, typename Traits::args>>(
         std::move(f), std::move(name), key);
 }

@@ -337,6 +337,9 @@ public:
         return out;
     }
 
+    // Events queued for the next drain (the app's upkeep drains every frame).
+    std::size_t pending_events() const { return events_.size(); }
+
 private:
     struct Slot {
         std::uint32_t generation = 0;
@@ -349,6 +352,56 @@ private:
         std::optional<T> value;
         bool modified_queued = false;
     };
+
+public:
+    // Every stored asset with its id, in the order of ids(); reading counts as
+    // no change. The store must not gain or lose assets while it is walked.
+    struct Entry {
+        AssetId<T> id;
+        const T& asset;
+    };
+    class iterator {
+    public:
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        Entry operator*() const {
+            if (slot_ < store_->slots_.size())
+                return Entry{AssetId<T>(AssetIndex{static_cast<std::uint32_t>(slot_), store_->slots_[slot_].generation}),
+                             *store_->slots_[slot_].value};
+            return Entry{AssetId<T>(fixed_->first), *fixed_->second.value};
+        }
+        iterator& operator++() {
+            if (slot_ < store_->slots_.size()) {
+                ++slot_;
+                settle();
+            } else {
+                ++fixed_;
+            }
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        friend bool operator==(const iterator& a, const iterator& b) {
+            return a.slot_ == b.slot_ && a.fixed_ == b.fixed_;
+        }
+
+    private:
+        friend class Assets;
+        iterator(const Assets* store, std::size_t slot, typename std::map<AssetUuid, Fixed>::const_iterator fixed)
+            : store_(store), slot_(slot), fixed_(fixed) {
+            settle();
+        }
+        void settle() {
+            while (slot_ < store_->slots_.size() && !store_->slots_[slot_].value) ++slot_;
+        }
+        const Assets* store_ = nullptr;
+        std::size_t slot_ = 0;
+        typename std::map<AssetUuid, Fixed>::const_iterator fixed_;
+    };
+    iterator begin() const { return iterator(this, 0, by_uuid_.begin()); }
+    iterator end() const { return iterator(this, slots_.size(), by_uuid_.end()); }
+
+private:
 
     AssetIndex allocate_slot() {
         if (!free_.empty()) {

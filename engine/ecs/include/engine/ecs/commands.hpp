@@ -53,6 +53,21 @@ class EntityCommands {
         });
         return *this;
     }
+    // The same, silent when the entity is gone.
+    template <class... T>
+    EntityCommands& try_remove() {
+        queue_->push([e = entity_](World& w) {
+            if (w.is_alive(e)) (w.remove<T>(e), ...);
+        });
+        return *this;
+    }
+    // Despawns the subtree under the entity and keeps the entity.
+    EntityCommands& despawn_descendants() {
+        queue_->push([e = entity_](World& w) {
+            if (!w.despawn_descendants(e)) detail::warn_missing("despawn_descendants", e);
+        });
+        return *this;
+    }
     // Despawns the entity with its subtree.
     EntityCommands& despawn() {
         queue_->push([e = entity_](World& w) {
@@ -156,6 +171,10 @@ class Commands {
     template <class T>
     void init_resource() {
         queue_->push([](World& w) { w.init_resource<T>(); });
+    }
+    template <class T>
+    void insert_resource_if_absent(T&& value) {
+        queue_->push([v = std::forward<T>(value)](World& w) mutable { w.insert_resource_if_absent(std::move(v)); });
     }
     template <class T>
     void remove_resource() {

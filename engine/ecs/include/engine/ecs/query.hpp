@@ -5,11 +5,14 @@
 
 #include "engine/ecs/world.hpp"
 
+#include <algorithm>
 #include <array>
 #include <expected>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -167,7 +170,26 @@ struct FilterTraits<Or<F...>> {
     static bool test(const State& s, Entity e, QueryTicks t) {
         return std::apply([&](const auto&... st) { return (FilterTraits<F>::test(st, e, t) || ...); }, s);
     }
+    // The entities of every alternative's storage, with their spawn order
+    // (for a query that has nothing else to walk).
+    static void collect(const State& s, std::vector<std::pair<std::uint64_t, Entity>>& out) {
+        std::apply(
+            [&](const auto&... st) {
+                auto add = [&](StorageBase* d) {
+                    for (std::size_t i = 0; i < d->slot_count(); ++i)
+                        if (d->entity_at(i) != Entity::PLACEHOLDER) out.emplace_back(d->seq_at(i), d->entity_at(i));
+                };
+                (add(FilterTraits<F>::driver(st)), ...);
+            },
+            s);
+    }
 };
+
+// An Or whose alternatives all have a storage to walk can drive a query.
+template <class F>
+struct enumerable_or : std::false_type {};
+template <class... F>
+struct enumerable_or<Or<F...>> : std::bool_constant<(FilterTraits<F>::drives && ...)> {};
 
 template <class T>
 struct is_filter : std::false_type {};
@@ -195,9 +217,14 @@ class QueryImpl;
 template <class... F, class... Fl>
 class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
     static constexpr std::size_t N = sizeof...(F);
+    static constexpr bool HAS_DRIVER = (FetchTraits<F>::drives || ...) || (FilterTraits<Fl>::drives || ...);
+    // Nothing required but an Or of required components: the union of their
+    // storages is walked, in spawn order.
+    static constexpr bool BY_UNION = !HAS_DRIVER && (enumerable_or<Fl>::value || ...);
     static_assert(N > 0, "a query needs at least one item");
-    static_assert((FetchTraits<F>::drives || ...) || (FilterTraits<Fl>::drives || ...),
-                  "a query needs a required component (const T&, Mut<T>, With, Added or Changed) to walk");
+    static_assert(HAS_DRIVER || BY_UNION,
+                  "a query needs a required component (const T&, Mut<T>, With, Added, Changed, or an Or of "
+                  "them) to walk");
 
   public:
     using State = std::tuple<std::tuple<typename FetchTraits<F>::State...>,
@@ -217,6 +244,7 @@ class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
         std::apply([&](auto&... s) { (consider(FetchTraits<F>::driver(s)), ...); }, std::get<0>(state_));
         std::apply([&](auto&... s) { (consider(FilterTraits<Fl>::driver(s)), ...); }, std::get<1>(state_));
         if (driver_) driver_->tidy();
+        if constexpr (BY_UNION) gather_union();
     }
 
     struct sentinel {};
@@ -231,6 +259,9 @@ class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
             if (q_->driver_) {
                 ents_ = q_->driver_->entity_data();
                 n_ = q_->driver_->slot_count();
+            } else if constexpr (BY_UNION) {
+                ents_ = q_->union_.data();
+                n_ = q_->union_.size();
             }
             settle();
         }
@@ -263,16 +294,12 @@ class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
 
     std::optional<Value> get(Entity e) const {
         std::array<std::uint32_t, N> slots{};
-        if (!driver_) return std::nullopt;
-        auto slot = driver_->find(e);
-        if (slot == NO_SLOT || !matches(e, slot, slots)) return std::nullopt;
+        if (!lookup(e, slots)) return std::nullopt;
         return to_value(make(e, slots));
     }
     bool contains(Entity e) const {
         std::array<std::uint32_t, N> slots{};
-        if (!driver_) return false;
-        auto slot = driver_->find(e);
-        return slot != NO_SLOT && matches(e, slot, slots);
+        return lookup(e, slots);
     }
     // Exactly one match ("the window").
     std::expected<Value, QuerySingleError> single() const {
@@ -292,6 +319,34 @@ class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
     QueryTicks ticks() const { return ticks_; }
 
   private:
+    bool lookup(Entity e, std::array<std::uint32_t, N>& slots) const {
+        if constexpr (BY_UNION) {
+            // The Or filter itself asks each alternative's storage.
+            return matches(e, NO_SLOT, slots);
+        } else {
+            if (!driver_) return false;
+            auto slot = driver_->find(e);
+            return slot != NO_SLOT && matches(e, slot, slots);
+        }
+    }
+    void gather_union() {
+        std::vector<std::pair<std::uint64_t, Entity>> found;
+        bool done = false;
+        auto take = [&]<class Filter>(const auto& st) {
+            if constexpr (enumerable_or<Filter>::value) {
+                if (!done) FilterTraits<Filter>::collect(st, found);
+                done = true;
+            }
+        };
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (take.template operator()<Fl>(std::get<I>(std::get<1>(state_))), ...);
+        }
+        (std::index_sequence_for<Fl...>{});
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        union_.reserve(found.size());
+        for (const auto& [seq, e] : found) union_.push_back(e);
+    }
     static Value to_value(Item&& item) {
         if constexpr (std::is_reference_v<Item>)
             return &item;
@@ -336,6 +391,7 @@ class QueryImpl<std::tuple<F...>, std::tuple<Fl...>> {
     State state_;
     QueryTicks ticks_;
     StorageBase* driver_ = nullptr;
+    std::vector<Entity> union_;  // only for queries walked by an Or
 };
 
 }  // namespace detail

@@ -124,6 +124,8 @@ class StorageBase {
     std::size_t slot_count() const { return entities_.size(); }
     Entity entity_at(std::size_t slot) const { return entities_[slot]; }
     const Entity* entity_data() const { return entities_.data(); }
+    // Spawn order of the entity in a slot.
+    std::uint64_t seq_at(std::size_t slot) const { return seqs_[slot]; }
     Tick added_at(std::size_t slot) const { return added_[slot]; }
     Tick changed_at(std::size_t slot) const { return changed_[slot]; }
     Tick* changed_ptr(std::size_t slot) { return &changed_[slot]; }
@@ -249,6 +251,9 @@ class World {
     }
     // Despawns the entity and its whole subtree; false when it was gone.
     bool despawn(Entity e);
+    // Despawns the subtree under the entity and keeps the entity; false when
+    // it was gone.
+    bool despawn_descendants(Entity e);
 
     template <class T>
     bool has(Entity e) const {
@@ -304,6 +309,12 @@ class World {
     template <class T>
     std::decay_t<T>& insert_resource(T&& value) {
         return insert_resource<std::decay_t<T>, T>(std::forward<T>(value));
+    }
+    // Keeps a resource that is there; otherwise inserts `value`.
+    template <class T>
+    std::decay_t<T>& insert_resource_if_absent(T&& value) {
+        if (auto* r = get_resource_mut_untracked<std::decay_t<T>>()) return *r;
+        return insert_resource<std::decay_t<T>>(std::forward<T>(value));
     }
     // Default-constructs (or builds from the world) when absent.
     template <class T>

@@ -221,6 +221,7 @@ template <class M>
 struct MaterialKeys {
     std::map<AssetId<M>, std::uint64_t> ids;
     std::uint64_t next = 1;
+    std::uint64_t events = 0;  // read position in the AssetEvent<M> messages
 
     std::uint64_t key(AssetId<M> id) {
         auto [it, fresh] = ids.try_emplace(id, next);
@@ -233,10 +234,9 @@ struct MaterialKeys {
     }
     template <class Data, class Make>
     void drain(World& world, std::vector<std::pair<std::uint64_t, std::optional<Data>>>& out, Make&& make) {
-        auto* assets = world.get_resource_mut_untracked<Assets<M>>();
+        const auto* assets = world.get_resource<Assets<M>>();
         if (!assets) return;
-        assets->update();
-        for (const auto& ev : assets->drain_events()) {
+        for (const auto& ev : asset_events<M>(world, events)) {
             if (ev.kind == AssetEventKind::Unused) continue;
             const M* m = ev.kind == AssetEventKind::Removed ? nullptr : assets->get(ev.id);
             if (!m) {
@@ -301,7 +301,7 @@ struct MeshMaterial3d {
 template <class M>
 struct MaterialPlugin {
     void build(App& app) {
-        app.init_resource<Assets<M>>();
+        app.init_asset<M>();
         auto keys = std::make_shared<detail::MaterialKeys<M>>();
         detail::MaterialTypeHooks hooks;
         hooks.info = M::info();

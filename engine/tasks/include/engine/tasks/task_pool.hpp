@@ -340,8 +340,10 @@ public:
     std::size_t thread_num() const { return workers_ ? workers_->thread_count() : 0; }
     bool is_deterministic() const { return workers_ == nullptr; }
 
+    // Const, so that a system holding Res<AsyncComputeTaskPool> may spawn;
+    // the queue behind it is thread-safe.
     template <class F>
-    auto spawn(F&& f) -> Task<std::invoke_result_t<std::decay_t<F>&>> {
+    auto spawn(F&& f) const -> Task<std::invoke_result_t<std::decay_t<F>&>> {
         using R = std::invoke_result_t<std::decay_t<F>&>;
         auto state = std::make_shared<detail::TaskState<R>>();
         detail::TaskPromise<R> promise(state);

@@ -87,7 +87,7 @@ concept HasUiAlphaMode = requires(const M& m) {
 template <class M>
 struct UiMaterialPlugin {
     void build(App& app) {
-        app.init_resource<Assets<M>>();
+        app.init_asset<M>();
         auto keys = std::make_shared<detail::MaterialKeys<M>>();
         detail::UiMaterialTypeHooks hooks;
         hooks.info = M::info();
