@@ -12,6 +12,10 @@
 #include "forms/dfm_loader.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
+#include "scene/scene_lighting.hpp"
+#include "scene/scene_loader.hpp"
+#include "scene/scene_visibility.hpp"
+#include "scene/vegetation.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -103,7 +107,7 @@ void assemble(engine::App& app, Assembly assembly) {
     // Then the material plugins to the radar map material, the runtime
     // animated-thing asset type, and the game data.
     app.insert_resource(std::move(assembly.catalog));
-    // The vegetation plugin goes here.
+    app.add_plugins(vegetation::plugin);
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
     // The network integration plugin goes here.
     app.init_state<client_state::ClientState>();
@@ -121,7 +125,8 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<scene_state::ScenePickerState>();
     app.init_resource<scene_state::PendingSceneLoad>();
     app.init_resource<scene_state::PendingGameplaySpawnOverride>();
-    // Plugins from scene visibility to the realm invasion screen go here.
+    app.add_plugins(scene_visibility::plugin, scene_loader::plugin, scene_lighting::plugin);
+    // Plugins from scene portals to the realm invasion screen go here.
 
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
     app.init_resource<hud::DfmHeroHudState>();

@@ -21,6 +21,7 @@
 #include "engine/window/window.hpp"
 #include "forms/dfm_loader.hpp"
 #include "scene/embedded_assets.hpp"
+#include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
 #include "shell/app_assembly.hpp"
 #include "shell/client_state.hpp"
@@ -230,8 +231,9 @@ TEST_F(AssembledApp, StartupLightsTheSceneAndThePortraits) {
 
 TEST_F(AssembledApp, StartupQueuesTheLoginScreenAndScene) {
     auto& w = world();
-    EXPECT_EQ(*w.get_resource<scene_state::PendingSceneLoad>(),
-              (scene_state::PendingSceneLoad{.path = "MAP\\100.SCE", .error = std::nullopt}));
+    // The scene loader takes the queued login scene in the same frame.
+    EXPECT_FALSE(w.get_resource<scene_state::PendingSceneLoad>()->path);
+    EXPECT_EQ(w.get_resource<scene_loader::SceneLoadProgress>()->scene_path, "MAP\\100.SCE");
     EXPECT_EQ(w.get_resource<yeln_dfm_client::controller::screen_state::DfmCurrentScreen>()->screen,
               yeln_dfm_client::controller::screen_state::DfmScreenState::Login);
     const auto& toggles = *w.get_resource<engine::Messages<dfm_loader::DfmFormToggled>>();
