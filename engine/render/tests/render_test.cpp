@@ -2,10 +2,12 @@
 
 #include "engine/render/render.hpp"
 
+#include "engine/diagnostics/diagnostics.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
 #include "engine/window/window.hpp"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -341,6 +343,145 @@ TEST_F(Scene, CustomMaterialComposesImportsAndDefs) {
 }
 
 
+// Reads the per-instance vec4 and up to three program attributes, which the
+// mesh may carry under any ids; the output adds what is present.
+struct ProbeMaterial {
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::ProbeMaterial";
+        i.vertex_module = "test::probe_vertex";
+        i.fragment_module = "test::probe_fragment";
+        i.modules = {{"test::probe_vertex",
+                      "#import engine::view\n#import engine::mesh\n"
+                      "layout(location = 0) in vec3 a_position;\n"
+                      "#ifdef A_RED\nlayout(location = A_RED) in float a_red;\n#endif\n"
+                      "#ifdef A_GREEN\nlayout(location = A_GREEN) in vec2 a_green;\n#endif\n"
+                      "#ifdef A_BLUE\nlayout(location = A_BLUE) in vec4 a_blue;\n#endif\n"
+                      "layout(location = 0) out vec4 v_out;\n"
+                      "void main() {\n"
+                      "    vec3 c = vec3(0.0);\n"
+                      "#ifdef A_RED\n    c.r = a_red;\n#endif\n"
+                      "#ifdef A_GREEN\n    c.g = a_green.y;\n#endif\n"
+                      "#ifdef A_BLUE\n    c.b = a_blue.w;\n#endif\n"
+                      "    v_out = vec4(c, 1.0) * mesh_instance_data();\n"
+                      "    gl_Position = view.clip_from_world * mesh_world_from_local() * vec4(a_position, 1.0);\n"
+                      "}\n"},
+                     {"test::probe_fragment",
+                      "layout(location = 0) in vec4 v_out;\nlayout(location = 0) out vec4 frag;\n"
+                      "void main() { frag = v_out; }\n"}};
+        return i;
+    }
+    void bind(MaterialValues&) const {}
+    MaterialProperties properties() const { return {}; }
+};
+
+Mesh probe_quad(std::initializer_list<std::pair<MeshVertexAttribute, glm::vec4>> attributes) {
+    Mesh m = Mesh::rectangle(10, 10);
+    for (const auto& [attr, v] : attributes) {
+        std::vector<float> data;
+        for (int i = 0; i < 4; ++i)
+            for (std::uint32_t c = 0; c < gpu::vertex_format_size(attr.format) / 4; ++c) data.push_back(v[static_cast<int>(c)]);
+        m.insert_attribute(attr, data);
+    }
+    return m;
+}
+
+TEST_F(Scene, ProgramAttributesTakeFreeLocationsUnderAnyId) {
+    app.add_plugins(MaterialPlugin<ProbeMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    auto mat = w().get_resource_mut<Assets<ProbeMaterial>>()->add(ProbeMaterial{});
+    // Ids past the engine's and far apart; the mesh's own engine attributes
+    // (normals, uvs) keep their locations beside them.
+    const MeshVertexAttribute red{7, gpu::VertexFormat::Float32, "A_RED"};
+    const MeshVertexAttribute green{1000, gpu::VertexFormat::Float32x2, "A_GREEN"};
+    const MeshVertexAttribute blue{0xfffffff0u, gpu::VertexFormat::Float32x4, "A_BLUE"};
+    auto quad = w().spawn(Mesh3d{meshes().add(probe_quad({{red, glm::vec4(1)}, {green, {0, 0.5f, 0, 0}},
+                                                         {blue, {0, 0, 0, 0.25f}}}))},
+                          MeshMaterial3d<ProbeMaterial>{mat}, Transform{});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 0.5f, 0.25f});
+    // Another mesh with only one of them gets its own pipeline.
+    w().insert(quad, Mesh3d{meshes().add(probe_quad({{green, {0, 1, 0, 0}}}))});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
+}
+
+TEST_F(Scene, InstanceDataTintsWithoutBreakingTheBatch) {
+    app.add_plugins(MaterialPlugin<ProbeMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    auto mat = w().get_resource_mut<Assets<ProbeMaterial>>()->add(ProbeMaterial{});
+    auto mesh = meshes().add(probe_quad({{{7, gpu::VertexFormat::Float32x4, "A_BLUE"}, glm::vec4(1)},
+                                         {{8, gpu::VertexFormat::Float32, "A_RED"}, glm::vec4(1)},
+                                         {{9, gpu::VertexFormat::Float32x2, "A_GREEN"}, glm::vec4(1)}}));
+    auto at = [](float x, float y) {
+        Transform t = Transform::from_xyz(x, y, 0);
+        t.scale = glm::vec3(0.1f);
+        return t;
+    };
+    const glm::vec4 tints[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0.25f, 0.5f, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+        w().spawn(Mesh3d{mesh}, MeshMaterial3d<ProbeMaterial>{mat}, MeshInstanceData{tints[i]},
+                  at(-1.2f + 1.2f * static_cast<float>(i), 0));
+    // Without the component an instance reads (1, 1, 1, 1).
+    w().spawn(Mesh3d{mesh}, MeshMaterial3d<ProbeMaterial>{mat}, at(0, 1.2f));
+    auto px = frame(target);
+    EXPECT_EQ(stats().draw_calls, 1u);
+    EXPECT_EQ(stats().opaque_items, 4u);
+    // Three quads across the middle row, one above the centre.
+    expect_rgb(px, 7, SIZE / 2, {1, 0, 0});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0, 1, 0});
+    expect_rgb(px, 25, SIZE / 2, {0.25f, 0.5f, 1});
+    expect_rgb(px, SIZE / 2, 7, {1, 1, 1});
+}
+
+// A material whose key picks the blend of its pipeline: 3 multiplies the
+// destination by the source, 4 by one minus the source, others blend by alpha.
+struct BlendKeyMaterial {
+    glm::vec4 color{1.0f};
+    std::uint8_t blend_key = 0;
+    using SpecializationKey = std::uint8_t;
+    SpecializationKey specialization_key() const { return blend_key; }
+    static void specialize(gpu::RenderPipelineDescriptor& d, const MaterialPipelineKey&, SpecializationKey key) {
+        d.primitive.cull_mode = gpu::CullMode::None;
+        if (!d.fragment || d.fragment->targets.empty()) return;
+        if (key == 3) d.fragment->targets[0].blend = gpu::BlendState::multiply();
+        if (key == 4) d.fragment->targets[0].blend = gpu::BlendState::inverse_multiply();
+    }
+    static MaterialInfo info() {
+        MaterialInfo i = TintMaterial::info();
+        i.name = "test::BlendKeyMaterial";
+        return i;
+    }
+    void bind(MaterialValues& v) const { v.uniform(0, color); }
+    MaterialProperties properties() const {
+        MaterialProperties p;
+        p.alpha_mode = AlphaMode::Blend;
+        return p;
+    }
+};
+
+TEST_F(Scene, SpecializationKeysChooseTheBlendOfEachMaterial) {
+    app.add_plugins(MaterialPlugin<BlendKeyMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    draw(Mesh::rectangle(10, 10), unlit({0.5f, 0.5f, 0.5f, 1}), Transform::from_xyz(0, 0, -1));
+    auto& mats = *w().get_resource_mut<Assets<BlendKeyMaterial>>();
+    struct Case {
+        std::uint8_t key;
+        glm::vec3 want;  // {1, 0.5, 0, 0.5} over 0.5 grey
+    };
+    const Case cases[] = {{3, {0.5f, 0.25f, 0}}, {4, {0, 0.25f, 0.5f}}, {0, {0.75f, 0.5f, 0.25f}}, {3, {0.5f, 0.25f, 0}}};
+    auto h = mats.add(BlendKeyMaterial{{1, 0.5f, 0, 0.5f}, 0});
+    // The back face shows too: the key's specialisation turned culling off.
+    w().spawn(Mesh3d{meshes().add(Mesh::rectangle(10, 10))}, MeshMaterial3d<BlendKeyMaterial>{h},
+              Transform::from_rotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        w().get_resource_mut<Assets<BlendKeyMaterial>>()->get_mut(h.id())->blend_key = c.key;
+        expect_rgb(frame(target), SIZE / 2, SIZE / 2, c.want);
+    }
+}
+
 // Positions offset by a vec4 read in the vertex stage from a storage buffer.
 struct OffsetMaterial {
     Handle<ShaderStorageBuffer> offsets;
@@ -479,13 +620,18 @@ TEST_F(Scene, GizmoLinesDrawForOneFrame) {
 
 namespace render_test {
 
-TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
-    App app;
+// The renderer on an offscreen window; false when this host has none.
+bool window_app(App& app, float width, float height) {
     Window win;
-    win.resolution = WindowResolution(64, 48);
+    win.resolution = WindowResolution(width, height);
     app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
                     TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
-    if (!app.world().contains_resource<PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window";
+    return app.world().contains_resource<PrimaryGlContext>();
+}
+
+TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
+    App app;
+    if (!window_app(app, 64, 48)) GTEST_SKIP() << "no offscreen GL window";
     auto& w = app.world();
     Camera cam;
     cam.clear_color = ClearColorConfig::custom({1, 0, 0, 1});
@@ -525,6 +671,174 @@ TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
     EXPECT_EQ(shot->height, 40u);
     auto cams = query<const Projection&>(w);
     EXPECT_FLOAT_EQ(std::get<PerspectiveProjection>((*cams.begin()).kind).aspect_ratio, 2.0f);
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+// A reflection camera (order -2, into an image) must draw before the window
+// camera that samples it, in the same frame: the window shows this frame's
+// image, not the last one.
+TEST(WindowRendering, LowerOrderImageCamerasDrawBeforeTheWindowCamera) {
+    App app;
+    if (!window_app(app, 32, 32)) GTEST_SKIP() << "no offscreen GL window";
+    auto& w = app.world();
+    auto reflection = w.get_resource_mut<Assets<Image>>()->add(Image::new_target(8, 8));
+    Camera mirror;
+    mirror.order = -2;
+    mirror.target = RenderTarget::to_image(reflection);
+    mirror.clear_color = ClearColorConfig::custom({0, 0, 1, 1});
+    auto mirror_cam = w.spawn(mirror, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5), RenderLayers::layer(7));
+    Camera main;
+    main.clear_color = ClearColorConfig::custom({1, 0, 0, 1});
+    w.spawn(main, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5));
+    StandardMaterial water;
+    water.unlit = true;
+    water.base_color_texture = reflection;
+    w.spawn(Mesh3d{w.get_resource_mut<Assets<Mesh>>()->add(Mesh::rectangle(20, 20))},
+            MeshMaterial3d<StandardMaterial>{w.get_resource_mut<Assets<StandardMaterial>>()->add(water)},
+            Transform{});
+
+    auto centre = [&] {
+        std::optional<Image> shot;
+        request_screenshot(w, [&](Image img) { shot = std::move(img); });
+        EXPECT_TRUE(app.update());
+        EXPECT_TRUE(shot);
+        if (!shot) return glm::ivec4(-1);
+        const auto* p = &shot->data[(std::size_t{16} * 32 + 16) * 4];
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(centre(), glm::ivec4(0, 0, 255, 255));
+    w.get_mut<Camera>(mirror_cam).write().clear_color = ClearColorConfig::custom({0, 1, 0, 1});
+    EXPECT_EQ(centre(), glm::ivec4(0, 255, 0, 255));
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+TEST_F(Scene, DiagnosticsTimeEachPassAndCountItemsByAlphaMode) {
+    render_diagnostics_plugin(app);
+    REQUIRE_GPU();
+    auto cam = camera(target);
+    w().insert(cam, Name{"reflection"});
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}), Transform::from_xyz(-1, 0, 0));
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}, AlphaMode::Mask), Transform::from_xyz(0, 0, 0));
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 0.5f}, AlphaMode::Blend), Transform::from_xyz(1, 0, 0));
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 0.5f}, AlphaMode::Add), Transform::from_xyz(1, 1, 0));
+    // GPU results arrive a frame or more later, where the driver measures at all.
+    for (int i = 0; i < 6; ++i) frame(target);
+    const auto& store = *w().get_resource<DiagnosticsStore>();
+    auto latest = [&](std::string_view path) -> std::optional<double> {
+        const auto* d = store.get(path);
+        return d ? d->value() : std::nullopt;
+    };
+    EXPECT_EQ(latest(RENDER_OPAQUE_ITEMS), 1.0);
+    EXPECT_EQ(latest(RENDER_MASK_ITEMS), 1.0);
+    EXPECT_EQ(latest(RENDER_TRANSPARENT_ITEMS), 2.0);
+    EXPECT_EQ(latest(RENDER_DRAW_CALLS), 4.0);
+    ASSERT_TRUE(latest("render/reflection/elapsed_cpu"));
+    EXPECT_GE(*latest("render/reflection/elapsed_cpu"), 0.0);
+    EXPECT_EQ(store.get("render/reflection/elapsed_cpu")->history().size(), 6u);
+    // A camera without a name is timed under its index.
+    auto unnamed = camera(images().add(Image::new_target(SIZE, SIZE)));
+    frame(target);
+    EXPECT_TRUE(latest(fmt::format("render/camera_{}/elapsed_cpu", unnamed.index)));
+    bool timers = w().get_resource<RenderCapabilities>()->timer_queries;
+    EXPECT_EQ(latest("render/reflection/elapsed_gpu").has_value(), timers);
+    if (timers) {
+        EXPECT_GE(*latest("render/reflection/elapsed_gpu"), 0.0);
+        EXPECT_TRUE(stats().gpu_ms);
+    }
+}
+
+TEST_F(Scene, WithoutTheDiagnosticsPluginNothingIsRecorded) {
+    w().init_resource<DiagnosticsStore>();
+    REQUIRE_GPU();
+    camera(target);
+    draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}));
+    frame(target);
+    EXPECT_TRUE(w().get_resource<DiagnosticsStore>()->all().empty());
+}
+
+// Systems can sit between the render stages: a system after Render and
+// before Cleanup sees this frame drawn (the target holds the picture) but
+// the statistics not yet published.
+std::vector<std::string> stage_log;
+void before_extract(Res<RenderStats> s) { stage_log.push_back(fmt::format("extract:{}", s->frames)); }
+void between_render_and_cleanup(Res<RenderStats> s) { stage_log.push_back(fmt::format("cleanup:{}", s->frames)); }
+void after_render(Res<RenderStats> s) { stage_log.push_back(fmt::format("after:{}", s->frames)); }
+
+TEST_F(Scene, RenderStagesRunInOrderAndOthersCanOrderAgainstThem) {
+    stage_log.clear();
+    app.add_systems(Last, named("test::after_render", after_render).after(set<RenderSystems>()),
+                    named("test::between", between_render_and_cleanup)
+                        .after(set<render_stage::Render>())
+                        .before(set<render_stage::Cleanup>()),
+                    named("test::before_extract", before_extract).before(set<render_stage::Extract>()));
+    REQUIRE_GPU();
+    stage_log.clear();
+    frame(target);
+    EXPECT_EQ(stage_log, (std::vector<std::string>{"extract:1", "cleanup:1", "after:2"}));
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+struct Captured {
+    std::vector<glm::ivec2> sizes;
+    glm::ivec4 centre{-1};
+};
+struct CoverSpawned {};
+
+// An observer with ordinary parameters, as a game module writes one.
+void keep_screenshot(Trigger<ScreenshotCaptured> shot, ResMut<Captured> captured, Commands commands) {
+    const Image& img = shot->image;
+    auto& c = captured.write();
+    c.sizes.emplace_back(img.width, img.height);
+    const auto* p = &img.data[(std::size_t{img.height / 2} * img.width + img.width / 2) * 4];
+    c.centre = glm::ivec4(p[0], p[1], p[2], p[3]);
+    commands.spawn(CoverSpawned{});
+}
+
+void request_shot(Commands commands, Local<bool> done) {
+    if (std::exchange(*done, true)) return;
+    commands.spawn(Screenshot::primary_window()).observe(keep_screenshot);
+}
+
+TEST(WindowRendering, ScreenshotsAreDeliveredToTheObserversOfTheirEntity) {
+    App app;
+    if (!window_app(app, 40, 30)) GTEST_SKIP() << "no offscreen GL window";
+    app.init_resource<Captured>().add_systems(Update, named("test::request_shot", request_shot));
+    Camera cam;
+    cam.clear_color = ClearColorConfig::custom({0, 1, 0, 1});
+    app.world().spawn(cam, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5));
+    ASSERT_TRUE(app.update());
+    const auto& captured = *app.world().get_resource<Captured>();
+    ASSERT_EQ(captured.sizes, (std::vector<glm::ivec2>{{40, 30}}));
+    EXPECT_EQ(captured.centre, glm::ivec4(0, 255, 0, 255));
+    // The observer's commands ran; the request entity is gone, so nothing
+    // is captured again.
+    EXPECT_EQ(query<const CoverSpawned&>(app.world()).count(), 1u);
+    EXPECT_EQ(query<const Screenshot&>(app.world()).count(), 0u);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(captured.sizes.size(), 1u);
+}
+
+TEST(WindowRendering, AScreenshotWithoutAWindowIsDroppedWithAWarning) {
+    App app;
+    app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+    app.init_resource<Captured>();
+    auto shot = app.world().spawn(Screenshot::primary_window());
+    observe(app.world(), shot, keep_screenshot);
+    log::Capture logs;
+    ASSERT_TRUE(app.update());
+    if (!app.world().get_resource<RenderStats>()->frames) GTEST_SKIP() << "no GPU device";
+    EXPECT_FALSE(app.world().is_alive(shot));
+    EXPECT_TRUE(app.world().get_resource<Captured>()->sizes.empty());
+    EXPECT_EQ(logs.count_containing("screenshot requested without a window"), 1u);
 }
 
 }  // namespace render_test

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -85,20 +86,13 @@ struct ImageGroup {
 };
 
 struct PreparedUiMaterial {
-    std::map<std::uint32_t, gpu::Buffer> uniforms;
-    std::map<std::uint32_t, std::optional<AssetId<Image>>> textures;
-    std::vector<std::uint64_t> bound_generations;
-    gpu::BindGroup group;
+    detail::MaterialBindings bindings;
     AlphaMode alpha_mode = AlphaMode::Blend;
-    bool needs_bind = true;
 };
 
 struct UiMaterialType {
     detail::UiMaterialTypeHooks hooks;
-    gpu::BindGroupLayout layout;
-    bool layout_made = false;
-    bool failed = false;
-    bool warned_size = false;
+    detail::MaterialBinder binder;
     std::unordered_map<std::uint64_t, PreparedUiMaterial> materials;
     std::map<int, std::optional<gpu::RenderPipeline>> pipelines;  // by alpha mode
 };
@@ -143,6 +137,7 @@ struct UiDrawState {
     std::unordered_map<AssetId<Image>, ImageGroup> image_groups;
     std::map<std::pair<const text::FontFace*, std::int32_t>, AtlasTexture> atlases;
     std::vector<UiMaterialType> types;
+    std::vector<std::pair<std::uint64_t, std::optional<detail::UiMaterialData>>> changed;
     std::uint64_t frame = 0;
     // Scratch kept across frames to spare allocations.
     std::vector<UiVertex> quads;
@@ -203,8 +198,7 @@ bool init_state(UiDrawState& s, WindowOverlayContext& ctx) {
     s.image_groups.clear();
     s.atlases.clear();
     for (auto& t : s.types) {
-        t.layout_made = false;
-        t.failed = false;
+        t.binder.reset();
         t.materials.clear();
         t.pipelines.clear();
     }
@@ -294,151 +288,29 @@ const gpu::RenderPipeline* material_pipeline(UiDrawState& s, WindowOverlayContex
     auto key = static_cast<int>(mode);
     if (auto it = t.pipelines.find(key); it != t.pipelines.end()) return it->second ? &*it->second : nullptr;
     auto& slot = t.pipelines[key];
-    slot = make_pipeline(s, ctx, t.hooks.info.name, t.hooks.info.fragment_module, t.layout, mode);
+    slot = make_pipeline(s, ctx, t.hooks.info.name, t.hooks.info.fragment_module, t.binder.layout(), mode);
     return slot ? &*slot : nullptr;
 }
 
 // ---- UI materials ------------------------------------------------------------
 
-void ensure_layout(UiDrawState& s, WindowOverlayContext& ctx, UiMaterialType& t) {
-    if (t.layout_made || t.failed) return;
-    gpu::BindGroupLayoutDescriptor desc{t.hooks.info.name, {}};
-    for (const auto& b : t.hooks.info.bindings) {
-        gpu::BindGroupLayoutEntry e{b.binding, b.visibility, gpu::BindingType::UniformBuffer};
-        switch (b.kind) {
-            case MaterialBinding::Kind::Uniform:
-                e.min_binding_size = b.size;
-                break;
-            case MaterialBinding::Kind::Texture:
-                e.type = gpu::BindingType::Texture;
-                e.sample_type = b.sample_type;
-                break;
-            case MaterialBinding::Kind::Sampler:
-                e.type = gpu::BindingType::Sampler;
-                e.sampler_type =
-                    b.filtering ? gpu::SamplerBindingType::Filtering : gpu::SamplerBindingType::NonFiltering;
-                break;
-            case MaterialBinding::Kind::StorageBuffer:
-                log::warn(TARGET,
-                          "[UI] material {}: storage buffers are not available to UI materials; not drawn",
-                          t.hooks.info.name);
-                t.failed = true;
-                return;
-        }
-        desc.entries.push_back(e);
-    }
-    auto layout = ctx.device.create_bind_group_layout(desc);
-    if (!layout) {
-        log::warn(TARGET, "[UI] material {}: {}", t.hooks.info.name, layout.error().message());
-        t.failed = true;
-        return;
-    }
-    t.layout = *layout;
-    t.layout_made = true;
-    for (const auto& [name, source] : t.hooks.info.modules)
-        if (auto r = ctx.composer.add_module(name, source); !r)
-            log::warn(TARGET, "[UI] material {}: {}", t.hooks.info.name, r.error().message());
-    (void)s;
-}
-
+// The same preparation as mesh materials: uniforms written in place,
+// textures and storage buffers bound, groups rebuilt when they change.
 void extract_materials(World& world, UiDrawState& s, WindowOverlayContext& ctx) {
-    std::vector<std::pair<std::uint64_t, std::optional<detail::UiMaterialData>>> changed;
     for (auto& t : s.types) {
-        ensure_layout(s, ctx, t);
-        changed.clear();
-        t.hooks.changed(world, changed);
-        if (!t.layout_made) continue;
-        for (auto& [key, data] : changed) {
+        s.changed.clear();
+        t.hooks.changed(world, s.changed);
+        if (!t.binder.ensure_layout(ctx.device, ctx.composer, t.hooks.info.modules)) continue;
+        for (auto& [key, data] : s.changed) {
             if (!data) {
                 t.materials.erase(key);
                 continue;
             }
             auto& pm = t.materials[key];
-            for (const auto& b : t.hooks.info.bindings) {
-                if (b.kind == MaterialBinding::Kind::Uniform) {
-                    std::vector<std::byte> bytes;
-                    for (const auto& [at, u] : data->values.uniforms())
-                        if (at == b.binding) bytes = u;
-                    if (bytes.size() != b.size && !t.warned_size) {
-                        log::warn(TARGET,
-                                  "[UI] material {} wrote {} bytes for the {}-byte block at binding {}",
-                                  t.hooks.info.name, bytes.size(), b.size, b.binding);
-                        t.warned_size = true;
-                    }
-                    bytes.resize(std::max<std::uint64_t>(b.size, 16));
-                    auto it = pm.uniforms.find(b.binding);
-                    if (it == pm.uniforms.end() || it->second.size() != bytes.size()) {
-                        auto buf = ctx.device.create_buffer_init(
-                            t.hooks.info.name, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, bytes);
-                        if (buf) pm.uniforms[b.binding] = *buf;
-                        pm.needs_bind = true;
-                    } else {
-                        // New values only: the bind group stays.
-                        (void)ctx.device.write_buffer(it->second, 0, bytes);
-                    }
-                } else if (b.kind == MaterialBinding::Kind::Texture) {
-                    std::optional<AssetId<Image>> id;
-                    for (const auto& [at, tex] : data->values.textures())
-                        if (at == b.binding) id = tex;
-                    auto it = pm.textures.find(b.binding);
-                    if (it == pm.textures.end() || it->second != id) pm.needs_bind = true;
-                    pm.textures[b.binding] = id;
-                }
-            }
+            t.binder.update(ctx.device, pm.bindings, data->values);
             pm.alpha_mode = data->alpha_mode;
         }
-        // Rebind when an image behind the group was replaced or has arrived.
-        for (auto& [key, pm] : t.materials) {
-            std::vector<std::uint64_t> gens;
-            for (const auto& [at, tex] : pm.textures) {
-                auto view = tex ? ctx.image(*tex) : std::nullopt;
-                gens.push_back(view ? view->generation + 1 : 0);
-            }
-            if (gens != pm.bound_generations) pm.needs_bind = true;
-            if (!pm.needs_bind) continue;
-            gpu::BindGroupDescriptor desc{t.hooks.info.name, t.layout, {}};
-            bool waiting = false;
-            for (const auto& b : t.hooks.info.bindings) {
-                switch (b.kind) {
-                    case MaterialBinding::Kind::Uniform:
-                        if (auto it = pm.uniforms.find(b.binding); it != pm.uniforms.end())
-                            desc.entries.push_back({b.binding, gpu::BufferBinding{it->second}});
-                        else
-                            waiting = true;
-                        break;
-                    case MaterialBinding::Kind::Texture: {
-                        auto id = pm.textures[b.binding];
-                        auto view = id ? ctx.image(*id) : std::nullopt;
-                        if (!view && b.required) waiting = true;
-                        desc.entries.push_back({b.binding, view ? view->texture : s.white});
-                        break;
-                    }
-                    case MaterialBinding::Kind::Sampler: {
-                        auto it = pm.textures.find(b.texture_binding);
-                        auto view =
-                            it != pm.textures.end() && it->second ? ctx.image(*it->second) : std::nullopt;
-                        desc.entries.push_back({b.binding, view ? view->sampler : s.white_sampler});
-                        break;
-                    }
-                    case MaterialBinding::Kind::StorageBuffer:
-                        waiting = true;
-                        break;
-                }
-            }
-            pm.bound_generations = std::move(gens);
-            if (waiting) {
-                pm.group = {};  // not drawn until everything it binds is on the GPU
-                continue;
-            }
-            auto g = ctx.device.create_bind_group(desc);
-            if (!g) {
-                log::warn(TARGET, "[UI] material {}: {}", t.hooks.info.name, g.error().message());
-                pm.group = {};
-                continue;
-            }
-            pm.group = *g;
-            pm.needs_bind = false;
-        }
+        for (auto& [key, pm] : t.materials) t.binder.bind(ctx.device, pm.bindings, ctx.resources);
     }
 }
 
@@ -705,6 +577,7 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
             nodes.push_back({node.stack_index, e, &node, &transform});
     if (nodes.empty() && s.types.empty()) return false;
     if (!init_state(s, ctx)) return false;
+    const auto started = std::chrono::steady_clock::now();
     ++s.frame;
     extract_materials(world, s, ctx);
     if (nodes.empty()) return false;
@@ -770,7 +643,7 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
         if (auto m = material_of.find(n.entity); m != material_of.end()) {
             auto& t = s.types[m->second.first];
             auto pm = t.materials.find(m->second.second);
-            if (t.layout_made && pm != t.materials.end() && pm->second.group) {
+            if (t.binder.ready() && pm != t.materials.end() && pm->second.bindings.group) {
                 QuadSpec q = box;
                 q.color = glm::vec4(1.0f);
                 q.uv_min = glm::vec2(0.0f);
@@ -849,6 +722,7 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
     ca.load = ctx.window_drawn ? gpu::LoadOp::Load : gpu::LoadOp::Clear;
     ca.clear_value = ctx.clear_color;
     pd.color = ca;
+    if (ctx.begin_pass) pd.timer = ctx.begin_pass("ui");
     auto pass = ctx.device.begin_render_pass(pd);
     if (!pass) {
         log::warn(TARGET, "[UI] pass: {}", pass.error().message());
@@ -874,7 +748,7 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
                 auto& t = s.types[c.source.type];
                 auto& pm = t.materials.at(c.source.material);
                 p = material_pipeline(s, ctx, t, pm.alpha_mode);
-                group = &pm.group;
+                group = &pm.bindings.group;
                 break;
             }
         }
@@ -891,6 +765,7 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
         ctx.stats.triangles += c.count / 3;
     }
     pass->end();
+    if (ctx.end_pass) ctx.end_pass("ui", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     return true;
 }
 
@@ -901,6 +776,7 @@ namespace detail {
 void register_ui_material_type(App& app, UiMaterialTypeHooks hooks) {
     auto& s = app.world().init_resource<UiDrawState>();
     UiMaterialType t;
+    t.binder = MaterialBinder(hooks.info.name, hooks.info.bindings, TARGET, "[UI]");
     t.hooks = std::move(hooks);
     s.types.push_back(std::move(t));
 }

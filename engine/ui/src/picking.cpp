@@ -143,6 +143,8 @@ void ui_focus_system(World& world, Local<PickingState> local) {
         auto it = std::find_if(state.presses.begin(), state.presses.end(),
                                [&](const ButtonPress& p) { return p.button == b; });
         if (it != state.presses.end()) {
+            if (it->target && hit.top == it->target && logical)
+                write_message(world, PointerClick{*it->target, b, *logical});
             if (it->target && it->dragged)
                 write_message(world, PointerDragEnd{*it->target, b, it->last_position - it->press_position});
             state.presses.erase(it);
@@ -218,6 +220,7 @@ void build_ui_picking(App& app) {
         .init_resource<UiFocus>()
         .add_message<PointerPress>()
         .add_message<PointerRelease>()
+        .add_message<PointerClick>()
         .add_message<PointerDrag>()
         .add_message<PointerDragEnd>()
         .configure_sets(PreUpdate, set<UiSystems::Focus>().after(set<InputSystems>()))

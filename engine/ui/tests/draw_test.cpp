@@ -520,6 +520,56 @@ TEST_F(Draw, UiMaterialsGetTheirUniformsAndTheQuadUv) {
     EXPECT_EQ(logs.count_containing("test::BrokenMaterial"), 1u);
 }
 
+// Reads its colour from a storage buffer (a palette shared by many nodes).
+struct PaletteMaterial {
+    Handle<ShaderStorageBuffer> palette;
+    std::uint32_t index = 0;
+    static UiMaterialInfo info() {
+        UiMaterialInfo i;
+        i.name = "test::PaletteMaterial";
+        i.fragment_module = "test::palette";
+        i.bindings = {MaterialBinding::uniform(0, 16), MaterialBinding::storage(1)};
+        i.modules = {{"test::palette",
+                      "#import engine::ui_material\n"
+                      "layout(std140, binding = BINDING(1, 0)) uniform Pick { uvec4 index; } pick;\n"
+                      "layout(std430, binding = BINDING(1, 1)) readonly buffer Palette { vec4 colors[]; } palette;\n"
+                      "void main() { frag_color = palette.colors[pick.index.x]; }\n"}};
+        return i;
+    }
+    void bind(MaterialValues& v) const {
+        v.uniform(0, glm::uvec4(index, 0, 0, 0));
+        v.storage(1, palette);
+    }
+};
+
+ShaderStorageBuffer palette_of(std::initializer_list<glm::vec4> colors) {
+    ShaderStorageBuffer b;
+    for (const auto& c : colors) append_bytes(b.data, c);
+    return b;
+}
+
+TEST_F(Draw, UiMaterialsBindStorageBuffersAndFollowTheirRewrites) {
+    app.add_plugins(UiMaterialPlugin<PaletteMaterial>{});
+    REQUIRE_WINDOW();
+    auto palette = w().get_resource_mut<Assets<ShaderStorageBuffer>>()->add(palette_of({{1, 0, 0, 1}, {0, 0, 1, 1}}));
+    auto& mats = *w().get_resource_mut<Assets<PaletteMaterial>>();
+    node({0, 0}, {8, 8}, MaterialNode<PaletteMaterial>{mats.add(PaletteMaterial{palette, 0})});
+    node({16, 0}, {8, 8}, MaterialNode<PaletteMaterial>{mats.add(PaletteMaterial{palette, 1})});
+    auto s = shot();
+    EXPECT_PX(s, 4, 4, rgb(1, 0, 0));
+    EXPECT_PX(s, 20, 4, rgb(0, 0, 1));
+    // Same size: written in place. Larger: a new buffer, and the groups follow.
+    *w().get_resource_mut<Assets<ShaderStorageBuffer>>()->get_mut(palette.id()) = palette_of({{0, 1, 0, 1}, {1, 1, 0, 1}});
+    s = shot();
+    EXPECT_PX(s, 4, 4, rgb(0, 1, 0));
+    EXPECT_PX(s, 20, 4, rgb(1, 1, 0));
+    *w().get_resource_mut<Assets<ShaderStorageBuffer>>()->get_mut(palette.id()) =
+        palette_of({{1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}});
+    s = shot();
+    EXPECT_PX(s, 4, 4, rgb(1, 0, 1));
+    EXPECT_PX(s, 20, 4, rgb(0, 1, 1));
+}
+
 TEST_F(Draw, ARenderTargetDrawnThisFrameShowsInAnImageNode) {
     REQUIRE_WINDOW();
     auto portrait = images().add(Image::new_target(16, 16));

@@ -168,6 +168,45 @@ TEST_F(Picking, PressAndReleaseInOneFrameIsAClick) {
     EXPECT_EQ(releases.take(w()).size(), 1u);
 }
 
+TEST_F(Picking, AClickIsAPressAndReleaseOnTheSameNode) {
+    Entity a = node({0, 0}, {50, 50}, 1, Interaction::None);
+    Entity b = node({60, 0}, {50, 50}, 1, Interaction::None);
+    Inbox<PointerClick> clicks;
+    struct Case {
+        const char* name;
+        glm::vec2 press, release;
+        std::optional<glm::vec2> detour;  // moved here while held
+        std::optional<Entity> clicked;
+        MouseButton button = MouseButton::Left;
+    };
+    const Case cases[] = {
+        {"on a", {10, 10}, {20, 20}, std::nullopt, a},
+        {"away and back", {10, 10}, {10, 10}, glm::vec2(80, 10), a},
+        {"right button", {70, 10}, {70, 10}, std::nullopt, b, MouseButton::Right},
+        {"released on another node", {10, 10}, {70, 10}, std::nullopt, std::nullopt},
+        {"released on nothing", {10, 10}, {200, 200}, std::nullopt, std::nullopt},
+        {"pressed on nothing", {200, 200}, {10, 10}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        move(c.press);
+        button(ButtonState::Pressed, c.button);
+        if (c.detour) move(*c.detour);
+        move(c.release);
+        clicks.pump(w());
+        EXPECT_TRUE(clicks.take(w()).empty()) << "no click before the release";
+        button(ButtonState::Released, c.button);
+        clicks.pump(w());
+        auto got = clicks.take(w());
+        ASSERT_EQ(got.size(), c.clicked ? 1u : 0u);
+        if (c.clicked) {
+            EXPECT_EQ(got[0].target, *c.clicked);
+            EXPECT_EQ(got[0].button, c.button);
+            EXPECT_EQ(got[0].position, c.release);
+        }
+    }
+}
+
 TEST_F(Picking, TopmostStackIndexPicks) {
     // Two overlapping nodes; the higher stacking index is on top whatever the spawn order.
     for (bool first_on_top : {false, true}) {

@@ -1,12 +1,14 @@
 #pragma once
-// The renderer: draws every active camera after PostUpdate, in order per
-// target, each target with its own depth buffer.
+// The renderer: draws every active camera after PostUpdate by `order` across
+// all targets (then by target), each target with its own depth buffer.
 
 #include "engine/app/app.hpp"
+#include "engine/app/observer.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gizmos.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/material_binder.hpp"
 #include "engine/render/mesh.hpp"
 
 #include "engine/gpu/device.hpp"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -43,6 +46,8 @@ struct RenderCapabilities {
     bool vertex_storage_buffers = false;
     std::uint64_t max_storage_buffer_binding_size = 0;
     std::uint32_t max_texture_dimension_2d = 0;
+    // GPU time per pass (render diagnostics, RenderStats::gpu_ms).
+    bool timer_queries = false;
 };
 
 // The last presented window frame, read back once, handed to `on_captured`.
@@ -51,7 +56,43 @@ struct ScreenshotRequest {
 };
 void request_screenshot(World& world, std::function<void(Image)> on_captured);
 
+// A screenshot as an entity: the frame drawn to the primary window is read
+// back, ScreenshotCaptured is triggered on the entity (its observers get the
+// image) and the entity is despawned. Without a window it is despawned with
+// a warning and nothing is triggered.
+//   commands.spawn(engine::Screenshot::primary_window()).observe(on_shot);
+//   void on_shot(engine::Trigger<engine::ScreenshotCaptured> shot, ...) { shot->image ... }
+struct Screenshot {
+    static Screenshot primary_window() { return {}; }
+};
+struct ScreenshotCaptured {
+    Image image;
+};
+
+// Every render system; the stages run in this order within it, in Last.
 struct RenderSystems {};
+namespace render_stage {
+struct Extract {};        // device, surface size, meshes, images and storage buffers uploaded
+struct PrepareAssets {};  // material values and bind groups
+struct ManageViews {};    // cameras collected in order, projections sized
+struct Queue {};          // drawable items, culled per camera
+struct Sort {};           // sorted and batched, instance data laid out
+struct Prepare {};        // instance data and gizmos uploaded
+struct Render {};         // camera passes, window overlays, screenshots, present
+struct Cleanup {};        // view visibility, timers, statistics
+}  // namespace render_stage
+
+// With this resource (render_diagnostics_plugin) the renderer writes, each
+// frame, into the DiagnosticsStore: "render/<pass>/elapsed_cpu" and, where
+// the driver has timer queries, "render/<pass>/elapsed_gpu" (milliseconds;
+// a pass is a camera, named by its Name or "camera_<index>", or "ui"), and
+// the counts below.
+struct RenderDiagnostics {};
+void render_diagnostics_plugin(App& app);
+inline constexpr std::string_view RENDER_DRAW_CALLS = "render/draw_calls";
+inline constexpr std::string_view RENDER_OPAQUE_ITEMS = "render/opaque_items";
+inline constexpr std::string_view RENDER_MASK_ITEMS = "render/mask_items";
+inline constexpr std::string_view RENDER_TRANSPARENT_ITEMS = "render/transparent_items";
 
 // With a PrimaryGlContext (the window module) the device draws to the
 // window; without one it makes a hidden context of its own.
@@ -65,14 +106,6 @@ struct RenderPlugin {
 // Pixels of a render-target image as the GPU holds them (RGBA8, top row
 // first); empty when the image has no GPU texture yet.
 std::vector<std::uint8_t> read_back_image(World& world, AssetId<Image> image);
-
-// An image as the GPU holds it; `generation` changes when the texture is
-// replaced (bind groups that hold the old one must be rebuilt).
-struct GpuImageView {
-    gpu::Texture texture;
-    gpu::Sampler sampler;
-    std::uint64_t generation = 0;
-};
 
 // What a window overlay (the UI) is handed each frame, after every camera
 // has drawn and before the frame is presented. Passes without a colour
@@ -89,9 +122,18 @@ struct WindowOverlayContext {
     bool window_drawn = false;
     gpu::Color clear_color;
     RenderStats& stats;
-    // The GPU texture of an image (render targets drawn this frame
-    // included); none while it is not uploaded.
-    std::function<std::optional<GpuImageView>(AssetId<Image>)> image;
+    // The GPU copies of images (render targets drawn this frame included)
+    // and storage buffers, for material bind groups.
+    detail::MaterialResources resources;
+    // A GPU timer for a pass of this name (none without timer queries), and
+    // the pass's CPU time, for the render diagnostics.
+    std::function<std::optional<gpu::TimerQuery>(std::string_view)> begin_pass;
+    std::function<void(std::string_view, double)> end_pass;
+
+    // The GPU texture of an image; none while it is not uploaded.
+    std::optional<GpuImageView> image(AssetId<Image> id) const {
+        return resources.image ? resources.image(resources.context, id) : std::nullopt;
+    }
 };
 
 // Draws onto the window; returns whether it drew (the frame is then

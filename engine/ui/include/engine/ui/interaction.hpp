@@ -59,6 +59,14 @@ struct PointerRelease {
     MouseButton button = MouseButton::Left;
     glm::vec2 position{0.0f};
 };
+// A press and its release on the same node (the topmost pickable node under
+// the pointer both times), written after the release; moving away and back
+// in between still clicks.
+struct PointerClick {
+    Entity target;
+    MouseButton button = MouseButton::Left;
+    glm::vec2 position{0.0f};  // at the release
+};
 // The pointer moved with the button held after a press on `target`.
 struct PointerDrag {
     Entity target;

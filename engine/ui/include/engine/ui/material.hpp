@@ -23,8 +23,9 @@
 // The quad is already cut to the clip, so the module need not test it. Its
 // bindings are group 1 (`layout(binding = BINDING(1, n))`); group 0 is the
 // UI's own. Writing new uniform values is a queue write into the same buffer;
-// textures changing rebuild the bind group; a material whose required texture
-// is not on the GPU yet is not drawn. A module that does not compile is logged
+// textures or storage buffers changing rebuild the bind group; a material
+// whose required texture is not on the GPU yet is not drawn. Mesh materials
+// are prepared the same way (engine/render/material_binder.hpp). A module that does not compile is logged
 // once and its nodes draw nothing.
 
 #include "engine/app/app.hpp"

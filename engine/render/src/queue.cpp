@@ -1,0 +1,293 @@
+// The queue stage: the frame's drawable items, the cameras in order, and
+// per camera the items it sees (culled by layers and bounds), sorted and
+// batched into instanced draws.
+
+#include "render_state.hpp"
+
+#include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render_internal {
+
+namespace {
+
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+    glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r2, r3 - r2};
+}
+
+bool aabb_visible(const std::array<glm::vec4, 6>& planes, const glm::mat4& model, const Aabb& box) {
+    glm::vec3 c = glm::vec3(model * glm::vec4(box.center, 1.0f));
+    glm::vec3 ax = glm::vec3(model[0]) * box.half_extents.x;
+    glm::vec3 ay = glm::vec3(model[1]) * box.half_extents.y;
+    glm::vec3 az = glm::vec3(model[2]) * box.half_extents.z;
+    for (const auto& p : planes) {
+        glm::vec3 n(p);
+        float r = std::abs(glm::dot(n, ax)) + std::abs(glm::dot(n, ay)) + std::abs(glm::dot(n, az));
+        if (glm::dot(n, c) + p.w < -r) return false;
+    }
+    return true;
+}
+
+void fill_lights(World& world, const CameraView& cam, ViewUniform& u) {
+    std::uint32_t n = 0;
+    auto on_layers = [&](Entity e) {
+        const auto* l = world.get<RenderLayers>(e);
+        return (l ? *l : RenderLayers()).intersects(cam.layers);
+    };
+    auto push = [&](glm::vec3 pos, float type, glm::vec3 dir, float range, const gpu::Color& c, float intensity,
+                    glm::vec2 spot) {
+        if (n >= MAX_LIGHTS) return;
+        auto& l = u.lights[n++];
+        l.position_type = glm::vec4(pos, type);
+        l.direction_range = glm::vec4(dir, range);
+        l.color = glm::vec4(glm::vec3(to_vec4(c)) * intensity, 0.0f);
+        l.spot = glm::vec4(spot, 0.0f, 0.0f);
+    };
+    for (auto [e, l, g] : query<Entity, const DirectionalLight&, const GlobalTransform&>(world))
+        if (on_layers(e)) push({}, 0.0f, g.forward(), 0.0f, l.color, l.illuminance, {});
+    for (auto [e, l, g] : query<Entity, const PointLight&, const GlobalTransform&>(world))
+        if (on_layers(e)) push(g.translation(), 1.0f, {}, l.range, l.color, l.intensity, {});
+    for (auto [e, l, g] : query<Entity, const SpotLight&, const GlobalTransform&>(world))
+        if (on_layers(e))
+            push(g.translation(), 2.0f, g.forward(), l.range, l.color, l.intensity,
+                 {std::cos(l.inner_angle), std::cos(l.outer_angle)});
+    u.light_count = glm::ivec4(static_cast<int>(n), 0, 0, 0);
+    AmbientLight ambient;
+    if (cam.ambient)
+        ambient = *cam.ambient;
+    else if (const auto* a = world.get_resource<AmbientLight>())
+        ambient = *a;
+    u.ambient = glm::vec4(glm::vec3(to_vec4(ambient.color)) * ambient.brightness, 0.0f);
+}
+
+// A camera's pass name in the diagnostics: its Name, else "camera_<index>".
+std::string_view pass_name(World& world, RenderState& rs, Entity e) {
+    auto& name = rs.pass_names[e];
+    if (const auto* n = world.get<Name>(e)) {
+        if (name != n->name) name = n->name;
+    } else if (name.empty()) {
+        name = fmt::format("camera_{}", e.index);
+    }
+    return name;
+}
+
+}  // namespace
+
+void collect_items(World& world, RenderState& rs) {
+    auto& out = rs.frame.items;
+    out.clear();
+    auto& ents = rs.frame.material_entities;
+    for (std::uint32_t ti = 0; ti < rs.types.size(); ++ti) {
+        auto& t = rs.types[ti];
+        ents.clear();
+        t.hooks.entities(world, ents);
+        for (const auto& me : ents) {
+            auto mit = rs.meshes.find(me.mesh);
+            if (mit == rs.meshes.end()) continue;
+            auto pit = t.materials.find(me.material);
+            if (pit == t.materials.end() || !pit->second.bindings.group) continue;
+            const auto* g = world.get<GlobalTransform>(me.entity);
+            if (!g) continue;
+            if (const auto* v = world.get<InheritedVisibility>(me.entity); v && !v->visible) continue;
+            const auto* layers = world.get<RenderLayers>(me.entity);
+            std::optional<Aabb> box;
+            if (!world.has<NoFrustumCulling>(me.entity)) {
+                if (const auto* a = world.get<Aabb>(me.entity)) {
+                    box = *a;
+                } else if (mit->second.aabb) {
+                    box = mit->second.aabb;
+                    if (!world.has<NoAutoAabb>(me.entity)) world.insert(me.entity, *box);
+                }
+            }
+            const auto* data = world.get<MeshInstanceData>(me.entity);
+            out.items.push_back(Item{&mit->second, ti, me.material, &pit->second, g->matrix,
+                                     data ? data->value : glm::vec4(1.0f), g->mirrors()});
+            out.layers.push_back(layers ? *layers : RenderLayers());
+            out.boxes.push_back(box);
+            out.entities.push_back(me.entity);
+        }
+    }
+    rs.frame.seen.assign(out.items.size(), false);
+}
+
+StorageBase& w_projection_storage(World& world) { return world.storage<Projection>(); }
+
+// The active cameras with a target to draw to, by order across targets.
+void collect_views(World& world, RenderState& rs) {
+    std::erase_if(rs.projection_sizes, [&](const auto& kv) { return !world.is_alive(kv.first); });
+    std::erase_if(rs.pass_names, [&](const auto& kv) { return !world.is_alive(kv.first); });
+    auto& cams = rs.cameras;
+    cams.clear();
+    auto* images = world.get_resource<Assets<Image>>();
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> window_size;
+    if (rs.has_window) window_size = rs.device->surface_size();
+    for (auto [e, cam, proj, g] : query<Entity, const Camera&, Mut<Projection>, const GlobalTransform&>(world)) {
+        if (!cam.is_active) continue;
+        CameraView v{e, pass_name(world, rs, e), cam, {}, g, {}, {}, {}, 0};
+        std::uint32_t w = 0, h = 0;
+        if (cam.target.image) {
+            auto id = cam.target.image->id();
+            const Image* img = images ? images->get(id) : nullptr;
+            if (!img || !img->render_target || !rs.images.contains(id)) continue;
+            w = img->width;
+            h = img->height;
+            v.target_key = rs.target_keys.try_emplace(id, rs.next_target_key).first->second;
+            if (v.target_key == rs.next_target_key) ++rs.next_target_key;
+        } else {
+            if (!window_size) continue;  // no window to draw to
+            w = window_size->first;
+            h = window_size->second;
+        }
+        float vw = static_cast<float>(cam.viewport ? cam.viewport->size.x : w);
+        float vh = static_cast<float>(cam.viewport ? cam.viewport->size.y : h);
+        // The resize hook runs when the size changes or the projection was written.
+        auto& storage = w_projection_storage(world);
+        Tick written = storage.changed_at(storage.find(e));
+        auto& seen = rs.projection_sizes[e];
+        if (seen.size != glm::vec2(vw, vh) || seen.written != written || !seen.valid) {
+            proj.bypass_change_detection().update(vw, vh);
+            seen = {glm::vec2(vw, vh), written, true};
+        }
+        v.projection = proj.get();
+        if (const auto* l = world.get<RenderLayers>(e)) v.layers = *l;
+        if (const auto* f = world.get<DistanceFog>(e)) v.fog = *f;
+        if (const auto* a = world.get<AmbientLight>(e)) v.ambient = *a;
+        cams.push_back(std::move(v));
+    }
+    // Order across targets first: a camera drawing into an image (a
+    // reflection, a portrait) must finish before a higher-order camera samples
+    // it in the same frame.
+    std::stable_sort(cams.begin(), cams.end(), [](const CameraView& a, const CameraView& b) {
+        if (a.camera.order != b.camera.order) return a.camera.order < b.camera.order;
+        return a.target_key < b.target_key;
+    });
+    auto& views = rs.frame.views;
+    if (views.size() < cams.size()) views.resize(cams.size());
+    rs.frame.view_count = cams.size();
+    for (std::size_t i = 0; i < cams.size(); ++i) views[i].cam = std::move(cams[i]);
+}
+
+void queue_views(World& world, RenderState& rs) {
+    auto& d = *rs.device;
+    auto& frame = rs.frame;
+    auto& stats = frame.stats;
+    const auto* time = world.get_resource<Time<>>();
+    for (std::size_t vi = 0; vi < frame.view_count; ++vi) {
+        auto& view = frame.views[vi];
+        const auto& cam = view.cam;
+        view.color.reset();
+        view.format = d.surface_format();
+        if (cam.camera.target.image) {
+            const auto& img = rs.images.at(cam.camera.target.image->id());
+            view.color = img.texture;
+            view.format = img.texture.format();
+            view.width = img.texture.width();
+            view.height = img.texture.height();
+        } else {
+            auto [w, h] = d.surface_size();
+            view.width = w;
+            view.height = h;
+        }
+        view.viewport = {0, 0, static_cast<float>(view.width), static_cast<float>(view.height), 0, 1};
+        if (cam.camera.viewport) {
+            const auto& v = *cam.camera.viewport;
+            view.viewport = {static_cast<float>(v.position.x), static_cast<float>(v.position.y),
+                             static_cast<float>(v.size.x), static_cast<float>(v.size.y), 0, 1};
+        }
+
+        ViewUniform& u = view.uniform;
+        u = ViewUniform{};
+        u.clip_from_view = cam.projection.clip_from_view();
+        u.world_from_view = cam.transform.matrix;
+        u.view_from_world = glm::inverse(cam.transform.matrix);
+        u.clip_from_world = u.clip_from_view * u.view_from_world;
+        u.world_position = glm::vec4(cam.transform.translation(), 1.0f);
+        u.right = glm::vec4(cam.transform.right(), 0.0f);
+        u.up = glm::vec4(cam.transform.up(), 0.0f);
+        if (time) u.time = glm::vec4(time->elapsed_secs(), time->delta_secs(), 0, 0);
+        if (cam.fog) {
+            u.fog_color = to_vec4(cam.fog->color);
+            u.fog_params = glm::vec4(cam.fog->start, cam.fog->end, 1.0f, 0.0f);
+        }
+        fill_lights(world, cam, u);
+
+        auto planes = frustum_planes(u.clip_from_world);
+        glm::vec3 eye = cam.transform.translation();
+        glm::vec3 fwd = cam.transform.forward();
+        view.opaque.clear();
+        view.transparent.clear();
+        for (std::size_t i = 0; i < frame.items.items.size(); ++i) {
+            Item& it = frame.items.items[i];
+            if (!frame.items.layers[i].intersects(cam.layers)) continue;
+            if (frame.items.boxes[i] && !aabb_visible(planes, it.model, *frame.items.boxes[i])) {
+                ++stats.culled_items;
+                continue;
+            }
+            frame.seen[i] = true;
+            auto mode = it.material->properties.alpha_mode;
+            if (mode == AlphaMode::Mask) ++stats.mask_items;
+            Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd)};
+            if (is_transparent(mode)) {
+                ++stats.transparent_items;
+                view.transparent.push_back(q);
+            } else {
+                if (mode == AlphaMode::Opaque) ++stats.opaque_items;
+                view.opaque.push_back(q);
+            }
+        }
+    }
+}
+
+void sort_views(RenderState& rs) {
+    auto& frame = rs.frame;
+    frame.instances.clear();
+    for (std::size_t vi = 0; vi < frame.view_count; ++vi) {
+        auto& view = frame.views[vi];
+        bool invert = view.cam.camera.invert_culling;
+        // Opaque grouped by what batches, near to far within a group;
+        // transparent far to near.
+        std::sort(view.opaque.begin(), view.opaque.end(), [](const Queued& qa, const Queued& qb) {
+            const Item* a = qa.item;
+            const Item* b = qb.item;
+            if (a->type != b->type) return a->type < b->type;
+            if (a->material_key != b->material_key) return a->material_key < b->material_key;
+            if (a->mesh != b->mesh) return std::less<const GpuMesh*>{}(a->mesh, b->mesh);
+            if (a->mirrored != b->mirrored) return a->mirrored < b->mirrored;
+            return qa.depth < qb.depth;
+        });
+        std::stable_sort(view.transparent.begin(), view.transparent.end(),
+                         [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+        auto same_batch = [invert](const Item* a, const Item* b) {
+            return a->mesh == b->mesh && a->type == b->type && a->material_key == b->material_key &&
+                   (a->mirrored != invert) == (b->mirrored != invert);
+        };
+        auto build = [&](const std::vector<Queued>& list, std::vector<Batch>& out) {
+            out.clear();
+            for (const auto& q : list) {
+                if (!out.empty() && same_batch(out.back().item, q.item)) {
+                    ++out.back().count;
+                    out.back().depth = std::min(out.back().depth, q.depth);
+                } else {
+                    out.push_back({frame.instances.size(), 1, q.item, q.depth});
+                }
+                frame.instances.push_back({q.item->model, q.item->data});
+            }
+        };
+        build(view.opaque, view.opaque_batches);
+        build(view.transparent, view.transparent_batches);
+        // Opaque batches front to back, so nearer batches fill depth first.
+        std::stable_sort(view.opaque_batches.begin(), view.opaque_batches.end(),
+                         [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+    }
+}
+
+}  // namespace engine::render_internal
