@@ -17,3 +17,10 @@ function(_yeln_client_test_deps)
   endif()
 endfunction()
 cmake_language(DEFER CALL _yeln_client_test_deps)
+
+# The client's own shaders (GLSL under assets/shaders/), compiled in.
+add_library(yeln_client_shaders STATIC)
+target_include_directories(yeln_client_shaders PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+yeln_embed_files(yeln_client_shaders NAMESPACE yeln_client::embedded_shaders HEADER scene/embedded_shaders.hpp FILES
+  ${PROJECT_SOURCE_DIR}/assets/shaders/gpu_animated_thing.glsl)
+target_link_libraries(yeln_client_core PUBLIC yeln_client_shaders)
