@@ -1,7 +1,10 @@
 #include "scene/gpu_animated_thing_material.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+
+#include <fmt/format.h>
 
 #include "scene/embedded_shaders.hpp"
 
@@ -76,6 +79,32 @@ void GpuAnimatedThingMaterial::specialize(engine::gpu::RenderPipelineDescriptor&
     // The renderer places the joint attributes at the free locations (3 and
     // 4 beside position, normal and uv) and defines their names.
     descriptor.primitive.cull_mode = engine::gpu::CullMode::None;
+}
+
+SceneLightingUniforms scene_lighting_uniforms(const yeln_sce::scene_global_light::SceneGlobalLightAsset* light) {
+    const glm::vec3 default_dir{-0.5416955f, -0.6427535f, 0.5416955f};
+    if (!light) {
+        std::cerr << "[LIGHTING] scene_lighting_uniforms: no scene global light, using defaults\n";
+        return {glm::vec3(97, 114, 130) / 255.0f, glm::vec3(243, 217, 161) / 255.0f, default_dir};
+    }
+    const auto& a = light->ambient_color;
+    const auto& s = light->sun_color;
+    const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+    float level = a[3] > 0.0f ? a[3] : 1.0f;
+    level = std::clamp(level, 0.05f, 1.0f);
+    const glm::vec3 ambient = glm::vec3(unit(a[2]), unit(a[1]), unit(a[0])) * level;
+    const float scale = std::isnan(light->sun_scalar) ? 0.05f : std::clamp(light->sun_scalar * 0.2f, 0.05f, 4.0f);
+    const glm::vec3 diffuse = glm::vec3(unit(s[2]), unit(s[1]), unit(s[0])) * scale;
+    const glm::vec3 d(light->sun_direction[0], light->sun_direction[1], light->sun_direction[2]);
+    const float inv = 1.0f / glm::length(d);
+    const glm::vec3 dir = std::isfinite(inv) && inv > 0.0f ? d * inv : default_dir;
+    std::cerr << fmt::format(
+        "[LIGHTING] scene_lighting_uniforms: ambient_color=({:.3f}, {:.3f}, {:.3f}) intensity={:.3f} => "
+        "ambient=({:.3f}, {:.3f}, {:.3f}), sun_color=({:.3f}, {:.3f}, {:.3f}) sun_scalar={:.3f} key_intensity={:.3f} "
+        "=> diffuse=({:.3f}, {:.3f}, {:.3f}), dir=({:.3f}, {:.3f}, {:.3f})\n",
+        a[0], a[1], a[2], a[3], ambient.x, ambient.y, ambient.z, s[0], s[1], s[2], light->sun_scalar, s[3], diffuse.x,
+        diffuse.y, diffuse.z, dir.x, dir.y, dir.z);
+    return {ambient, diffuse, dir};
 }
 
 std::optional<std::size_t> first_out_of_range_joint(std::span<const glm::uvec4> joints) {

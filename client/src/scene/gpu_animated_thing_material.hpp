@@ -17,6 +17,7 @@
 #include <engine/render/image.hpp>
 #include <engine/render/material.hpp>
 #include <engine/render/mesh.hpp>
+#include <yeln_sce/scene_global_light.hpp>
 
 namespace yeln_client::gpu_animated_thing_material {
 
@@ -95,6 +96,15 @@ struct GpuAnimatedThingMaterial {
     engine::MaterialProperties properties() const;
     static void specialize(engine::gpu::RenderPipelineDescriptor& descriptor, const engine::MaterialPipelineKey& key);
 };
+
+// The sun and ambient values every scene material takes from the scene's
+// global light; defaults without one. Prints one "[LIGHTING]" line.
+struct SceneLightingUniforms {
+    glm::vec3 ambient{0.0f};
+    glm::vec3 diffuse{0.0f};
+    glm::vec3 light_dir{0.0f};
+};
+SceneLightingUniforms scene_lighting_uniforms(const yeln_sce::scene_global_light::SceneGlobalLightAsset* light);
 
 // The GLSL of the material (vertex and fragment stage in one source).
 std::string gpu_animated_thing_shader_source();

@@ -85,6 +85,26 @@ void mirror(const RuntimeAnimatedThingAsset& asset, sampler::Quat& rotation, sam
     translation[0] = -translation[0];
 }
 
+struct NodeValues {
+    sampler::Quat rotation;
+    sampler::Vec3 translation;
+    sampler::Vec3 scale;
+};
+
+// Node i starts from its rest values; when `animate` replaces them they are
+// mirrored for mirrored assets. Unanimated nodes keep their rest values.
+template <class Animate>
+void solve_nodes(const RuntimeAnimatedThingAsset& asset, std::span<const RuntimePoseNode> nodes,
+                 std::span<const std::string> unanimated, std::span<glm::mat4> out, Animate&& animate) {
+    const std::size_t count = std::min(nodes.size(), out.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const RuntimePoseNode& node = nodes[i];
+        NodeValues v{node.rotation, node.translation, node.scale};
+        if (!is_unanimated(unanimated, node.name) && animate(i, node, v)) mirror(asset, v.rotation, v.translation);
+        compose_into(asset, i, local_matrix(v.rotation, v.translation, v.scale), out);
+    }
+}
+
 void fill_identity(std::vector<glm::mat4>& out, std::size_t n) { out.assign(n, glm::mat4(1.0f)); }
 
 const MeshGroupMarker* own_pose_marker(const MeshGroupMarker* marker) {
@@ -158,22 +178,14 @@ ClipStep advance_clip_time(float time, float delta, float speed, float clip_star
 
 void resolve_gpu_pose_for_nodes_into(const RuntimeAnimatedThingAsset& asset, std::span<const RuntimePoseNode> nodes,
                                      std::span<const std::string> unanimated, float time, std::span<glm::mat4> out) {
-    const std::size_t count = std::min(nodes.size(), out.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const RuntimePoseNode& node = nodes[i];
-        sampler::Quat rotation = node.rotation;
-        sampler::Vec3 translation = node.translation;
-        sampler::Vec3 scale = node.scale;
-        if (!is_unanimated(unanimated, node.name)) {
-            if (const auto* anim = bound_animation(asset, i)) {
-                translation = sampler::sample_vector_track(anim->position, time, node.translation);
-                if (usable(anim->rotation)) rotation = sampler::sample_quaternion_track(anim->rotation, time);
-                scale = sampler::sample_vector_track(anim->scale, time, node.scale);
-                mirror(asset, rotation, translation);
-            }
-        }
-        compose_into(asset, i, local_matrix(rotation, translation, scale), out);
-    }
+    solve_nodes(asset, nodes, unanimated, out, [&](std::size_t i, const RuntimePoseNode& node, NodeValues& v) {
+        const auto* anim = bound_animation(asset, i);
+        if (!anim) return false;
+        v.translation = sampler::sample_vector_track(anim->position, time, node.translation);
+        if (usable(anim->rotation)) v.rotation = sampler::sample_quaternion_track(anim->rotation, time);
+        v.scale = sampler::sample_vector_track(anim->scale, time, node.scale);
+        return true;
+    });
 }
 
 void resolve_gpu_pose(const RuntimeAnimatedThingAsset& asset, float time, std::vector<glm::mat4>& pose) {
@@ -207,23 +219,16 @@ void resolve_gpu_pose_from_samples(const RuntimeAnimatedThingAsset& asset, std::
                                            asset.mirror_x, raw);
         return;
     }
-    const std::size_t count = std::min(nodes.size(), out.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const RuntimePoseNode& node = nodes[i];
-        sampler::Quat rotation = node.rotation;
-        sampler::Vec3 translation = node.translation;
-        sampler::Vec3 scale = node.scale;
-        const bool bound = i < asset.binding_indices.size() && asset.binding_indices[i] &&
-                           *asset.binding_indices[i] < samples.size() && samples[*asset.binding_indices[i]].sampled;
-        if (bound && !is_unanimated(unanimated, node.name)) {
-            const NodeTrackSample& s = samples[*asset.binding_indices[i]];
-            if (s.rotation) rotation = *s.rotation;
-            if (s.translation) translation = *s.translation;
-            if (s.scale) scale = *s.scale;
-            mirror(asset, rotation, translation);
-        }
-        compose_into(asset, i, local_matrix(rotation, translation, scale), out);
-    }
+    solve_nodes(asset, nodes, unanimated, out, [&](std::size_t i, const RuntimePoseNode&, NodeValues& v) {
+        if (i >= asset.binding_indices.size() || !asset.binding_indices[i]) return false;
+        const std::size_t b = *asset.binding_indices[i];
+        if (b >= samples.size() || !samples[b].sampled) return false;
+        const NodeTrackSample& s = samples[b];
+        if (s.rotation) v.rotation = *s.rotation;
+        if (s.translation) v.translation = *s.translation;
+        if (s.scale) v.scale = *s.scale;
+        return true;
+    });
 }
 
 void resolve_gpu_pose_for_nodes_from_samples_into(const RuntimeAnimatedThingAsset& asset,
