@@ -10,6 +10,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "diagnostics/system_probe.hpp"
 #include "world_objects/anim_switches.hpp"
 
 namespace yeln_client::thing_animation_system {
@@ -76,8 +77,10 @@ void tick_thing_animations(engine::World& world, float delta, bool skip_proxy) {
 }
 
 void tick_thing_animations_system(engine::World& world) {
-    const auto* time = world.get_resource<engine::Time<>>();
-    tick_thing_animations(world, time ? time->delta_secs() : 0.0f, proxy_lod_animation_skip_enabled());
+    system_probe::profile("thing_animation", [&] {
+        const auto* time = world.get_resource<engine::Time<>>();
+        tick_thing_animations(world, time ? time->delta_secs() : 0.0f, proxy_lod_animation_skip_enabled());
+    });
 }
 
 bool proxy_lod_animation_skip_enabled() {

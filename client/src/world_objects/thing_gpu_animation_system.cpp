@@ -13,6 +13,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "diagnostics/system_probe.hpp"
 #include "world_objects/anim_switches.hpp"
 
 namespace yeln_client::thing_gpu_animation_system {
@@ -484,9 +485,7 @@ void report_probe(GpuAnimationWorkProbe& probe, const WorkCounters& c, float del
     probe = {};
 }
 
-}  // namespace
-
-void tick_thing_gpu_animations_system(engine::World& world) {
+void run_gpu_tick(engine::World& world) {
     const auto* time = world.get_resource<engine::Time<>>();
     const float delta = time ? time->delta_secs() : 0.0f;
     auto* pool = world.get_resource_mut_untracked<engine::ComputeTaskPool>();
@@ -497,6 +496,12 @@ void tick_thing_gpu_animations_system(engine::World& world) {
     WorkCounters counters;
     tick_thing_gpu_animations(world, delta, switches, state, pool, counters);
     if (switches.probe) report_probe(state.probe, counters, delta);
+}
+
+}  // namespace
+
+void tick_thing_gpu_animations_system(engine::World& world) {
+    system_probe::profile("gpu_thing_animation", [&] { run_gpu_tick(world); });
 }
 
 }  // namespace yeln_client::thing_gpu_animation_system
