@@ -123,7 +123,11 @@ void write_legacy_uniform(MaterialStore& materials, MaterialId id, std::span<con
                           WorkCounters& counters) {
     GpuAnimatedThingMaterial* m = materials.get_mut(id);  // marks the material for re-preparation
     if (!m) return;
-    m->pose = gpu_pose_palette::full_palette(palette);
+    // In place: the uniform is 12 KiB and written for every slotless segment each frame.
+    auto& matrices = m->pose.matrices;
+    const std::size_t n = std::min(palette.size(), PALETTE_MATRICES);
+    std::copy_n(palette.begin(), n, matrices.begin());
+    std::fill(matrices.begin() + static_cast<std::ptrdiff_t>(n), matrices.end(), glm::mat4(1.0f));
     ++counters.legacy_updates;
 }
 

@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <engine/app/app.hpp>
+
 #include "world_objects/gpu_pose_palette.hpp"
 
 using namespace yeln_client::gpu_pose_palette;
@@ -134,4 +136,29 @@ TEST(GpuPosePaletteSwitch, OnlyTheListedWordsSelectLegacy) {
     for (const char* on : {"1", "Off", "False", "", "shared"})
         EXPECT_EQ(palette_mode_from_switch(on), PaletteMode::Shared) << on;
     EXPECT_EQ(palette_mode_from_switch(std::nullopt), PaletteMode::Shared);
+}
+
+TEST(GpuPosePalettePlugin, SlotsAndTheFrameUploadReachTheStorageBuffer) {
+    engine::App app;
+    app.init_resource<MaterialStore>();
+    app.add_plugins(GpuPosePalettePlugin{});
+    const auto mat = app.world().get_resource_mut<MaterialStore>()->add({});
+    app.update();
+    const auto* buffer = app.world().get_resource<GpuPosePaletteBuffer>();
+    ASSERT_NE(buffer, nullptr);
+    const auto* m = app.world().get_resource<MaterialStore>()->get(mat.id());
+    if (!app.world().get_resource<GpuPosePaletteConfig>()->enabled) GTEST_SKIP() << "legacy mode from the environment";
+    ASSERT_EQ(m->pose_palette_binding.shared_buffer_enabled, 1u);
+    const std::uint32_t slot = m->pose_palette_binding.slot;
+    auto* registry = app.world().get_resource_mut_untracked<GpuPosePaletteRegistry>();
+    registry->palette(slot).matrices[3] = glm::translate(glm::mat4(1.0f), {7, 8, 9});
+    registry->count_write();
+    app.update();
+    const auto* storage =
+        app.world().get_resource<engine::Assets<engine::ShaderStorageBuffer>>()->get(buffer->handle.id());
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->data.size(), STORAGE_BYTES);
+    glm::mat4 got;
+    std::memcpy(&got, storage->data.data() + slot * PALETTE_BYTES + 3 * sizeof(glm::mat4), sizeof got);
+    EXPECT_EQ(got, glm::translate(glm::mat4(1.0f), {7, 8, 9}));
 }
