@@ -18,9 +18,9 @@ function(_yeln_client_test_deps)
 endfunction()
 cmake_language(DEFER CALL _yeln_client_test_deps)
 
-# The client's own shaders (GLSL under assets/shaders/), compiled in.
-add_library(yeln_client_shaders STATIC)
-target_include_directories(yeln_client_shaders PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-yeln_embed_files(yeln_client_shaders NAMESPACE yeln_client::embedded_shaders HEADER scene/embedded_shaders.hpp FILES
+# The animated-thing shader (GLSL under assets/shaders/), compiled in.
+add_library(yeln_animated_thing_shader STATIC)
+target_include_directories(yeln_animated_thing_shader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+yeln_embed_files(yeln_animated_thing_shader NAMESPACE yeln_client::animated_thing_shader_file HEADER scene/animated_thing_shader_file.hpp FILES
   ${PROJECT_SOURCE_DIR}/assets/shaders/gpu_animated_thing.glsl)
-target_link_libraries(yeln_client_core PUBLIC yeln_client_shaders)
+target_link_libraries(yeln_client_core PUBLIC yeln_animated_thing_shader)

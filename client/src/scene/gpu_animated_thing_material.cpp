@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "scene/embedded_shaders.hpp"
+#include "scene/animated_thing_shader_file.hpp"
 
 namespace yeln_client::gpu_animated_thing_material {
 
@@ -22,7 +22,7 @@ engine::MaterialBinding grid_texture(std::uint32_t binding) {
 }  // namespace
 
 std::string gpu_animated_thing_shader_source() {
-    const auto bytes = embedded_shaders::embedded_file("gpu_animated_thing.glsl");
+    const auto bytes = animated_thing_shader_file::embedded_file("gpu_animated_thing.glsl");
     if (!bytes) return {};
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }

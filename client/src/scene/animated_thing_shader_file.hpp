@@ -1,5 +1,5 @@
 #pragma once
-// The shader sources under assets/shaders/, compiled into the client.
+// The animated-thing shader under assets/shaders/, compiled into the client.
 
 #include <cstdint>
 #include <optional>
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace yeln_client::embedded_shaders {
+namespace yeln_client::animated_thing_shader_file {
 
 std::optional<std::span<const std::uint8_t>> embedded_file(std::string_view name);
 std::vector<std::string_view> embedded_file_names();
 
-}  // namespace yeln_client::embedded_shaders
+}  // namespace yeln_client::animated_thing_shader_file
