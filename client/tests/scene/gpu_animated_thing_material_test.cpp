@@ -1,0 +1,175 @@
+// Headless renders of skinned quads, read back and compared with tolerance.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <engine/render/render.hpp>
+#include <engine/transform/transform.hpp>
+
+#include "scene/gpu_animated_thing_material.hpp"
+
+using namespace yeln_client::gpu_animated_thing_material;
+
+namespace {
+
+constexpr std::uint32_t SIZE = 32;
+
+// The quad spans x in [-1, 1], y in [-0.5, 0.5]; the left column follows
+// joint 0, the right column joint 1.
+engine::Mesh two_bone_quad(glm::vec4 left_weights, glm::vec4 right_weights) {
+    engine::Mesh m;
+    m.insert_positions({{-1, -0.5f, 0}, {1, -0.5f, 0}, {1, 0.5f, 0}, {-1, 0.5f, 0}});
+    m.insert_normals(std::vector<glm::vec3>(4, {0, 0, 1}));
+    m.insert_uvs({{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+    m.set_indices({0, 1, 2, 0, 2, 3});
+    const std::vector<glm::uvec4> joints{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
+    const std::vector<glm::vec4> weights{left_weights, right_weights, right_weights, left_weights};
+    EXPECT_TRUE(insert_joint_attributes(m, joints, weights));
+    return m;
+}
+
+struct Render : ::testing::Test {
+    engine::App app;
+    engine::Handle<engine::Image> target;
+
+    void SetUp() override {
+        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+                        engine::MaterialPlugin<GpuAnimatedThingMaterial>{});
+        target = w().get_resource_mut<engine::Assets<engine::Image>>()->add(engine::Image::new_target(SIZE, SIZE));
+        engine::Camera cam;
+        cam.target = engine::RenderTarget::to_image(target);
+        cam.clear_color = engine::ClearColorConfig::custom({0, 0, 0, 1});
+        w().spawn(cam, engine::Camera3d{}, engine::Projection{},
+                  engine::Transform::from_xyz(0, 0, 3).looking_at({0, 0, 0}));
+    }
+    engine::World& w() { return app.world(); }
+    std::vector<std::uint8_t> frame() {
+        EXPECT_TRUE(app.update());
+        return engine::read_back_image(w(), target.id());
+    }
+    // Unlit white: the colour texture is absent, so the white image is bound.
+    GpuAnimatedThingMaterial white() {
+        GpuAnimatedThingMaterial m;
+        m.uniform.unlit = 1.0f;
+        return m;
+    }
+    void draw(engine::Mesh mesh, GpuAnimatedThingMaterial mat) {
+        auto mh = w().get_resource_mut<engine::Assets<engine::Mesh>>()->add(std::move(mesh));
+        auto h = w().get_resource_mut<engine::Assets<GpuAnimatedThingMaterial>>()->add(std::move(mat));
+        const auto e = w().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<GpuAnimatedThingMaterial>{h},
+                                 engine::Transform{}, engine::Visibility::Inherited);
+        w().insert(e, engine::NoFrustumCulling{});
+    }
+    static bool lit(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (std::size_t{y} * SIZE + x) * 4;
+        return px[at] > 200 && px[at + 1] > 200 && px[at + 2] > 200;
+    }
+    static bool dark(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (std::size_t{y} * SIZE + x) * 4;
+        return px[at] < 30 && px[at + 1] < 30 && px[at + 2] < 30;
+    }
+    bool ready() { return !frame().empty(); }
+};
+
+#define REQUIRE_GPU()                                                        \
+    do {                                                                     \
+        if (!ready()) GTEST_SKIP() << "no OpenGL 4.5 context on this host"; \
+    } while (0)
+
+}  // namespace
+
+// Pixels at world points of the z = 0 plane (camera 3 away, 45 degrees).
+constexpr std::uint32_t BELOW_LIFTED_X = 26, BELOW_LIFTED_Y = 20;  // (0.8, -0.35): only the rest quad
+constexpr std::uint32_t ABOVE_REST_X = 26, ABOVE_REST_Y = 4;       // (0.8, 0.9): only the lifted quad
+
+GpuPoseUniform lifted_second_joint() {
+    GpuPoseUniform p;
+    p.matrices[1] = glm::translate(glm::mat4(1.0f), {0, 0.75f, 0});
+    return p;
+}
+
+TEST_F(Render, TheSecondJointMovesTheRightColumn) {
+    REQUIRE_GPU();
+    GpuAnimatedThingMaterial m = white();
+    m.pose = lifted_second_joint();
+    draw(two_bone_quad({1, 0, 0, 0}, {1, 0, 0, 0}), m);
+    const auto px = frame();
+    ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
+    EXPECT_TRUE(lit(px, SIZE / 2, SIZE / 2));
+    EXPECT_TRUE(lit(px, ABOVE_REST_X, ABOVE_REST_Y));
+    EXPECT_TRUE(dark(px, BELOW_LIFTED_X, BELOW_LIFTED_Y));
+}
+
+TEST_F(Render, VerticesWithoutWeightsStayUnskinned) {
+    REQUIRE_GPU();
+    GpuAnimatedThingMaterial m = white();
+    m.pose = lifted_second_joint();
+    draw(two_bone_quad({0, 0, 0, 0}, {0, 0, 0, 0}), m);
+    const auto px = frame();
+    ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
+    EXPECT_TRUE(lit(px, SIZE / 2, SIZE / 2));
+    EXPECT_TRUE(lit(px, BELOW_LIFTED_X, BELOW_LIFTED_Y));
+    EXPECT_TRUE(dark(px, ABOVE_REST_X, ABOVE_REST_Y));
+}
+
+TEST_F(Render, SharedPalettesAreReadFromTheMaterialsSlot) {
+    REQUIRE_GPU();
+    if (!w().get_resource<engine::RenderCapabilities>()->vertex_storage_buffers)
+        GTEST_SKIP() << "no vertex storage buffers";
+    std::vector<GpuPoseUniform> palettes(3);
+    palettes[2] = lifted_second_joint();
+    engine::ShaderStorageBuffer buffer;
+    buffer.data.resize(palettes.size() * sizeof(GpuPoseUniform));
+    std::memcpy(buffer.data.data(), palettes.data(), buffer.data.size());
+    GpuAnimatedThingMaterial m = white();  // its own pose stays at rest
+    m.shared_pose_palettes = w().get_resource_mut<engine::Assets<engine::ShaderStorageBuffer>>()->add(buffer);
+    m.pose_palette_binding = {2, 1};
+    draw(two_bone_quad({1, 0, 0, 0}, {1, 0, 0, 0}), m);
+    const auto px = frame();
+    ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
+    EXPECT_TRUE(lit(px, ABOVE_REST_X, ABOVE_REST_Y));
+    EXPECT_TRUE(dark(px, BELOW_LIFTED_X, BELOW_LIFTED_Y));
+}
+
+TEST(GpuAnimatedThingMesh, JointIndicesPastThePaletteAreRefused) {
+    engine::Mesh m;
+    m.insert_positions({{0, 0, 0}, {1, 0, 0}});
+    const std::vector<glm::vec4> w(2, {1, 0, 0, 0});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(insert_joint_attributes(m, std::vector<glm::uvec4>{{0, 0, 0, 0}, {0, 0, 192, 0}}, w));
+    EXPECT_FALSE(insert_joint_attributes(m, std::vector<glm::uvec4>{{0, 0, 0, 0}}, w));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("vertex 1"), std::string::npos);
+    EXPECT_EQ(m.attribute(JOINT_INDEX_ATTRIBUTE.id), nullptr);
+    EXPECT_TRUE(insert_joint_attributes(m, std::vector<glm::uvec4>{{0, 0, 0, 0}, {191, 0, 0, 0}}, w));
+    EXPECT_NE(m.attribute(JOINT_WEIGHT_ATTRIBUTE.id), nullptr);
+}
+
+TEST(SceneLightingUniforms, DefaultsAndConversion) {
+    testing::internal::CaptureStderr();
+    const auto none = scene_lighting_uniforms(nullptr);
+    EXPECT_NEAR(none.ambient.x, 0.38039216f, 1e-6f);
+    EXPECT_NEAR(none.diffuse.z, 0.6313726f, 1e-6f);
+    EXPECT_EQ(none.light_dir, glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f));
+
+    yeln_sce::scene_global_light::SceneGlobalLightAsset light;
+    light.ambient_color = {0.2f, 0.4f, 1.5f, 0.5f};  // channels come out reversed, clamped, times the level
+    light.sun_color = {0.1f, 0.2f, 0.3f, 1.0f};
+    light.sun_scalar = 10.0f;
+    light.sun_direction = {0.0f, -2.0f, 0.0f};
+    const auto lit = scene_lighting_uniforms(&light);
+    EXPECT_NEAR(lit.ambient.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(lit.ambient.z, 0.1f, 1e-6f);
+    EXPECT_NEAR(lit.diffuse.x, 0.6f, 1e-6f);
+    EXPECT_EQ(lit.light_dir, glm::vec3(0, -1, 0));
+    light.sun_direction = {0, 0, 0};
+    EXPECT_EQ(scene_lighting_uniforms(&light).light_dir, none.light_dir);  // only the direction falls back
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[LIGHTING] scene_lighting_uniforms: no scene global light, using defaults\n"), std::string::npos);
+    EXPECT_NE(err.find("[LIGHTING] scene_lighting_uniforms: ambient_color=(0.200, 0.400, 1.500) intensity=0.500 => ambient=("),
+              std::string::npos)
+        << err;
+}
