@@ -12,7 +12,7 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, GL context, audio
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  libsdl2-dev libsdl2-mixer-dev libflac-dev libepoxy-dev
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils-bin
   # text and images
   libfreetype-dev libstb-dev fonts-wine fonts-noto-cjk

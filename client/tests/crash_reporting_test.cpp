@@ -15,6 +15,7 @@
 #include "crash_reporting/rolling_log.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "panic.hpp"
+#include "platform/file_lock.hpp"
 #include "startup.hpp"
 #include "startup_log.hpp"
 #include "yeln_test_http/server.hpp"
@@ -126,7 +127,19 @@ TEST(StartupLog, PathRuleAndBanner) {
     ::setenv("YELN_LOG_FILE", "", 1);
     EXPECT_EQ(resolve_log_path(), fs::path(""));
     append_startup_log("", "nothing happens");  // an empty path cannot be opened
-    EXPECT_EQ(file_log_layer(""), nullptr);
+    {
+        // A log that cannot be opened says so once, with the path and the reason.
+        engine::log::Capture capture;
+        EXPECT_EQ(file_log_layer(""), nullptr);
+        TempDir blocked;
+        spit(blocked.path / "file", "x");
+        EXPECT_EQ(file_log_layer(blocked.path / "file" / "yeln-client.log"), nullptr);
+        EXPECT_EQ(capture.stderr_lines(),
+                  (std::vector<std::string>{"Could not open the client log : no path given",
+                                            "Could not open the client log " +
+                                                (blocked.path / "file" / "yeln-client.log").string() +
+                                                ": Not a directory"}));
+    }
     ::unsetenv("YELN_LOG_FILE");
     EXPECT_EQ(resolve_log_path().filename(), "yeln-client.log");
 
@@ -152,10 +165,20 @@ TEST(Redaction, RemovesPersonalDataAndCredentials) {
         {"jwt=a.b.c end", "jwt=[redacted] end"},
         // The whole credential after a scheme word goes, not just the word.
         {"Authorization: Bearer abc.def.ghi tail", "Authorization=[redacted] tail"},
-        {"bearer xyz", "bearer=[redacted]"},
+        {"bearer xyz tail", "bearer=[redacted] tail"},
         // JSON-quoted keys and values.
         {"{\"password\":\"p w\",\"user\":1}", "{\"password=[redacted],\"user\":1}"},
-        {"token=t0k cookie: c=1 secret=s session=abc", "token=[redacted] cookie=[redacted] secret=[redacted] session=[redacted]"},
+        {"token=t0k secret=s session=abc", "token=[redacted] secret=[redacted] session=[redacted]"},
+        // A value with spaces goes whole, up to the next pair or separator.
+        {"password=correct horse battery staple", "password=[redacted]"},
+        {"password=correct horse user=bob, next", "password=[redacted] user=bob, next"},
+        // Every cookie of one header, not just the first.
+        {"Cookie: sid=abc; theme=dark; csrf=xyz\nnext line", "Cookie=[redacted]\nnext line"},
+        {"api_key=k1 pass=p2 pwd: p3 passwd=p4 credential=c5 credentials: c6",
+         "api_key=[redacted] pass=[redacted] pwd=[redacted] passwd=[redacted] credential=[redacted] credentials=[redacted]"},
+        // Short words only as pairs; a keyword with nothing after it stays.
+        {"bypass the queue", "bypass the queue"},
+        {"end of session", "end of session"},
         {"nothing to hide", "nothing to hide"},
     };
     for (const auto& c : cases) EXPECT_EQ(sanitize_text(c.in), c.out) << c.in;
@@ -204,14 +227,16 @@ TEST(CrashReport, LogTailIsTheLast256KiBDecodedAndRedacted) {
 TEST(CrashSession, FirstStartCleanExitAndKilledRun) {
     TempDir dir;
     const auto log = dir.path / "yeln-client.log";
+    // An older client's marker name; this one names its own by process id.
     const auto marker_path = dir.path / "yeln-client.running.json";
     RunMarker first_marker;
     {
         auto session = CrashSession::initialize(log, "Gl");
+        EXPECT_EQ(session.marker_path(), dir.path / run_marker_file_name(static_cast<std::uint64_t>(::getpid())));
         EXPECT_TRUE(fs::is_directory(dir.path / "yeln-crash-reports"));
         EXPECT_TRUE(reports_in(dir.path / "yeln-crash-reports").empty());
         EXPECT_EQ(slurp(log), "");
-        const auto text = slurp(marker_path);
+        const auto text = slurp(session.marker_path());
         EXPECT_TRUE(text.starts_with("{\n  \"runId\": \""));
         EXPECT_TRUE(text.ends_with("\n}"));
         first_marker = *RunMarker::parse(text);
@@ -219,7 +244,9 @@ TEST(CrashSession, FirstStartCleanExitAndKilledRun) {
         EXPECT_EQ(first_marker.run_id.size(), 36u);
         EXPECT_EQ(first_marker.client_version, "0.1.23");
     }
-    EXPECT_FALSE(fs::exists(marker_path));  // a clean exit removes the marker
+    for (const auto& p : reports_in(dir.path)) {
+        EXPECT_FALSE(is_run_marker_file_name(p.filename().string())) << p << ": a clean exit removes the marker";
+    }
 
     // A killed run leaves its marker and its log behind.
     const auto killed = RunMarker::for_this_run("Vulkan | Gl");
@@ -241,14 +268,65 @@ TEST(CrashSession, FirstStartCleanExitAndKilledRun) {
         EXPECT_NE(session.marker().run_id, killed.run_id);
     }
 
-    // A marker lacking a key is no marker: no report, and it is replaced.
+    // A marker lacking a key is no marker: no report, and it is removed.
     spit(marker_path, R"({"runId":"x","startedAtUnixSeconds":1,"clientVersion":"v","operatingSystem":"o","architecture":"a"})");
     fs::remove_all(dir.path / "yeln-crash-reports");
     {
         auto session = CrashSession::initialize(log, "Gl");
         EXPECT_TRUE(reports_in(dir.path / "yeln-crash-reports").empty());
-        EXPECT_TRUE(RunMarker::parse(slurp(marker_path)).has_value());
+        EXPECT_FALSE(fs::exists(marker_path));
+        EXPECT_TRUE(RunMarker::parse(slurp(session.marker_path())).has_value());
     }
+}
+
+TEST(CrashSession, TwoClientsBesideOneExecutableJudgeOnlyGoneRuns) {
+    TempDir dir;
+    const auto log = dir.path / "yeln-client.log";
+    const auto reports = dir.path / "yeln-crash-reports";
+    // A running client's marker, held by another process.
+    const auto running = dir.path / run_marker_file_name(999'999'999);
+    const auto other = RunMarker::for_this_run("Gl");
+    spit(running, other.to_json_pretty());
+    int to_child[2];
+    int from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto lock = platform::FileLock::try_lock(running, false);
+        char c = lock ? 'y' : 'n';
+        (void)!::write(from_child[1], &c, 1);
+        (void)!::read(to_child[0], &c, 1);  // hold the lock until told
+        std::_Exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(from_child[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    {
+        auto first = CrashSession::initialize(log, "Gl");
+        // The live client is not reported, and its marker stays.
+        EXPECT_TRUE(reports_in(reports).empty());
+        EXPECT_TRUE(fs::exists(running));
+    }
+    // Our clean exit removed only our own marker.
+    EXPECT_TRUE(fs::exists(running));
+    // The other client dies without cleaning up: the next start reports it once.
+    char go = 'x';
+    ASSERT_EQ(::write(to_child[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    {
+        auto next = CrashSession::initialize(log, "Gl");
+        const auto files = reports_in(reports);
+        ASSERT_EQ(files.size(), 1u);
+        auto report = decode_report(slurp(files[0]));
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->run_id, other.run_id);
+        EXPECT_FALSE(fs::exists(running));
+    }
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
 }
 
 TEST(CrashSession, PrunesToTheTenNewestReports) {
@@ -365,7 +443,7 @@ TEST_P(FatalPath, RecordsTheBlockTheReportAndRemovesTheMarker) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), SIGABRT);
         EXPECT_NE(text.find("panic=fatal signal SIGABRT"), std::string::npos);
-        EXPECT_TRUE(fs::exists(dir.path / "yeln-client.running.json"));
+        EXPECT_TRUE(fs::exists(dir.path / run_marker_file_name(static_cast<std::uint64_t>(pid))));
         EXPECT_TRUE(reports.empty());
         auto next = CrashSession::initialize(log, "Gl");
         const auto after = reports_in(dir.path / "yeln-crash-reports");
@@ -378,7 +456,7 @@ TEST_P(FatalPath, RecordsTheBlockTheReportAndRemovesTheMarker) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), panic::PANIC_EXIT_STATUS);
-    EXPECT_FALSE(fs::exists(dir.path / "yeln-client.running.json"));
+    EXPECT_FALSE(fs::exists(dir.path / run_marker_file_name(static_cast<std::uint64_t>(pid))));
     ASSERT_EQ(reports.size(), 1u);
     auto report = decode_report(slurp(reports[0]));
     ASSERT_TRUE(report);
@@ -408,7 +486,7 @@ TEST(StartupShell, BannersMarkerAndStandardErrorLines) {
     {
         auto shell = open_shell("renderer: OpenGL", "Gl");
         EXPECT_EQ(shell.log_path, log);
-        EXPECT_TRUE(fs::exists(dir.path / "yeln-client.running.json"));
+        EXPECT_TRUE(fs::exists(shell.crash_session->marker_path()));
         const auto text = slurp(log);
         const auto first = text.find("===== YELN client starting =====");
         const auto second = text.find("===== renderer: OpenGL =====");
@@ -417,7 +495,7 @@ TEST(StartupShell, BannersMarkerAndStandardErrorLines) {
         EXPECT_EQ(capture.stderr_lines(),
                   (std::vector<std::string>{"renderer: OpenGL", "Writing client log to " + log.string()}));
     }
-    EXPECT_FALSE(fs::exists(dir.path / "yeln-client.running.json"));
+    EXPECT_FALSE(fs::exists(dir.path / run_marker_file_name(static_cast<std::uint64_t>(::getpid()))));
     panic::set_hook(previous);
     ::unsetenv("YELN_LOG_FILE");
     ::unsetenv("YELN_GAME_SERVER_URL");

@@ -12,6 +12,7 @@
 
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/text.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/shared_file.hpp"
 
 namespace yeln_client::crash_reporting {
@@ -116,11 +117,10 @@ struct Patterns {
     // Any drive letter: a profile on D: names its user just as well.
     RE2 windows_user{R"((?i)([a-z]):\\users\\[^\\\r\n]+)"};
     RE2 unix_user{R"((?i)/(users|home)/[^/\r\n]+)"};
-    // The keyword, an optional closing quote of a JSON key, the separator, and
-    // the value: a quoted JSON string whole, or a scheme word ("Bearer",
-    // "Basic") together with the credential that follows it.
+    // The keyword, an optional closing quote of a JSON key and the separator;
+    // where the value ends is decided in code (see secret_value_end).
     RE2 secret{
-        R"re((?i)(authorization|password|ticket|jwt|bearer|token|cookie|session|secret)("?\s*[:=]\s*|\s+)("(?:[^"\\]|\\.)*"?|(?:(?:bearer|basic)\s+)?[^\s,;]+))re"};
+        R"re((?i)(authorization|password|passwd|pass|pwd|ticket|jwt|bearer|token|cookie|session|secret|api[_-]?key|credentials?)("?\s*[:=]\s*|\s+))re"};
 };
 
 const Patterns& patterns() {
@@ -153,6 +153,90 @@ std::string redact_windows_profiles(const std::string& in, const RE2& re) {
     return out;
 }
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool ends_token(char c) { return is_space(c) || c == ',' || c == ';'; }
+
+std::size_t token_end(std::string_view in, std::size_t pos) {
+    while (pos < in.size() && !ends_token(in[pos])) ++pos;
+    return pos;
+}
+
+bool is_one_of(std::string_view word, std::initializer_list<std::string_view> words) {
+    for (auto w : words) {
+        if (engine::text::ascii_iequals(word, w)) return true;
+    }
+    return false;
+}
+
+// Where the secret that starts at `pos` ends. A quoted value goes whole; a
+// cookie header to the end of its line (every cookie in it); a typed
+// password after "=" or ":" over further words, until a comma, a semicolon,
+// a line end or a word that starts another "name=" pair; anything else is one
+// token, with its scheme word ("Bearer x").
+std::size_t secret_value_end(std::string_view in, std::size_t pos, std::string_view keyword, bool assigned) {
+    if (pos >= in.size()) return pos;
+    if (in[pos] == '"') {
+        std::size_t i = pos + 1;
+        while (i < in.size() && in[i] != '"') i += in[i] == '\\' ? 2 : 1;
+        return std::min(in.size(), i + 1);
+    }
+    if (assigned && engine::text::ascii_iequals(keyword, "cookie")) {
+        while (pos < in.size() && in[pos] != '\r' && in[pos] != '\n') ++pos;
+        return pos;
+    }
+    std::size_t end = token_end(in, pos);
+    const auto skip_blanks = [&](std::size_t i) {
+        while (i < in.size() && (in[i] == ' ' || in[i] == '\t')) ++i;
+        return i;
+    };
+    if (assigned && is_one_of(keyword, {"password", "passwd", "pass", "pwd", "secret", "credential", "credentials"})) {
+        for (;;) {
+            const std::size_t next = skip_blanks(end);
+            if (next == end || next >= in.size() || ends_token(in[next])) return end;
+            const std::size_t word_end = token_end(in, next);
+            const auto word = in.substr(next, word_end - next);
+            if (word.find_first_of(":=") != std::string_view::npos) return end;
+            end = word_end;
+        }
+    }
+    if (is_one_of(in.substr(pos, end - pos), {"bearer", "basic"})) {
+        const std::size_t next = skip_blanks(end);
+        if (next > end && next < in.size() && !ends_token(in[next])) end = token_end(in, next);
+    }
+    return end;
+}
+
+std::string redact_secrets(const std::string& in, const RE2& re) {
+    std::string out;
+    const re2::StringPiece input(in);
+    re2::StringPiece groups[3];
+    std::size_t pos = 0;
+    while (pos < in.size() && re.Match(input, pos, in.size(), RE2::UNANCHORED, groups, 3)) {
+        const auto start = static_cast<std::size_t>(groups[0].data() - in.data());
+        const std::string_view keyword(groups[1].data(), groups[1].size());
+        const std::string_view separator(groups[2].data(), groups[2].size());
+        const bool assigned = separator.find_first_of(":=") != std::string_view::npos;
+        const std::size_t value_start = start + groups[0].size();
+        const std::size_t value_end = secret_value_end(in, value_start, keyword, assigned);
+        // The short words are common inside prose ("bypass the queue"): only as "name=value".
+        const bool short_word = engine::text::ascii_iequals(keyword, "pass") ||
+                                engine::text::ascii_iequals(keyword, "pwd") ||
+                                engine::text::ascii_iequals(keyword, "passwd");
+        if (value_end == value_start || (short_word && !assigned)) {
+            out.append(in, pos, value_start - pos);
+            pos = value_start;
+            continue;
+        }
+        out.append(in, pos, start - pos);
+        out.append(keyword);
+        out += "=[redacted]";
+        // A match always holds its keyword, so the scan always moves on.
+        pos = value_end;
+    }
+    if (pos < in.size()) out.append(in, pos, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string sanitize_text(std::string_view text) {
@@ -161,7 +245,7 @@ std::string sanitize_text(std::string_view text) {
     RE2::GlobalReplace(&out, p.email, "[redacted-email]");
     out = redact_windows_profiles(out, p.windows_user);
     RE2::GlobalReplace(&out, p.unix_user, R"(/\1/[redacted])");
-    RE2::GlobalReplace(&out, p.secret, R"(\1=[redacted])");
+    out = redact_secrets(out, p.secret);
     return out;
 }
 
@@ -231,7 +315,42 @@ std::filesystem::path log_directory(const std::filesystem::path& log_path) {
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+std::string run_marker_file_name(std::uint64_t process_id) {
+    return std::string(RUN_MARKER_PREFIX) + "." + std::to_string(process_id) + std::string(RUN_MARKER_SUFFIX);
+}
+
+bool is_run_marker_file_name(std::string_view name) {
+    return name.starts_with(RUN_MARKER_PREFIX) && name.ends_with(RUN_MARKER_SUFFIX) &&
+           name.size() >= RUN_MARKER_PREFIX.size() + RUN_MARKER_SUFFIX.size();
+}
+
 namespace {
+
+// Reports every marker whose process is gone (its lock can be taken) and
+// removes it; markers of clients still running are left alone.
+void judge_stale_markers(const std::filesystem::path& dir, const std::filesystem::path& reports_dir,
+                         const std::filesystem::path& log_path) {
+    std::vector<std::filesystem::path> markers;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (is_run_marker_file_name(it->path().filename().string())) markers.push_back(it->path());
+    }
+    std::sort(markers.begin(), markers.end());
+    for (const auto& path : markers) {
+        auto lock = platform::FileLock::try_lock(path, false);
+        if (!lock) continue;  // its client is still running (or the file is not ours to judge)
+        // Another start may have judged it while we waited for the lock.
+        if (auto text = engine::read_file(path)) {
+            if (auto previous = RunMarker::parse(*text)) {
+                (void)write_pending_report(reports_dir, log_path, *previous, CrashKind::UncleanExit,
+                                           UNCLEAN_EXIT_REASON);
+            }
+        }
+        std::error_code rec;
+        std::filesystem::remove(path, rec);
+    }
+}
 
 void prune_reports(const std::filesystem::path& reports_dir) {
     struct Entry {
@@ -264,7 +383,7 @@ void prune_reports(const std::filesystem::path& reports_dir) {
 CrashSession CrashSession::initialize(std::filesystem::path log_path, std::string requested_backends) {
     CrashSession session;
     const auto dir = log_directory(log_path);
-    session.marker_path_ = dir / RUN_MARKER_FILE;
+    session.marker_path_ = dir / run_marker_file_name(platform::current_process_id());
     const auto previous_log = dir / PREVIOUS_LOG_FILE;
     session.reports_dir_ = dir / REPORTS_DIR;
     session.log_path_ = std::move(log_path);
@@ -272,12 +391,7 @@ CrashSession CrashSession::initialize(std::filesystem::path log_path, std::strin
     std::error_code ec;
     std::filesystem::create_directories(session.reports_dir_, ec);
 
-    if (auto text = engine::read_file(session.marker_path_)) {
-        if (auto previous = RunMarker::parse(*text)) {
-            (void)write_pending_report(session.reports_dir_, session.log_path_, *previous, CrashKind::UncleanExit,
-                                       UNCLEAN_EXIT_REASON);
-        }
-    }
+    judge_stale_markers(dir, session.reports_dir_, session.log_path_);
 
     std::filesystem::remove(previous_log, ec);
     if (std::filesystem::is_regular_file(session.log_path_, ec)) {
@@ -288,20 +402,29 @@ CrashSession CrashSession::initialize(std::filesystem::path log_path, std::strin
     prune_reports(session.reports_dir_);
 
     session.marker_ = RunMarker::for_this_run(std::move(requested_backends));
-    {
-        const auto json = session.marker_.to_json_pretty();
-        std::ofstream out(session.marker_path_, std::ios::binary | std::ios::trunc);
-        out.write(json.data(), static_cast<std::streamsize>(json.size()));
+    // Locked and filled under a temporary name, then renamed: another start
+    // never sees this marker unlocked or half written.
+    auto temp = session.marker_path_;
+    temp += ".tmp";
+    if (auto lock = platform::FileLock::try_lock(temp, true)) {
+        if (lock->write_all(session.marker_.to_json_pretty())) {
+            std::filesystem::rename(temp, session.marker_path_, ec);
+            if (!ec) session.marker_lock_ = std::make_unique<platform::FileLock>(std::move(*lock));
+        }
+        if (!session.marker_lock_) std::filesystem::remove(temp, ec);
     }
     return session;
 }
+
+CrashSession::CrashSession() = default;
 
 CrashSession::CrashSession(CrashSession&& other) noexcept
     : log_path_(std::move(other.log_path_)),
       marker_path_(std::move(other.marker_path_)),
       reports_dir_(std::move(other.reports_dir_)),
       marker_(std::move(other.marker_)),
-      owns_marker_(other.owns_marker_) {
+      owns_marker_(other.owns_marker_),
+      marker_lock_(std::move(other.marker_lock_)) {
     other.owns_marker_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,17 @@
 
 #include "yeln_protocol/crash_report.hpp"
 
+namespace yeln_client::platform {
+class FileLock;
+}
+
 namespace yeln_client::crash_reporting {
 
-inline constexpr std::string_view RUN_MARKER_FILE = "yeln-client.running.json";
+// Each running client keeps its own marker, "yeln-client.running.<process id>.json",
+// locked for as long as the process lives; an unlocked one belongs to a run
+// that is gone. The name without a process id is an older client's.
+inline constexpr std::string_view RUN_MARKER_PREFIX = "yeln-client.running";
+inline constexpr std::string_view RUN_MARKER_SUFFIX = ".json";
 inline constexpr std::string_view PREVIOUS_LOG_FILE = "yeln-client.previous.log";
 inline constexpr std::string_view REPORTS_DIR = "yeln-crash-reports";
 inline constexpr std::size_t MAX_PENDING_REPORTS = 10;
@@ -57,6 +66,11 @@ std::string sanitize_text(std::string_view text);
 // The longest prefix of at most `max_bytes` that ends on a UTF-8 character boundary.
 std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_bytes);
 
+// "yeln-client.running.<pid>.json".
+std::string run_marker_file_name(std::uint64_t process_id);
+// Whether a file name is a run marker (of any process, or an older client's).
+bool is_run_marker_file_name(std::string_view name);
+
 std::expected<void, std::error_code> write_pending_report(const std::filesystem::path& reports_dir,
                                                           const std::filesystem::path& log_path,
                                                           const RunMarker& marker, CrashKind kind,
@@ -87,12 +101,13 @@ public:
     const RunMarker& marker() const { return marker_; }
 
 private:
-    CrashSession() = default;
+    CrashSession();
     std::filesystem::path log_path_;
     std::filesystem::path marker_path_;
     std::filesystem::path reports_dir_;
     RunMarker marker_;
     bool owns_marker_ = true;
+    std::unique_ptr<platform::FileLock> marker_lock_;  // held for the whole run
 };
 
 // The log directory: the log path's parent, or "." when it has none.

@@ -1,6 +1,7 @@
 #include "crash_reporting/rolling_log.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/text.hpp"
 #include "platform/shared_file.hpp"
 
 namespace yeln_client::crash_reporting {
@@ -47,19 +49,23 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 std::error_code last_error() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
 }  // namespace
 
-std::optional<RollingLogWriter> RollingLogWriter::open(const std::filesystem::path& path) {
+std::expected<RollingLogWriter, std::string> RollingLogWriter::open(const std::filesystem::path& path) {
+    if (path.empty()) return std::unexpected(std::string("no path given"));
     // Append mode: every write lands at the current end, so blocks that the
     // banner writer or the panic hook appended meanwhile survive.
+    errno = 0;
     std::FILE* file = platform::open_shared(path, "a+b");
-    if (file == nullptr) return std::nullopt;
+    if (file == nullptr) return std::unexpected(std::string(errno != 0 ? std::strerror(errno) : "cannot open"));
     if (std::fseek(file, 0, SEEK_END) != 0) {
+        const std::string reason = std::strerror(errno);
         std::fclose(file);
-        return std::nullopt;
+        return std::unexpected(reason);
     }
     const long size = std::ftell(file);
     if (size < 0) {
+        const std::string reason = std::strerror(errno);
         std::fclose(file);
-        return std::nullopt;
+        return std::unexpected(reason);
     }
     auto state = std::make_shared<State>();
     state->file = file;
@@ -143,7 +149,12 @@ private:
 
 std::shared_ptr<engine::log::Layer> file_log_layer(const std::filesystem::path& path) {
     auto writer = RollingLogWriter::open(path);
-    if (!writer) return nullptr;
+    if (!writer) {
+        // The client runs on without its file; say so once, or the missing log goes unnoticed.
+        engine::log::eprintln("Could not open the client log " + engine::text::to_valid_utf8_lossy(path.string()) +
+                              ": " + writer.error());
+        return nullptr;
+    }
     return std::make_shared<FileLogLayer>(std::move(*writer));
 }
 

@@ -31,8 +31,8 @@ std::FILE* open_for_append(const std::filesystem::path& path);
 // writer's own estimate: appends through other handles are not counted.
 class RollingLogWriter {
 public:
-    // Opens (creating, keeping contents); none when the file cannot be opened.
-    static std::optional<RollingLogWriter> open(const std::filesystem::path& path);
+    // Opens (creating, keeping contents); the system's reason when it cannot.
+    static std::expected<RollingLogWriter, std::string> open(const std::filesystem::path& path);
 
     // One capped write: rotates first when count + n would pass the cap.
     std::expected<std::size_t, std::error_code> write(std::span<const char> bytes) const;
@@ -51,7 +51,8 @@ private:
 // "2026-12-18T19:30:00.123456Z  INFO ThreadId(140…) target: message\n".
 std::string format_log_line(const engine::log::Record& record);
 
-// The output layer over a RollingLogWriter, or none when the file cannot be opened.
+// The output layer over a RollingLogWriter, or none when the file cannot be
+// opened; that prints one line on standard error with the path and the reason.
 std::shared_ptr<engine::log::Layer> file_log_layer(const std::filesystem::path& path);
 
 }  // namespace yeln_client::crash_reporting

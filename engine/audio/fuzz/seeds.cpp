@@ -1,3 +1,4 @@
+#include "../tests/flac_fixture.hpp"
 #include "../tests/wav_fixture.hpp"
 
 #include <cstdint>
@@ -5,6 +6,11 @@
 
 std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     return {engine::audio_fixture::wav(8, 8000, true),
+            engine::audio_fixture::flac(300, 8000, 2),
+            // A stream description of all ones once passed a header check and leaked the mixer's reader.
+            {'f', 'L', 'a', 'C', 0x80, 0, 0, 0x22, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+             0xFF, 0xFF, 0xFF, 0xFF},
             {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0},
             {0xFF, 0xFB, 0x90, 0x64, 0, 0},
             // A data chunk claiming 3 GB once made the WAV reader allocate it.

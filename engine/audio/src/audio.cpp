@@ -5,6 +5,7 @@
 #include "engine/log/log.hpp"
 #include "engine/time/time.hpp"
 
+#include <FLAC/stream_decoder.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -43,7 +44,7 @@ MixerContext& mixer_context() {
 bool open_mixer_locked(MixerContext& ctx) {
     if (ctx.tried) return ctx.open;
     ctx.tried = true;
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // FLAC is decoded here, see flac_to_wav
     bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     if (!ok) {
         log::info(TARGET, "[AUDIO] no output device ({}); sounds are tracked without output", SDL_GetError());
@@ -100,41 +101,130 @@ std::optional<std::vector<std::uint8_t>> clamp_wav_chunks(std::span<const std::u
     return out;
 }
 
-// The FLAC reader leaks its decoder when a stream's header is bad, so the
-// header (the metadata blocks, starting with a sane stream description) is
-// checked before it gets the bytes.
-bool flac_header_is_sane(std::span<const std::uint8_t> bytes) {
-    ByteCursor cur(bytes);
-    if (cur.read_be<std::uint32_t>() != 0x664C6143u) return true;  // not "fLaC": not ours to judge
-    bool first = true;
-    while (true) {
-        const auto header = cur.read_be<std::uint32_t>();
-        if (!header) return false;
-        const bool last = (*header >> 31) != 0;
-        const std::uint32_t type = (*header >> 24) & 0x7F;
-        const std::uint32_t length = *header & 0xFFFFFF;
-        if (first) {
-            if (type != 0 || length != 34) return false;
-            const auto min_block = cur.read_be<std::uint16_t>();
-            const auto max_block = cur.read_be<std::uint16_t>();
-            cur.skip(6);  // frame sizes
-            const auto packed = cur.read_be<std::uint64_t>();
-            if (!min_block || !max_block || !packed) return false;
-            const auto rate = static_cast<std::uint32_t>(*packed >> 44);
-            const auto bits = static_cast<std::uint32_t>((*packed >> 36) & 0x1F) + 1;
-            if (*min_block < 16 || *max_block < *min_block || rate == 0 || rate > 655350 || bits < 4) return false;
-            if (!cur.skip(16)) return false;  // checksum of the audio
-            first = false;
-        } else if (type == 0 || type > 6 || !cur.skip(length)) {
-            return false;  // one stream description only; 7 to 127 are reserved or invalid
-        }
-        if (last) return true;
+// FLAC goes through the reference decoder rather than the mixer's reader,
+// which leaks its decoder on many malformed streams: the stream becomes a
+// 16-bit PCM WAV in memory, which the mixer then converts like any WAV.
+struct FlacDecoderDeleter {
+    void operator()(FLAC__StreamDecoder* d) const { FLAC__stream_decoder_delete(d); }
+};
+
+// Far beyond any sound of the game; a stream that decodes past it is refused.
+constexpr std::size_t MAX_FLAC_PCM_BYTES = 256u * 1024 * 1024;
+
+struct FlacRead {
+    std::span<const std::uint8_t> in;
+    std::size_t pos = 0;
+    std::uint32_t rate = 0;
+    std::uint32_t channels = 0;
+    std::uint32_t bits = 0;
+    std::vector<std::uint8_t> pcm;  // 16-bit little-endian, interleaved
+    std::string problem;
+};
+
+FLAC__StreamDecoderReadStatus flac_read(const FLAC__StreamDecoder*, FLAC__byte buffer[], std::size_t* bytes,
+                                        void* user) {
+    auto& r = *static_cast<FlacRead*>(user);
+    const std::size_t n = std::min(*bytes, r.in.size() - r.pos);
+    if (n == 0) {
+        *bytes = 0;
+        return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
+    std::memcpy(buffer, r.in.data() + r.pos, n);
+    r.pos += n;
+    *bytes = n;
+    return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
 
-std::expected<std::pair<ChunkPtr, double>, AudioError> decode(std::span<const std::uint8_t> input) {
-    if (!flac_header_is_sane(input))
-        return std::unexpected(AudioError(AudioErrorKind::Undecodable, "malformed FLAC header"));
+FLAC__StreamDecoderWriteStatus flac_write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                          const FLAC__int32* const samples[], void* user) {
+    auto& r = *static_cast<FlacRead*>(user);
+    const std::uint32_t channels = frame->header.channels;
+    const std::uint32_t bits = frame->header.bits_per_sample;
+    if (r.channels == 0) {
+        r.rate = frame->header.sample_rate;
+        r.channels = channels;
+        r.bits = bits;
+    }
+    // A stream whose shape changes between frames cannot become one WAV.
+    if (channels != r.channels || bits != r.bits || frame->header.sample_rate != r.rate || bits < 4 || bits > 32) {
+        r.problem = "FLAC frames of different shapes";
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    const std::size_t add = static_cast<std::size_t>(frame->header.blocksize) * channels * 2;
+    if (r.pcm.size() + add > MAX_FLAC_PCM_BYTES) {
+        r.problem = "FLAC stream too long";
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    r.pcm.reserve(r.pcm.size() + add);
+    for (std::uint32_t i = 0; i < frame->header.blocksize; ++i) {
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            const std::int64_t v = samples[c][i];
+            const std::int64_t scaled = bits >= 16 ? v >> (bits - 16) : v * (std::int64_t{1} << (16 - bits));
+            const auto s16 = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp<std::int64_t>(scaled, -32768, 32767)));
+            r.pcm.push_back(static_cast<std::uint8_t>(s16));
+            r.pcm.push_back(static_cast<std::uint8_t>(s16 >> 8));
+        }
+    }
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void flac_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* user) {
+    auto& r = *static_cast<FlacRead*>(user);
+    if (r.problem.empty()) r.problem = std::string("FLAC stream error: ") + FLAC__StreamDecoderErrorStatusString[status];
+}
+
+std::expected<std::vector<std::uint8_t>, AudioError> flac_to_wav(std::span<const std::uint8_t> bytes) {
+    const auto undecodable = [](std::string why) { return std::unexpected(AudioError(AudioErrorKind::Undecodable, std::move(why))); };
+    std::unique_ptr<FLAC__StreamDecoder, FlacDecoderDeleter> decoder(FLAC__stream_decoder_new());
+    if (!decoder) return undecodable("no FLAC decoder available");
+    FlacRead r{bytes};
+    if (FLAC__stream_decoder_init_stream(decoder.get(), flac_read, nullptr, nullptr, nullptr, nullptr, flac_write,
+                                         nullptr, flac_error, &r) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+        return undecodable("no FLAC decoder available");
+    }
+    const bool ok = FLAC__stream_decoder_process_until_end_of_stream(decoder.get()) != 0;
+    (void)FLAC__stream_decoder_finish(decoder.get());
+    // A lost sync or a bad frame is reported but decoding goes on; take what
+    // decoded cleanly only when nothing went wrong at all.
+    if (!ok || !r.problem.empty()) return undecodable(r.problem.empty() ? "malformed FLAC stream" : r.problem);
+    if (r.channels == 0 || r.pcm.empty()) return undecodable("FLAC stream without audio");
+    if (r.rate == 0) return undecodable("FLAC stream without a sample rate");
+    std::vector<std::uint8_t> w;
+    w.reserve(44 + r.pcm.size());
+    const auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const auto u16 = [&](std::uint32_t v) {
+        w.push_back(static_cast<std::uint8_t>(v));
+        w.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto data_bytes = static_cast<std::uint32_t>(r.pcm.size());
+    tag("RIFF");
+    u32(36 + data_bytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(r.channels);
+    u32(r.rate);
+    u32(r.rate * r.channels * 2);
+    u16(r.channels * 2);
+    u16(16);
+    tag("data");
+    u32(data_bytes);
+    w.insert(w.end(), r.pcm.begin(), r.pcm.end());
+    return w;
+}
+
+std::expected<std::pair<ChunkPtr, double>, AudioError> decode(std::span<const std::uint8_t> raw) {
+    std::optional<std::vector<std::uint8_t>> from_flac;
+    if (raw.size() >= 4 && std::memcmp(raw.data(), "fLaC", 4) == 0) {
+        auto wav = flac_to_wav(raw);
+        if (!wav) return std::unexpected(wav.error());
+        from_flac = std::move(*wav);
+    }
+    const std::span<const std::uint8_t> input = from_flac ? std::span<const std::uint8_t>(*from_flac) : raw;
     // The loader also takes a bare "WAVE" without its RIFF header, whose chunk
     // sizes the check above cannot see; no real file starts that way.
     if (input.size() >= 4 && std::memcmp(input.data(), "WAVE", 4) == 0)

@@ -2,6 +2,7 @@
 
 #include "engine/app/core_plugins.hpp"
 #include "engine/log/log.hpp"
+#include "flac_fixture.hpp"
 #include "wav_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,27 @@ TEST(AudioProbe, DecodableClipsGiveTheirLengthAndGarbageAnError) {
         auto short_info = engine::probe_audio(cut);
         ASSERT_TRUE(short_info.has_value()) << short_info.error().message();
         EXPECT_NEAR(short_info->duration_secs, 0.05, 0.01);
+    }
+}
+
+TEST(AudioProbe, FlacDecodesThroughItsOwnDecoder) {
+    struct Case { std::uint32_t frames, rate, channels; };
+    for (const Case c : {Case{4000, 8000, 1}, Case{22050, 44100, 2}}) {
+        const auto flac = engine::audio_fixture::flac(c.frames, c.rate, c.channels);
+        ASSERT_GT(flac.size(), 42u);
+        auto info = engine::probe_audio(flac);
+        ASSERT_TRUE(info.has_value()) << info.error().message();
+        EXPECT_NEAR(info->duration_secs, static_cast<double>(c.frames) / c.rate, 0.01);
+    }
+    // Broken streams are errors and leak nothing (the run is under the leak checker).
+    const auto good = engine::audio_fixture::flac(4000);
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    std::vector<std::uint8_t> flipped = good;
+    for (std::size_t i = 60; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    const std::vector<std::uint8_t> header_only(good.begin(), good.begin() + 42);
+    for (const auto& bad : {cut, flipped, header_only}) {
+        auto info = engine::probe_audio(bad);
+        EXPECT_FALSE(info.has_value()) << bad.size() << " bytes";
     }
 }
 

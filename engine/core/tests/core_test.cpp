@@ -107,6 +107,42 @@ TEST(AtomicFile, ReplacesTargetAndLeavesNoTemporary) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(AtomicFile, ReadingADirectoryIsAnErrorNotAThrow) {
+    const auto dir = std::filesystem::temp_directory_path() / ("yeln-core-dir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "settings.json");
+    std::expected<std::string, std::string> got;
+    EXPECT_NO_THROW(got = read_file(dir / "settings.json"));
+    EXPECT_FALSE(got.has_value());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AtomicFile, LinksKeepPointingAtTheReplacedFileAndBrokenFilesAreKept) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("yeln-core-link-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "real");
+    ASSERT_TRUE(write_file_atomically(dir / "real" / "settings.json", std::string_view("old")));
+    fs::create_symlink("real/settings.json", dir / "settings.json");  // relative to the link's folder
+    ASSERT_TRUE(write_file_atomically(dir / "settings.json", std::string_view("new")));
+    EXPECT_TRUE(fs::is_symlink(dir / "settings.json"));
+    EXPECT_EQ(read_file(dir / "real" / "settings.json").value(), "new");
+
+    // The kept copy sits beside the real file; the link then dangles until the next save.
+    auto kept = keep_as_bad(dir / "settings.json");
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(*kept, dir / "real" / "settings.json.bad");
+    EXPECT_EQ(read_file(*kept).value(), "new");
+    ASSERT_TRUE(write_file_atomically(dir / "settings.json", std::string_view("defaults")));
+    EXPECT_EQ(read_file(dir / "settings.json").value(), "defaults");
+    EXPECT_TRUE(fs::is_symlink(dir / "settings.json"));
+
+    // A loop of links neither hangs nor crashes.
+    fs::create_symlink("b", dir / "a");
+    fs::create_symlink("a", dir / "b");
+    EXPECT_FALSE(read_file(dir / "a").has_value());
+    fs::remove_all(dir);
+}
+
 TEST(Text, ExactIntegerParseReportsTheFirstProblem) {
     struct Case {
         std::string_view text;

@@ -2,6 +2,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -207,8 +208,9 @@ Located locate_offsets(std::string_view text, std::uint32_t index) {
 
 Position Document::position_of(std::string_view text, std::size_t offset) {
     // The reader's place just after it has taken the byte at `offset`: a
-    // newline moves it to column 0 of the next line.
-    Position p{1, 0};
+    // newline moves it to the start of the next line, which is column 1 as
+    // lines and columns both count from 1.
+    Position p{1, 1};
     if (text.empty()) return p;
     const std::size_t end = std::min(offset + 1, text.size());
     std::size_t line_start = 0;
@@ -218,7 +220,7 @@ Position Document::position_of(std::string_view text, std::size_t offset) {
             line_start = i + 1;
         }
     }
-    p.column = static_cast<std::uint32_t>(end - line_start);
+    p.column = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(end - line_start));
     return p;
 }
 
@@ -228,7 +230,7 @@ Position Document::locate(std::string_view text, std::uint32_t index, Anchor anc
         case Anchor::Begin: return position_of(text, at.begin);
         case Anchor::End: return position_of(text, at.last);
         case Anchor::BeforeBegin:
-            if (at.begin == 0) return Position{1, 0};
+            if (at.begin == 0) return Position{1, 1};
             return position_of(text, at.begin - 1);
     }
     return position_of(text, at.last);
@@ -246,6 +248,7 @@ struct DocumentBuilder {
     std::string number_text;
     bool out_of_range = false;
     std::uint32_t out_of_range_node = 0;
+    bool keep_out_of_range = false;
 
     detail::Node& push(Kind k) {
         auto& n = doc.nodes_.emplace_back();
@@ -326,6 +329,13 @@ struct DocumentBuilder {
             exact = d;
         }
         number_text.clear();
+        if (std::isinf(exact) && keep_out_of_range) {
+            // Kept, flagged, for the record reader: only a value that is read fails.
+            auto& n = push(Kind::Double);
+            n.v.d = exact;
+            n.boolean = true;
+            return true;
+        }
         if (std::isinf(exact)) {
             out_of_range = true;
             out_of_range_node = static_cast<std::uint32_t>(doc.nodes_.size());
@@ -437,6 +447,7 @@ Error classify(std::string_view text, std::size_t failed_at) {
                 case S::ArrayFirst:
                 case S::ArrayNext: return syntax(text, last, "EOF while parsing a list");
                 case S::ObjectFirst:
+                case S::ObjectKey:
                 case S::ObjectColon:
                 case S::ObjectNext: return syntax(text, last, "EOF while parsing an object");
                 default: return syntax(text, last, "EOF while parsing a value");
@@ -481,13 +492,14 @@ Error classify(std::string_view text, std::size_t failed_at) {
 
 }  // namespace
 
-std::expected<Document, Error> Document::parse(std::string_view text) {
+std::expected<Document, Error> Document::parse(std::string_view text, Numbers numbers) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        return std::unexpected(Error(ErrorKind::Syntax, "input too large", Position{1, 0}));
+        return std::unexpected(Error(ErrorKind::Syntax, "input too large", Position{1, 1}));
     }
     boost::json::parse_options options;
     options.max_depth = MAX_DEPTH;
     boost::json::basic_parser<DocumentBuilder> parser(options);
+    parser.handler().keep_out_of_range = numbers == Numbers::KeepOutOfRange;
     error_code ec;
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     auto& builder = parser.handler();

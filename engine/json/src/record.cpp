@@ -91,7 +91,12 @@ std::string describe(ValueRef v) {
     return "null";
 }
 
+bool ReadContext::number_out_of_range(ValueRef number) {
+    return fail(ErrorKind::Syntax, "number out of range", number, Anchor::Begin);
+}
+
 bool ReadContext::invalid_type(ValueRef found, std::string_view expected) {
+    if (found.is_out_of_range()) return number_out_of_range(found);
     std::string text = "invalid type: " + describe(found) + ", expected ";
     text += expected;
     return fail(ErrorKind::InvalidType, std::move(text), found, type_anchor(found));
@@ -132,13 +137,16 @@ bool Codec<float>::read(float& out, ValueRef v, ReadContext& ctx) {
     switch (v.kind()) {
         case Kind::Int: out = static_cast<float>(v.as_int()); return true;
         case Kind::UInt: out = static_cast<float>(v.as_uint()); return true;
-        case Kind::Double: out = to_f32(v.as_double()); return true;
+        case Kind::Double:
+            if (v.is_out_of_range()) return ctx.number_out_of_range(v);
+            out = to_f32(v.as_double());
+            return true;
         default: return ctx.invalid_type(v, "f32");
     }
 }
 
 bool Codec<double>::read(double& out, ValueRef v, ReadContext& ctx) {
-    if (!v.is_number()) return ctx.invalid_type(v, "f64");
+    if (!v.is_number() || v.is_out_of_range()) return ctx.invalid_type(v, "f64");
     out = v.number();
     return true;
 }
@@ -335,6 +343,7 @@ bool read_enum(const EnumDesc& d, ValueRef v, ReadContext& ctx, std::size_t& ind
         if (!m.value.is_null() && !empty_object) return ctx.invalid_type(m.value, "unit");
         return true;
     }
+    if (v.is_out_of_range()) return ctx.number_out_of_range(v);
     if (ctx.from_text()) return ctx.fail(ErrorKind::Syntax, "expected value", v, Anchor::Begin);
     return ctx.invalid_type(v, "string or map");
 }

@@ -189,7 +189,7 @@ TEST(JsonDocument, SyntaxErrorsNameTheProblemAndPlace) {
         const char* message;
     };
     const Case cases[] = {
-        {"", "EOF while parsing a value at line 1 column 0"},
+        {"", "EOF while parsing a value at line 1 column 1"},
         {"{", "EOF while parsing an object at line 1 column 1"},
         {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
         {"[1", "EOF while parsing a list at line 1 column 2"},
@@ -210,7 +210,9 @@ TEST(JsonDocument, SyntaxErrorsNameTheProblemAndPlace) {
         {"[1e400]", "number out of range at line 1 column 2"},
         {"[1] x", "trailing characters at line 1 column 5"},
         {"{}\n\n  {}", "trailing characters at line 3 column 3"},
-        {"{\n\"a\":\n", "EOF while parsing a value at line 3 column 0"},
+        {"{\n\"a\":\n", "EOF while parsing a value at line 3 column 1"},
+        {"{\"a\":1,", "EOF while parsing an object at line 1 column 7"},
+        {"{\"a\":1,\n", "EOF while parsing an object at line 2 column 1"},
     };
     for (const auto& c : cases) {
         auto doc = Document::parse(c.text);
@@ -271,6 +273,14 @@ TEST(JsonRecord, PresenceAbsentNullAndDefault) {
         {R"({"count":1,"at":{"y":2}})", "missing field `x` at line 1 column 23"},
         {R"({"count":1,"label":null,"label":"x","at":{"x":1,"y":2}})", "duplicate field `label` at line 1 column 31"},
         {R"({"count":1,"at":{"x":1,"y":2},"zz":1,"zz":[{}]})", "ok"},
+        // An unknown key's value is skipped whatever it holds, a number too large for a double too.
+        {R"({"count":1,"at":{"x":1,"y":2},"zz":1e400,"zy":[-1e999,{"q":2e308}]})", "ok"},
+        {R"({"count":1,"at":{"x":1e400,"y":2}})", "number out of range at line 1 column 22"},
+        {R"({"count":1e400,"at":{"x":1,"y":2}})", "number out of range at line 1 column 10"},
+        {R"({"count":1,"at":{"x":1,"y":2},"mode":1e400})", "number out of range at line 1 column 38"},
+        // A value at the start of a line is placed in column 1, not 0.
+        {"{\"count\":1,\"at\":\n[1]}", "invalid length 1, expected struct Point with 2 elements at line 2 column 3"},
+        {"{\"count\":\n[1],\"at\":{\"x\":1,\"y\":2}}", "invalid type: sequence, expected u32 at line 2 column 1"},
         {R"({"co\u0075nt":1,"at":{"x":1,"y":2}})", "ok"},
         {R"({"count":1,"at":{"x":1,"y":2},"tags":{"a":1.5}})", "invalid type: floating point `1.5`, expected i32 at line 1 column 45"},
         {R"({"count":1,"at":{"x":1,"y":2},"tags":[]})", "invalid type: sequence, expected a map at line 1 column 37"},

@@ -35,6 +35,13 @@ std::expected<std::vector<std::uint8_t>, ArchiveError> decompress_lzo(std::span<
     // shorter than its three-byte end marker.
     if (body.size() < 3) return std::unexpected(failure("InputOverrun"));
     if (!lzo_ready()) return std::unexpected(failure("Error"));
+    // The claim sizes the output before decoding: bound it by what the stream
+    // can expand to, and by the largest entry a game file holds.
+    const std::uint64_t reachable = static_cast<std::uint64_t>(body.size()) * MAX_EXPANSION;
+    if (original_size > reachable || original_size > MAX_ENTRY_BYTES) {
+        return std::unexpected(ArchiveError(fmt::format(
+            "LZO entry claims {} bytes, more than {} compressed bytes can hold.", original_size, body.size())));
+    }
 
     std::vector<std::uint8_t> out(original_size);
     std::array<std::uint8_t, 1> empty{};  // a real pointer even for zero-size output

@@ -57,6 +57,13 @@ TEST(Lzo, MalformedStreams) {
         {"lookbehind", lookbehind, 64, "LZO decompression failed: LookbehindOverrun"},
         {"distance-0 match that is not the end marker", {0x12, 'a', 0x12, 0x00, 0x00}, 1,
          "LZO decompression failed: Error"},
+        // Claims are bounded before the output is allocated.
+        {"three bytes claiming 4 GiB", {0x11, 0x00, 0x00}, 0xFFFFFFFFu,
+         "LZO entry claims 4294967295 bytes, more than 3 compressed bytes can hold."},
+        {"claim just past the expansion bound", {0x12, 'a', 0x11, 0x00, 0x00}, 5 * 256 + 1,
+         "LZO entry claims 1281 bytes, more than 5 compressed bytes can hold."},
+        {"claim past the largest entry", std::vector<std::uint8_t>(2u << 20, 0), 0xF0000000u,
+         "LZO entry claims 4026531840 bytes, more than 2097152 compressed bytes can hold."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

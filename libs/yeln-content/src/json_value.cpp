@@ -21,7 +21,10 @@ bool Codec<yeln_content::JsonValue>::read(yeln_content::JsonValue& out, ValueRef
         case Kind::Bool: out.value = v.as_bool(); return true;
         case Kind::Int: out.value = v.as_int(); return true;
         case Kind::UInt: out.value = v.as_uint(); return true;
-        case Kind::Double: out.value = v.as_double(); return true;
+        case Kind::Double:
+            if (v.is_out_of_range()) return ctx.number_out_of_range(v);
+            out.value = v.as_double();
+            return true;
         case Kind::String:
         case Kind::Key: out.value = std::string(v.as_string()); return true;
         case Kind::Array: {

@@ -93,12 +93,13 @@ TEST(SavedSettings, LoadCreatesMigratesAndRewrites) {
     EXPECT_EQ(slurp(path).find("note"), std::string::npos);
     EXPECT_NE(slurp(path).find("\"renderer\": \"vulkan\""), std::string::npos);
 
-    // A broken file: reported, replaced by the defaults.
+    // A broken file: reported once, kept as settings.json.bad, replaced by the defaults.
     spit(path, "{\"view_distance\": 1");
     EXPECT_EQ(load_or_create_saved_settings_at(path), DfmOptionPlusSettings{});
     ASSERT_EQ(capture.stderr_lines().size(), 1u);
     EXPECT_TRUE(capture.stderr_lines()[0].starts_with("Could not parse " + path.string() + ": ")) << capture.stderr_lines()[0];
     EXPECT_EQ(slurp(path), serialize_settings({}));
+    EXPECT_EQ(slurp(dir.path / "settings.json.bad"), "{\"view_distance\": 1");
 
     // No path at all.
     capture.clear();
@@ -126,4 +127,54 @@ TEST(SavedSettings, LoadCreatesMigratesAndRewrites) {
     EXPECT_TRUE(fs::exists(legacy));
     EXPECT_EQ(settings_file_path_for(std::nullopt, legacy), legacy);
     EXPECT_EQ(settings_file_path_for(std::nullopt, std::nullopt), std::nullopt);
+}
+
+TEST(SavedSettings, UnusableFilesAreKeptAndLinksFollowed) {
+    TempDir dir;
+    engine::log::Capture capture;
+    // A directory in the file's place: read error, kept aside, defaults written; no throw.
+    const auto path = dir.path / "settings.json";
+    fs::create_directories(path / "inner");
+    EXPECT_EQ(load_or_create_saved_settings_at(path), DfmOptionPlusSettings{});
+    ASSERT_EQ(capture.stderr_lines().size(), 1u);
+    EXPECT_TRUE(capture.stderr_lines()[0].starts_with("Could not read " + path.string() + ": "));
+    EXPECT_TRUE(fs::is_directory(dir.path / "settings.json.bad" / "inner"));
+    EXPECT_EQ(slurp(path), serialize_settings({}));
+
+    // A link to the player's real file: the real file is rewritten, the link stays.
+    TempDir real;
+    DfmOptionPlusSettings custom;
+    custom.gamma = 12;
+    spit(real.path / "mine.json", defaults_with("\"gamma\": 50", "\"gamma\": 12, \"note\": 1"));
+    const auto link = dir.path / "linked.json";
+    fs::create_symlink(real.path / "mine.json", link);
+    EXPECT_EQ(load_or_create_saved_settings_at(link), custom);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(slurp(real.path / "mine.json"), serialize_settings(custom));
+}
+
+TEST(SavedSettings, LegacyPlaceFallsBackToTheConfigDirectory) {
+    struct Env { const char* appdata; const char* xdg; const char* home; std::optional<std::string> expect; };
+    const Env cases[] = {
+        {"/w/AppData", "/x/cfg", "/h", "/w/AppData/yeln-native/settings.json"},
+        {nullptr, "/x/cfg", "/h", "/x/cfg/yeln-native/settings.json"},
+        {nullptr, "relative", "/h", "/h/.config/yeln-native/settings.json"},
+        {nullptr, nullptr, "/h", "/h/.config/yeln-native/settings.json"},
+        {nullptr, nullptr, nullptr, std::nullopt},
+    };
+    const auto set = [](const char* key, const char* value) {
+        if (value) ::setenv(key, value, 1); else ::unsetenv(key);
+    };
+    const char* saved_home = std::getenv("HOME");
+    const std::optional<std::string> home = saved_home ? std::optional<std::string>(saved_home) : std::nullopt;
+    for (const auto& c : cases) {
+        set("APPDATA", c.appdata);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        const auto got = legacy_settings_file_path();
+        EXPECT_EQ(got ? std::optional<std::string>(got->string()) : std::nullopt, c.expect);
+    }
+    ::unsetenv("APPDATA");
+    ::unsetenv("XDG_CONFIG_HOME");
+    set("HOME", home ? home->c_str() : nullptr);
 }

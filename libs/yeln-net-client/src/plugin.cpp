@@ -9,6 +9,21 @@ namespace {
 constexpr std::string_view LOG_TARGET = "yeln_net_client::plugin";
 }  // namespace
 
+NetClientRuntime::~NetClientRuntime() {
+    if (!network_thread_.joinable()) return;
+    if (!control_) {
+        network_thread_.join();
+        return;
+    }
+    control_->request_stop();
+    if (control_->wait_finished(QUIT_BOUND)) {
+        network_thread_.join();
+    } else {
+        engine::log::warn(LOG_TARGET, "the network thread did not stop in time; leaving it behind");
+        network_thread_.detach();
+    }
+}
+
 void YelnNetClientPlugin::build(engine::App& app) {
     auto& world = app.world();
     if (!world.contains_resource<NetClientConfig>()) app.insert_resource(NetClientConfig::from_env());
@@ -45,10 +60,10 @@ void YelnNetClientPlugin::build(engine::App& app) {
     auto outbox = std::make_shared<PositionOutbox>();
     const NetClientConfig config = *world.get_resource<NetClientConfig>();
     app.insert_resource(ChannelBridge(std::move(command_tx), std::move(event_rx), outbox));
-    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto control = std::make_shared<NetThreadControl>();
     // A refused thread throws; at start-up that ends the program through the fatal hook.
-    std::thread thread = spawn_net_client_task(config, std::move(command_rx), std::move(event_tx), outbox, stop);
-    app.insert_resource(NetClientRuntime(std::move(thread), std::move(stop)));
+    std::thread thread = spawn_net_client_task(config, std::move(command_rx), std::move(event_tx), outbox, control);
+    app.insert_resource(NetClientRuntime(std::move(thread), std::move(control)));
     app.add_systems(engine::Update, forward_net_requests, net_client_event_drain_system);
 }
 

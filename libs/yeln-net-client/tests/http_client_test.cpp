@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "yeln_net_client/http/http_client.hpp"
 #include "yeln_test_http/server.hpp"
 
@@ -73,4 +75,82 @@ TEST(HttpTransport, TransportFailuresGiveTheLibraryDescription) {
     EXPECT_FALSE(refused.error().empty());
     EXPECT_FALSE(service->send({Method::Get, "not a url at all", {}, {}, {}}));
     EXPECT_FALSE(service->send({Method::Get, "", {}, {}, {}}));
+}
+
+TEST(HttpTransport, SameOriginRule) {
+    struct Case { const char* from; const char* to; bool same; };
+    const Case cases[] = {
+        {"http://h:8/a", "http://h:8/b?x=1", true},
+        {"https://H/a", "https://h:443/b", true},  // default port, host case
+        {"http://h/a", "http://h:80/b", true},
+        {"https://h/a", "http://h/b", false},      // never from HTTPS to HTTP
+        {"https://h:443/a", "http://h:443/b", false},
+        {"http://h/a", "https://h/b", false},
+        {"http://h:8/a", "http://h:9/a", false},
+        {"http://h/a", "http://evil.example/a", false},
+        {"http://h/a", "not a url", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(same_origin(c.from, c.to), c.same) << c.from << " -> " << c.to;
+}
+
+TEST(HttpTransport, RedirectsStayWithinTheOrigin) {
+    yeln_test_http::Server elsewhere([](const yeln_test_http::Request&) {
+        return yeln_test_http::Response{200, "stolen", {}};
+    });
+    const std::string away = elsewhere.base_url();
+    yeln_test_http::Server server([&](const yeln_test_http::Request& r) {
+        if (r.target == "/login") return yeln_test_http::Response{307, "", {{"Location", "/login-here"}}};
+        if (r.target == "/login-here") return yeln_test_http::Response{200, "got:" + r.body, {}};
+        if (r.target == "/moved") return yeln_test_http::Response{303, "", {{"Location", "/after"}}};
+        if (r.target == "/after") return yeln_test_http::Response{200, r.method + ":" + r.body, {}};
+        if (r.target == "/loop") return yeln_test_http::Response{302, "", {{"Location", "/loop"}}};
+        return yeln_test_http::Response{307, "", {{"Location", away + "/login"}}};
+    });
+    auto service = HttpService::create();
+    ASSERT_TRUE(service);
+    const HeaderList json{{"content-type", "application/json"}};
+    auto same = service->send({Method::Post, server.base_url() + "/login", json, "{\"password\":\"pw\"}", {}});
+    ASSERT_TRUE(same) << same.error();
+    EXPECT_EQ(same->status, 200);
+    EXPECT_EQ(same->body, "got:{\"password\":\"pw\"}");
+    auto seen_other = service->send({Method::Post, server.base_url() + "/moved", json, "body", {}});
+    ASSERT_TRUE(seen_other);
+    EXPECT_EQ(seen_other->body, "GET:");
+    auto other = service->send({Method::Post, server.base_url() + "/elsewhere", json, "{\"password\":\"pw\"}", {}});
+    ASSERT_FALSE(other);
+    EXPECT_TRUE(other.error().starts_with("refused a redirect to another origin")) << other.error();
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_FALSE(service->send({Method::Get, server.base_url() + "/loop", {}, {}, {}}));
+}
+
+TEST(HttpTransport, PostWithoutBodyOrTypeSendsNoContentType) {
+    yeln_test_http::Server server([](const yeln_test_http::Request&) { return yeln_test_http::Response{204, "", {}}; });
+    auto service = HttpService::create();
+    ASSERT_TRUE(service);
+    ASSERT_TRUE(service->send({Method::Post, server.base_url() + "/api/game/logout", {}, std::nullopt, {}}));
+    ASSERT_TRUE(service->send({Method::Post, server.base_url() + "/j", {{"content-type", "application/json"}}, "{}", {}}));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("content-type"), 0u);
+    EXPECT_EQ(requests[1].headers.at("content-type"), "application/json");
+}
+
+TEST(HttpTransport, StopFlagAbortsACallToAFrozenServer) {
+    yeln_test_http::SilentServer frozen;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto service = HttpService::create(stop);
+    ASSERT_TRUE(service);
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop->store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto result = service->send({Method::Get, frozen.base_url() + "/x", {}, {}, {}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    raiser.join();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "the request was cancelled");
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // Later calls are refused at once.
+    EXPECT_FALSE(service->send({Method::Get, frozen.base_url() + "/y", {}, {}, {}}));
 }

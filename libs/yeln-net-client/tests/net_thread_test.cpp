@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/log/log.hpp"
+#include "yeln_net_client/plugin.hpp"
 #include "yeln_net_client/task.hpp"
 #include "yeln_test_http/server.hpp"
 #include "yeln_test_ws/server.hpp"
@@ -139,6 +140,8 @@ TEST(NetThread, MalformedFrameRefusedUpgradeAndDisconnects) {
         NetEvent extra;
         EXPECT_EQ(h.bridge->event_receiver.try_recv(extra), RecvStatus::Empty);
         EXPECT_EQ(capture.count_containing("Suppressed stale WorldDisconnected (gen 2 vs current 3)."), 1u);
+        // The writer's close frame carries no status.
+        EXPECT_EQ(ws.client_close_codes(), std::vector<int>{0});
     }
 }
 
@@ -158,4 +161,38 @@ TEST(NetThread, LoginStopsWhenAnUpdateIsRequired) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(std::get<events::LoginFailed>(events[1]).text, "update_required");
     for (const auto& req : h.http.requests()) EXPECT_NE(req.target, "/api/auth/game-login");
+}
+
+TEST(NetThread, QuittingIsQuickAgainstAFrozenServer) {
+    // Every server accepts and never answers: the start-up version check,
+    // the queued HTTP commands and the world handshake would each wait out
+    // their full time-outs.
+    yeln_test_http::SilentServer frozen;
+    NetClientConfig config;
+    config.auth_url = frozen.base_url();
+    config.game_server_url = frozen.base_url();
+    config.version_manifest_url = frozen.base_url() + "/yeln-native/version.json";
+    config.websocket_url = "ws://127.0.0.1:" + std::to_string(frozen.port()) + "/world";
+    auto [ctx, crx] = channel<NetCommand>();
+    auto [etx, erx] = channel<NetEvent>();
+    ChannelBridge bridge(std::move(ctx), std::move(erx), std::make_shared<PositionOutbox>());
+    auto control = std::make_shared<NetThreadControl>();
+    std::optional<NetClientRuntime> runtime;
+    runtime.emplace(spawn_net_client_task(config, std::move(crx), std::move(etx), bridge.position_outbox, control),
+                    control);
+    bridge.command_sender.send(commands::WorldConnect{HERO});
+    bridge.command_sender.send(commands::Login{"hero", "pw"});
+    for (int i = 0; i < 5; ++i) bridge.command_sender.send(commands::ListCharacters{});
+    // Let the thread get stuck in a call against the frozen server.
+    const auto wait_until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (frozen.accepted() < 2 && std::chrono::steady_clock::now() < wait_until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(frozen.accepted(), 2);
+    const auto start = std::chrono::steady_clock::now();
+    runtime.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    // It wound down within the bound, not left behind.
+    EXPECT_TRUE(control->wait_finished(std::chrono::milliseconds(0)));
 }

@@ -2,6 +2,8 @@
 
 #include <boost/asio.hpp>
 
+#include <thread>
+
 #include "websocket/connection.hpp"
 #include "yeln_net_client/websocket/ws_url.hpp"
 #include "yeln_test_http/server.hpp"
@@ -150,4 +152,41 @@ TEST(WsConnection, OpenFailuresCarryTheirPrefixes) {
         EXPECT_GT(result.size(), std::string_view(c.prefix).size()) << c.url;
     }
     EXPECT_FALSE(root_certificates().empty());
+}
+
+TEST(WsConnection, FrozenServerTimesOutTheHandshake) {
+    yeln_test_http::SilentServer frozen;
+    const auto start = std::chrono::steady_clock::now();
+    auto result = run([&]() -> asio::awaitable<std::string> {
+        ConnectRequest request{"ws://127.0.0.1:" + std::to_string(frozen.port()) + "/world", std::nullopt, std::nullopt,
+                               std::chrono::milliseconds(300)};
+        auto conn = co_await Connection::open(request);
+        co_return conn ? std::string("opened") : conn.error().message();
+    }());
+    EXPECT_TRUE(result.starts_with("WebSocket error: WebSocket handshake failed: ")) << result;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(frozen.accepted(), 1);
+    EXPECT_EQ(HANDSHAKE_TIMEOUT, std::chrono::seconds(10));
+}
+
+TEST(WsConnection, CloseFrameCarriesNoStatus) {
+    yeln_test_ws::Server server([](yeln_test_ws::Peer& peer) {
+        (void)peer.read_text(std::chrono::seconds(5));
+        (void)peer.read_text(std::chrono::seconds(5));  // ends on the client's close frame
+    });
+    run([&]() -> asio::awaitable<void> {
+        ConnectRequest request{server.base_url() + "/world", std::nullopt, std::nullopt};
+        auto conn = co_await Connection::open(request);
+        if (!conn) {
+            ADD_FAILURE() << conn.error().message();
+            co_return;
+        }
+        (void)co_await (*conn)->send_text("bye");
+        co_await (*conn)->close();
+    }());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.client_close_codes().empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server.client_close_codes(), std::vector<int>{0});
 }

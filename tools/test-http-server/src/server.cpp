@@ -2,6 +2,7 @@
 
 #include <boost/asio.hpp>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -98,6 +99,37 @@ std::vector<Request> Server::requests() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests;
 }
+
+struct SilentServer::Impl {
+    asio::io_context io;
+    tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+    std::vector<tcp::socket> held;  // touched only on the server's thread
+    std::atomic<int> accepted{0};
+    std::thread thread;
+
+    void accept_loop() {
+        acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec) return;
+            held.push_back(std::move(socket));
+            ++accepted;
+            accept_loop();
+        });
+    }
+};
+
+SilentServer::SilentServer() : impl_(std::make_unique<Impl>()) {
+    impl_->accept_loop();
+    impl_->thread = std::thread([this] { impl_->io.run(); });
+}
+
+SilentServer::~SilentServer() {
+    impl_->io.stop();
+    impl_->thread.join();
+}
+
+std::uint16_t SilentServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+std::string SilentServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
+int SilentServer::accepted() const { return impl_->accepted.load(); }
 
 std::uint16_t closed_port() {
     asio::io_context io;

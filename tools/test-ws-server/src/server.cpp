@@ -28,7 +28,8 @@ std::string lower(std::string s) {
 
 class PeerImpl final : public Peer {
 public:
-    PeerImpl(ws::stream<tcp::socket>& stream, Handshake handshake) : ws_(stream), handshake_(std::move(handshake)) {
+    PeerImpl(ws::stream<tcp::socket>& stream, Handshake handshake, std::function<void(int)> on_close)
+        : ws_(stream), handshake_(std::move(handshake)), on_close_(std::move(on_close)) {
         ws_.control_callback([this](ws::frame_type kind, beast::string_view) {
             if (kind == ws::frame_type::ping) ++pings_;
         });
@@ -68,11 +69,21 @@ public:
             beast::error_code ec;
             beast::flat_buffer buffer;
             ws_.read(buffer, ec);
-            if (ec) return std::nullopt;
+            if (ec) {
+                note_read_error(ec);
+                return std::nullopt;
+            }
             if (ws_.got_text()) return beast::buffers_to_string(buffer.data());
         }
     }
     int pings_received() const override { return pings_.load(); }
+
+    // A read that ended on the client's close frame records its status once.
+    void note_read_error(const beast::error_code& ec) {
+        if (ec != ws::error::closed || close_seen_) return;
+        close_seen_ = true;
+        on_close_(static_cast<int>(ws_.reason().code));
+    }
 
 private:
     void set_receive_timeout(std::chrono::milliseconds timeout) {
@@ -83,6 +94,8 @@ private:
     }
     ws::stream<tcp::socket>& ws_;
     Handshake handshake_;
+    std::function<void(int)> on_close_;
+    bool close_seen_ = false;
     std::atomic<int> pings_{0};
 };
 
@@ -97,6 +110,7 @@ struct Server::Impl {
     std::vector<std::thread> sessions;
     mutable std::mutex mutex;
     std::vector<Handshake> handshakes;
+    std::vector<int> close_codes;
     std::atomic<bool> stopping{false};
 
     void serve(tcp::socket socket) {
@@ -122,7 +136,10 @@ struct Server::Impl {
         ws::stream<tcp::socket> stream(std::move(socket));
         stream.accept(req, ec);
         if (ec) return;
-        PeerImpl peer(stream, std::move(hs));
+        PeerImpl peer(stream, std::move(hs), [this](int code) {
+            std::lock_guard lock(mutex);
+            close_codes.push_back(code);
+        });
         script(peer);
         // Read until the client closes (or a second passes), so its close handshake completes.
         timeval tv{1, 0};
@@ -131,7 +148,10 @@ struct Server::Impl {
             beast::error_code rec;
             beast::flat_buffer b;
             stream.read(b, rec);
-            if (rec) break;
+            if (rec) {
+                peer.note_read_error(rec);
+                break;
+            }
         }
     }
 };
@@ -174,6 +194,11 @@ std::string Server::base_url() const {
 std::vector<Handshake> Server::handshakes() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->handshakes;
+}
+
+std::vector<int> Server::client_close_codes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->close_codes;
 }
 
 }  // namespace yeln_test_ws

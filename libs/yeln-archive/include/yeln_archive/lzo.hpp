@@ -9,7 +9,15 @@
 
 namespace yeln_archive::lzo {
 
-// Decodes one LZO1X stream into exactly `original_size` bytes.
+// An LZO1X stream yields at most 255 bytes per byte read (a run-length
+// extension byte); 256 leaves room for each instruction's own bytes.
+inline constexpr std::uint64_t MAX_EXPANSION = 256;
+// No entry of a game archive comes near this.
+inline constexpr std::uint64_t MAX_ENTRY_BYTES = 256ull * 1024 * 1024;
+
+// Decodes one LZO1X stream into exactly `original_size` bytes. A claim beyond
+// what the body can expand to, or beyond MAX_ENTRY_BYTES, fails before any
+// output is allocated.
 std::expected<std::vector<std::uint8_t>, ArchiveError> decompress_lzo(std::span<const std::uint8_t> body,
                                                                       std::uint32_t original_size);
 

@@ -82,9 +82,15 @@ std::expected<DfmOptionPlusSettings, std::string> parse_settings(std::string_vie
 }
 
 std::optional<std::filesystem::path> legacy_settings_file_path() {
-    auto appdata = engine::env::var("APPDATA");
-    if (!appdata) return std::nullopt;
-    return std::filesystem::path(*appdata) / "yeln-native" / "settings.json";
+    if (auto appdata = engine::env::var("APPDATA")) return std::filesystem::path(*appdata) / "yeln-native" / "settings.json";
+    // Systems without that variable keep per-user files in the user's config directory.
+    if (auto xdg = engine::env::var("XDG_CONFIG_HOME"); xdg && std::filesystem::path(*xdg).is_absolute()) {
+        return std::filesystem::path(*xdg) / "yeln-native" / "settings.json";
+    }
+    if (auto home = engine::env::var("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home) / ".config" / "yeln-native" / "settings.json";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> settings_file_path_for(const std::optional<std::filesystem::path>& exe_dir,
@@ -135,18 +141,27 @@ DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::
         }
         return defaults;
     };
+    // A file that cannot be used is moved aside before the defaults replace
+    // it; when even that fails, it is left alone and the defaults stay in memory.
+    const auto replace_broken = [&] {
+        if (auto kept = engine::keep_as_bad(*path); !kept) {
+            engine::log::eprintln("Could not keep " + path->string() + " as settings.json.bad: " + kept.error());
+            return DfmOptionPlusSettings{};
+        }
+        return create_defaults();
+    };
     if (!path) return create_defaults();
     std::error_code ec;
     if (!std::filesystem::exists(*path, ec) || ec) return create_defaults();
     auto bytes = engine::read_file(*path);
     if (!bytes) {
         engine::log::eprintln("Could not read " + path->string() + ": " + bytes.error());
-        return create_defaults();
+        return replace_broken();
     }
     auto parsed = parse_settings(*bytes);
     if (!parsed) {
         engine::log::eprintln("Could not parse " + path->string() + ": " + parsed.error());
-        return create_defaults();
+        return replace_broken();
     }
     if (auto saved = save_settings_at(path, *parsed); !saved) {
         engine::log::eprintln("Could not update settings.json: " + saved.error());

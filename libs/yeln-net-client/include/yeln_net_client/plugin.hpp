@@ -16,6 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "yeln_net_client/channels.hpp"
 #include "yeln_net_client/config.hpp"
+#include "yeln_net_client/task.hpp"
 
 namespace yeln_net_client {
 
@@ -33,22 +34,22 @@ struct AccountSession {
 };
 
 // Owns the network thread. The thread ends once the bridge's command sender
-// is gone; dropping the runtime asks it to stop and waits, so the process
-// never ends with the thread still holding its sockets.
+// is gone; dropping the runtime asks it to stop and waits a bounded time, so
+// quitting stays quick whatever the server does. A thread that has not wound
+// down by then is left to end on its own: it owns everything it still uses.
 class NetClientRuntime {
 public:
-    NetClientRuntime(std::thread thread, std::shared_ptr<std::atomic<bool>> stop)
-        : network_thread_(std::move(thread)), stop_(std::move(stop)) {}
+    static constexpr std::chrono::milliseconds QUIT_BOUND{1500};
+
+    NetClientRuntime(std::thread thread, std::shared_ptr<NetThreadControl> control)
+        : network_thread_(std::move(thread)), control_(std::move(control)) {}
     NetClientRuntime(NetClientRuntime&&) noexcept = default;
     NetClientRuntime& operator=(NetClientRuntime&&) noexcept = default;
-    ~NetClientRuntime() {
-        if (stop_) stop_->store(true);
-        if (network_thread_.joinable()) network_thread_.join();
-    }
+    ~NetClientRuntime();
 
 private:
     std::thread network_thread_;
-    std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<NetThreadControl> control_;
 };
 
 // Requests from the game.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/text.hpp"
@@ -18,6 +19,7 @@ std::vector<std::string> HttpResponse::header_values(std::string_view name) cons
 
 struct HttpService::Impl {
     CURL* curl = nullptr;
+    std::shared_ptr<const std::atomic<bool>> stop;
     ~Impl() {
         if (curl != nullptr) curl_easy_cleanup(curl);
     }
@@ -53,16 +55,59 @@ std::size_t append_header(char* data, std::size_t size, std::size_t count, void*
     return size * count;
 }
 
+// Called by the HTTP library while a transfer runs, at least about once a
+// second even when the peer is silent: a raised stop flag aborts the transfer.
+int check_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* stop = static_cast<const std::atomic<bool>*>(user);
+    return stop != nullptr && stop->load() ? 1 : 0;
+}
+
+struct UrlHandle {
+    CURLU* url = curl_url();
+    ~UrlHandle() { curl_url_cleanup(url); }
+    std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const {
+        char* out = nullptr;
+        if (curl_url_get(url, which, &out, flags) != CURLUE_OK || out == nullptr) return std::nullopt;
+        std::string text(out);
+        curl_free(out);
+        return text;
+    }
+};
+
+// "scheme://host:port" of an absolute URL, lower-cased, the port always given.
+std::optional<std::string> origin_of(const std::string& text) {
+    UrlHandle handle;
+    if (handle.url == nullptr || curl_url_set(handle.url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto scheme = handle.part(CURLUPART_SCHEME);
+    const auto host = handle.part(CURLUPART_HOST);
+    const auto port = handle.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) return std::nullopt;
+    return engine::text::ascii_lower(*scheme + "://" + *host + ":" + *port);
+}
+
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+constexpr int MAX_REDIRECTS = 10;
+
 }  // namespace
+
+bool same_origin(const std::string& from, const std::string& to) {
+    const auto a = origin_of(from);
+    const auto b = origin_of(to);
+    return a && b && *a == *b;
+}
 
 HttpService::HttpService(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HttpService::HttpService(HttpService&&) noexcept = default;
 HttpService& HttpService::operator=(HttpService&&) noexcept = default;
 HttpService::~HttpService() = default;
 
-std::expected<HttpService, std::string> HttpService::create() {
+std::expected<HttpService, std::string> HttpService::create(std::shared_ptr<const std::atomic<bool>> stop) {
     if (!global_init()) return std::unexpected(std::string("the HTTP library failed to initialise"));
     auto impl = std::make_unique<Impl>();
+    impl->stop = std::move(stop);
     impl->curl = curl_easy_init();
     if (impl->curl == nullptr) return std::unexpected(std::string("the HTTP library could not create a client"));
     // An empty cookie file turns on the in-memory store of this handle only.
@@ -71,26 +116,69 @@ std::expected<HttpService, std::string> HttpService::create() {
 }
 
 std::expected<HttpResponse, std::string> HttpService::send(const HttpRequest& request) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + request.timeout.value_or(std::chrono::milliseconds(REQUEST_TIMEOUT));
+    HttpRequest hop = request;
+    for (int redirects = 0;; ++redirects) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return std::unexpected(std::string("the request timed out"));
+        if (impl_->stop && impl_->stop->load()) return std::unexpected(std::string("the request was cancelled"));
+        auto response = send_once(hop, left);
+        if (!response || !is_redirect(response->status)) return response;
+        char* location = nullptr;
+        curl_easy_getinfo(impl_->curl, CURLINFO_REDIRECT_URL, &location);
+        if (location == nullptr) return response;
+        const std::string target(location);
+        // A redirect elsewhere would carry the body (a password, say) to a
+        // host, or over a protocol, the caller never chose.
+        if (!same_origin(hop.url, target)) {
+            return std::unexpected("refused a redirect to another origin (" + origin_of(target).value_or("unknown") + ")");
+        }
+        if (redirects == MAX_REDIRECTS) return std::unexpected(std::string("too many redirects"));
+        // As browsers do: 303, and 301 or 302 after a POST, continue as a GET without the body.
+        const bool keep_method = response->status == 307 || response->status == 308;
+        if (!keep_method && hop.method == Method::Post) {
+            hop.method = Method::Get;
+            hop.body.reset();
+            std::erase_if(hop.headers, [](const auto& h) { return engine::text::ascii_iequals(h.first, "content-type"); });
+        }
+        hop.url = target;
+    }
+}
+
+std::expected<HttpResponse, std::string> HttpService::send_once(const HttpRequest& request,
+                                                                std::chrono::milliseconds timeout) {
     CURL* curl = impl_->curl;
     HttpResponse response;
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
-    for (const auto& [k, v] : request.headers) {
-        const std::string line = k + ": " + v;
+    const auto add_header = [&](const std::string& line) {
         curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-        if (next == nullptr) return std::unexpected(std::string("out of memory building the request"));
+        if (next == nullptr) return false;
         (void)headers.release();
         headers.reset(next);
+        return true;
+    };
+    bool has_content_type = false;
+    for (const auto& [k, v] : request.headers) {
+        has_content_type = has_content_type || engine::text::ascii_iequals(k, "content-type");
+        if (!add_header(k + ": " + v)) return std::unexpected(std::string("out of memory building the request"));
+    }
+    // The HTTP library labels every POST as a form; a request that names no
+    // type (a body-less POST) must go out with none.
+    if (request.method == Method::Post && !has_content_type && !add_header("Content-Type:")) {
+        return std::unexpected(std::string("out of memory building the request"));
     }
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(CONNECT_TIMEOUT).count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(request.timeout.value_or(std::chrono::milliseconds(REQUEST_TIMEOUT)).count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_stop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(impl_->stop.get()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, append_header);
@@ -106,6 +194,7 @@ std::expected<HttpResponse, std::string> HttpService::send(const HttpRequest& re
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("the request was cancelled"));
     if (code != CURLE_OK) {
         std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));
         return std::unexpected(std::move(text));

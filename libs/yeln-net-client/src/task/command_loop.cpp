@@ -38,8 +38,8 @@ struct ActiveWorldConnection {
 class CommandLoop {
 public:
     CommandLoop(NetClientConfig config, Receiver<NetCommand> commands, Sender<NetEvent> events,
-                std::shared_ptr<PositionOutbox> outbox, std::shared_ptr<std::atomic<bool>> stop)
-        : stop_(std::move(stop)),
+                std::shared_ptr<PositionOutbox> outbox, std::shared_ptr<NetThreadControl> control)
+        : control_(control ? std::move(control) : std::make_shared<NetThreadControl>()),
           config_(std::move(config)),
           commands_(std::move(commands)),
           events_(std::move(events)),
@@ -47,7 +47,7 @@ public:
           cookie_(std::make_shared<SessionCookieSlot>()) {}
 
     asio::awaitable<void> run() {
-        auto client = HttpClient::create(config_.auth_url, config_.game_server_url, cookie_);
+        auto client = HttpClient::create(config_.auth_url, config_.game_server_url, cookie_, control_->stop_flag());
         if (!client) {
             engine::log::error(LOG_TARGET, "network thread stopped: {}", client.error().message());
             co_return;
@@ -63,13 +63,15 @@ public:
         asio::steady_timer idle(executor);
         for (;;) {
             co_await asio::post(executor, asio::use_awaitable);  // let the session tasks run
+            // Quitting drops the commands still queued: each could wait out a full time-out.
+            if (control_->stop_requested()) break;
             NetCommand command;
             const auto got = commands_.try_recv(command);
             if (got == RecvStatus::Value) {
                 co_await handle(std::move(command));
                 continue;
             }
-            if (got == RecvStatus::Disconnected || (stop_ && stop_->load())) break;
+            if (got == RecvStatus::Disconnected) break;
             flush_position();
             idle.expires_after(std::chrono::milliseconds(1));
             co_await idle.async_wait(asio::as_tuple(asio::use_awaitable));
@@ -88,6 +90,7 @@ public:
     }
 
     void finish_blocking_calls() { http_pool_.join(); }
+    NetThreadControl& control() { return *control_; }
 
 private:
     void send(NetEvent event) { (void)events_.send(std::move(event)); }
@@ -277,7 +280,7 @@ private:
         co_return;
     }
 
-    std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<NetThreadControl> control_;
     NetClientConfig config_;
     Receiver<NetCommand> commands_;
     Sender<NetEvent> events_;
@@ -293,9 +296,9 @@ private:
 }  // namespace
 
 std::thread spawn_net_client_task(NetClientConfig config, Receiver<NetCommand> commands, Sender<NetEvent> events,
-                                  std::shared_ptr<PositionOutbox> outbox, std::shared_ptr<std::atomic<bool>> stop) {
+                                  std::shared_ptr<PositionOutbox> outbox, std::shared_ptr<NetThreadControl> control) {
     auto loop = std::make_shared<CommandLoop>(std::move(config), std::move(commands), std::move(events),
-                                              std::move(outbox), std::move(stop));
+                                              std::move(outbox), std::move(control));
     return std::thread([loop] {
         asio::io_context io(1);
         // Work that runs elsewhere (the HTTP helper thread) does not count as
@@ -310,6 +313,7 @@ std::thread spawn_net_client_task(NetClientConfig config, Receiver<NetCommand> c
         io.run();
         // A blocking call still running hands its answer to this runtime: wait for it first.
         loop->finish_blocking_calls();
+        loop->control().mark_finished();
     });
 }
 

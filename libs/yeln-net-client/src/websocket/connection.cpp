@@ -57,7 +57,8 @@ public:
 
     asio::awaitable<void> close() override {
         if (!ws_.is_open()) co_return;
-        auto [ec] = co_await ws_.async_close(ws::close_code::normal, tuple_awaitable);
+        // No status code and no reason: an empty close frame.
+        auto [ec] = co_await ws_.async_close(ws::close_reason{}, tuple_awaitable);
         (void)ec;
     }
 
@@ -85,6 +86,18 @@ template <class Stream>
 void configure(Stream& stream, const ConnectRequest& request) {
     stream.read_message_max(MAX_MESSAGE_BYTES);
     stream.set_option(ws::stream_base::decorator([request](ws::request_type& req) { decorate(req, request); }));
+}
+
+// Once open, the session has no read deadline (the server may stay quiet);
+// the closing handshake keeps a bound so a silent peer cannot hold it.
+template <class Stream>
+void settle_timeouts(Stream& stream, std::chrono::milliseconds close_bound) {
+    beast::get_lowest_layer(stream).expires_never();
+    ws::stream_base::timeout opt{};
+    opt.handshake_timeout = close_bound;
+    opt.idle_timeout = ws::stream_base::none();
+    opt.keep_alive_pings = false;
+    stream.set_option(opt);
 }
 
 std::string host_header(const WsUrl& url) {
@@ -117,12 +130,23 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
     const WsUrl url = *parsed;
     auto executor = co_await asio::this_coro::executor;
 
+    // One deadline covers resolving, connecting and both handshakes: a server
+    // that accepts and never answers must not hold the session open.
+    const auto deadline = std::chrono::steady_clock::now() + request.handshake_timeout;
     tcp::resolver resolver(executor);
+    asio::steady_timer resolve_deadline(executor);
+    resolve_deadline.expires_at(deadline);
+    resolve_deadline.async_wait([&resolver](boost::system::error_code ec) {
+        if (!ec) resolver.cancel();
+    });
     auto [rec, results] = co_await resolver.async_resolve(url.host, std::to_string(url.port), tuple_awaitable);
+    resolve_deadline.cancel();
+    if (rec == asio::error::operation_aborted) co_return Result(std::unexpected(handshake_failed("timed out resolving the host")));
     if (rec) co_return Result(std::unexpected(handshake_failed(rec.message())));
     if (results.empty()) co_return Result(std::unexpected(handshake_failed("could not resolve to any address")));
 
     beast::tcp_stream tcp_stream(executor);
+    tcp_stream.expires_at(deadline);
     auto [cec, endpoint] = co_await tcp_stream.async_connect(results, tuple_awaitable);
     (void)endpoint;
     if (cec) co_return Result(std::unexpected(handshake_failed(cec.message())));
@@ -132,6 +156,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
         configure(conn->stream(), request);
         auto [hec] = co_await conn->stream().async_handshake(host_header(url), url.target, tuple_awaitable);
         if (hec) co_return Result(std::unexpected(handshake_failed(hec.message())));
+        settle_timeouts(conn->stream(), request.handshake_timeout);
         co_return Result(std::shared_ptr<Connection>(conn));
     }
 
@@ -146,6 +171,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
     configure(conn->stream(), request);
     auto [hec] = co_await conn->stream().async_handshake(host_header(url), url.target, tuple_awaitable);
     if (hec) co_return Result(std::unexpected(handshake_failed(hec.message())));
+    settle_timeouts(conn->stream(), request.handshake_timeout);
     co_return Result(std::shared_ptr<Connection>(conn));
 }
 

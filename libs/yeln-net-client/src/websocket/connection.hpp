@@ -4,6 +4,7 @@
 // same time, and the single-threaded runtime keeps them from interleaving.
 
 #include <boost/asio/awaitable.hpp>
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -13,10 +14,15 @@
 
 namespace yeln_net_client::websocket {
 
+inline constexpr std::chrono::milliseconds HANDSHAKE_TIMEOUT{10'000};
+
 struct ConnectRequest {
     std::string url;                    // the full session URL
     std::optional<std::string> cookie;  // sent as given
     std::optional<std::string> origin;  // left out when not a valid header value
+    // Bounds everything from resolving the host to the upgrade answer, and
+    // later the closing handshake.
+    std::chrono::milliseconds handshake_timeout = HANDSHAKE_TIMEOUT;
 };
 
 enum class FrameKind { Text, Binary, Close, End, Error };
@@ -42,7 +48,7 @@ public:
     virtual boost::asio::awaitable<Incoming> read() = 0;
     virtual boost::asio::awaitable<std::expected<void, std::string>> send_text(std::string text) = 0;
     virtual boost::asio::awaitable<std::expected<void, std::string>> ping() = 0;
-    // A normal close frame, best effort.
+    // A close frame without status or reason, best effort.
     virtual boost::asio::awaitable<void> close() = 0;
     // Drops the connection without a close frame.
     virtual void drop() = 0;

@@ -169,7 +169,8 @@ std::string_view tag_of(ServerKind kind) {
 }
 
 std::expected<ServerToClient, Error> decode_server_message(std::string_view frame) {
-    auto doc = Document::parse(frame);
+    // A number too large for a double fails only where a field reads it.
+    auto doc = Document::parse(frame, engine::json::Numbers::KeepOutOfRange);
     if (!doc) {
         const auto& e = doc.error();
         if (e.position() && frame.size() < std::numeric_limits<std::uint32_t>::max()) {

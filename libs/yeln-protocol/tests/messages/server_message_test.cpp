@@ -144,6 +144,8 @@ TEST(ServerToClient, TagMayStandAnywhereAndIsExact) {
         {R"({"message":"Invited"})", "missing field `type`"},
         {R"({"type":"partyInviteResult"})", "missing field `message`"},
         {R"({"type":"partyInviteResult","message":"Invited","extra":[1,{"a":[2]},3]})", "ok"},
+        // A number too large for a double under an unknown key is skipped too.
+        {R"({"type":"partyInviteResult","message":"Invited","extra":1e400})", "ok"},
         // A key spelt with an escape is the same key.
         {R"({"\u0074ype":"partyInviteResult","message":"Invited"})", "ok"},
         {"  \n ", "EOF while parsing a value"},

@@ -42,6 +42,24 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A loopback server that accepts every connection and never answers nor
+// closes one: a frozen peer for time-out and quitting tests.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    std::uint16_t port() const;
+    std::string base_url() const;  // "http://127.0.0.1:PORT"
+    int accepted() const;          // connections taken so far
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A loopback port with nothing listening on it (connections are refused).
 std::uint16_t closed_port();
 

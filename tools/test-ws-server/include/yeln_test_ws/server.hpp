@@ -46,6 +46,9 @@ public:
 
     std::string base_url() const;  // "ws://127.0.0.1:PORT"
     std::vector<Handshake> handshakes() const;
+    // One entry per close frame the client sent: its status code, or 0 for a
+    // frame without one (what the client must send).
+    std::vector<int> client_close_codes() const;
 
 private:
     struct Impl;

@@ -59,6 +59,9 @@ public:
     bool is_array() const { return kind() == Kind::Array; }
     bool is_object() const { return kind() == Kind::Object; }
     bool is_number() const { return kind() == Kind::Int || kind() == Kind::UInt || kind() == Kind::Double; }
+    // A number too large for a double, kept (as an infinity) only by a
+    // document parsed with Numbers::KeepOutOfRange.
+    bool is_out_of_range() const { return kind() == Kind::Double && node().boolean; }
 
     // Accessors of the wrong kind give false, 0 or the empty text.
     bool as_bool() const { return kind() == Kind::Bool && node().boolean; }
@@ -146,17 +149,22 @@ struct ValueRef::Members {
 inline ValueRef::Elements ValueRef::elements() const { return {*this}; }
 inline ValueRef::Members ValueRef::members() const { return {*this}; }
 
+enum class Numbers : std::uint8_t {
+    Strict,          // a number too large for a double fails the parse
+    KeepOutOfRange,  // it is kept and flagged; whoever reads it fails
+};
+
 class Document {
 public:
     // Parses exactly one JSON value with optional white space around it.
-    static std::expected<Document, Error> parse(std::string_view text);
+    static std::expected<Document, Error> parse(std::string_view text, Numbers numbers = Numbers::Strict);
 
     ValueRef root() const { return {nodes_.data(), strings_.data(), 0}; }
 
     // Line and column, in `text` (the text this document was parsed from), of
     // the byte that `anchor` names for the value at `index`.
     static Position locate(std::string_view text, std::uint32_t index, Anchor anchor);
-    // Line and column of a byte offset (column of the byte, from 1).
+    // Line and column of a byte offset (both from 1).
     static Position position_of(std::string_view text, std::size_t offset);
 
 private:

@@ -51,8 +51,11 @@ public:
 
     bool fail(ErrorKind kind, std::string text, ValueRef at, Anchor anchor);
     bool fail(ErrorKind kind, std::string text);
-    // "invalid type: <what was found>, expected <expected>"
+    // "invalid type: <what was found>, expected <expected>"; "number out of
+    // range" when what was found is a number too large for a double.
     bool invalid_type(ValueRef found, std::string_view expected);
+    // "number out of range" at the number.
+    bool number_out_of_range(ValueRef number);
 
     // The error, with its line and column when `text` (the source) is given.
     Error error(std::optional<std::string_view> text) const;
@@ -404,9 +407,11 @@ std::expected<T, Error> from_value(ValueRef value) {
 }
 
 // Reads a T from a JSON text that holds exactly one value.
+// A number too large for a double fails only where a field reads it: under
+// an unknown key it is skipped like any other value.
 template <class T>
 std::expected<T, Error> from_text(std::string_view text) {
-    auto doc = Document::parse(text);
+    auto doc = Document::parse(text, Numbers::KeepOutOfRange);
     if (!doc) return std::unexpected(std::move(doc.error()));
     ReadContext ctx(true);
     T out{};

@@ -55,12 +55,15 @@ std::string serialize_settings(const DfmOptionPlusSettings& settings);
 // Any order, unknown keys ignored; `fps_cap_index` and `renderer` may be missing.
 std::expected<DfmOptionPlusSettings, std::string> parse_settings(std::string_view bytes);
 
-// APPDATA/yeln-native/settings.json, when APPDATA is set.
+// APPDATA/yeln-native/settings.json; without APPDATA the same folder in the
+// user's config directory (XDG_CONFIG_HOME, else HOME/.config).
 std::optional<std::filesystem::path> legacy_settings_file_path();
 // settings.json beside the executable (first copied from the legacy place when
 // only that one exists); the legacy path when the executable's is unknown.
 std::optional<std::filesystem::path> get_settings_file_path();
 
+// Never fails. A file that cannot be read or parsed is kept as
+// settings.json.bad before the defaults are written in its place.
 DfmOptionPlusSettings load_or_create_saved_settings();
 std::expected<void, std::string> save_settings(const DfmOptionPlusSettings& settings);
 

@@ -60,10 +60,12 @@ using SocialLists = std::pair<std::vector<SocialCharacterSummary>, std::vector<S
 class HttpClient {
 public:
     // Fails (fatally for the network thread) when a service client cannot be
-    // built; the message ends "for auth" or "for game server".
+    // built; the message ends "for auth" or "for game server". Raising
+    // `stop` aborts the call in flight (the network thread is quitting).
     static std::expected<HttpClient, NetError> create(std::string_view auth_base_url,
                                                       std::string_view game_base_url,
-                                                      std::shared_ptr<SessionCookieSlot> session_cookie);
+                                                      std::shared_ptr<SessionCookieSlot> session_cookie,
+                                                      std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
     // Adds x-yeln-client-version and x-yeln-protocol-version.
     static void with_client_version_headers(http::HttpRequest& request);

@@ -2,7 +2,10 @@
 // One HTTP service connection: a blocking client with its own cookie store,
 // the fixed connect and request time-outs, TLS verification left on and the
 // system's proxy variables honoured. Used from one thread at a time.
+// Redirects are followed only within the request's origin (scheme, host and
+// port), so a body never travels to another host or from HTTPS to HTTP.
 
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <memory>
@@ -41,17 +44,20 @@ inline constexpr std::chrono::seconds REQUEST_TIMEOUT{15};
 
 class HttpService {
 public:
-    // Fails only when the HTTP library cannot make a client.
-    static std::expected<HttpService, std::string> create();
+    // Fails only when the HTTP library cannot make a client. Raising `stop`
+    // aborts the request in flight and every later one.
+    static std::expected<HttpService, std::string> create(std::shared_ptr<const std::atomic<bool>> stop = nullptr);
     HttpService(HttpService&&) noexcept;
     HttpService& operator=(HttpService&&) noexcept;
     ~HttpService();
 
     // No response at all (bad URL, name resolution, connection, TLS, time-out)
-    // gives the library's description of the failure.
+    // gives the library's description of the failure; so does a redirect to
+    // another origin.
     std::expected<HttpResponse, std::string> send(const HttpRequest& request);
 
 private:
+    std::expected<HttpResponse, std::string> send_once(const HttpRequest& request, std::chrono::milliseconds timeout);
     struct Impl;
     explicit HttpService(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
@@ -61,6 +67,9 @@ private:
 std::string_view reason_phrase(long status);
 // "404 Not Found": the status as its number, a blank and its reason phrase.
 std::string status_text(long status);
+
+// Whether two absolute URLs share scheme, host and port (default ports filled in).
+bool same_origin(const std::string& from, const std::string& to);
 
 // Every trailing "/" removed.
 std::string trim_trailing_slashes(std::string_view url);
