@@ -20,7 +20,7 @@ class ArchiveSource final : public yeln_dfm::DfmFileSource {
         if (!archives_) return std::nullopt;
         auto bytes = archives_->read_file_by_path(path);
         if (!bytes) return std::nullopt;
-        return std::move(*bytes);
+        return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
     }
     bool has_file_by_path(std::string_view path) const override {
         return archives_ && archives_->has_file_by_path(path);
