@@ -58,7 +58,9 @@ std::optional<std::string> string_member(const engine::json::Document& doc, std:
     return std::string(v->as_string());
 }
 
-std::expected<LoginResult, NetError> read_login(std::string_view body) {
+}  // namespace
+
+std::expected<LoginResult, NetError> read_login_body(std::string_view body) {
     auto doc = engine::json::Document::parse(body);
     if (!doc) return std::unexpected(NetError::http("login_service_error"));
     auto account = string_member(*doc, "accountId");
@@ -69,6 +71,38 @@ std::expected<LoginResult, NetError> read_login(std::string_view body) {
     if (!name) return std::unexpected(NetError::serialization("Missing displayName in login response"));
     return LoginResult{uuid->uuid(), std::move(*name)};
 }
+
+std::expected<std::string, NetError> read_website_login_body(bool success, std::string_view body) {
+    auto doc = engine::json::Document::parse(body);
+    if (success) {
+        if (!doc) return std::unexpected(NetError::http("login_service_error"));
+        auto token = string_member(*doc, "token");
+        if (!token) return std::unexpected(NetError::serialization("Missing token in website login response"));
+        return std::move(*token);
+    }
+    if (!doc) return std::unexpected(NetError::http("login_service_error"));
+    const auto code = string_member(*doc, "error").value_or("");
+    if (code == "invalid_credentials") return std::unexpected(NetError::http("invalid_credentials"));
+    if (code == "ambiguous_display_name") return std::unexpected(NetError::http("ambiguous_display_name"));
+    if (code == "rate_limited") return std::unexpected(NetError::http("login_rate_limited"));
+    if (code == "game_login_unavailable") return std::unexpected(NetError::http("login_service_unavailable"));
+    return std::unexpected(NetError::http("login_service_error"));
+}
+
+NetError ticket_login_failure(std::string_view body) {
+    auto doc = engine::json::Document::parse(body);
+    if (!doc) return NetError::http("login_service_error");
+    const auto code = string_member(*doc, "message").value_or("");
+    if (code == "account_already_online") return NetError::http("account_already_online");
+    if (code == "game_login_ticket_invalid" || code == "game_login_ticket_expired" ||
+        code == "game_login_ticket_already_used") {
+        return NetError::http("login_ticket_expired");
+    }
+    if (code == "login_rate_limit_exceeded_ip") return NetError::http("login_rate_limited");
+    return NetError::http("login_service_error");
+}
+
+namespace {
 
 template <class T>
 std::expected<T, NetError> decode(std::string_view body, std::string_view prefix) {
@@ -84,20 +118,7 @@ std::expected<std::string, NetError> HttpClient::exchange_website_jwt(std::strin
     const auto body = BodyWriter().text("email", identifier).text("identifier", identifier).text("password", password).finish();
     auto response = auth_client_.send(post(auth_url("/api/auth/game-login"), body));
     if (!response) return std::unexpected(NetError::http("login_network_error"));
-    auto doc = engine::json::Document::parse(response->body);
-    if (is_success(*response)) {
-        if (!doc) return std::unexpected(NetError::http("login_service_error"));
-        auto token = string_member(*doc, "token");
-        if (!token) return std::unexpected(NetError::serialization("Missing token in website login response"));
-        return std::move(*token);
-    }
-    if (!doc) return std::unexpected(NetError::http("login_service_error"));
-    const auto code = string_member(*doc, "error").value_or("");
-    if (code == "invalid_credentials") return std::unexpected(NetError::http("invalid_credentials"));
-    if (code == "ambiguous_display_name") return std::unexpected(NetError::http("ambiguous_display_name"));
-    if (code == "rate_limited") return std::unexpected(NetError::http("login_rate_limited"));
-    if (code == "game_login_unavailable") return std::unexpected(NetError::http("login_service_unavailable"));
-    return std::unexpected(NetError::http("login_service_error"));
+    return read_website_login_body(is_success(*response), response->body);
 }
 
 std::expected<LoginResult, NetError> HttpClient::login_with_ticket(std::string_view ticket) {
@@ -108,18 +129,9 @@ std::expected<LoginResult, NetError> HttpClient::login_with_ticket(std::string_v
     if (is_success(*response)) {
         // The cookie is kept even when the body then turns out unusable.
         extract_cookie(*response);
-        return read_login(response->body);
+        return read_login_body(response->body);
     }
-    auto doc = engine::json::Document::parse(response->body);
-    if (!doc) return std::unexpected(NetError::http("login_service_error"));
-    const auto code = string_member(*doc, "message").value_or("");
-    if (code == "account_already_online") return std::unexpected(NetError::http("account_already_online"));
-    if (code == "game_login_ticket_invalid" || code == "game_login_ticket_expired" ||
-        code == "game_login_ticket_already_used") {
-        return std::unexpected(NetError::http("login_ticket_expired"));
-    }
-    if (code == "login_rate_limit_exceeded_ip") return std::unexpected(NetError::http("login_rate_limited"));
-    return std::unexpected(NetError::http("login_service_error"));
+    return std::unexpected(ticket_login_failure(response->body));
 }
 
 std::expected<LoginResult, NetError> HttpClient::load_session() {
@@ -131,7 +143,7 @@ std::expected<LoginResult, NetError> HttpClient::load_session() {
         return std::unexpected(NetError::http("Load session failed with status: " + http::status_text(response->status)));
     }
     extract_cookie(*response);
-    return read_login(response->body);
+    return read_login_body(response->body);
 }
 
 std::expected<void, NetError> HttpClient::logout() {

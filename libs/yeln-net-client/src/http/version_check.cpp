@@ -15,7 +15,11 @@ std::expected<ClientVersionStatusChanged, NetError> HttpClient::check_client_ver
     if (response->status < 200 || response->status > 299) {
         return std::unexpected(NetError::http("Version manifest returned status: " + http::status_text(response->status)));
     }
-    auto manifest = engine::json::from_text<VersionManifest>(response->body);
+    return read_version_manifest_body(response->body);
+}
+
+std::expected<ClientVersionStatusChanged, NetError> read_version_manifest_body(std::string_view body) {
+    auto manifest = engine::json::from_text<VersionManifest>(body);
     if (!manifest) return std::unexpected(NetError::http("Version manifest parse failed: error decoding response body"));
 
     ClientVersionStatusChanged status;

@@ -55,6 +55,16 @@ struct LoginResult {
     bool operator==(const LoginResult&) const = default;
 };
 
+// What the calls make of a response body; also the entry points for fuzzing.
+// A login or session body: the account id and display name.
+std::expected<LoginResult, NetError> read_login_body(std::string_view body);
+// A website login body: the token on success, else the error code's text.
+std::expected<std::string, NetError> read_website_login_body(bool success, std::string_view body);
+// The failure a refused ticket login's body names.
+NetError ticket_login_failure(std::string_view body);
+// A version manifest compared with this client's version.
+std::expected<ClientVersionStatusChanged, NetError> read_version_manifest_body(std::string_view body);
+
 using SocialLists = std::pair<std::vector<SocialCharacterSummary>, std::vector<SocialCharacterSummary>>;
 
 class HttpClient {
