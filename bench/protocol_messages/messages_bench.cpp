@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../protocol/typed_over_bare.hpp"
 #include "hot_path_frames.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/server_message.hpp"
@@ -48,6 +49,27 @@ void BM_BareJsonParse(benchmark::State& state) {
     set_counters(state, frames);
 }
 BENCHMARK(BM_BareJsonParse);
+
+// Each frame kind alone, and the whole mix, decoded and bare-parsed in turns.
+void BM_DecodeServerFramesOverBare(benchmark::State& state) {
+    const auto frames = hot_path_frames();
+    const auto kind = state.range(0);
+    const auto chosen = kind < 6 ? std::vector<std::string>{frames[static_cast<std::size_t>(kind)]} : frames;
+    bench_support::typed_over_bare(
+        state, 8,
+        [&] {
+            std::size_t ok = 0;
+            for (const auto& f : chosen) ok += yeln_protocol::server_to_client::decode_server_message(f).has_value();
+            return ok;
+        },
+        [&] {
+            std::size_t size = 0;
+            for (const auto& f : chosen) size += boost::json::parse(f).is_object();
+            return size;
+        });
+}
+// snapshot, mob movement, player movement, skill hit, mob hit, vitals, the mix
+BENCHMARK(BM_DecodeServerFramesOverBare)->DenseRange(0, 6)->ArgName("frame");
 
 void BM_EncodePosition(benchmark::State& state) {
     using namespace yeln_protocol::client_to_server;
