@@ -4,6 +4,8 @@
 
 #include <lzo/lzo1x.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +121,119 @@ void BM_LzoDirectVector(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.original.size()));
 }
 BENCHMARK(BM_LzoDirectVector)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20);
+
+// Whole entry reads through the catalog against liblzo2 alone decoding the
+// same stream into one buffer kept across reads (the least any read can
+// cost), on entries from 64 KiB to 4 MiB of each kind of data.
+enum Compressibility : std::int64_t { LONG_RUNS, MESH_LIKE, FEW_SYMBOLS, NOISE, KIND_COUNT };
+
+std::vector<std::uint8_t> entry_bytes(Compressibility kind, std::size_t size) {
+    std::vector<std::uint8_t> out(size);
+    std::uint32_t seed = 2463534242u;
+    for (std::size_t i = 0; i < size; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        switch (kind) {
+            case LONG_RUNS: out[i] = static_cast<std::uint8_t>(i / 4096); break;
+            case MESH_LIKE: out[i] = static_cast<std::uint8_t>((i / 64) % 7 == 0 ? seed >> 24 : (i % 251)); break;
+            case FEW_SYMBOLS: out[i] = static_cast<std::uint8_t>('a' + (seed >> 28)); break;
+            default: out[i] = static_cast<std::uint8_t>(seed >> 24); break;
+        }
+    }
+    return out;
+}
+
+constexpr std::size_t ENTRY_SIZES[] = {64 << 10, 1 << 20, 4 << 20};
+
+std::string entry_path(std::int64_t kind, std::int64_t size) {
+    return "DATA\\ENTRY_" + std::to_string(kind) + "_" + std::to_string(size) + ".BIN";
+}
+
+struct EntryCatalog {
+    yeln_fixture::TempGameDir dir;
+    yeln_archive::catalog::LpqCatalog catalog;
+    std::map<std::string, std::vector<std::uint8_t>> packed;  // by game path
+};
+
+const EntryCatalog& entry_catalog() {
+    static const auto built = [] {
+        yeln_fixture::ArchiveBuilder archive;
+        std::map<std::string, std::vector<std::uint8_t>> packed;
+        for (std::int64_t kind = 0; kind < KIND_COUNT; ++kind) {
+            for (const std::size_t size : ENTRY_SIZES) {
+                const auto bytes = entry_bytes(static_cast<Compressibility>(kind), size);
+                const std::string path = entry_path(kind, static_cast<std::int64_t>(size));
+                archive.add_file(path, bytes, yeln_fixture::Storage::Lzo);
+                packed.emplace(path, yeln_fixture::lzo_compress(bytes));
+            }
+        }
+        auto dir = yeln_fixture::GameDirBuilder().archive("config.bhl", std::move(archive)).build();
+        auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(dir.path(), "bench");
+        if (!catalog) std::abort();
+        return std::make_unique<EntryCatalog>(EntryCatalog{std::move(dir), std::move(*catalog), std::move(packed)});
+    }();
+    return *built;
+}
+
+void entry_args(benchmark::internal::Benchmark* b) {
+    for (std::int64_t kind = 0; kind < KIND_COUNT; ++kind) {
+        for (const std::size_t size : ENTRY_SIZES) b->Args({kind, static_cast<std::int64_t>(size)});
+    }
+    b->ArgNames({"kind", "bytes"});
+}
+
+void BM_ReadFileByPath(benchmark::State& state) {
+    const auto& entries = entry_catalog();
+    const std::string path = entry_path(state.range(0), state.range(1));
+    for (auto _ : state) {
+        auto bytes = entries.catalog.read_file_by_path(path);
+        if (!bytes) state.SkipWithError("entry did not read");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(BM_ReadFileByPath)->Apply(entry_args);
+
+void BM_LzoIntoReusedBuffer(benchmark::State& state) {
+    const auto& packed = entry_catalog().packed.at(entry_path(state.range(0), state.range(1)));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(state.range(1)));
+    for (auto _ : state) {
+        lzo_uint written = out.size();
+        const int code = lzo1x_decompress_safe(packed.data(), packed.size(), out.data(), &written, nullptr);
+        benchmark::DoNotOptimize(code);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(BM_LzoIntoReusedBuffer)->Apply(entry_args);
+
+// Both of the above in turns within one run, so a busy machine slows both
+// alike: "read/raw" is the catalog read's time over the raw decode's.
+void BM_ReadFileByPathOverRawLzo(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto& entries = entry_catalog();
+    const std::string path = entry_path(state.range(0), state.range(1));
+    const auto& packed = entries.packed.at(path);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(state.range(1)));
+    Clock::duration read{};
+    Clock::duration raw{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        lzo_uint written = out.size();
+        const int code = lzo1x_decompress_safe(packed.data(), packed.size(), out.data(), &written, nullptr);
+        benchmark::DoNotOptimize(code);
+        benchmark::DoNotOptimize(out.data());
+        const auto t1 = Clock::now();
+        auto bytes = entries.catalog.read_file_by_path(path);
+        benchmark::DoNotOptimize(bytes);
+        const auto t2 = Clock::now();
+        raw += t1 - t0;
+        read += t2 - t1;
+    }
+    state.counters["read/raw"] = static_cast<double>(read.count()) / static_cast<double>(raw.count());
+}
+BENCHMARK(BM_ReadFileByPathOverRawLzo)->Apply(entry_args);
 
 std::vector<std::uint8_t> dxt_texture(std::string_view code, std::uint32_t side) {
     std::vector<std::uint8_t> data;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "typed_over_bare.hpp"
 #include "yeln_protocol/chat.hpp"
 #include "yeln_protocol/mob.hpp"
 #include "yeln_protocol/npc.hpp"
@@ -147,5 +148,29 @@ void BM_SmallBatchTypedRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_SmallBatchTypedRead)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotTypedOverBare(benchmark::State& state) {
+    const auto text = snapshot_json();
+    bench_support::typed_over_bare(
+        state, 1, [&] { return engine::json::from_text<Snapshot>(text); }, [&] { return boost::json::parse(text); });
+}
+BENCHMARK(BM_SnapshotTypedOverBare);
+
+void BM_SmallTypedOverBare(benchmark::State& state) {
+    using yeln_protocol::chat::WorldChatMessageDto;
+    bench_support::typed_over_bare(
+        state, 64, [] { return engine::json::from_text<WorldChatMessageDto>(SMALL); },
+        [] { return boost::json::parse(SMALL); });
+}
+BENCHMARK(BM_SmallTypedOverBare);
+
+void BM_SmallBatchTypedOverBare(benchmark::State& state) {
+    using yeln_protocol::chat::WorldChatMessageDto;
+    const auto text = small_batch();
+    bench_support::typed_over_bare(
+        state, 1, [&] { return engine::json::from_text<std::vector<WorldChatMessageDto>>(text); },
+        [&] { return boost::json::parse(text); });
+}
+BENCHMARK(BM_SmallBatchTypedOverBare)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

@@ -9,61 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "../../libs/yeln-protocol/tests/messages/message_fixtures.hpp"
+#include "../protocol/typed_over_bare.hpp"
+#include "hot_path_frames.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/server_message.hpp"
 
 namespace {
 
-using namespace message_fixtures;
-
-std::string list_of(const std::string& element, int n) {
-    std::string out = "[";
-    for (int i = 0; i < n; ++i) {
-        if (i) out += ",";
-        out += element;
-    }
-    return out + "]";
-}
-
-// One snapshot in twenty frames; the rest movement and combat.
-std::vector<std::string> hot_path_frames() {
-    const std::string pos = POSITION;
-    const std::string snapshot = frame("snapshot", {{"players", list_of(world_player().text(), 4)},
-                                                    {"observedPlayers", list_of(observed_player().text(), 8)},
-                                                    {"self", world_player().text()},
-                                                    {"mobs", list_of(mob().text(), 16)}});
-    const std::string mob_move = frame("mobTransform", {{"mobId", q("m-0001")}, {"position", R"({"x":101.5,"y":-3.25,"z":88.0})"},
-                                                        {"sceneId", "100"}, {"scenePath", q("MAP\\\\100.SCE")},
-                                                        {"yawDegrees", "271.5"}, {"state", q("walk")},
-                                                        {"actionSerial", "42"}});
-    const std::string player_move =
-        frame("playerTransform", {{"characterId", q("0123abcd-45ef-6789-abcd-ef0123456789")},
-                                  {"position", R"({"x":12.75,"y":0.5,"z":-40.125})"}, {"sceneId", "100"},
-                                  {"scenePath", q("MAP\\\\100.SCE")}, {"yawDegrees", "90"}});
-    const std::string skill_hit =
-        frame("skillHit", {{"casterCharacterId", q("0123abcd-45ef-6789-abcd-ef0123456789")}, {"skillId", "1203"},
-                           {"actionName", q("slash")}, {"target", R"({"kind":"mob","mobId":"m-0001"})"},
-                           {"damage", "120"}, {"currentHp", "880"}, {"maxHp", "1000"}, {"position", pos},
-                           {"extraDamageComponents", R"([{"damage":30,"damageKind":"elementFire"}])"},
-                           {"damageKind", q("magical")}});
-    const std::string mob_hit = frame("mobHit", {{"currentHp", "760"}, {"damage", "120"}, {"maxHp", "1000"},
-                                                 {"mobId", q("m-0001")}, {"position", pos}, {"experienceGained", "12"}});
-    const std::string vitals = frame("mobVitals", {{"mobId", q("m-0002")}, {"currentHp", "10"}, {"currentMp", "0"},
-                                                   {"maxHp", "100"}, {"maxMp", "0"}, {"sceneId", "100"},
-                                                   {"scenePath", q("MAP\\\\100.SCE")}});
-    std::vector<std::string> out{snapshot};
-    for (int i = 0; i < 19; ++i) {
-        switch (i % 5) {
-            case 0: out.push_back(mob_move); break;
-            case 1: out.push_back(player_move); break;
-            case 2: out.push_back(skill_hit); break;
-            case 3: out.push_back(mob_hit); break;
-            default: out.push_back(vitals); break;
-        }
-    }
-    return out;
-}
+using hot_path::hot_path_frames;
 
 void set_counters(benchmark::State& state, const std::vector<std::string>& frames) {
     std::size_t bytes = 0;
@@ -96,6 +49,27 @@ void BM_BareJsonParse(benchmark::State& state) {
     set_counters(state, frames);
 }
 BENCHMARK(BM_BareJsonParse);
+
+// Each frame kind alone, and the whole mix, decoded and bare-parsed in turns.
+void BM_DecodeServerFramesOverBare(benchmark::State& state) {
+    const auto frames = hot_path_frames();
+    const auto kind = state.range(0);
+    const auto chosen = kind < 6 ? std::vector<std::string>{frames[static_cast<std::size_t>(kind)]} : frames;
+    bench_support::typed_over_bare(
+        state, 8,
+        [&] {
+            std::size_t ok = 0;
+            for (const auto& f : chosen) ok += yeln_protocol::server_to_client::decode_server_message(f).has_value();
+            return ok;
+        },
+        [&] {
+            std::size_t size = 0;
+            for (const auto& f : chosen) size += boost::json::parse(f).is_object();
+            return size;
+        });
+}
+// snapshot, mob movement, player movement, skill hit, mob hit, vitals, the mix
+BENCHMARK(BM_DecodeServerFramesOverBare)->DenseRange(0, 6)->ArgName("frame");
 
 void BM_EncodePosition(benchmark::State& state) {
     using namespace yeln_protocol::client_to_server;

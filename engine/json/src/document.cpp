@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -236,14 +237,24 @@ Position Document::locate(std::string_view text, std::uint32_t index, Anchor anc
     return position_of(text, at.last);
 }
 
+namespace {
+constexpr std::size_t MAX_RESERVED_NODES = std::size_t{1} << 20;
+constexpr std::size_t MAX_RESERVED_STRING_BYTES = std::size_t{16} << 20;
+}  // namespace
+
 struct DocumentBuilder {
     static constexpr std::size_t max_array_size = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::size_t max_object_size = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::size_t max_string_size = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::size_t max_key_size = std::numeric_limits<std::uint32_t>::max();
 
-    Document doc;
-    std::vector<std::uint32_t> open;
+    DocumentBuilder(Document& target, std::string_view text, bool borrow)
+        : doc(target), open(target.open_), input(text), borrow_strings(borrow) {}
+
+    Document& doc;
+    std::vector<std::uint32_t>& open;
+    std::string_view input;
+    bool borrow_strings;
     std::size_t string_start = std::string::npos;
     std::string number_text;
     bool out_of_range = false;
@@ -279,14 +290,32 @@ struct DocumentBuilder {
     bool on_object_end(std::size_t n, error_code& ec) { return on_array_end(n, ec); }
 
     void part(string_view s) {
-        if (string_start == std::string::npos) string_start = doc.strings_.size();
+        if (string_start == std::string::npos) {
+            string_start = doc.strings_.size();
+            // Unescaped bytes never outnumber the text's: one reservation serves.
+            const std::size_t want = std::min(input.size(), MAX_RESERVED_STRING_BYTES);
+            if (doc.strings_.capacity() < want) doc.strings_.reserve(want);
+        }
         doc.strings_.insert(doc.strings_.end(), s.data(), s.data() + s.size());
     }
+    // Whether `s` is a run of the input itself (not the parser's buffer of
+    // unescaped bytes).
+    bool in_input(string_view s) const {
+        const std::less<const char*> before;
+        return !before(s.data(), input.data()) && !before(input.data() + input.size(), s.data() + s.size());
+    }
     bool finish_string(Kind k, string_view s) {
+        if (borrow_strings && string_start == std::string::npos && in_input(s)) {
+            auto& n = push(k);
+            n.boolean = true;
+            n.v.text = s.data();
+            n.length = static_cast<std::uint32_t>(s.size());
+            return true;
+        }
         part(s);
         auto& n = push(k);
-        n.v.s.offset = static_cast<std::uint32_t>(string_start);
-        n.v.s.length = static_cast<std::uint32_t>(doc.strings_.size() - string_start);
+        n.v.offset = string_start;
+        n.length = static_cast<std::uint32_t>(doc.strings_.size() - string_start);
         string_start = std::string::npos;
         return true;
     }
@@ -493,32 +522,93 @@ Error classify(std::string_view text, std::size_t failed_at) {
 }  // namespace
 
 std::expected<Document, Error> Document::parse(std::string_view text, Numbers numbers) {
+    Document doc;
+    if (auto parsed = doc.reparse(text, numbers); !parsed) return std::unexpected(std::move(parsed.error()));
+    return doc;
+}
+
+std::expected<void, Error> Document::reparse(std::string_view text, Numbers numbers, Strings strings) {
+    nodes_.clear();
+    strings_.clear();
+    open_.clear();
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
         return std::unexpected(Error(ErrorKind::Syntax, "input too large", Position{1, 1}));
     }
+    // About one node per eight bytes of protocol text: most texts then fill
+    // the nodes without growing them more than once. Huge texts grow past
+    // the bounded reservations as they go.
+    nodes_.reserve(std::min(text.size() / 8 + 16, MAX_RESERVED_NODES));
+    if (strings == Strings::Copy) strings_.reserve(std::min(text.size(), MAX_RESERVED_STRING_BYTES));
     boost::json::parse_options options;
     options.max_depth = MAX_DEPTH;
-    boost::json::basic_parser<DocumentBuilder> parser(options);
+    boost::json::basic_parser<DocumentBuilder> parser(options, *this, text, strings == Strings::Borrow);
     parser.handler().keep_out_of_range = numbers == Numbers::KeepOutOfRange;
     error_code ec;
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     auto& builder = parser.handler();
+    const auto failed = [&](Error error) {
+        nodes_.clear();
+        strings_.clear();
+        return std::unexpected(std::move(error));
+    };
     if (ec) {
         if (builder.out_of_range) {
             const auto at = locate_offsets(text, builder.out_of_range_node);
-            return std::unexpected(syntax(text, at.begin, "number out of range"));
+            return failed(syntax(text, at.begin, "number out of range"));
         }
         if (ec == boost::json::error::too_deep) {
-            return std::unexpected(syntax(text, used, "recursion limit exceeded", ErrorKind::RecursionLimit));
+            return failed(syntax(text, used, "recursion limit exceeded", ErrorKind::RecursionLimit));
         }
-        return std::unexpected(classify(text, used));
+        return failed(classify(text, used));
     }
     std::size_t rest = used;
     while (rest < text.size() && is_ws(text[rest])) ++rest;
     if (rest < text.size()) {
-        return std::unexpected(syntax(text, rest, "trailing characters", ErrorKind::TrailingCharacters));
+        return failed(syntax(text, rest, "trailing characters", ErrorKind::TrailingCharacters));
     }
-    return std::move(builder.doc);
+    return {};
 }
+
+namespace detail {
+
+namespace {
+
+// Storage kept past this is given back: one huge text does not hold its
+// memory for the rest of the thread's life.
+constexpr std::size_t SCRATCH_KEPT_BYTES = std::size_t{8} << 20;
+
+struct ThreadScratch {
+    Document doc;
+    bool leased = false;
+};
+
+ThreadScratch& thread_scratch() {
+    thread_local ThreadScratch scratch;
+    return scratch;
+}
+
+}  // namespace
+
+ScratchDocument::ScratchDocument() {
+    ThreadScratch& scratch = thread_scratch();
+    shared_ = !scratch.leased;
+    if (shared_) {
+        scratch.leased = true;
+        doc_ = &scratch.doc;
+    } else {
+        doc_ = new Document();
+    }
+}
+
+ScratchDocument::~ScratchDocument() {
+    if (!shared_) {
+        delete doc_;
+        return;
+    }
+    if (doc_->capacity_bytes() > SCRATCH_KEPT_BYTES) *doc_ = Document();
+    thread_scratch().leased = false;
+}
+
+}  // namespace detail
 
 }  // namespace engine::json

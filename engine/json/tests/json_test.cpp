@@ -556,3 +556,119 @@ TEST(JsonRecord, StrictRecordsRejectUnlistedKeys) {
     // Records declared without strictness still skip unlisted keys.
     EXPECT_EQ(text_error(R"({"count":1,"at":{"x":1,"y":2},"other":[1]})"), "ok");
 }
+
+namespace {
+
+// Kinds, numbers and texts of a whole document, for comparing two parses.
+std::string render(engine::json::ValueRef v) {
+    using K = engine::json::Kind;
+    switch (v.kind()) {
+        case K::Array: {
+            std::string out = "[";
+            for (auto e : v.elements()) out += render(e) + ",";
+            return out + "]";
+        }
+        case K::Object: {
+            std::string out = "{";
+            for (auto m : v.members()) out += render(m.key) + ":" + render(m.value) + ",";
+            return out + "}";
+        }
+        case K::String: return "s'" + std::string(v.as_string()) + "'";
+        case K::Key: return "k'" + std::string(v.as_string()) + "'";
+        default: return engine::json::describe(v);
+    }
+}
+
+bool points_into(std::string_view part, std::string_view whole) {
+    return !part.empty() && part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
+}  // namespace
+
+TEST(JsonDocument, ReparsingReusesStorageAndMatchesAFreshParse) {
+    const std::string texts[] = {
+        R"({"b":1,"a":[true,null,"x\u00e9"],"b":2.5,"esc\"aped":"tab\there","":""})",
+        R"([1,-1,18446744073709551615,1e2,0.1,"plain","\ud83d\ude00",{"k":{"k":[]}}])",
+        "\"only a string\"",
+        R"({"key":1e400})",
+        "[1,",
+        R"({"a":"\q"})",
+        "{\"a\":1,\n",
+    };
+    Document reused;
+    for (const auto strings : {engine::json::Strings::Copy, engine::json::Strings::Borrow}) {
+        for (const auto numbers : {engine::json::Numbers::Strict, engine::json::Numbers::KeepOutOfRange}) {
+            for (const std::string& text : texts) {
+                const auto fresh = Document::parse(text, numbers);
+                const auto again = reused.reparse(text, numbers, strings);
+                ASSERT_EQ(fresh.has_value(), again.has_value()) << text;
+                if (!fresh) {
+                    EXPECT_EQ(fresh.error().message(), again.error().message()) << text;
+                    continue;
+                }
+                EXPECT_EQ(render(fresh->root()), render(reused.root())) << text;
+            }
+        }
+    }
+    // Borrowed strings without escapes stand in the text itself; escaped ones
+    // are unescaped into the document.
+    const std::string text = R"({"plain":"value","esc\"aped":"a\nb"})";
+    ASSERT_TRUE(reused.reparse(text, engine::json::Numbers::Strict, engine::json::Strings::Borrow));
+    const auto members = reused.root().members();
+    auto it = members.begin();
+    EXPECT_TRUE(points_into((*it).key.as_string(), text));
+    EXPECT_TRUE(points_into((*it).value.as_string(), text));
+    ++it;
+    EXPECT_EQ((*it).key.as_string(), "esc\"aped");
+    EXPECT_FALSE(points_into((*it).key.as_string(), text));
+    EXPECT_EQ((*it).value.as_string(), "a\nb");
+    // A copying parse owns every byte: the text may go.
+    const auto owned = Document::parse(text);
+    EXPECT_FALSE(points_into(owned->root().find("plain")->as_string(), text));
+}
+
+namespace fixture {
+// A field that holds JSON text of its own, read while the outer read is
+// still walking its document.
+struct Embedded {
+    std::vector<int> values;
+};
+}  // namespace fixture
+
+template <>
+struct engine::json::Codec<fixture::Embedded> {
+    static bool read(fixture::Embedded& out, ValueRef v, ReadContext& ctx) {
+        auto inner = from_text<std::vector<int>>(v.as_string());
+        if (!inner) return ctx.invalid_type(v, "embedded list");
+        out.values = std::move(*inner);
+        return true;
+    }
+    static void write(const fixture::Embedded&, std::string&) {}
+};
+
+TEST(JsonRecord, ReadsNestedInsideAReadKeepTheOuterDocument) {
+    const auto r = from_text<std::vector<fixture::Embedded>>(R"(["[1,2]","[3]","[4,5,6]"])");
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ(r->size(), 3u);
+    EXPECT_EQ((*r)[0].values, (std::vector<int>{1, 2}));
+    EXPECT_EQ((*r)[1].values, (std::vector<int>{3}));
+    EXPECT_EQ((*r)[2].values, (std::vector<int>{4, 5, 6}));
+}
+
+TEST(JsonDocument, ThreadScratchGivesBackHugeStorage) {
+    std::string huge = "[";
+    for (int i = 0; i < 600'000; ++i) huge += "12345678,";
+    huge += "0]";
+    {
+        engine::json::detail::ScratchDocument doc;
+        ASSERT_TRUE(doc->reparse(huge));
+        EXPECT_GT(doc->capacity_bytes(), std::size_t{8} << 20);
+    }
+    {
+        engine::json::detail::ScratchDocument doc;
+        EXPECT_LT(doc->capacity_bytes(), std::size_t{1} << 20);
+        ASSERT_TRUE(doc->reparse("[1,2]"));
+        EXPECT_EQ(doc->root().size(), 2u);
+    }
+    EXPECT_EQ(from_text<std::vector<int>>(huge)->size(), 600'001u);
+}

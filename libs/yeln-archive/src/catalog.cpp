@@ -172,23 +172,23 @@ bool LpqCatalog::has_file_by_path(std::string_view path) const {
     return has_file_by_hash_pair(name_hash::compute_name_hash_pair(path));
 }
 
-std::expected<std::vector<std::uint8_t>, ArchiveLookupError> LpqCatalog::read_file_by_path(
-    std::string_view path) const {
+std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_path(std::string_view path) const {
     return read_file_by_hash_pair(name_hash::compute_name_hash_pair(path));
 }
 
 bool LpqCatalog::has_file_by_hash_pair(HashPair pair) const { return records_.contains(pair); }
 
-std::expected<std::vector<std::uint8_t>, ArchiveLookupError> LpqCatalog::read_file_by_hash_pair(HashPair pair) const {
-    const std::string key = bhl::hash_key_from_parts(pair.hash_a, pair.hash_b);
+std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_hash_pair(HashPair pair) const {
+    // The key names the entry in errors only.
+    const auto key = [&] { return bhl::hash_key_from_parts(pair.hash_a, pair.hash_b); };
     const CatalogRecord* found = find_record(pair);
     if (!found) {
         return std::unexpected(
-            ArchiveLookupError(fmt::format("Archive hash {} was not found in the selected archives.", key)));
+            ArchiveLookupError(fmt::format("Archive hash {} was not found in the selected archives.", key())));
     }
     auto bytes = lpq::extract_payload_entry(found->bundle->payload, *found->record);
     if (!bytes) {
-        return std::unexpected(ArchiveLookupError(fmt::format("Failed to extract {} from {}: {}", key,
+        return std::unexpected(ArchiveLookupError(fmt::format("Failed to extract {} from {}: {}", key(),
                                                               found->bundle->index.payload_name,
                                                               bytes.error().message())));
     }
@@ -200,8 +200,7 @@ bool LpqCatalog::has_file_by_hash_key(std::string_view key) const {
     return pair && has_file_by_hash_pair(*pair);
 }
 
-std::expected<std::vector<std::uint8_t>, ArchiveLookupError> LpqCatalog::read_file_by_hash_key(
-    std::string_view key) const {
+std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_hash_key(std::string_view key) const {
     const auto pair = parse_hash_key(key);
     if (!pair) return std::unexpected(ArchiveLookupError(fmt::format("Invalid hash key: {}", key)));
     return read_file_by_hash_pair(*pair);

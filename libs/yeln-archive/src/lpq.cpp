@@ -9,15 +9,15 @@
 
 namespace yeln_archive::lpq {
 
-std::expected<std::vector<std::uint8_t>, ArchiveError> extract_payload_entry(std::span<const std::uint8_t> payload,
-                                                                             const bhl::ArchiveFileRecord& record) {
+std::expected<Bytes, ArchiveError> extract_payload_entry(std::span<const std::uint8_t> payload,
+                                                       const bhl::ArchiveFileRecord& record) {
     const std::uint64_t end = std::uint64_t{record.offset} + record.stored_size;
     if (end > payload.size()) {
         return std::unexpected(ArchiveError(fmt::format("entry {} slice [{}, {}) exceeds LPQ size {}.",
                                                         record.entry_index, record.offset, end, payload.size())));
     }
     const auto body = payload.subspan(record.offset, record.stored_size);
-    if (record.stored_size == record.original_size) return std::vector<std::uint8_t>(body.begin(), body.end());
+    if (record.stored_size == record.original_size) return Bytes(body.begin(), body.end());
     return lzo::decompress_lzo(body, record.original_size);
 }
 

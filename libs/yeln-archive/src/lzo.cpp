@@ -29,8 +29,7 @@ ArchiveError failure(std::string_view kind) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, ArchiveError> decompress_lzo(std::span<const std::uint8_t> body,
-                                                                      std::uint32_t original_size) {
+std::expected<Bytes, ArchiveError> decompress_lzo(std::span<const std::uint8_t> body, std::uint32_t original_size) {
     // The safe decoder reads the first byte unchecked, and no valid stream is
     // shorter than its three-byte end marker.
     if (body.size() < 3) return std::unexpected(failure("InputOverrun"));
@@ -43,7 +42,9 @@ std::expected<std::vector<std::uint8_t>, ArchiveError> decompress_lzo(std::span<
             "LZO entry claims {} bytes, more than {} compressed bytes can hold.", original_size, body.size())));
     }
 
-    std::vector<std::uint8_t> out(original_size);
+    // Left uninitialised: the decoder writes every byte before the buffer is
+    // returned (written == original_size below), and a failed decode drops it.
+    Bytes out(original_size);
     std::array<std::uint8_t, 1> empty{};  // a real pointer even for zero-size output
     unsigned char* dst = out.empty() ? empty.data() : out.data();
     lzo_uint written = original_size;

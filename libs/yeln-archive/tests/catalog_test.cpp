@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using yeln_fixture::to_bytes;
 namespace order = yeln_archive::archive_order;
 
 namespace {
-std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 }  // namespace
 
 TEST(ArchiveOrder, ListedBeforeUnlistedAndStable) {

@@ -10,6 +10,8 @@ using yeln_archive::lpq::extract_payload_entry;
 using yeln_archive::lzo::decompress_lzo;
 
 namespace {
+std::vector<std::uint8_t> plain(const yeln_archive::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 std::vector<std::uint8_t> sample(std::size_t n) {
     std::vector<std::uint8_t> out(n);
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((i * 7) % 13 + (i / 100));
@@ -23,14 +25,14 @@ TEST(Lzo, RoundTripsTheReferenceCompressor) {
         const auto packed = yeln_fixture::lzo_compress(original);
         const auto out = decompress_lzo(packed, static_cast<std::uint32_t>(n));
         ASSERT_TRUE(out) << n << ": " << out.error().message();
-        EXPECT_EQ(*out, original) << n;
+        EXPECT_EQ(plain(*out), original) << n;
     }
 }
 
 TEST(Lzo, HandMadeStreamWithEndMarker) {
     // One literal, then the end marker.
     const std::vector<std::uint8_t> body = {0x12, 'a', 0x11, 0x00, 0x00};
-    EXPECT_EQ(decompress_lzo(body, 1).value(), (std::vector<std::uint8_t>{'a'}));
+    EXPECT_EQ(plain(decompress_lzo(body, 1).value()), (std::vector<std::uint8_t>{'a'}));
 }
 
 TEST(Lzo, MalformedStreams) {
@@ -85,18 +87,18 @@ TEST(Lzo, ExtractPayloadEntry) {
     compressed.offset = 2;
     compressed.stored_size = static_cast<std::uint32_t>(packed.size());
     compressed.original_size = 300;
-    EXPECT_EQ(extract_payload_entry(payload, compressed).value(), original);
+    EXPECT_EQ(plain(extract_payload_entry(payload, compressed).value()), original);
 
     // Equal sizes copy unchanged, even when the bytes also decode as a stream.
     ArchiveFileRecord raw = compressed;
     raw.original_size = raw.stored_size;
     const auto copied = extract_payload_entry(payload, raw);
-    EXPECT_EQ(*copied, std::vector<std::uint8_t>(payload.begin() + 2, payload.end() - 3));
+    EXPECT_EQ(plain(*copied), std::vector<std::uint8_t>(payload.begin() + 2, payload.end() - 3));
 
     ArchiveFileRecord at_end;
     at_end.offset = static_cast<std::uint32_t>(payload.size() - 3);
     at_end.stored_size = at_end.original_size = 3;
-    EXPECT_EQ(*extract_payload_entry(payload, at_end), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(plain(*extract_payload_entry(payload, at_end)), (std::vector<std::uint8_t>{1, 2, 3}));
 
     ArchiveFileRecord empty_at_end;
     empty_at_end.offset = static_cast<std::uint32_t>(payload.size());
@@ -126,6 +128,6 @@ TEST(Lzo, PayloadFileReadsEntries) {
     ArchiveFileRecord record;
     record.stored_size = static_cast<std::uint32_t>(packed.size());
     record.original_size = 500;
-    EXPECT_EQ(payload->read_entry(record).value(), original);
+    EXPECT_EQ(plain(payload->read_entry(record).value()), original);
     EXPECT_FALSE(yeln_archive::lpq::LpqPayload::open(dir.path() / "absent.lpq"));
 }

@@ -7,7 +7,7 @@ std::optional<std::vector<std::uint8_t>> CatalogDfmFileSource::read_file_by_path
     if (archives_ == nullptr) return std::nullopt;
     auto bytes = archives_->read_file_by_path(game_path);
     if (!bytes) return std::nullopt;
-    return std::move(*bytes);
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 bool CatalogDfmFileSource::has_file_by_path(std::string_view game_path) const {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/text.hpp"
+#include "yeln_domain/combat/detail/unprepared_formulas.hpp"
 #include "yeln_domain/combat/formulas.hpp"
 
 using namespace yeln_domain::combat::formulas;
@@ -211,4 +216,143 @@ TEST(CombatFormulas, Evaluation) {
     for (int i = 0; i < 200000; ++i) huge += "QuerySkillLevel(1206) + ";
     huge += "GetPlayerLV()";
     EXPECT_EQ(evaluate_original_combat_formula(huge, 1, ctx, {}), 200000.0 * 5 + 60);
+}
+
+namespace {
+
+// Same presence and the same bits: a prepared formula must not drift even in
+// the last place or the sign of a zero.
+bool same_result(std::optional<double> a, std::optional<double> b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+}
+
+std::string show(std::optional<double> v) { return v ? engine::text::format_shortest(*v) : "none"; }
+
+}  // namespace
+
+TEST(PreparedFormulas, CombatFormulasGiveWhatRewritingGives) {
+    CombatFormulaContext bench_like;
+    bench_like.base_skill_levels = {{1102, 5}, {1206, 7}, {3103, 2}, {1307, 3}, {3, 11}};
+    bench_like.bonus_skill_levels = {{1206, 2}};
+    bench_like.character_level = 80;
+    bench_like.physical_attack = 420;
+    bench_like.magic_attack = 380;
+    bench_like.attribute_str = 60;
+    bench_like.attribute_dex = 45;
+    CombatFormulaContext extreme;
+    extreme.base_skill_levels = {{1206, 4294967295u}, {0, 3}, {1102, 4294967295u}};
+    extreme.bonus_skill_levels = {{1206, 9}};
+    extreme.physical_attack = -5;
+    extreme.magic_attack = -2147483647 - 1;
+    extreme.character_level = 4294967295u;
+    const CombatFormulaContext contexts[] = {bench_like, extreme, CombatFormulaContext{}};
+    const NutVariables extras_sets[] = {{}, {{"atk", 9}, {"wdm", 3}, {"Lv", 100}, {"x\xC3\xA9", 2}}};
+    const double levels[] = {1, 7.5, -3};
+
+    const std::string_view formulas[] = {
+        "WDM() * (100 + QuerySkillLevel(1102) * 5) / 100",
+        "GetPlayerLV() * 2 + QuerySkillLevelEX(1206) * PPALADIN()",
+        "MDM * PHOLY / 100 + GetMaxValue(1206,3103,3203,3303)",
+        "(STR + DEX) * SLV / 4",
+        "QuerySkillLevelEX( 1206 ) * 2 + QuerySkillLevel(\u00A01206\u3000)",
+        "GetMaxValue(1206,3103, 3203 ,3303) - 1",
+        "TRAMPLE() * PHOLY - ANGERUP() + psage ( )",
+        "min(QuerySkillLevel(1206), WDM()) + max(0/0, LV)",
+        "-QuerySkillLevel(1206) * --WDM() - -MDM()",
+        "2-WDM()",
+        "atk * lv + WDM - WDM()",  // extras sit under the level names and over the built-ins
+        "SLV() + ISLV + Foo()",
+        "QuerySkillLevel(99999999999) + QuerySkillLevel(0)",
+        "GetPlayerLV() / 0",
+        "GetPlayerLV() * 1e3",
+        "",
+        " \t\u3000",
+        "1 +",
+        "Unknown() + 1",
+        "querySkillLevel(5)",
+        "xQuerySkillLevel(1206)",
+        "\u00E9QuerySkillLevel(1206)",
+        // Rewritten values that only read right as text: a sign that becomes
+        // a binary minus, digits that join a number or the next query, a
+        // query whose argument is another query, a word boundary that the
+        // rewrite takes away.
+        "2 WDM()",
+        "2 WDM ( ) * 3",
+        "QuerySkillLevel(1206)QuerySkillLevelEX(1206)",
+        "QuerySkillLevel(QuerySkillLevelEX(1307))",
+        "GetMaxValue(QuerySkillLevel(0),1206,2,3)",
+        "1.QuerySkillLevel(1206)",
+        "QuerySkillLevel(1206).5",
+        "PPALADIN().5",
+        "QuerySkillLevel(1206)GetMaxValue(1206,0,0,0)",
+        "QuerySkillLevel(1206)WDM()",
+        "WDM()QuerySkillLevel(1206)",
+        "(QuerySkillLevel(1206))(1)",
+    };
+    for (const std::string_view formula : formulas) {
+        for (const auto& context : contexts) {
+            for (const double level : levels) {
+                for (const auto& extras : extras_sets) {
+                    const auto prepared = evaluate_original_combat_formula(formula, level, context, extras);
+                    const auto rewritten =
+                        detail::evaluate_original_combat_formula_unprepared(formula, level, context, extras);
+                    EXPECT_TRUE(same_result(prepared, rewritten))
+                        << formula << " at level " << level << ": " << show(prepared) << " vs " << show(rewritten);
+                }
+            }
+        }
+    }
+    // The cases above where only the rewritten text tells the value.
+    EXPECT_EQ(evaluate_original_combat_formula("2 WDM()", 1, extreme, {}), -3);
+    EXPECT_EQ(evaluate_original_combat_formula("QuerySkillLevel(0)QuerySkillLevelEX(0)", 1, extreme, {}), 33);
+    EXPECT_EQ(evaluate_original_combat_formula("QuerySkillLevel(QuerySkillLevelEX(1307))", 1, bench_like, {}), 11);
+    EXPECT_EQ(evaluate_original_combat_formula("1.QuerySkillLevel(1102)", 1, bench_like, {}), 1.5);
+}
+
+TEST(PreparedFormulas, ArithmeticGivesWhatReadingEachTimeGives) {
+    const NutVariables variable_sets[] = {{}, {{"wdm", -5}}, {{"lv", 100}, {"SLV", 100}, {"Atk", 2}}};
+    const std::string_view expressions[] = {
+        "15 + lv * 2", "min(lv * 30,100)", "max(lv * 2,10) + (lv - 1) / 3", "10", "2--WDM", "atk * IsLv ( )",
+        "max(0/0, 3) + -min(3, 4)", "5 / 0", "0 / 0", "1.2.3", "foo", "MIN(4 9)", "2LV", "\t1\u00A0+\u30002\n",
+        "", ".5",
+    };
+    for (const std::string_view expression : expressions) {
+        for (const auto& variables : variable_sets) {
+            for (const double level : {1.0, 7.5}) {
+                const auto prepared = evaluate_nut_arithmetic_expression(expression, level, variables);
+                const auto read = detail::evaluate_nut_arithmetic_expression_unprepared(expression, level, variables);
+                EXPECT_TRUE(same_result(prepared, read))
+                    << expression << " at level " << level << ": " << show(prepared) << " vs " << show(read);
+            }
+        }
+    }
+}
+
+TEST(PreparedFormulas, ManyTextsAndThreadsKeepTheirOwnValues) {
+    CombatFormulaContext ctx;
+    ctx.base_skill_levels = {{1206, 5}};
+    ctx.physical_attack = 12;
+    // Far more distinct texts than the cache keeps: entries go and come back.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20'000; i += 7) {
+            const std::string text = "QuerySkillLevel(1206) * " + std::to_string(i) + " + LV";
+            ASSERT_EQ(evaluate_original_combat_formula(text, 2, ctx, {}), 5.0 * i + 2) << text;
+            ASSERT_EQ(evaluate_nut_arithmetic_expression(std::to_string(i) + " - lv", 2, {}), i - 2.0);
+        }
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            CombatFormulaContext own = ctx;
+            own.physical_attack = t;
+            for (int i = 0; i < 2000; ++i) {
+                if (evaluate_original_combat_formula("WDM() * 10 + QuerySkillLevel(1206)", 1, own, {}) != t * 10 + 5)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "yeln_archive/bhl.hpp"
+#include "yeln_archive/bytes.hpp"
 #include "yeln_archive/error.hpp"
 #include "yeln_archive/name_hash.hpp"
 
@@ -67,11 +68,11 @@ public:
                                                                   const std::vector<std::string>& ordered_names);
 
     bool has_file_by_path(std::string_view path) const;
-    std::expected<std::vector<std::uint8_t>, ArchiveLookupError> read_file_by_path(std::string_view path) const;
+    std::expected<Bytes, ArchiveLookupError> read_file_by_path(std::string_view path) const;
     bool has_file_by_hash_pair(HashPair pair) const;
-    std::expected<std::vector<std::uint8_t>, ArchiveLookupError> read_file_by_hash_pair(HashPair pair) const;
+    std::expected<Bytes, ArchiveLookupError> read_file_by_hash_pair(HashPair pair) const;
     bool has_file_by_hash_key(std::string_view key) const;
-    std::expected<std::vector<std::uint8_t>, ArchiveLookupError> read_file_by_hash_key(std::string_view key) const;
+    std::expected<Bytes, ArchiveLookupError> read_file_by_hash_key(std::string_view key) const;
 
     // "MAP\{n}.SCE" for n = 100 … 99999 that the catalog holds, ascending.
     std::vector<std::string> discover_map_scene_paths() const;

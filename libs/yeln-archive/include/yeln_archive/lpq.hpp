@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "yeln_archive/bhl.hpp"
+#include "yeln_archive/bytes.hpp"
 #include "yeln_archive/error.hpp"
 
 namespace yeln_archive::lpq {
 
-std::expected<std::vector<std::uint8_t>, ArchiveError> extract_payload_entry(std::span<const std::uint8_t> payload,
-                                                                             const bhl::ArchiveFileRecord& record);
+std::expected<Bytes, ArchiveError> extract_payload_entry(std::span<const std::uint8_t> payload,
+                                                       const bhl::ArchiveFileRecord& record);
 
 class LpqPayload {
 public:
@@ -23,7 +24,7 @@ public:
     explicit LpqPayload(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
-    std::expected<std::vector<std::uint8_t>, ArchiveError> read_entry(const bhl::ArchiveFileRecord& record) const {
+    std::expected<Bytes, ArchiveError> read_entry(const bhl::ArchiveFileRecord& record) const {
         return extract_payload_entry(bytes_, record);
     }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "yeln_archive/bytes.hpp"
 #include "yeln_archive/error.hpp"
 
 namespace yeln_archive::lzo {
@@ -17,8 +18,7 @@ inline constexpr std::uint64_t MAX_ENTRY_BYTES = 256ull * 1024 * 1024;
 
 // Decodes one LZO1X stream into exactly `original_size` bytes. A claim beyond
 // what the body can expand to, or beyond MAX_ENTRY_BYTES, fails before any
-// output is allocated.
-std::expected<std::vector<std::uint8_t>, ArchiveError> decompress_lzo(std::span<const std::uint8_t> body,
-                                                                      std::uint32_t original_size);
+// output is allocated. The stream decodes straight into the returned buffer.
+std::expected<Bytes, ArchiveError> decompress_lzo(std::span<const std::uint8_t> body, std::uint32_t original_size);
 
 }  // namespace yeln_archive::lzo

@@ -169,10 +169,12 @@ std::string_view tag_of(ServerKind kind) {
 }
 
 std::expected<ServerToClient, Error> decode_server_message(std::string_view frame) {
-    // A number too large for a double fails only where a field reads it.
-    auto doc = Document::parse(frame, engine::json::Numbers::KeepOutOfRange);
-    if (!doc) {
-        const auto& e = doc.error();
+    // A number too large for a double fails only where a field reads it. The
+    // payload copies what it keeps, so the document may borrow the frame.
+    engine::json::detail::ScratchDocument doc;
+    if (auto parsed = doc->reparse(frame, engine::json::Numbers::KeepOutOfRange, engine::json::Strings::Borrow);
+        !parsed) {
+        const auto& e = parsed.error();
         if (e.position() && frame.size() < std::numeric_limits<std::uint32_t>::max()) {
             // A frame cut short fails past its last byte.
             const bool cut_short = e.text().starts_with("EOF while parsing");
@@ -181,7 +183,7 @@ std::expected<ServerToClient, Error> decode_server_message(std::string_view fram
                 return std::unexpected(std::move(*earlier));
             }
         }
-        return std::unexpected(std::move(doc.error()));
+        return std::unexpected(std::move(parsed.error()));
     }
     ReadContext ctx(false);
     const ValueRef root = doc->root();

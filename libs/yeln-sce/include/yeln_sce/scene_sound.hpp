@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <yeln_archive/bytes.hpp>
 #include <yeln_archive/catalog.hpp>
 #include <yeln_archive/error.hpp>
 
@@ -57,7 +58,7 @@ struct SceSoundRegionsBlock {
 };
 
 struct SceneAudioClip {
-    std::vector<std::uint8_t> bytes;
+    yeln_archive::Bytes bytes;
     std::string path;
 };
 

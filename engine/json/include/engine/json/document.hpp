@@ -24,17 +24,18 @@ inline constexpr std::size_t MAX_DEPTH = 127;
 namespace detail {
 struct Node {
     Kind kind = Kind::Null;
+    // Bool: the value; Double: out of range; String and Key: the bytes stand
+    // in the source text (`v.text`), not in the document (`v.offset`).
     bool boolean = false;
-    std::uint32_t next = 0;   // index just past this node's subtree
-    std::uint32_t count = 0;  // elements of an array, members of an object
+    std::uint32_t next = 0;    // index just past this node's subtree
+    std::uint32_t count = 0;   // elements of an array, members of an object
+    std::uint32_t length = 0;  // bytes of a String or Key
     union {
         std::int64_t i;
         std::uint64_t u;
         double d;
-        struct {
-            std::uint32_t offset;
-            std::uint32_t length;
-        } s;
+        std::size_t offset;
+        const char* text;
     } v{};
 };
 }  // namespace detail
@@ -154,10 +155,22 @@ enum class Numbers : std::uint8_t {
     KeepOutOfRange,  // it is kept and flagged; whoever reads it fails
 };
 
+enum class Strings : std::uint8_t {
+    Copy,    // every string is copied into the document
+    Borrow,  // a string without escapes is read where it stands in the text
+};
+
 class Document {
 public:
     // Parses exactly one JSON value with optional white space around it.
     static std::expected<Document, Error> parse(std::string_view text, Numbers numbers = Numbers::Strict);
+
+    // Parses `text` into this document as parse() would, reusing the storage
+    // of the text parsed before (handles into that one become invalid). With
+    // Strings::Borrow the document reads `text` as long as it is used, so the
+    // text must outlive it unchanged. After a failure it holds no value.
+    std::expected<void, Error> reparse(std::string_view text, Numbers numbers = Numbers::Strict,
+                                       Strings strings = Strings::Copy);
 
     ValueRef root() const { return {nodes_.data(), strings_.data(), 0}; }
 
@@ -167,17 +180,45 @@ public:
     // Line and column of a byte offset (both from 1).
     static Position position_of(std::string_view text, std::size_t offset);
 
+    // Bytes of storage kept for the next parse.
+    std::size_t capacity_bytes() const {
+        return nodes_.capacity() * sizeof(detail::Node) + strings_.capacity() + open_.capacity() * sizeof(open_[0]);
+    }
+
 private:
     friend struct DocumentBuilder;
     std::vector<detail::Node> nodes_;
     // Unescaped string bytes; a vector so its buffer survives a move.
     std::vector<char> strings_;
+    std::vector<std::uint32_t> open_;  // arrays and objects being parsed
 };
+
+namespace detail {
+
+// A document for one parse and read on this thread. Its storage is kept for
+// the next lease on the thread (up to a bound), so steady parsing allocates
+// nothing; a lease taken while another is held gets a document of its own.
+class ScratchDocument {
+public:
+    ScratchDocument();
+    ~ScratchDocument();
+    ScratchDocument(const ScratchDocument&) = delete;
+    ScratchDocument& operator=(const ScratchDocument&) = delete;
+
+    Document& operator*() const { return *doc_; }
+    Document* operator->() const { return doc_; }
+
+private:
+    Document* doc_;
+    bool shared_;
+};
+
+}  // namespace detail
 
 inline std::string_view ValueRef::as_string() const {
     const auto& n = node();
-    if ((n.kind != Kind::String && n.kind != Kind::Key) || n.v.s.length == 0) return {};
-    return std::string_view(strings_ + n.v.s.offset, n.v.s.length);
+    if ((n.kind != Kind::String && n.kind != Kind::Key) || n.length == 0) return {};
+    return std::string_view(n.boolean ? n.v.text : strings_ + n.v.offset, n.length);
 }
 
 }  // namespace engine::json

@@ -411,8 +411,11 @@ std::expected<T, Error> from_value(ValueRef value) {
 // an unknown key it is skipped like any other value.
 template <class T>
 std::expected<T, Error> from_text(std::string_view text) {
-    auto doc = Document::parse(text, Numbers::KeepOutOfRange);
-    if (!doc) return std::unexpected(std::move(doc.error()));
+    // The values are copied out before `text` goes: the document may borrow it.
+    detail::ScratchDocument doc;
+    if (auto parsed = doc->reparse(text, Numbers::KeepOutOfRange, Strings::Borrow); !parsed) {
+        return std::unexpected(std::move(parsed.error()));
+    }
     ReadContext ctx(true);
     T out{};
     if (!Codec<T>::read(out, doc->root(), ctx)) return std::unexpected(ctx.error(text));

@@ -30,6 +30,8 @@ private:
 };
 
 // LV, SLV and ISLV are `level`; no value on any error or a non-finite result.
+// Each distinct text is read once per thread and kept (within a bounded
+// cache); later calls run what was read.
 std::optional<double> evaluate_nut_arithmetic_expression(std::string_view expression, double level,
                                                          NutVariables variables);
 
@@ -70,6 +72,9 @@ NutVariables create_original_combat_formula_variables(const CombatFormulaContext
 // Rewrites skill-level queries and known character queries into numbers.
 std::string normalize_original_combat_formula(std::string_view formula, const CombatFormulaContext& context);
 
+// The value of the formula with its queries rewritten into numbers; names
+// read the level, then the extras, then the built-ins. Prepared once per
+// distinct text and thread, like the arithmetic above.
 std::optional<double> evaluate_original_combat_formula(std::string_view formula, double level,
                                                        const CombatFormulaContext& context,
                                                        NutVariables extra_variables);
