@@ -1,5 +1,5 @@
 // The client's entry point: no arguments are read.
 
-#include "client_main.hpp"
+#include "shell/client_main.hpp"
 
 int main() { return yeln_client::run_client(); }

@@ -16,8 +16,8 @@
 #include "engine/core/atomic_file.hpp"
 #include "panic.hpp"
 #include "platform/file_lock.hpp"
-#include "startup.hpp"
-#include "startup_log.hpp"
+#include "shell/startup.hpp"
+#include "shell/startup_log.hpp"
 #include "yeln_test_http/server.hpp"
 
 namespace fs = std::filesystem;

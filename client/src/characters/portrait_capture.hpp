@@ -5,6 +5,7 @@
 // Beside them the list rules of the party portraits, the tooltip preview's
 // normals and the socketed equipment's triangles. All pure.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,9 @@
 
 #include <glm/glm.hpp>
 
+#include <engine/assets/assets.hpp>
 #include <engine/render/camera.hpp>
+#include <engine/render/image.hpp>
 #include <engine/transform/transform.hpp>
 
 #include "characters/character_appearance.hpp"
@@ -128,5 +131,21 @@ std::vector<DesiredPartyPortrait> desired_party_portraits(std::span<const PartyP
                                                           std::size_t limit, std::uint32_t first_slot);
 
 }  // namespace party
+
+// The images the portrait cameras render into, read by the faceplates and
+// the preview windows.
+struct PortraitRenderTarget {
+    std::array<engine::Handle<engine::Image>, 7> party_portraits;
+    engine::Handle<engine::Image> hero_portrait;
+    engine::Handle<engine::Image> target_portrait;
+    engine::Handle<engine::Image> equipment_preview;
+    engine::Handle<engine::Image> second_preview;
+    engine::Handle<engine::Image> selection_preview;
+};
+
+// One of the seven party-portrait cameras; `slot` is 0 to 6.
+struct PartyPortraitCamera {
+    std::uint32_t slot = 0;
+};
 
 }  // namespace yeln_client::portrait_capture

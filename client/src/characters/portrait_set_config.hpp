@@ -19,7 +19,7 @@
 #include <engine/ecs/system_param.hpp>
 #include <yeln_archive/catalog.hpp>
 
-#include "scene_state.hpp"
+#include "scene/scene_state.hpp"
 
 namespace yeln_client::portrait_set_config {
 

@@ -9,7 +9,7 @@
 
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "scene_state.hpp"
+#include "scene/scene_state.hpp"
 #include "yeln_dfm/archive.hpp"
 
 namespace yeln_client::forbidden_names {

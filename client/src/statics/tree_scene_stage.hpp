@@ -11,7 +11,7 @@
 #include <yeln_durizirir/placement.hpp>
 #include <yeln_durizirir/scene.hpp>
 
-#include "scene_state.hpp"
+#include "scene/scene_state.hpp"
 
 namespace yeln_client::tree_scene_stage {
 

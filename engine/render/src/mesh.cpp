@@ -5,15 +5,28 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace engine {
 
+namespace {
+// A name the shaders can take as a preprocessor symbol.
+bool is_identifier(std::string_view s) {
+    if (s.empty() || s.size() > 64 || std::isdigit(static_cast<unsigned char>(s.front()))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+}  // namespace
+
 void Mesh::insert_attribute(MeshVertexAttribute attribute, std::span<const std::byte> data) {
     remove_attribute(attribute.id);
-    attributes_.push_back({attribute, std::vector<std::byte>(data.begin(), data.end())});
+    std::string name(attribute.name);
+    attribute.name = {};
+    attributes_.push_back({attribute, std::vector<std::byte>(data.begin(), data.end()), std::move(name)});
 }
 
 bool Mesh::remove_attribute(std::uint32_t id) {
@@ -54,7 +67,14 @@ std::string Mesh::validate() const {
     if (p->attribute.format != gpu::VertexFormat::Float32x3) return "positions are not f32x3";
     std::size_t count = vertex_count();
     for (const auto& a : attributes_) {
-        if (a.attribute.id > mesh_attribute::MAX_ID) return fmt::format("attribute id {} is above 7", a.attribute.id);
+        if (!mesh_attribute::is_engine(a.attribute.id)) {
+            if (!is_identifier(a.name))
+                return fmt::format("program attribute {} needs an identifier for a name, not \"{}\"", a.attribute.id,
+                                   a.name.substr(0, 64));
+            for (const auto& b : attributes_)
+                if (&b != &a && b.name == a.name)
+                    return fmt::format("attributes {} and {} share the name {}", a.attribute.id, b.attribute.id, a.name);
+        }
         auto size = gpu::vertex_format_size(a.attribute.format);
         if (size == 0 || a.data.size() % size != 0 || a.data.size() / size != count)
             return fmt::format("attribute {} has {} bytes for {} vertices", a.attribute.id, a.data.size(), count);

@@ -24,7 +24,14 @@ namespace {
 
 constexpr const char* TARGET = "engine::render";
 constexpr std::uint32_t MAX_LIGHTS = 8;
-constexpr std::uint32_t INSTANCE_STRIDE = sizeof(glm::mat4);
+// Per instance: the world matrix at locations 8 to 11, the instance vec4 at 12.
+struct InstanceData {
+    glm::mat4 model{1.0f};
+    glm::vec4 data{1.0f};
+};
+constexpr std::uint32_t INSTANCE_LOCATION = 8;
+constexpr std::uint32_t INSTANCE_LOCATIONS = 5;
+constexpr std::uint32_t INSTANCE_STRIDE = sizeof(InstanceData);
 
 struct GpuLight {
     glm::vec4 position_type{0.0f};
@@ -50,10 +57,18 @@ struct ViewUniform {
 };
 static_assert(sizeof(ViewUniform) == 4 * 64 + 8 * 16 + MAX_LIGHTS * 64, "std140 layout of the View block");
 
+// The vertex layout meshes share: the attributes (ascending by id) with the
+// locations they were given, and the topology.
+struct MeshLayout {
+    gpu::PrimitiveTopology topology = gpu::PrimitiveTopology::TriangleList;
+    std::vector<MaterialPipelineKey::Attribute> attributes;
+    std::uint32_t mask = 0;  // engine attribute ids
+    bool fits = true;        // every program attribute found a free location
+};
+
 struct GpuMesh {
     std::vector<std::pair<std::uint32_t, gpu::Buffer>> vertex;  // by attribute id, ascending
-    std::vector<gpu::VertexFormat> formats;
-    std::uint32_t mask = 0;
+    std::uint32_t layout = 0;                                   // into RenderState::layouts
     std::optional<gpu::Buffer> index;
     std::uint32_t count = 0;
     gpu::PrimitiveTopology topology = gpu::PrimitiveTopology::TriangleList;
@@ -74,13 +89,36 @@ struct GpuStorage {
     std::uint64_t generation = 0;
 };
 
+// What of a material value decides its pipeline; values with equal state
+// share one entry (and their pipelines).
+struct PipelineState {
+    AlphaMode alpha_mode = AlphaMode::Opaque;
+    gpu::CullMode cull_mode = gpu::CullMode::Back;
+    gpu::DepthBiasState depth_bias;
+    bool depth_write = true;
+    std::vector<gpu::ShaderDef> shader_defs;
+    SpecializationBytes specialization;
+
+    bool same(const MaterialProperties& p, const SpecializationBytes& spec) const {
+        return alpha_mode == p.alpha_mode && cull_mode == p.cull_mode && depth_bias.constant == p.depth_bias.constant &&
+               depth_bias.slope_scale == p.depth_bias.slope_scale && depth_bias.clamp == p.depth_bias.clamp &&
+               depth_write == p.depth_write && specialization == spec &&
+               std::equal(shader_defs.begin(), shader_defs.end(), p.shader_defs.begin(), p.shader_defs.end(),
+                          [](const gpu::ShaderDef& a, const gpu::ShaderDef& b) {
+                              return a.name == b.name && a.value == b.value;
+                          });
+    }
+};
+
 struct PreparedMaterial {
     std::map<std::uint32_t, gpu::Buffer> uniforms;
     gpu::BindGroup group;
     std::map<std::uint32_t, std::optional<AssetId<Image>>> textures;
     std::map<std::uint32_t, std::optional<AssetId<ShaderStorageBuffer>>> storage;
     std::vector<std::uint64_t> bound_generations;
+    std::uint64_t checked_epoch = 0;  // RenderState::resource_epoch when the generations were last compared
     MaterialProperties properties;
+    std::uint32_t state = 0;  // into MaterialType::states
     bool needs_bind = true;
 };
 
@@ -89,7 +127,28 @@ struct MaterialType {
     gpu::BindGroupLayout layout;
     bool layout_made = false;
     std::unordered_map<std::uint64_t, PreparedMaterial> materials;
+    std::vector<PipelineState> states;
     bool warned_size = false;
+};
+
+// The pipeline cache's key: small numbers, hashed, compared exactly.
+struct PipelineKey {
+    std::uint32_t type = 0;
+    std::uint32_t state = 0;
+    std::uint32_t layout = 0;
+    gpu::TextureFormat format = gpu::TextureFormat::Rgba8UnormSrgb;
+    bool mirrored = false;
+    bool operator==(const PipelineKey&) const = default;
+};
+
+struct PipelineKeyHash {
+    std::size_t operator()(const PipelineKey& k) const {
+        std::uint64_t h = k.type;
+        h = h * 0x9e3779b97f4a7c15ull + k.state;
+        h = h * 0x9e3779b97f4a7c15ull + k.layout;
+        h = h * 0x9e3779b97f4a7c15ull + (static_cast<std::uint64_t>(k.format) << 1 | (k.mirrored ? 1u : 0u));
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 };
 
 struct Item {
@@ -98,6 +157,7 @@ struct Item {
     std::uint64_t material_key;
     const PreparedMaterial* material;
     glm::mat4 model;
+    glm::vec4 data;  // MeshInstanceData
     bool mirrored;
     float depth;  // view-space distance along the view direction
 };
@@ -130,17 +190,21 @@ struct RenderState {
     gpu::ShaderComposer composer;
     std::vector<MaterialType> types;
     std::unordered_map<AssetId<Mesh>, GpuMesh> meshes;
+    std::vector<MeshLayout> layouts;
     std::unordered_map<AssetId<Image>, GpuImage> images;
     GpuImage fallback;
     std::unordered_map<AssetId<ShaderStorageBuffer>, GpuStorage> storage;
     GpuStorage fallback_storage;
     std::uint64_t next_generation = 1;
+    // Bumped whenever an image or storage buffer on the GPU changes, so
+    // materials compare what they bound only then.
+    std::uint64_t resource_epoch = 1;
     gpu::BindGroupLayout view_layout;
     gpu::Buffer view_buffer;
     gpu::BindGroup view_group;
     gpu::Buffer instance_buffer;
     std::uint64_t instance_capacity = 0;
-    std::map<std::string, std::optional<gpu::RenderPipeline>> pipelines;
+    std::unordered_map<PipelineKey, std::optional<gpu::RenderPipeline>, PipelineKeyHash> pipelines;
     std::map<std::uint64_t, gpu::Texture> depth_targets;
     std::vector<ScreenshotRequest> screenshots;
     std::vector<gpu::TimerQuery> timers;
@@ -209,6 +273,7 @@ bool init_device(World& world, RenderState& rs) {
     const auto& f = d.features();
     world.insert_resource(RenderCapabilities{f.vertex_storage_buffers, d.limits().max_storage_buffer_binding_size,
                                              d.limits().max_texture_dimension_2d});
+    world.insert_resource(RenderAdapter{d.adapter_info(), d.limits()});
     auto layout = d.create_bind_group_layout(
         {"view", {{0, gpu::ShaderStages::VertexFragment, gpu::BindingType::UniformBuffer, sizeof(ViewUniform)}}});
     auto buffer = d.create_buffer({"view", sizeof(ViewUniform), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
@@ -242,7 +307,48 @@ bool init_device(World& world, RenderState& rs) {
     return true;
 }
 
-std::optional<GpuMesh> upload_mesh(gpu::Device& d, const Mesh& mesh) {
+// Engine attributes keep the location of their id; program attributes take
+// the lowest locations that neither those nor the instance data use.
+MeshLayout layout_of(const std::vector<const Mesh::Attribute*>& attrs, gpu::PrimitiveTopology topology,
+                     std::uint32_t max_locations) {
+    MeshLayout l;
+    l.topology = topology;
+    std::vector<bool> used(std::max<std::uint32_t>(max_locations, INSTANCE_LOCATION + INSTANCE_LOCATIONS), false);
+    for (std::uint32_t i = 0; i < INSTANCE_LOCATIONS; ++i) used[INSTANCE_LOCATION + i] = true;
+    for (const auto* a : attrs)
+        if (mesh_attribute::is_engine(a->attribute.id)) {
+            used[a->attribute.id] = true;
+            l.mask |= 1u << a->attribute.id;
+        }
+    std::uint32_t next = 0;
+    for (const auto* a : attrs) {
+        MaterialPipelineKey::Attribute k{a->attribute.id, a->attribute.format, a->name, a->attribute.id};
+        if (!mesh_attribute::is_engine(a->attribute.id)) {
+            while (next < used.size() && used[next]) ++next;
+            if (next >= max_locations) l.fits = false;
+            k.location = next++;
+        }
+        l.attributes.push_back(std::move(k));
+    }
+    return l;
+}
+
+std::uint32_t intern_layout(RenderState& rs, MeshLayout layout) {
+    auto same = [&](const MeshLayout& l) {
+        return l.topology == layout.topology &&
+               std::equal(l.attributes.begin(), l.attributes.end(), layout.attributes.begin(),
+                          layout.attributes.end(), [](const auto& a, const auto& b) {
+                              return a.id == b.id && a.format == b.format && a.name == b.name;
+                          });
+    };
+    auto it = std::find_if(rs.layouts.begin(), rs.layouts.end(), same);
+    if (it != rs.layouts.end()) return static_cast<std::uint32_t>(it - rs.layouts.begin());
+    rs.layouts.push_back(std::move(layout));
+    return static_cast<std::uint32_t>(rs.layouts.size() - 1);
+}
+
+std::optional<GpuMesh> upload_mesh(RenderState& rs, const Mesh& mesh) {
+    auto& d = *rs.device;
     if (auto why = mesh.validate(); !why.empty()) {
         log::warn(TARGET, "[RENDER] mesh not drawn: {}", why);
         return std::nullopt;
@@ -257,8 +363,6 @@ std::optional<GpuMesh> upload_mesh(gpu::Device& d, const Mesh& mesh) {
                                       a->data);
         if (!b) return std::nullopt;
         g.vertex.emplace_back(a->attribute.id, *b);
-        g.formats.push_back(a->attribute.format);
-        g.mask |= 1u << a->attribute.id;
     }
     if (const auto& idx = mesh.indices(); idx && !idx->empty()) {
         auto b = d.create_buffer_init("mesh indices", gpu::BufferUsage::Index, std::as_bytes(std::span(*idx)));
@@ -270,6 +374,13 @@ std::optional<GpuMesh> upload_mesh(gpu::Device& d, const Mesh& mesh) {
     }
     g.topology = mesh.topology() == MeshTopology::TriangleStrip ? gpu::PrimitiveTopology::TriangleStrip
                                                                  : gpu::PrimitiveTopology::TriangleList;
+    auto layout = layout_of(attrs, g.topology, d.limits().max_vertex_attributes);
+    if (!layout.fits) {
+        log::warn(TARGET, "[RENDER] mesh not drawn: {} attributes leave no free vertex location ({} on this device)",
+                  attrs.size(), d.limits().max_vertex_attributes);
+        return std::nullopt;
+    }
+    g.layout = intern_layout(rs, std::move(layout));
     g.triangles = mesh.triangle_count();
     g.aabb = mesh.compute_aabb();
     return g;
@@ -288,7 +399,7 @@ void extract_meshes(World& world, RenderState& rs, RenderStats& stats) {
         if (ev.kind != AssetEventKind::Added && ev.kind != AssetEventKind::Modified) continue;
         const Mesh* m = meshes->get(ev.id);
         if (!m) continue;
-        if (auto g = upload_mesh(*rs.device, *m))
+        if (auto g = upload_mesh(rs, *m))
             rs.meshes[ev.id] = std::move(*g);
         else
             rs.meshes.erase(ev.id);
@@ -351,7 +462,7 @@ void extract_images(World& world, RenderState& rs, RenderStats& stats) {
             ++stats.modified_assets["image"];
         }
         if (ev.kind == AssetEventKind::Removed) {
-            rs.images.erase(ev.id);
+            if (rs.images.erase(ev.id)) ++rs.resource_epoch;
             // A removed render target takes its depth buffer with it.
             if (auto k = rs.target_keys.find(ev.id); k != rs.target_keys.end()) rs.depth_targets.erase(k->second);
             continue;
@@ -362,11 +473,14 @@ void extract_images(World& world, RenderState& rs, RenderStats& stats) {
         auto it = rs.images.find(ev.id);
         auto g = upload_image(*rs.device, *img, fallback, it == rs.images.end() ? nullptr : &it->second);
         if (!g) {
-            rs.images.erase(ev.id);
+            if (rs.images.erase(ev.id)) ++rs.resource_epoch;
             continue;
         }
         bool same = it != rs.images.end() && it->second.texture.same_as(g->texture);
-        if (!same) g->generation = rs.next_generation++;
+        if (!same) {
+            g->generation = rs.next_generation++;
+            ++rs.resource_epoch;
+        }
         rs.images[ev.id] = std::move(*g);
         if (img->render_world_only && !img->render_target) drop_pixels.push_back(ev.id);
     }
@@ -385,7 +499,7 @@ void extract_storage(World& world, RenderState& rs, RenderStats& stats) {
     for (const auto& ev : buffers->drain_events()) {
         if (ev.kind == AssetEventKind::Modified) ++stats.modified_assets["storage buffer"];
         if (ev.kind == AssetEventKind::Removed) {
-            rs.storage.erase(ev.id);
+            if (rs.storage.erase(ev.id)) ++rs.resource_epoch;
             continue;
         }
         if (ev.kind != AssetEventKind::Added && ev.kind != AssetEventKind::Modified) continue;
@@ -393,7 +507,7 @@ void extract_storage(World& world, RenderState& rs, RenderStats& stats) {
         if (!b) continue;
         if (b->data.empty() || (limit > 0 && b->data.size() > limit)) {
             log::warn(TARGET, "[RENDER] storage buffer of {} bytes refused (limit {})", b->data.size(), limit);
-            rs.storage.erase(ev.id);
+            if (rs.storage.erase(ev.id)) ++rs.resource_epoch;
             continue;
         }
         auto it = rs.storage.find(ev.id);
@@ -408,6 +522,7 @@ void extract_storage(World& world, RenderState& rs, RenderStats& stats) {
             continue;
         }
         rs.storage[ev.id] = GpuStorage{*made, b->data.size(), rs.next_generation++};
+        ++rs.resource_epoch;
     }
 }
 
@@ -452,6 +567,13 @@ const GpuImage& image_or_fallback(const RenderState& rs, const std::optional<Ass
     if (id)
         if (auto it = rs.images.find(*id); it != rs.images.end()) return it->second;
     return rs.fallback;
+}
+
+std::uint32_t intern_state(MaterialType& t, const MaterialProperties& p, const SpecializationBytes& spec) {
+    for (std::size_t i = 0; i < t.states.size(); ++i)
+        if (t.states[i].same(p, spec)) return static_cast<std::uint32_t>(i);
+    t.states.push_back({p.alpha_mode, p.cull_mode, p.depth_bias, p.depth_write, p.shader_defs, spec});
+    return static_cast<std::uint32_t>(t.states.size() - 1);
 }
 
 void extract_materials(World& world, RenderState& rs, RenderStats& stats) {
@@ -505,13 +627,23 @@ void extract_materials(World& world, RenderState& rs, RenderStats& stats) {
                 }
             }
             pm.properties = std::move(data->properties);
+            pm.state = intern_state(t, pm.properties, data->specialization);
         }
-        // Rebind when a texture behind the group was replaced.
+        // Rebind when a texture or buffer behind the group was replaced. Only
+        // after such a change are the generations compared, in place.
         for (auto& [key, pm] : t.materials) {
-            std::vector<std::uint64_t> gens;
-            for (const auto& [at, tex] : pm.textures) gens.push_back(image_or_fallback(rs, tex).generation);
-            for (const auto& [at, b] : pm.storage) gens.push_back(storage_or_fallback(rs, b).generation);
-            if (gens != pm.bound_generations) pm.needs_bind = true;
+            if (pm.checked_epoch != rs.resource_epoch) {
+                pm.checked_epoch = rs.resource_epoch;
+                std::size_t i = 0;
+                auto check = [&](std::uint64_t generation) {
+                    if (i >= pm.bound_generations.size() || pm.bound_generations[i] != generation)
+                        pm.needs_bind = true;
+                    ++i;
+                };
+                for (const auto& [at, tex] : pm.textures) check(image_or_fallback(rs, tex).generation);
+                for (const auto& [at, b] : pm.storage) check(storage_or_fallback(rs, b).generation);
+                if (i != pm.bound_generations.size()) pm.needs_bind = true;
+            }
             if (!pm.needs_bind) continue;
             gpu::BindGroupDescriptor desc{t.hooks.info.name, t.layout, {}};
             bool waiting = false;
@@ -551,7 +683,10 @@ void extract_materials(World& world, RenderState& rs, RenderStats& stats) {
                 continue;
             }
             pm.group = *g;
-            pm.bound_generations = std::move(gens);
+            pm.bound_generations.clear();
+            for (const auto& [at, tex] : pm.textures) pm.bound_generations.push_back(image_or_fallback(rs, tex).generation);
+            for (const auto& [at, b] : pm.storage) pm.bound_generations.push_back(storage_or_fallback(rs, b).generation);
+            pm.checked_epoch = rs.resource_epoch;
             pm.needs_bind = false;
         }
     }
@@ -580,30 +715,31 @@ const char* alpha_def(AlphaMode m) {
 }
 
 const gpu::RenderPipeline* pipeline_for(RenderState& rs, std::uint32_t type_index, const GpuMesh& mesh,
-                                        const MaterialProperties& props, bool mirrored, gpu::TextureFormat format) {
-    auto& t = rs.types[type_index];
-    MaterialPipelineKey key{mesh.mask, props.alpha_mode, props.cull_mode, mirrored, format, props.shader_defs};
-    std::string skey = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", type_index, key.attribute_mask,
-                                   static_cast<int>(key.alpha_mode), static_cast<int>(key.cull_mode), mirrored,
-                                   static_cast<int>(format), static_cast<int>(mesh.topology), props.depth_bias.constant,
-                                   props.depth_bias.slope_scale, props.depth_write, props.depth_bias.clamp);
-    for (const auto& d : props.shader_defs) skey += fmt::format("|{}={}", d.name, d.value);
-    if (auto it = rs.pipelines.find(skey); it != rs.pipelines.end()) return it->second ? &*it->second : nullptr;
+                                        std::uint32_t state_index, bool mirrored, gpu::TextureFormat format) {
+    const PipelineKey cache_key{type_index, state_index, mesh.layout, format, mirrored};
+    if (auto it = rs.pipelines.find(cache_key); it != rs.pipelines.end()) return it->second ? &*it->second : nullptr;
 
-    std::vector<gpu::ShaderDef> defs = props.shader_defs;
+    auto& t = rs.types[type_index];
+    const auto& state = t.states[state_index];
+    const auto& layout = rs.layouts[mesh.layout];
+    MaterialPipelineKey key{layout.mask, layout.attributes, state.alpha_mode, state.cull_mode, mirrored, format,
+                            state.shader_defs};
+    std::vector<gpu::ShaderDef> defs = state.shader_defs;
     const std::pair<std::uint32_t, const char*> attr_defs[] = {
         {mesh_attribute::NORMAL.id, "VERTEX_NORMALS"}, {mesh_attribute::UV_0.id, "VERTEX_UVS"},
         {mesh_attribute::TANGENT.id, "VERTEX_TANGENTS"}, {mesh_attribute::COLOR.id, "VERTEX_COLORS"},
         {mesh_attribute::JOINT_INDEX.id, "VERTEX_JOINT_INDICES"}, {mesh_attribute::JOINT_WEIGHT.id, "VERTEX_JOINT_WEIGHTS"}};
     for (const auto& [id, name] : attr_defs)
-        if (mesh.mask & (1u << id)) defs.push_back({name, ""});
-    defs.push_back({alpha_def(props.alpha_mode), ""});
+        if (layout.mask & (1u << id)) defs.push_back({name, ""});
+    for (const auto& a : layout.attributes)
+        if (!mesh_attribute::is_engine(a.id)) defs.push_back({a.name, std::to_string(a.location)});
+    defs.push_back({alpha_def(state.alpha_mode), ""});
     defs.push_back({"VIEW_BIND_GROUP", "0"});
     defs.push_back({"MATERIAL_BIND_GROUP", "1"});
 
     auto fail = [&](const std::string& why) -> const gpu::RenderPipeline* {
         log::error(TARGET, "[RENDER] material {}: {}", t.hooks.info.name, why);
-        rs.pipelines[skey] = std::nullopt;
+        rs.pipelines[cache_key] = std::nullopt;
         return nullptr;
     };
     auto vs = rs.composer.compose(t.hooks.info.vertex_module, defs);
@@ -618,29 +754,29 @@ const gpu::RenderPipeline* pipeline_for(RenderState& rs, std::uint32_t type_inde
     d.label = t.hooks.info.name;
     d.bind_group_layouts = {rs.view_layout, t.layout};
     d.vertex = *vm;
-    for (std::size_t i = 0; i < mesh.vertex.size(); ++i) {
-        auto id = mesh.vertex[i].first;
-        d.vertex_buffers.push_back(
-            {gpu::vertex_format_size(mesh.formats[i]), gpu::VertexStepMode::Vertex, {{mesh.formats[i], 0, id}}});
-    }
+    for (const auto& a : layout.attributes)
+        d.vertex_buffers.push_back({gpu::vertex_format_size(a.format), gpu::VertexStepMode::Vertex,
+                                    {{a.format, 0, a.location}}});
     gpu::VertexBufferLayout inst{INSTANCE_STRIDE, gpu::VertexStepMode::Instance, {}};
-    for (std::uint32_t c = 0; c < 4; ++c) inst.attributes.push_back({gpu::VertexFormat::Float32x4, c * 16ull, 8 + c});
+    for (std::uint32_t c = 0; c < INSTANCE_LOCATIONS; ++c)
+        inst.attributes.push_back({gpu::VertexFormat::Float32x4, c * 16ull, INSTANCE_LOCATION + c});
     d.vertex_buffers.push_back(inst);
-    d.fragment = gpu::FragmentState{*fm, {gpu::ColorTargetState(format, blend_for(props.alpha_mode))}};
-    d.primitive.topology = mesh.topology;
-    d.primitive.cull_mode = props.cull_mode;
+    d.fragment = gpu::FragmentState{*fm, {gpu::ColorTargetState(format, blend_for(state.alpha_mode))}};
+    d.primitive.topology = layout.topology;
+    d.primitive.cull_mode = state.cull_mode;
     d.primitive.front_face = mirrored ? gpu::FrontFace::Cw : gpu::FrontFace::Ccw;
     gpu::DepthStencilState depth;
     depth.format = gpu::TextureFormat::Depth32Float;
-    depth.depth_write_enabled = props.depth_write && !is_transparent(props.alpha_mode);
+    depth.depth_write_enabled = state.depth_write && !is_transparent(state.alpha_mode);
     depth.depth_compare = gpu::CompareFunction::LessEqual;
-    depth.bias = props.depth_bias;
+    depth.bias = state.depth_bias;
     d.depth_stencil = depth;
-    if (t.hooks.specialize) t.hooks.specialize(d, key);
+    if (t.hooks.specialize) t.hooks.specialize(d, key, state.specialization);
     auto p = rs.device->create_render_pipeline(d);
     if (!p) return fail(p.error().message());
-    rs.pipelines[skey] = *p;
-    return &*rs.pipelines[skey];
+    auto& slot = rs.pipelines[cache_key];
+    slot = *p;
+    return &*slot;
 }
 
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
@@ -748,7 +884,9 @@ FrameItems collect_items(World& world, RenderState& rs) {
                     if (!world.has<NoAutoAabb>(me.entity)) world.insert(me.entity, *box);
                 }
             }
-            out.items.push_back(Item{&mit->second, ti, me.material, &pit->second, g->matrix, g->mirrors(), 0.0f});
+            const auto* data = world.get<MeshInstanceData>(me.entity);
+            out.items.push_back(Item{&mit->second, ti, me.material, &pit->second, g->matrix,
+                                     data ? data->value : glm::vec4(1.0f), g->mirrors(), 0.0f});
             out.layers.push_back(layers ? *layers : RenderLayers());
             out.boxes.push_back(box);
             out.entities.push_back(me.entity);
@@ -798,9 +936,12 @@ std::vector<CameraView> collect_cameras(World& world, RenderState& rs) {
         if (const auto* a = world.get<AmbientLight>(e)) v.ambient = *a;
         cams.push_back(std::move(v));
     }
+    // Order across targets first: a camera drawing into an image (a
+    // reflection, a portrait) must finish before a higher-order camera samples
+    // it in the same frame.
     std::stable_sort(cams.begin(), cams.end(), [](const CameraView& a, const CameraView& b) {
-        if (a.target_key != b.target_key) return a.target_key < b.target_key;
-        return a.camera.order < b.camera.order;
+        if (a.camera.order != b.camera.order) return a.camera.order < b.camera.order;
+        return a.target_key < b.target_key;
     });
     return cams;
 }
@@ -943,7 +1084,7 @@ void draw_camera(World& world, RenderState& rs, const CameraView& cam, FrameItem
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item* a, const Item* b) { return a->depth > b->depth; });
 
-    std::vector<glm::mat4> instances;
+    std::vector<InstanceData> instances;
     instances.reserve(opaque.size() + transparent.size());
     std::vector<Batch> opaque_batches, transparent_batches;
     auto build = [&](const std::vector<const Item*>& list, std::vector<Batch>& out) {
@@ -954,7 +1095,7 @@ void draw_camera(World& world, RenderState& rs, const CameraView& cam, FrameItem
             } else {
                 out.push_back({instances.size(), 1, it, it->depth});
             }
-            instances.push_back(it->model);
+            instances.push_back({it->model, it->data});
         }
     };
     build(opaque, opaque_batches);
@@ -996,7 +1137,7 @@ void draw_camera(World& world, RenderState& rs, const CameraView& cam, FrameItem
         for (const auto& b : batches) {
             const Item& it = *b.item;
             bool mirrored = it.mirrored != invert;
-            const auto* pipeline = pipeline_for(rs, it.type, *it.mesh, it.material->properties, mirrored, format);
+            const auto* pipeline = pipeline_for(rs, it.type, *it.mesh, it.material->state, mirrored, format);
             if (!pipeline) continue;
             pass->set_pipeline(*pipeline);
             (void)pass->set_bind_group(0, rs.view_group);
@@ -1131,7 +1272,7 @@ void render_frame(World& world) {
 namespace detail {
 void register_material_type(App& app, MaterialTypeHooks hooks) {
     auto& rs = app.world().init_resource<RenderState>();
-    rs.types.push_back(MaterialType{std::move(hooks), {}, false, {}, false});
+    rs.types.push_back(MaterialType{std::move(hooks), {}, false, {}, {}, false});
 }
 }  // namespace detail
 

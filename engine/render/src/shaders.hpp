@@ -35,7 +35,10 @@ layout(location = 8) in vec4 i_model_0;
 layout(location = 9) in vec4 i_model_1;
 layout(location = 10) in vec4 i_model_2;
 layout(location = 11) in vec4 i_model_3;
+layout(location = 12) in vec4 i_instance_data;
 mat4 mesh_world_from_local() { return mat4(i_model_0, i_model_1, i_model_2, i_model_3); }
+// The entity's MeshInstanceData, (1, 1, 1, 1) without one.
+vec4 mesh_instance_data() { return i_instance_data; }
 vec3 mesh_normal_to_world(mat4 model, vec3 n) { return normalize(transpose(inverse(mat3(model))) * n); }
 )";
 
@@ -103,8 +106,10 @@ layout(location = 0) out vec3 v_world_position;
 layout(location = 1) out vec3 v_world_normal;
 layout(location = 2) out vec2 v_uv;
 layout(location = 3) out vec4 v_color;
+layout(location = 4) flat out vec4 v_instance_data;
 void main() {
     mat4 model = mesh_world_from_local();
+    v_instance_data = mesh_instance_data();
     vec4 world = model * vec4(a_position, 1.0);
     v_world_position = world.xyz;
 #ifdef VERTEX_NORMALS

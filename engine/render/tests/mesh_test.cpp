@@ -63,12 +63,24 @@ TEST(Mesh, ValidationCatchesMismatchedData) {
     m.set_indices({0, 1, 3});
     EXPECT_NE(m.validate().find("index 3"), std::string::npos);
     m.set_indices({0, 1, 2});
-    // Program attributes by id: joint indices as u32x4 fit; an id above 7 does not.
+    // Engine attributes by id: joint indices as u32x4 fit. Program attributes
+    // (any other id) need a name the shaders can use, one per attribute.
     std::vector<glm::uvec4> joints(3, glm::uvec4(1, 2, 3, 4));
     m.insert_attribute(mesh_attribute::JOINT_INDEX, joints);
     EXPECT_EQ(m.validate(), "");
-    m.insert_attribute(MeshVertexAttribute{9, gpu::VertexFormat::Float32}, std::vector<float>{1, 2, 3});
-    EXPECT_NE(m.validate(), "");
+    const std::pair<MeshVertexAttribute, bool> program[] = {
+        {{9, gpu::VertexFormat::Float32}, false},
+        {{9, gpu::VertexFormat::Float32, "1ST"}, false},
+        {{9, gpu::VertexFormat::Float32, "A B"}, false},
+        {{9, gpu::VertexFormat::Float32, "A_WEIGHT"}, true},
+        {{40, gpu::VertexFormat::Float32, "A_WEIGHT"}, false},  // beside id 9 of the same name
+    };
+    for (const auto& [attr, ok] : program) {
+        m.insert_attribute(attr, std::vector<float>{1, 2, 3});
+        EXPECT_EQ(m.validate().empty(), ok) << attr.id << " " << attr.name << ": " << m.validate();
+        if (attr.id != 9) m.remove_attribute(attr.id);
+    }
+    m.remove_attribute(9);
     // Non-finite positions do not poison the bounds.
     Mesh bad;
     bad.insert_positions({{NAN, 0, 0}, {1, 1, 1}, {-1, 0, 0}});

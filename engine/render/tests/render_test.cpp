@@ -6,6 +6,7 @@
 #include "engine/log/log.hpp"
 #include "engine/window/window.hpp"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -341,6 +342,145 @@ TEST_F(Scene, CustomMaterialComposesImportsAndDefs) {
 }
 
 
+// Reads the per-instance vec4 and up to three program attributes, which the
+// mesh may carry under any ids; the output adds what is present.
+struct ProbeMaterial {
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::ProbeMaterial";
+        i.vertex_module = "test::probe_vertex";
+        i.fragment_module = "test::probe_fragment";
+        i.modules = {{"test::probe_vertex",
+                      "#import engine::view\n#import engine::mesh\n"
+                      "layout(location = 0) in vec3 a_position;\n"
+                      "#ifdef A_RED\nlayout(location = A_RED) in float a_red;\n#endif\n"
+                      "#ifdef A_GREEN\nlayout(location = A_GREEN) in vec2 a_green;\n#endif\n"
+                      "#ifdef A_BLUE\nlayout(location = A_BLUE) in vec4 a_blue;\n#endif\n"
+                      "layout(location = 0) out vec4 v_out;\n"
+                      "void main() {\n"
+                      "    vec3 c = vec3(0.0);\n"
+                      "#ifdef A_RED\n    c.r = a_red;\n#endif\n"
+                      "#ifdef A_GREEN\n    c.g = a_green.y;\n#endif\n"
+                      "#ifdef A_BLUE\n    c.b = a_blue.w;\n#endif\n"
+                      "    v_out = vec4(c, 1.0) * mesh_instance_data();\n"
+                      "    gl_Position = view.clip_from_world * mesh_world_from_local() * vec4(a_position, 1.0);\n"
+                      "}\n"},
+                     {"test::probe_fragment",
+                      "layout(location = 0) in vec4 v_out;\nlayout(location = 0) out vec4 frag;\n"
+                      "void main() { frag = v_out; }\n"}};
+        return i;
+    }
+    void bind(MaterialValues&) const {}
+    MaterialProperties properties() const { return {}; }
+};
+
+Mesh probe_quad(std::initializer_list<std::pair<MeshVertexAttribute, glm::vec4>> attributes) {
+    Mesh m = Mesh::rectangle(10, 10);
+    for (const auto& [attr, v] : attributes) {
+        std::vector<float> data;
+        for (int i = 0; i < 4; ++i)
+            for (std::uint32_t c = 0; c < gpu::vertex_format_size(attr.format) / 4; ++c) data.push_back(v[static_cast<int>(c)]);
+        m.insert_attribute(attr, data);
+    }
+    return m;
+}
+
+TEST_F(Scene, ProgramAttributesTakeFreeLocationsUnderAnyId) {
+    app.add_plugins(MaterialPlugin<ProbeMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    auto mat = w().get_resource_mut<Assets<ProbeMaterial>>()->add(ProbeMaterial{});
+    // Ids past the engine's and far apart; the mesh's own engine attributes
+    // (normals, uvs) keep their locations beside them.
+    const MeshVertexAttribute red{7, gpu::VertexFormat::Float32, "A_RED"};
+    const MeshVertexAttribute green{1000, gpu::VertexFormat::Float32x2, "A_GREEN"};
+    const MeshVertexAttribute blue{0xfffffff0u, gpu::VertexFormat::Float32x4, "A_BLUE"};
+    auto quad = w().spawn(Mesh3d{meshes().add(probe_quad({{red, glm::vec4(1)}, {green, {0, 0.5f, 0, 0}},
+                                                         {blue, {0, 0, 0, 0.25f}}}))},
+                          MeshMaterial3d<ProbeMaterial>{mat}, Transform{});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 0.5f, 0.25f});
+    // Another mesh with only one of them gets its own pipeline.
+    w().insert(quad, Mesh3d{meshes().add(probe_quad({{green, {0, 1, 0, 0}}}))});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
+}
+
+TEST_F(Scene, InstanceDataTintsWithoutBreakingTheBatch) {
+    app.add_plugins(MaterialPlugin<ProbeMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    auto mat = w().get_resource_mut<Assets<ProbeMaterial>>()->add(ProbeMaterial{});
+    auto mesh = meshes().add(probe_quad({{{7, gpu::VertexFormat::Float32x4, "A_BLUE"}, glm::vec4(1)},
+                                         {{8, gpu::VertexFormat::Float32, "A_RED"}, glm::vec4(1)},
+                                         {{9, gpu::VertexFormat::Float32x2, "A_GREEN"}, glm::vec4(1)}}));
+    auto at = [](float x, float y) {
+        Transform t = Transform::from_xyz(x, y, 0);
+        t.scale = glm::vec3(0.1f);
+        return t;
+    };
+    const glm::vec4 tints[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0.25f, 0.5f, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+        w().spawn(Mesh3d{mesh}, MeshMaterial3d<ProbeMaterial>{mat}, MeshInstanceData{tints[i]},
+                  at(-1.2f + 1.2f * static_cast<float>(i), 0));
+    // Without the component an instance reads (1, 1, 1, 1).
+    w().spawn(Mesh3d{mesh}, MeshMaterial3d<ProbeMaterial>{mat}, at(0, 1.2f));
+    auto px = frame(target);
+    EXPECT_EQ(stats().draw_calls, 1u);
+    EXPECT_EQ(stats().opaque_items, 4u);
+    // Three quads across the middle row, one above the centre.
+    expect_rgb(px, 7, SIZE / 2, {1, 0, 0});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0, 1, 0});
+    expect_rgb(px, 25, SIZE / 2, {0.25f, 0.5f, 1});
+    expect_rgb(px, SIZE / 2, 7, {1, 1, 1});
+}
+
+// A material whose key picks the blend of its pipeline: 3 multiplies the
+// destination by the source, 4 by one minus the source, others blend by alpha.
+struct BlendKeyMaterial {
+    glm::vec4 color{1.0f};
+    std::uint8_t blend_key = 0;
+    using SpecializationKey = std::uint8_t;
+    SpecializationKey specialization_key() const { return blend_key; }
+    static void specialize(gpu::RenderPipelineDescriptor& d, const MaterialPipelineKey&, SpecializationKey key) {
+        d.primitive.cull_mode = gpu::CullMode::None;
+        if (!d.fragment || d.fragment->targets.empty()) return;
+        if (key == 3) d.fragment->targets[0].blend = gpu::BlendState::multiply();
+        if (key == 4) d.fragment->targets[0].blend = gpu::BlendState::inverse_multiply();
+    }
+    static MaterialInfo info() {
+        MaterialInfo i = TintMaterial::info();
+        i.name = "test::BlendKeyMaterial";
+        return i;
+    }
+    void bind(MaterialValues& v) const { v.uniform(0, color); }
+    MaterialProperties properties() const {
+        MaterialProperties p;
+        p.alpha_mode = AlphaMode::Blend;
+        return p;
+    }
+};
+
+TEST_F(Scene, SpecializationKeysChooseTheBlendOfEachMaterial) {
+    app.add_plugins(MaterialPlugin<BlendKeyMaterial>{});
+    REQUIRE_GPU();
+    camera(target);
+    draw(Mesh::rectangle(10, 10), unlit({0.5f, 0.5f, 0.5f, 1}), Transform::from_xyz(0, 0, -1));
+    auto& mats = *w().get_resource_mut<Assets<BlendKeyMaterial>>();
+    struct Case {
+        std::uint8_t key;
+        glm::vec3 want;  // {1, 0.5, 0, 0.5} over 0.5 grey
+    };
+    const Case cases[] = {{3, {0.5f, 0.25f, 0}}, {4, {0, 0.25f, 0.5f}}, {0, {0.75f, 0.5f, 0.25f}}, {3, {0.5f, 0.25f, 0}}};
+    auto h = mats.add(BlendKeyMaterial{{1, 0.5f, 0, 0.5f}, 0});
+    // The back face shows too: the key's specialisation turned culling off.
+    w().spawn(Mesh3d{meshes().add(Mesh::rectangle(10, 10))}, MeshMaterial3d<BlendKeyMaterial>{h},
+              Transform::from_rotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        w().get_resource_mut<Assets<BlendKeyMaterial>>()->get_mut(h.id())->blend_key = c.key;
+        expect_rgb(frame(target), SIZE / 2, SIZE / 2, c.want);
+    }
+}
+
 // Positions offset by a vec4 read in the vertex stage from a storage buffer.
 struct OffsetMaterial {
     Handle<ShaderStorageBuffer> offsets;
@@ -525,6 +665,51 @@ TEST(WindowRendering, DrawsToTheWindowAndCapturesScreenshots) {
     EXPECT_EQ(shot->height, 40u);
     auto cams = query<const Projection&>(w);
     EXPECT_FLOAT_EQ(std::get<PerspectiveProjection>((*cams.begin()).kind).aspect_ratio, 2.0f);
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+// A reflection camera (order -2, into an image) must draw before the window
+// camera that samples it, in the same frame: the window shows this frame's
+// image, not the last one.
+TEST(WindowRendering, LowerOrderImageCamerasDrawBeforeTheWindowCamera) {
+    App app;
+    Window win;
+    win.resolution = WindowResolution(32, 32);
+    app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
+                    TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+    if (!app.world().contains_resource<PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window";
+    auto& w = app.world();
+    auto reflection = w.get_resource_mut<Assets<Image>>()->add(Image::new_target(8, 8));
+    Camera mirror;
+    mirror.order = -2;
+    mirror.target = RenderTarget::to_image(reflection);
+    mirror.clear_color = ClearColorConfig::custom({0, 0, 1, 1});
+    auto mirror_cam = w.spawn(mirror, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5), RenderLayers::layer(7));
+    Camera main;
+    main.clear_color = ClearColorConfig::custom({1, 0, 0, 1});
+    w.spawn(main, Camera3d{}, Projection{}, Transform::from_xyz(0, 0, 5));
+    StandardMaterial water;
+    water.unlit = true;
+    water.base_color_texture = reflection;
+    w.spawn(Mesh3d{w.get_resource_mut<Assets<Mesh>>()->add(Mesh::rectangle(20, 20))},
+            MeshMaterial3d<StandardMaterial>{w.get_resource_mut<Assets<StandardMaterial>>()->add(water)},
+            Transform{});
+
+    auto centre = [&] {
+        std::optional<Image> shot;
+        request_screenshot(w, [&](Image img) { shot = std::move(img); });
+        EXPECT_TRUE(app.update());
+        EXPECT_TRUE(shot);
+        if (!shot) return glm::ivec4(-1);
+        const auto* p = &shot->data[(std::size_t{16} * 32 + 16) * 4];
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(centre(), glm::ivec4(0, 0, 255, 255));
+    w.get_mut<Camera>(mirror_cam).write().clear_color = ClearColorConfig::custom({0, 1, 0, 1});
+    EXPECT_EQ(centre(), glm::ivec4(0, 255, 0, 255));
 }
 
 }  // namespace render_test

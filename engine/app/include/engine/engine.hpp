@@ -3,6 +3,7 @@
 // clocks. (Task pools and the core plugins have their own headers.)
 
 #include "engine/app/app.hpp"
+#include "engine/app/observer.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/app/state.hpp"
 #include "engine/app/system.hpp"

@@ -3,6 +3,7 @@
 // one frame (the start-up schedules first, once), so tests drive an app
 // headless; run() hands over to the runner, or runs one frame without one.
 
+#include "engine/app/observer.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/world.hpp"
@@ -74,6 +75,13 @@ class App {
                 if (auto* m = w.get_resource_mut_untracked<Messages<T>>()) m->update();
             });
         }
+        return *this;
+    }
+
+    // A global observer: f(Trigger<E>, params...) runs for every E triggered.
+    template <class F>
+    App& add_observer(F&& f) {
+        engine::add_observer(world_, std::forward<F>(f));
         return *this;
     }
 

@@ -19,6 +19,16 @@ inline void warn_missing(std::string_view what, Entity e) {
 
 class ChildSpawner;
 
+namespace detail {
+// Defined by the app layer (engine/app/observer.hpp), which knows how to turn
+// a callable into a system; using observe() or trigger() without that header
+// is a compile error naming these.
+template <class F>
+struct ObserverFactory;
+template <class E>
+struct TriggerDispatch;
+}  // namespace detail
+
 class EntityCommands {
   public:
     EntityCommands(World& world, CommandQueue& queue, Entity e)
@@ -73,6 +83,28 @@ class EntityCommands {
     // f(ChildSpawner&): children spawned there get this entity as parent, in order.
     template <class F>
     EntityCommands& with_children(F&& f);
+
+    // An observer of this entity: f(Trigger<E>, params...) runs whenever E is
+    // triggered on it, until the entity is despawned.
+    template <class F>
+    EntityCommands& observe(F&& f) {
+        queue_->push([e = entity_, add = detail::ObserverFactory<std::decay_t<F>>::make(std::forward<F>(f))](
+                         World& w) mutable {
+            if (!w.is_alive(e)) return detail::warn_missing("observe", e);
+            add(w, e);
+        });
+        return *this;
+    }
+    // Runs the observers of E on this entity (and the global ones) now, in
+    // queue order.
+    template <class E>
+    EntityCommands& trigger(E event) {
+        queue_->push([e = entity_, ev = std::move(event)](World& w) mutable {
+            if (!w.is_alive(e)) return detail::warn_missing("trigger", e);
+            detail::TriggerDispatch<E>::run(w, ev, e);
+        });
+        return *this;
+    }
 
     // f(World&, Entity), skipped with a warning when the entity is gone.
     template <class F>
@@ -129,6 +161,19 @@ class Commands {
     void remove_resource() {
         queue_->push([](World& w) { w.remove_resource<T>(); });
     }
+    // Runs the global observers of E.
+    template <class E>
+    void trigger(E event) {
+        queue_->push([ev = std::move(event)](World& w) mutable {
+            detail::TriggerDispatch<E>::run(w, ev, Entity::PLACEHOLDER);
+        });
+    }
+    // Runs the observers of E on `target` and the global ones.
+    template <class E>
+    void trigger(E event, Entity target) {
+        entity(target).trigger(std::move(event));
+    }
+
     // f(World&), run in queue order.
     template <class F>
     void queue(F&& f) {

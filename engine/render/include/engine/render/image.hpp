@@ -5,7 +5,10 @@
 #include "engine/gpu/types.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -27,6 +30,10 @@ struct Image {
 
     static Image from_rgba8(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
                             bool srgb = true);
+    // A PNG file's pixels as RGBA8 (any bit depth, palette, grey or alpha
+    // layout); an error names why the bytes are not a PNG this can read.
+    static constexpr int MAX_PNG_SIDE = 16384;
+    static std::expected<Image, std::string> from_png(std::span<const std::uint8_t> bytes, bool srgb = true);
     static Image solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
     static Image new_target(std::uint32_t width, std::uint32_t height);
     // Bytes all levels need; 0 when the size overflows.

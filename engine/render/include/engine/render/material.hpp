@@ -22,6 +22,8 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
+#include <concepts>
 #include <cstring>
 #include <span>
 #include <type_traits>
@@ -153,7 +155,15 @@ class MaterialValues {
 
 // What a pipeline is specialised for.
 struct MaterialPipelineKey {
-    std::uint32_t attribute_mask = 0;  // bit n: the mesh has attribute id n
+    std::uint32_t attribute_mask = 0;  // bit n: the mesh has engine attribute id n
+    // Every attribute of the mesh, ascending by id, with its vertex location.
+    struct Attribute {
+        std::uint32_t id = 0;
+        gpu::VertexFormat format = gpu::VertexFormat::Float32x3;
+        std::string name;
+        std::uint32_t location = 0;
+    };
+    std::vector<Attribute> attributes;
     AlphaMode alpha_mode = AlphaMode::Opaque;
     gpu::CullMode cull_mode = gpu::CullMode::Back;
     bool mirrored = false;  // negative-determinant world matrix or inverted culling
@@ -161,11 +171,29 @@ struct MaterialPipelineKey {
     std::vector<gpu::ShaderDef> shader_defs;
 };
 
+// A material's own pipeline key, as bytes (at most 32): values with equal
+// keys share pipelines, and `specialize` gets the typed key back. A material
+// opts in with a key type and two functions:
+//
+//   struct Effect {
+//       std::uint8_t blend_key = 0;
+//       using SpecializationKey = std::uint8_t;
+//       SpecializationKey specialization_key() const { return blend_key; }
+//       static void specialize(gpu::RenderPipelineDescriptor& d, const MaterialPipelineKey& k,
+//                              SpecializationKey key);
+//   };
+struct SpecializationBytes {
+    std::array<std::byte, 32> bytes{};
+    std::uint8_t size = 0;
+    bool operator==(const SpecializationBytes&) const = default;
+};
+
 namespace detail {
 
 struct MaterialData {
     MaterialValues values;
     MaterialProperties properties;
+    SpecializationBytes specialization;
 };
 
 struct MaterialEntity {
@@ -180,7 +208,8 @@ struct MaterialTypeHooks {
     // (key, data); absent data = the material is gone.
     std::function<void(World&, std::vector<std::pair<std::uint64_t, std::optional<MaterialData>>>&)> changed;
     std::function<void(World&, std::vector<MaterialEntity>&)> entities;
-    std::function<void(gpu::RenderPipelineDescriptor&, const MaterialPipelineKey&)> specialize;
+    std::function<void(gpu::RenderPipelineDescriptor&, const MaterialPipelineKey&, const SpecializationBytes&)>
+        specialize;
 };
 
 void register_material_type(App& app, MaterialTypeHooks hooks);
@@ -227,6 +256,41 @@ concept HasSpecialize = requires(gpu::RenderPipelineDescriptor& d, const Materia
     M::specialize(d, k);
 };
 
+template <class M>
+concept HasSpecializationKey = requires(const M& m) {
+    typename M::SpecializationKey;
+    { m.specialization_key() } -> std::convertible_to<typename M::SpecializationKey>;
+};
+
+template <class M>
+SpecializationBytes specialization_of(const M& m) {
+    SpecializationBytes out;
+    if constexpr (HasSpecializationKey<M>) {
+        using K = typename M::SpecializationKey;
+        static_assert(std::is_trivially_copyable_v<K> && sizeof(K) <= sizeof(out.bytes),
+                      "a specialisation key is a small trivially copyable value");
+        // Keys are compared as bytes: padding would make equal keys differ.
+        static_assert(std::has_unique_object_representations_v<K>,
+                      "a specialisation key has no padding");
+        const K key = m.specialization_key();
+        std::memcpy(out.bytes.data(), &key, sizeof key);
+        out.size = sizeof key;
+    }
+    return out;
+}
+
+template <class M>
+void specialize_material(gpu::RenderPipelineDescriptor& d, const MaterialPipelineKey& k,
+                         const SpecializationBytes& bytes) {
+    if constexpr (HasSpecializationKey<M>) {
+        typename M::SpecializationKey key{};
+        std::memcpy(&key, bytes.bytes.data(), sizeof key);
+        M::specialize(d, k, key);
+    } else {
+        M::specialize(d, k);
+    }
+}
+
 }  // namespace detail
 
 template <class M>
@@ -246,6 +310,7 @@ struct MaterialPlugin {
                 detail::MaterialData data;
                 m.bind(data.values);
                 data.properties = m.properties();
+                data.specialization = detail::specialization_of(m);
                 return data;
             });
         };
@@ -253,7 +318,8 @@ struct MaterialPlugin {
             for (auto [e, mesh, mat] : query<Entity, const Mesh3d&, const MeshMaterial3d<M>&>(world))
                 if (auto key = keys->find(mat.handle.id())) out.push_back({e, mesh.handle.id(), *key});
         };
-        if constexpr (detail::HasSpecialize<M>) hooks.specialize = [](auto& d, const auto& k) { M::specialize(d, k); };
+        if constexpr (detail::HasSpecialize<M> || detail::HasSpecializationKey<M>)
+            hooks.specialize = &detail::specialize_material<M>;
         detail::register_material_type(app, std::move(hooks));
     }
 };

@@ -11,15 +11,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
-// The id is also the vertex shader's input location; the instance transform
-// takes locations 8 to 11, so program attributes use ids up to 7.
+// Engine attributes (ids 0 to 6) sit at the vertex location of their id,
+// which the engine's shaders read. Any other id is a program attribute and
+// carries a name (an identifier): the renderer places it at a vertex location
+// the mesh leaves free and defines the name to that location in the shaders,
+//   #ifdef A_BLEND_WEIGHTS
+//   layout(location = A_BLEND_WEIGHTS) in vec4 a_blend_weights;
+// The instance data takes locations 8 to 12.
 struct MeshVertexAttribute {
     std::uint32_t id = 0;
     gpu::VertexFormat format = gpu::VertexFormat::Float32x3;
+    std::string_view name;  // program attributes; the mesh keeps a copy
     bool operator==(const MeshVertexAttribute&) const = default;
 };
 
@@ -31,7 +38,8 @@ inline constexpr MeshVertexAttribute TANGENT{3, gpu::VertexFormat::Float32x4};
 inline constexpr MeshVertexAttribute COLOR{4, gpu::VertexFormat::Float32x4};
 inline constexpr MeshVertexAttribute JOINT_INDEX{5, gpu::VertexFormat::Uint32x4};
 inline constexpr MeshVertexAttribute JOINT_WEIGHT{6, gpu::VertexFormat::Float32x4};
-inline constexpr std::uint32_t MAX_ID = 7;
+inline constexpr std::uint32_t LAST_ENGINE_ID = 6;
+inline constexpr bool is_engine(std::uint32_t id) { return id <= LAST_ENGINE_ID; }
 }  // namespace mesh_attribute
 
 enum class MeshTopology : std::uint8_t { TriangleList, TriangleStrip };
@@ -48,8 +56,9 @@ struct Aabb {
 class Mesh {
   public:
     struct Attribute {
-        MeshVertexAttribute attribute;
+        MeshVertexAttribute attribute;  // its name is empty: see `name`
         std::vector<std::byte> data;
+        std::string name;
     };
 
     explicit Mesh(MeshTopology topology = MeshTopology::TriangleList) : topology_(topology) {}
@@ -78,7 +87,8 @@ class Mesh {
     std::size_t vertex_count() const;
     std::optional<Aabb> compute_aabb() const;
     // Empty when the mesh can be drawn, else why not: mismatched attribute
-    // lengths, ids out of range, indices past the vertices.
+    // lengths, program attributes without a usable name, indices past the
+    // vertices.
     std::string validate() const;
     // Triangles a draw produces.
     std::uint64_t triangle_count() const;
@@ -101,6 +111,15 @@ class Mesh {
 
 struct Mesh3d {
     Handle<Mesh> handle;
+};
+
+// A vec4 per drawn instance beside its world matrix (a tint, a fade), so
+// entities that differ only in it still draw in one batch. Shaders read it as
+// `mesh_instance_data()` (vertex stage, from `engine::mesh`) or, after the
+// engine's mesh vertex shader, as `layout(location = 4) flat in vec4
+// v_instance_data;`. Without the component it is (1, 1, 1, 1).
+struct MeshInstanceData {
+    glm::vec4 value{1.0f};
 };
 
 // Culling skips the entity's bounds check.

@@ -1,6 +1,6 @@
 #pragma once
-// The renderer: draws every active camera after PostUpdate, in order per
-// target, each target with its own depth buffer.
+// The renderer: draws every active camera after PostUpdate by `order` across
+// all targets (then by target), each target with its own depth buffer.
 
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"
@@ -43,6 +43,12 @@ struct RenderCapabilities {
     bool vertex_storage_buffers = false;
     std::uint64_t max_storage_buffer_binding_size = 0;
     std::uint32_t max_texture_dimension_2d = 0;
+};
+
+// The device's adapter and limits, inserted once the device exists.
+struct RenderAdapter {
+    gpu::AdapterInfo info;
+    gpu::DeviceLimits limits;
 };
 
 // The last presented window frame, read back once, handed to `on_captured`.

@@ -75,4 +75,11 @@ std::expected<void, std::string> save_settings_at(const std::optional<std::files
 std::optional<std::filesystem::path> settings_file_path_for(const std::optional<std::filesystem::path>& exe_dir,
                                                             const std::optional<std::filesystem::path>& legacy);
 
+// The live options. The counter moves whenever the settings change, so
+// followers compare one number instead of the whole record.
+struct DfmOptionPlusState {
+    DfmOptionPlusSettings settings;
+    std::uint64_t change_counter = 0;
+};
+
 }  // namespace yeln_dfm_client::controller::option_plus

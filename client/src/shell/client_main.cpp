@@ -1,18 +1,18 @@
-#include "client_main.hpp"
+#include "shell/client_main.hpp"
 
 #include <utility>
 
 #include "engine/app/app.hpp"
-#include "engine/app/core_plugins.hpp"
 #include "engine/json/writer.hpp"
 #include "engine/log/log.hpp"
 #include "panic.hpp"
+#include "platform/executable_path.hpp"
 #include "renderer_selection.hpp"
-#include "scene_state.hpp"
-#include "startup.hpp"
-#include "startup_log.hpp"
+#include "scene/scene_state.hpp"
+#include "shell/app_assembly.hpp"
+#include "shell/startup.hpp"
+#include "shell/startup_log.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
-#include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client {
 
@@ -29,7 +29,6 @@ std::string quote_text(std::string_view text) {
 int run_client() {
     engine::log::init_from_env();
     const auto settings = option_plus::load_or_create_saved_settings();
-    const bool windowed = settings.display_toggles[0];
 
     const auto renderer = renderer_selection::resolve([] { return option_plus::load_or_create_saved_settings().renderer; });
     const std::string requested_backends = renderer.backends.to_string();
@@ -42,28 +41,29 @@ int run_client() {
     engine::log::eprintln("DurizIrir: SDK decoder statically linked");
     engine::log::eprintln("Discovering MAP\\*.SCE entries \u2026");
     scene_state::AvailableScenes scenes{catalog->archives->discover_map_scene_paths()};
-    engine::log::eprintln("Found " + std::to_string(scenes.paths.size()) + " scene files.");
+    engine::log::eprintln("Found " + std::to_string(scenes.scenes.size()) + " scene files.");
     const std::string initial_scene = scene_state::resolve_scene_path();
     append_startup_log(shell.log_path, "game_dir=" + display_path(game_dir) + " initial_scene=" + initial_scene +
                                            " requested_backends=" + requested_backends);
 
-    int status = 0;
     {
-        auto layer = yeln_file_log_layer();
-        const auto layer_id = layer ? engine::log::add_layer(layer) : engine::log::LayerId{0};
         engine::App app;
-        app.add_plugins(engine::core_plugins);
-        app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
-        app.insert_resource(std::move(*catalog));
-        app.insert_resource(std::move(scenes));
-        engine::log::info("yeln_client", "[STARTUP] window \"YELN \u2014 {}\" ({})", initial_scene,
-                          windowed ? "windowed" : "borderless full screen");
+        app_assembly::assemble(
+            app, app_assembly::Assembly{
+                     .engine = {.windowed = settings.display_toggles[0],
+                                .initial_scene = initial_scene,
+                                .backends = renderer.backends,
+                                .file_log_layer = yeln_file_log_layer(),
+                                .asset_root = display_path(platform::executable_dir_or_dot())},
+                     .options = settings,
+                     .catalog = std::move(*catalog),
+                     .scenes = std::move(scenes),
+                 });
         (void)app.run();  // the exit status does not depend on the frame loop
-        if (layer) engine::log::remove_layer(layer_id);
     }
     // The crash session goes last: dropping it removes the run marker.
     shell.crash_session.reset();
-    return status;
+    return 0;
 }
 
 }  // namespace yeln_client

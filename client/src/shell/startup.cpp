@@ -1,10 +1,10 @@
-#include "startup.hpp"
+#include "shell/startup.hpp"
 
 #include "engine/core/env.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "platform/executable_path.hpp"
-#include "startup_log.hpp"
+#include "shell/startup_log.hpp"
 #include "yeln_net_client/config.hpp"
 
 namespace yeln_client {

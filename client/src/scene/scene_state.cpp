@@ -1,6 +1,7 @@
-#include "scene_state.hpp"
+#include "scene/scene_state.hpp"
 
 #include "engine/core/env.hpp"
+#include "engine/core/text.hpp"
 
 #include <algorithm>
 
@@ -35,5 +36,37 @@ std::expected<DurizIrirCatalog, std::string> load_game_catalog(const std::filesy
 }
 
 std::string resolve_scene_path() { return engine::env::var("YELN_SCENE_PATH").value_or("MAP\\10300.SCE"); }
+
+void queue_initial_scene(PendingSceneLoad& pending, std::string path) {
+    pending.path = std::move(path);
+    pending.error.reset();
+}
+
+namespace {
+std::string with_backslashes(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+void strip_repeated_suffix(std::string_view& text, std::string_view suffix) {
+    while (text.ends_with(suffix)) text.remove_suffix(suffix.size());
+}
+}  // namespace
+
+std::string scene_id_from_path(std::string_view path) {
+    const std::string normal = with_backslashes(path);
+    std::string_view name = normal;
+    if (const auto slash = name.rfind('\\'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    strip_repeated_suffix(name, ".SCE");
+    strip_repeated_suffix(name, ".sce");
+    return std::string(name);
+}
+
+bool scene_paths_match(std::string_view a, std::string_view b) {
+    return engine::text::ascii_iequals(with_backslashes(a), with_backslashes(b));
+}
+
+bool probe_flag(std::string_view name) { return engine::env::switch_on(name); }
 
 }  // namespace yeln_client::scene_state

@@ -1,4 +1,4 @@
-#include "startup_log.hpp"
+#include "shell/startup_log.hpp"
 
 #include <cstdio>
 

@@ -1,0 +1,126 @@
+#include "shell/app_assembly.hpp"
+
+#include <utility>
+
+#include "engine/app/core_plugins.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/render.hpp"
+#include "engine/text/plugin.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui.hpp"
+#include "forms/dfm_loader.hpp"
+#include "scene/embedded_assets.hpp"
+#include "scene/scene_audio.hpp"
+#include "shell/client_state.hpp"
+#include "shell/startup_systems.hpp"
+#include "yeln_dfm_client/controller/hud.hpp"
+#include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_net_client/plugin.hpp"
+
+namespace yeln_client::app_assembly {
+
+namespace {
+namespace option_plus = yeln_dfm_client::controller::option_plus;
+
+// The log plugin's replacement: the engine's filter from the environment,
+// plus the layer that copies records into the client log.
+struct ClientLogPlugin {
+    std::shared_ptr<engine::log::Layer> layer;
+    void build(engine::App& app) {
+        engine::log::init_from_env();
+        if (layer) app.insert_resource(ClientLogLayer(layer));
+    }
+};
+// Stands in for the boot splash, which shows the hidden window once the login
+// screen is ready: until the splash lands, the window shows in the first frame.
+void show_window_until_the_splash_lands(
+    engine::Query<engine::Mut<engine::Window>, engine::With<engine::PrimaryWindow>> windows) {
+    for (auto window : windows)
+        if (!window->visible) window.write().visible = true;
+}
+}  // namespace
+
+ClientLogLayer::ClientLogLayer(std::shared_ptr<engine::log::Layer> layer)
+    : id_(engine::log::add_layer(std::move(layer))), owned_(true) {}
+ClientLogLayer::~ClientLogLayer() {
+    if (owned_) engine::log::remove_layer(id_);
+}
+ClientLogLayer::ClientLogLayer(ClientLogLayer&& other) noexcept
+    : id_(other.id_), owned_(std::exchange(other.owned_, false)) {}
+
+std::string window_title(std::string_view scene_path) { return "YELN \u2014 " + std::string(scene_path); }
+
+engine::Window primary_window(bool windowed, std::string_view initial_scene) {
+    engine::Window window;
+    window.title = window_title(initial_scene);
+    window.resolution = engine::WindowResolution(1280.0f, 720.0f);
+    window.mode = windowed ? engine::WindowMode::Windowed : engine::WindowMode::BorderlessFullscreen;
+    window.present_mode = engine::PresentMode::AutoVsync;
+    window.visible = false;
+    window.cursor_options.visible = false;
+    window.cursor_options.grab_mode = engine::CursorGrabMode::None;
+    return window;
+}
+
+engine::gpu::SamplerDescriptor default_image_sampler() {
+    engine::gpu::SamplerDescriptor sampler;
+    sampler.label = "default";
+    sampler.address_mode_u = sampler.address_mode_v = sampler.address_mode_w = engine::gpu::AddressMode::ClampToEdge;
+    sampler.mag_filter = sampler.min_filter = sampler.mipmap_filter = engine::gpu::FilterMode::Nearest;
+    sampler.lod_min_clamp = 0.0f;
+    sampler.lod_max_clamp = 32.0f;
+    sampler.anisotropy_clamp = 1;
+    return sampler;
+}
+
+void add_default_plugins(engine::App& app, const DefaultPluginSettings& settings) {
+    app.add_plugins(ClientLogPlugin{settings.file_log_layer}, engine::core_plugins, engine::InputPlugin{},
+                    engine::WindowPlugin{.primary_window = primary_window(settings.windowed, settings.initial_scene),
+                                         .backend = settings.window_backend},
+                    engine::TransformPlugin{}, engine::VisibilityPlugin{});
+    app.insert_resource(AssetRoot{settings.asset_root});
+    app.add_plugins(engine::RenderPlugin{.backends = settings.backends});
+    app.insert_resource(engine::DefaultImageSampler{default_image_sampler()});
+    app.add_plugins(engine::text::TextPlugin{}, engine::UiPlugin{}, engine::AudioPlugin{});
+}
+
+void assemble(engine::App& app, Assembly assembly) {
+    namespace hud = yeln_dfm_client::controller::hud;
+    namespace screen_state = yeln_dfm_client::controller::screen_state;
+
+    add_default_plugins(app, assembly.engine);
+    embedded_assets::register_images(app);
+
+    // Program plugins from the fly camera to the radar map material go here.
+    // Then the runtime animated-thing asset type, and the game data.
+    app.insert_resource(std::move(assembly.catalog));
+    // The vegetation plugin goes here.
+    app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
+    // The network integration plugin goes here.
+    app.init_state<client_state::ClientState>();
+    app.add_systems(engine::Update, show_window_until_the_splash_lands);
+    // Plugins from the prologue to the scene portals go here.
+
+    app.init_resource<CameraMode>();
+    app.init_resource<scene_audio::AudioSettings>();
+    app.insert_resource(option_plus::DfmOptionPlusState{.settings = assembly.options, .change_counter = 0});
+    app.add_systems(engine::Update, sync_audio_settings_from_options);
+    app.insert_resource(std::move(assembly.scenes));
+    app.init_resource<scene_state::ScenePickerState>();
+    app.init_resource<scene_state::PendingSceneLoad>();
+    app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+    // Plugins from scene visibility to the realm invasion screen go here.
+
+    app.init_resource<hud::DfmHeroHudState>();
+    app.add_systems(engine::Update, assign_hero_portrait_image);
+    app.add_systems(engine::Update, handle_net_events_system);
+
+    // The renderer's facts exist once the device does, in the first frame.
+    app.add_systems(engine::Update, log_renderer_info);
+    app.init_resource<screen_state::DfmCurrentScreen>();
+    app.add_message<dfm_loader::DfmFormToggled>();
+    app.add_systems(engine::Startup, engine::chain(setup_scene_cameras, queue_login_screen_on_startup));
+}
+
+}  // namespace yeln_client::app_assembly

@@ -1,0 +1,252 @@
+#include "shell/startup_systems.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "diagnostics/fly_camera.hpp"
+#include "engine/json/writer.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/transform/transform.hpp"
+#include "scene/scene_markers.hpp"
+#include "shell/render_layers.hpp"
+#include "yeln_protocol/snapshot.hpp"
+
+namespace yeln_client {
+
+namespace {
+namespace option_plus = yeln_dfm_client::controller::option_plus;
+namespace server = yeln_protocol::server_to_client;
+
+constexpr float DEG_24 = 0.41887903f;
+constexpr float DEG_18 = 0.31415927f;
+
+double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+engine::gpu::Color srgb(double r, double g, double b, double a = 1.0) {
+    return {srgb_to_linear(r), srgb_to_linear(g), srgb_to_linear(b), a};
+}
+
+engine::Transform looking_along(glm::vec3 at, glm::vec3 direction) {
+    return engine::Transform::from_translation(at).looking_at(at + direction, {0.0f, 1.0f, 0.0f});
+}
+
+// The shape of the target decides the aspect, so tall previews are not squeezed.
+engine::Projection portrait_projection(const PortraitView& view) {
+    engine::Projection projection;
+    projection.kind = engine::PerspectiveProjection{
+        .fov = view.fov,
+        .aspect_ratio = static_cast<float>(view.width) / static_cast<float>(view.height),
+        .near = view.near,
+        .far = view.far,
+    };
+    return projection;
+}
+
+engine::Projection main_projection() {
+    engine::Projection projection;
+    projection.kind = engine::PerspectiveProjection{.fov = 0.7853982f, .aspect_ratio = 1.0f, .near = 0.1f, .far = 5000.0f};
+    return projection;
+}
+
+engine::Handle<engine::Image> add_portrait_image(engine::Assets<engine::Image>& images, const PortraitView& view) {
+    auto image = engine::Image::new_target(view.width, view.height);
+    image.format = engine::gpu::TextureFormat::Rgba8UnormSrgb;
+    return images.add(std::move(image));
+}
+
+engine::EntityCommands spawn_portrait_camera(engine::Commands& commands, const PortraitView& view,
+                                             engine::Handle<engine::Image> image, engine::Transform at) {
+    engine::Camera camera;
+    camera.order = view.order;
+    camera.target = engine::RenderTarget::to_image(std::move(image));
+    // Portrait models are lit by the portrait lights and this ambient term only.
+    return commands.spawn(engine::Camera3d{}, std::move(camera), portrait_projection(view), at,
+                          engine::RenderLayers::layer(view.layer),
+                          engine::AmbientLight{.color = {1.0, 1.0, 1.0, 1.0}, .brightness = 300.0f});
+}
+
+void spawn_directional(engine::Commands& commands, engine::gpu::Color color, float lux, glm::vec3 at,
+                       glm::vec3 direction, engine::RenderLayers layers, auto marker) {
+    commands.spawn(engine::DirectionalLight{.color = color, .illuminance = lux}, looking_along(at, direction), layers,
+                   marker);
+}
+
+struct NoMarker {};
+}  // namespace
+
+const std::array<PortraitView, 5>& single_portrait_views() {
+    static const std::array<PortraitView, 5> views = {{
+        {128, 128, render_layers::HERO_PORTRAIT, -2, DEG_24, 0.001f, 100.0f},
+        {128, 128, render_layers::TARGET_PORTRAIT, -3, DEG_24, 0.01f, 100.0f},
+        {256, 600, render_layers::EQUIPMENT_PREVIEW, -1, DEG_18, 0.01f, 100.0f},
+        {256, 600, render_layers::SECOND_PREVIEW, -12, DEG_18, 0.01f, 100.0f},
+        {228, 372, render_layers::SELECTION_PREVIEW, -13, DEG_24, 0.01f, 100.0f},
+    }};
+    return views;
+}
+
+PortraitView party_portrait_view(std::uint32_t slot) {
+    return {128, 128, render_layers::party_portrait(slot), -4 - static_cast<int>(slot), DEG_24, 0.01f, 100.0f};
+}
+
+void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Assets<engine::Image>> images) {
+    commands.spawn(engine::AmbientLight{.color = srgb(97.0 / 255, 114.0 / 255, 130.0 / 255), .brightness = 1.4f},
+                   SceneAmbientLightRoot{});
+    const engine::RenderLayers world = engine::RenderLayers::layer(render_layers::WORLD);
+    spawn_directional(commands, srgb(243.0 / 255, 217.0 / 255, 161.0 / 255), 650.0f, {80, 120, 60}, {48, -120, 68},
+                      world, SceneKeyLightRoot{});
+    spawn_directional(commands, srgb(111.0 / 255, 164.0 / 255, 1.0), 220.0f, {-90, 80, -160}, {90, -80, 160}, world,
+                      SceneFillLightRoot{});
+
+    const engine::Transform eye = looking_along({128, 70, 220}, {0, -58, -92});
+    engine::Camera main;
+    main.order = 0;
+    main.clear_color = engine::ClearColorConfig::none();  // the environment camera clears first
+    commands.spawn(engine::Camera3d{}, main, main_projection(), eye,
+                   engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_SURFACE}), MainCamera{},
+                   fly_camera::FlyCamera{.yaw = 0.7f, .pitch = -0.55f, .speed = 30.0f});
+    engine::Camera environment;
+    environment.order = -1;
+    commands.spawn(engine::Camera3d{}, environment, main_projection(), eye,
+                   engine::RenderLayers::layer(render_layers::SCENE_ENVIRONMENT), SceneEnvironmentCamera{});
+    engine::Camera ui;
+    ui.order = 1;
+    ui.clear_color = engine::ClearColorConfig::none();
+    commands.spawn(ui, engine::Transform{}, UiCamera{});
+
+    auto& store = images.write();
+    portrait_capture::PortraitRenderTarget target;
+    for (std::uint32_t slot = 0; slot < render_layers::PARTY_PORTRAIT_COUNT; ++slot) {
+        const PortraitView view = party_portrait_view(slot);
+        target.party_portraits[slot] = add_portrait_image(store, view);
+        spawn_portrait_camera(commands, view, target.party_portraits[slot], engine::Transform{})
+            .insert(portrait_capture::PartyPortraitCamera{slot});
+    }
+    std::array<engine::Handle<engine::Image>*, 5> singles = {&target.hero_portrait, &target.target_portrait,
+                                                            &target.equipment_preview, &target.second_preview,
+                                                            &target.selection_preview};
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        const PortraitView& view = single_portrait_views()[i];
+        *singles[i] = add_portrait_image(store, view);
+        const bool placed_here = view.layer == render_layers::SELECTION_PREVIEW;
+        spawn_portrait_camera(commands, view, *singles[i],
+                              placed_here ? looking_along({30, -50, 4.2f}, {0, 0, -4.2f}) : engine::Transform{});
+    }
+
+    engine::RenderLayers portraits = engine::RenderLayers::none();
+    for (std::uint32_t layer : render_layers::PORTRAIT_LAYERS) portraits = portraits.with(layer);
+    const engine::gpu::Color white{1.0, 1.0, 1.0, 1.0};
+    spawn_directional(commands, white, 15000.0f, {-1.84f, -46.78f, 2.76f}, {1.84f, -3.22f, -2.76f}, portraits,
+                      NoMarker{});
+    spawn_directional(commands, white, 6000.0f, {2.07f, -48.62f, -2.3f}, {-2.07f, -1.38f, 2.3f}, portraits,
+                      NoMarker{});
+    commands.insert_resource(std::move(target));
+}
+
+void queue_login_screen_on_startup(
+    engine::ResMut<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
+    engine::ResMut<scene_state::PendingSceneLoad> pending,
+    engine::MessageWriter<dfm_loader::DfmFormToggled> toggles) {
+    screen.set_if_neq(yeln_dfm_client::controller::screen_state::DfmCurrentScreen{
+        yeln_dfm_client::controller::screen_state::DfmScreenState::Login});
+    scene_state::PendingSceneLoad login = *pending;
+    scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE_PATH));
+    pending.set_if_neq(std::move(login));
+    toggles.write(dfm_loader::DfmFormToggled{std::string(LOGIN_FORM)});
+}
+
+scene_audio::AudioSettings audio_settings_for(const option_plus::DfmOptionPlusSettings& s) {
+    const float sfx = static_cast<float>(s.sfx_volume) / 100.0f;
+    return {
+        .bgm_volume = static_cast<float>(s.bgm_volume) / 100.0f,
+        .sfx_volume = sfx,
+        .effect_sfx_volume = (s.magic_sounds || s.special_sfx) ? sfx : 0.0f,
+    };
+}
+
+void sync_audio_settings_from_options(engine::Res<option_plus::DfmOptionPlusState> options,
+                                      engine::ResMut<scene_audio::AudioSettings> audio,
+                                      engine::Local<std::optional<std::uint64_t>> applied) {
+    if (*applied == options->change_counter) return;
+    *applied = options->change_counter;
+    audio.write() = audio_settings_for(options->settings);
+}
+
+void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,
+                                engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero) {
+    if (!portraits || hero->portrait) return;
+    hero.write().portrait = portraits->hero_portrait;
+}
+
+std::array<std::string, 2> renderer_info_lines(const engine::RenderAdapter& adapter) {
+    const auto& info = adapter.info;
+    const auto& limits = adapter.limits;
+    const auto u32 = [](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX)); };
+    return {
+        fmt::format("Renderer adapter: name={} vendor=0x{:X} device=0x{:X} device_type={} backend={} driver={} "
+                    "driver_info={}",
+                    info.renderer, 0u, 0u, "Unknown", engine::gpu::backend_name(info.backend), info.vendor,
+                    info.version),
+        fmt::format("Renderer limits: max_texture_dimension_2d={} max_bind_groups={} "
+                    "max_sampled_textures_per_shader_stage={} max_storage_buffers_per_shader_stage={} "
+                    "max_uniform_buffer_binding_size={} max_storage_buffer_binding_size={}",
+                    limits.max_texture_dimension_2d, limits.max_bind_groups, limits.max_sampled_textures_per_pipeline,
+                    limits.max_storage_buffers_per_pipeline, limits.max_uniform_buffer_binding_size,
+                    u32(limits.max_storage_buffer_binding_size)),
+    };
+}
+
+void log_renderer_info(engine::ResOpt<engine::RenderAdapter> adapter, engine::Local<bool> logged) {
+    if (*logged || !adapter) return;
+    *logged = true;
+    for (const auto& line : renderer_info_lines(*adapter)) engine::log::info(LOG_TARGET, "{}", line);
+}
+
+std::optional<engine::log::Level> server_event_log_level(server::ServerKind kind) {
+    using engine::log::Level;
+    switch (kind) {
+        case server::ServerKind::Snapshot: return Level::Info;
+        case server::ServerKind::MobSnapshot:
+        case server::ServerKind::MobSnapshotChunk: return Level::Debug;
+        case server::ServerKind::MobTransform:
+        case server::ServerKind::MobVitals:
+        case server::ServerKind::PlayerTransform: return std::nullopt;
+        default: return Level::Trace;
+    }
+}
+
+std::string server_event_log_text(const server::ServerToClient& message) {
+    const auto count = [](const auto& list) { return list ? list->size() : std::size_t{0}; };
+    if (const auto* s = std::get_if<yeln_protocol::snapshot::SnapshotEvent>(&message.payload);
+        s && message.kind() == server::ServerKind::Snapshot) {
+        return fmt::format("Client received Snapshot: players={}, mobs={}, npcs={}", s->players.size(), count(s->mobs),
+                           count(s->npcs));
+    }
+    if (const auto* s = std::get_if<yeln_protocol::snapshot::MobSnapshotEvent>(&message.payload)) {
+        return fmt::format("Client received MobSnapshot: scene={}, mobs={}", s->scene_id, s->mobs.size());
+    }
+    if (const auto* s = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&message.payload)) {
+        return fmt::format("Client received MobSnapshotChunk: scene={}, chunk={}/{}, mobs={}", s->scene_id,
+                           std::uint64_t{s->chunk_index} + 1, s->chunk_count, s->mobs.size());
+    }
+    return "Client received ServerWorldEvent: " + server::debug_text(message);
+}
+
+std::string network_error_log_line(std::string_view error) {
+    std::string line = "Client received NetworkErrorEvent: ";
+    engine::json::append_string(line, error);
+    return line;
+}
+
+void handle_net_events_system(engine::MessageReader<yeln_net_client::ServerWorldEvent> server_events,
+                              engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors) {
+    for (const auto& event : server_events.read()) {
+        const auto level = server_event_log_level(event.message.kind());
+        if (level && engine::log::enabled(*level, LOG_TARGET))
+            engine::log::emit(*level, LOG_TARGET, server_event_log_text(event.message));
+    }
+    for (const auto& error : errors.read()) engine::log::error(LOG_TARGET, "{}", network_error_log_line(error.message));
+}
+
+}  // namespace yeln_client

@@ -1,0 +1,337 @@
+// The assembled application, driven headless: the start-up stage, the
+// primary window and defaults, and the declared system order.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include <yeln_fixture/game_dir.hpp>
+
+#include "characters/portrait_capture.hpp"
+#include "diagnostics/fly_camera.hpp"
+#include "engine/render/render.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/window/window.hpp"
+#include "forms/dfm_loader.hpp"
+#include "scene/embedded_assets.hpp"
+#include "scene/scene_markers.hpp"
+#include "shell/app_assembly.hpp"
+#include "shell/client_state.hpp"
+#include "shell/render_layers.hpp"
+#include "yeln_dfm_client/controller/hud.hpp"
+#include "yeln_dfm_client/controller/screen_state.hpp"
+
+using namespace yeln_client;
+using engine::Camera;
+using engine::Projection;
+using engine::RenderLayers;
+
+namespace {
+
+struct AssembledApp : ::testing::Test {
+    yeln_fixture::TempGameDir game = [] {
+        yeln_fixture::GameDirBuilder builder;
+        for (const auto& name : scene_state::game_archive_index_names()) builder.empty_archive(name);
+        return builder.file("map.bhl", "MAP\\100.SCE", "login").build();
+    }();
+    engine::App app;
+
+    void SetUp() override {
+        auto catalog = scene_state::load_game_catalog(game.path());
+        ASSERT_TRUE(catalog) << catalog.error();
+        app_assembly::Assembly assembly{
+            .engine = {.windowed = true,
+                       .initial_scene = "MAP\\10300.SCE",
+                       .asset_root = "/opt/yeln",
+                       .window_backend = engine::WindowBackend::None},
+            .catalog = std::move(*catalog),
+            .scenes = {{"MAP\\100.SCE"}},
+        };
+        app_assembly::assemble(app, std::move(assembly));
+        ASSERT_TRUE(app.update());
+    }
+    engine::World& world() { return app.world(); }
+};
+
+const engine::PerspectiveProjection& perspective(const Projection& p) {
+    return std::get<engine::PerspectiveProjection>(p.kind);
+}
+
+// Look direction of a transform, normalised.
+glm::vec3 forward_of(const engine::Transform& t) { return glm::normalize(t.forward()); }
+
+template <class Marker>
+std::size_t count_with(engine::World& w) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto e : engine::query<engine::Entity, engine::With<Marker>>(w)) ++n;
+    return n;
+}
+
+void expect_near(glm::vec3 a, glm::vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+}  // namespace
+
+TEST_F(AssembledApp, StartupSpawnsTheWorldCameras) {
+    auto& w = world();
+    auto mains = engine::query<const Camera&, const Projection&, const RenderLayers&, const engine::Transform&,
+                               const fly_camera::FlyCamera&, engine::With<MainCamera>>(w);
+    std::size_t count = 0;
+    for (auto [camera, projection, layers, transform, fly] : mains) {
+        ++count;
+        EXPECT_EQ(camera.order, 0);
+        EXPECT_EQ(camera.clear_color.kind, engine::ClearColorConfig::Kind::None);
+        EXPECT_EQ(layers, RenderLayers::of({0, 14}));
+        EXPECT_FLOAT_EQ(perspective(projection).fov, 0.7853982f);
+        EXPECT_FLOAT_EQ(perspective(projection).near, 0.1f);
+        EXPECT_FLOAT_EQ(perspective(projection).far, 5000.0f);
+        expect_near(transform.translation, {128, 70, 220});
+        expect_near(forward_of(transform), glm::normalize(glm::vec3(0, -58, -92)));
+        EXPECT_EQ(fly, (fly_camera::FlyCamera{.yaw = 0.7f, .pitch = -0.55f, .speed = 30.0f}));
+    }
+    EXPECT_EQ(count, 1u);
+
+    count = 0;
+    for (auto [camera, projection, layers, transform] :
+         engine::query<const Camera&, const Projection&, const RenderLayers&, const engine::Transform&,
+                       engine::With<SceneEnvironmentCamera>>(w)) {
+        ++count;
+        EXPECT_EQ(camera.order, -1);
+        EXPECT_EQ(layers, RenderLayers::layer(1));
+        EXPECT_FLOAT_EQ(perspective(projection).far, 5000.0f);
+        expect_near(transform.translation, {128, 70, 220});
+    }
+    EXPECT_EQ(count, 1u);
+
+    count = 0;
+    for (auto [e, camera] : engine::query<engine::Entity, const Camera&, engine::With<UiCamera>>(w)) {
+        ++count;
+        EXPECT_EQ(camera.order, 1);
+        EXPECT_FALSE(w.has<Projection>(e));  // drawn by the interface, not by the 3D passes
+    }
+    EXPECT_EQ(count, 1u);
+}
+
+TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
+    auto& w = world();
+    struct Expected {
+        std::uint32_t width, height;
+        int order;
+        float fov, near;
+    };
+    // By layer. The selection preview sits on 15: layer 13 is the water reflection's.
+    const std::map<std::uint32_t, Expected> expected = {
+        {2, {128, 128, -2, 0.41887903f, 0.001f}},  {3, {128, 128, -3, 0.41887903f, 0.01f}},
+        {4, {256, 600, -1, 0.31415927f, 0.01f}},   {12, {256, 600, -12, 0.31415927f, 0.01f}},
+        {15, {228, 372, -13, 0.41887903f, 0.01f}}, {5, {128, 128, -4, 0.41887903f, 0.01f}},
+        {6, {128, 128, -5, 0.41887903f, 0.01f}},   {7, {128, 128, -6, 0.41887903f, 0.01f}},
+        {8, {128, 128, -7, 0.41887903f, 0.01f}},   {9, {128, 128, -8, 0.41887903f, 0.01f}},
+        {10, {128, 128, -9, 0.41887903f, 0.01f}},  {11, {128, 128, -10, 0.41887903f, 0.01f}},
+    };
+    const auto& images = *w.get_resource<engine::Assets<engine::Image>>();
+    std::map<std::uint32_t, std::uint32_t> seen;
+    std::size_t party = 0;
+    for (auto [e, camera, projection, layers, transform] :
+         engine::query<engine::Entity, const Camera&, const Projection&, const RenderLayers&, const engine::Transform&>(
+             w)) {
+        if (!camera.target.image) continue;
+        std::uint32_t layer = 0;
+        while (layer < RenderLayers::MAX && !layers.contains(layer)) ++layer;
+        ASSERT_TRUE(expected.contains(layer)) << "portrait camera on layer " << layer;
+        EXPECT_EQ(layers, RenderLayers::layer(layer));
+        const auto& want = expected.at(layer);
+        ++seen[layer];
+        EXPECT_EQ(camera.order, want.order) << layer;
+        const auto& p = perspective(projection);
+        EXPECT_FLOAT_EQ(p.fov, want.fov) << layer;
+        EXPECT_FLOAT_EQ(p.near, want.near) << layer;
+        EXPECT_FLOAT_EQ(p.far, 100.0f) << layer;
+        // Tall previews keep their shape: the aspect is the target's.
+        EXPECT_FLOAT_EQ(p.aspect_ratio, static_cast<float>(want.width) / static_cast<float>(want.height)) << layer;
+        const auto* image = images.get(camera.target.image->id());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, want.width) << layer;
+        EXPECT_EQ(image->height, want.height) << layer;
+        EXPECT_TRUE(image->render_target);
+        EXPECT_EQ(image->format, engine::gpu::TextureFormat::Rgba8UnormSrgb);
+        if (const auto* slot = w.get<portrait_capture::PartyPortraitCamera>(e)) {
+            ++party;
+            EXPECT_EQ(layer, 5 + slot->slot);
+        }
+        if (layer == render_layers::SELECTION_PREVIEW) expect_near(transform.translation, {30, -50, 4.2f});
+    }
+    EXPECT_EQ(seen.size(), 12u);
+    for (const auto& [layer, n] : seen) EXPECT_EQ(n, 1u) << layer;
+    EXPECT_EQ(party, 7u);
+
+    const auto* target = w.get_resource<portrait_capture::PortraitRenderTarget>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(images.get(target->selection_preview.id())->width, 228u);
+    EXPECT_EQ(images.get(target->equipment_preview.id())->height, 600u);
+    // The hero faceplate picks up the hero portrait in the first frame.
+    const auto& hero = *w.get_resource<yeln_dfm_client::controller::hud::DfmHeroHudState>();
+    ASSERT_TRUE(hero.portrait);
+    EXPECT_EQ(hero.portrait->id(), target->hero_portrait.id());
+}
+
+TEST_F(AssembledApp, StartupLightsTheSceneAndThePortraits) {
+    auto& w = world();
+    std::size_t ambient_roots = 0;
+    for (const auto& light : engine::query<const engine::AmbientLight&, engine::With<SceneAmbientLightRoot>>(w)) {
+        ++ambient_roots;
+        EXPECT_FLOAT_EQ(light.brightness, 1.4f);
+        EXPECT_LT(light.color.b, 0.26);  // 130/255 in sRGB is about 0.223 linear
+        EXPECT_GT(light.color.b, 0.19);
+    }
+    EXPECT_EQ(ambient_roots, 1u);
+
+    struct Seen {
+        float lux;
+        RenderLayers layers;
+        glm::vec3 forward;
+    };
+    std::vector<Seen> lights;
+    for (auto [light, transform, layers] :
+         engine::query<const engine::DirectionalLight&, const engine::Transform&, const RenderLayers&>(w))
+        lights.push_back({light.illuminance, layers, forward_of(transform)});
+    ASSERT_EQ(lights.size(), 4u);
+    std::sort(lights.begin(), lights.end(), [](const Seen& a, const Seen& b) { return a.lux < b.lux; });
+    EXPECT_FLOAT_EQ(lights[0].lux, 220.0f);
+    EXPECT_FLOAT_EQ(lights[1].lux, 650.0f);
+    expect_near(lights[1].forward, glm::normalize(glm::vec3(48, -120, 68)));
+    EXPECT_EQ(lights[0].layers, RenderLayers::layer(0));
+    RenderLayers portraits = RenderLayers::of({2, 3, 4, 12, 15, 5, 6, 7, 8, 9, 10, 11});
+    for (std::size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(lights[i].layers, portraits);
+        EXPECT_FALSE(lights[i].layers.contains(render_layers::WATER_REFLECTION));
+    }
+    EXPECT_FLOAT_EQ(lights[2].lux, 6000.0f);
+    EXPECT_FLOAT_EQ(lights[3].lux, 15000.0f);
+    EXPECT_EQ(count_with<SceneKeyLightRoot>(w), 1u);
+    EXPECT_EQ(count_with<SceneFillLightRoot>(w), 1u);
+}
+
+TEST_F(AssembledApp, StartupQueuesTheLoginScreenAndScene) {
+    auto& w = world();
+    EXPECT_EQ(*w.get_resource<scene_state::PendingSceneLoad>(),
+              (scene_state::PendingSceneLoad{.path = "MAP\\100.SCE", .error = std::nullopt}));
+    EXPECT_EQ(w.get_resource<yeln_dfm_client::controller::screen_state::DfmCurrentScreen>()->screen,
+              yeln_dfm_client::controller::screen_state::DfmScreenState::Login);
+    const auto& toggles = *w.get_resource<engine::Messages<dfm_loader::DfmFormToggled>>();
+    std::vector<std::string> forms;
+    for (auto id = toggles.oldest_id(); id < toggles.next_id(); ++id) forms.push_back(toggles.at(id)->form);
+    EXPECT_EQ(forms, std::vector<std::string>{"FORMLOGIN.DFM"});
+}
+
+TEST_F(AssembledApp, PrimaryWindowAndEngineDefaults) {
+    auto& w = world();
+    std::size_t windows = 0;
+    for (const auto& window : engine::query<const engine::Window&, engine::With<engine::PrimaryWindow>>(w)) {
+        ++windows;
+        EXPECT_EQ(window.title, "YELN \u2014 MAP\\10300.SCE");
+        EXPECT_FLOAT_EQ(window.width(), 1280.0f);
+        EXPECT_FLOAT_EQ(window.height(), 720.0f);
+        EXPECT_EQ(window.mode, engine::WindowMode::Windowed);
+        EXPECT_TRUE(window.visible);  // created hidden, shown by the first frame
+        EXPECT_FALSE(window.cursor_options.visible);
+        EXPECT_EQ(window.present_mode, engine::PresentMode::AutoVsync);
+    }
+    EXPECT_EQ(windows, 1u);
+    EXPECT_EQ(app_assembly::primary_window(false, "X").mode, engine::WindowMode::BorderlessFullscreen);
+    EXPECT_FALSE(app_assembly::primary_window(true, "X").visible);
+
+    const auto& sampler = w.get_resource<engine::DefaultImageSampler>()->descriptor;
+    EXPECT_EQ(sampler.mag_filter, engine::gpu::FilterMode::Nearest);
+    EXPECT_EQ(sampler.min_filter, engine::gpu::FilterMode::Nearest);
+    EXPECT_EQ(sampler.mipmap_filter, engine::gpu::FilterMode::Nearest);
+    EXPECT_EQ(sampler.address_mode_u, engine::gpu::AddressMode::ClampToEdge);
+    EXPECT_EQ(sampler.address_mode_w, engine::gpu::AddressMode::ClampToEdge);
+    EXPECT_EQ(w.get_resource<app_assembly::AssetRoot>()->path, "/opt/yeln");
+
+    const auto& images = *w.get_resource<engine::Assets<engine::Image>>();
+    const struct {
+        engine::Handle<engine::Image> handle;
+        std::uint32_t width, height;
+    } embedded[] = {{embedded_assets::engine_logo(), 1000, 466},
+                    {embedded_assets::hero_row_normal(), 540, 60},
+                    {embedded_assets::hero_row_selected(), 540, 60}};
+    for (const auto& e : embedded) {
+        const auto* image = images.get(e.handle.id());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, e.width);
+        EXPECT_EQ(image->height, e.height);
+    }
+
+    EXPECT_EQ(w.get_resource<engine::State<client_state::ClientState>>()->get(), client_state::ClientState::Splash);
+    EXPECT_EQ(w.get_resource<scene_state::AvailableScenes>()->scenes, std::vector<std::string>{"MAP\\100.SCE"});
+    EXPECT_EQ(w.get_resource<scene_state::DurizIrirCatalog>()->game_dir, game.path());
+    EXPECT_NE(w.get_resource<CameraMode>(), nullptr);
+    EXPECT_NE(w.get_resource<scene_state::ScenePickerState>(), nullptr);
+    EXPECT_NE(w.get_resource<scene_state::PendingGameplaySpawnOverride>(), nullptr);
+}
+
+TEST_F(AssembledApp, StateScopedEntitiesGoWithTheirState) {
+    auto& w = world();
+    const auto scoped = w.spawn(engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::Splash});
+    w.get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::LoginScreen);
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(w.is_alive(scoped));
+}
+
+TEST_F(AssembledApp, StartupChainRunsInItsDeclaredOrder) {
+    const auto startup = app.schedule_info(engine::Startup);
+    ASSERT_TRUE(startup) << startup.error();
+    const int cameras = startup->index_of("yeln_client::setup_scene_cameras");
+    const int login = startup->index_of("yeln_client::queue_login_screen_on_startup");
+    ASSERT_GE(cameras, 0);
+    EXPECT_LT(cameras, login);
+
+    const auto update = app.schedule_info(engine::Update);
+    ASSERT_TRUE(update) << update.error();
+    for (const char* name : {"yeln_client::sync_audio_settings_from_options", "yeln_client::assign_hero_portrait_image",
+                             "yeln_client::handle_net_events_system", "yeln_client::log_renderer_info"})
+        EXPECT_GE(update->index_of(name), 0) << name;
+}
+
+TEST(OffscreenClient, SampleGameDirectoryOpensATitledWindowThatRunsUntilClosed) {
+    const auto dir = std::filesystem::temp_directory_path() / ("yeln-sample-" + std::to_string(::getpid()));
+    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + dir.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    auto catalog = scene_state::load_game_catalog(dir);
+    ASSERT_TRUE(catalog) << catalog.error();
+    scene_state::AvailableScenes scenes{catalog->archives->discover_map_scene_paths()};
+    EXPECT_EQ(scenes.scenes, (std::vector<std::string>{"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE"}));
+    {
+        engine::App app;
+        app_assembly::assemble(app, {.engine = {.windowed = true,
+                                                .initial_scene = "MAP\\10100.SCE",
+                                                .window_backend = engine::WindowBackend::Offscreen},
+                                     .catalog = std::move(*catalog),
+                                     .scenes = std::move(scenes)});
+        for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(app.update());
+        auto& w = app.world();
+        std::optional<engine::Entity> primary;
+        for (auto [e, window] : engine::query<engine::Entity, const engine::Window&, engine::With<engine::PrimaryWindow>>(w)) {
+            primary = e;
+            EXPECT_EQ(window.title, "YELN \u2014 MAP\\10100.SCE");
+            EXPECT_TRUE(window.visible);
+        }
+        ASSERT_TRUE(primary);
+        EXPECT_GE(w.get_resource<engine::RenderStats>()->frames, 3u);
+        EXPECT_NE(w.get_resource<engine::RenderAdapter>(), nullptr);
+
+        w.get_resource_mut<engine::Messages<engine::WindowCloseRequested>>()->write({*primary});
+        EXPECT_EQ(app.run(), 0);  // the frame loop ends with the window
+    }
+    std::filesystem::remove_all(dir);
+}
