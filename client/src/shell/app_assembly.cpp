@@ -12,6 +12,10 @@
 #include "forms/dfm_loader.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
+#include "scene/scene_environment.hpp"
+#include "scene/scene_mesh_material.hpp"
+#include "scene/terrain.hpp"
+#include "scene/terrain_water.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -110,6 +114,9 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<scene_state::ScenePickerState>();
     app.init_resource<scene_state::PendingSceneLoad>();
     app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+    // The base scene: its materials, the terrain, water, sky and scene audio.
+    app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
+                    scene_audio::plugin);
     // Plugins from scene visibility to the realm invasion screen go here.
 
     app.init_resource<hud::DfmHeroHudState>();

@@ -160,8 +160,8 @@ scene_audio::AudioSettings audio_settings_for(const option_plus::DfmOptionPlusSe
     const float sfx = static_cast<float>(s.sfx_volume) / 100.0f;
     return {
         .bgm_volume = static_cast<float>(s.bgm_volume) / 100.0f,
-        .sfx_volume = sfx,
-        .effect_sfx_volume = (s.magic_sounds || s.special_sfx) ? sfx : 0.0f,
+        .ambient_volume = sfx,
+        .sfx_volume = (s.magic_sounds || s.special_sfx) ? sfx : 0.0f,
     };
 }
 
@@ -170,7 +170,10 @@ void sync_audio_settings_from_options(engine::Res<option_plus::DfmOptionPlusStat
                                       engine::Local<std::optional<std::uint64_t>> applied) {
     if (*applied == options->change_counter) return;
     *applied = options->change_counter;
-    audio.write() = audio_settings_for(options->settings);
+    // Muting is not an option; it survives the options being re-applied.
+    auto next = audio_settings_for(options->settings);
+    next.muted = audio->muted;
+    audio.set_if_neq(next);
 }
 
 void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,

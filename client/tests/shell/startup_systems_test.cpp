@@ -43,8 +43,8 @@ TEST(AudioSync, VolumesFollowTheOptions) {
         s.special_sfx = c.special;
         const auto got = audio_settings_for(s);
         EXPECT_FLOAT_EQ(got.bgm_volume, c.want.bgm_volume);
+        EXPECT_FLOAT_EQ(got.ambient_volume, c.want.ambient_volume);
         EXPECT_FLOAT_EQ(got.sfx_volume, c.want.sfx_volume);
-        EXPECT_FLOAT_EQ(got.effect_sfx_volume, c.want.effect_sfx_volume);
     }
 }
 
