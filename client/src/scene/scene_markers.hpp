@@ -14,5 +14,7 @@ struct SceneKeyLightRoot {};
 struct SceneFillLightRoot {};
 // The camera the engine's user interface is drawn with.
 struct UiCamera {};
+// A player character's root entity (the local player and remote players).
+struct PlayerCharacter {};
 
 }  // namespace yeln_client

@@ -16,6 +16,10 @@
 #include "scene/scene_loader.hpp"
 #include "scene/scene_visibility.hpp"
 #include "scene/vegetation.hpp"
+#include "scene/scene_environment.hpp"
+#include "scene/scene_mesh_material.hpp"
+#include "scene/terrain.hpp"
+#include "scene/terrain_water.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -125,6 +129,9 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<scene_state::ScenePickerState>();
     app.init_resource<scene_state::PendingSceneLoad>();
     app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+    // The base scene: its materials, the terrain, water, sky and scene audio.
+    app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
+                    scene_audio::plugin);
     app.add_plugins(scene_visibility::plugin, scene_loader::plugin, scene_lighting::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
 

@@ -170,9 +170,10 @@ void sync_audio_settings_from_options(engine::Res<option_plus::DfmOptionPlusStat
                                       engine::Local<std::optional<std::uint64_t>> applied) {
     if (*applied == options->change_counter) return;
     *applied = options->change_counter;
-    auto volumes = audio_settings_for(options->settings);
-    volumes.muted = audio->muted;  // the options do not mute
-    audio.write() = volumes;
+    // Muting is not an option; it survives the options being re-applied.
+    auto next = audio_settings_for(options->settings);
+    next.muted = audio->muted;
+    audio.set_if_neq(next);
 }
 
 void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,

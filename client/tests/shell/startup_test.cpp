@@ -140,7 +140,11 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
                    "YELN_WGPU_BACKENDS=gl"});
     // The renderer's facts are logged in the first frame that has a device.
     const bool framed = wait_for_text(log, "Renderer limits:");
-    EXPECT_TRUE(fs::exists(logs.path / "yeln-client.running.json"));  // the run is under way
+    // The run is under way: its own marker, named by its process id, exists.
+    bool marked = false;
+    for (const auto& e : fs::directory_iterator(logs.path))
+        marked = marked || e.path().filename().string().starts_with("yeln-client.running.");
+    EXPECT_TRUE(marked);
     client.close_window();
     const auto run = client.wait();
     ASSERT_TRUE(framed) << run.stderr_text;
