@@ -308,7 +308,7 @@ PreparationResult prepare_scene_load(const yeln_archive::catalog::LpqCatalog& ca
     prepared.terrain_mesh =
         yeln_sce::terrain_mesh::build_terrain_mesh_data(terrain->heightmap, terrain->height_offset, frame);
     prepared.scene_path = std::move(path);
-    prepared.scene_bytes = std::move(*bytes);
+    prepared.scene_bytes.assign(bytes->begin(), bytes->end());
     prepared.terrain = std::move(*terrain);
     prepared.auth_screen = auth_screen;
     return prepared;
