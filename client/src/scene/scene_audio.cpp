@@ -284,7 +284,7 @@ void play_sfx_system(engine::Commands commands, engine::ResMut<engine::Assets<en
                 engine::log::warn(LOG, "Failed to read one-shot audio {}: {}", event->path, bytes.error().message());
                 continue;
             }
-            auto checked = checked_audio_source(std::move(*bytes));
+            auto checked = checked_audio_source(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
             if (!checked) {
                 engine::log::warn(LOG, "Failed to read one-shot audio {}: {}", event->path, checked.error());
                 continue;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <yeln_archive/bytes.hpp>
 
 #include <cstring>
 
@@ -41,11 +42,17 @@ std::vector<std::uint8_t> wav(std::uint32_t samples = 64) {
     return out;
 }
 
+// Clips carry the archive's byte buffer.
+yeln_archive::Bytes clip_bytes(std::uint32_t samples = 64) {
+    const auto bytes = wav(samples);
+    return yeln_archive::Bytes(bytes.begin(), bytes.end());
+}
+
 SceneAmbientAudioRegion region(std::string name, std::string path, float x, float z, std::uint32_t radius,
                                bool with_clip = true) {
     SceneAmbientAudioRegion r;
     r.name = std::move(name);
-    if (with_clip) r.clip = SceneAudioClip{wav(), std::move(path)};
+    if (with_clip) r.clip = SceneAudioClip{clip_bytes(), std::move(path)};
     r.world_x = x;
     r.world_z = z;
     r.value_at_20 = radius;
@@ -53,9 +60,9 @@ SceneAmbientAudioRegion region(std::string name, std::string path, float x, floa
 }
 
 TEST(SceneAudioRules, SupportedClipsNeedAKnownEndingAndDecodableBytes) {
-    EXPECT_TRUE(is_engine_supported_clip({wav(), "AUDIO\\SEA.WAV"}));
-    EXPECT_FALSE(is_engine_supported_clip({wav(), "AUDIO\\SEA.MID"}));
-    EXPECT_FALSE(is_engine_supported_clip({wav(), ".wa"}));
+    EXPECT_TRUE(is_engine_supported_clip({clip_bytes(), "AUDIO\\SEA.WAV"}));
+    EXPECT_FALSE(is_engine_supported_clip({clip_bytes(), "AUDIO\\SEA.MID"}));
+    EXPECT_FALSE(is_engine_supported_clip({clip_bytes(), ".wa"}));
     EXPECT_FALSE(is_engine_supported_clip({{1, 2, 3, 4, 5, 6}, "AUDIO\\SEA.WAV"}));
     EXPECT_FALSE(checked_audio_source({'R', 'I', 'F', 'F'}).has_value());
     EXPECT_TRUE(checked_audio_source(wav()).has_value());
@@ -183,7 +190,7 @@ TEST_F(AudioApp, EffectsScaleWithDistanceAndStopWhenMutedOrOnTheSplash) {
 
 TEST_F(AudioApp, MusicAndAmbientFollowTheSettings) {
     SceneAudioAssets audio;
-    audio.background_music = SceneAudioClip{wav(8000), "AUDIO\\BGM.WAV"};
+    audio.background_music = SceneAudioClip{clip_bytes(8000), "AUDIO\\BGM.WAV"};
     audio.ambient_regions = {region("wind.wav", "AUDIO\\WIND.WAV", 0, 0, 10)};
     spawn_scene_audio(w(), audio, std::nullopt, std::nullopt);
     w().spawn(PlayerCharacter{}, engine::Transform::from_xyz(5, 0, 0), engine::Name{"LocalPlayer:me"});
@@ -210,7 +217,7 @@ TEST_F(AudioApp, MusicAndAmbientFollowTheSettings) {
     // A replacement clip with an unsupported ending: no music at all.
     engine::App other;
     other.add_plugins(engine::AudioPlugin{.backend = engine::AudioPlugin::Backend::Null});
-    spawn_scene_audio(other.world(), audio, std::nullopt, SceneAudioClip{wav(), "AUDIO\\LOGIN.MID"});
+    spawn_scene_audio(other.world(), audio, std::nullopt, SceneAudioClip{clip_bytes(), "AUDIO\\LOGIN.MID"});
     EXPECT_EQ(engine::query<const SceneBgmAudio&>(other.world()).count(), 0u);
     EXPECT_EQ(engine::query<const SceneAmbientAudio&>(other.world()).count(), 1u);
 }
