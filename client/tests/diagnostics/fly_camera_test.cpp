@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "diagnostics/fly_camera.hpp"
+#include "scene/scene_loader.hpp"
 
 using namespace yeln_client;
 using namespace yeln_client::fly_camera;
@@ -151,4 +152,21 @@ TEST(FlyCamera, SystemsFlyTurnAndOrientTheMainCamera) {
     const auto frozen = fly.transform();
     fly.frame(1.0f);
     EXPECT_EQ(fly.transform(), frozen);
+}
+
+TEST(FlyCamera, SceneLoaderPlacesTheCameraThroughThePluginsSeam) {
+    FlyApp fly({.yaw = 0.7f, .pitch = -0.55f, .speed = 30.0f});
+    fly.app.add_systems(engine::Update, [](engine::Commands commands, engine::Res<scene_loader::SceneLoaderSeams> seams,
+                                           engine::Query<engine::Entity, engine::With<MainCamera>> cameras,
+                                           engine::Local<bool> done) {
+        if (*done) return;
+        *done = true;
+        for (auto camera : cameras) seams->place_camera_over_focus(commands, camera, {100.0f, 20.0f, 300.0f});
+    });
+    fly.frame(0.0f);
+    fly.frame(0.0f);
+    expect_near(fly.transform().translation, {100, 75, 395});
+    EXPECT_NEAR(fly.fly().pitch, -0.5248f, 1e-4f);
+    EXPECT_EQ(fly.fly().speed, 30.0f);
+    expect_near(fly.transform().forward(), glm::normalize(glm::vec3(0, -55, -95)));
 }
