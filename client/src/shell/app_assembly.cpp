@@ -2,6 +2,13 @@
 
 #include <utility>
 
+#include "diagnostics/benchmark_route.hpp"
+#include "diagnostics/fly_camera.hpp"
+#include "diagnostics/fps_probe.hpp"
+#include "diagnostics/frame_limiter.hpp"
+#include "diagnostics/material_workload_probe.hpp"
+#include "diagnostics/perf_overlay.hpp"
+#include "diagnostics/render_phase_probe.hpp"
 #include "engine/app/core_plugins.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
@@ -106,7 +113,8 @@ void assemble(engine::App& app, Assembly assembly) {
     add_default_plugins(app, assembly.engine);
     embedded_assets::register_images(app);
 
-    // Program plugins from the fly camera to the performance overlay go here.
+    app.add_plugins(fly_camera::plugin, benchmark_route::plugin, frame_limiter::plugin, fps_probe::plugin,
+                    material_workload_probe::plugin, render_phase_probe::plugin, perf_overlay::plugin);
     app.add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
     // Then the material plugins to the radar map material, the runtime
     // animated-thing asset type, and the game data.

@@ -104,7 +104,9 @@ TEST_F(AssembledApp, StartupSpawnsTheWorldCameras) {
         EXPECT_FLOAT_EQ(perspective(projection).near, 0.1f);
         EXPECT_FLOAT_EQ(perspective(projection).far, 5000.0f);
         expect_near(transform.translation, {128, 70, 220});
-        expect_near(forward_of(transform), glm::normalize(glm::vec3(0, -58, -92)));
+        // Spawned looking along (0, -58, -92); in the splash state the fly
+        // camera turns it to its own yaw and pitch in the first frame.
+        expect_near(forward_of(transform), fly_camera::view_direction(0.7f, -0.55f));
         EXPECT_EQ(fly, (fly_camera::FlyCamera{.yaw = 0.7f, .pitch = -0.55f, .speed = 30.0f}));
     }
     EXPECT_EQ(count, 1u);

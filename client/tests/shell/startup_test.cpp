@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -53,6 +55,8 @@ class Client {
     // What a desktop does when the user closes the window: the video layer
     // turns the termination request into a quit event.
     void close_window() const { ::kill(pid_, SIGTERM); }
+    // Where standard error goes while the client runs.
+    const fs::path& stderr_path() const { return out_; }
     Run wait() {
         Run run;
         int status = 0;
@@ -156,4 +160,64 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
                           " initial_scene=MAP\\10300.SCE requested_backends=Gl =====");
     position_of(text, "Renderer adapter: name=");
     EXPECT_FALSE(fs::exists(logs.path / "yeln-client.running.json"));  // a clean end leaves no marker
+}
+
+// The render benchmark: the route flies over the sample's login scene while the
+// probes report. Every probe line must keep its shape, since scripts read them.
+TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
+    TempDir game, logs;
+    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    Client client({"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + (logs.path / "client.log").string(),
+                   "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9",
+                   "YELN_WGPU_BACKENDS=gl", "YELN_FPS_PROBE=1", "YELN_BENCH_ROUTE=1",
+                   "YELN_BENCH_ROUTE_SECONDS=8", "YELN_FPS_CAP=240"});
+    // The frame report comes once 240 frames are sampled.
+    const bool reported = wait_for_text(client.stderr_path(), "[FRAME-PACING] target=");
+    client.close_window();
+    const auto run = client.wait();
+    ASSERT_TRUE(reported) << run.stderr_text;
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+
+    const std::string num = R"(-?\d+\.\d+)";
+    const std::string vec = "\\(" + num + "," + num + "," + num + "\\)";
+    const std::vector<std::string> shapes = {
+        R"(\[BENCH-ROUTE\] enabled duration=8\.0s)",
+        R"(\[BENCH-ROUTE\] scene=MAP\\100\.SCE keyframes=6 world=\[)" + num + "," + num + R"(\] height=\[)" + num +
+            "," + num + "\\]",
+        R"(\[BENCH-ROUTE\] t=)" + num + R"(s phase=overview_south pos=)" + vec + " target=" + vec,
+        R"(\[FPS-CAP\] target=240\.0 frame_duration=4\.17ms vsync=on)",
+        R"(\[FPS-CONFIG\] present_mode=\w+ physical=\d+x\d+ logical=\d+x\d+ scale=\d\.\d\d mode=\w+ )"
+        R"(sample_window=240 frames fps_cap=240\.0 tree_wind=(on|off))",
+        R"(\[FPS\] )" + num + R"( fps  avg=)" + num + "ms p95=" + num + "ms p99=" + num + "ms max=" + num +
+            R"(ms  render=\d+x\d+ tree_wind=(on|off) mesh_visible=\d+/\d+ animated_skeletons=\d+/\d+ npc_visuals=\d+/\d+)",
+        R"(\[MESH-MATERIALS\] standard_visible=\d+/\d+ unique_visible_materials=\d+ opaque=\d+ mask=\d+ blend=\d+ )"
+        R"(premul=\d+ atc=\d+ add=\d+ multiply=\d+ missing=\d+)",
+        R"(\[RENDER-TIME-cpu\] \w+=\d+\.\d{3}ms( \| \w+=\d+\.\d{3}ms)*)",
+        R"(\[FRAME-PACING\] dist: <8ms=\d+ 8-12ms=\d+ 12-16ms=\d+ 16-17ms=\d+ 17-20ms=\d+ 20-25ms=\d+ 25-33ms=\d+ )"
+        R"(>33ms=\d+ \| jitter_max=)" + num + R"(ms spikes=\d+)",
+        R"(\[FRAME-PACING\] target=)" + num + R"(ms \(\d+ FPS cap\) in_budget=\d+/240 \()" + num +
+            R"(%\) over_budget=\d+)",
+        R"(\[MAIN-STAGES\] schedule=)" + num + "ms\\(max=" + num + "\\) interframe_wait=" + num + "ms\\(max=" + num +
+            "\\)",
+        R"(\[ASSET-MUTATIONS\] standard=)" + num + "/frame animated_scene=" + num + " scene=" + num +
+            " gpu_anim=" + num + " gpu_particles=" + num + " legacy_fx=" + num + " terrain=" + num +
+            " durizirir=" + num + " water=" + num + " images=" + num + " meshes=" + num + " storage=" + num,
+        R"(\[RENDER-STAGES\] total=)" + num + R"(ms( \| \w+=)" + num + R"(ms\(max=)" + num + R"(\)){10})",
+        R"(\[RENDER-PHASE\] opaque_views=\d+ opaque_bins=\d+ opaque_unbatchable=\d+ alpha_views=\d+ alpha_bins=\d+ )"
+        R"(alpha_unbatchable=\d+ transparent_views=\d+ transparent_items=\d+ transmissive_views=\d+ )"
+        R"(transmissive_items=\d+)",
+        R"(\[MAT-WORKLOAD\] === Material Workload Report ===)",
+        R"(\[MAT-WORKLOAD\] summary: visible=\d+ opaque=\d+ mask=\d+ blend=\d+ add=\d+ other=\d+ )"
+        R"(total_uniq_mat=\d+ total_uniq_tex=\d+)",
+    };
+    std::vector<std::string> lines;
+    std::istringstream in(run.stderr_text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& shape : shapes) {
+        const std::regex re(shape);
+        const bool found =
+            std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, re); });
+        EXPECT_TRUE(found) << "no line of the shape " << shape << "\nin:\n" << run.stderr_text;
+    }
 }

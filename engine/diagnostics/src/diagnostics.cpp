@@ -15,7 +15,7 @@ void Diagnostic::add(double value) {
         sum_ -= history_.front();
         history_.pop_front();
     }
-    smoothed_ = smoothed_ ? *smoothed_ + DEFAULT_SMOOTHING * (value - *smoothed_) : value;
+    smoothed_ = smoothed_ ? *smoothed_ + smoothing_ * (value - *smoothed_) : value;
 }
 
 void Diagnostic::clear() {

@@ -24,6 +24,12 @@ TEST(Diagnostics, HistoryIsBoundedAndSmoothingFollowsTheSamples) {
     EXPECT_EQ(d.value(), 200.0);  // bad samples are ignored
     d.clear();
     EXPECT_FALSE(d.smoothed());
+
+    // A chosen weight: the first sample starts the value, each next one moves it by that share.
+    d.set_smoothing(0.25);
+    d.add(100.0);
+    d.add(200.0);
+    EXPECT_DOUBLE_EQ(*d.smoothed(), 125.0);
 }
 
 TEST(Diagnostics, PluginsRecordFramesAndEntities) {

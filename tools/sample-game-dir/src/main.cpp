@@ -1,7 +1,8 @@
 // yeln-sample-game-dir <directory>: writes every archive pair the client
-// opens, with a few flat scenes, into the directory (created if needed).
+// opens, with a few small scenes, into the directory (created if needed).
 // Everything in it is synthetic; real game data replaces it file for file.
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,29 @@ namespace {
 // The login scene, the default first scene and one more to pick from.
 constexpr const char* SCENES[] = {"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE"};
 
-std::vector<std::uint8_t> flat_scene() {
-    const std::vector<std::uint8_t> heights(16 * 16, 0);
-    return yeln_fixture::SceWriter().zeros(16).heightmap(heights).take();
+// A gentle slope over 2 x 2 terrain cells, so the terrain loads and has a
+// height range (the benchmark route flies over it).
+std::vector<std::uint8_t> small_scene() {
+    std::vector<std::uint8_t> heights(17 * 17);
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<std::uint8_t>(4 + i % 17);
+    const std::vector<std::array<std::uint8_t, 8>> cells(4, {0, 0, 0, 0, 0, 0, 0x01, 0});
+    yeln_fixture::SceWriter w;
+    w.zeros(3).heightmap(heights).terrain_cells(cells);
+    // One placement of a model the sample does not ship: the scene needs a
+    // placement block, and the spawners skip what they cannot find.
+    std::vector<yeln_fixture::SceObjectPlacementSpec> placed(1);
+    placed[0].definition_id = 1;
+    placed[0].x = 640;
+    placed[0].z = 320;
+    const std::vector<yeln_fixture::SceObjectDefinitionSpec> definitions{{1, 0, 0, "thing1"}};
+    w.placements(definitions, placed);
+    return w.take();
+}
+
+// Each scene's terrain atlas: "MAPDATA\\<number>_TE.DDS", one flat colour.
+std::string atlas_path(const std::string& scene_path) {
+    const auto number = scene_path.substr(4, scene_path.size() - 8);  // "MAP\\" and ".SCE"
+    return "MAPDATA\\" + number + "_TE.DDS";
 }
 
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -50,8 +71,12 @@ int main(int argc, char** argv) {
     }
     std::map<std::string, yeln_fixture::ArchiveBuilder> archives;
     for (const auto& name : yeln_client::scene_state::game_archive_index_names()) archives[name];
-    const auto scene = flat_scene();
-    for (const char* path : SCENES) archives["map.bhl"].add_file(path, scene);
+    const auto scene = small_scene();
+    const auto atlas = yeln_fixture::solid_rgba_dds(512, 256, {90, 120, 30, 255});
+    for (const char* path : SCENES) {
+        archives["map.bhl"].add_file(path, scene);
+        archives["map.bhl"].add_file(atlas_path(path), atlas);
+    }
 
     for (const auto& [name, builder] : archives) {
         const auto pair = builder.build();

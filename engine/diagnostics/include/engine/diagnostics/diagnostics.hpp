@@ -25,6 +25,11 @@ public:
     // Non-finite samples are ignored: one bad frame must not poison the average.
     void add(double value);
     void clear();
+    // The weight of a new sample in the smoothed value, from the next sample on.
+    Diagnostic& set_smoothing(double factor) {
+        smoothing_ = factor;
+        return *this;
+    }
 
     const std::string& path() const { return path_; }
     const std::string& suffix() const { return suffix_; }
@@ -39,6 +44,7 @@ private:
     std::size_t max_history_;
     std::deque<double> history_;
     double sum_ = 0.0;
+    double smoothing_ = DEFAULT_SMOOTHING;
     std::optional<double> smoothed_;
 };
 
