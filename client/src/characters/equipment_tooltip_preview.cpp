@@ -119,9 +119,17 @@ std::optional<engine::Entity> spawn_equipment_tooltip_preview(
     const TooltipModelPath model_path = tooltip_model_path(name);
     const auto bytes = catalog.read_file_by_path(model_path.path);
     if (!bytes) return std::nullopt;
-    const auto model = yeln_thing::decoder::decode_thing_mesh(*bytes);
+    return spawn_equipment_tooltip_preview_from_model(commands, meshes, materials, images, catalog, name,
+                                                      model_path.body_part, *bytes, texture_stem, translation);
+}
+
+std::optional<engine::Entity> spawn_equipment_tooltip_preview_from_model(
+    engine::Commands& commands, engine::Assets<engine::Mesh>& meshes, engine::Assets<SceneMeshMaterial>& materials,
+    engine::Assets<engine::Image>& images, const LpqCatalog& catalog, std::string_view name, bool body_part,
+    std::span<const std::uint8_t> model_bytes, std::string_view texture_stem, glm::vec3 translation) {
+    const auto model = yeln_thing::decoder::decode_thing_mesh(model_bytes);
     if (!model) return std::nullopt;
-    const auto tree = yeln_thing::node_tree::decode_thing_node_tree(*bytes);
+    const auto tree = yeln_thing::node_tree::decode_thing_node_tree(model_bytes);
     const DecodedThingNodeTree* tree_ptr = tree ? &*tree : nullptr;
 
     const std::optional<HandFold> fold = name.starts_with("M_HAND") ? hand_fold(*model) : std::nullopt;
@@ -131,8 +139,8 @@ std::optional<engine::Entity> spawn_equipment_tooltip_preview(
     glm::vec3 lo(inf), hi(-inf);
     for (const auto& submesh : model->submeshes) {
         const glm::vec3 t =
-            model_path.body_part ? glm::vec3(0.0f) : equipment_node_translation(tree_ptr, submesh.name);
-        points.push_back(transformed_points(submesh, t, fold, model_path.body_part));
+            body_part ? glm::vec3(0.0f) : equipment_node_translation(tree_ptr, submesh.name);
+        points.push_back(transformed_points(submesh, t, fold, body_part));
         if (is_equipment_shadow_helper(submesh.name)) continue;
         for (const glm::vec3& p : points.back()) {
             lo = glm::min(lo, p);
@@ -145,15 +153,15 @@ std::optional<engine::Entity> spawn_equipment_tooltip_preview(
     const glm::vec3 centre = (lo + hi) / 2.0f;
     const glm::vec3 size = hi - lo;
     const float scale =
-        model_path.body_part
+        body_part
             ? std::min(BODY_FIT_WIDTH / std::max(size.x, MIN_EXTENT), BODY_FIT_HEIGHT / std::max(size.y, MIN_EXTENT))
             : ITEM_FIT / std::max({size.x, size.y, size.z, MIN_EXTENT});
     engine::Transform root_transform;
     root_transform.translation = translation;
-    root_transform.rotation = tooltip_rotation(name, model_path.body_part);
+    root_transform.rotation = tooltip_rotation(name, body_part);
     root_transform.scale = glm::vec3(scale);
     const engine::Entity root = commands
-                                    .spawn(engine::Name{"tooltip_equipment_" + name}, root_transform,
+                                    .spawn(engine::Name{"tooltip_equipment_" + std::string(name)}, root_transform,
                                            engine::Visibility::Inherited, engine::InheritedVisibility{})
                                     .id();
 
@@ -166,7 +174,7 @@ std::optional<engine::Entity> spawn_equipment_tooltip_preview(
         // The uvs as stored; positions and normals as placed for the preview.
         engine::Mesh mesh = submesh_vertices(submesh);
         mesh.insert_positions(positions);
-        mesh.insert_normals(portrait_capture::preview_normals(submesh.normals, model_path.body_part));
+        mesh.insert_normals(portrait_capture::preview_normals(submesh.normals, body_part));
         mesh.set_indices(std::vector<std::uint32_t>(submesh.indices.begin(), submesh.indices.end()));
 
         auto texture = resolve_equipment_texture(catalog, name, texture_stem, images);

@@ -3,7 +3,9 @@
 // model found by stem, centred, fitted to the tooltip's viewing box, turned
 // to a presentable angle by item kind and spawned away from the world.
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,5 +41,12 @@ std::optional<engine::Entity> spawn_equipment_tooltip_preview(
     engine::Commands& commands, engine::Assets<engine::Mesh>& meshes, engine::Assets<SceneMeshMaterial>& materials,
     engine::Assets<engine::Image>& images, const LpqCatalog& catalog, std::string_view model_stem,
     std::string_view texture_stem, glm::vec3 translation);
+
+// The same from the model file's bytes already read; `name` is the
+// upper-cased stem.
+std::optional<engine::Entity> spawn_equipment_tooltip_preview_from_model(
+    engine::Commands& commands, engine::Assets<engine::Mesh>& meshes, engine::Assets<SceneMeshMaterial>& materials,
+    engine::Assets<engine::Image>& images, const LpqCatalog& catalog, std::string_view name, bool body_part,
+    std::span<const std::uint8_t> model_bytes, std::string_view texture_stem, glm::vec3 translation);
 
 }  // namespace yeln_client::equipment

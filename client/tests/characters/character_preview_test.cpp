@@ -330,3 +330,21 @@ TEST(PreviewRules, EquipmentReplacesRecipePartsOnlyWhenItsStemsAreThere) {
     EXPECT_EQ(recipe.hair_stem, h);
     EXPECT_EQ(recipe.hair_texture_stem, ht);
 }
+
+TEST(CharacterBuilder, AParentListedAfterItsChildIsStillTheIdentityWhenTheChildIsPlaced) {
+    // Reading order: A, its children Bip01_Head and Z, then Z's child, a
+    // second "A". The head's parent name finds that later "A" (the later of a
+    // name wins), placed after the head: the head's bind matrix is its own
+    // local one, not lifted by Z's 10 units.
+    TreeNode z = tree_node("Z", {tree_node("A")});
+    z.with_words(0.0f, 10.0f, 0.0f);
+    auto files = base_files();
+    files[SKELETON_PATH] = atf_node_tree_file({tree_node("A", {tree_node("Bip01_Head").with_words(0.0f, 0.5f, 0.0f), z})});
+    const auto fixture = yeln_client_test::catalog_of(files);
+    Stage stage;
+    const auto root = stage.spawn(fixture.catalog, body_only_recipe());
+    ASSERT_TRUE(root);
+    const auto* plate = stage.world.get<yeln_client::dfm_nameplate_ui::CharacterNameplateAnchor>(*root);
+    ASSERT_TRUE(plate);
+    EXPECT_NEAR(plate->offset.y, 0.5f + 1.65f, 1e-5f);
+}
