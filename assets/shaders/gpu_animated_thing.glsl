@@ -1,6 +1,7 @@
 // Skinned legacy models. One source for both stages: the vertex stage is
 // compiled with GPU_ANIMATED_THING_VERTEX defined.
 #import engine::view
+#import yeln::scene_point_light
 
 layout(std140, binding = BINDING(1, 0)) uniform GpuMaterialUniform {
     vec4 base_color;
@@ -94,6 +95,11 @@ void main() {
 #else
 
 layout(binding = BINDING(1, 1)) uniform sampler2D color_texture;
+layout(binding = BINDING(1, 4)) uniform sampler2D point_light_ambient_texture;
+layout(binding = BINDING(1, 6)) uniform sampler2D point_light_attenuation_spot_texture;
+layout(binding = BINDING(1, 8)) uniform sampler2D point_light_color_falloff_texture;
+layout(binding = BINDING(1, 10)) uniform sampler2D point_light_direction_spot_texture;
+layout(binding = BINDING(1, 12)) uniform sampler2D point_light_position_range_texture;
 
 layout(location = 0) in vec3 v_world_position;
 layout(location = 1) in vec3 v_world_normal;
@@ -116,7 +122,12 @@ void main() {
     vec3 lighting = vec3(1.0);
     if (material.unlit <= 0.5) {
         float lambert = max(dot(n, l), 0.0);
-        lighting = clamp(material.ambient + material.diffuse * lambert, 0.0, 1.0);
+        // The scene's local lights; a zero grid (no scene lights) adds nothing.
+        vec3 points = scene_point_lighting(
+            point_light_ambient_texture, point_light_attenuation_spot_texture, point_light_color_falloff_texture,
+            point_light_direction_spot_texture, point_light_position_range_texture, material.scene_point_light_grid,
+            material.scene_world_min, material.scene_world_size, v_world_position, n, false);
+        lighting = clamp(material.ambient + material.diffuse * lambert + points, 0.0, 1.0);
     }
     vec3 rgb = material.unlit > 1.5 ? material.base_color.rgb : texel.rgb * material.base_color.rgb * lighting;
     rgb = apply_scene_fog(rgb, v_world_position);

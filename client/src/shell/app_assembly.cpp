@@ -16,7 +16,11 @@
 #include "engine/text/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui.hpp"
+#include "characters/character_preview.hpp"
+#include "characters/equipment.hpp"
 #include "forms/dfm_loader.hpp"
+#include "hud/auth_scene.hpp"
+#include "inventory/equipped_items.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_lighting.hpp"
@@ -29,6 +33,13 @@
 #include "scene/terrain_water.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
+#include "session/character_flow.hpp"
+#include "scene/gpu_animated_thing_material.hpp"
+#include "world_objects/anim_validation.hpp"
+#include "world_objects/gpu_pose_palette.hpp"
+#include "world_objects/runtime_thing_asset.hpp"
+#include "world_objects/thing_animation_system.hpp"
+#include "world_objects/thing_gpu_animation_system.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/plugin.hpp"
@@ -118,6 +129,9 @@ void assemble(engine::App& app, Assembly assembly) {
     app.add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
     // Then the material plugins to the radar map material, the runtime
     // animated-thing asset type, and the game data.
+    app.add_plugins(engine::MaterialPlugin<gpu_animated_thing_material::GpuAnimatedThingMaterial>{},
+                    gpu_pose_palette::GpuPosePalettePlugin{});
+    app.init_asset<runtime_thing_asset::RuntimeAnimatedThingAsset>();
     app.insert_resource(std::move(assembly.catalog));
     app.add_plugins(vegetation::plugin);
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
@@ -137,12 +151,36 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<scene_state::ScenePickerState>();
     app.init_resource<scene_state::PendingSceneLoad>();
     app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+    app.init_resource<auth_scene::AuthCameraPlayback>();
+    app.init_resource<auth_scene::AuthCreateViewState>();
+    app.insert_resource_if_absent(anim_validation::validation_settings_from_env());
+    // The create screen's view follows the camera path and the mouse.
+    app.add_systems(engine::Update, character_preview::sync_create_view_from_camera_playback,
+                    character_preview::tick_create_view_mouse_orbit);
     // The base scene: its materials, the terrain, water, sky and scene audio.
     app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
                     scene_audio::plugin);
     app.add_plugins(scene_visibility::plugin, scene_loader::plugin, scene_lighting::plugin);
+    // The animated world: node animation, the GPU poses and their check, and
+    // the equipment that follows the bones of this frame's poses.
+    app.add_systems(engine::Update,
+                    engine::system(thing_animation_system::tick_thing_animations_system)
+                        .after(pending_system("yeln_client::animated_thing_spawner::update_animated_thing_lods")));
+    app.add_systems(engine::Update, thing_gpu_animation_system::tick_thing_gpu_animations_system,
+                    anim_validation::validate_gpu_animations_system);
+    app.add_systems(engine::Update, engine::system(equipment::tick_equipment_bone_trackers)
+                                        .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
     // Plugins from scene portals to the realm invasion screen go here.
 
+    // Until the character flow and the equipment screens land, their state starts empty here.
+    app.init_resource<net::character_flow::CharacterSelectUiState>();
+    app.init_resource<net::character_flow::CharacterCreateState>();
+    app.init_resource<dfm_equip_ui::EquippedItemsState>();
+    app.init_resource<character_preview::CharacterPreviewState>();
+    app.add_systems(engine::Update,
+                    engine::system(character_preview::tick_character_preview)
+                        .before(pending_system(
+                            "yeln_client::character_create_interaction::tick_character_preview_orientation")));
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
     app.init_resource<hud::DfmHeroHudState>();
     app.add_systems(engine::Update,

@@ -19,6 +19,8 @@
 #include "engine/render/render.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"
+#include "../characters/preview_fixture.hpp"
+#include "characters/equipment.hpp"
 #include "forms/dfm_loader.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_loader.hpp"
@@ -312,6 +314,57 @@ TEST_F(AssembledApp, StartupChainRunsInItsDeclaredOrder) {
     for (const char* name : {"yeln_client::sync_audio_settings_from_options", "yeln_client::assign_hero_portrait_image",
                              "yeln_client::handle_net_events_system", "yeln_client::log_renderer_info"})
         EXPECT_GE(update->index_of(name), 0) << name;
+}
+
+TEST_F(AssembledApp, TheAnimatedWorldMovesBuiltCharactersAndTheirEquipment) {
+    const auto update = app.schedule_info(engine::Update);
+    ASSERT_TRUE(update) << update.error();
+    const auto at = [&](const char* name) { return update->index_of(name); };
+    for (const char* name : {"yeln_client::thing_animation_system::tick_thing_animations_system",
+                             "yeln_client::anim_validation::validate_gpu_animations_system",
+                             "yeln_client::character_preview::tick_character_preview",
+                             "yeln_client::character_preview::sync_create_view_from_camera_playback",
+                             "yeln_client::character_preview::tick_create_view_mouse_orbit"})
+        EXPECT_GE(at(name), 0) << name;
+    EXPECT_LT(at("yeln_client::thing_gpu_animation_system::tick_thing_gpu_animations_system"),
+              at("yeln_client::equipment::tick_equipment_bone_trackers"));
+
+    // A character whose idle holds its root bone 3 up, wearing a helmet.
+    using namespace preview_fixture;
+    auto files = base_files();
+    ActFile idle;
+    idle.nodes.push_back(act_node("Bip01").position_key(0, 0, 3, 0).position_key(4800, 0, 3, 0));
+    files[clip_path("IDLE")] = act_file(idle);
+    files["MESH\\EQUIPMENT\\H10001.OBJ"] = box_model("h_top");
+    auto recipe = body_only_recipe();
+    recipe.helmet_stem = "H10001";
+    const auto fixture = yeln_client_test::catalog_of(files);
+    auto& w = world();
+    engine::CommandQueue queue;
+    engine::Commands commands(w, queue);
+    const character_preview::AssetStores stores{
+        *w.get_resource_mut<engine::Assets<engine::Mesh>>(),
+        *w.get_resource_mut<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>(),
+        *w.get_resource_mut<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>>(),
+        *w.get_resource_mut<engine::Assets<engine::Image>>()};
+    const auto root = character_preview::spawn_character_from_recipe_with_equipment(
+        commands, stores, fixture.catalog, recipe, {.scale = 1.0f},
+        &*w.get_resource_mut<engine::Assets<scene_mesh_material::SceneMeshMaterial>>());
+    queue.apply(w);
+    ASSERT_TRUE(root);
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(app.update());
+
+    const auto& pose = w.get<runtime_thing_asset::AnimatedThingPose>(*root)->node_world_matrices;
+    ASSERT_FALSE(pose.empty());
+    EXPECT_NE(pose[0], glm::mat4(1.0f));  // the clip moved the root bone
+    engine::Entity piece;
+    for (engine::Entity e : w.children(*root))
+        if (w.get<equipment::EquipmentBoneTracker>(e)) piece = e;
+    const auto* tracker = w.get<equipment::EquipmentBoneTracker>(piece);
+    ASSERT_TRUE(tracker);
+    const glm::vec3 expected = glm::vec3((pose[tracker->bone_index] * tracker->offset)[3]);
+    expect_near(w.get<engine::Transform>(piece)->translation, expected);
+    EXPECT_GT(expected.y, 2.0f);
 }
 
 TEST(OffscreenClient, SampleGameDirectoryOpensATitledWindowThatRunsUntilClosed) {
