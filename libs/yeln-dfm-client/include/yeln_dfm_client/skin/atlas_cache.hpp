@@ -83,7 +83,7 @@ class DfmAtlasCache {
                                                      std::uint32_t target_height);
     // Needs the texture's pixels from an earlier load; reads no file.
     std::optional<ImageHandle> load_runtime_nine_slice(std::string_view path,
-                                                       const nine_slice_compositor::NineSliceSpec& spec,
+                                                       const nine_slice_compositor::NineSliceSpec& slices,
                                                        ImageStore& images);
 
     std::size_t entry_count() const { return handles_.size(); }
