@@ -266,3 +266,60 @@ TEST(SyntheticControls, TrackBarFromTexturesOrPlainColours) {
     EXPECT_EQ(knob.left, engine::percent(100));
     EXPECT_EQ(knob.border_radius, engine::BorderRadius::all(engine::percent(50)));
 }
+
+TEST(SyntheticControls, OptionsFormGetsTheNoticeAndPerformanceControls) {
+    const std::string form_text =
+        "object FormOptionPlus: TFORM\n"
+        "  object Video: GUIPANEL\n    ComponentId = 200\n    Tag = 0\n  end\n"
+        "  object Perf: GUIPANEL\n    ComponentId = 200\n    Tag = 5\n"
+        "    object Inner: GUIPANEL\n    end\n  end\n"
+        "  object NoTag: GUIPANEL\n    ComponentId = 200\n  end\n"
+        "end\n";
+    const auto spawn = [&](SkinWorld& s, std::string_view path) {
+        auto document = yeln_dfm::parse_dfm_document(path, form_text);
+        engine::CommandQueue queue;
+        engine::Commands commands(s.world, queue);
+        const auto root = renderer::spawn_form(commands, *document, true, s.context());
+        queue.apply(s.world);
+        std::map<std::string, engine::Entity> controls;
+        for (engine::Entity e : s.world.descendants(root))
+            if (const auto* c = s.world.get<DfmControl>(e)) controls[c->name] = e;
+        return controls;
+    };
+    SkinWorld s({{"INTERFACE\\GCGENERAL\\GCCHECK.DDS", rgba_dds(22, 66, coordinates(22, 66))}});
+    auto controls = spawn(s, "interface\\formoptionplus.dfm");
+
+    const auto warning = controls.at("WindowModeRestartWarning");
+    EXPECT_EQ(s.world.parent(warning), controls.at("Video"));
+    EXPECT_EQ(s.world.get<DfmControl>(warning)->component_id, 9053u);
+    const auto notice = s.children(warning);
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_EQ(s.world.get<DfmCaption>(notice[0])->color, pack_caption_color(255, 70, 70, 255));
+
+    // After the host's own objects, in their order.
+    const auto perf = s.children(controls.at("Perf"));
+    const std::vector<std::string> order = {"Inner", "ShowFpsCheckbox", "ShowFpsLabel", "FpsCapLabel",
+                                            "FpsCapComboBox"};
+    ASSERT_EQ(perf.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(s.world.get<DfmControl>(perf[i])->name, order[i]);
+    const auto box = s.children(controls.at("ShowFpsCheckbox"));
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(s.world.get<DfmSkinPaint>(box[0])->frames, (FixedImageFrames{3, false}));
+    EXPECT_EQ(s.world.get<DfmSkinPaint>(box[0])->grid, FixedImageGrid::CheckBox);
+    EXPECT_EQ(s.image(box[0]).rect, rect(0, 0, 22, 22));
+    EXPECT_TRUE(s.world.get<DfmButton>(controls.at("ShowFpsCheckbox"))->allow_all_up);
+    const auto list_text = s.children(controls.at("FpsCapComboBox"));
+    ASSERT_EQ(list_text.size(), 1u);
+    EXPECT_EQ(s.world.get<engine::Text>(list_text[0])->text, "30 FPS");
+    EXPECT_TRUE(s.children(controls.at("NoTag")).empty());
+
+    // Without the check texture the options form works without them; another
+    // form never gets them.
+    SkinWorld bare({});
+    auto without = spawn(bare, "INTERFACE\\FORMOPTIONPLUS.DFM");
+    EXPECT_FALSE(without.contains("ShowFpsCheckbox"));
+    EXPECT_TRUE(without.contains("WindowModeRestartWarning"));
+    auto other = spawn(s, "INTERFACE\\FORMOPTION.DFM");
+    EXPECT_FALSE(other.contains("WindowModeRestartWarning"));
+    EXPECT_FALSE(other.contains("ShowFpsCheckbox"));
+}
