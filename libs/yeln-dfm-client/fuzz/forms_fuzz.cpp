@@ -1,6 +1,7 @@
 // The form layer's readers of outside bytes: the first byte chooses the
 // layout preferences file or a form file spawned into a world (as the options
-// form when it is 3 modulo 4), over a few small skin textures.
+// form when it is 3 modulo 4), over a few small skin textures, and read for
+// its captions as decoration reads it.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "engine/ecs/commands.hpp"
 #include "yeln_dfm/parser.hpp"
+#include "yeln_dfm_client/controller/form_decoration.hpp"
 #include "yeln_dfm_client/form/layout_preferences.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 #include "yeln_fixture/dds.hpp"
@@ -73,5 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  .skin = &table,
                                                  .bundle = &bundle});
     queue.apply(world);
+
+    // What decoration reads of the same file.
+    namespace decoration = yeln_dfm_client::controller::form_decoration;
+    decoration::NameCaptions names;
+    decoration::collect_labels_recursive(document->root, "FORMHEROSELECT.DFM", bundle, names);
+    if (const auto color = decoration::dotted_numeric_property(document->root, "Font.Color"))
+        (void)decoration::caption_color_from_form_color(*color);
     return 0;
 }

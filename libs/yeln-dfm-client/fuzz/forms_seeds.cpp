@@ -27,6 +27,10 @@ std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
              "object F: T\n  Width = 4e9\n  Height = 3\n  BkImage9(\"GCFORM.DDS\", 2, 2, 1e9, 4, -1, 3, 1, 1)\n"
              "  object H: GUIPANEL\n    Width = 5\n    BkImageHorz(\"interface/gcform.dds\", 0, 0, 9, 9, 2, 40)\n"
              "  end\n  object B: GUIBUTTON\n    BkImage(\"GCFORM.DDS\", 11, 11, 1e30, 0)\n  end\nend\n"),
+        seed(1,
+             "object F: TFORM\n  Font.Color = 1e300\n  font.color=-7\n  Font.Color\n  =\n"
+             "  object L: GUILABEL\n    Caption = \"A\"\n    Font.Color = (1, 2)\n    ComponentID = 2113\n"
+             "    Tag = 1\n  end\nend\n"),
         seed(3,
              "object FormOptionPlus: TFORM\n  object W: GUIPANEL\n    ComponentId = 200\n    Tag = 0\n  end\n"
              "  object P: GUIPANEL\n    ComponentId = 200\n    Tag = 5\n  end\n"
