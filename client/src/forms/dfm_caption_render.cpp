@@ -5,6 +5,7 @@
 
 #include "diagnostics/system_probe.hpp"
 #include "engine/core/num.hpp"
+#include "yeln_dfm_client/skin/atlas_cache.hpp"
 
 namespace yeln_client::dfm_caption_render {
 
@@ -26,7 +27,8 @@ std::int64_t rounded(float v) {
 }
 
 std::uint32_t side(std::int64_t v) {
-    return engine::saturating_int_cast<std::uint32_t>(std::max<std::int64_t>(v, 1));
+    return static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(v, 1, yeln_dfm_client::skin::atlas_cache::MAX_RUNTIME_IMAGE_SIDE));
 }
 
 bool is_px(const engine::Val& v) {

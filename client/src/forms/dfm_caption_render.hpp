@@ -46,7 +46,8 @@ struct DfmCaptionRender {
     std::uint8_t variant = 0;
 };
 
-// Logical pixels, each at least 1.
+// Logical pixels, each at least 1 and at most the largest picture made at
+// run time.
 struct HostSize {
     std::uint32_t width = 1;
     std::uint32_t height = 1;

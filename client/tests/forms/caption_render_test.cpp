@@ -60,6 +60,8 @@ TEST(CaptionRender, HostSizeFromOwnLayoutOrParent) {
         {&auto_node, laid_out(30, 12), HostSize{300, 40}, {30, 12}},
         {&pixels, laid_out(0, 0), HostSize{300, 40}, {45, 40}},
         {&pixels, laid_out(0, 0), std::nullopt, {45, 20}},
+        // A hostile form size is not rasterised at its full size.
+        {&auto_node, laid_out(1e9f, 5e6f), std::nullopt, {4096, 4096}},
     };
     for (const auto& c : cases) EXPECT_EQ(resolve_caption_host_size(*c.node, c.computed, c.parent), c.expected);
 

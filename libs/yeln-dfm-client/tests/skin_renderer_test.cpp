@@ -159,6 +159,11 @@ TEST(SkinPainting, NineSliceSizesAndSkinTableRectangles) {
     EXPECT_EQ(plain.width, 50u);
     EXPECT_EQ(plain.height, 20u);
 
+    const engine::Image huge = composed(s.paint(parse_node("  Width = 1000000000\n  Height = 3\n"
+                                                           "  BkImage9(\"frame.dds\", 0, 0, 2, 2, 2, 2, 2, 2)\n")));
+    EXPECT_EQ(huge.width, 4096u);
+    EXPECT_EQ(huge.height, 3u);
+
     // Eight rectangles are not a set: the numbers of the command cut the frame.
     s.skin_table["FRAME"] = std::vector<yeln_dfm::DfmSkinRect>(8, {5, 5, 1, 1});
     EXPECT_EQ(composed(s.paint(node)).data, plain.data);

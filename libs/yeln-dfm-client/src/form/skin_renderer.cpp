@@ -19,10 +19,6 @@ using namespace yeln_dfm_client::widget;
 namespace frames = yeln_dfm_client::skin::fixed_image;
 namespace compositor = yeln_dfm_client::skin::nine_slice_compositor;
 
-// Real forms are at most a screen wide; a larger frame is composed at this
-// side and stretched, so a hostile Width cannot ask for gigabytes.
-constexpr std::uint32_t MAX_NINE_SLICE_SIDE = 4096;
-
 // The command when it has enough arguments and names its texture first.
 struct SkinCommand {
     std::string_view texture;
@@ -81,7 +77,7 @@ std::optional<StateFrame> state_frame(const DfmSpawnContext& context, std::strin
 }
 
 std::uint32_t canvas_side(float v) {
-    return std::min(engine::saturating_cast<std::uint32_t>(v), MAX_NINE_SLICE_SIDE);
+    return std::min(engine::saturating_cast<std::uint32_t>(v), skin::atlas_cache::MAX_RUNTIME_IMAGE_SIDE);
 }
 
 }  // namespace
