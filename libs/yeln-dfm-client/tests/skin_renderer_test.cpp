@@ -328,3 +328,31 @@ TEST(SyntheticControls, OptionsFormGetsTheNoticeAndPerformanceControls) {
     EXPECT_FALSE(other.contains("WindowModeRestartWarning"));
     EXPECT_FALSE(other.contains("ShowFpsCheckbox"));
 }
+
+TEST(SyntheticControls, SpawnedTrackBarsPlaceTheirThumbAndRootsGetTheirSkin) {
+    SkinWorld s({{"INTERFACE\\FRAME.DDS", rgba_dds(6, 6, coordinates(6, 6))}});
+    auto document = yeln_dfm::parse_dfm_document(
+        "INTERFACE\\FORMTRACK.DFM",
+        "object FormTrack: TFORM\n  Width = 40\n  Height = 30\n  BkImage9(\"FRAME.DDS\", 0, 0, 2, 2, 2, 2, 2, 2)\n"
+        "  object Half: GUITRACKBAR\n    Min = 10\n    Max = 20\n    Position = 15\n  end\n"
+        "  object Flat: GUITRACKBAR\n    Min = 5\n    Max = 5\n    Position = 9\n  end\n"
+        "  object Over: GUITRACKBAR\n    Position = 250\n  end\n"
+        "end\n");
+    engine::CommandQueue queue;
+    engine::Commands commands(s.world, queue);
+    const auto root = renderer::spawn_form(commands, *document, true, s.context());
+    queue.apply(s.world);
+
+    const auto root_children = s.children(root);
+    ASSERT_FALSE(root_children.empty());
+    const auto* frame = s.world.get<engine::ImageNode>(root_children[0]);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(s.images.get(frame->image)->width, 40u);
+
+    std::map<std::string, float> thumb_at;
+    for (engine::Entity e : s.world.descendants(root)) {
+        if (!s.world.get<DfmTrackBarThumb>(e)) continue;
+        thumb_at[s.world.get<DfmControl>(*s.world.parent(e))->name] = s.node(e).left.value;
+    }
+    EXPECT_EQ(thumb_at, (std::map<std::string, float>{{"Half", 50}, {"Flat", 0}, {"Over", 100}}));
+}
