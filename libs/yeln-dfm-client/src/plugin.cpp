@@ -2,6 +2,7 @@
 
 #include "engine/app/schedule.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
+#include "yeln_dfm_client/controller/form_decoration.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
@@ -46,6 +47,12 @@ void DfmClientPlugin::build(engine::App& app) {
 
     app.add_systems(engine::Update, placement::apply_initial_form_placement);
     app.add_systems(engine::Update, placement::reposition_forms_on_resize);
+    // One after the other, so two of them decorating a new form in one frame
+    // find each other's caption nodes instead of spawning a second one.
+    namespace form_decoration = controller::form_decoration;
+    app.add_systems(engine::Update,
+                    engine::chain(form_decoration::tick_form_decoration, form_decoration::tick_form_labels_on_open,
+                                  form_decoration::tick_form_labels_on_language_change));
 }
 
 }  // namespace yeln_dfm_client::plugin
