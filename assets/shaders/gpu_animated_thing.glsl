@@ -1,6 +1,7 @@
 // Skinned legacy models. One source for both stages: the vertex stage is
 // compiled with GPU_ANIMATED_THING_VERTEX defined.
 #import engine::view
+#import yeln::scene_material_lighting
 
 layout(std140, binding = BINDING(1, 0)) uniform GpuMaterialUniform {
     vec4 base_color;
@@ -8,16 +9,7 @@ layout(std140, binding = BINDING(1, 0)) uniform GpuMaterialUniform {
     vec4 fog_params;  // x fog on, y start, z end, w alpha cutoff
     vec4 uv_transform_row0;
     vec4 uv_transform_row1;
-    vec3 ambient;
-    float unlit;
-    vec3 diffuse;
-    float diffuse_pad;
-    vec3 light_dir;
-    float light_dir_pad;
-    float scene_world_min;
-    float scene_world_size;
-    vec2 scene_pad;
-    vec4 scene_point_light_grid;
+    SceneMaterialLighting lighting;
 } material;
 
 vec3 safe_normalize(vec3 v, vec3 fallback) {
@@ -111,14 +103,14 @@ vec3 apply_scene_fog(vec3 rgb, vec3 world_position) {
 void main() {
     vec4 texel = texture(color_texture, v_uv);
     if (texel.a < material.fog_params.w) discard;
-    vec3 l = safe_normalize(-material.light_dir, vec3(0.0, 1.0, 0.0));
+    vec3 l = safe_normalize(-material.lighting.light_dir, vec3(0.0, 1.0, 0.0));
     vec3 n = safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
     vec3 lighting = vec3(1.0);
-    if (material.unlit <= 0.5) {
+    if (material.lighting.unlit <= 0.5) {
         float lambert = max(dot(n, l), 0.0);
-        lighting = clamp(material.ambient + material.diffuse * lambert, 0.0, 1.0);
+        lighting = clamp(material.lighting.ambient + material.lighting.diffuse * lambert, 0.0, 1.0);
     }
-    vec3 rgb = material.unlit > 1.5 ? material.base_color.rgb : texel.rgb * material.base_color.rgb * lighting;
+    vec3 rgb = material.lighting.unlit > 1.5 ? material.base_color.rgb : texel.rgb * material.base_color.rgb * lighting;
     rgb = apply_scene_fog(rgb, v_world_position);
     float alpha = material.fog_params.w > 0.0 ? 1.0 : texel.a * material.base_color.a;
     frag = vec4(rgb, alpha);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "scene/animated_thing_shader_file.hpp"
+#include "scene/base_scene_shaders.hpp"
 
 namespace yeln_client::gpu_animated_thing_material {
 
@@ -34,7 +35,10 @@ engine::MaterialInfo GpuAnimatedThingMaterial::info() {
     i.vertex_module = VERTEX_MODULE;
     i.fragment_module = FRAGMENT_MODULE;
     const std::string source = gpu_animated_thing_shader_source();
-    i.modules = {{VERTEX_MODULE, "#define GPU_ANIMATED_THING_VERTEX\n" + source}, {FRAGMENT_MODULE, source}};
+    i.modules = {{VERTEX_MODULE, "#define GPU_ANIMATED_THING_VERTEX\n" + source},
+                 {FRAGMENT_MODULE, source},
+                 {std::string(base_scene_shaders::LIGHTING_MODULE),
+                  base_scene_shaders::shader_source("scene_material_lighting.glsl")}};
     const auto all = engine::gpu::ShaderStages::VertexFragment;
     i.bindings = {MaterialBinding::uniform(0, sizeof(GpuMaterialUniform)),
                   MaterialBinding::texture(1),
