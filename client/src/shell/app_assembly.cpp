@@ -22,6 +22,9 @@
 #include "scene/terrain_water.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
+#include "statics/static_thing_spawner.hpp"
+#include "statics/thing_billboard.hpp"
+#include "statics/tree_spawner.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/plugin.hpp"
@@ -133,6 +136,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
                     scene_audio::plugin);
     app.add_plugins(scene_visibility::plugin, scene_loader::plugin, scene_lighting::plugin);
+    // Static scenery and trees: the loader's two spawning stages, the tree
+    // material, the card turning and the legion station refresh.
+    app.add_plugins(tree_spawner::plugin, static_thing_spawner::plugin);
+    app.add_systems(engine::Update, thing_billboard::tick_thing_billboards);
     // Plugins from scene portals to the realm invasion screen go here.
 
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
