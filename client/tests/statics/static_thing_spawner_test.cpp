@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <engine/app/app.hpp>
 #include <engine/ecs/world.hpp>
+#include <engine/log/log.hpp>
 #include <engine/render/camera.hpp>
 #include <yeln_fixture/lio.hpp>
 #include <yeln_fixture/sce.hpp>
@@ -17,6 +19,8 @@
 
 #include "../catalog_fixture.hpp"
 #include "diagnostics/gm_mesh_editor.hpp"
+#include "scene/scene_loader.hpp"
+#include "scene/scene_state.hpp"
 #include "statics/static_thing_spawner.hpp"
 
 namespace {
@@ -449,6 +453,92 @@ TEST(MeshAttachedLights, NamesSpecsAndCardTurning) {
     const auto back = light_card_rotation({-1, 0, 0}, {0, 0, 0}, {10, 0, 0});
     ASSERT_TRUE(back);
     EXPECT_NEAR((*back * glm::vec3(-1, 0, 0)).x, 1.0f, 1e-5f);
+}
+
+struct Warnings : engine::log::Layer {
+    std::vector<std::string> lines;
+    void on_record(const engine::log::Record& r) override {
+        if (r.level == engine::log::Level::Warn) lines.push_back(r.message);
+    }
+};
+
+TEST(LegionStationRefresh, RebuildsOnlyTheStationOncePerChangeAndRetriesAFailedRead) {
+    Files files;
+    files["MESH\\BUILDING\\M_BOX.OBJ"] = model({"m_box"});
+    files["MAP\\30400.SCE"] = scene({{1, 0, 0, "m_box"}}, {at(1, 100, 100)});
+    auto catalog = yeln_client_test::catalog_of(files);
+    engine::App app;
+    auto& w = app.world();
+    scene_state::DurizIrirCatalog game;
+    game.archives = std::make_shared<const yeln_archive::catalog::LpqCatalog>(std::move(catalog.catalog));
+    w.insert_resource(std::move(game));
+    w.init_resource<engine::Time<>>();
+    w.init_resource<engine::Assets<engine::Mesh>>();
+    w.init_resource<engine::Assets<SceneMeshMaterial>>();
+    w.init_resource<engine::Assets<engine::StandardMaterial>>();
+    w.init_resource<engine::Assets<engine::Image>>();
+    w.init_resource<LegionStationBuildingState>();
+    w.init_resource<LegionBuildingRefreshState>();
+    app.add_systems(engine::Update, refresh_legion_station_buildings);
+    scene_loader::SceneTerrain terrain;
+    terrain.terrain.heightmap.width = terrain.terrain.heightmap.height = 2;
+    terrain.terrain.heightmap.heights = {0, 0, 0, 0};
+    terrain.terrain.world_config = {SCALE, 0.0f, 256.0f, 256.0f};
+    const auto roots = [&] {
+        std::vector<engine::Entity> out;
+        if (const auto* roots = w.find_storage<StaticThingRoot>())
+            for (std::size_t slot = 0; slot < roots->slot_count(); ++slot) {
+                const engine::Entity e = roots->entity_at(slot);
+                if (w.is_alive(e) && w.has<StaticThingRoot>(e)) out.push_back(e);
+            }
+        return out;
+    };
+    const auto change = [&](std::uint64_t revision) {
+        w.get_resource_mut<LegionStationBuildingState>()->revision = revision;
+    };
+    const engine::Entity old_root = w.spawn(StaticThingRoot{});
+
+    // Without a scene nothing is recorded; another scene only records.
+    change(1);
+    app.update();
+    EXPECT_EQ(w.get_resource<LegionBuildingRefreshState>()->applied_revision, 0u);
+    terrain.scene_path = "MAP\\10300.SCE";
+    w.insert_resource(terrain);
+    app.update();
+    EXPECT_EQ(w.get_resource<LegionBuildingRefreshState>()->applied_revision, 1u);
+    EXPECT_EQ(roots(), std::vector<engine::Entity>{old_root});
+
+    // In the station two changes before a frame rebuild once.
+    terrain.scene_path = "MAP\\30400.SCE";
+    w.insert_resource(terrain);
+    w.get_resource_mut<LegionStationBuildingState>()->buildings = {{"m_box", 0, 60, 60, 0}};
+    change(2);
+    change(3);
+    app.update();
+    const auto rebuilt = roots();
+    ASSERT_EQ(rebuilt.size(), 1u);
+    EXPECT_NE(rebuilt[0], old_root);
+    EXPECT_EQ(w.get_resource<LegionBuildingRefreshState>()->applied_revision, 3u);
+    std::size_t placed = 0;
+    for (const engine::Entity e : w.children(rebuilt[0])) placed += w.has<StaticThingPlacement>(e);
+    EXPECT_EQ(placed, 2u);  // the scene's box and the runtime box; the defaults' models are absent
+
+    // A scene file that cannot be read: one warning, retried later, old statics kept.
+    auto warnings = std::make_shared<Warnings>();
+    const auto layer = engine::log::add_layer(warnings);
+    terrain.scene_path = "MAP2\\30400.SCE";
+    w.insert_resource(terrain);
+    change(4);
+    for (int frame = 0; frame < 5; ++frame) app.update();
+    w.get_resource_mut<engine::Time<>>()->advance_by(std::chrono::seconds(40));
+    for (int frame = 0; frame < 3; ++frame) app.update();
+    engine::log::remove_layer(layer);
+    EXPECT_EQ(std::count_if(warnings->lines.begin(), warnings->lines.end(),
+                            [](const std::string& l) { return l.find("Could not refresh Legion station buildings") !=
+                                                              std::string::npos; }),
+              1);
+    EXPECT_EQ(w.get_resource<LegionBuildingRefreshState>()->applied_revision, 3u);
+    EXPECT_EQ(roots(), rebuilt);
 }
 
 }  // namespace
