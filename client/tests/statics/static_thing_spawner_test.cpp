@@ -21,6 +21,7 @@
 #include "diagnostics/gm_mesh_editor.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"
+#include "../scene/scene_fixture.hpp"
 #include "statics/static_thing_spawner.hpp"
 
 namespace {
@@ -31,16 +32,7 @@ using yeln_fixture::SceObjectDefinitionSpec;
 using yeln_fixture::SceObjectPlacementSpec;
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
-        if (value)
-            ::setenv(name.c_str(), value, 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    ~ScopedEnv() { ::unsetenv(name.c_str()); }
-};
+using scene_fixture::ScopedEnv;
 
 constexpr float SCALE = 5.0f;  // SCE units per world unit; the frame is 0 .. 256
 

@@ -15,6 +15,7 @@
 #include "scene/durizirir_material.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/terrain_water.hpp"
+#include "../scene/scene_fixture.hpp"
 #include "statics/tree_spawner.hpp"
 #include "tree_fixtures.hpp"
 
@@ -24,16 +25,7 @@ using namespace yeln_client;
 using namespace yeln_client::tree_spawner;
 using durizirir_material::DurizIrirMaterial;
 
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
-        if (value)
-            ::setenv(name.c_str(), value, 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    ~ScopedEnv() { ::unsetenv(name.c_str()); }
-};
+using scene_fixture::ScopedEnv;
 
 yeln_sce::terrain_scene::TerrainSceneAssets flat_terrain(std::uint8_t stored = 50) {  // 50 is 10 units high
     yeln_sce::terrain_scene::TerrainSceneAssets t;
