@@ -10,7 +10,9 @@
 #include <vector>
 
 #include <yeln_fixture/archive.hpp>
+#include <yeln_fixture/lio.hpp>
 #include <yeln_fixture/sce.hpp>
+#include <yeln_fixture/thing.hpp>
 
 #include "scene/scene_state.hpp"
 
@@ -19,9 +21,35 @@ namespace {
 // The login scene, the default first scene and one more to pick from.
 constexpr const char* SCENES[] = {"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE"};
 
+// A flat scene with a row of sample huts (one with a lamp) around its centre.
 std::vector<std::uint8_t> flat_scene() {
     const std::vector<std::uint8_t> heights(16 * 16, 0);
-    return yeln_fixture::SceWriter().zeros(16).heightmap(heights).take();
+    const std::vector<yeln_fixture::SceObjectDefinitionSpec> definitions{{1, 0, 0, "m_sample01"},
+                                                                         {2, 0, 0, "m_sample02"}};
+    std::vector<yeln_fixture::SceObjectPlacementSpec> placed;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        yeln_fixture::SceObjectPlacementSpec p;
+        p.instance_id = i;
+        p.definition_id = i == 0 ? 2 : 1;
+        p.x = 5 * (256 - 118 - 4 * static_cast<std::int32_t>(i));  // SCE x runs opposite to world x
+        p.z = 5 * 124;
+        p.orientation = static_cast<std::int32_t>(i % 4);
+        placed.push_back(p);
+    }
+    return yeln_fixture::SceWriter().zeros(16).heightmap(heights).placements(definitions, placed).take();
+}
+
+// The sample huts: a textured box, and one with a lamp above it.
+void add_static_things(yeln_fixture::ArchiveBuilder& archive) {
+    yeln_fixture::AtmSection hut{"m_hut", yeln_fixture::box_geometry({-5, 0, -5}, {5, 8, 5})};
+    hut.region = yeln_fixture::material_region({}, {yeln_fixture::material_record("m_sample_wood")});
+    yeln_fixture::AtmSection lamp{"m_light01", yeln_fixture::box_geometry({-1, 9, -1}, {1, 11, 1})};
+    lamp.region = yeln_fixture::material_region({}, {yeln_fixture::material_record("m_sample_glow")});
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE01.OBJ", yeln_fixture::atm_file(hut, {}));
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE02.OBJ", yeln_fixture::atm_file(hut, {lamp}));
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE_WOOD.DDS", yeln_fixture::solid_rgba_dds(8, 8, {150, 110, 70, 255}));
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE_GLOW.DDS", yeln_fixture::solid_rgba_dds(8, 8, {255, 220, 140, 255}));
+    archive.add_file("LIGHTS\\LIGHT01.LIO", yeln_fixture::lio_file({}));
 }
 
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -52,6 +80,7 @@ int main(int argc, char** argv) {
     for (const auto& name : yeln_client::scene_state::game_archive_index_names()) archives[name];
     const auto scene = flat_scene();
     for (const char* path : SCENES) archives["map.bhl"].add_file(path, scene);
+    add_static_things(archives["map.bhl"]);
 
     for (const auto& [name, builder] : archives) {
         const auto pair = builder.build();
