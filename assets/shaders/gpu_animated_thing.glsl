@@ -1,7 +1,14 @@
 // Skinned legacy models. One source for both stages: the vertex stage is
 // compiled with GPU_ANIMATED_THING_VERTEX defined.
 #import engine::view
+// The grid textures sit at 4, 6, 8, 10 and 12; one-sided, as the scene meshes.
+#define POINT_LIGHT_AMBIENT_BINDING 4
+#define POINT_LIGHT_ATTENUATION_BINDING 6
+#define POINT_LIGHT_COLOR_BINDING 8
+#define POINT_LIGHT_DIRECTION_BINDING 10
+#define POINT_LIGHT_POSITION_BINDING 12
 #import yeln::scene_point_light
+#import yeln::scene_material_lighting
 
 layout(std140, binding = BINDING(1, 0)) uniform GpuMaterialUniform {
     vec4 base_color;
@@ -9,16 +16,7 @@ layout(std140, binding = BINDING(1, 0)) uniform GpuMaterialUniform {
     vec4 fog_params;  // x fog on, y start, z end, w alpha cutoff
     vec4 uv_transform_row0;
     vec4 uv_transform_row1;
-    vec3 ambient;
-    float unlit;
-    vec3 diffuse;
-    float diffuse_pad;
-    vec3 light_dir;
-    float light_dir_pad;
-    float scene_world_min;
-    float scene_world_size;
-    vec2 scene_pad;
-    vec4 scene_point_light_grid;
+    SceneMaterialLighting lighting;
 } material;
 
 vec3 safe_normalize(vec3 v, vec3 fallback) {
@@ -95,11 +93,6 @@ void main() {
 #else
 
 layout(binding = BINDING(1, 1)) uniform sampler2D color_texture;
-layout(binding = BINDING(1, 4)) uniform sampler2D point_light_ambient_texture;
-layout(binding = BINDING(1, 6)) uniform sampler2D point_light_attenuation_spot_texture;
-layout(binding = BINDING(1, 8)) uniform sampler2D point_light_color_falloff_texture;
-layout(binding = BINDING(1, 10)) uniform sampler2D point_light_direction_spot_texture;
-layout(binding = BINDING(1, 12)) uniform sampler2D point_light_position_range_texture;
 
 layout(location = 0) in vec3 v_world_position;
 layout(location = 1) in vec3 v_world_normal;
@@ -117,19 +110,18 @@ vec3 apply_scene_fog(vec3 rgb, vec3 world_position) {
 void main() {
     vec4 texel = texture(color_texture, v_uv);
     if (texel.a < material.fog_params.w) discard;
-    vec3 l = safe_normalize(-material.light_dir, vec3(0.0, 1.0, 0.0));
+    vec3 l = safe_normalize(-material.lighting.light_dir, vec3(0.0, 1.0, 0.0));
     vec3 n = safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
     vec3 lighting = vec3(1.0);
-    if (material.unlit <= 0.5) {
+    if (material.lighting.unlit <= 0.5) {
         float lambert = max(dot(n, l), 0.0);
         // The scene's local lights; a zero grid (no scene lights) adds nothing.
-        vec3 points = scene_point_lighting(
-            point_light_ambient_texture, point_light_attenuation_spot_texture, point_light_color_falloff_texture,
-            point_light_direction_spot_texture, point_light_position_range_texture, material.scene_point_light_grid,
-            material.scene_world_min, material.scene_world_size, v_world_position, n, false);
-        lighting = clamp(material.ambient + material.diffuse * lambert + points, 0.0, 1.0);
+        vec3 points = get_scene_point_lighting(v_world_position, n, material.lighting.scene_point_light_grid,
+                                               vec2(material.lighting.scene_world_min),
+                                               vec2(material.lighting.scene_world_size));
+        lighting = clamp(material.lighting.ambient + material.lighting.diffuse * lambert + points, 0.0, 1.0);
     }
-    vec3 rgb = material.unlit > 1.5 ? material.base_color.rgb : texel.rgb * material.base_color.rgb * lighting;
+    vec3 rgb = material.lighting.unlit > 1.5 ? material.base_color.rgb : texel.rgb * material.base_color.rgb * lighting;
     rgb = apply_scene_fog(rgb, v_world_position);
     float alpha = material.fog_params.w > 0.0 ? 1.0 : texel.a * material.base_color.a;
     frag = vec4(rgb, alpha);

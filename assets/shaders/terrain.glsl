@@ -3,6 +3,11 @@
 // lights it with ambient, one sun and the point-light grid, darkens it by the
 // baked shadow mask and applies linear fog. Opaque.
 #import engine::view
+#define POINT_LIGHT_AMBIENT_BINDING 17
+#define POINT_LIGHT_ATTENUATION_BINDING 19
+#define POINT_LIGHT_COLOR_BINDING 21
+#define POINT_LIGHT_DIRECTION_BINDING 23
+#define POINT_LIGHT_POSITION_BINDING 25
 #import yeln::scene_point_light
 #import yeln::scene_fog
 
@@ -34,11 +39,6 @@ layout(binding = BINDING(1, 9)) uniform sampler2D decal_layer_texture2;
 layout(binding = BINDING(1, 11)) uniform sampler2D slot_layout_texture;
 layout(binding = BINDING(1, 13)) uniform sampler2D variant_map_texture;
 layout(binding = BINDING(1, 15)) uniform sampler2D shadow_mask_texture;
-layout(binding = BINDING(1, 17)) uniform sampler2D scene_point_light_grid_ambient_texture;
-layout(binding = BINDING(1, 19)) uniform sampler2D scene_point_light_grid_attenuation_spot_texture;
-layout(binding = BINDING(1, 21)) uniform sampler2D scene_point_light_grid_color_falloff_texture;
-layout(binding = BINDING(1, 23)) uniform sampler2D scene_point_light_grid_direction_spot_texture;
-layout(binding = BINDING(1, 25)) uniform sampler2D scene_point_light_grid_position_range_texture;
 layout(binding = BINDING(1, 27)) uniform sampler2D cooked_dis_uv01_texture;
 layout(binding = BINDING(1, 29)) uniform sampler2D cooked_dis_uv23_texture;
 
@@ -119,14 +119,11 @@ void main() {
         }
     }
 
-    vec3 n = scene_safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
-    vec3 l = scene_safe_normalize(-settings.directional_light_direction.xyz, vec3(0.0, 1.0, 0.0));
+    vec3 n = point_light_safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
+    vec3 l = point_light_safe_normalize(-settings.directional_light_direction.xyz, vec3(0.0, 1.0, 0.0));
     float lambert = max(dot(n, l), 0.0);
-    vec3 points = scene_point_lighting(
-        scene_point_light_grid_ambient_texture, scene_point_light_grid_attenuation_spot_texture,
-        scene_point_light_grid_color_falloff_texture, scene_point_light_grid_direction_spot_texture,
-        scene_point_light_grid_position_range_texture, settings.scene_point_light_grid, settings.scene_world_min,
-        settings.scene_world_size, v_world_position, v_world_normal, false);
+    vec3 points = get_scene_point_lighting(v_world_position, v_world_normal, settings.scene_point_light_grid,
+                                           vec2(settings.scene_world_min), vec2(settings.scene_world_size));
     vec3 lighting = clamp(settings.ambient_light_color.rgb + settings.directional_light_color.rgb * lambert + points,
                           vec3(0.0), vec3(1.0));
     float shadow = mix(1.0 - settings.shadow_strength, 1.0, texture(shadow_mask_texture, scene_uv).a);

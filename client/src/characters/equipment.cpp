@@ -157,13 +157,13 @@ SceneMeshMaterial equipment_material(std::optional<engine::Handle<engine::Image>
     }
     m.uniform.fog_color = glm::vec4(0.0f);
     m.uniform.fog_params = glm::vec4(0.0f, 0.0f, 1.0f, 0.3f);
-    m.uniform.ambient = glm::vec3(97, 114, 130) / 255.0f;
-    m.uniform.unlit = 0.0f;
-    m.uniform.diffuse = glm::vec3(243, 217, 161) / 255.0f;
-    m.uniform.light_dir = glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f);
-    m.uniform.scene_world_min = 0.0f;
-    m.uniform.scene_world_size = 0.0f;
-    m.uniform.scene_point_light_grid = glm::vec4(0.0f);
+    m.uniform.lighting.ambient = glm::vec3(97, 114, 130) / 255.0f;
+    m.uniform.lighting.unlit = 0.0f;
+    m.uniform.lighting.diffuse = glm::vec3(243, 217, 161) / 255.0f;
+    m.uniform.lighting.light_dir = glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f);
+    m.uniform.lighting.scene_world_min = 0.0f;
+    m.uniform.lighting.scene_world_size = 0.0f;
+    m.uniform.lighting.scene_point_light_grid = glm::vec4(0.0f);
     m.alpha_mode = engine::AlphaMode::Mask;
     m.double_sided = true;
     return m;

@@ -13,8 +13,9 @@ std::string shader_source(std::string_view file) {
 
 std::vector<std::pair<std::string, std::string>> scene_modules(std::string_view own_module, std::string_view own_file) {
     return {
-        {std::string(POINT_LIGHT_MODULE), shader_source("base_scene_point_light.glsl")},
+        {std::string(POINT_LIGHT_MODULE), shader_source("scene_point_light.glsl")},
         {std::string(FOG_MODULE), shader_source("scene_fog.glsl")},
+        {std::string(LIGHTING_MODULE), shader_source("scene_material_lighting.glsl")},
         {std::string(own_module), shader_source(own_file)},
     };
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The base scene materials' GLSL modules (terrain, water, scene mesh),
 // compiled into the program from assets/shaders/ and looked up by file name.
-// They still carry their own point-light function beside the shared registry's.
+// The point-light module is the registry's own file, so every scene material
+// lights by one function.
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace yeln_client::base_scene_shaders {
 
 inline constexpr std::string_view POINT_LIGHT_MODULE = "yeln::scene_point_light";
 inline constexpr std::string_view FOG_MODULE = "yeln::scene_fog";
+inline constexpr std::string_view LIGHTING_MODULE = "yeln::scene_material_lighting";
 
 // The text of an embedded shader file; stops the program when it is missing
 // (the files are fixed at build time).

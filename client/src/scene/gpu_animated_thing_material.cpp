@@ -35,9 +35,11 @@ engine::MaterialInfo GpuAnimatedThingMaterial::info() {
     i.vertex_module = VERTEX_MODULE;
     i.fragment_module = FRAGMENT_MODULE;
     const std::string source = gpu_animated_thing_shader_source();
-    // The point-light grid function is the one the scene meshes light with.
+    // The point-light grid and the lighting block are the ones the scene meshes use.
     i.modules = {{std::string(base_scene_shaders::POINT_LIGHT_MODULE),
-                  base_scene_shaders::shader_source("base_scene_point_light.glsl")},
+                  base_scene_shaders::shader_source("scene_point_light.glsl")},
+                 {std::string(base_scene_shaders::LIGHTING_MODULE),
+                  base_scene_shaders::shader_source("scene_material_lighting.glsl")},
                  {VERTEX_MODULE, "#define GPU_ANIMATED_THING_VERTEX\n" + source},
                  {FRAGMENT_MODULE, source}};
     const auto all = engine::gpu::ShaderStages::VertexFragment;

@@ -19,6 +19,8 @@
 #include <engine/render/mesh.hpp>
 #include <yeln_sce/scene_global_light.hpp>
 
+#include "scene/scene_material_lighting.hpp"
+
 namespace yeln_client::gpu_animated_thing_material {
 
 inline constexpr std::size_t PALETTE_MATRICES = 192;
@@ -38,30 +40,15 @@ struct GpuMaterialUniform {
     glm::vec4 fog_params{0.0f};  // x fog on (>= 0.5), y start, z end, w alpha cutoff
     glm::vec4 uv_transform_row0{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec4 uv_transform_row1{0.0f, 1.0f, 0.0f, 0.0f};
-    glm::vec3 ambient{0.0f};
-    float unlit = 0.0f;  // <= 0.5 lit, > 0.5 unlit, > 1.5 flat silhouette
-    glm::vec3 diffuse{0.0f};
-    float diffuse_pad = 0.0f;
-    glm::vec3 light_dir{0.0f, -1.0f, 0.0f};  // where the sun's light travels
-    float light_dir_pad = 0.0f;
-    float scene_world_min = 0.0f;
-    float scene_world_size = 0.0f;
-    float pad0 = 0.0f;
-    float pad1 = 0.0f;
-    glm::vec4 scene_point_light_grid{0.0f};
+    // unlit: <= 0.5 lit, > 0.5 unlit, > 1.5 flat silhouette
+    scene_material_lighting::SceneMaterialLighting lighting;
 };
 static_assert(sizeof(GpuMaterialUniform) == 160);
 static_assert(offsetof(GpuMaterialUniform, fog_color) == 16);
 static_assert(offsetof(GpuMaterialUniform, fog_params) == 32);
 static_assert(offsetof(GpuMaterialUniform, uv_transform_row0) == 48);
 static_assert(offsetof(GpuMaterialUniform, uv_transform_row1) == 64);
-static_assert(offsetof(GpuMaterialUniform, ambient) == 80);
-static_assert(offsetof(GpuMaterialUniform, unlit) == 92);
-static_assert(offsetof(GpuMaterialUniform, diffuse) == 96);
-static_assert(offsetof(GpuMaterialUniform, light_dir) == 112);
-static_assert(offsetof(GpuMaterialUniform, scene_world_min) == 128);
-static_assert(offsetof(GpuMaterialUniform, scene_world_size) == 132);
-static_assert(offsetof(GpuMaterialUniform, scene_point_light_grid) == 144);
+static_assert(offsetof(GpuMaterialUniform, lighting) == 80);
 
 // std140 block at binding 15.
 struct GpuPosePaletteBindingUniform {

@@ -6,11 +6,7 @@
 namespace yeln_client::scene_mesh_material {
 
 void SceneMeshMaterial::set_point_light_grid(const scene_point_light_grid::ScenePointLightGridTextures& grid) {
-    scene_point_light_grid_ambient_texture = grid.ambient;
-    scene_point_light_grid_attenuation_spot_texture = grid.attenuation_spot;
-    scene_point_light_grid_color_falloff_texture = grid.color_falloff;
-    scene_point_light_grid_direction_spot_texture = grid.direction_spot;
-    scene_point_light_grid_position_range_texture = grid.position_range;
+    scene_material_lighting::set_point_light_grid(*this, grid);
 }
 
 engine::MaterialInfo SceneMeshMaterial::info() {
@@ -21,20 +17,14 @@ engine::MaterialInfo SceneMeshMaterial::info() {
     i.modules = base_scene_shaders::scene_modules("yeln::scene_mesh", "scene_mesh.glsl");
     i.bindings = {MaterialBinding::uniform(0, sizeof(SceneMeshMaterialUniform)), MaterialBinding::texture(1, true),
                   MaterialBinding::sampler(2)};
-    // Absent grid textures bind the engine's fallback image.
-    for (std::uint32_t b = 3; b <= 11; b += 2)
-        i.bindings.push_back(MaterialBinding::texture(b, false, engine::gpu::TextureSampleType::UnfilterableFloat));
+    scene_material_lighting::add_point_light_grid_bindings(i.bindings, 3);
     return i;
 }
 
 void SceneMeshMaterial::bind(engine::MaterialValues& v) const {
     v.uniform(0, uniform);
     v.texture(1, color_texture);
-    v.texture(3, scene_point_light_grid_ambient_texture);
-    v.texture(5, scene_point_light_grid_attenuation_spot_texture);
-    v.texture(7, scene_point_light_grid_color_falloff_texture);
-    v.texture(9, scene_point_light_grid_direction_spot_texture);
-    v.texture(11, scene_point_light_grid_position_range_texture);
+    scene_material_lighting::bind_point_light_grid(v, *this, 3);
 }
 
 engine::MaterialProperties SceneMeshMaterial::properties() const {

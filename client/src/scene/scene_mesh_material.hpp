@@ -15,6 +15,7 @@
 #include <glm/vec4.hpp>
 #include <yeln_sce/terrain_scene.hpp>
 
+#include "scene/scene_material_lighting.hpp"
 #include "scene/scene_point_light_grid.hpp"
 
 namespace yeln_client::scene_mesh_material {
@@ -26,27 +27,11 @@ struct SceneMeshMaterialUniform {
     // x fog on, y start, z end, w alpha cutoff (negative: never discard,
     // texture alpha passes through).
     glm::vec4 fog_params{0.0f, 0.0f, 1.0f, 0.0f};
-    glm::vec3 ambient{0.0f};
-    float unlit = 0.0f;
-    glm::vec3 diffuse{0.0f};
-    float diffuse_pad = 0.0f;
-    glm::vec3 light_dir{0.0f, -1.0f, 0.0f};
-    float light_dir_pad = 0.0f;
-    float scene_world_min = 0.0f;
-    float scene_world_size = 0.0f;
-    float pad0 = 0.0f;
-    float pad1 = 0.0f;
-    glm::vec4 scene_point_light_grid{0.0f};
+    scene_material_lighting::SceneMaterialLighting lighting;
 };
 static_assert(sizeof(SceneMeshMaterialUniform) == 128);
 static_assert(offsetof(SceneMeshMaterialUniform, fog_params) == 32);
-static_assert(offsetof(SceneMeshMaterialUniform, ambient) == 48);
-static_assert(offsetof(SceneMeshMaterialUniform, unlit) == 60);
-static_assert(offsetof(SceneMeshMaterialUniform, diffuse) == 64);
-static_assert(offsetof(SceneMeshMaterialUniform, light_dir) == 80);
-static_assert(offsetof(SceneMeshMaterialUniform, scene_world_min) == 96);
-static_assert(offsetof(SceneMeshMaterialUniform, scene_world_size) == 100);
-static_assert(offsetof(SceneMeshMaterialUniform, scene_point_light_grid) == 112);
+static_assert(offsetof(SceneMeshMaterialUniform, lighting) == 48);
 
 struct SceneMeshMaterial {
     SceneMeshMaterialUniform uniform;

@@ -35,6 +35,9 @@
 #include "scene/terrain_water.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
+#include "statics/static_thing_spawner.hpp"
+#include "statics/thing_billboard.hpp"
+#include "statics/tree_spawner.hpp"
 #include "session/character_flow.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "world_objects/anim_validation.hpp"
@@ -163,6 +166,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
                     scene_audio::plugin);
     app.add_plugins(scene_visibility::plugin, scene_loader::plugin, scene_lighting::plugin);
+    // Static scenery and trees: the loader's two spawning stages, the tree
+    // material, the card turning and the legion station refresh.
+    app.add_plugins(tree_spawner::plugin, static_thing_spawner::plugin);
+    app.add_systems(engine::Update, thing_billboard::tick_thing_billboards);
     // The animated world: node animation, the GPU poses and their check, and
     // the equipment that follows the bones of this frame's poses.
     app.add_systems(engine::Update,

@@ -131,18 +131,18 @@ TEST_F(PreviewRender, PointLightsOfTheGridBrightenAnimatedThings) {
         quad.insert_uvs({{0, 1}, {1, 1}, {1, 0}, {0, 0}});
         quad.set_indices({0, 1, 2, 0, 2, 3});
         GpuAnimatedThingMaterial m = preview_segment_material(std::nullopt, "body");
-        m.uniform.ambient = glm::vec3(0.1f);
-        m.uniform.diffuse = glm::vec3(0.0f);
+        m.uniform.lighting.ambient = glm::vec3(0.1f);
+        m.uniform.lighting.diffuse = glm::vec3(0.0f);
         if (with_lights) {
             m.point_light_ambient = texture(GridTexture::Ambient);
             m.point_light_attenuation_spot = texture(GridTexture::AttenuationSpot);
             m.point_light_color_falloff = texture(GridTexture::ColorFalloff);
             m.point_light_direction_spot = texture(GridTexture::DirectionSpot);
             m.point_light_position_range = texture(GridTexture::PositionRange);
-            m.uniform.scene_point_light_grid = {static_cast<float>(grid.grid_size), static_cast<float>(SLOTS_PER_CELL),
+            m.uniform.lighting.scene_point_light_grid = {static_cast<float>(grid.grid_size), static_cast<float>(SLOTS_PER_CELL),
                                                 0, 0};
-            m.uniform.scene_world_min = -32.0f;
-            m.uniform.scene_world_size = 64.0f;
+            m.uniform.lighting.scene_world_min = -32.0f;
+            m.uniform.lighting.scene_world_size = 64.0f;
         }
         auto mh = w().get_resource_mut<engine::Assets<engine::Mesh>>()->add(std::move(quad));
         auto h = w().get_resource_mut<engine::Assets<GpuAnimatedThingMaterial>>()->add(std::move(m));

@@ -54,7 +54,7 @@ struct Render : ::testing::Test {
     // Unlit white: the colour texture is absent, so the white image is bound.
     GpuAnimatedThingMaterial white() {
         GpuAnimatedThingMaterial m;
-        m.uniform.unlit = 1.0f;
+        m.uniform.lighting.unlit = 1.0f;
         return m;
     }
     void draw(engine::Mesh mesh, GpuAnimatedThingMaterial mat) {

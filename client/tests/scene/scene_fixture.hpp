@@ -20,9 +20,15 @@ namespace scene_fixture {
 
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
+// Sets (or, for a null value, unsets) a variable for the scope.
 struct ScopedEnv {
     std::string name;
-    ScopedEnv(std::string n, const char* value) : name(std::move(n)) { ::setenv(name.c_str(), value, 1); }
+    ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
+        if (value)
+            ::setenv(name.c_str(), value, 1);
+        else
+            ::unsetenv(name.c_str());
+    }
     ~ScopedEnv() { ::unsetenv(name.c_str()); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

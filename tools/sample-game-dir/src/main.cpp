@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <yeln_fixture/archive.hpp>
+#include <yeln_fixture/lio.hpp>
 #include <yeln_fixture/sce.hpp>
+#include <yeln_fixture/thing.hpp>
 
 #include "scene/scene_state.hpp"
 
@@ -21,21 +23,26 @@ namespace {
 constexpr const char* SCENES[] = {"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE"};
 
 // A gentle slope over 2 x 2 terrain cells, so the terrain loads and has a
-// height range (the benchmark route flies over it).
+// height range (the benchmark route flies over it), with a row of sample huts
+// (one with a lamp) around its centre.
 std::vector<std::uint8_t> small_scene() {
     std::vector<std::uint8_t> heights(17 * 17);
     for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<std::uint8_t>(4 + i % 17);
     const std::vector<std::array<std::uint8_t, 8>> cells(4, {0, 0, 0, 0, 0, 0, 0x01, 0});
+    const std::vector<yeln_fixture::SceObjectDefinitionSpec> definitions{{1, 0, 0, "m_sample01"},
+                                                                         {2, 0, 0, "m_sample02"}};
+    std::vector<yeln_fixture::SceObjectPlacementSpec> placed;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        yeln_fixture::SceObjectPlacementSpec p;
+        p.instance_id = i;
+        p.definition_id = i == 0 ? 2 : 1;
+        p.x = 5 * (256 - 118 - 4 * static_cast<std::int32_t>(i));  // SCE x runs opposite to world x
+        p.z = 5 * 124;
+        p.orientation = static_cast<std::int32_t>(i % 4);
+        placed.push_back(p);
+    }
     yeln_fixture::SceWriter w;
-    w.zeros(3).heightmap(heights).terrain_cells(cells);
-    // One placement of a model the sample does not ship: the scene needs a
-    // placement block, and the spawners skip what they cannot find.
-    std::vector<yeln_fixture::SceObjectPlacementSpec> placed(1);
-    placed[0].definition_id = 1;
-    placed[0].x = 640;
-    placed[0].z = 320;
-    const std::vector<yeln_fixture::SceObjectDefinitionSpec> definitions{{1, 0, 0, "thing1"}};
-    w.placements(definitions, placed);
+    w.zeros(3).heightmap(heights).terrain_cells(cells).placements(definitions, placed);
     return w.take();
 }
 
@@ -43,6 +50,19 @@ std::vector<std::uint8_t> small_scene() {
 std::string atlas_path(const std::string& scene_path) {
     const auto number = scene_path.substr(4, scene_path.size() - 8);  // "MAP\\" and ".SCE"
     return "MAPDATA\\" + number + "_TE.DDS";
+}
+
+// The sample huts: a textured box, and one with a lamp above it.
+void add_static_things(yeln_fixture::ArchiveBuilder& archive) {
+    yeln_fixture::AtmSection hut{"m_hut", yeln_fixture::box_geometry({-5, 0, -5}, {5, 8, 5})};
+    hut.region = yeln_fixture::material_region({}, {yeln_fixture::material_record("m_sample_wood")});
+    yeln_fixture::AtmSection lamp{"m_light01", yeln_fixture::box_geometry({-1, 9, -1}, {1, 11, 1})};
+    lamp.region = yeln_fixture::material_region({}, {yeln_fixture::material_record("m_sample_glow")});
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE01.OBJ", yeln_fixture::atm_file(hut, {}));
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE02.OBJ", yeln_fixture::atm_file(hut, {lamp}));
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE_WOOD.DDS", yeln_fixture::solid_rgba_dds(8, 8, {150, 110, 70, 255}));
+    archive.add_file("MESH\\BUILDING\\M_SAMPLE_GLOW.DDS", yeln_fixture::solid_rgba_dds(8, 8, {255, 220, 140, 255}));
+    archive.add_file("LIGHTS\\LIGHT01.LIO", yeln_fixture::lio_file({}));
 }
 
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -77,6 +97,7 @@ int main(int argc, char** argv) {
         archives["map.bhl"].add_file(path, scene);
         archives["map.bhl"].add_file(atlas_path(path), atlas);
     }
+    add_static_things(archives["map.bhl"]);
 
     for (const auto& [name, builder] : archives) {
         const auto pair = builder.build();

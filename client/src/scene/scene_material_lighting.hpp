@@ -1,0 +1,66 @@
+#pragma once
+// What the scene materials share: the lighting fields of their uniform
+// blocks (one std140 layout, the GLSL struct of the same name in
+// scene_material_lighting.glsl) and the binding of the five point-light grid
+// textures.
+
+#include <cstdint>
+#include <vector>
+
+#include <engine/render/material.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "scene/scene_point_light_grid.hpp"
+
+namespace yeln_client::scene_material_lighting {
+
+struct alignas(16) SceneMaterialLighting {
+    glm::vec3 ambient{0.0f};
+    float unlit = 0.0f;  // > 0.5: drawn at full brightness
+    glm::vec3 diffuse{0.0f};
+    float diffuse_pad = 0.0f;
+    glm::vec3 light_dir{0.0f, -1.0f, 0.0f};  // where the sun's light travels
+    float light_dir_pad = 0.0f;
+    float scene_world_min = 0.0f;
+    float scene_world_size = 0.0f;
+    float pad0 = 0.0f;
+    float pad1 = 0.0f;
+    glm::vec4 scene_point_light_grid{0.0f};  // cells per side, slots per cell
+};
+static_assert(sizeof(SceneMaterialLighting) == 80);
+static_assert(offsetof(SceneMaterialLighting, diffuse) == 16);
+static_assert(offsetof(SceneMaterialLighting, light_dir) == 32);
+static_assert(offsetof(SceneMaterialLighting, scene_world_min) == 48);
+static_assert(offsetof(SceneMaterialLighting, scene_point_light_grid) == 64);
+
+inline constexpr const char* LIGHTING_MODULE = "yeln::scene_material_lighting";
+
+// The grid textures at `first`, `first` + 2, … (texel loads, so not filterable).
+inline void add_point_light_grid_bindings(std::vector<engine::MaterialBinding>& bindings, std::uint32_t first) {
+    for (std::uint32_t i = 0; i < 5; ++i)
+        bindings.push_back(engine::MaterialBinding::texture(first + 2 * i, false,
+                                                            engine::gpu::TextureSampleType::UnfilterableFloat));
+}
+
+// A material's five `scene_point_light_grid_*_texture` handles; absent ones
+// bind the engine's fallback image.
+template <class M>
+void bind_point_light_grid(engine::MaterialValues& v, const M& m, std::uint32_t first) {
+    v.texture(first, m.scene_point_light_grid_ambient_texture);
+    v.texture(first + 2, m.scene_point_light_grid_attenuation_spot_texture);
+    v.texture(first + 4, m.scene_point_light_grid_color_falloff_texture);
+    v.texture(first + 6, m.scene_point_light_grid_direction_spot_texture);
+    v.texture(first + 8, m.scene_point_light_grid_position_range_texture);
+}
+
+template <class M>
+void set_point_light_grid(M& m, const scene_point_light_grid::ScenePointLightGridTextures& grid) {
+    m.scene_point_light_grid_ambient_texture = grid.ambient;
+    m.scene_point_light_grid_attenuation_spot_texture = grid.attenuation_spot;
+    m.scene_point_light_grid_color_falloff_texture = grid.color_falloff;
+    m.scene_point_light_grid_direction_spot_texture = grid.direction_spot;
+    m.scene_point_light_grid_position_range_texture = grid.position_range;
+}
+
+}  // namespace yeln_client::scene_material_lighting
