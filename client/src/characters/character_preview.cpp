@@ -17,6 +17,7 @@
 #include "control/player_animation.hpp"
 #include "hud/nameplate_anchor.hpp"
 #include "scene/scene_loader.hpp"
+#include "scene/scene_material_lighting.hpp"
 #include "statics/dds_images.hpp"
 #include "statics/static_thing_placement.hpp"
 #include "world_objects/player_spawner.hpp"
@@ -167,13 +168,7 @@ GpuAnimatedThingMaterial preview_segment_material(std::optional<engine::Handle<e
     m.uniform.fog_params = glm::vec4(0.0f, 0.0f, 1.0f, cutoff);
     m.uniform.uv_transform_row0 = {1.0f, 0.0f, 0.0f, 0.0f};
     m.uniform.uv_transform_row1 = {0.0f, 1.0f, 0.0f, 0.0f};
-    m.uniform.lighting.ambient = glm::vec3(97, 114, 130) / 255.0f;
-    m.uniform.lighting.unlit = 0.0f;
-    m.uniform.lighting.diffuse = glm::vec3(243, 217, 161) / 255.0f;
-    m.uniform.lighting.light_dir = glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f);
-    m.uniform.lighting.scene_world_min = 0.0f;
-    m.uniform.lighting.scene_world_size = 0.0f;
-    m.uniform.lighting.scene_point_light_grid = glm::vec4(0.0f);
+    m.uniform.lighting = scene_material_lighting::default_lighting();
     m.pose_palette_binding.slot = 0xFFFFFFFFu;
     m.pose_palette_binding.shared_buffer_enabled = 0;
     m.color_texture = std::move(texture);

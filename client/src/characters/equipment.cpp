@@ -13,6 +13,7 @@
 #include <yeln_thing/decoder.hpp>
 
 #include "characters/portrait_capture.hpp"
+#include "scene/scene_material_lighting.hpp"
 #include "statics/dds_images.hpp"
 
 namespace yeln_client::equipment {
@@ -157,13 +158,7 @@ SceneMeshMaterial equipment_material(std::optional<engine::Handle<engine::Image>
     }
     m.uniform.fog_color = glm::vec4(0.0f);
     m.uniform.fog_params = glm::vec4(0.0f, 0.0f, 1.0f, 0.3f);
-    m.uniform.lighting.ambient = glm::vec3(97, 114, 130) / 255.0f;
-    m.uniform.lighting.unlit = 0.0f;
-    m.uniform.lighting.diffuse = glm::vec3(243, 217, 161) / 255.0f;
-    m.uniform.lighting.light_dir = glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f);
-    m.uniform.lighting.scene_world_min = 0.0f;
-    m.uniform.lighting.scene_world_size = 0.0f;
-    m.uniform.lighting.scene_point_light_grid = glm::vec4(0.0f);
+    m.uniform.lighting = scene_material_lighting::default_lighting();
     m.alpha_mode = engine::AlphaMode::Mask;
     m.double_sided = true;
     return m;

@@ -89,7 +89,7 @@ engine::MaterialProperties DurizIrirMaterial::properties() const {
 }
 
 DurizIrirSceneLighting DurizIrirSceneLighting::defaults() {
-    return {glm::vec3(97, 114, 130) / 255.0f, glm::vec3(243, 217, 161) / 255.0f,
+    return {scene_material_lighting::DEFAULT_AMBIENT, scene_material_lighting::DEFAULT_DIFFUSE,
             scene_lighting::DURIZIRIR_DEFAULT_SUN_DIRECTION};
 }
 

@@ -89,10 +89,10 @@ void GpuAnimatedThingMaterial::specialize(engine::gpu::RenderPipelineDescriptor&
 }
 
 SceneLightingUniforms scene_lighting_uniforms(const yeln_sce::scene_global_light::SceneGlobalLightAsset* light) {
-    const glm::vec3 default_dir{-0.5416955f, -0.6427535f, 0.5416955f};
+    using namespace scene_material_lighting;
     if (!light) {
         std::cerr << "[LIGHTING] scene_lighting_uniforms: no scene global light, using defaults\n";
-        return {glm::vec3(97, 114, 130) / 255.0f, glm::vec3(243, 217, 161) / 255.0f, default_dir};
+        return {DEFAULT_AMBIENT, DEFAULT_DIFFUSE, DEFAULT_LIGHT_DIR};
     }
     const auto& a = light->ambient_color;
     const auto& s = light->sun_color;
@@ -104,7 +104,7 @@ SceneLightingUniforms scene_lighting_uniforms(const yeln_sce::scene_global_light
     const glm::vec3 diffuse = glm::vec3(unit(s[2]), unit(s[1]), unit(s[0])) * scale;
     const glm::vec3 d(light->sun_direction[0], light->sun_direction[1], light->sun_direction[2]);
     const float inv = 1.0f / glm::length(d);
-    const glm::vec3 dir = std::isfinite(inv) && inv > 0.0f ? d * inv : default_dir;
+    const glm::vec3 dir = std::isfinite(inv) && inv > 0.0f ? d * inv : DEFAULT_LIGHT_DIR;
     std::cerr << fmt::format(
         "[LIGHTING] scene_lighting_uniforms: ambient_color=({:.3f}, {:.3f}, {:.3f}) intensity={:.3f} => "
         "ambient=({:.3f}, {:.3f}, {:.3f}), sun_color=({:.3f}, {:.3f}, {:.3f}) sun_scalar={:.3f} key_intensity={:.3f} "

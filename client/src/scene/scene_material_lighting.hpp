@@ -34,6 +34,20 @@ static_assert(offsetof(SceneMaterialLighting, light_dir) == 32);
 static_assert(offsetof(SceneMaterialLighting, scene_world_min) == 48);
 static_assert(offsetof(SceneMaterialLighting, scene_point_light_grid) == 64);
 
+// The sun and ambient a scene without a global light is lit with.
+inline constexpr glm::vec3 DEFAULT_AMBIENT = glm::vec3{97.0f / 255.0f, 114.0f / 255.0f, 130.0f / 255.0f};
+inline constexpr glm::vec3 DEFAULT_DIFFUSE = glm::vec3{243.0f / 255.0f, 217.0f / 255.0f, 161.0f / 255.0f};
+inline constexpr glm::vec3 DEFAULT_LIGHT_DIR{-0.5416955f, -0.6427535f, 0.5416955f};
+
+// Lit by the default sun, with no point-light grid.
+inline SceneMaterialLighting default_lighting() {
+    SceneMaterialLighting l;
+    l.ambient = DEFAULT_AMBIENT;
+    l.diffuse = DEFAULT_DIFFUSE;
+    l.light_dir = DEFAULT_LIGHT_DIR;
+    return l;
+}
+
 inline constexpr const char* LIGHTING_MODULE = "yeln::scene_material_lighting";
 
 // The grid textures at `first`, `first` + 2, … (texel loads, so not filterable).
