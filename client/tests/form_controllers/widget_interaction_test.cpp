@@ -214,7 +214,7 @@ TEST_F(Widgets, TrackBarFollowsTheHeldPointerWithinItsEnds) {
     EXPECT_DOUBLE_EQ(app.world().get<DfmTrackBar>(track)->position, 0.0);
 }
 
-TEST(SkinFrames, FrameAndStepTables) {
+TEST(SkinFrames, FrameTable) {
     const DfmButtonState none{}, hovered{true, false}, pressed{true, true};
     const DfmButton up{}, latched{.down = true};
     EXPECT_EQ(interaction::skin_frame(true, nullptr, nullptr), 0);
@@ -222,12 +222,34 @@ TEST(SkinFrames, FrameAndStepTables) {
     EXPECT_EQ(interaction::skin_frame(true, &pressed, &latched), 3);
     EXPECT_EQ(interaction::skin_frame(true, &hovered, &latched), 4);
     EXPECT_EQ(interaction::skin_frame(true, &none, &latched), 4);
-    const std::uint32_t two[] = {0, 0, 1, 1, 1}, three[] = {0, 0, 1, 2, 1};
-    for (std::uint8_t f = 0; f < 5; ++f) {
-        EXPECT_EQ(interaction::frame_step(1, f), 0u);
-        EXPECT_EQ(interaction::frame_step(2, f), two[f]);
-        EXPECT_EQ(interaction::frame_step(3, f), three[f]);
+}
+
+TEST(SkinFrames, SourceRectanglesFollowTheFrame) {
+    using yeln_dfm_client::widget::DfmHorzSegment;
+    using yeln_dfm_client::widget::DfmSkinKind;
+    using yeln_dfm_client::widget::DfmSkinPaint;
+    using yeln_dfm_client::widget::DfmSkinState;
+    // Three plain frames of 30 x 20 side by side from (10, 5).
+    DfmSkinPaint strip{.frames = {3, true}, .frame_x = 10, .frame_y = 5, .frame_width = 30, .frame_height = 20};
+    const struct {
+        DfmSkinState state;
+        float x;
+    } fixed[] = {{DfmSkinState::Normal, 10}, {DfmSkinState::Disabled, 10}, {DfmSkinState::Hover, 40},
+                 {DfmSkinState::Pressed, 70}, {DfmSkinState::Down, 40}};
+    for (const auto& c : fixed) {
+        const auto rect = interaction::skin_rect(strip, nullptr, c.state);
+        ASSERT_TRUE(rect);
+        EXPECT_EQ(rect->min, glm::vec2(c.x, 5)) << static_cast<int>(c.state);
+        EXPECT_EQ(rect->max, glm::vec2(c.x + 30, 25));
     }
+    // A bar of caps 4 and 6 around a middle of 10, two frames stacked.
+    DfmSkinPaint bar{.slices = yeln_dfm_client::widget::DfmHorzSlices{4, 10, 6, 8},
+                     .frames = {2, false}, .frame_x = 0, .frame_y = 0, .frame_width = 20, .frame_height = 8,
+                     .kind = DfmSkinKind::HorizontalSlice};
+    const DfmHorzSegment right = DfmHorzSegment::Right, middle = DfmHorzSegment::Middle;
+    EXPECT_EQ(*interaction::skin_rect(bar, &right, DfmSkinState::Hover), (engine::ImageRect{{14, 8}, {20, 16}}));
+    EXPECT_EQ(*interaction::skin_rect(bar, &middle, DfmSkinState::Normal), (engine::ImageRect{{4, 0}, {14, 8}}));
+    EXPECT_FALSE(interaction::skin_rect(bar, nullptr, DfmSkinState::Hover));
 }
 
 }  // namespace

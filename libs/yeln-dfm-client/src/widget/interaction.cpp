@@ -7,6 +7,9 @@
 
 #include "engine/core/text.hpp"
 #include "engine/ui/text.hpp"
+#include "yeln_dfm_client/skin/fixed_image.hpp"
+
+#include <glm/common.hpp>
 
 namespace yeln_dfm_client::widget::interaction {
 
@@ -55,14 +58,49 @@ std::uint8_t skin_frame(bool enabled, const DfmButtonState* state, const DfmButt
     return hovered ? 2 : 0;
 }
 
-std::uint32_t frame_step(std::uint8_t frame_count, std::uint8_t frame) {
-    switch (frame_count) {
-        case 2: return frame >= 2 ? 1 : 0;
-        case 3: {
-            static constexpr std::uint32_t STEPS[] = {0, 0, 1, 2, 1};
-            return frame < 5 ? STEPS[frame] : 0;
+std::optional<engine::ImageRect> skin_rect(const DfmSkinPaint& paint, const DfmHorzSegment* segment,
+                                           DfmSkinState frame) {
+    if (paint.kind == DfmSkinKind::FixedImage) {
+        const auto [dx, dy] = skin::fixed_image::compute_fixed_image_offset(paint.grid, frame, paint.frames,
+                                                                           paint.frame_width, paint.frame_height);
+        const glm::vec2 a{paint.frame_x + dx, paint.frame_y + dy};
+        const glm::vec2 b = a + glm::vec2{paint.frame_width, paint.frame_height};
+        return engine::ImageRect{glm::min(a, b), glm::max(a, b)};
+    }
+    if (paint.kind != DfmSkinKind::HorizontalSlice || !segment || !paint.slices) return std::nullopt;
+    const float step = static_cast<float>(skin::fixed_image::generic_frame_index(frame, paint.frames));
+    const float x = paint.frames.horizontal ? paint.frame_x + step * paint.frame_width : paint.frame_x;
+    const float y = paint.frames.horizontal ? paint.frame_y : paint.frame_y + step * paint.frame_height;
+    const auto& slices = *paint.slices;
+    float from = x, width = slices.left;
+    if (*segment == DfmHorzSegment::Middle) {
+        from = x + slices.left;
+        width = slices.middle;
+    } else if (*segment == DfmHorzSegment::Right) {
+        from = x + slices.left + slices.middle;
+        width = slices.right;
+    }
+    return engine::ImageRect{{from, y}, {from + width, y + slices.height}};
+}
+
+void tick_skin_paint(
+    engine::Query<const engine::Children&, const DfmControl&, engine::Opt<const DfmButton&>,
+                  engine::Opt<const DfmButtonState&>,
+                  engine::Or<engine::Changed<DfmControl>, engine::Changed<DfmButton>, engine::Changed<DfmButtonState>>>
+        controls,
+    engine::Query<const DfmSkinPaint&, engine::Mut<engine::ImageNode>, engine::Opt<const DfmHorzSegment&>> skins) {
+    for (auto [children, control, button, state] : controls) {
+        const auto frame = static_cast<DfmSkinState>(skin_frame(control.enabled, state, button));
+        const engine::gpu::Color tint{1.0, 1.0, 1.0, frame == DfmSkinState::Disabled ? double{DISABLED_TINT_ALPHA} : 1.0};
+        for (engine::Entity child : children) {
+            auto skin = skins.get(child);
+            if (!skin) continue;
+            auto& [paint, image, segment] = *skin;
+            engine::ImageNode next = *image;
+            next.color = tint;
+            if (const auto rect = skin_rect(paint, segment, frame)) next.rect = rect;
+            image.set_if_neq(next);
         }
-        default: return 0;
     }
 }
 
@@ -323,7 +361,8 @@ void add_systems(engine::App& app) {
     // One chain, so a click's group effect, repaint and list appear in the
     // frame of the click.
     app.add_systems(engine::Update,
-                    engine::chain(tick_control_interactions, apply_group_toggle_effects, tick_trackbar_dragging,
+                    engine::chain(tick_control_interactions, apply_group_toggle_effects, tick_skin_paint,
+                                  tick_trackbar_dragging,
                                   sync_combobox_dropdown_ui, tick_dropdown_item_interactions,
                                   close_dropdowns_on_outside_clicks));
 }

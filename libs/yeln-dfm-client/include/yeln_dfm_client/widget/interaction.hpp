@@ -15,12 +15,14 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
+#include "yeln_dfm_client/widget/skin_paint.hpp"
 
 namespace yeln_dfm_client::widget::interaction {
 
@@ -67,8 +69,10 @@ inline constexpr std::int32_t DROPDOWN_Z = 10000;
 // The skin frame a control shows: 0 normal, 1 disabled, 2 hovered, 3
 // pressed, 4 down.
 std::uint8_t skin_frame(bool enabled, const DfmButtonState* state, const DfmButton* button);
-// The frame's place in a strip of one, two or three frames.
-std::uint32_t frame_step(std::uint8_t frame_count, std::uint8_t frame);
+// The source rectangle a skin image shows for a frame; none leaves it as it
+// is (nine-slice images, bar pieces without their slices).
+std::optional<engine::ImageRect> skin_rect(const DfmSkinPaint& paint, const DfmHorzSegment* segment,
+                                           DfmSkinState frame);
 
 // A grouped button latches down; clicking it again keeps it down unless all
 // may be up. Returns whether the click is a group click to apply.
@@ -94,6 +98,15 @@ void tick_control_interactions(
 
 void apply_group_toggle_effects(engine::ResMut<DfmGroupClicks> groups,
                                 engine::Query<engine::Entity, engine::Mut<DfmButton>, const DfmControlOwner&> buttons);
+
+// Repaints the skin images of controls whose state changed (new controls
+// included): the frame for the state, dimmed when disabled.
+void tick_skin_paint(
+    engine::Query<const engine::Children&, const DfmControl&, engine::Opt<const DfmButton&>,
+                  engine::Opt<const DfmButtonState&>,
+                  engine::Or<engine::Changed<DfmControl>, engine::Changed<DfmButton>, engine::Changed<DfmButtonState>>>
+        controls,
+    engine::Query<const DfmSkinPaint&, engine::Mut<engine::ImageNode>, engine::Opt<const DfmHorzSegment&>> skins);
 
 void sync_gray_when_up_caption_colors(engine::Query<const engine::Children&, const DfmButton&> buttons,
                                       engine::Query<engine::Mut<DfmCaption>> captions);
