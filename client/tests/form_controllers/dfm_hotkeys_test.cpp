@@ -39,7 +39,7 @@ struct Hotkeys : ::testing::Test {
     void SetUp() override {
         app.add_form(window_form("FormEquip"), "FORMEQUIP.DFM");
         app.add_form(window_form("FormMap"), "FORMMAP.DFM");
-        app.add_form(window_form("FormParty", false), "FORMPARTY.DFM");
+        app.add_form(window_form("FormLadder", false), "FORMLADDER.DFM");
         app.app().insert_state(ClientState::InGame);
         app.app().init_resource<yeln_client::dfm_buff_status_ui::DfmBuffStatusState>();
         app.app().add_message<yeln_net_client::SendWorldMessage>();
@@ -130,7 +130,7 @@ TEST_F(Hotkeys, SitAndRideSendTheirCommands) {
 TEST_F(Hotkeys, OneEscapeClosesAListThenTheTopWindowThenOpensTheMenu) {
     app.open("FORMMAP.DFM");
     app.open("FORMEQUIP.DFM");  // raised last: on top
-    app.open("FORMPARTY.DFM");  // not escapable: never counts
+    app.open("FORMLADDER.DFM");  // not escapable: never counts
     toggled();
     const auto combo = *app.control("FORMEQUIP.DFM", "Combo");
     app.world().get_mut<DfmComboBox>(combo).write().items = {"a", "b"};
@@ -156,7 +156,7 @@ TEST_F(Hotkeys, OneEscapeClosesAListThenTheTopWindowThenOpensTheMenu) {
 
     app.tap(engine::KeyCode::Escape);  // nothing closable left
     EXPECT_EQ(toggled(), std::vector<std::string>{"FORMESCMENU.DFM"});
-    EXPECT_TRUE(shown("FORMPARTY.DFM"));
+    EXPECT_TRUE(shown("FORMLADDER.DFM"));
 }
 
 TEST_F(Hotkeys, CloseControlsHideToggledFormsAndSendClosed) {

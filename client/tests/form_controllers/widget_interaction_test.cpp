@@ -214,6 +214,30 @@ TEST_F(Widgets, TrackBarFollowsTheHeldPointerWithinItsEnds) {
     EXPECT_DOUBLE_EQ(app.world().get<DfmTrackBar>(track)->position, 0.0);
 }
 
+TEST_F(Widgets, SkinImagesFollowTheControlState) {
+    using yeln_dfm_client::widget::DfmControl;
+    using yeln_dfm_client::widget::DfmSkinPaint;
+    // A control with one fixed skin image of two stacked 40 x 20 frames.
+    const auto owner = *app.instance("FORMSTALL.DFM");
+    const auto control = app.world().spawn(DfmControl{.class_name = "GUIBUTTON", .name = "Skinned", .enabled = false},
+                                           yeln_dfm_client::widget::DfmControlOwner{owner}, DfmButton{},
+                                           DfmButtonState{}, engine::ChildOf{owner});
+    const auto image = app.world().spawn(
+        DfmSkinPaint{.frames = {2, false}, .frame_width = 40, .frame_height = 20}, engine::ImageNode{},
+        engine::ChildOf{control});
+    app.frame();
+    const auto* node = app.world().get<engine::ImageNode>(image);
+    EXPECT_FLOAT_EQ(static_cast<float>(node->color.a), interaction::DISABLED_TINT_ALPHA);
+    EXPECT_EQ(node->rect, (engine::ImageRect{{0, 0}, {40, 20}}));
+
+    app.world().get_mut<DfmControl>(control).write().enabled = true;
+    app.world().get_mut<DfmButtonState>(control).write().hovered = true;
+    app.frame();
+    node = app.world().get<engine::ImageNode>(image);
+    EXPECT_FLOAT_EQ(static_cast<float>(node->color.a), 1.0f);
+    EXPECT_EQ(node->rect, (engine::ImageRect{{0, 20}, {40, 40}}));
+}
+
 TEST(SkinFrames, FrameTable) {
     const DfmButtonState none{}, hovered{true, false}, pressed{true, true};
     const DfmButton up{}, latched{.down = true};

@@ -36,6 +36,9 @@ struct Windows : ::testing::Test {
         app.add_form(form("FormClass"), "FORMCLASS.DFM");
         app.add_form(form("FormSk2"), "FORMSK2.DFM");
         app.add_form(form("FormLadder", 2000, 1000), "FORMLADDER.DFM");
+        app.add_form(DfmObject("FormNewHotkey", "TFORM").num("Left", 400).num("Top", 500).num("Width", 300)
+                         .num("Height", 40),
+                     "FORMNEWHOTKEY.DFM");
         app.start();
     }
     engine::Entity root(std::string_view name) { return *app.instance(name); }
@@ -105,6 +108,28 @@ TEST_F(Windows, FormsOutsideTheUsableAreaArePushedBackAndOversizedOnesPinned) {
     app.open("FORMLADDER.DFM");
     app.frames(2);
     EXPECT_EQ(top_left("FORMLADDER.DFM"), glm::vec2(0, 0));
+}
+
+TEST_F(Windows, HotbarDraggedByItsHandleIsRememberedOtherFormsAreNot) {
+    app.open("FORMEQUIP.DFM");
+    drag_control("FORMEQUIP.DFM", "Ok", {30, 30});
+    const auto& prefs = *app.world().get_resource<yeln_dfm_client::form::layout_preferences::DfmUiLayoutPreferences>();
+    EXPECT_FALSE(prefs.position("FORMEQUIP.DFM"));
+
+    // The hotbar screens give the compact hotbar its handle.
+    const auto hotbar = root("FORMNEWHOTKEY.DFM");
+    const auto handle = app.world().spawn(
+        window::DfmWindowDragHandle{}, engine::Interaction::None,
+        engine::Node{.position_type = engine::PositionType::Absolute, .left = engine::px(0), .top = engine::px(0),
+                     .width = engine::px(20), .height = engine::px(40)},
+        engine::ChildOf{hotbar});
+    app.frames(2);
+    const glm::vec2 before = top_left("FORMNEWHOTKEY.DFM");
+    app.drag(handle, {-100, -50}, 2);
+    app.frames(2);
+    EXPECT_NEAR(top_left("FORMNEWHOTKEY.DFM").x, before.x - 100, 0.5);
+    EXPECT_NEAR(top_left("FORMNEWHOTKEY.DFM").y, before.y - 50, 0.5);
+    EXPECT_TRUE(prefs.position("FORMNEWHOTKEY.DFM"));
 }
 
 TEST(WindowBounds, CompactHotbarKeepsItsRowsInView) {
