@@ -2,6 +2,7 @@
 // login state, the quit and screen buttons, the remember check box, and the
 // password dropped once the login request is out.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "../forms/screen_test_kit.hpp"
@@ -114,6 +115,10 @@ TEST_F(LoginScreen, SentRequestWipesThePasswordFromStateAndBox) {
     EXPECT_TRUE(state().password.empty());
     EXPECT_EQ(app.world().get<DfmEdit>(control("EditPassword"))->text, "");
 }
+
+// No text conversion: the password cannot be formatted into a log line.
+static_assert(!fmt::is_formattable<login::SecretText>::value);
+static_assert(!fmt::is_formattable<login::DfmLoginState>::value);
 
 TEST(SecretText, WipeLeavesNoBytesInTheBuffer) {
     std::string text = "hunter2-long-enough-to-live-on-the-heap";
