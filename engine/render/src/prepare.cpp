@@ -12,10 +12,10 @@ namespace engine::render_internal {
 
 namespace {
 
-std::uint32_t intern_state(MaterialType& t, const MaterialProperties& p, const SpecializationBytes& spec) {
+std::uint32_t intern_state(MaterialType& t, const MaterialProperties& p, const SpecializationBytes& key_bytes) {
     for (std::size_t i = 0; i < t.states.size(); ++i)
-        if (t.states[i].same(p, spec)) return static_cast<std::uint32_t>(i);
-    t.states.push_back({p.alpha_mode, p.cull_mode, p.depth_bias, p.depth_write, p.shader_defs, spec});
+        if (t.states[i].same(p, key_bytes)) return static_cast<std::uint32_t>(i);
+    t.states.push_back({p.alpha_mode, p.cull_mode, p.depth_bias, p.depth_write, p.shader_defs, key_bytes});
     return static_cast<std::uint32_t>(t.states.size() - 1);
 }
 

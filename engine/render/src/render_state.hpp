@@ -103,10 +103,10 @@ struct PipelineState {
     std::vector<gpu::ShaderDef> shader_defs;
     SpecializationBytes specialization;
 
-    bool same(const MaterialProperties& p, const SpecializationBytes& spec) const {
+    bool same(const MaterialProperties& p, const SpecializationBytes& key_bytes) const {
         return alpha_mode == p.alpha_mode && cull_mode == p.cull_mode && depth_bias.constant == p.depth_bias.constant &&
                depth_bias.slope_scale == p.depth_bias.slope_scale && depth_bias.clamp == p.depth_bias.clamp &&
-               depth_write == p.depth_write && specialization == spec &&
+               depth_write == p.depth_write && specialization == key_bytes &&
                std::equal(shader_defs.begin(), shader_defs.end(), p.shader_defs.begin(), p.shader_defs.end(),
                           [](const gpu::ShaderDef& a, const gpu::ShaderDef& b) {
                               return a.name == b.name && a.value == b.value;
