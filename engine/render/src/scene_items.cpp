@@ -83,27 +83,32 @@ void rebuild(World& world, RenderState& rs) {
     // What was visible under the old entries, for the visibility flags.
     auto& was = rs.was_visible;
     was.clear();
-    if (sc.valid)
-        for (std::size_t i = 0; i < sc.entries.size() && i < rs.frame.seen.size(); ++i)
-            if (rs.frame.seen[i]) was.push_back(sc.entries[i].entity);
-    sc.entries.clear();
+    for (std::size_t i = 0; i < sc.entries.size(); ++i) {
+        const Entity e = sc.entries[i].entity;
+        if (sc.valid && i < rs.frame.seen.size() && rs.frame.seen[i]) was.push_back(e);
+        sc.first_of[e.index] = 0;
+    }
+    // Collected in query order into the scratch, then moved into place.
+    auto& collected = sc.scratch;
+    collected.clear();
     auto& ents = rs.frame.material_entities;
-    std::uint32_t order = 0;
     for (std::uint32_t ti = 0; ti < rs.types.size(); ++ti) {
         ents.clear();
         rs.types[ti].hooks.entities(world, ents);
         for (const auto& me : ents) {
-            SceneItem e;
-            if (!resolve(world, rs, ti, me, e)) continue;
-            e.item.order = order++;
-            sc.entries.push_back(e);
+            auto& e = collected.emplace_back();
+            if (!resolve(world, rs, ti, me, e)) {
+                collected.pop_back();
+                continue;
+            }
+            e.item.order = static_cast<std::uint32_t>(collected.size() - 1);
         }
     }
     // By what batches; collection order keeps equal keys deterministic. The
     // entries are large: sort small keys, then move each entry once.
     auto& keys = sc.keys;
     keys.clear();
-    for (const auto& e : sc.entries)
+    for (const auto& e : collected)
         keys.push_back({e.item.type, e.item.order, e.item.material_key, e.item.mesh, e.item.mirrored});
     std::sort(keys.begin(), keys.end(), [](const SceneItems::SortKey& a, const SceneItems::SortKey& b) {
         if (a.type != b.type) return a.type < b.type;
@@ -112,10 +117,8 @@ void rebuild(World& world, RenderState& rs) {
         if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
         return a.order < b.order;
     });
-    sc.scratch.clear();
-    for (const auto& k : keys) sc.scratch.push_back(sc.entries[k.order]);
-    std::swap(sc.entries, sc.scratch);
-    std::fill(sc.first_of.begin(), sc.first_of.end(), 0u);
+    sc.entries.clear();
+    for (const auto& k : keys) sc.entries.push_back(collected[k.order]);
     sc.next_of.assign(sc.entries.size(), 0u);
     std::uint32_t group = 0;
     for (std::size_t i = 0; i < sc.entries.size(); ++i) {
