@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace {
@@ -41,6 +43,7 @@ using namespace engine;
 
 struct BenchScene {
     App app;
+    std::function<void()> before_timing;
     BenchScene() { app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{}); }
     World& w() { return app.world(); }
     void camera() {
@@ -66,6 +69,7 @@ struct BenchScene {
         }
         // A second warm-up frame: caches and scratch buffers reach their size.
         (void)app.update();
+        if (before_timing) before_timing();
         const auto before = allocations.load();
         for (auto _ : state) (void)app.update();
         const auto made = allocations.load() - before;
@@ -97,6 +101,100 @@ void BM_StaticMeshesSharedMaterials(benchmark::State& state) {
     s.run(state);
 }
 BENCHMARK(BM_StaticMeshesSharedMaterials)->Unit(benchmark::kMillisecond);
+
+// Wall-clock marks between the render stages, set by systems ordered
+// around them, so a frame's CPU time splits into what comes before the
+// draw (extract, prepare assets, views, queue, sort, batch), the instance
+// upload, and the cleanup (visibility flags, then the GPU timer polls, which
+// wait for llvmpipe to finish the frame: mostly not the renderer's own work).
+struct StageMarks {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point begin, sorted, prepared, drawn, end;
+    double before_draw_ms = 0, upload_ms = 0, cleanup_ms = 0;
+    static double ms(Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    }
+};
+StageMarks marks;
+
+void mark_begin(World&) { marks.begin = StageMarks::Clock::now(); }
+void mark_sorted(World&) { marks.sorted = StageMarks::Clock::now(); }
+void mark_prepared(World&) { marks.prepared = StageMarks::Clock::now(); }
+void mark_drawn(World&) { marks.drawn = StageMarks::Clock::now(); }
+void mark_end(World&) {
+    marks.end = StageMarks::Clock::now();
+    marks.before_draw_ms += StageMarks::ms(marks.begin, marks.sorted);
+    marks.upload_ms += StageMarks::ms(marks.sorted, marks.prepared);
+    marks.cleanup_ms += StageMarks::ms(marks.drawn, marks.end);
+}
+
+void add_stage_marks(App& app) {
+    app.add_systems(Last, named("bench::begin", mark_begin).after(set<AssetSystems>()).before(set<render_stage::Extract>()),
+                    named("bench::sorted", mark_sorted).after(set<render_stage::Sort>()).before(set<render_stage::Prepare>()),
+                    named("bench::prepared", mark_prepared)
+                        .after(set<render_stage::Prepare>())
+                        .before(set<render_stage::Render>()),
+                    named("bench::drawn", mark_drawn).after(set<render_stage::Render>()).before(set<render_stage::Cleanup>()),
+                    named("bench::end", mark_end).after(set<render_stage::Cleanup>()));
+}
+
+// The CPU time of the stages before the draw in the 10,000-mesh scene with
+// 50 materials, per frame ("cpu_ms": extract, collect, cull, sort, batch);
+// the instance upload and the cleanup are apart. `moving` meshes take a new place each frame; the camera moves too
+// when asked; with `churn` one mesh entity is despawned and another spawned
+// each frame.
+void static_scene_stages(benchmark::State& state, int moving, bool camera_moves, bool churn = false) {
+    BenchScene s;
+    add_stage_marks(s.app);
+    s.camera();
+    auto mesh = s.w().get_resource_mut<Assets<Mesh>>()->add(Mesh::cube(0.5f));
+    std::vector<Handle<StandardMaterial>> mats;
+    for (int i = 0; i < 50; ++i) mats.push_back(s.material(i));
+    std::vector<Entity> entities;
+    for (int i = 0; i < 10000; ++i)
+        entities.push_back(s.w().spawn(Mesh3d{mesh},
+                                       MeshMaterial3d<StandardMaterial>{mats[static_cast<std::size_t>(i) % mats.size()]},
+                                       BenchScene::grid(i, 100), Visibility::Inherited));
+    Entity cam = Entity::PLACEHOLDER;
+    for (auto [e, c] : query<Entity, const Camera&>(s.w())) cam = e;
+    std::uint64_t frame = 0;
+    s.app.add_systems(Update, named("bench::move", [&](World& w) {
+                          ++frame;
+                          for (int i = 0; i < moving; ++i) {
+                              auto& t = w.get_mut<Transform>(entities[static_cast<std::size_t>(i) * 97 % entities.size()])
+                                            .write();
+                              t.translation.y = static_cast<float>(frame % 2);
+                          }
+                          if (camera_moves) w.get_mut<Transform>(cam).write().translation.x = static_cast<float>(frame % 2);
+                          if (churn) {
+                              w.despawn(entities.back());
+                              entities.back() = w.spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{mats[frame % mats.size()]},
+                                                        BenchScene::grid(static_cast<int>(frame % 10000), 100),
+                                                        Visibility::Inherited);
+                          }
+                      }));
+    s.before_timing = [] { marks = StageMarks{}; };
+    if (!s.run(state)) return;
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cpu_ms"] = marks.before_draw_ms / n;
+    state.counters["cleanup_ms"] = marks.cleanup_ms / n;
+    state.counters["upload_ms"] = marks.upload_ms / n;
+}
+
+void BM_StaticSceneStages(benchmark::State& state) { static_scene_stages(state, 0, false); }
+BENCHMARK(BM_StaticSceneStages)->Unit(benchmark::kMillisecond);
+
+// Ten of the meshes move each frame: the rest are kept.
+void BM_StaticSceneTenMoving(benchmark::State& state) { static_scene_stages(state, 10, false); }
+BENCHMARK(BM_StaticSceneTenMoving)->Unit(benchmark::kMillisecond);
+
+// The camera moves: every mesh is culled and sorted again.
+void BM_StaticSceneCameraMoving(benchmark::State& state) { static_scene_stages(state, 0, true); }
+BENCHMARK(BM_StaticSceneCameraMoving)->Unit(benchmark::kMillisecond);
+
+// One mesh entity replaced each frame: the items are collected again.
+void BM_StaticSceneChurn(benchmark::State& state) { static_scene_stages(state, 0, false, true); }
+BENCHMARK(BM_StaticSceneChurn)->Unit(benchmark::kMillisecond);
 
 // 1,000 distinct meshes: one draw each.
 void BM_DistinctMeshes(benchmark::State& state) {

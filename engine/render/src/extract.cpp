@@ -212,17 +212,24 @@ void extract_meshes(World& world, RenderState& rs, RenderStats& stats) {
     if (!meshes) return;
     for (const auto& ev : asset_events<Mesh>(world, rs.mesh_events)) {
         if (ev.kind == AssetEventKind::Modified) ++stats.modified_assets["mesh"];
+        // Items point at the GPU meshes: one coming or going collects them
+        // again; one rewritten in place only refreshes its items' bounds.
         if (ev.kind == AssetEventKind::Removed) {
-            rs.meshes.erase(ev.id);
+            if (rs.meshes.erase(ev.id)) rs.items_stale = true;
             continue;
         }
         if (ev.kind != AssetEventKind::Added && ev.kind != AssetEventKind::Modified) continue;
         const Mesh* m = meshes->get(ev.id);
         if (!m) continue;
-        if (auto g = upload_mesh(rs, *m))
-            rs.meshes[ev.id] = std::move(*g);
-        else
-            rs.meshes.erase(ev.id);
+        if (auto g = upload_mesh(rs, *m)) {
+            auto [at, fresh] = rs.meshes.insert_or_assign(ev.id, std::move(*g));
+            if (fresh)
+                rs.items_stale = true;
+            else
+                rs.rewritten_meshes.push_back(&at->second);
+        } else if (rs.meshes.erase(ev.id)) {
+            rs.items_stale = true;
+        }
     }
 }
 

@@ -12,10 +12,10 @@ namespace engine::render_internal {
 
 namespace {
 
-std::uint32_t intern_state(MaterialType& t, const MaterialProperties& p, const SpecializationBytes& spec) {
+std::uint32_t intern_state(MaterialType& t, const MaterialProperties& p, const SpecializationBytes& key_bytes) {
     for (std::size_t i = 0; i < t.states.size(); ++i)
-        if (t.states[i].same(p, spec)) return static_cast<std::uint32_t>(i);
-    t.states.push_back({p.alpha_mode, p.cull_mode, p.depth_bias, p.depth_write, p.shader_defs, spec});
+        if (t.states[i].same(p, key_bytes)) return static_cast<std::uint32_t>(i);
+    t.states.push_back({p.alpha_mode, p.cull_mode, p.depth_bias, p.depth_write, p.shader_defs, key_bytes});
     return static_cast<std::uint32_t>(t.states.size() - 1);
 }
 
@@ -83,16 +83,27 @@ void prepare_materials(World& world, RenderState& rs, RenderStats& stats) {
         t.hooks.changed(world, rs.changed_materials);
         for (auto& [key, data] : rs.changed_materials) {
             if (!data) {
-                t.materials.erase(key);
+                // Items point at the prepared material.
+                if (t.materials.erase(key)) rs.items_stale = true;
                 continue;
             }
             ++stats.modified_assets[t.hooks.info.name];
-            auto& pm = t.materials[key];
+            auto [at, fresh] = t.materials.try_emplace(key);
+            auto& pm = at->second;
+            if (fresh)
+                rs.items_stale = true;
+            else if (pm.properties.alpha_mode != data->properties.alpha_mode)
+                rs.views_stale = true;  // it moves between the opaque and transparent lists
             t.binder.update(*rs.device, pm.bindings, data->values);
             pm.properties = std::move(data->properties);
             pm.state = intern_state(t, pm.properties, data->specialization);
         }
-        for (auto& [key, pm] : t.materials) t.binder.bind(*rs.device, pm.bindings, resources);
+        for (auto& [key, pm] : t.materials) {
+            const bool drawable = bool(pm.bindings.group);
+            t.binder.bind(*rs.device, pm.bindings, resources);
+            // A material that waited for its textures draws now, or the reverse.
+            if (drawable != bool(pm.bindings.group)) rs.items_stale = true;
+        }
     }
 }
 
@@ -163,7 +174,8 @@ const gpu::RenderPipeline* pipeline_for(RenderState& rs, std::uint32_t type_inde
 
 bool upload_instances(RenderState& rs) {
     auto& instances = rs.frame.instances;
-    if (instances.empty()) return true;
+    // Unchanged lists: the buffer already holds them.
+    if (instances.empty() || !rs.frame.requeued) return true;
     if (!ensure_instances(rs, instances.size() * std::uint64_t{INSTANCE_STRIDE})) return false;
     return bool(rs.device->write_buffer(rs.instance_buffer, 0,
                                         as_bytes_of(instances.data(), instances.size() * INSTANCE_STRIDE)));

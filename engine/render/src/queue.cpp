@@ -1,6 +1,7 @@
-// The queue stage: the frame's drawable items, the cameras in order, and
-// per camera the items it sees (culled by layers and bounds), sorted and
-// batched into instanced draws.
+// The queue stage: the cameras in order, and per camera the items it sees
+// (culled by layers and bounds), sorted and batched into instanced draws.
+// While neither the items nor the cameras change, last frame's lists and
+// batches are kept.
 
 #include "render_state.hpp"
 
@@ -82,43 +83,6 @@ std::string_view pass_name(World& world, RenderState& rs, Entity e) {
 
 }  // namespace
 
-void collect_items(World& world, RenderState& rs) {
-    auto& out = rs.frame.items;
-    out.clear();
-    auto& ents = rs.frame.material_entities;
-    for (std::uint32_t ti = 0; ti < rs.types.size(); ++ti) {
-        auto& t = rs.types[ti];
-        ents.clear();
-        t.hooks.entities(world, ents);
-        for (const auto& me : ents) {
-            auto mit = rs.meshes.find(me.mesh);
-            if (mit == rs.meshes.end()) continue;
-            auto pit = t.materials.find(me.material);
-            if (pit == t.materials.end() || !pit->second.bindings.group) continue;
-            const auto* g = world.get<GlobalTransform>(me.entity);
-            if (!g) continue;
-            if (const auto* v = world.get<InheritedVisibility>(me.entity); v && !v->visible) continue;
-            const auto* layers = world.get<RenderLayers>(me.entity);
-            std::optional<Aabb> box;
-            if (!world.has<NoFrustumCulling>(me.entity)) {
-                if (const auto* a = world.get<Aabb>(me.entity)) {
-                    box = *a;
-                } else if (mit->second.aabb) {
-                    box = mit->second.aabb;
-                    if (!world.has<NoAutoAabb>(me.entity)) world.insert(me.entity, *box);
-                }
-            }
-            const auto* data = world.get<MeshInstanceData>(me.entity);
-            out.items.push_back(Item{&mit->second, ti, me.material, &pit->second, g->matrix,
-                                     data ? data->value : glm::vec4(1.0f), g->mirrors()});
-            out.layers.push_back(layers ? *layers : RenderLayers());
-            out.boxes.push_back(box);
-            out.entities.push_back(me.entity);
-        }
-    }
-    rs.frame.seen.assign(out.items.size(), false);
-}
-
 StorageBase& w_projection_storage(World& world) { return world.storage<Projection>(); }
 
 // The active cameras with a target to draw to, by order across targets.
@@ -179,11 +143,59 @@ void collect_views(World& world, RenderState& rs) {
     for (std::size_t i = 0; i < cams.size(); ++i) views[i].cam = std::move(cams[i]);
 }
 
+namespace {
+
+// Culls the scene entries for every view into its opaque and transparent
+// lists, and marks what a camera saw.
+void requeue_views(RenderState& rs) {
+    auto& frame = rs.frame;
+    frame.queued_views = frame.view_count;
+    frame.queued_version = rs.scene.version;
+    const auto& entries = rs.scene.entries;
+    std::swap(frame.seen, frame.seen_before);
+    frame.seen.assign(entries.size(), false);
+    QueueCounts counts;
+    for (std::size_t vi = 0; vi < frame.view_count; ++vi) {
+        auto& view = frame.views[vi];
+        const auto& cam = view.cam;
+        auto planes = frustum_planes(view.uniform.clip_from_world);
+        glm::vec3 eye = cam.transform.translation();
+        glm::vec3 fwd = cam.transform.forward();
+        view.opaque.clear();
+        view.transparent.clear();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto& e = entries[i];
+            const Item& it = e.item;
+            if (!e.layers.intersects(cam.layers)) continue;
+            if (e.box && !aabb_visible(planes, it.model, *e.box)) {
+                ++counts.culled;
+                continue;
+            }
+            frame.seen[i] = true;
+            auto mode = it.material->properties.alpha_mode;
+            if (mode == AlphaMode::Mask) ++counts.mask;
+            Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd), it.order};
+            if (is_transparent(mode)) {
+                ++counts.transparent;
+                view.transparent.push_back(q);
+            } else {
+                if (mode == AlphaMode::Opaque) ++counts.opaque;
+                view.opaque.push_back(q);
+            }
+        }
+    }
+    frame.queued_counts = counts;
+}
+
+}  // namespace
+
 void queue_views(World& world, RenderState& rs) {
     auto& d = *rs.device;
     auto& frame = rs.frame;
     auto& stats = frame.stats;
     const auto* time = world.get_resource<Time<>>();
+    bool requeue = rs.views_stale;
+    rs.views_stale = false;
     for (std::size_t vi = 0; vi < frame.view_count; ++vi) {
         auto& view = frame.views[vi];
         const auto& cam = view.cam;
@@ -223,50 +235,44 @@ void queue_views(World& world, RenderState& rs) {
         }
         fill_lights(world, cam, u);
 
-        auto planes = frustum_planes(u.clip_from_world);
-        glm::vec3 eye = cam.transform.translation();
-        glm::vec3 fwd = cam.transform.forward();
-        view.opaque.clear();
-        view.transparent.clear();
-        for (std::size_t i = 0; i < frame.items.items.size(); ++i) {
-            Item& it = frame.items.items[i];
-            if (!frame.items.layers[i].intersects(cam.layers)) continue;
-            if (frame.items.boxes[i] && !aabb_visible(planes, it.model, *frame.items.boxes[i])) {
-                ++stats.culled_items;
-                continue;
-            }
-            frame.seen[i] = true;
-            auto mode = it.material->properties.alpha_mode;
-            if (mode == AlphaMode::Mask) ++stats.mask_items;
-            Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd), static_cast<std::uint32_t>(i)};
-            if (is_transparent(mode)) {
-                ++stats.transparent_items;
-                view.transparent.push_back(q);
-            } else {
-                if (mode == AlphaMode::Opaque) ++stats.opaque_items;
-                view.opaque.push_back(q);
-            }
+        QueuedFor now{true, cam.entity, u.clip_from_world, cam.transform.matrix, cam.layers,
+                      cam.camera.invert_culling};
+        if (!(view.queued_for == now)) {
+            view.queued_for = now;
+            requeue = true;
         }
     }
+    if (frame.queued_views != frame.view_count || frame.queued_version != rs.scene.version) requeue = true;
+    frame.requeued = requeue;
+    // Nothing a camera sees changed: last frame's lists, batches, instances
+    // and counts stand.
+    if (requeue) requeue_views(rs);
+    const auto& counts = frame.queued_counts;
+    stats.culled_items += counts.culled;
+    stats.opaque_items += counts.opaque;
+    stats.mask_items += counts.mask;
+    stats.transparent_items += counts.transparent;
 }
 
 void sort_views(RenderState& rs) {
     auto& frame = rs.frame;
+    if (!frame.requeued) return;
     frame.instances.clear();
     for (std::size_t vi = 0; vi < frame.view_count; ++vi) {
         auto& view = frame.views[vi];
         bool invert = view.cam.camera.invert_culling;
-        // Opaque grouped by what batches, near to far within a group;
-        // transparent far to near.
-        std::sort(view.opaque.begin(), view.opaque.end(), [](const Queued& qa, const Queued& qb) {
-            const Item* a = qa.item;
-            const Item* b = qb.item;
-            if (a->type != b->type) return a->type < b->type;
-            if (a->material_key != b->material_key) return a->material_key < b->material_key;
-            if (a->mesh != b->mesh) return std::less<const GpuMesh*>{}(a->mesh, b->mesh);
-            if (a->mirrored != b->mirrored) return a->mirrored < b->mirrored;
-            return qa.depth < qb.depth;
-        });
+        // Opaque grouped by what batches (the scene entries come in group
+        // order), near to far within a group; transparent far to near.
+        auto near_first = [](const Queued& a, const Queued& b) {
+            if (a.depth != b.depth) return a.depth < b.depth;
+            return a.order < b.order;
+        };
+        for (auto run = view.opaque.begin(); run != view.opaque.end();) {
+            auto group = run->item->group;
+            auto end = std::find_if(run, view.opaque.end(), [group](const Queued& q) { return q.item->group != group; });
+            std::sort(run, end, near_first);
+            run = end;
+        }
         // std::sort with the collection order breaking ties: as stable as
         // stable_sort, without its temporary buffer each frame.
         std::sort(view.transparent.begin(), view.transparent.end(), [](const Queued& a, const Queued& b) {

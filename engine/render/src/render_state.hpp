@@ -1,8 +1,9 @@
 #pragma once
 // The renderer's own state and the stages of its frame (one source file
 // each): extract (device, asset uploads), prepare (materials, pipelines,
-// instance data), queue (items, cameras, culling, sorting, batching) and
-// draw (passes, overlays, screenshots, present).
+// instance data), scene items (the drawable entities, kept between frames),
+// queue (cameras, culling, sorting, batching) and draw (passes, overlays,
+// screenshots, present).
 
 #include "engine/render/render.hpp"
 
@@ -103,10 +104,10 @@ struct PipelineState {
     std::vector<gpu::ShaderDef> shader_defs;
     SpecializationBytes specialization;
 
-    bool same(const MaterialProperties& p, const SpecializationBytes& spec) const {
+    bool same(const MaterialProperties& p, const SpecializationBytes& key_bytes) const {
         return alpha_mode == p.alpha_mode && cull_mode == p.cull_mode && depth_bias.constant == p.depth_bias.constant &&
                depth_bias.slope_scale == p.depth_bias.slope_scale && depth_bias.clamp == p.depth_bias.clamp &&
-               depth_write == p.depth_write && specialization == spec &&
+               depth_write == p.depth_write && specialization == key_bytes &&
                std::equal(shader_defs.begin(), shader_defs.end(), p.shader_defs.begin(), p.shader_defs.end(),
                           [](const gpu::ShaderDef& a, const gpu::ShaderDef& b) {
                               return a.name == b.name && a.value == b.value;
@@ -155,13 +156,15 @@ struct Item {
     glm::mat4 model;
     glm::vec4 data;  // MeshInstanceData
     bool mirrored;
+    std::uint32_t order = 0;  // in collection order: breaks depth ties
+    std::uint32_t group = 0;  // equal groups (mesh, material, winding) batch together
 };
 
 // An item a camera sees, with its distance along the view direction.
 struct Queued {
     const Item* item = nullptr;
     float depth = 0.0f;
-    std::uint32_t order = 0;  // in the frame's item list: breaks ties
+    std::uint32_t order = 0;  // the item's collection order
 };
 
 struct Batch {
@@ -185,17 +188,71 @@ struct CameraView {
 };
 
 
-struct FrameItems {
-    std::vector<Item> items;
-    std::vector<RenderLayers> layers;
-    std::vector<std::optional<Aabb>> boxes;
-    std::vector<Entity> entities;
-    void clear() {
-        items.clear();
-        layers.clear();
-        boxes.clear();
-        entities.clear();
+// A drawable mesh entity as last collected.
+struct SceneItem {
+    Item item;
+    RenderLayers layers;
+    std::optional<Aabb> box;
+    Entity entity;
+};
+
+// A component storage the items depend on: where its removals were read up
+// to, and how many it held then.
+struct StorageWatch {
+    StorageBase* storage = nullptr;
+    // Structural: any change to a mesh entity's component re-collects the
+    // items. Otherwise a change refreshes the entity's items in place.
+    bool structural = false;
+    bool counted = false;  // its size is checked against adds and removals
+    std::uint64_t removed_cursor = 0;
+    std::size_t size = 0;
+};
+
+// The drawable items, kept between frames and sorted by batch group, so a
+// scene that does not change is neither collected nor sorted again.
+struct SceneItems {
+    std::vector<SceneItem> entries;
+    // Entity index -> its first entry + 1; next_of: the entity's next entry + 1.
+    std::vector<std::uint32_t> first_of, next_of;
+    std::vector<StorageWatch> watches;
+    // Scratch of the sort: the keys of the entries, then the entries moved.
+    struct SortKey {
+        std::uint32_t type;
+        std::uint32_t order;  // also the entry's index before sorting
+        std::uint64_t material_key;
+        const GpuMesh* mesh;
+        bool mirrored;
+    };
+    std::vector<SortKey> keys;
+    std::vector<SceneItem> scratch;
+    std::size_t type_count = 0;
+    bool valid = false;
+    Tick seen = 0;             // the change tick the entries reflect
+    std::uint64_t version = 0;  // bumped whenever an entry changes
+    bool rebuilt = false;       // this frame
+
+    // The entry indices of e (by first_of/next_of), or none.
+    std::uint32_t first(Entity e) const {
+        if (e.index >= first_of.size()) return 0;
+        std::uint32_t f = first_of[e.index];
+        return f != 0 && entries[f - 1].entity == e ? f : 0;
     }
+};
+
+// What a view's queued lists were made from: equal next frame, they stand.
+struct QueuedFor {
+    bool valid = false;
+    Entity entity;
+    glm::mat4 clip_from_world{1.0f};
+    glm::mat4 world_from_view{1.0f};
+    RenderLayers layers;
+    bool invert = false;
+    bool operator==(const QueuedFor&) const = default;
+};
+
+// The queue's counters of the frame the lists were made in.
+struct QueueCounts {
+    std::uint64_t culled = 0, opaque = 0, mask = 0, transparent = 0;
 };
 
 // One camera's part of the frame: its view, its culled and sorted items and
@@ -209,6 +266,7 @@ struct ViewPhases {
     gpu::Viewport viewport;
     std::vector<Queued> opaque, transparent;
     std::vector<Batch> opaque_batches, transparent_batches;
+    QueuedFor queued_for;
 };
 
 // What the stages of one frame hand each other. Vectors keep their capacity
@@ -216,12 +274,20 @@ struct ViewPhases {
 struct Frame {
     bool active = false;  // the device is ready this frame
     RenderStats stats;
-    FrameItems items;
     std::vector<ViewPhases> views;
     std::size_t view_count = 0;
     std::vector<InstanceData> instances;
-    std::vector<bool> seen;
-    std::vector<Entity> visible;
+    // Per scene entry: seen by a camera this frame, and the frame before the
+    // lists were last made.
+    std::vector<bool> seen, seen_before;
+    // Entity index -> the entity and the frame it was last marked visible.
+    std::vector<std::pair<Entity, std::uint64_t>> visible_mark;
+    // The views' lists, batches and instances were made again this frame
+    // (otherwise last frame's stand, with their counts).
+    bool requeued = false;
+    std::uint64_t queued_version = 0;
+    std::size_t queued_views = 0;
+    QueueCounts queued_counts;
     std::vector<detail::MaterialEntity> material_entities;
     bool drew_window = false;
     std::chrono::steady_clock::time_point started;
@@ -237,6 +303,12 @@ struct PassTimer {
 // Renderer state kept across frames.
 struct RenderState {
     Frame frame;
+    SceneItems scene;
+    // Meshes or materials came, went or changed what is drawn: the items are
+    // collected again. A material's alpha mode changing requeues the views.
+    bool items_stale = true;
+    bool views_stale = true;
+    std::vector<const GpuMesh*> rewritten_meshes;  // this frame, in place
     std::vector<CameraView> cameras;  // scratch of the queue stage
     std::vector<std::pair<std::uint64_t, std::optional<detail::MaterialData>>> changed_materials;
     std::uint64_t frame_index = 0;
@@ -266,7 +338,7 @@ struct RenderState {
     std::map<std::uint64_t, gpu::Texture> depth_targets;
     std::vector<ScreenshotRequest> screenshots;
     std::vector<Entity> shot_entities;  // scratch
-    std::vector<Entity> was_visible;
+    std::vector<Entity> was_visible;  // before the entries were collected again
     std::map<AssetId<Image>, std::uint64_t> target_keys;  // image -> its depth buffer's key
     std::uint64_t next_target_key = 1;                      // 0 is the window
     struct ProjectionSize {
@@ -310,8 +382,12 @@ const gpu::RenderPipeline* gizmo_pipeline(RenderState& rs, gpu::TextureFormat fo
 bool upload_instances(RenderState& rs);
 void upload_gizmos(World& world, RenderState& rs);
 
-// queue.cpp
+// scene_items.cpp
 void collect_items(World& world, RenderState& rs);
+// ViewVisibility of the entries whose seen flag changed this frame.
+void update_view_visibility(World& world, RenderState& rs);
+
+// queue.cpp
 void collect_views(World& world, RenderState& rs);
 void queue_views(World& world, RenderState& rs);
 void sort_views(RenderState& rs);

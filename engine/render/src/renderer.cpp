@@ -80,6 +80,7 @@ void render_prepare(World& world) {
     if (!upload_instances(*rs)) {
         log::warn(TARGET, "[RENDER] instance data of {} items not uploaded", rs->frame.instances.size());
         rs->frame.view_count = 0;
+        rs->views_stale = true;  // the lists are made and uploaded again next frame
     }
     upload_gizmos(world, *rs);
 }
@@ -97,16 +98,7 @@ void render_cleanup(World& world) {
     if (!rs) return;
     auto& frame = rs->frame;
     // Entities no longer collected (hidden, despawned meshes) drop out too.
-    frame.visible.clear();
-    for (std::size_t i = 0; i < frame.items.entities.size(); ++i)
-        if (frame.seen[i]) frame.visible.push_back(frame.items.entities[i]);
-    std::sort(frame.visible.begin(), frame.visible.end());
-    for (Entity e : rs->was_visible)
-        if (!std::binary_search(frame.visible.begin(), frame.visible.end(), e))
-            if (auto v = world.get_mut<ViewVisibility>(e)) v.set_if_neq(ViewVisibility{false});
-    for (Entity e : frame.visible)
-        if (auto v = world.get_mut<ViewVisibility>(e)) v.set_if_neq(ViewVisibility{true});
-    std::swap(rs->was_visible, frame.visible);
+    update_view_visibility(world, *rs);
 
     collect_pass_timers(world, *rs);
     if (auto* g = world.get_resource_mut_untracked<Gizmos>()) g->clear();

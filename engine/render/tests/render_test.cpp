@@ -842,3 +842,149 @@ TEST(WindowRendering, AScreenshotWithoutAWindowIsDroppedWithAWarning) {
 }
 
 }  // namespace render_test
+
+namespace render_test {
+
+// The renderer keeps last frame's items, lists and batches while nothing
+// changes: each change below, made after steady frames, must show in the very
+// next frame.
+TEST_F(Scene, ChangesAfterSteadyFramesShowInTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Entity, Handle<Mesh>, Handle<StandardMaterial>)> change;
+        glm::vec3 centre;
+        std::uint64_t draw_calls;
+    };
+    const glm::vec3 red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1}, black{0, 0, 0};
+    const std::vector<Case> cases = {
+        {"nothing", [](Scene&, Entity, auto, auto) {}, red, 1},
+        {"moved out of view", [](Scene& s, Entity e, auto, auto) { s.w().insert(e, Transform::from_xyz(100, 0, 0)); },
+         black, 0},
+        {"hidden", [](Scene& s, Entity e, auto, auto) { s.w().insert(e, Visibility::Hidden); }, black, 0},
+        {"on another layer", [](Scene& s, Entity e, auto, auto) { s.w().insert(e, RenderLayers::layer(5)); }, black,
+         0},
+        {"despawned", [](Scene& s, Entity e, auto, auto) { s.w().despawn(e); }, black, 0},
+        {"mesh gone", [](Scene& s, Entity, Handle<Mesh> m, auto) { s.meshes().remove(m.id()); }, black, 0},
+        {"another material",
+         [](Scene& s, Entity e, auto, auto) { s.w().insert(e, MeshMaterial3d<StandardMaterial>{s.unlit({0, 1, 0, 1})}); },
+         green, 1},
+        {"material edited",
+         [](Scene& s, Entity, auto, Handle<StandardMaterial> m) { s.materials().get_mut(m.id())->base_color = {0, 0, 1, 1}; },
+         blue, 1},
+        {"mirrored", [](Scene& s, Entity e, auto, auto) { s.w().insert(e, Transform::from_scale({-1, 1, 1})); }, red, 1},
+        {"another in front",
+         [](Scene& s, Entity, Handle<Mesh> m, auto) {
+             Transform t = Transform::from_xyz(0, 0, 1.5f);
+             t.scale = glm::vec3(0.5f);
+             s.w().spawn(Mesh3d{m}, MeshMaterial3d<StandardMaterial>{s.unlit({0, 1, 0, 1})}, t, Visibility::Inherited);
+         },
+         green, 2},
+    };
+    REQUIRE_GPU();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = meshes().add(Mesh::cube(2.0f));
+        auto mat = unlit({1, 0, 0, 1});
+        auto e = w().spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{mat}, Transform{}, Visibility::Inherited);
+        auto cam = camera(target);
+        frame(target);
+        expect_rgb(frame(target), SIZE / 2, SIZE / 2, red);
+        c.change(*this, e, mesh, mat);
+        auto px = frame(target);
+        expect_rgb(px, SIZE / 2, SIZE / 2, c.centre);
+        EXPECT_EQ(stats().draw_calls, c.draw_calls);
+        // And the frame after, with nothing new, draws the same.
+        expect_rgb(frame(target), SIZE / 2, SIZE / 2, c.centre);
+        EXPECT_EQ(stats().draw_calls, c.draw_calls);
+        std::vector<Entity> drawn;
+        for (auto [d, m] : query<Entity, const Mesh3d&>(w())) drawn.push_back(d);
+        for (Entity d : drawn) w().despawn(d);
+        w().despawn(cam);
+    }
+}
+
+// One of a batch moving rewrites the batch's instance data; a material turning
+// transparent moves its items to the transparent list.
+TEST_F(Scene, MovesAndAlphaChangesReachAKeptBatch) {
+    REQUIRE_GPU();
+    camera(target);
+    auto mesh = meshes().add(Mesh::cube(0.5f));
+    auto mat = unlit({1, 1, 1, 1});
+    auto left = w().spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{mat}, Transform::from_xyz(-1, 0, 0),
+                          Visibility::Inherited);
+    w().spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{mat}, Transform::from_xyz(1, 0, 0), Visibility::Inherited);
+    frame(target);
+    auto px = frame(target);
+    expect_rgb(px, 7, SIZE / 2, {1, 1, 1});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0, 0, 0});
+    EXPECT_EQ(stats().draw_calls, 1u);
+    EXPECT_EQ(stats().opaque_items, 2u);
+
+    w().get_mut<Transform>(left).write().translation = {0, 0, 0};
+    px = frame(target);
+    expect_rgb(px, 7, SIZE / 2, {0, 0, 0});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {1, 1, 1});
+    EXPECT_EQ(stats().draw_calls, 1u);
+
+    auto* m = materials().get_mut(mat.id());
+    m->alpha_mode = AlphaMode::Blend;
+    m->base_color = {1, 1, 1, 0.5f};
+    px = frame(target);
+    EXPECT_EQ(stats().opaque_items, 0u);
+    EXPECT_EQ(stats().transparent_items, 2u);
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0.5f, 0.5f, 0.5f});
+}
+
+// ViewVisibility follows entities and cameras moving, and stays put (no
+// writes) while nothing moves.
+TEST_F(Scene, ViewVisibilityFollowsMovesAndStaysPutOtherwise) {
+    REQUIRE_GPU();
+    auto cam = camera(target);
+    auto a = draw(Mesh::cube(0.5f), unlit({1, 1, 1, 1}));
+    auto b = draw(Mesh::cube(0.5f), unlit({1, 1, 1, 1}), Transform::from_xyz(100, 0, 0));
+    frame(target);
+    auto visible = [&](Entity e) { return w().get<ViewVisibility>(e)->visible; };
+    EXPECT_TRUE(visible(a));
+    EXPECT_FALSE(visible(b));
+    const Tick steady = w().change_tick();
+    frame(target);
+    auto& store = w().storage<ViewVisibility>();
+    EXPECT_LE(store.changed_at(store.find(a)), steady) << "an unchanged frame rewrote the flag";
+
+    w().insert(b, Transform{});
+    w().insert(a, Transform::from_xyz(100, 0, 0));
+    frame(target);
+    EXPECT_FALSE(visible(a));
+    EXPECT_TRUE(visible(b));
+    // The camera turning away hides both.
+    w().insert(cam, Transform::from_xyz(0, 0, 5).looking_at({0, 0, 10}));
+    frame(target);
+    EXPECT_FALSE(visible(a));
+    EXPECT_FALSE(visible(b));
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+// A mesh rewritten in place keeps its entities' places in the batches, and
+// those culled by the mesh's own bounds take the new bounds.
+TEST_F(Scene, RewrittenMeshesBringTheirNewBounds) {
+    REQUIRE_GPU();
+    camera(target);
+    auto mesh = meshes().add(Mesh::cube(0.5f));
+    auto e = w().spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{unlit({1, 0, 0, 1})},
+                       Transform::from_xyz(4, 0, 0), Visibility::Inherited, NoAutoAabb{});
+    frame(target);
+    frame(target);
+    EXPECT_EQ(stats().culled_items, 1u);
+    EXPECT_FALSE(w().get<ViewVisibility>(e)->visible);
+    *meshes().get_mut(mesh.id()) = Mesh::cube(9.0f);
+    auto px = frame(target);
+    EXPECT_EQ(stats().culled_items, 0u);
+    EXPECT_EQ(stats().draw_calls, 1u);
+    expect_rgb(px, SIZE / 2, SIZE / 2, {1, 0, 0});
+    EXPECT_TRUE(w().get<ViewVisibility>(e)->visible);
+}
+
+}  // namespace render_test

@@ -208,6 +208,9 @@ struct MaterialTypeHooks {
     // (key, data); absent data = the material is gone.
     std::function<void(World&, std::vector<std::pair<std::uint64_t, std::optional<MaterialData>>>&)> changed;
     std::function<void(World&, std::vector<MaterialEntity>&)> entities;
+    // The storage of the type's MeshMaterial3d: the renderer reads its change
+    // ticks and removals to keep last frame's items when nothing moved.
+    std::function<StorageBase&(World&)> storage;
     std::function<void(gpu::RenderPipelineDescriptor&, const MaterialPipelineKey&, const SpecializationBytes&)>
         specialize;
 };
@@ -318,6 +321,7 @@ struct MaterialPlugin {
             for (auto [e, mesh, mat] : query<Entity, const Mesh3d&, const MeshMaterial3d<M>&>(world))
                 if (auto key = keys->find(mat.handle.id())) out.push_back({e, mesh.handle.id(), *key});
         };
+        hooks.storage = [](World& world) -> StorageBase& { return world.storage<MeshMaterial3d<M>>(); };
         if constexpr (detail::HasSpecialize<M> || detail::HasSpecializationKey<M>)
             hooks.specialize = &detail::specialize_material<M>;
         detail::register_material_type(app, std::move(hooks));
