@@ -10,6 +10,8 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui.hpp"
 #include "forms/dfm_loader.hpp"
+#include "hud/auth_scene.hpp"
+#include "hud/dfm_language_ui.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_lighting.hpp"
@@ -20,6 +22,7 @@
 #include "scene/scene_mesh_material.hpp"
 #include "scene/terrain.hpp"
 #include "scene/terrain_water.hpp"
+#include "session/engine_splash.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -41,13 +44,6 @@ struct ClientLogPlugin {
         if (layer) app.insert_resource(ClientLogLayer(layer));
     }
 };
-// Stands in for the boot splash, which shows the hidden window once the login
-// screen is ready: until the splash lands, the window shows in the first frame.
-void show_window_until_the_splash_lands(
-    engine::Query<engine::Mut<engine::Window>, engine::With<engine::PrimaryWindow>> windows) {
-    for (auto window : windows)
-        if (!window->visible) window.write().visible = true;
-}
 // A system of a subsystem that has not landed yet, named as it will be: it
 // orders once it is registered and is no error until then.
 engine::OrderTarget pending_system(std::string name) {
@@ -115,7 +111,8 @@ void assemble(engine::App& app, Assembly assembly) {
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
     // The network integration plugin goes here.
     app.init_state<client_state::ClientState>();
-    app.add_systems(engine::Update, show_window_until_the_splash_lands);
+    // The boot splash shows the hidden window and hides the login scene while it is built.
+    app.add_plugins(engine_splash::plugin);
     // Plugins from the prologue to the scene portals go here.
 
     app.init_resource<CameraMode>();
@@ -144,6 +141,12 @@ void assemble(engine::App& app, Assembly assembly) {
                         .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
                         .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
     app.add_systems(engine::Update, handle_net_events_system);
+    // The pre-game screens' forms and login scene, and the login form's language button.
+    app.add_systems(engine::Update, auth_scene::sync_auth_screen_flow);
+    app.add_systems(engine::Update, dfm_language_ui::ensure_login_language_button);
+    app.add_systems(engine::Update, dfm_language_ui::tick_login_language_toggle);
+    app.add_systems(engine::Update, dfm_language_ui::sync_language_from_login_preferences);
+    app.add_systems(engine::Update, dfm_language_ui::sync_ui_font_language_from_login_preferences);
 
     // The renderer's facts exist once the device does, in the first frame.
     app.add_systems(engine::Update, log_renderer_info);

@@ -1,5 +1,5 @@
 // yeln-sample-game-dir <directory>: writes every archive pair the client
-// opens, with a few flat scenes, into the directory (created if needed).
+// opens, with a few flat scenes and a login form, into the directory (created if needed).
 // Everything in it is synthetic; real game data replaces it file for file.
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <yeln_fixture/archive.hpp>
@@ -18,6 +19,55 @@ namespace {
 
 // The login scene, the default first scene and one more to pick from.
 constexpr const char* SCENES[] = {"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE"};
+
+// A plain login form: the account and password boxes, the remember-account
+// box, the login and exit buttons on the login panel.
+constexpr std::string_view LOGIN_FORM = R"(object FormLogin: TFORM
+  Width = 1024
+  Height = 768
+  object PanelLogin: GUIPANEL
+    ComponentId = 5
+    Left = 362
+    Top = 300
+    Width = 300
+    Height = 200
+    object EditID: GUIEDIT
+      Left = 40
+      Top = 30
+      Width = 220
+      Height = 24
+    end
+    object EditPassword: GUIEDIT
+      Left = 40
+      Top = 70
+      Width = 220
+      Height = 24
+    end
+    object CheckRemember: GUIBUTTON
+      ComponentId = 1001
+      Left = 40
+      Top = 106
+      Width = 16
+      Height = 16
+    end
+    object ButtonLogin: GUIBUTTON
+      ComponentId = 30
+      Caption = "Login"
+      Left = 40
+      Top = 140
+      Width = 100
+      Height = 28
+    end
+    object ButtonExit: GUIBUTTON
+      Caption = "Exit"
+      Left = 160
+      Top = 140
+      Width = 100
+      Height = 28
+    end
+  end
+end
+)";
 
 std::vector<std::uint8_t> flat_scene() {
     const std::vector<std::uint8_t> heights(16 * 16, 0);
@@ -52,6 +102,8 @@ int main(int argc, char** argv) {
     for (const auto& name : yeln_client::scene_state::game_archive_index_names()) archives[name];
     const auto scene = flat_scene();
     for (const char* path : SCENES) archives["map.bhl"].add_file(path, scene);
+    archives["interface.bhl"].add_file("INTERFACE\\FORMLOGIN.DFM",
+                                       std::vector<std::uint8_t>(LOGIN_FORM.begin(), LOGIN_FORM.end()));
 
     for (const auto& [name, builder] : archives) {
         const auto pair = builder.build();
