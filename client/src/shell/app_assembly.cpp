@@ -12,6 +12,7 @@
 #include "forms/dfm_loader.hpp"
 #include "hud/auth_scene.hpp"
 #include "hud/dfm_language_ui.hpp"
+#include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_lighting.hpp"
@@ -109,7 +110,7 @@ void assemble(engine::App& app, Assembly assembly) {
     app.insert_resource(std::move(assembly.catalog));
     app.add_plugins(vegetation::plugin);
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
-    // The network integration plugin goes here.
+    app.add_plugins(net::YelnClientNetIntegrationPlugin{});
     app.init_state<client_state::ClientState>();
     // The boot splash shows the hidden window and hides the login scene while it is built.
     app.add_plugins(engine_splash::plugin);
