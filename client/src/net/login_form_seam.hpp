@@ -1,37 +1,21 @@
 #pragma once
 // What the login flow shares with the form controllers: the keyboard focus,
 // the keyboard capture, the login form's mirrored state and the notice that
-// a login request has left. Until the controllers provide these, the login
-// flow keeps minimal versions of them here; this header is the one place
-// that names them.
+// a login request has left; this header is the one place that names them.
 
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "engine/ecs/entity.hpp"
+#include "yeln_dfm_client/controller/login.hpp"
+#include "yeln_dfm_client/focus.hpp"
 
 namespace yeln_client::net::login_form_seam {
 
-struct DfmFocusTarget {
-    std::optional<engine::Entity> entity;
-    bool operator==(const DfmFocusTarget&) const = default;
-};
+using yeln_dfm_client::controller::login::DfmLoginRequestSent;
+using yeln_dfm_client::controller::login::DfmLoginState;
+using yeln_dfm_client::focus::DfmFocusTarget;
+using yeln_dfm_client::focus::DfmKeyboardCaptured;
 
-struct DfmKeyboardCaptured {
-    bool captured = false;
-    bool operator==(const DfmKeyboardCaptured&) const = default;
-};
-
-struct DfmLoginState {
-    std::string email;  // trimmed
-    std::string password;
-    bool remember_account = false;
-    bool operator==(const DfmLoginState&) const = default;
-};
-
-struct DfmLoginRequestSent {};
-
-inline std::string_view password_text(const DfmLoginState& state) { return state.password; }
+// The one place that reads the typed password out, to send it.
+inline std::string_view password_text(const DfmLoginState& state) { return state.password.reveal(); }
 
 }  // namespace yeln_client::net::login_form_seam

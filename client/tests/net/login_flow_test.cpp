@@ -101,8 +101,8 @@ TEST(LoginFlow, WhichActivationsStartALogin) {
         ASSERT_EQ(t.requests().size(), expected) << c.form << " " << c.name;
     }
     // Trimmed identifier, the password as typed.
-    EXPECT_EQ(t.requests().back().identifier, "pilot@example.test");
-    EXPECT_EQ(t.requests().back().password, " pass word ");
+    EXPECT_EQ(t.requests().front().identifier, "pilot@example.test");
+    EXPECT_EQ(t.requests().front().password, " pass word ");
 }
 
 TEST(LoginFlow, TabAlternatesTheBoxesAndEnterPressesTheLoginButton) {
