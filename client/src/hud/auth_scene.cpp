@@ -1,5 +1,7 @@
 #include "hud/auth_scene.hpp"
 
+#include <algorithm>
+
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 
@@ -85,10 +87,32 @@ void sync_auth_screen_flow(
     const bool requested = scene.pending->path && scene_state::scene_paths_match(*scene.pending->path, LOGIN_SCENE);
     const bool loading = scene.progress && scene.progress->active && scene.progress->scene_path &&
                          scene_state::scene_paths_match(*scene.progress->scene_path, LOGIN_SCENE);
-    if (!loaded && !requested && !loading) {
-        scene_state::PendingSceneLoad login = *scene.pending;
-        scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE));
-        scene.pending.set_if_neq(std::move(login));
+    // A request the loader took and ended without the scene (a broken or
+    // missing file) is retried with back-off, not every frame.
+    if (loaded) {
+        memory->scene_requested = false;
+        memory->scene_backoff = 0;
+        memory->scene_wait = 0;
+    } else if (!requested && !loading) {
+        if (memory->scene_wait > 0) {
+            --memory->scene_wait;
+        } else if (memory->scene_requested) {
+            memory->scene_requested = false;
+            memory->scene_backoff = memory->scene_backoff == 0
+                                        ? SCENE_RETRY_FIRST_FRAMES
+                                        : std::min(memory->scene_backoff * 2, SCENE_RETRY_MAX_FRAMES);
+            memory->scene_wait = memory->scene_backoff;
+            if (!memory->scene_warned) {
+                memory->scene_warned = true;
+                engine::log::warn(LOG_TARGET, "[AUTH SCENE] The login scene did not load; retrying: {}",
+                                  scene.pending->error.value_or("no error given"));
+            }
+        } else {
+            scene_state::PendingSceneLoad login = *scene.pending;
+            scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE));
+            scene.pending.set_if_neq(std::move(login));
+            memory->scene_requested = true;
+        }
     }
 
     // 2. Exactly the screen's form is shown.

@@ -77,11 +77,19 @@ std::optional<PanelPlacement> hero_select_panel_placement(std::string_view contr
 // The login form's controls with these tags stay hidden.
 bool is_hidden_login_tag(std::optional<std::uint32_t> tag);
 
-// Forms asked for once and the forms already warned about.
+// Forms asked for once and the forms already warned about; the login scene
+// request and its back-off, in frames, after a request that did not load it.
 struct FormRequestMemory {
     std::set<std::string, std::less<>> requested;
     std::set<std::string, std::less<>> warned;
+    bool scene_requested = false;
+    bool scene_warned = false;
+    std::uint32_t scene_backoff = 0;
+    std::uint32_t scene_wait = 0;
 };
+
+inline constexpr std::uint32_t SCENE_RETRY_FIRST_FRAMES = 30;
+inline constexpr std::uint32_t SCENE_RETRY_MAX_FRAMES = 1800;
 
 struct AuthScreenScene {
     engine::ResOpt<scene_loader::SceneTerrain> terrain;

@@ -139,6 +139,22 @@ TEST(AuthScene, TheLoginSceneIsRequestedUnlessLoadedOrLoading) {
     t.forms.frame();
     EXPECT_FALSE(w.get_resource<scene_state::PendingSceneLoad>()->path);
 
+    // The load ended without the scene: the next request waits a while
+    // (frames, doubling), not one per frame.
+    w.get_resource_mut<scene_loader::SceneLoadProgress>()->active = false;
+    std::vector<int> request_frames;
+    for (int frame = 0; frame < 200; ++frame) {
+        t.forms.frame();
+        if (w.get_resource<scene_state::PendingSceneLoad>()->path) {
+            request_frames.push_back(frame);
+            w.get_resource_mut<scene_state::PendingSceneLoad>()->path.reset();  // taken, and failed again
+        }
+    }
+    ASSERT_GE(request_frames.size(), 2u);
+    EXPECT_LE(request_frames.size(), 4u);
+    EXPECT_GE(request_frames[1] - request_frames[0], 60);
+    w.get_resource_mut<scene_loader::SceneLoadProgress>()->active = true;
+
     // Off the pre-game states nothing is touched.
     w.get_resource_mut<scene_loader::SceneLoadProgress>()->active = false;
     w.insert_resource(engine::State<client_state::ClientState>(client_state::ClientState::InGame));

@@ -231,3 +231,46 @@ TEST(LoginErrors, StatusTextByCodeLanguageAndNotice) {
             << c.error.code.value_or("-");
     }
 }
+
+TEST(LoginErrors, OneTextOnTheLoginPanelFollowsLanguageAndScreen) {
+    LoginApp t;
+    auto& w = t.world();
+    w.insert_resource(ui_fonts::GameUiFonts{});
+    const auto shown = [&] {
+        std::vector<std::pair<engine::Entity, std::string>> out;
+        for (auto [e, text, marker] : engine::query<engine::Entity, const engine::Text&, const LoginErrorNode&>(w)) {
+            (void)marker;
+            out.emplace_back(e, text.text);
+        }
+        return out;
+    };
+    t.error().code = "invalid_credentials";
+    t.forms.frame();
+    auto texts = shown();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].second, "Incorrect email, display name, or password.");
+    const auto entity = texts[0].first;
+    EXPECT_EQ(w.get<engine::ChildOf>(entity)->parent, t.control("PanelLogin"));
+    EXPECT_EQ(w.get<engine::Node>(entity)->left, engine::px(650));
+    EXPECT_EQ(w.get<engine::Node>(entity)->top, engine::px(690));
+
+    // Another saved language rewrites the same entity.
+    w.get_resource_mut<DfmLoginPreferences>()->set_language_code(yeln_dfm::DfmLanguageCode::deu);
+    t.forms.frame();
+    texts = shown();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].first, entity);
+    EXPECT_EQ(texts[0].second, "E-Mail, Anzeigename oder Passwort ist falsch.");
+
+    // Another screen removes it; coming back with the error still set shows it again.
+    w.get_resource_mut<DfmCurrentScreen>()->screen = DfmScreenState::CharacterSelect;
+    t.forms.frame();
+    EXPECT_TRUE(shown().empty());
+    w.get_resource_mut<DfmCurrentScreen>()->screen = DfmScreenState::Login;
+    t.forms.frame();
+    EXPECT_EQ(shown().size(), 1u);
+    // Nothing left to show: gone.
+    t.error().code.reset();
+    t.forms.frame();
+    EXPECT_TRUE(shown().empty());
+}
