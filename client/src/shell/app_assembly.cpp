@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "characters/character_preview.hpp"
+#include "characters/equipment.hpp"
 #include "diagnostics/benchmark_route.hpp"
 #include "diagnostics/fly_camera.hpp"
 #include "diagnostics/fps_probe.hpp"
@@ -16,8 +18,6 @@
 #include "engine/text/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui.hpp"
-#include "characters/character_preview.hpp"
-#include "characters/equipment.hpp"
 #include "form_controllers/dfm_button_tooltip.hpp"
 #include "form_controllers/dfm_hotkeys.hpp"
 #include "forms/dfm_caption_render.hpp"
@@ -25,24 +25,27 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene.hpp"
 #include "hud/dfm_buff_status_ui.hpp"
+#include "hud/dfm_language_ui.hpp"
 #include "inventory/equipped_items.hpp"
+#include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
+#include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_audio.hpp"
+#include "scene/scene_environment.hpp"
 #include "scene/scene_lighting.hpp"
 #include "scene/scene_loader.hpp"
-#include "scene/scene_visibility.hpp"
-#include "scene/vegetation.hpp"
-#include "scene/scene_environment.hpp"
 #include "scene/scene_mesh_material.hpp"
+#include "scene/scene_visibility.hpp"
 #include "scene/terrain.hpp"
 #include "scene/terrain_water.hpp"
+#include "scene/vegetation.hpp"
+#include "session/character_flow.hpp"
+#include "session/engine_splash.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
-#include "session/character_flow.hpp"
-#include "scene/gpu_animated_thing_material.hpp"
 #include "world_objects/anim_validation.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
 #include "world_objects/runtime_thing_asset.hpp"
@@ -68,13 +71,6 @@ struct ClientLogPlugin {
         if (layer) app.insert_resource(ClientLogLayer(layer));
     }
 };
-// Stands in for the boot splash, which shows the hidden window once the login
-// screen is ready: until the splash lands, the window shows in the first frame.
-void show_window_until_the_splash_lands(
-    engine::Query<engine::Mut<engine::Window>, engine::With<engine::PrimaryWindow>> windows) {
-    for (auto window : windows)
-        if (!window->visible) window.write().visible = true;
-}
 // A system of a subsystem that has not landed yet, named as it will be: it
 // orders once it is registered and is no error until then.
 engine::OrderTarget pending_system(std::string name) {
@@ -144,9 +140,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.insert_resource(std::move(assembly.catalog));
     app.add_plugins(vegetation::plugin);
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
-    // The network integration plugin goes here.
+    app.add_plugins(net::YelnClientNetIntegrationPlugin{});
     app.init_state<client_state::ClientState>();
-    app.add_systems(engine::Update, show_window_until_the_splash_lands);
+    // The boot splash shows the hidden window and hides the login scene while it is built.
+    app.add_plugins(engine_splash::plugin);
     // Plugins from the prologue to the scene portals go here.
 
     app.init_resource<CameraMode>();
@@ -203,6 +200,12 @@ void assemble(engine::App& app, Assembly assembly) {
                         .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
                         .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
     app.add_systems(engine::Update, handle_net_events_system);
+    // The pre-game screens' forms and login scene, and the login form's language button.
+    app.add_systems(engine::Update, auth_scene::sync_auth_screen_flow);
+    app.add_systems(engine::Update, dfm_language_ui::ensure_login_language_button);
+    app.add_systems(engine::Update, dfm_language_ui::tick_login_language_toggle);
+    app.add_systems(engine::Update, dfm_language_ui::sync_language_from_login_preferences);
+    app.add_systems(engine::Update, dfm_language_ui::sync_ui_font_language_from_login_preferences);
 
     // The renderer's facts exist once the device does, in the first frame.
     app.add_systems(engine::Update, log_renderer_info);

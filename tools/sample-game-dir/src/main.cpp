@@ -1,5 +1,5 @@
 // yeln-sample-game-dir <directory>: writes every archive pair the client
-// opens, with a few small scenes, into the directory (created if needed).
+// opens, with a few small scenes and a login form, into the directory (created if needed).
 // Everything in it is synthetic; real game data replaces it file for file.
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <yeln_fixture/archive.hpp>
@@ -65,6 +66,55 @@ void add_static_things(yeln_fixture::ArchiveBuilder& archive) {
     archive.add_file("LIGHTS\\LIGHT01.LIO", yeln_fixture::lio_file({}));
 }
 
+// A plain login form: the account and password boxes, the remember-account
+// box, the login and exit buttons on the login panel.
+constexpr std::string_view LOGIN_FORM = R"(object FormLogin: TFORM
+  Width = 1024
+  Height = 768
+  object PanelLogin: GUIPANEL
+    ComponentId = 5
+    Left = 362
+    Top = 300
+    Width = 300
+    Height = 200
+    object EditID: GUIEDIT
+      Left = 40
+      Top = 30
+      Width = 220
+      Height = 24
+    end
+    object EditPassword: GUIEDIT
+      Left = 40
+      Top = 70
+      Width = 220
+      Height = 24
+    end
+    object CheckRemember: GUIBUTTON
+      ComponentId = 1001
+      Left = 40
+      Top = 106
+      Width = 16
+      Height = 16
+    end
+    object ButtonLogin: GUIBUTTON
+      ComponentId = 30
+      Caption = "Login"
+      Left = 40
+      Top = 140
+      Width = 100
+      Height = 28
+    end
+    object ButtonExit: GUIBUTTON
+      Caption = "Exit"
+      Left = 160
+      Top = 140
+      Width = 100
+      Height = 28
+    end
+  end
+end
+)";
+
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -98,6 +148,8 @@ int main(int argc, char** argv) {
         archives["map.bhl"].add_file(atlas_path(path), atlas);
     }
     add_static_things(archives["map.bhl"]);
+    archives["interface.bhl"].add_file("INTERFACE\\FORMLOGIN.DFM",
+                                       std::vector<std::uint8_t>(LOGIN_FORM.begin(), LOGIN_FORM.end()));
 
     for (const auto& [name, builder] : archives) {
         const auto pair = builder.build();

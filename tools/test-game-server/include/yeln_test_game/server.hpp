@@ -1,0 +1,86 @@
+#pragma once
+// A loopback game server: the HTTP API (version manifest, website login,
+// ticket login with the session cookie, session, account, character, social
+// and rankings calls) and the world websocket, on one port of 127.0.0.1, with
+// in-memory accounts and characters. Tests start it on a free port and script
+// error answers; the command-line tool runs it beside the client.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "yeln_protocol/character.hpp"
+
+namespace yeln_test_game {
+
+struct Account {
+    std::string email;
+    std::string display_name;
+    std::string password;    // held in memory only; never logged nor recorded
+    std::string account_id;  // UUID text
+    std::vector<yeln_protocol::character::CharacterDto> characters;
+};
+
+// One request as the server saw it. A password member of a login body is
+// recorded as "***".
+struct LoggedRequest {
+    std::string method;
+    std::string target;                          // path and query
+    std::map<std::string, std::string> headers;  // names lower-cased; cookie values redacted
+    std::string body;
+};
+
+// An answer given in place of the normal handling to the next `times`
+// requests of that method and path (query ignored); times < 0: every one.
+struct ScriptedAnswer {
+    std::string method;
+    std::string path;
+    int status = 500;
+    std::string body;
+    int times = 1;
+};
+
+struct ServerOptions {
+    std::uint16_t port = 0;  // 0: a free port
+    std::string latest_version = "0.1.23";
+    std::string minimum_version = "0.1.23";
+};
+
+class GameServer {
+public:
+    explicit GameServer(ServerOptions options = {});
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    std::uint16_t port() const;
+    std::string base_url() const;       // "http://127.0.0.1:PORT"
+    std::string websocket_url() const;  // "ws://127.0.0.1:PORT/world"
+
+    void add_account(Account account);
+    void script(ScriptedAnswer answer);
+
+    std::vector<LoggedRequest> requests() const;
+    // The text frames every world session received, in order.
+    std::vector<std::string> world_frames() const;
+    // Websocket pings received over all sessions.
+    int world_pings() const;
+    int open_world_sessions() const;
+    // Sends a text frame to every open world session.
+    void broadcast_world(const std::string& frame);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A character record with the fields a new character gets.
+yeln_protocol::character::CharacterDto make_character(std::string id, std::string name, std::int32_t class_index = 0);
+
+// "Bearer"-free JSON helpers the server answers with, exposed for tests.
+std::string error_body(std::string_view key, std::string_view code);
+
+}  // namespace yeln_test_game

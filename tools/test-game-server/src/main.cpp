@@ -1,0 +1,55 @@
+// yeln-test-game-server [--port N] [--email E] [--password P]: runs the
+// loopback game server with one account and one character until stopped.
+// The password is a setting with a default; this tool never prints it.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/text.hpp"
+#include "yeln_test_game/server.hpp"
+
+namespace {
+std::atomic<bool> stop{false};
+void on_signal(int) { stop = true; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    yeln_test_game::ServerOptions options;
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--port" && has_value) {
+            const auto port = engine::text::parse_int<std::uint16_t>(argv[++i]);
+            if (!port) {
+                std::fprintf(stderr, "not a port: %s\n", argv[i]);
+                return 2;
+            }
+            options.port = *port;
+        } else if (arg == "--email" && has_value) {
+            account.email = argv[++i];
+        } else if (arg == "--password" && has_value) {
+            account.password = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N] [--email E] [--password P]\n", argv[0]);
+            return 2;
+        }
+    }
+    account.characters.push_back(
+        yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer"));
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    yeln_test_game::GameServer server(options);
+    server.add_account(account);
+    std::printf("Loopback game server at %s (world %s), account %s\n", server.base_url().c_str(),
+                server.websocket_url().c_str(), account.email.c_str());
+    std::fflush(stdout);
+    while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return 0;
+}

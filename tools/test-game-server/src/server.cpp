@@ -1,0 +1,481 @@
+// g++ 12 misreads the coroutine frame allocator as a mismatched new/delete
+// pair; the frames are allocated and freed by the same class.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "yeln_test_game/server.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "engine/core/num.hpp"
+#include "engine/core/text.hpp"
+#include "engine/json/document.hpp"
+#include "engine/json/record.hpp"
+#include "engine/json/writer.hpp"
+
+namespace yeln_test_game {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ws = beast::websocket;
+using tcp = asio::ip::tcp;
+using yeln_protocol::character::CharacterDto;
+
+namespace {
+
+constexpr std::string_view COOKIE_NAME = "yeln_session";
+constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+Answer json(int status, std::string body) { return Answer{status, std::move(body), {}}; }
+
+std::string path_of(std::string_view target) { return std::string(target.substr(0, target.find('?'))); }
+
+std::optional<std::string> query_value(std::string_view target, std::string_view key) {
+    const auto q = target.find('?');
+    if (q == std::string_view::npos) return std::nullopt;
+    std::string_view rest = target.substr(q + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const auto pair = rest.substr(0, amp);
+        const auto eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == key) return std::string(pair.substr(eq + 1));
+        if (amp == std::string_view::npos) break;
+        rest = rest.substr(amp + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> cookie_value(const std::map<std::string, std::string>& headers) {
+    const auto it = headers.find("cookie");
+    if (it == headers.end()) return std::nullopt;
+    std::string_view rest = it->second;
+    while (!rest.empty()) {
+        const auto semi = rest.find(';');
+        const auto item = engine::text::trim_ascii(rest.substr(0, semi));
+        const auto eq = item.find('=');
+        if (eq != std::string_view::npos && item.substr(0, eq) == COOKIE_NAME) return std::string(item.substr(eq + 1));
+        if (semi == std::string_view::npos) break;
+        rest = rest.substr(semi + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> string_member(const engine::json::Document& doc, std::string_view key) {
+    if (!doc.root().is_object()) return std::nullopt;
+    auto v = doc.root().find(key);
+    if (!v || v->kind() != engine::json::Kind::String) return std::nullopt;
+    return std::string(v->as_string());
+}
+
+std::optional<std::int32_t> int_member(const engine::json::Document& doc, std::string_view key) {
+    if (!doc.root().is_object()) return std::nullopt;
+    auto v = doc.root().find(key);
+    if (!v || !v->is_number()) return std::nullopt;
+    return engine::saturating_cast<std::int32_t>(v->number());
+}
+
+// The body as recorded: a password member's value is replaced, so the log
+// never holds one in the clear.
+std::string redacted_body(const std::string& body) {
+    auto doc = engine::json::Document::parse(body);
+    if (!doc || !doc->root().is_object() || !doc->root().find("password")) return body;
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, value] : doc->root().members()) {
+        if (!first) out += ',';
+        first = false;
+        engine::json::append_string(out, key.as_string());
+        out += ':';
+        if (key.as_string() == "password") {
+            engine::json::append_string(out, "***");
+        } else if (value.is_string()) {
+            engine::json::append_string(out, value.as_string());
+        } else if (value.is_number()) {
+            engine::json::append_f64(out, value.number());
+        } else if (value.kind() == engine::json::Kind::Bool) {
+            engine::json::append_bool(out, value.as_bool());
+        } else {
+            out += "null";
+        }
+    }
+    return out + "}";
+}
+
+std::string random_token() {
+    static std::mutex mutex;
+    static std::mt19937_64 rng{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    constexpr std::string_view HEX = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 32; ++i) out += HEX[rng() % 16];
+    return out;
+}
+
+std::string random_uuid() {
+    std::string t = random_token();
+    t[12] = '4';
+    return t.substr(0, 8) + "-" + t.substr(8, 4) + "-" + t.substr(12, 4) + "-" + t.substr(16, 4) + "-" +
+           t.substr(20, 12);
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return engine::text::ascii_lower(std::string(a)) == engine::text::ascii_lower(std::string(b));
+}
+
+}  // namespace
+
+CharacterDto make_character(std::string id, std::string name, std::int32_t class_index) {
+    CharacterDto c;
+    c.id = std::move(id);
+    c.name = std::move(name);
+    c.class_index = class_index;
+    c.class_id = class_index + 1;
+    c.level = 1;
+    c.scene_id = 10300;
+    c.scene_path = "MAP\\10300.SCE";
+    c.last_zone = "MAP\\10300.SCE";
+    return c;
+}
+
+std::string error_body(std::string_view key, std::string_view code) {
+    std::string out = "{";
+    engine::json::append_string(out, key);
+    out += ':';
+    engine::json::append_string(out, code);
+    return out + "}";
+}
+
+// One open world websocket.
+struct WorldSession {
+    explicit WorldSession(tcp::socket socket) : stream(std::move(socket)) {}
+    ws::stream<tcp::socket> stream;
+    std::deque<std::string> outgoing;
+    bool writing = false;
+};
+
+struct GameServer::Impl {
+    ServerOptions options;
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    std::thread thread;
+
+    mutable std::mutex mutex;
+    std::vector<Account> accounts;
+    std::vector<ScriptedAnswer> scripted;
+    std::vector<LoggedRequest> log;
+    std::vector<std::string> frames;
+    std::map<std::string, std::size_t> tickets;   // one use each
+    std::map<std::string, std::size_t> sessions;  // cookie value -> account index
+    std::atomic<int> pings{0};
+    std::set<std::shared_ptr<WorldSession>> world;  // touched on the server's thread only
+    std::atomic<int> world_count{0};
+
+    std::optional<std::size_t> session_account(const std::map<std::string, std::string>& headers) const {
+        const auto cookie = cookie_value(headers);
+        if (!cookie) return std::nullopt;
+        const auto it = sessions.find(*cookie);
+        if (it == sessions.end()) return std::nullopt;
+        return it->second;
+    }
+
+    std::string login_body(const Account& a) const {
+        std::string out = "{";
+        engine::json::append_string(out, "accountId");
+        out += ':';
+        engine::json::append_string(out, a.account_id);
+        out += ',';
+        engine::json::append_string(out, "displayName");
+        out += ':';
+        engine::json::append_string(out, a.display_name);
+        return out + "}";
+    }
+
+    Answer website_login(const std::string& body) {
+        auto doc = engine::json::Document::parse(body);
+        if (!doc) return json(400, error_body("error", "bad_request"));
+        const auto identifier = string_member(*doc, "identifier").value_or(string_member(*doc, "email").value_or(""));
+        const auto password = string_member(*doc, "password").value_or("");
+        std::vector<std::size_t> matches;
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            if (iequals(accounts[i].email, identifier)) {
+                matches = {i};
+                break;
+            }
+            if (accounts[i].display_name == identifier) matches.push_back(i);
+        }
+        if (matches.size() > 1) return json(409, error_body("error", "ambiguous_display_name"));
+        if (matches.empty() || accounts[matches[0]].password != password) {
+            return json(401, error_body("error", "invalid_credentials"));
+        }
+        const auto ticket = random_token();
+        tickets[ticket] = matches[0];
+        return json(200, error_body("token", ticket));
+    }
+
+    Answer ticket_login(const std::string& body) {
+        auto doc = engine::json::Document::parse(body);
+        const auto ticket = doc ? string_member(*doc, "ticket") : std::nullopt;
+        const auto it = ticket ? tickets.find(*ticket) : tickets.end();
+        if (it == tickets.end()) return json(401, error_body("message", "game_login_ticket_invalid"));
+        const auto account = it->second;
+        tickets.erase(it);
+        const auto cookie = random_token();
+        sessions[cookie] = account;
+        Answer answer = json(200, login_body(accounts[account]));
+        answer.headers.emplace_back("Set-Cookie", std::string(COOKIE_NAME) + "=" + cookie + "; Path=/; HttpOnly");
+        return answer;
+    }
+
+    Answer create_character(std::size_t account, const std::string& body) {
+        auto doc = engine::json::Document::parse(body);
+        const auto name = doc ? string_member(*doc, "name") : std::nullopt;
+        if (!name || name->empty()) return json(400, error_body("message", "invalid_name"));
+        for (const auto& a : accounts) {
+            for (const auto& c : a.characters) {
+                if (iequals(c.name, *name)) return json(409, error_body("message", "name_taken"));
+            }
+        }
+        auto character = make_character(random_uuid(), *name, int_member(*doc, "classIndex").value_or(0));
+        character.gender_index = int_member(*doc, "genderIndex").value_or(0);
+        character.hair_index = int_member(*doc, "hairIndex").value_or(0);
+        character.hair_color_index = int_member(*doc, "hairColorIndex").value_or(0);
+        character.region_index = int_member(*doc, "regionIndex").value_or(0);
+        character.region_res_id = int_member(*doc, "regionResId").value_or(0);
+        character.style_index = int_member(*doc, "styleIndex").value_or(0);
+        character.style2_index = int_member(*doc, "style2Index").value_or(0);
+        accounts[account].characters.push_back(character);
+        return json(200, engine::json::to_text(character));
+    }
+
+    Answer character_call(std::size_t account, const std::string& path, const std::string& body) {
+        auto& characters = accounts[account].characters;
+        auto doc = engine::json::Document::parse(body);
+        const auto id = doc ? string_member(*doc, "characterId") : std::nullopt;
+        const auto it = std::find_if(characters.begin(), characters.end(),
+                                     [&](const CharacterDto& c) { return id && iequals(c.id, *id); });
+        if (it == characters.end()) return json(404, error_body("message", "character_not_found"));
+        if (path == "/api/game/characters/delete") {
+            characters.erase(it);
+            return json(200, "{}");
+        }
+        return json(200, engine::json::to_text(*it));
+    }
+
+    Answer handle(const std::string& method, const std::string& target, const std::map<std::string, std::string>& headers,
+                  const std::string& body) {
+        std::lock_guard lock(mutex);
+        LoggedRequest entry{method, target, headers, redacted_body(body)};
+        if (entry.headers.contains("cookie")) entry.headers["cookie"] = "(redacted)";
+        log.push_back(std::move(entry));
+        const auto path = path_of(target);
+        for (auto it = scripted.begin(); it != scripted.end(); ++it) {
+            if (it->method != method || it->path != path) continue;
+            Answer answer = json(it->status, it->body);
+            if (it->times > 0 && --it->times == 0) scripted.erase(it);
+            return answer;
+        }
+        if (method == "GET" && path == "/yeln-native/version.json") {
+            std::string out = "{";
+            engine::json::append_string(out, "latestVersion");
+            out += ':';
+            engine::json::append_string(out, options.latest_version);
+            out += ",";
+            engine::json::append_string(out, "minimumVersion");
+            out += ':';
+            engine::json::append_string(out, options.minimum_version);
+            out += ",\"downloadUrl\":\"\"}";
+            return json(200, out);
+        }
+        if (method == "POST" && path == "/api/auth/game-login") return website_login(body);
+        if (method == "POST" && path == "/api/login") return ticket_login(body);
+        if (method == "POST" && path == "/api/client/crash-report") return json(200, "{}");
+        const auto account = session_account(headers);
+        if (!account) return json(401, error_body("message", "not_logged_in"));
+        if (method == "GET" && path == "/api/game/session") return json(200, login_body(accounts[*account]));
+        if (method == "POST" && path == "/api/game/logout") {
+            sessions.erase(*cookie_value(headers));
+            return json(200, "{}");
+        }
+        if (method == "GET" && path == "/api/game/characters") {
+            return json(200, engine::json::to_text(accounts[*account].characters));
+        }
+        if (method == "POST" && path == "/api/game/characters") return create_character(*account, body);
+        if (method == "POST" && (path == "/api/game/characters/delete" || path == "/api/game/characters/attribute")) {
+            return character_call(*account, path, body);
+        }
+        if (method == "GET" && path == "/api/game/social") return json(200, R"({"friendDetails":[],"blacklistDetails":[]})");
+        if (method == "POST" && path.starts_with("/api/game/social/relations")) return json(200, "{}");
+        if (method == "GET" && path == "/api/game/rankings/levels") return json(200, "[]");
+        return json(404, error_body("message", "not_found"));
+    }
+
+    // The world upgrade is allowed for a logged-in session and one of its characters.
+    bool world_allowed(const std::string& target, const std::map<std::string, std::string>& headers) const {
+        std::lock_guard lock(mutex);
+        const auto account = session_account(headers);
+        const auto id = query_value(target, "characterId");
+        if (!account || !id) return false;
+        const auto& characters = accounts[*account].characters;
+        return std::any_of(characters.begin(), characters.end(), [&](const CharacterDto& c) { return iequals(c.id, *id); });
+    }
+
+    void write_next(const std::shared_ptr<WorldSession>& s) {
+        if (s->writing || s->outgoing.empty()) return;
+        s->writing = true;
+        s->stream.text(true);
+        s->stream.async_write(asio::buffer(s->outgoing.front()), [this, s](beast::error_code ec, std::size_t) {
+            s->writing = false;
+            s->outgoing.pop_front();
+            if (!ec) write_next(s);
+        });
+    }
+
+    asio::awaitable<void> run_world(std::shared_ptr<WorldSession> session) {
+        world.insert(session);
+        ++world_count;
+        session->stream.control_callback([this](ws::frame_type kind, beast::string_view) {
+            if (kind == ws::frame_type::ping) ++pings;
+        });
+        for (;;) {
+            beast::flat_buffer buffer;
+            auto [ec, n] = co_await session->stream.async_read(buffer, tuple_awaitable);
+            (void)n;
+            if (ec) break;
+            if (!session->stream.got_text()) continue;
+            std::lock_guard lock(mutex);
+            frames.push_back(beast::buffers_to_string(buffer.data()));
+        }
+        world.erase(session);
+        --world_count;
+    }
+
+    asio::awaitable<void> serve(tcp::socket socket) {
+        beast::flat_buffer buffer;
+        for (;;) {
+            http::request<http::string_body> req;
+            auto [ec, n] = co_await http::async_read(socket, buffer, req, tuple_awaitable);
+            (void)n;
+            if (ec) co_return;
+            std::map<std::string, std::string> headers;
+            for (const auto& field : req) {
+                headers[engine::text::ascii_lower(std::string(field.name_string()))] = std::string(field.value());
+            }
+            const std::string target(req.target());
+            if (ws::is_upgrade(req)) {
+                {
+                    std::lock_guard lock(mutex);
+                    LoggedRequest entry{"GET", target, headers, {}};
+                    if (entry.headers.contains("cookie")) entry.headers["cookie"] = "(redacted)";
+                    log.push_back(std::move(entry));
+                }
+                if (path_of(target) != "/world" || !world_allowed(target, headers)) {
+                    http::response<http::string_body> res{http::status::unauthorized, req.version()};
+                    res.body() = error_body("message", "not_logged_in");
+                    res.prepare_payload();
+                    co_await http::async_write(socket, res, tuple_awaitable);
+                    co_return;
+                }
+                auto session = std::make_shared<WorldSession>(std::move(socket));
+                auto [aec] = co_await session->stream.async_accept(req, tuple_awaitable);
+                if (aec) co_return;
+                co_await run_world(session);
+                co_return;
+            }
+            const Answer answer = handle(std::string(req.method_string()), target, headers, req.body());
+            http::response<http::string_body> res{static_cast<http::status>(answer.status), req.version()};
+            res.set(http::field::content_type, "application/json");
+            for (const auto& [k, v] : answer.headers) res.insert(k, v);
+            res.body() = answer.body;
+            res.keep_alive(req.keep_alive());
+            res.prepare_payload();
+            auto [wec, wn] = co_await http::async_write(socket, res, tuple_awaitable);
+            (void)wn;
+            if (wec || !req.keep_alive()) co_return;
+        }
+    }
+
+    asio::awaitable<void> accept_loop() {
+        for (;;) {
+            auto [ec, socket] = co_await acceptor.async_accept(tuple_awaitable);
+            if (ec) co_return;
+            asio::co_spawn(io, serve(std::move(socket)), asio::detached);
+        }
+    }
+};
+
+GameServer::GameServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl_->options.port);
+    impl_->acceptor.open(endpoint.protocol());
+    impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    impl_->acceptor.bind(endpoint);
+    impl_->acceptor.listen();
+    asio::co_spawn(impl_->io, impl_->accept_loop(), asio::detached);
+    impl_->thread = std::thread([this] { impl_->io.run(); });
+}
+
+GameServer::~GameServer() {
+    asio::post(impl_->io, [this] {
+        beast::error_code ec;
+        impl_->acceptor.close(ec);
+        for (const auto& s : impl_->world) beast::get_lowest_layer(s->stream).close(ec);
+    });
+    impl_->io.stop();
+    impl_->thread.join();
+}
+
+std::uint16_t GameServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+std::string GameServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
+std::string GameServer::websocket_url() const { return "ws://127.0.0.1:" + std::to_string(port()) + "/world"; }
+
+void GameServer::add_account(Account account) {
+    std::lock_guard lock(impl_->mutex);
+    if (account.account_id.empty()) account.account_id = random_uuid();
+    impl_->accounts.push_back(std::move(account));
+}
+
+void GameServer::script(ScriptedAnswer answer) {
+    std::lock_guard lock(impl_->mutex);
+    if (answer.times != 0) impl_->scripted.push_back(std::move(answer));
+}
+
+std::vector<LoggedRequest> GameServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log;
+}
+
+std::vector<std::string> GameServer::world_frames() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->frames;
+}
+
+int GameServer::world_pings() const { return impl_->pings.load(); }
+int GameServer::open_world_sessions() const { return impl_->world_count.load(); }
+
+void GameServer::broadcast_world(const std::string& frame) {
+    asio::post(impl_->io, [this, frame] {
+        for (const auto& s : impl_->world) {
+            s->outgoing.push_back(frame);
+            impl_->write_next(s);
+        }
+    });
+}
+
+}  // namespace yeln_test_game
