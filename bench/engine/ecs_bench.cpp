@@ -2,6 +2,7 @@
 // entity, and spawn/despawn through commands. Each benchmark also reports the
 // heap allocations per iteration, which must not grow with the entity count.
 
+#include "bench_components.hpp"
 #include "engine/engine.hpp"
 
 #include <benchmark/benchmark.h>
@@ -33,15 +34,6 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace ecs_bench {
 
-struct Pos {
-    float x = 0, y = 0, z = 0;
-};
-struct Vel {
-    float x = 1, y = 1, z = 1;
-};
-struct Health {
-    int hp = 100;
-};
 struct Frozen {};
 
 void spawn_world(engine::World& w, int n) {

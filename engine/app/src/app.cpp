@@ -11,6 +11,8 @@ constexpr MainSchedule FRAME_ORDER[] = {First, PreUpdate, StateTransition, Updat
 }  // namespace
 
 App::App() {
+    // update() turns the removal trackers over every frame, so all are kept.
+    world_.record_all_removals();
     world_.init_resource<Schedules>();
     for (auto s : STARTUP_ORDER) schedules().get_or_create(to_schedule_label(s));
     for (auto s : FRAME_ORDER) schedules().get_or_create(to_schedule_label(s));

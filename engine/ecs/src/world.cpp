@@ -35,91 +35,55 @@ void CommandQueue::apply(World& world) {
     }
 }
 
-StorageBase::StorageBase(std::size_t id, std::string_view name) : id_(id), name_(name) {}
+StorageBase::StorageBase(std::size_t id, std::string_view name, detail::StorageKind kind,
+                         const detail::WorldEntities* world)
+    : kind_(kind), world_(world), id_(id), name_(name) {}
 StorageBase::~StorageBase() = default;
 
-void StorageBase::permute_in_place(const std::vector<std::uint32_t>& order, void* self,
-                                   void (*swap)(void*, std::uint32_t, std::uint32_t)) {
-    // at[p]: the original slot whose value sits at p now; pos[k]: where the
-    // value of original slot k sits now.
-    std::size_t n = 0;
-    for (auto k : order) n = std::max<std::size_t>(n, k + 1);
-    n = std::max(n, order.size());
-    std::vector<std::uint32_t> at(n), pos(n);
-    for (std::uint32_t i = 0; i < n; ++i) at[i] = pos[i] = i;
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        const std::uint32_t k = order[i];
-        const std::uint32_t p = pos[k];
-        if (p == i) continue;
-        swap(self, i, p);
-        const std::uint32_t displaced = at[i];
-        at[p] = displaced;
-        pos[displaced] = p;
-        at[i] = k;
-        pos[k] = i;
-    }
-}
-
-std::uint32_t StorageBase::push_slot(Entity e, std::uint64_t seq, Tick tick) {
-    if (!entities_.empty()) {
-        // Append keeps spawn order unless an older entity gains the component.
-        for (std::size_t i = entities_.size(); i-- > 0;) {
-            if (entities_[i] == Entity::PLACEHOLDER) continue;
-            if (seqs_[i] > seq) unsorted_ = true;
+void StorageBase::reorder() {
+    const std::size_t n = entities_.size();
+    const std::size_t sorted_end = unsorted_from_ == NONE ? n : unsorted_from_;
+    const auto seq = [&](std::uint32_t slot) { return seq_at(slot); };
+    // The late slots, in spawn order.
+    std::vector<std::uint32_t> late;
+    for (auto i = static_cast<std::uint32_t>(sorted_end); i < n; ++i)
+        if (entities_[i] != Entity::PLACEHOLDER) late.push_back(i);
+    std::sort(late.begin(), late.end(), [&](auto a, auto b) { return seq(a) < seq(b); });
+    // Slots before the first hole and before the first late slot's place
+    // stay where they are; the rest is merged.
+    const std::uint64_t first_late = late.empty() ? ~std::uint64_t{0} : seq(late.front());
+    std::uint32_t keep = 0;
+    while (keep < sorted_end && entities_[keep] != Entity::PLACEHOLDER && seq(keep) < first_late) ++keep;
+    std::vector<std::uint32_t> order;
+    order.reserve(live_ - keep);
+    std::uint32_t i = keep;
+    std::size_t j = 0;
+    for (;;) {
+        while (i < sorted_end && entities_[i] == Entity::PLACEHOLDER) ++i;
+        if (i < sorted_end && (j == late.size() || seq(i) < seq(late[j]))) {
+            order.push_back(i++);
+        } else if (j < late.size()) {
+            order.push_back(late[j++]);
+        } else {
             break;
         }
     }
-    auto slot = static_cast<std::uint32_t>(entities_.size());
-    entities_.push_back(e);
-    seqs_.push_back(seq);
-    added_.push_back(tick);
-    changed_.push_back(tick);
-    if (sparse_.size() <= e.index) sparse_.resize(std::size_t{e.index} + 1, 0);
-    sparse_[e.index] = slot + 1;
-    ++live_;
-    return slot;
-}
-
-void StorageBase::erase_slot(std::uint32_t slot) {
-    Entity e = entities_[slot];
-    sparse_[e.index] = 0;
-    entities_[slot] = Entity::PLACEHOLDER;
-    erase_value(slot);
-    --live_;
-    ++holes_;
-    if (live_ == 0) {
-        // Nothing left: start over, keeping the capacity.
-        entities_.clear();
-        seqs_.clear();
-        added_.clear();
-        changed_.clear();
-        clear_values();
-        holes_ = 0;
-        unsorted_ = false;
+    std::vector<Entity> ents(order.size());
+    std::vector<detail::SlotTicks> ticks(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        ents[k] = entities_[order[k]];
+        ticks[k] = ticks_[order[k]];
     }
-}
-
-void StorageBase::tidy() {
-    if (!unsorted_ && holes_ * 4 < entities_.size() + 64) return;
-    std::vector<std::uint32_t> order;
-    order.reserve(live_);
-    for (std::uint32_t i = 0; i < entities_.size(); ++i)
-        if (entities_[i] != Entity::PLACEHOLDER) order.push_back(i);
-    if (unsorted_) std::sort(order.begin(), order.end(), [&](auto a, auto b) { return seqs_[a] < seqs_[b]; });
-    auto permute = [&](auto& v) {
-        std::remove_reference_t<decltype(v)> next;
-        next.reserve(order.size());
-        for (auto i : order) next.push_back(v[i]);
-        v = std::move(next);
-    };
-    permute(entities_);
-    permute(seqs_);
-    permute(added_);
-    permute(changed_);
-    reorder_values(order);
-    for (std::uint32_t i = 0; i < entities_.size(); ++i) sparse_[entities_[i].index] = i + 1;
+    gather_values(keep, order.data(), order.size());
+    entities_.truncate(keep);
+    ticks_.truncate(keep);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        entities_.push_back(ents[k]);
+        ticks_.push_back(ticks[k]);
+        sparse_[ents[k].index] = static_cast<std::uint32_t>(keep + k + 1);
+    }
     holes_ = 0;
-    unsorted_ = false;
+    unsorted_from_ = NONE;
 }
 
 World::World() = default;
@@ -137,63 +101,35 @@ std::unique_ptr<StorageBase>& World::storage_slot(std::size_t id) {
     return storages_[id];
 }
 
-std::uint32_t World::slot_for_insert(StorageBase& s, Entity e) {
-    auto slot = s.find(e);
-    if (slot == StorageBase::NONE) return slot;
-    run_hooks(s.on_replace, e);
-    return s.find(e);  // a replace hook may have removed it
-}
-
-void World::finish_replace(StorageBase& s, std::uint32_t slot, Entity e) {
-    s.changed_[slot] = tick_;
-    run_hooks(s.on_insert, e);
-}
-
-void World::finish_add(StorageBase& s, Entity e) {
-    s.push_slot(e, seq_of(e), tick_);
-    run_hooks(s.on_add, e);
-    run_hooks(s.on_insert, e);
-}
-
 bool World::insert_child_of(Entity e, ChildOf component) {
     if (!check_parent(e, component.parent)) return false;
     auto& s = storage<ChildOf>();
-    auto slot = slot_for_insert(s, e);
+    auto slot = s.find(e);
+    if (slot != StorageBase::NONE && !s.on_replace.empty()) {
+        run_hooks_now(s.on_replace, e);
+        if (!is_alive(e) || !check_parent(e, component.parent)) return false;
+        slot = s.find(e);  // a replace hook may have removed it
+    }
     if (slot != StorageBase::NONE) {
         if (s.value_at(slot).parent == component.parent) return true;
         detach_child(e, s.value_at(slot).parent);
-        s.values_[slot].emplace(component);
-        s.changed_[slot] = tick_;
+        slot = s.find(e);  // hooks of the old parent's Children may have run
+    }
+    if (slot != StorageBase::NONE) {
+        s.replace(slot, component);
+        s.ticks_[slot].changed = tick_;
         attach_child(e, component.parent);
         run_hooks(s.on_insert, e);
         return true;
     }
-    s.values_.emplace_back(std::in_place, component);
-    s.push_slot(e, seq_of(e), tick_);
+    s.push(e, tick_, component);
     attach_child(e, component.parent);
     run_hooks(s.on_add, e);
     run_hooks(s.on_insert, e);
     return true;
 }
 
-Entity World::alloc_entity() {
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(entities_.size());
-        entities_.emplace_back();
-    }
-    auto& meta = entities_[index];
-    meta.alive = true;
-    meta.seq = next_seq_++;
-    ++alive_count_;
-    return Entity{index, meta.generation};
-}
-
-void World::run_hooks(const std::vector<Hook>& hooks, Entity e) {
-    if (hooks.empty()) return;
+void World::run_hooks_now(const std::vector<Hook>& hooks, Entity e) {
     if (hook_depth_ >= MAX_HOOK_DEPTH) {
         log::warn(TARGET, "[ECS] hooks nested {} deep on {}; skipped", MAX_HOOK_DEPTH, e);
         return;
@@ -226,10 +162,10 @@ void World::remove_component(StorageBase& s, Entity e) {
     run_hooks(s.on_remove, e);
     auto slot = s.find(e);
     if (slot == StorageBase::NONE) return;  // a hook despawned the entity
-    if (s.id() == type_id<ChildOf>()) {
+    if (s.kind_ == detail::StorageKind::ChildOf) {
         detach_child(e, static_cast<Storage<ChildOf>&>(s).value_at(slot).parent);
         slot = s.find(e);
-    } else if (s.id() == type_id<Children>()) {
+    } else if (s.kind_ == detail::StorageKind::Children) {
         // Without Children the children would point at a parent that does
         // not list them; they become roots.
         auto kids = static_cast<Storage<Children>&>(s).value_at(slot).entities_;
@@ -238,7 +174,7 @@ void World::remove_component(StorageBase& s, Entity e) {
     }
     if (slot == StorageBase::NONE) return;
     s.erase_slot(slot);
-    s.removed().write(e);
+    s.record_removal(e);
 }
 
 bool World::check_parent(Entity child, Entity parent) const {
@@ -266,13 +202,13 @@ void World::attach_child(Entity child, Entity parent) {
     if (slot == StorageBase::NONE) {
         Children c;
         c.entities_.push_back(child);
-        s.push(parent, seq_of(parent), tick_, std::move(c));
+        s.push(parent, tick_, std::move(c));
         run_hooks(s.on_add, parent);
         run_hooks(s.on_insert, parent);
         return;
     }
     s.value_at(slot).entities_.push_back(child);
-    s.changed_[slot] = tick_;
+    s.ticks_[slot].changed = tick_;
 }
 
 void World::detach_child(Entity child, Entity parent) {
@@ -282,7 +218,7 @@ void World::detach_child(Entity child, Entity parent) {
     if (slot == StorageBase::NONE) return;
     auto& v = s->value_at(slot).entities_;
     v.erase(std::remove(v.begin(), v.end(), child), v.end());
-    s->changed_[slot] = tick_;
+    s->ticks_[slot].changed = tick_;
     // An empty Children goes; while Children itself is being removed this
     // is a no-op and the outer removal finishes it.
     if (v.empty()) remove_component(*s, parent);
@@ -328,7 +264,7 @@ std::vector<Entity> World::descendants(Entity e) const {
 
 bool World::despawn(Entity root) {
     if (!is_alive(root)) return false;
-    if (entities_[root.index].despawning) return true;  // a hook of this very despawn asked again
+    if (entities_.records[root.index].despawning) return true;  // a hook of this very despawn asked again
     if (auto p = parent(root)) detach_child(root, *p);
     std::vector<Entity> order = descendants(root);
     order.insert(order.begin(), root);
@@ -336,8 +272,9 @@ bool World::despawn(Entity root) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Entity e = *it;
         // Gone already, or an outer despawn is finishing it.
-        if (!is_alive(e) || entities_[e.index].despawning) continue;
-        entities_[e.index].despawning = true;
+        auto& records = entities_.records;
+        if (!is_alive(e) || records[e.index].despawning) continue;
+        records[e.index].despawning = true;
         for (std::size_t i = 0; i < storages_.size(); ++i) {
             auto* s = storages_[i].get();
             if (s && s->contains(e)) {
@@ -351,9 +288,9 @@ bool World::despawn(Entity root) {
             auto slot = s->find(e);
             if (slot == StorageBase::NONE) continue;
             s->erase_slot(slot);
-            s->removed().write(e);
+            s->record_removal(e);
         }
-        auto& meta = entities_[e.index];
+        auto& meta = entities_.records[e.index];
         meta.despawning = false;
         meta.alive = false;
         ++meta.generation;
@@ -378,8 +315,8 @@ std::optional<Entity> World::clone_one(Entity e, std::optional<Entity> new_paren
     for (std::size_t i = 0; i < storages_.size(); ++i) {
         auto* s = storages_[i].get();
         if (!s || !s->contains(e)) continue;
-        if (s->id() == type_id<Children>()) continue;
-        if (new_parent && s->id() == type_id<ChildOf>()) continue;
+        if (s->kind_ == detail::StorageKind::Children) continue;
+        if (new_parent && s->kind_ == detail::StorageKind::ChildOf) continue;
         s->clone_into(e, copy, *this);
     }
     if (new_parent) insert_one(copy, ChildOf{*new_parent});

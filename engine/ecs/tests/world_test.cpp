@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +75,23 @@ TEST(Components, MoveOnlyComponentsWork) {
     auto c = w.clone_entity(f);
     ASSERT_TRUE(c);
     EXPECT_FALSE(w.has<std::unique_ptr<int>>(*c));
+}
+
+TEST(Components, ValuesSurviveGrowthPastLargeBlocks) {
+    // Enough entities that every array of the storages outgrows small blocks
+    // and is moved several times while it fills.
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 60000; ++i) es.push_back(w.spawn(Pos{i}, std::to_string(i)));
+    for (int i = 0; i < 60000; i += 3) w.remove<std::string>(es[static_cast<std::size_t>(i)]);
+    int n = 0;
+    for (auto [e, p, text] : engine::query<Entity, const Pos&, const std::string&>(w)) {
+        ASSERT_EQ(text, std::to_string(p.x));
+        ASSERT_EQ(e, es[static_cast<std::size_t>(p.x)]);
+        ++n;
+    }
+    EXPECT_EQ(n, 40000);
+    EXPECT_EQ(w.get<Pos>(es.back())->x, 59999);
 }
 
 TEST(Query, FiltersAndOptionalItems) {
@@ -171,6 +190,67 @@ TEST(Query, OrAloneWalksTheUnionInSpawnOrder) {
     EXPECT_EQ(std::get<1>(*got)->v, 2);
     EXPECT_THAT((entities_of<engine::Or<engine::With<Tag>, engine::Added<Vel>>>(w)),
                 testing::ElementsAre(a, both, reused));
+}
+
+// Random churn against a plain model: after each step a query walks every
+// holder in spawn order with its own value, whichever slots moved. Runs with
+// a value moved as bytes and one that owns memory.
+template <class V>
+void churn_against_model(V (*make)(int), int (*read)(const V&)) {
+    World w;
+    struct Live {
+        Entity e;
+        std::optional<int> value;  // the component, when held
+    };
+    std::vector<Live> model;  // in spawn order
+    std::uint32_t rng = 12345;
+    auto next = [&](std::uint32_t n) {
+        rng = rng * 1664525u + 1013904223u;
+        return (rng >> 8) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const auto op = next(10);
+        if (op < 2 || model.empty()) {
+            const int v = step;
+            if (next(2)) {
+                model.push_back({w.spawn(make(v)), v});
+            } else {
+                model.push_back({w.spawn(), std::nullopt});
+            }
+        } else {
+            auto& m = model[next(static_cast<std::uint32_t>(model.size()))];
+            if (op < 6) {
+                // Inserting on an older entity lands out of order.
+                ASSERT_TRUE(w.insert(m.e, make(step)));
+                m.value = step;
+            } else if (op < 9) {
+                EXPECT_EQ(w.remove<V>(m.e), m.value.has_value());
+                m.value.reset();
+            } else {
+                ASSERT_TRUE(w.despawn(m.e));
+                model.erase(model.begin() + (&m - model.data()));
+            }
+        }
+        if (step % 7 != 0) continue;
+        std::vector<std::pair<Entity, int>> want, got;
+        for (const auto& m : model)
+            if (m.value) want.emplace_back(m.e, *m.value);
+        for (auto [e, v] : engine::query<Entity, const V&>(w)) got.emplace_back(e, read(v));
+        ASSERT_EQ(got, want) << "after step " << step;
+        for (const auto& m : model) {
+            const V* v = w.get<V>(m.e);
+            ASSERT_EQ(v != nullptr, m.value.has_value());
+            if (v) {
+                ASSERT_EQ(read(*v), *m.value);
+            }
+        }
+    }
+}
+
+TEST(Query, SpawnOrderHoldsThroughRandomChurn) {
+    churn_against_model<Pos>([](int v) { return Pos{v}; }, [](const Pos& p) { return p.x; });
+    churn_against_model<std::unique_ptr<int>>([](int v) { return std::make_unique<int>(v); },
+                                              [](const std::unique_ptr<int>& p) { return *p; });
 }
 
 TEST(Resources, InsertIfAbsentKeepsWhatIsThere) {
@@ -503,6 +583,7 @@ TEST(World, ComponentsDieBeforeResources) {
 
 TEST(Removed, DespawnAndRemoveAreTrackedForTwoFrames) {
     World w;
+    w.track_removed<Pos>();
     Entity a = w.spawn(Pos{1});
     Entity b = w.spawn(Pos{2});
     w.remove<Pos>(a);
@@ -517,6 +598,21 @@ TEST(Removed, DespawnAndRemoveAreTrackedForTwoFrames) {
     EXPECT_EQ(engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &late).len(), 2u);
     w.update_removed_trackers();
     EXPECT_EQ(engine::MessageCursorRange<Entity>(&w.storage<Pos>().removed(), &late).len(), 0u);
+}
+
+TEST(Removed, NothingPilesUpWithoutAReader) {
+    // A world no app turns over keeps no record nobody asked for.
+    World w;
+    for (int i = 0; i < 1000; ++i) w.despawn(w.spawn(Pos{i}, Vel{i}));
+    EXPECT_TRUE(w.storage<Pos>().removed().is_empty());
+    w.track_removed<Vel>();
+    w.despawn(w.spawn(Pos{1}, Vel{1}));
+    EXPECT_TRUE(w.storage<Pos>().removed().is_empty());
+    EXPECT_EQ(w.storage<Vel>().removed().len(), 1u);
+    // An owner that turns the trackers over every frame gets every removal.
+    w.record_all_removals();
+    w.despawn(w.spawn(Pos{2}));
+    EXPECT_EQ(w.storage<Pos>().removed().len(), 1u);
 }
 
 TEST(Messages, LiveTwoUpdatesAndCursorsAreIndependent) {

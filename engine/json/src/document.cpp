@@ -240,6 +240,43 @@ Position Document::locate(std::string_view text, std::uint32_t index, Anchor anc
 namespace {
 constexpr std::size_t MAX_RESERVED_NODES = std::size_t{1} << 20;
 constexpr std::size_t MAX_RESERVED_STRING_BYTES = std::size_t{16} << 20;
+
+// Whether the parser's own value for this (valid) number is the correctly
+// rounded one: it scales the digits, read as an integer, by one power of
+// ten, which rounds once and exactly when the integer is below 2^53 and the
+// power is within 10^22 (both exact doubles). Most numbers on the wire are
+// like that and need no second reading.
+bool parser_rounds_exactly(std::string_view text) {
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    int significant = 0;  // digits after leading zeros
+    int scale = 0;        // minus the digits after the point
+    bool fraction = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (significant > 0 || c != '0') ++significant;
+        if (fraction) --scale;
+    }
+    if (significant > 15) return false;
+    if (i < text.size()) {
+        // An exponent: e, an optional sign, then digits.
+        if (text[i] != 'e' && text[i] != 'E') return false;
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        int exponent = 0;
+        for (; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9' || exponent > 1000) return false;
+            exponent = exponent * 10 + (text[i] - '0');
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    return scale >= -22 && scale <= 22;
+}
 }  // namespace
 
 struct DocumentBuilder {
@@ -344,18 +381,20 @@ struct DocumentBuilder {
         return true;
     }
     bool on_double(double d, string_view s, error_code& ec) {
-        // Read the digits again with the correctly rounded standard reader.
         std::string_view digits(s.data(), s.size());
         if (!number_text.empty()) {
             number_text.append(s.data(), s.size());
             digits = number_text;
         }
         double exact = d;
-        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), exact);
-        if (r.ec == std::errc::result_out_of_range) {
-            exact = std::isinf(d) ? d : (digits.starts_with('-') ? -0.0 : 0.0);
-        } else if (r.ec != std::errc{}) {
-            exact = d;
+        if (!parser_rounds_exactly(digits)) {
+            // Read the digits again with the correctly rounded standard reader.
+            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), exact);
+            if (r.ec == std::errc::result_out_of_range) {
+                exact = std::isinf(d) ? d : (digits.starts_with('-') ? -0.0 : 0.0);
+            } else if (r.ec != std::errc{}) {
+                exact = d;
+            }
         }
         number_text.clear();
         if (std::isinf(exact) && keep_out_of_range) {

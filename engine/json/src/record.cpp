@@ -1,6 +1,7 @@
 #include "engine/json/record.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine::json {
@@ -22,6 +23,12 @@ bool ReadContext::fail(ErrorKind kind, std::string text) {
 }
 
 namespace {
+// Equality of short names, most of which differ in length or first byte:
+// those are told apart without a call to compare the bytes.
+inline bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 // The byte a reader stands on when it finds a value of the wrong kind: past a
 // scalar, but still before an array or object it did not enter.
 Anchor type_anchor(ValueRef v) { return v.is_array() || v.is_object() ? Anchor::BeforeBegin : Anchor::End; }
@@ -219,9 +226,9 @@ std::string expected_fields(const RecordDesc& d) {
 std::size_t find_field(const RecordDesc& d, std::string_view key, std::size_t hint) {
     const auto n = d.fields.size();
     // Keys mostly arrive in table order: try the next field first.
-    if (hint < n && d.fields[hint].key == key) return hint;
+    if (hint < n && same_text(d.fields[hint].key, key)) return hint;
     for (std::size_t i = 0; i < n; ++i) {
-        if (d.fields[i].key == key) return i;
+        if (same_text(d.fields[i].key, key)) return i;
     }
     return n;
 }
@@ -313,7 +320,7 @@ std::string expected_variants(const EnumDesc& d) { return listing(d.wire); }
 bool match_variant(const EnumDesc& d, ValueRef name, ReadContext& ctx, std::size_t& index) {
     const auto s = name.as_string();
     for (std::size_t i = 0; i < d.wire.size(); ++i) {
-        if (d.wire[i] == s) {
+        if (same_text(d.wire[i], s)) {
             index = i;
             return true;
         }

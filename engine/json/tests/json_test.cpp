@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -181,6 +184,51 @@ TEST(JsonDocument, NumbersKeepIntegerAndFloatApart) {
     auto it = doc->root().elements().begin();
     for (int i = 0; i < 7; ++i) ++it;
     EXPECT_EQ((*it).as_double(), 0.1);  // correctly rounded
+}
+
+TEST(JsonDocument, DecimalsAreCorrectlyRoundedWhateverTheirShape) {
+    // Short decimals take the parser's own value, the rest a second reading:
+    // both must give the standard reader's double, bit for bit. Random
+    // shapes around the limits of the short path, and known hard cases.
+    std::vector<std::string> texts = {"0.1", "-0.0", "9007199254740993.0", "123456789012345.6", "1234567890123456.7",
+                                      "1e22", "1e23", "1.5e-22", "1.5e-23", "0.000000000000000000001",
+                                      "2.2250738585072014e-308", "1.7976931348623157e308",
+                                      "8.98846567431158e307", "0.30000000000000004", "1E+2", "5e-0"};
+    std::uint64_t rng = 99;
+    auto next = [&](std::uint64_t n) {
+        rng = rng * 6364136223846793005u + 1442695040888963407u;
+        return (rng >> 33) % n;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = next(4) == 0 ? "-" : "";
+        const auto digits = 1 + next(19);
+        const auto point = next(digits + 1);
+        for (std::uint64_t d = 0; d < digits; ++d) {
+            if (d == point && d > 0) t += '.';
+            t += static_cast<char>('0' + (d == 0 && digits > 1 ? 1 + next(9) : next(10)));
+        }
+        if (point == 0 || point == digits) t += ".5";
+        if (next(3) == 0) {
+            t += 'e';
+            t += std::to_string(static_cast<int>(next(61)) - 30);
+        }
+        texts.push_back(t);
+    }
+    std::string array = "[";
+    for (const auto& t : texts) {
+        if (array.size() > 1) array += ',';
+        array += t;
+    }
+    auto doc = Document::parse(array + "]");
+    ASSERT_TRUE(doc) << doc.error().message();
+    std::size_t i = 0;
+    for (auto e : doc->root().elements()) {
+        const auto& t = texts[i++];
+        double want = 0;
+        std::from_chars(t.data(), t.data() + t.size(), want);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(e.as_double()), std::bit_cast<std::uint64_t>(want)) << t;
+    }
+    EXPECT_EQ(i, texts.size());
 }
 
 TEST(JsonDocument, SyntaxErrorsNameTheProblemAndPlace) {

@@ -21,13 +21,19 @@ const EnumDesc& tag_desc() {
     return desc;
 }
 
-using KindReader = bool (*)(ServerPayload& out, ValueRef object, ReadContext& ctx);
+using Decoded = std::expected<ServerToClient, Error>;
+using KindReader = Decoded (*)(ValueRef object, ReadContext& ctx, std::string_view frame);
 
+// The message is built in the result with its own kind from the start: the
+// payload variant is large, and making and dropping another kind first
+// costs more than reading a small frame.
 template <std::size_t I>
-bool read_kind(ServerPayload& out, ValueRef object, ReadContext& ctx) {
+Decoded read_kind(ValueRef object, ReadContext& ctx, std::string_view frame) {
     using Payload = std::variant_alternative_t<I, ServerPayload>;
+    Decoded out(std::in_place, ServerToClient{ServerPayload(std::in_place_index<I>)});
     // "type" names no field of any payload, so the record reader skips it.
-    return Codec<Payload>::read(out.emplace<I>(), object, ctx);
+    if (!Codec<Payload>::read(std::get<I>(out->payload), object, ctx)) return std::unexpected(ctx.error(frame));
+    return out;
 }
 
 template <std::size_t... I>
@@ -193,9 +199,7 @@ std::expected<ServerToClient, Error> decode_server_message(std::string_view fram
     }
     std::size_t index = 0;
     if (!detail::read_internal_tag(root, TAG_KEY, tag_desc(), ctx, index)) return std::unexpected(ctx.error(frame));
-    ServerToClient message;
-    if (!READERS[index](message.payload, root, ctx)) return std::unexpected(ctx.error(frame));
-    return message;
+    return READERS[index](root, ctx, frame);
 }
 
 std::string debug_text(const ServerToClient& message) {

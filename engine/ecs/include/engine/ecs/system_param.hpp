@@ -273,7 +273,7 @@ template <class T>
 struct SystemParam<RemovedComponents<T>> {
     using State = std::uint64_t;
     static State init(World& w, SystemMeta&) {
-        w.storage<T>();
+        w.track_removed<T>();
         return 0;
     }
     static std::string_view missing(State&, World&) { return ""; }

@@ -4,6 +4,7 @@
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/slot_arrays.hpp"
 #include "engine/ecs/type_info.hpp"
 
 #include <cstdint>
@@ -103,13 +104,38 @@ class Children {
 
 using Hook = std::function<void(World&, Entity)>;
 
+namespace detail {
+struct EntityRecord {
+    std::uint64_t seq = 0;  // spawn order
+    std::uint32_t generation = 0;
+    bool alive = false;
+    bool despawning = false;
+};
+// What every storage of a world reads of it.
+struct WorldEntities {
+    PodArray<EntityRecord> records;
+    // Every removal is recorded: the owner turns the trackers over each frame.
+    bool record_all_removals = false;
+};
+struct SlotTicks {
+    Tick added = 0;
+    Tick changed = 0;
+};
+enum class StorageKind : std::uint8_t { Plain, ChildOf, Children };
+}  // namespace detail
+
+// One sparse set. Slots stay in spawn order, with holes (Entity::PLACEHOLDER)
+// where components were removed; an older entity that gains the component
+// is appended and put in place by the next query that walks the storage.
+// A slot costs its entity, two ticks and its value, plus four bytes of index
+// per entity index.
 class StorageBase {
   public:
     static constexpr std::uint32_t NONE = 0xffffffffu;
 
     // Out of line, like everything that does not depend on the component
     // type: each component type then costs little to compile.
-    StorageBase(std::size_t id, std::string_view name);
+    StorageBase(std::size_t id, std::string_view name, detail::StorageKind kind, const detail::WorldEntities* world);
     virtual ~StorageBase();
     StorageBase(const StorageBase&) = delete;
     StorageBase& operator=(const StorageBase&) = delete;
@@ -126,42 +152,83 @@ class StorageBase {
     std::size_t slot_count() const { return entities_.size(); }
     Entity entity_at(std::size_t slot) const { return entities_[slot]; }
     const Entity* entity_data() const { return entities_.data(); }
-    // Spawn order of the entity in a slot.
-    std::uint64_t seq_at(std::size_t slot) const { return seqs_[slot]; }
-    Tick added_at(std::size_t slot) const { return added_[slot]; }
-    Tick changed_at(std::size_t slot) const { return changed_[slot]; }
-    Tick* changed_ptr(std::size_t slot) { return &changed_[slot]; }
+    // Spawn order of the entity in a (live) slot.
+    std::uint64_t seq_at(std::size_t slot) const { return world_->records[entities_[slot].index].seq; }
+    Tick added_at(std::size_t slot) const { return ticks_[slot].added; }
+    Tick changed_at(std::size_t slot) const { return ticks_[slot].changed; }
+    Tick* changed_ptr(std::size_t slot) { return &ticks_[slot].changed; }
     std::size_t id() const { return id_; }
     std::string_view name() const { return name_; }
 
     // Drops holes and restores spawn order; cheap when nothing moved.
-    void tidy();
+    void tidy() {
+        if (unsorted_from_ != NONE || holes_ * 4 >= entities_.size() + 64) reorder();
+    }
 
     // Entities whose component was removed, readable this frame and the next.
+    // Recorded only while someone reads them: see World::track_removed().
     Messages<Entity>& removed() { return removed_; }
+    void track_removed() { removal_reader_ = true; }
 
     std::vector<Hook> on_add, on_insert, on_replace, on_remove;
 
   protected:
     friend class World;
-    std::uint32_t push_slot(Entity e, std::uint64_t seq, Tick tick);
-    // Applies a permutation (order[i] moves to i) through swap(a, b).
-    static void permute_in_place(const std::vector<std::uint32_t>& order, void* self,
-                                 void (*swap)(void*, std::uint32_t, std::uint32_t));
-    void erase_slot(std::uint32_t slot);
+    bool removal_hooked() const { return !on_replace.empty() || !on_remove.empty(); }
+    // The bookkeeping of a new last slot, once its value is in place.
+    void push_slot(Entity e, Tick tick) {
+        if (unsorted_from_ == NONE && !entities_.empty() &&
+            seq_at(entities_.size() - 1) > world_->records[e.index].seq)
+            unsorted_from_ = static_cast<std::uint32_t>(entities_.size());
+        const auto slot = static_cast<std::uint32_t>(entities_.size());
+        entities_.push_back(e);
+        ticks_.push_back({tick, tick});
+        if (sparse_.size() <= e.index) sparse_.resize(std::size_t{e.index} + 1, 0);
+        sparse_[e.index] = slot + 1;
+        ++live_;
+    }
+    // The bookkeeping of a slot whose value is gone. Holes at the end go at
+    // once, so the last slot is always live.
+    void release_slot(std::uint32_t slot) {
+        sparse_[entities_[slot].index] = 0;
+        entities_[slot] = Entity::PLACEHOLDER;
+        --live_;
+        if (slot + 1 < entities_.size()) {
+            ++holes_;
+            return;
+        }
+        entities_.pop_back();
+        ticks_.pop_back();
+        while (!entities_.empty() && entities_.back() == Entity::PLACEHOLDER) {
+            entities_.pop_back();
+            ticks_.pop_back();
+            --holes_;
+        }
+        if (unsorted_from_ != NONE && unsorted_from_ >= entities_.size()) unsorted_from_ = NONE;
+    }
+    void record_removal(Entity e) {
+        if (removal_reader_ || world_->record_all_removals) removed_.write(e);
+    }
+    void erase_slot(std::uint32_t slot) {
+        erase_value(slot);
+        release_slot(slot);
+    }
+    void reorder();
     virtual void erase_value(std::uint32_t slot) = 0;
-    virtual void clear_values() = 0;
-    virtual void reorder_values(const std::vector<std::uint32_t>& order) = 0;
+    // Moves the values of slots order[0..n) to keep.. in that order.
+    virtual void gather_values(std::size_t keep, const std::uint32_t* order, std::size_t n) = 0;
     virtual bool clone_into(Entity from, Entity to, World& world) = 0;
 
-    std::vector<Entity> entities_;
-    std::vector<std::uint64_t> seqs_;
-    std::vector<Tick> added_;
-    std::vector<Tick> changed_;
-    std::vector<std::uint32_t> sparse_;  // entity index -> slot + 1
+    detail::PodArray<Entity> entities_;
+    detail::PodArray<detail::SlotTicks> ticks_;
+    detail::PodArray<std::uint32_t> sparse_;  // entity index -> slot + 1
     std::size_t live_ = 0;
     std::size_t holes_ = 0;
-    bool unsorted_ = false;
+    // Slots from here on were appended out of spawn order.
+    std::uint32_t unsorted_from_ = NONE;
+    detail::StorageKind kind_;
+    bool removal_reader_ = false;
+    const detail::WorldEntities* world_;
     Messages<Entity> removed_;
     std::vector<Entity> in_removal_;  // hooks running for these; a nested remove is a no-op
 
@@ -174,36 +241,46 @@ template <class T>
 class Storage final : public StorageBase {
   public:
     static_assert(std::is_move_constructible_v<T>, "components must be move-constructible");
-    Storage() : StorageBase(type_id<T>(), type_name<T>()) {}
+    static constexpr detail::StorageKind KIND = std::is_same_v<T, ChildOf>    ? detail::StorageKind::ChildOf
+                                                : std::is_same_v<T, Children> ? detail::StorageKind::Children
+                                                                              : detail::StorageKind::Plain;
+    explicit Storage(const detail::WorldEntities* world) : StorageBase(type_id<T>(), type_name<T>(), KIND, world) {}
+    ~Storage() override { values_.destroy_live(entities_.size(), entities_.data()); }
 
-    T& value_at(std::size_t slot) { return *values_[slot]; }
-    const T& value_at(std::size_t slot) const { return *values_[slot]; }
+    T& value_at(std::size_t slot) { return values_[slot]; }
+    const T& value_at(std::size_t slot) const { return values_[slot]; }
 
   private:
     friend class World;
     template <class U>
-    std::uint32_t push(Entity e, std::uint64_t seq, Tick tick, U&& value) {
-        values_.emplace_back(std::in_place, std::forward<U>(value));
-        return push_slot(e, seq, tick);
+    void push(Entity e, Tick tick, U&& value) {
+        const std::size_t slot = entities_.size();
+        values_.make_room(slot, entities_.data());
+        ::new (static_cast<void*>(values_.slot(slot))) T(std::forward<U>(value));
+        push_slot(e, tick);
     }
-    void erase_value(std::uint32_t slot) override { values_[slot].reset(); }
-    void clear_values() override { values_.clear(); }
-    void reorder_values(const std::vector<std::uint32_t>& order) override {
-        // order[i] is the slot that moves to i; holes at the end are dropped.
-        permute_in_place(order, this, [](void* self, std::uint32_t a, std::uint32_t b) {
-            // Components need only be move-constructible, so no std::swap.
-            auto& v = static_cast<Storage*>(self)->values_;
-            std::optional<T> held = std::move(v[a]);
-            v[a].reset();
-            if (v[b]) v[a].emplace(std::move(*v[b]));
-            v[b].reset();
-            if (held) v[b].emplace(std::move(*held));
-        });
-        while (values_.size() > order.size()) values_.pop_back();
+    template <class U>
+    void replace(std::uint32_t slot, U&& value) {
+        if constexpr (std::is_assignable_v<T&, U&&>) {
+            values_[slot] = std::forward<U>(value);
+        } else {
+            // Built aside first: the slot is never left without a value.
+            T fresh(std::forward<U>(value));
+            std::destroy_at(values_.slot(slot));
+            ::new (static_cast<void*>(values_.slot(slot))) T(std::move(fresh));
+        }
+    }
+    void erase(std::uint32_t slot) {
+        std::destroy_at(values_.slot(slot));
+        release_slot(slot);
+    }
+    void erase_value(std::uint32_t slot) override { std::destroy_at(values_.slot(slot)); }
+    void gather_values(std::size_t keep, const std::uint32_t* order, std::size_t n) override {
+        values_.gather(keep, order, n);
     }
     bool clone_into(Entity from, Entity to, World& world) override;
 
-    std::vector<std::optional<T>> values_;
+    detail::SlotValues<T> values_;
 };
 
 class ResourceBase {
@@ -238,8 +315,8 @@ class World {
     // An id that exists at once but holds nothing yet (commands use it).
     Entity reserve_entity() { return alloc_entity(); }
     bool is_alive(Entity e) const {
-        return e.index < entities_.size() && entities_[e.index].alive &&
-               entities_[e.index].generation == e.generation;
+        const auto& records = entities_.records;
+        return e.index < records.size() && records[e.index].alive && records[e.index].generation == e.generation;
     }
     std::size_t entity_count() const { return alive_count_; }
 
@@ -257,7 +334,17 @@ class World {
     bool remove(Entity e) {
         if (!is_alive(e)) return false;
         auto* s = find_storage<T>();
-        if (!s || !s->contains(e)) return false;
+        if (!s) return false;
+        const auto slot = s->find(e);
+        if (slot == StorageBase::NONE) return false;
+        if constexpr (Storage<T>::KIND == detail::StorageKind::Plain) {
+            // Nothing to run and nothing to keep in step: just the slot.
+            if (!s->removal_hooked()) {
+                s->erase(slot);
+                s->record_removal(e);
+                return true;
+            }
+        }
         remove_component(*s, e);
         return true;
     }
@@ -373,8 +460,10 @@ class World {
     // ---- storages and hooks
     template <class T>
     Storage<T>& storage() {
-        auto& slot = storage_slot(type_id<T>());
-        if (!slot) slot = std::make_unique<Storage<T>>();
+        const auto id = type_id<T>();
+        if (id < storages_.size() && storages_[id]) return static_cast<Storage<T>&>(*storages_[id]);
+        auto& slot = storage_slot(id);
+        slot = std::make_unique<Storage<T>>(&entities_);
         return static_cast<Storage<T>&>(*slot);
     }
     template <class T>
@@ -405,26 +494,40 @@ class World {
     void flush();
     // Frame boundary for removal tracking.
     void update_removed_trackers();
+    // Removals are recorded only for storages someone reads (a
+    // RemovedComponents parameter, or code that calls track_removed<T>()
+    // before reading storage<T>().removed()), so a world nobody turns over
+    // does not pile them up. An owner that calls update_removed_trackers()
+    // every frame (the App) records them all.
+    template <class T>
+    void track_removed() {
+        storage<T>().track_removed();
+    }
+    void record_all_removals() { entities_.record_all_removals = true; }
 
   private:
-    struct EntityMeta {
-        std::uint32_t generation = 0;
-        bool alive = false;
-        bool despawning = false;
-        std::uint64_t seq = 0;
-    };
-
-    Entity alloc_entity();
+    Entity alloc_entity() {
+        auto& records = entities_.records;
+        std::uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(records.size());
+            records.push_back({});
+        }
+        auto& r = records[index];
+        r.alive = true;
+        r.seq = next_seq_++;
+        ++alive_count_;
+        return Entity{index, r.generation};
+    }
     std::unique_ptr<StorageBase>& storage_slot(std::size_t id);
-    // The type-independent steps of inserting a component: the slot of an
-    // existing one (after its replace hooks), and the bookkeeping and hooks
-    // around a new or replaced value.
-    std::uint32_t slot_for_insert(StorageBase& s, Entity e);
-    void finish_replace(StorageBase& s, std::uint32_t slot, Entity e);
-    void finish_add(StorageBase& s, Entity e);
     bool insert_child_of(Entity e, ChildOf c);
-    std::uint64_t seq_of(Entity e) const { return entities_[e.index].seq; }
-    void run_hooks(const std::vector<Hook>& hooks, Entity e);
+    void run_hooks(const std::vector<Hook>& hooks, Entity e) {
+        if (!hooks.empty()) run_hooks_now(hooks, e);
+    }
+    void run_hooks_now(const std::vector<Hook>& hooks, Entity e);
     void remove_component(StorageBase& s, Entity e);
     bool check_parent(Entity child, Entity parent) const;
     void attach_child(Entity child, Entity parent);
@@ -439,13 +542,20 @@ class World {
             return insert_child_of(e, component);
         } else {
             auto& s = storage<T>();
-            auto slot = slot_for_insert(s, e);
+            auto slot = s.find(e);
+            if (slot != StorageBase::NONE && !s.on_replace.empty()) {
+                run_hooks_now(s.on_replace, e);
+                if (!is_alive(e)) return false;
+                slot = s.find(e);  // a replace hook may have removed it
+            }
             if (slot != StorageBase::NONE) {
-                s.values_[slot].emplace(std::forward<C>(component));
-                finish_replace(s, slot, e);
+                s.replace(slot, std::forward<C>(component));
+                s.ticks_[slot].changed = tick_;
+                run_hooks(s.on_insert, e);
             } else {
-                s.values_.emplace_back(std::in_place, std::forward<C>(component));
-                finish_add(s, e);
+                s.push(e, tick_, std::forward<C>(component));
+                run_hooks(s.on_add, e);
+                run_hooks(s.on_insert, e);
             }
             return true;
         }
@@ -454,8 +564,8 @@ class World {
     template <class T>
     friend class Storage;
 
-    std::vector<EntityMeta> entities_;
-    std::vector<std::uint32_t> free_;
+    detail::WorldEntities entities_;
+    detail::PodArray<std::uint32_t> free_;
     std::uint64_t next_seq_ = 1;
     std::size_t alive_count_ = 0;
     std::vector<std::unique_ptr<StorageBase>> storages_;
@@ -476,8 +586,9 @@ bool Storage<T>::clone_into(Entity from, Entity to, World& world) {
             return world.insert_one(to, std::move(copy));
         } else {
             // `to` is a fresh entity: it has no slot here yet.
-            values_.emplace_back(std::in_place, std::move(copy));
-            world.finish_add(*this, to);
+            push(to, world.tick_, std::move(copy));
+            world.run_hooks(on_add, to);
+            world.run_hooks(on_insert, to);
             return true;
         }
     } else {

@@ -1,0 +1,157 @@
+#pragma once
+// The arrays behind component storages: a growable array of plain values on
+// realloc, and a buffer of component values where only some slots hold one.
+
+#include "engine/ecs/entity.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace engine::detail {
+
+// Raw memory for the arrays below, like realloc and free but told the size
+// of the block (a large one may be a mapping of its own). block_round()
+// gives the size a block of at least `bytes` really gets.
+std::size_t block_round(std::size_t bytes);
+void* block_grow(void* p, std::size_t old_bytes, std::size_t new_bytes);
+void block_free(void* p, std::size_t bytes);
+
+// Grows with block_grow: a large block then moves by remapping its pages
+// instead of being copied into fresh ones, which is most of the cost of
+// spawning many entities. Nothing is initialised that is not written.
+template <class T>
+class PodArray {
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t));
+
+  public:
+    PodArray() = default;
+    ~PodArray() { block_free(data_, cap_ * sizeof(T)); }
+    PodArray(const PodArray&) = delete;
+    PodArray& operator=(const PodArray&) = delete;
+
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return cap_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    const T& back() const { return data_[size_ - 1]; }
+
+    void push_back(const T& v) {
+        if (size_ == cap_) grow(size_ + 1);
+        data_[size_++] = v;
+    }
+    void pop_back() { --size_; }
+    // Grows to `n`, filling the new elements with `fill`.
+    void resize(std::size_t n, const T& fill) {
+        if (n > cap_) grow(n);
+        std::fill(data_ + size_, data_ + std::max(n, size_), fill);
+        size_ = n;
+    }
+    // Shrinks to `n` (at most size()); capacity is kept.
+    void truncate(std::size_t n) { size_ = std::min(n, size_); }
+    void clear() { size_ = 0; }
+
+  private:
+    void grow(std::size_t need) {
+        constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max() / sizeof(T);
+        if (need > MAX) throw std::bad_alloc();
+        std::size_t cap = std::max<std::size_t>({need, cap_ > MAX / 2 ? MAX : cap_ * 2, 16});
+        cap = block_round(cap * sizeof(T)) / sizeof(T);
+        data_ = static_cast<T*>(block_grow(data_, cap_ * sizeof(T), cap * sizeof(T)));
+        cap_ = cap;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+};
+
+// Component values by slot. A slot whose entity is Entity::PLACEHOLDER (a
+// hole) holds no value; the storage constructs and destroys each value and
+// passes its entity list whenever values move, so only live ones do.
+template <class T>
+class SlotValues {
+    // Trivially copyable values move as bytes, holes and all.
+    static constexpr bool BYTES = std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t);
+
+  public:
+    SlotValues() = default;
+    ~SlotValues() { release(data_, cap_); }
+    SlotValues(const SlotValues&) = delete;
+    SlotValues& operator=(const SlotValues&) = delete;
+
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T* slot(std::size_t i) { return data_ + i; }
+
+    // Room for slot `count` (the next one); `ents` names the live slots.
+    void make_room(std::size_t count, const Entity* ents) {
+        if (count < cap_) return;
+        constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max() / sizeof(T);
+        if (cap_ > MAX / 2) throw std::bad_alloc();
+        std::size_t cap = std::max<std::size_t>(cap_ * 2, 16);
+        if constexpr (BYTES) {
+            cap = block_round(cap * sizeof(T)) / sizeof(T);
+            data_ = static_cast<T*>(block_grow(data_, cap_ * sizeof(T), cap * sizeof(T)));
+        } else {
+            T* fresh = std::allocator<T>().allocate(cap);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (ents[i] == Entity::PLACEHOLDER) continue;
+                ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+                std::destroy_at(data_ + i);
+            }
+            release(data_, cap_);
+            data_ = fresh;
+        }
+        cap_ = cap;
+    }
+
+    // Destroys the live values of the first `count` slots.
+    void destroy_live(std::size_t count, const Entity* ents) {
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (ents[i] != Entity::PLACEHOLDER) std::destroy_at(data_ + i);
+        }
+    }
+
+    // Moves the values of slots order[0..n) to slots keep.. in that order.
+    // Every slot in `order` is live and at or past `keep`.
+    void gather(std::size_t keep, const std::uint32_t* order, std::size_t n) {
+        if (n == 0) return;
+        T* tmp = std::allocator<T>().allocate(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            ::new (static_cast<void*>(tmp + k)) T(std::move(data_[order[k]]));
+            std::destroy_at(data_ + order[k]);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            ::new (static_cast<void*>(data_ + keep + k)) T(std::move(tmp[k]));
+            std::destroy_at(tmp + k);
+        }
+        std::allocator<T>().deallocate(tmp, n);
+    }
+
+  private:
+    static void release(T* p, std::size_t cap) {
+        if (!p) return;
+        if constexpr (BYTES)
+            block_free(p, cap * sizeof(T));
+        else
+            std::allocator<T>().deallocate(p, cap);
+    }
+
+    T* data_ = nullptr;
+    std::size_t cap_ = 0;
+};
+
+}  // namespace engine::detail
