@@ -39,7 +39,10 @@ class Client {
         if (pid_ == 0) {
             std::vector<std::string> vars = env;
             vars.push_back("PATH=/usr/bin:/bin");
-            vars.push_back("ASAN_OPTIONS=detect_leaks=1");
+            // The leak checker's dynamic-TLS interceptor misreads blocks that
+            // land at one page offset by chance and crashes at exit; static TLS
+            // and the heap are still scanned without it.
+            vars.push_back("ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0");
             vars.push_back("SDL_VIDEODRIVER=offscreen");
             vars.push_back("SDL_AUDIODRIVER=dummy");
             std::vector<char*> envp;
