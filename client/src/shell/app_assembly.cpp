@@ -9,7 +9,10 @@
 #include "engine/text/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui.hpp"
+#include "form_controllers/dfm_button_tooltip.hpp"
+#include "form_controllers/dfm_hotkeys.hpp"
 #include "forms/dfm_loader.hpp"
+#include "hud/dfm_buff_status_ui.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_lighting.hpp"
@@ -25,6 +28,7 @@
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/plugin.hpp"
+#include "yeln_dfm_client/widget/interaction.hpp"
 #include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client::app_assembly {
@@ -148,6 +152,16 @@ void assemble(engine::App& app, Assembly assembly) {
     // The renderer's facts exist once the device does, in the first frame.
     app.add_systems(engine::Update, log_renderer_info);
     app.init_resource<screen_state::DfmCurrentScreen>();
+    // Form input the start-up adds itself: gray-when-up captions before the
+    // caption render; the letter hotkeys after the Escape close, so one
+    // Escape closes the top window or asks for the menu, never both; the
+    // button tooltips.
+    app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
+    app.add_systems(engine::Update,
+                    engine::system(yeln_dfm_client::widget::interaction::sync_gray_when_up_caption_colors)
+                        .before(pending_system("yeln_client::dfm_caption_render::tick_caption_render")));
+    dfm_hotkeys::add_systems(app);
+    dfm_button_tooltip::add_systems(app);
     // Every form is loaded between the two, so the login form exists when it is toggled.
     app.add_systems(engine::Startup, engine::chain(setup_scene_cameras, dfm_loader::load_dfm_forms_on_startup,
                                                    queue_login_screen_on_startup));

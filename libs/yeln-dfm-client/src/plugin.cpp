@@ -1,16 +1,25 @@
 #include "yeln_dfm_client/plugin.hpp"
 
 #include "engine/app/schedule.hpp"
+#include "yeln_dfm_client/controller/activation.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
+#include "yeln_dfm_client/controller/equipment.hpp"
+#include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
+#include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_dfm_client/controller/tab_panel.hpp"
+#include "yeln_dfm_client/focus.hpp"
 #include "yeln_dfm_client/form/layout_preferences.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/form/placement.hpp"
 #include "yeln_dfm_client/form/resources.hpp"
 #include "yeln_dfm_client/skin/atlas_cache.hpp"
+#include "yeln_dfm_client/widget/edit_input.hpp"
+#include "yeln_dfm_client/widget/interaction.hpp"
+#include "yeln_dfm_client/window/drag.hpp"
 
 namespace yeln_dfm_client::plugin {
 
@@ -20,9 +29,14 @@ void DfmClientPlugin::build(engine::App& app) {
 
     app.insert_resource(lifecycle::DfmFormRegistry{});
     app.insert_resource(DfmSharedResources{});
+    app.insert_resource(focus::DfmFocusTarget{});
+    app.insert_resource(focus::DfmKeyboardCaptured{});
     app.insert_resource(lifecycle::DfmWindowZCounter{});
     app.insert_resource(skin::atlas_cache::DfmAtlasCache{});
     app.insert_resource(controller::screen_state::DfmCurrentScreen{});
+    app.insert_resource(widget::interaction::DfmGroupClicks{});
+    app.insert_resource(widget::interaction::DfmActiveTrackBarDrag{});
+    app.insert_resource(window::DfmActiveDrag{});
     // Read once here, before the first frame.
     if (read_user_files) {
         app.insert_resource(layout_preferences::DfmUiLayoutPreferences::load_default());
@@ -32,20 +46,33 @@ void DfmClientPlugin::build(engine::App& app) {
         app.insert_resource(layout_preferences::DfmUiLayoutPreferences{});
         app.insert_resource(controller::login::DfmLoginPreferences{});
     }
+    app.insert_resource(controller::login::DfmLoginState{});
     app.insert_resource(controller::hud::DfmTargetHudState{});
     app.insert_resource(controller::hud::DfmHeroHudState{});
     app.insert_resource(controller::hud::DfmExpState{});
     app.insert_resource(controller::screen_state::DfmMapState{});
     app.insert_resource(controller::chat::DfmChatState{});
     app.insert_resource(controller::player_profile::DfmPlayerProfile{});
+    app.insert_resource(controller::equipment::DfmEquipState{});
+    app.insert_resource(controller::hotkey::DfmHotkeyState{});
+    app.insert_resource(controller::pet::DfmPetState{});
 
     app.add_message<lifecycle::DfmControlActivated>();
     app.add_message<lifecycle::DfmFormToggled>();
     app.add_message<lifecycle::DfmFormOpened>();
     app.add_message<lifecycle::DfmFormClosed>();
+    app.add_message<controller::login::DfmLoginRequestSent>();
 
+    // Each module adds its own systems, with the orderings between them.
+    controller::activation::add_systems(app);
+    focus::add_systems(app);
+    widget::edit_input::add_systems(app);
+    widget::interaction::add_systems(app);
     app.add_systems(engine::Update, placement::apply_initial_form_placement);
     app.add_systems(engine::Update, placement::reposition_forms_on_resize);
+    window::add_systems(app);
+    controller::login::add_systems(app);
+    controller::tab_panel::add_systems(app);
 }
 
 }  // namespace yeln_dfm_client::plugin

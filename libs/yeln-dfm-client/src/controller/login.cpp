@@ -1,5 +1,7 @@
 #include "yeln_dfm_client/controller/login.hpp"
 
+#include "engine/app/schedule.hpp"
+
 #include <system_error>
 
 #include "engine/core/atomic_file.hpp"
@@ -98,5 +100,98 @@ yeln_dfm::DfmLanguageCode DfmLoginPreferences::language_code() const {
 }
 
 void DfmLoginPreferences::set_language_code(yeln_dfm::DfmLanguageCode code) { language = std::string(code.as_str()); }
+
+}  // namespace yeln_dfm_client::controller::login
+
+namespace yeln_dfm_client::controller::login {
+
+void wipe_text(std::string& text) {
+    // Volatile stores are not dropped as dead writes before the free.
+    volatile char* bytes = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+    text.clear();
+}
+
+SecretText& SecretText::operator=(const SecretText& other) {
+    if (this != &other) assign(other.text_);
+    return *this;
+}
+
+void SecretText::assign(std::string_view text) {
+    wipe();
+    text_.assign(text);
+}
+
+void SecretText::wipe() { wipe_text(text_); }
+
+LoginAction login_action_for(std::string_view control_name) {
+    const std::string name = engine::text::ascii_upper(control_name);
+    if (name == "BUTTONQUIT" || name == "BUTTON_EXIT" || name == "BUTTONCANCEL") return LoginAction::Quit;
+    if (name == "BUTTON_CREATE") return LoginAction::CreateCharacter;
+    if (name == "BUTTON_RELOGIN") return LoginAction::Relogin;
+    // BUTTONLOGIN and BUTTON_PLAY are the session flow's.
+    return LoginAction::None;
+}
+
+void tick_login_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                           engine::Query<const widget::DfmButton&> buttons,
+                           engine::ResMut<screen_state::DfmCurrentScreen> screen,
+                           engine::ResMut<DfmLoginState> login, engine::MessageWriter<engine::AppExit> exit) {
+    using screen_state::DfmScreenState;
+    for (const auto& activation : activations.read()) {
+        if (!engine::text::ascii_iequals(activation.form_name, LOGIN_FORM)) continue;
+        switch (login_action_for(activation.control_name)) {
+            case LoginAction::Quit: exit.write(engine::AppExit::success()); break;
+            case LoginAction::CreateCharacter: screen.set_if_neq(screen_state::DfmCurrentScreen{DfmScreenState::CharacterCreate}); break;
+            case LoginAction::Relogin: screen.set_if_neq(screen_state::DfmCurrentScreen{DfmScreenState::Login}); break;
+            case LoginAction::None: break;
+        }
+        // The click already moved the check box's down flag.
+        if (activation.component_id == REMEMBER_ACCOUNT_COMPONENT) {
+            if (const auto* button = buttons.get(activation.control).value_or(nullptr);
+                button && login->remember_account != button->down) {
+                login.write().remember_account = button->down;
+            }
+        }
+    }
+}
+
+void tick_login_edit_state(
+    engine::Query<const widget::DfmEdit&, const widget::DfmControl&, const widget::DfmControlOwner&,
+                  engine::Changed<widget::DfmEdit>>
+        changed,
+    engine::Query<const form::lifecycle::DfmFormRoot&> roots, engine::ResMut<DfmLoginState> login,
+    engine::MessageReader<DfmLoginRequestSent> sent, LoginEditQuery boxes) {
+    auto on_login_form = [&](const widget::DfmControlOwner& owner) {
+        const auto* root = roots.get(owner.form_root).value_or(nullptr);
+        return root && (engine::text::ascii_iequals(root->object_name, LOGIN_FORM) ||
+                        engine::text::ascii_iequals(root->form_name, "FORMLOGIN.DFM"));
+    };
+    auto is_password = [](const widget::DfmControl& control) {
+        return engine::text::ascii_iequals(control.name, "EditPassword");
+    };
+    if (!sent.is_empty()) {
+        sent.mark_all_read();
+        if (!login->password.empty()) login.write().password.wipe();
+        for (auto [edit, control, owner] : boxes) {
+            if (is_password(control) && on_login_form(owner) && !edit->text.empty()) wipe_text(edit.write().text);
+        }
+        return;
+    }
+    for (auto [edit, control, owner] : changed) {
+        if (!on_login_form(owner)) continue;
+        if (is_password(control)) {
+            if (login->password.reveal() != edit.text) login.write().password.assign(edit.text);
+        } else if (engine::text::ascii_iequals(control.name, "EditID")) {
+            const std::string_view email = engine::text::trim(edit.text);
+            if (login->email != email) login.write().email = std::string(email);
+        }
+    }
+}
+
+void add_systems(engine::App& app) {
+    app.add_systems(engine::Update, tick_login_controller);
+    app.add_systems(engine::Update, tick_login_edit_state);
+}
 
 }  // namespace yeln_dfm_client::controller::login

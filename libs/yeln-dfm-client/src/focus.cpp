@@ -1,0 +1,31 @@
+#include "yeln_dfm_client/focus.hpp"
+
+#include "engine/app/schedule.hpp"
+
+namespace yeln_dfm_client::focus {
+
+bool text_input_has_focus(const DfmFocusTarget& target, const EditQuery& edits) {
+    return target.entity && edits.contains(*target.entity);
+}
+
+void tick_focus_on_click(
+    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, engine::ResMut<DfmFocusTarget> target,
+    engine::Query<engine::Entity, const engine::Interaction&, engine::With<DfmFocusable>,
+                  engine::Changed<engine::Interaction>>
+        focusable) {
+    if (!mouse->just_pressed(engine::MouseButton::Left)) return;
+    std::optional<engine::Entity> next;
+    for (auto [entity, interaction] : focusable) {
+        if (interaction == engine::Interaction::Pressed) {
+            next = entity;
+            break;
+        }
+    }
+    // Written on every left press, so screens that watch the focus see each
+    // click, even one that keeps it where it was.
+    target.write().entity = next;
+}
+
+void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_focus_on_click); }
+
+}  // namespace yeln_dfm_client::focus
