@@ -10,6 +10,7 @@
 #include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_dfm_client/controller/skill.hpp"
 #include "yeln_dfm_client/controller/tab_panel.hpp"
 #include "yeln_dfm_client/focus.hpp"
 #include "yeln_dfm_client/form/layout_preferences.hpp"
@@ -56,6 +57,7 @@ void DfmClientPlugin::build(engine::App& app) {
     app.insert_resource(controller::equipment::DfmEquipState{});
     app.insert_resource(controller::hotkey::DfmHotkeyState{});
     app.insert_resource(controller::pet::DfmPetState{});
+    app.insert_resource(controller::skill::DfmSkillState{});
 
     app.add_message<lifecycle::DfmControlActivated>();
     app.add_message<lifecycle::DfmFormToggled>();
@@ -73,6 +75,7 @@ void DfmClientPlugin::build(engine::App& app) {
     window::add_systems(app);
     controller::login::add_systems(app);
     controller::tab_panel::add_systems(app);
+    controller::hotkey::add_systems(app);
 }
 
 }  // namespace yeln_dfm_client::plugin
