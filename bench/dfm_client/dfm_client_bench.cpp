@@ -27,11 +27,11 @@ void BM_ComposeNineSliceFormBackground(benchmark::State& state) {
     const std::uint32_t sw = 54, sh = 64;
     std::vector<std::uint8_t> sheet(std::size_t{sw} * sh * 4);
     for (std::size_t i = 0; i < sheet.size(); ++i) sheet[i] = static_cast<std::uint8_t>(i * 37);
-    const skin::nine_slice_compositor::NineSliceSpec spec{0, 0, 26, 26, 30, 30, 2, 4,
+    const skin::nine_slice_compositor::NineSliceSpec slices{0, 0, 26, 26, 30, 30, 2, 4,
                                                           static_cast<std::uint32_t>(state.range(0)),
                                                           static_cast<std::uint32_t>(state.range(1))};
     for (auto _ : state) {
-        auto canvas = skin::nine_slice_compositor::compose_nine_slice(sheet, sw, sh, spec);
+        auto canvas = skin::nine_slice_compositor::compose_nine_slice(sheet, sw, sh, slices);
         benchmark::DoNotOptimize(canvas.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));

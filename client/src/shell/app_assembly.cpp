@@ -11,7 +11,9 @@
 #include "engine/ui/ui.hpp"
 #include "form_controllers/dfm_button_tooltip.hpp"
 #include "form_controllers/dfm_hotkeys.hpp"
+#include "forms/dfm_caption_render.hpp"
 #include "forms/dfm_loader.hpp"
+#include "forms/dfm_scrollbar.hpp"
 #include "hud/dfm_buff_status_ui.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_audio.hpp"
@@ -162,6 +164,20 @@ void assemble(engine::App& app, Assembly assembly) {
                         .before(pending_system("yeln_client::dfm_caption_render::tick_caption_render")));
     dfm_hotkeys::add_systems(app);
     dfm_button_tooltip::add_systems(app);
+    // The scrollbars of the panels that spawn them, after those panels.
+    app.init_resource<dfm_scrollbar::VerticalScrollDragState>();
+    app.add_systems(engine::Update,
+                    engine::system(dfm_scrollbar::tick_vertical_scrollbars)
+                        .after(pending_system("yeln_client::dfm_system_message_ui::tick_system_message_ui"))
+                        .after(pending_system("yeln_client::dfm_create_ui::tick_create_ui_labels"))
+                        .after(pending_system("yeln_client::dfm_skill_ui::tick_snap_skill_class_windows")));
+    // The caption pass: colours settled first, the currency panel drawn last.
+    app.init_resource<yeln_dfm_client::tahoma_font::DfmTahomaFonts>();
+    app.add_systems(
+        engine::Update,
+        engine::system(dfm_caption_render::tick_caption_render)
+            .after(pending_system("yeln_dfm_client::widget::interaction::sync_gray_when_up_caption_colors"))
+            .before(pending_system("yeln_client::dfm_backpack_currency::tick_backpack_currency_render")));
     // Every form is loaded between the two, so the login form exists when it is toggled.
     app.add_systems(engine::Startup, engine::chain(setup_scene_cameras, dfm_loader::load_dfm_forms_on_startup,
                                                    queue_login_screen_on_startup));

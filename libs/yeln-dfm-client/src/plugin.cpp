@@ -5,6 +5,7 @@
 #include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
+#include "yeln_dfm_client/controller/form_decoration.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/controller/pet.hpp"
@@ -76,6 +77,12 @@ void DfmClientPlugin::build(engine::App& app) {
     controller::login::add_systems(app);
     controller::tab_panel::add_systems(app);
     controller::hotkey::add_systems(app);
+    // One after the other, so two of them decorating a new form in one frame
+    // find each other's caption nodes instead of spawning a second one.
+    namespace form_decoration = controller::form_decoration;
+    app.add_systems(engine::Update,
+                    engine::chain(form_decoration::tick_form_decoration, form_decoration::tick_form_labels_on_open,
+                                  form_decoration::tick_form_labels_on_language_change));
 }
 
 }  // namespace yeln_dfm_client::plugin

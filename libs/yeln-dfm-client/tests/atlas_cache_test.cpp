@@ -235,16 +235,16 @@ TEST_F(AtlasCacheTest, HurtDigitsComeFromTheirQuadrantRowAndCell) {
 
 TEST_F(AtlasCacheTest, RuntimeNineSliceNeedsTheTextureLoadedFirst) {
     auto data = game_data({{"INTERFACE\\FRAME.DDS", rgba_dds(3, 3, solid(3, 3, Pixel{5, 6, 7, 255}))}});
-    const NineSliceSpec spec{0, 0, 1, 1, 1, 1, 1, 1, 9, 0};
-    EXPECT_FALSE(cache.load_runtime_nine_slice("INTERFACE\\FRAME.DDS", spec, images));
+    const NineSliceSpec slices{0, 0, 1, 1, 1, 1, 1, 1, 9, 0};
+    EXPECT_FALSE(cache.load_runtime_nine_slice("INTERFACE\\FRAME.DDS", slices, images));
     ASSERT_TRUE(cache.load("interface\\frame.dds", data.catalog, images));
-    const auto frame = cache.load_runtime_nine_slice("interface\\frame.dds", spec, images);
+    const auto frame = cache.load_runtime_nine_slice("interface\\frame.dds", slices, images);
     ASSERT_TRUE(frame);
     EXPECT_EQ(images.get(*frame)->width, 9u);
     EXPECT_EQ(images.get(*frame)->height, 1u);
-    EXPECT_EQ(cache.load_runtime_nine_slice("INTERFACE\\FRAME.DDS", spec, images)->id(), frame->id());
+    EXPECT_EQ(cache.load_runtime_nine_slice("INTERFACE\\FRAME.DDS", slices, images)->id(), frame->id());
     EXPECT_EQ(pixels_of(images, frame), solid(9, 1, Pixel{5, 6, 7, 255}));
-    NineSliceSpec half = spec;
+    NineSliceSpec half = slices;
     half.left = 0.5f;
     const auto other = cache.load_runtime_nine_slice("interface\\frame.dds", half, images);
     ASSERT_TRUE(other);

@@ -47,8 +47,8 @@ TEST(NineSlice, BordersShrinkInProportionAndStretchNearest) {
         const auto src = texture(sw, 1, [](std::uint32_t x, std::uint32_t) {
             return Pixel{static_cast<std::uint8_t>(x), 0, 0, 255};
         });
-        const NineSliceSpec spec{0, 0, float(c.left), float(c.right), 0, 0, float(c.centre), 1, c.result_width, 1};
-        const auto out = compose_nine_slice(src, sw, 1, spec);
+        const NineSliceSpec slices{0, 0, float(c.left), float(c.right), 0, 0, float(c.centre), 1, c.result_width, 1};
+        const auto out = compose_nine_slice(src, sw, 1, slices);
         ASSERT_EQ(out.size(), std::size_t{c.result_width} * 4) << c.name;
         std::vector<std::uint8_t> reds;
         for (std::uint32_t x = 0; x < c.result_width; ++x) reds.push_back(out[x * 4]);
@@ -60,11 +60,11 @@ TEST(NineSlice, HalfTransparentSourceBlendsOverTransparentCanvas) {
     const auto src = texture(1, 1, [](auto, auto) { return Pixel{200, 100, 50, 128}; });
     const auto opaque = texture(1, 1, [](auto, auto) { return Pixel{7, 8, 9, 255}; });
     const auto clear = texture(1, 1, [](auto, auto) { return Pixel{7, 8, 9, 0}; });
-    const NineSliceSpec spec{0, 0, 0, 0, 0, 0, 1, 1, 2, 2};
+    const NineSliceSpec slices{0, 0, 0, 0, 0, 0, 1, 1, 2, 2};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(at(compose_nine_slice(src, 1, 1, spec), 2, i % 2, i / 2), (Pixel{100, 50, 25, 128}));
-        EXPECT_EQ(at(compose_nine_slice(opaque, 1, 1, spec), 2, i % 2, i / 2), (Pixel{7, 8, 9, 255}));
-        EXPECT_EQ(at(compose_nine_slice(clear, 1, 1, spec), 2, i % 2, i / 2), (Pixel{0, 0, 0, 0}));
+        EXPECT_EQ(at(compose_nine_slice(src, 1, 1, slices), 2, i % 2, i / 2), (Pixel{100, 50, 25, 128}));
+        EXPECT_EQ(at(compose_nine_slice(opaque, 1, 1, slices), 2, i % 2, i / 2), (Pixel{7, 8, 9, 255}));
+        EXPECT_EQ(at(compose_nine_slice(clear, 1, 1, slices), 2, i % 2, i / 2), (Pixel{0, 0, 0, 0}));
     }
     // Over a canvas pixel that is already there: (r·a + R·(255 − a)) / 255, alpha a + A·(255 − a) / 255.
     std::array<std::uint8_t, 4> dst{10, 20, 30, 200};
@@ -83,15 +83,15 @@ TEST(NineSlice, CentreAsLargeAsTheTextureIsDerivedFromTheCorners) {
                                 {0, 10, 10, 2}, centre, {12, 10, 10, 2},
                                 {0, 12, 10, 10}, {10, 12, 2, 10}, {12, 12, 10, 10}}};
     };
-    const NineSliceSpec spec{0, 0, 0, 0, 0, 0, 0, 0, 40, 30};
-    const auto exact = compose_nine_slice(src, 22, 22, spec, rects({10, 10, 2, 2}));
-    const auto whole = compose_nine_slice(src, 22, 22, spec, rects({0, 0, 22, 22}));
-    const auto wide = compose_nine_slice(src, 22, 22, spec, rects({0, 10, 22, 2}));
+    const NineSliceSpec slices{0, 0, 0, 0, 0, 0, 0, 0, 40, 30};
+    const auto exact = compose_nine_slice(src, 22, 22, slices, rects({10, 10, 2, 2}));
+    const auto whole = compose_nine_slice(src, 22, 22, slices, rects({0, 0, 22, 22}));
+    const auto wide = compose_nine_slice(src, 22, 22, slices, rects({0, 10, 22, 2}));
     EXPECT_EQ(exact, whole);
     EXPECT_EQ(exact, wide);
     EXPECT_EQ(at(exact, 40, 20, 15), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(at(exact, 40, 5, 5), (Pixel{90, 90, 90, 255}));
-    // Borders come from the corner rectangles, not the spec's measures.
+    // Borders come from the corner rectangles, not the slice measures.
     EXPECT_EQ(at(exact, 40, 10, 15), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(at(exact, 40, 9, 15), (Pixel{90, 90, 90, 255}));
 }
@@ -99,8 +99,8 @@ TEST(NineSlice, CentreAsLargeAsTheTextureIsDerivedFromTheCorners) {
 TEST(NineSlice, RegionPastTheTextureStaysTransparent) {
     const auto src = texture(4, 4, [](auto, auto) { return Pixel{1, 2, 3, 255}; });
     // Columns start at 2, 4 and 6: only the left column lies in the texture.
-    const NineSliceSpec spec{2, 0, 2, 2, 0, 0, 2, 4, 6, 4};
-    const auto out = compose_nine_slice(src, 4, 4, spec);
+    const NineSliceSpec slices{2, 0, 2, 2, 0, 0, 2, 4, 6, 4};
+    const auto out = compose_nine_slice(src, 4, 4, slices);
     EXPECT_EQ(at(out, 6, 0, 0), (Pixel{1, 2, 3, 255}));
     EXPECT_EQ(at(out, 6, 1, 3), (Pixel{1, 2, 3, 255}));
     for (std::uint32_t x = 2; x < 6; ++x) EXPECT_EQ(at(out, 6, x, 1), (Pixel{0, 0, 0, 0})) << x;

@@ -30,13 +30,13 @@ struct Reader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace yeln_dfm_client;
     Reader in{data, size};
-    skin::nine_slice_compositor::NineSliceSpec spec;
-    for (float* f : {&spec.source_x, &spec.source_y, &spec.left, &spec.right, &spec.top, &spec.bottom,
-                     &spec.center_width, &spec.center_height})
+    skin::nine_slice_compositor::NineSliceSpec slices;
+    for (float* f : {&slices.source_x, &slices.source_y, &slices.left, &slices.right, &slices.top, &slices.bottom,
+                     &slices.center_width, &slices.center_height})
         *f = in.take<float>();
     // Result sizes stay small so a run stays fast; the measures stay hostile.
-    spec.width = in.take<std::uint8_t>();
-    spec.height = in.take<std::uint8_t>();
+    slices.width = in.take<std::uint8_t>();
+    slices.height = in.take<std::uint8_t>();
     const std::uint32_t sw = in.take<std::uint8_t>() % 17, sh = in.take<std::uint8_t>() % 17;
     const bool with_rects = in.take<std::uint8_t>() & 1;
     std::optional<skin::nine_slice_compositor::NineSourceRects> rects;
@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t pixel_bytes = std::min<std::size_t>(in.size, std::size_t{sw} * sh * 4);
     const std::span<const std::uint8_t> pixels = pixel_bytes ? std::span(in.data, pixel_bytes) : std::span<const std::uint8_t>();
-    const auto canvas = skin::nine_slice_compositor::compose_nine_slice(pixels, sw, sh, spec, rects);
-    if (canvas.size() != std::size_t{std::max<std::uint32_t>(spec.width, 1)} * std::max<std::uint32_t>(spec.height, 1) * 4)
+    const auto canvas = skin::nine_slice_compositor::compose_nine_slice(pixels, sw, sh, slices, rects);
+    if (canvas.size() != std::size_t{std::max<std::uint32_t>(slices.width, 1)} * std::max<std::uint32_t>(slices.height, 1) * 4)
         __builtin_trap();
 
-    auto scaled = skin::atlas_cache::scale_rgba_nearest(pixels, sw, sh, spec.width % 33, spec.height % 33);
+    auto scaled = skin::atlas_cache::scale_rgba_nearest(pixels, sw, sh, slices.width % 33, slices.height % 33);
     skin::atlas_cache::unpremultiply_rgba(scaled);
 
     const std::string_view text = in.size ? std::string_view(reinterpret_cast<const char*>(in.data), in.size) : std::string_view();
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines.empty()) __builtin_trap();
     tahoma_font::DfmCaption style;
     style.variant = static_cast<std::uint8_t>(size % 6);
-    style.font_size = spec.left;
-    (void)tahoma_font::caption_lines(tahoma_font::decode_utf8(text), style, spec.width, spec.height, size & 1);
+    style.font_size = slices.left;
+    (void)tahoma_font::caption_lines(tahoma_font::decode_utf8(text), style, slices.width, slices.height, size & 1);
     const auto collapsed = tahoma_font::collapse_caption_whitespace(text);
     if (tahoma_font::collapse_caption_whitespace(collapsed) != collapsed) __builtin_trap();
     return 0;

@@ -12,6 +12,7 @@
 #include "yeln_dfm_client/focus.hpp"
 #include "yeln_dfm_client/form/caption_resolve.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_dfm_client/form/skin_renderer.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
 #include "yeln_dfm_client/window.hpp"
@@ -187,10 +188,12 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
         commands.spawn(DfmComboBoxText{}, child_text(11.0f, 1.0), engine::Node{}, engine::Pickable::ignore(),
                        engine::ChildOf{id});
     } else if (upper_class == "GUITRACKBAR") {
-        control.insert(DfmTrackBar{.min = number_or(node, "Min", 0.0),
-                                   .max = number_or(node, "Max", 100.0),
-                                   .position = number_or(node, "Position", 0.0)},
-                       DfmButtonState{}, engine::Interaction::None, engine::BackgroundColor{TRANSPARENT});
+        const DfmTrackBar bar{.min = number_or(node, "Min", 0.0),
+                              .max = number_or(node, "Max", 100.0),
+                              .position = number_or(node, "Position", 0.0)};
+        control.insert(bar, DfmButtonState{}, engine::Interaction::None, engine::BackgroundColor{TRANSPARENT});
+        spawn_original_trackbar(commands, id, context, bar_percentage(bar.min, bar.max, bar.position),
+                                record.enabled);
     } else if (upper_class == "GUISCROLLBAR") {
         control.insert(
             DfmScrollBar{.min = number_or(node, "Min", 0.0),
@@ -290,8 +293,13 @@ void spawn_node(engine::Commands& commands, engine::Entity parent, engine::Entit
     build_control(commands, control, node, layout, record, form_key, context);
     control.insert(std::move(layout));
     // Skin images of the control come between its own children and its objects.
+    skin_renderer::spawn_skin_for_node(commands, control.id(), node, context, !record.enabled);
     for (const auto& child : node.children)
         spawn_node(commands, control.id(), form_root, child, form_key, context);
+    if (iequals(form_key, "FORMOPTIONPLUS.DFM") && record.component_id == 200u && record.tag) {
+        if (*record.tag == 0) spawn_window_mode_restart_warning(commands, control.id(), form_root);
+        if (*record.tag == 5) spawn_synthetic_performance_controls(commands, control.id(), form_root, context);
+    }
 }
 
 engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocument& document, bool is_window,
@@ -326,6 +334,8 @@ engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocumen
             }
         }
     }
+    skin_renderer::spawn_skin_for_node(commands, form.id(), root, context,
+                                       root.get_boolean_property("Enabled") == std::optional<bool>(false));
     for (const auto& child : root.children)
         spawn_node(commands, form.id(), form.id(), child, form_key, context);
     return form.id();

@@ -279,17 +279,17 @@ std::optional<ImageHandle> DfmAtlasCache::load_hurt_digit_glyph(std::uint32_t st
 }
 
 std::optional<ImageHandle> DfmAtlasCache::load_runtime_nine_slice(std::string_view path,
-                                                                  const nine_slice_compositor::NineSliceSpec& spec,
+                                                                  const nine_slice_compositor::NineSliceSpec& slices,
                                                                   ImageStore& images) {
     const std::string base = upper(path);
     const std::string key =
-        fmt::format("{}#NINE_SLICE:{}:{}:{}:{}:{}:{}:{}:{}:{}x{}", base, spec.source_x, spec.source_y, spec.left,
-                    spec.right, spec.top, spec.bottom, spec.center_width, spec.center_height, spec.width, spec.height);
+        fmt::format("{}#NINE_SLICE:{}:{}:{}:{}:{}:{}:{}:{}:{}x{}", base, slices.source_x, slices.source_y, slices.left,
+                    slices.right, slices.top, slices.bottom, slices.center_width, slices.center_height, slices.width, slices.height);
     if (auto hit = cached(key)) return hit;
     const auto tex = cached_texture(base);
     if (!tex) return std::nullopt;
-    const std::uint32_t w = at_least_one(spec.width), h = at_least_one(spec.height);
-    return store(key, images, w, h, nine_slice_compositor::compose_nine_slice(tex->pixels, tex->width, tex->height, spec));
+    const std::uint32_t w = at_least_one(slices.width), h = at_least_one(slices.height);
+    return store(key, images, w, h, nine_slice_compositor::compose_nine_slice(tex->pixels, tex->width, tex->height, slices));
 }
 
 }  // namespace yeln_dfm_client::skin::atlas_cache

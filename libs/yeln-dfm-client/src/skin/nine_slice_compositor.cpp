@@ -60,10 +60,10 @@ void draw_piece(std::vector<std::uint8_t>& canvas, std::uint32_t canvas_width, s
 }  // namespace
 
 std::vector<std::uint8_t> compose_nine_slice(std::span<const std::uint8_t> pixels, std::uint32_t source_width,
-                                             std::uint32_t source_height, const NineSliceSpec& spec,
+                                             std::uint32_t source_height, const NineSliceSpec& slices,
                                              const std::optional<NineSourceRects>& source_rects) {
-    const std::uint32_t X = std::max<std::uint32_t>(spec.width, 1);
-    const std::uint32_t Y = std::max<std::uint32_t>(spec.height, 1);
+    const std::uint32_t X = std::max<std::uint32_t>(slices.width, 1);
+    const std::uint32_t Y = std::max<std::uint32_t>(slices.height, 1);
     std::vector<std::uint8_t> canvas(std::size_t{X} * Y * 4, 0);
 
     std::array<Rect64, 9> src{};
@@ -77,14 +77,14 @@ std::vector<std::uint8_t> compose_nine_slice(std::span<const std::uint8_t> pixel
         right = static_cast<float>(r[2].width);
         bottom = static_cast<float>(r[6].height);
     } else {
-        const std::uint64_t x = whole(spec.source_x), y = whole(spec.source_y);
-        const std::uint64_t l = whole(spec.left), r = whole(spec.right), t = whole(spec.top), b = whole(spec.bottom);
-        const std::uint64_t cw = whole(spec.center_width), ch = whole(spec.center_height);
+        const std::uint64_t x = whole(slices.source_x), y = whole(slices.source_y);
+        const std::uint64_t l = whole(slices.left), r = whole(slices.right), t = whole(slices.top), b = whole(slices.bottom);
+        const std::uint64_t cw = whole(slices.center_width), ch = whole(slices.center_height);
         const std::array<std::uint64_t, 3> cols = {x, x + l, x + l + cw}, widths = {l, cw, r};
         const std::array<std::uint64_t, 3> rows = {y, y + t, y + t + ch}, heights = {t, ch, b};
         for (std::size_t k = 0; k < 9; ++k)
             src[k] = {cols[k % 3], rows[k / 3], widths[k % 3], heights[k / 3]};
-        left = spec.left, right = spec.right, top = spec.top, bottom = spec.bottom;
+        left = slices.left, right = slices.right, top = slices.top, bottom = slices.bottom;
     }
 
     shrink_to_fit(left, right, X);
@@ -105,10 +105,10 @@ std::vector<std::uint8_t> compose_nine_slice(std::span<const std::uint8_t> pixel
 }
 
 engine::Image build_nine_slice_image(std::span<const std::uint8_t> pixels, std::uint32_t source_width,
-                                     std::uint32_t source_height, const NineSliceSpec& spec,
+                                     std::uint32_t source_height, const NineSliceSpec& slices,
                                      const std::optional<NineSourceRects>& source_rects) {
-    return atlas_cache::build_rgba_image(std::max<std::uint32_t>(spec.width, 1), std::max<std::uint32_t>(spec.height, 1),
-                                         compose_nine_slice(pixels, source_width, source_height, spec, source_rects));
+    return atlas_cache::build_rgba_image(std::max<std::uint32_t>(slices.width, 1), std::max<std::uint32_t>(slices.height, 1),
+                                         compose_nine_slice(pixels, source_width, source_height, slices, source_rects));
 }
 
 }  // namespace yeln_dfm_client::skin::nine_slice_compositor

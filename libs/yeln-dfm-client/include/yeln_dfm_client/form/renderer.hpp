@@ -66,4 +66,27 @@ std::optional<std::uint32_t> identifier(std::optional<double> value);
 // How full a track or progress bar is, 0 to 100.
 float bar_percentage(double min, double max, double position);
 
+// ---- controls built in code ------------------------------------------------
+
+inline constexpr std::string_view TRACK_GROOVE_TEXTURE = "INTERFACE\\GCGENERAL\\GCHSBAR.DDS";
+inline constexpr std::string_view TRACK_THUMB_TEXTURE = "INTERFACE\\GCGENERAL\\GCHTHUMB.DDS";
+inline constexpr std::string_view CHECK_BOX_TEXTURE = "INTERFACE\\GCGENERAL\\gcCheck.dds";
+inline constexpr std::uint32_t RESTART_WARNING_COMPONENT_ID = 9053;
+inline constexpr std::uint32_t SHOW_FPS_COMPONENT_ID = 9050;
+inline constexpr std::uint32_t FPS_CAP_COMPONENT_ID = 9051;
+
+// The groove and thumb of a track bar from the game's track textures, or
+// plain coloured nodes when either is missing; the thumb's left edge at
+// `percent` of the bar.
+void spawn_original_trackbar(engine::Commands& commands, engine::Entity track_bar, const DfmSpawnContext& context,
+                             float percent, bool enabled);
+
+// The options form's red notice that a window-mode change needs a restart.
+void spawn_window_mode_restart_warning(engine::Commands& commands, engine::Entity host, engine::Entity form_root);
+
+// The options form's "Show FPS" check box and "FPS Cap" list with their
+// labels; nothing at all when the check texture is missing.
+void spawn_synthetic_performance_controls(engine::Commands& commands, engine::Entity host, engine::Entity form_root,
+                                          const DfmSpawnContext& context);
+
 }  // namespace yeln_dfm_client::form::renderer

@@ -26,6 +26,11 @@ using ImageHandle = engine::Handle<engine::Image>;
 using Catalog = yeln_archive::catalog::LpqCatalog;
 using ImageStore = engine::Assets<engine::Image>;
 
+// Pictures made at a node's size (nine-slice frames, captions) are made at
+// most this many pixels a side and stretched beyond: real forms are a screen
+// wide, and a hostile Width must not ask for gigabytes.
+inline constexpr std::uint32_t MAX_RUNTIME_IMAGE_SIDE = 4096;
+
 inline constexpr std::string_view HURT_DIGIT_PATH = "INTERFACE\\GCGENERAL\\HURTDIGIT.DDS";
 
 // RGBA 8-bit sRGB, one layer, CPU pixels kept, nearest filtering and
@@ -83,7 +88,7 @@ class DfmAtlasCache {
                                                      std::uint32_t target_height);
     // Needs the texture's pixels from an earlier load; reads no file.
     std::optional<ImageHandle> load_runtime_nine_slice(std::string_view path,
-                                                       const nine_slice_compositor::NineSliceSpec& spec,
+                                                       const nine_slice_compositor::NineSliceSpec& slices,
                                                        ImageStore& images);
 
     std::size_t entry_count() const { return handles_.size(); }

@@ -49,12 +49,12 @@ inline void put_over(std::uint8_t* dst, std::uint8_t r, std::uint8_t g, std::uin
 
 // The composed canvas, max(width, 1) × max(height, 1) RGBA pixels.
 std::vector<std::uint8_t> compose_nine_slice(std::span<const std::uint8_t> pixels, std::uint32_t source_width,
-                                             std::uint32_t source_height, const NineSliceSpec& spec,
+                                             std::uint32_t source_height, const NineSliceSpec& slices,
                                              const std::optional<NineSourceRects>& source_rects = std::nullopt);
 
 // The same canvas as a skin image.
 engine::Image build_nine_slice_image(std::span<const std::uint8_t> pixels, std::uint32_t source_width,
-                                     std::uint32_t source_height, const NineSliceSpec& spec,
+                                     std::uint32_t source_height, const NineSliceSpec& slices,
                                      const std::optional<NineSourceRects>& source_rects = std::nullopt);
 
 }  // namespace yeln_dfm_client::skin::nine_slice_compositor

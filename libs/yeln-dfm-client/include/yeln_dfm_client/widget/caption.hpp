@@ -36,4 +36,13 @@ struct DfmCaptionColorSpans {
     bool operator==(const DfmCaptionColorSpans&) const = default;
 };
 
+// Draws the left `fraction` (used within 0..1) of a caption in one colour and
+// the rest in another; while present it replaces the caption colour and spans.
+struct DfmCaptionHorizontalFill {
+    float fraction = 0.0f;
+    std::uint32_t filled_color = pack_caption_color(255, 255, 255, 255);
+    std::uint32_t rest_color = pack_caption_color(255, 255, 255, 255);
+    bool operator==(const DfmCaptionHorizontalFill&) const = default;
+};
+
 }  // namespace yeln_dfm_client::widget
