@@ -120,7 +120,7 @@ struct Hotbar : ::testing::Test {
                          .child(DfmObject("Note", "GUIEDIT").num("Left", 300).num("Top", 80).num("Width", 60).num("Height", 20)),
                      "FORMNEWHOTKEY.DFM");
         app.start();
-        app.open("FORMNEWHOTKEY.DFM");
+        app.frames(2);  // spawned at start-up, laid out after a frame
         app.world().insert(*app.control("FORMNEWHOTKEY.DFM", "RowX"), DfmCompactHotkeyRow{2});
         auto& s = state();
         for (std::uint32_t i = 0; i < 70; ++i) s.slots.push_back(1000 + i);

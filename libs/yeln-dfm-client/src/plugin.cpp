@@ -7,6 +7,7 @@
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/form_decoration.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
+#include "yeln_dfm_client/controller/loading.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
@@ -59,6 +60,7 @@ void DfmClientPlugin::build(engine::App& app) {
     app.insert_resource(controller::hotkey::DfmHotkeyState{});
     app.insert_resource(controller::pet::DfmPetState{});
     app.insert_resource(controller::skill::DfmSkillState{});
+    app.insert_resource(controller::loading::DfmLoadingState{});
 
     app.add_message<lifecycle::DfmControlActivated>();
     app.add_message<lifecycle::DfmFormToggled>();
@@ -77,6 +79,7 @@ void DfmClientPlugin::build(engine::App& app) {
     controller::login::add_systems(app);
     controller::tab_panel::add_systems(app);
     controller::hotkey::add_systems(app);
+    controller::loading::add_systems(app);
     // One after the other, so two of them decorating a new form in one frame
     // find each other's caption nodes instead of spawning a second one.
     namespace form_decoration = controller::form_decoration;

@@ -131,10 +131,10 @@ std::uint64_t pool_index_of_key_slot(const DfmHotkeyState& s, std::uint32_t k) {
 std::uint32_t resolve_compact_row_index(engine::Entity control, const RowQuery& rows, const ParentQuery& parents) {
     engine::Entity at = control;
     for (int i = 0; i < ROW_SEARCH_DEPTH; ++i) {
-        if (auto row = rows.get(at)) return std::get<0>(*row).row;
+        if (auto row = rows.get(at)) return (*row)->row;
         auto parent = parents.get(at);
         if (!parent) break;
-        at = std::get<0>(*parent).parent;
+        at = (*parent)->parent;
     }
     return 0;
 }
