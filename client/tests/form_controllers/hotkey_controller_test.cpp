@@ -96,10 +96,10 @@ TEST(HotkeySlots, PoolGrowsToSeventyAndRefusesWildIndices) {
 
 // A compact hotbar: row 0 is the form's own, a second container becomes
 // row 2 the way the hotbar screens mark their clones; each button sits in
-// its own cell so a click reaches only it.
+// its own cell so a click reaches only it, clear of the drag grip.
 DfmObject button(std::string name, double id, std::optional<double> tag, int cell) {
     DfmObject b(std::move(name), "GUIBUTTON");
-    b.num("ComponentId", id).num("Left", 10 + 30 * cell).num("Top", 5).num("Width", 20).num("Height", 20);
+    b.num("ComponentId", id).num("Left", 100 + 30 * cell).num("Top", 5).num("Width", 20).num("Height", 20);
     if (tag) b.num("Tag", *tag);
     return b;
 }
@@ -190,6 +190,7 @@ TEST_F(Hotbar, KeysSelectNothingWhileTypingOrCaptured) {
 TEST_F(Hotbar, SlotButtonsUseTheirRowAndBindingButtonsMoveTheKeys) {
     start();
     state().compact_rows = 3;
+    app.frames(2);  // the taller hotbar is moved back inside the window first
     click("Slot3");
     EXPECT_EQ(active(), 1003u);
     click("Slot5");  // row 2: index 25

@@ -3,6 +3,8 @@
 #include "engine/app/schedule.hpp"
 #include "yeln_dfm_client/controller/activation.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
+#include "yeln_dfm_client/controller/chat_form.hpp"
+#include "yeln_dfm_client/controller/emote.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/form_decoration.hpp"
@@ -80,6 +82,8 @@ void DfmClientPlugin::build(engine::App& app) {
     controller::tab_panel::add_systems(app);
     controller::hotkey::add_systems(app);
     controller::loading::add_systems(app);
+    controller::emote::add_systems(app);
+    controller::chat_form::add_systems(app);
     // One after the other, so two of them decorating a new form in one frame
     // find each other's caption nodes instead of spawning a second one.
     namespace form_decoration = controller::form_decoration;
