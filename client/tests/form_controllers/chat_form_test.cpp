@@ -60,6 +60,7 @@ struct ChatScreen : ::testing::Test {
                          .child(at(DfmObject("BtnChannelSay", "GUIBUTTON"), 300, 10))
                          .child(at(DfmObject("BtnChannelNation", "GUIBUTTON"), 350, 10))
                          .child(at(DfmObject("PanelInput", "GUIPANEL"), 0, 190, 250, 30))
+                         .child(at(DfmObject("BtnChannel", "GUIBUTTON"), 250, 200))
                          .child(at(DfmObject("BtnChatWindowR", "GUIBUTTON"), 300, 40))
                          .child(at(DfmObject("BtnChatWindowW", "GUIBUTTON"), 350, 40))
                          .child(at(DfmObject("BtnChatWindowL", "GUIBUTTON"), 400, 40)),
@@ -130,6 +131,27 @@ TEST_F(ChatScreen, LogNodeShowsTheLinesAndTheMenuPicksTheChannel) {
     EXPECT_EQ(app.node(*app.instance("FORMCHANGECHATMENU.DFM")).display, engine::Display::None);
     EXPECT_TRUE(app.world().get<DfmButton>(*app.control("FORMCHAT.DFM", "BtnChannelNation"))->down);
     EXPECT_FALSE(app.world().get<DfmButton>(*app.control("FORMCHAT.DFM", "BtnChannelSay"))->down);
+    app.frame();
+    // The current-channel button names the channel in its colour, and the
+    // channel's own button keeps its one caption.
+    auto caption_of = [&](std::string_view control) -> const yeln_dfm_client::widget::DfmCaption* {
+        const yeln_dfm_client::widget::DfmCaption* found = nullptr;
+        int count = 0;
+        if (const auto* kids = app.world().get<engine::Children>(*app.control("FORMCHAT.DFM", control)))
+            for (engine::Entity child : *kids)
+                if (const auto* c = app.world().get<yeln_dfm_client::widget::DfmCaption>(child)) {
+                    if (!found) found = c;
+                    ++count;
+                }
+        EXPECT_EQ(count, 1) << control;
+        return found;
+    };
+    const auto* current = caption_of("BtnChannel");
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->text, "Kingdom");
+    EXPECT_EQ(current->color, yeln_dfm_client::widget::pack_caption_color(255, 153, 204, 255));
+    ASSERT_TRUE(caption_of("BtnChannelNation"));
+    EXPECT_EQ(caption_of("BtnChannelNation")->text, "Kingdom");
 }
 
 TEST_F(ChatScreen, PanelFollowsTheWindowModeAndSize) {

@@ -73,7 +73,12 @@ void lay_out_controls(engine::Commands& commands, const chat::DfmChatState& s, C
     for (auto [entity, control, owner, z, background, scroll, computed] : q.layout) {
         auto is = [&](std::string_view n) { return is_named(control, n); };
         if (is("editchat")) set_z(commands, entity, z, 50);
-        else if (is("btnchannel")) set_z(commands, entity, z, 55);
+        else if (is("btnchannel")) {
+            set_z(commands, entity, z, 55);
+            const chat::DfmChatChannel* current = chat::channel_by_key(s.channel);
+            if (!current) current = chat::channel_by_key("say");
+            if (current) upsert_caption_on_control(commands, entity, q, current->label, current->rgb);
+        }
         else if (is("panelframe")) set_z(commands, entity, z, 0);
         else if (is("panelinput")) edit_node(q, entity, [&](engine::Node& n) { n.top = engine::px(panel.height); });
         else if (is("btnchatwindowr")) set_display(q, entity, s.window_mode == 0);
@@ -94,8 +99,11 @@ void lay_out_controls(engine::Commands& commands, const chat::DfmChatState& s, C
             if (!scroll) commands.entity(entity).insert(engine::ScrollPosition{});
             edit_node(q, owner.form_root, [&](engine::Node& n) { n.height = engine::px(panel.height + 49); });
         } else {
-            for (const auto& channel : chat::CHAT_CHANNELS)
-                if (is(channel.button)) set_display(q, entity, true);
+            for (const auto& channel : chat::CHAT_CHANNELS) {
+                if (!is(channel.button)) continue;
+                set_display(q, entity, true);
+                upsert_caption_on_control(commands, entity, q, channel.menu_label, channel.rgb);
+            }
         }
     }
 }
@@ -120,6 +128,29 @@ void scroll_log(bool text_changed, chat::DfmChatState& s, ChatQueries& q) {
 }
 
 }  // namespace
+
+void upsert_caption_on_control(engine::Commands& commands, engine::Entity control, ChatQueries& q,
+                               std::string_view text, std::array<std::uint8_t, 3> rgb) {
+    widget::DfmCaption caption;
+    caption.text = std::string(text);
+    caption.font_size = 11.0f;
+    caption.color = widget::pack_caption_color(rgb[0], rgb[1], rgb[2], 255);
+    caption.alignment = 1;
+    if (auto kids = q.children.get(control))
+        for (engine::Entity child : **kids)
+            if (auto existing = q.captions.get(child)) {
+                existing->set_if_neq(std::move(caption));
+                return;
+            }
+    engine::Node node;
+    node.position_type = engine::PositionType::Absolute;
+    node.left = engine::px(0);
+    node.top = engine::px(0);
+    node.width = engine::percent(100);
+    node.height = engine::percent(100);
+    const auto child = commands.spawn(node, engine::ZIndex{60}, std::move(caption)).id();
+    commands.entity(control).add_child(child);
+}
 
 ChatPanelLayout chat_panel_layout(const chat::DfmChatState& s) {
     ChatPanelLayout panel;

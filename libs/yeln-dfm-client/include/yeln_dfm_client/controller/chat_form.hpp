@@ -3,6 +3,7 @@
 // the chat box queues the typed line, and a plain text node shows the
 // newest lines of the enabled channels.
 
+#include <array>
 #include <string>
 
 #include "engine/app/app.hpp"
@@ -17,6 +18,7 @@
 #include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/focus.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
 
 namespace yeln_dfm_client::controller::chat_form {
@@ -45,7 +47,13 @@ struct ChatQueries {
                   engine::Opt<const engine::ZIndex&>, engine::Opt<const engine::BackgroundColor&>,
                   engine::Opt<engine::Mut<engine::ScrollPosition>>, engine::Opt<const engine::ComputedNode&>>
         layout;
+    engine::Query<engine::Mut<widget::DfmCaption>> captions;
 };
+
+// Puts a centred caption with this text and colour on the control's first
+// caption child, spawning the child when there is none.
+void upsert_caption_on_control(engine::Commands& commands, engine::Entity control, ChatQueries& q,
+                               std::string_view text, std::array<std::uint8_t, 3> rgb);
 
 // The log panel's size and place for the state's panel settings.
 struct ChatPanelLayout {
