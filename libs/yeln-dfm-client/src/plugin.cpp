@@ -4,6 +4,7 @@
 #include "yeln_dfm_client/controller/activation.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/controller/chat_form.hpp"
+#include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/emote.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
@@ -63,6 +64,9 @@ void DfmClientPlugin::build(engine::App& app) {
     app.insert_resource(controller::pet::DfmPetState{});
     app.insert_resource(controller::skill::DfmSkillState{});
     app.insert_resource(controller::loading::DfmLoadingState{});
+    app.insert_resource(controller::dialog::DfmDialogState{});
+    app.insert_resource(controller::dialog::DfmBackpackState{});
+    app.insert_resource(controller::dialog::DfmMsnState{});
 
     app.add_message<lifecycle::DfmControlActivated>();
     app.add_message<lifecycle::DfmFormToggled>();
@@ -84,6 +88,7 @@ void DfmClientPlugin::build(engine::App& app) {
     controller::loading::add_systems(app);
     controller::emote::add_systems(app);
     controller::chat_form::add_systems(app);
+    controller::dialog::add_systems(app);
     // One after the other, so two of them decorating a new form in one frame
     // find each other's caption nodes instead of spawning a second one.
     namespace form_decoration = controller::form_decoration;
