@@ -3,14 +3,19 @@
 #include "engine/app/schedule.hpp"
 #include "yeln_dfm_client/controller/activation.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
+#include "yeln_dfm_client/controller/chat_form.hpp"
+#include "yeln_dfm_client/controller/dialog.hpp"
+#include "yeln_dfm_client/controller/emote.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
 #include "yeln_dfm_client/controller/form_decoration.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
+#include "yeln_dfm_client/controller/loading.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_dfm_client/controller/skill.hpp"
 #include "yeln_dfm_client/controller/tab_panel.hpp"
 #include "yeln_dfm_client/focus.hpp"
 #include "yeln_dfm_client/form/layout_preferences.hpp"
@@ -57,6 +62,11 @@ void DfmClientPlugin::build(engine::App& app) {
     app.insert_resource(controller::equipment::DfmEquipState{});
     app.insert_resource(controller::hotkey::DfmHotkeyState{});
     app.insert_resource(controller::pet::DfmPetState{});
+    app.insert_resource(controller::skill::DfmSkillState{});
+    app.insert_resource(controller::loading::DfmLoadingState{});
+    app.insert_resource(controller::dialog::DfmDialogState{});
+    app.insert_resource(controller::dialog::DfmBackpackState{});
+    app.insert_resource(controller::dialog::DfmMsnState{});
 
     app.add_message<lifecycle::DfmControlActivated>();
     app.add_message<lifecycle::DfmFormToggled>();
@@ -74,6 +84,11 @@ void DfmClientPlugin::build(engine::App& app) {
     window::add_systems(app);
     controller::login::add_systems(app);
     controller::tab_panel::add_systems(app);
+    controller::hotkey::add_systems(app);
+    controller::loading::add_systems(app);
+    controller::emote::add_systems(app);
+    controller::chat_form::add_systems(app);
+    controller::dialog::add_systems(app);
     // One after the other, so two of them decorating a new form in one frame
     // find each other's caption nodes instead of spawning a second one.
     namespace form_decoration = controller::form_decoration;

@@ -1,0 +1,47 @@
+#pragma once
+// Three small controllers: the answers of the shared input and message
+// boxes, the backpack's money and arrange buttons, and the messenger's page
+// buttons. The screens that use the resources fill the rest of them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
+
+namespace yeln_dfm_client::controller::dialog {
+
+struct DfmDialogState {
+    std::optional<std::string> input_answer;  // "" after OK, none after Cancel
+    std::optional<bool> confirm_answer;       // readers take it and put none back
+    bool operator==(const DfmDialogState&) const = default;
+};
+
+// The inventory itself joins this with the inventory snapshot.
+struct DfmBackpackState {
+    std::uint64_t counter = 0;
+    std::uint64_t crowns = 0, shillings = 0, soul_crowns = 0, soul_shillings = 0;
+    bool money_toggle = true;
+    bool operator==(const DfmBackpackState&) const = default;
+};
+
+// The lists and bulletins join this with the messenger screen.
+struct DfmMsnState {
+    std::uint32_t page = 0;
+    bool operator==(const DfmMsnState&) const = default;
+};
+
+void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                            engine::ResMut<DfmDialogState> dialog);
+void tick_backpack_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                              engine::ResMut<DfmBackpackState> backpack,
+                              engine::MessageWriter<form::lifecycle::DfmFormToggled> toggles);
+void tick_msn_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                         engine::ResMut<DfmMsnState> msn);
+
+// Adds this module's systems to the frame (the form plugin calls it).
+void add_systems(engine::App& app);
+
+}  // namespace yeln_dfm_client::controller::dialog

@@ -1,0 +1,72 @@
+#include "yeln_dfm_client/controller/dialog.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "engine/app/schedule.hpp"
+#include "engine/core/text.hpp"
+
+namespace yeln_dfm_client::controller::dialog {
+
+namespace {
+
+constexpr std::uint32_t MSN_PAGE_TABS = 10;
+constexpr std::uint32_t MSN_PAGES = 7;
+
+constexpr std::array<std::pair<std::string_view, std::uint32_t>, 9> MSN_PAGE_BUTTONS{{
+    {"BTNFRIEND", 0}, {"BTNENEMY", 1}, {"BTNBLACK", 2}, {"BTNBLOCK", 2}, {"BTNGUILD", 3},
+    {"BTNLEGION", 4}, {"BTNMERCENARY", 4}, {"BTNKINGDOM", 5}, {"BTNREGION", 6},
+}};
+
+}  // namespace
+
+void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                            engine::ResMut<DfmDialogState> dialog) {
+    for (const auto& a : activations.read()) {
+        const std::string form = engine::text::ascii_upper(a.form_name);
+        const std::string control = engine::text::ascii_upper(a.control_name);
+        DfmDialogState next = *dialog;
+        if (form == "FORMINPUT" && control == "BTNOK") next.input_answer = std::string();
+        else if (form == "FORMINPUT" && control == "BTNCANCEL") next.input_answer.reset();
+        else if (form == "FORMMESSAGEBOX" && control == "BUTTON1") next.confirm_answer = true;
+        else if (form == "FORMMESSAGEBOX" && control == "BUTTON2") next.confirm_answer = false;
+        else continue;
+        dialog.set_if_neq(std::move(next));
+    }
+}
+
+void tick_backpack_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                              engine::ResMut<DfmBackpackState> backpack,
+                              engine::MessageWriter<form::lifecycle::DfmFormToggled> toggles) {
+    for (const auto& a : activations.read()) {
+        if (engine::text::ascii_upper(a.form_name) != "FORMBACKPACK") continue;
+        const std::string control = engine::text::ascii_upper(a.control_name);
+        if (control == "BTNCHANGEMONEY") backpack.write().money_toggle = !backpack->money_toggle;
+        else if (control == "BTNITEMARRANGE") toggles.write({"FORMITEMARRANGE.DFM", std::nullopt});
+    }
+}
+
+void tick_msn_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                         engine::ResMut<DfmMsnState> msn) {
+    for (const auto& a : activations.read()) {
+        if (!engine::text::ascii_iequals(a.form_name, "formmsn")) continue;
+        std::optional<std::uint32_t> page;
+        if (a.component_id == MSN_PAGE_TABS) {
+            if (a.tag && *a.tag < MSN_PAGES) page = *a.tag;
+        } else {
+            const std::string control = engine::text::ascii_upper(a.control_name);
+            for (const auto& [name, value] : MSN_PAGE_BUTTONS)
+                if (control == name) page = value;
+        }
+        if (page) msn.set_if_neq(DfmMsnState{*page});
+    }
+}
+
+void add_systems(engine::App& app) {
+    app.add_systems(engine::Update, tick_dialog_controller);
+    app.add_systems(engine::Update, tick_backpack_controller);
+    app.add_systems(engine::Update, tick_msn_controller);
+}
+
+}  // namespace yeln_dfm_client::controller::dialog
