@@ -4,12 +4,11 @@
 // from the world for one run. Plain aggregates of parameters are bundles,
 // fetched field by field.
 
+#include "engine/ecs/aggregate_fields.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
-
-#include <boost/pfr.hpp>
 
 #include <memory>
 #include <string>
@@ -292,17 +291,17 @@ struct BundleState;
 template <class B, std::size_t... I>
 struct BundleState<B, std::index_sequence<I...>> {
     using type =
-        std::tuple<typename SystemParam<std::remove_cvref_t<boost::pfr::tuple_element_t<I, B>>>::State...>;
+        std::tuple<typename SystemParam<std::remove_cvref_t<aggregate_field_t<I, B>>>::State...>;
 };
 }  // namespace detail
 
 // A named bundle: any aggregate whose fields are parameters.
 template <class B>
 requires(std::is_class_v<B>&& std::is_aggregate_v<B>) struct SystemParam<B> {
-    static constexpr std::size_t N = boost::pfr::tuple_size_v<B>;
+    static constexpr std::size_t N = detail::aggregate_size_v<B>;
     using Seq = std::make_index_sequence<N>;
     template <std::size_t I>
-    using Field = std::remove_cvref_t<boost::pfr::tuple_element_t<I, B>>;
+    using Field = std::remove_cvref_t<detail::aggregate_field_t<I, B>>;
     using State = typename detail::BundleState<B, Seq>::type;
 
     static State init(World& w, SystemMeta& m) {
