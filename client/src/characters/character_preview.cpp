@@ -12,6 +12,7 @@
 #include <yeln_thing/decoder.hpp>
 #include <yeln_thing/node_tree.hpp>
 
+#include "characters/body_segments.hpp"
 #include "characters/equipment.hpp"
 #include "characters/npc_spawner.hpp"
 #include "control/player_animation.hpp"
@@ -160,25 +161,8 @@ float preview_alpha_cutoff(std::string_view slot) { return slot == "hair" ? HAIR
 
 GpuAnimatedThingMaterial preview_segment_material(std::optional<engine::Handle<engine::Image>> texture,
                                                   std::string_view slot) {
-    GpuAnimatedThingMaterial m;
-    const float cutoff = preview_alpha_cutoff(slot);
-    m.uniform.base_color = glm::vec4(1.0f);
-    m.uniform.fog_color = glm::vec4(0.0f);
-    m.uniform.fog_params = glm::vec4(0.0f, 0.0f, 1.0f, cutoff);
-    m.uniform.uv_transform_row0 = {1.0f, 0.0f, 0.0f, 0.0f};
-    m.uniform.uv_transform_row1 = {0.0f, 1.0f, 0.0f, 0.0f};
-    m.uniform.ambient = glm::vec3(97, 114, 130) / 255.0f;
-    m.uniform.unlit = 0.0f;
-    m.uniform.diffuse = glm::vec3(243, 217, 161) / 255.0f;
-    m.uniform.light_dir = glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f);
-    m.uniform.scene_world_min = 0.0f;
-    m.uniform.scene_world_size = 0.0f;
-    m.uniform.scene_point_light_grid = glm::vec4(0.0f);
-    m.pose_palette_binding.slot = 0xFFFFFFFFu;
-    m.pose_palette_binding.shared_buffer_enabled = 0;
-    m.color_texture = std::move(texture);
-    m.alpha_mode = engine::AlphaMode::Mask;
-    return m;
+    return npc_spawner::body_segment_material(std::move(texture), glm::vec4(1.0f), preview_alpha_cutoff(slot),
+                                              engine::AlphaMode::Mask);
 }
 
 float preview_foot_drop(std::span<const glm::mat4> bind_world, const std::vector<std::string>& node_names) {
