@@ -10,6 +10,7 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "../catalog_fixture.hpp"
+#include "body_fixture.hpp"
 #include "characters/archetype_bodies.hpp"
 #include "characters/npc_spawner.hpp"
 #include "hud/combat_feedback_anchor.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 using namespace yeln_fixture;
 using namespace yeln_client::npc_spawner;
-using yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial;
 using yeln_client::runtime_thing_asset::AnimatedThingInstance;
 using yeln_client::runtime_thing_asset::RuntimeAnimatedThingAsset;
 
@@ -44,12 +44,7 @@ std::vector<std::uint8_t> clip_with_windows() {
     return act_file(act);
 }
 
-struct Stage {
-    engine::World world;
-    engine::Assets<engine::Mesh> meshes;
-    engine::Assets<GpuAnimatedThingMaterial> materials;
-    engine::Assets<RuntimeAnimatedThingAsset> clips;
-    engine::Assets<engine::Image> images;
+struct Stage : body_fixture::BodyWorld {
     yeln_client_test::TestCatalog catalog;
 
     explicit Stage(const Files& files) : catalog(yeln_client_test::catalog_of(files)) {}
@@ -58,7 +53,7 @@ struct Stage {
     std::optional<engine::Entity> run(F&& spawn) {
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
-        auto root = spawn(commands, ArchetypeStores{meshes, materials, clips, images}, catalog.catalog);
+        auto root = spawn(commands, stores(), catalog.catalog);
         queue.apply(world);
         return root;
     }

@@ -14,6 +14,7 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "../catalog_fixture.hpp"
+#include "body_fixture.hpp"
 #include "characters/body_segments.hpp"
 #include "characters/mounts.hpp"
 #include "characters/npc_spawner.hpp"
@@ -22,10 +23,8 @@ namespace {
 
 using namespace yeln_fixture;
 using namespace yeln_client::npc_spawner;
-using yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial;
 using yeln_client::runtime_thing_asset::AnimatedThingInstance;
 using yeln_client::runtime_thing_asset::AnimatedThingPose;
-using yeln_client::runtime_thing_asset::RuntimeAnimatedThingAsset;
 
 const std::string FRAME = "MESH\\BEING\\MOUNT\\FRAME\\";
 
@@ -36,22 +35,7 @@ std::vector<std::uint8_t> mount_skeleton(std::string seat = "Link_Ride01") {
     return atf_node_tree_file({tree_node("Bip01", {link})});
 }
 
-std::vector<std::uint8_t> mount_clip() {
-    ActFile act;
-    act.nodes.push_back(act_node("Bip01").position_key(0, 0, 0, 0).position_key(4800, 0, 0, 0));
-    return act_file(act);
-}
-
-std::vector<std::uint8_t> box(std::string name) {
-    return atm_file(AtmSection{.name = std::move(name), .geometry = box_geometry({-1, 0, -1}, {1, 1, 1})}, {});
-}
-
-struct Stage {
-    engine::World world;
-    engine::Assets<engine::Mesh> meshes;
-    engine::Assets<GpuAnimatedThingMaterial> materials;
-    engine::Assets<RuntimeAnimatedThingAsset> clips;
-    engine::Assets<engine::Image> images;
+struct Stage : body_fixture::BodyWorld {
     yeln_client_test::TestCatalog catalog;
     engine::Entity parent;
 
@@ -62,7 +46,7 @@ struct Stage {
                                       std::optional<std::string_view> armor = std::nullopt) {
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
-        auto out = spawn_mount(commands, {meshes, materials, clips, images}, catalog.catalog, body, texture, armor,
+        auto out = spawn_mount(commands, stores(), catalog.catalog, body, texture, armor,
                                parent);
         queue.apply(world);
         return out;
@@ -137,10 +121,10 @@ TEST(MountNames, ScaleAndArmourStems) {
 
 TEST(SpawnMount, BuildsTheBodyAndArmourUnderTheParentWithItsSeat) {
     Stage s({{FRAME + "MOUNT500.ATF", mount_skeleton()},
-             {FRAME + "MOUNT500IDLE.ACT", mount_clip()},
-             {FRAME + "MOUNT500RUN.ACT", mount_clip()},
-             {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY500.ATM", box("m_body")},
-             {"MESH\\BEING\\MOUNT\\ARMOR\\MOUNT_ARMOR500.ATM", box("m_armor")}});
+             {FRAME + "MOUNT500IDLE.ACT", body_fixture::still_clip()},
+             {FRAME + "MOUNT500RUN.ACT", body_fixture::still_clip()},
+             {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY500.ATM", body_fixture::box_part("m_body", 1.0f)},
+             {"MESH\\BEING\\MOUNT\\ARMOR\\MOUNT_ARMOR500.ATM", body_fixture::box_part("m_armor", 1.0f)}});
     const auto mount = s.spawn("mount_body500");
     ASSERT_TRUE(mount);
     ASSERT_TRUE(mount->seat_node);
@@ -168,7 +152,7 @@ TEST(SpawnMount, MissingFilesFallBackOrBuildNothing) {
     const std::string skeleton = FRAME + "MOUNT131.ATF";
     {
         // No clips: a rest-pose idle, no run; no armour file: the body alone.
-        Stage s({{skeleton, mount_skeleton()}, {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", box("m_body")}});
+        Stage s({{skeleton, mount_skeleton()}, {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", body_fixture::box_part("m_body", 1.0f)}});
         const auto mount = s.spawn("MOUNT_BODY131");
         ASSERT_TRUE(mount);
         const auto* set = s.world.get<MountAnimationSet>(mount->root);
@@ -179,7 +163,7 @@ TEST(SpawnMount, MissingFilesFallBackOrBuildNothing) {
     }
     {
         // Body missing, armour present: the armour alone; no seat node: no seat.
-        Stage s({{skeleton, mount_skeleton("saddle")}, {"MESH\\BEING\\MOUNT\\ARMOR\\MOUNT_ARMOR131.ATM", box("m_armor")}});
+        Stage s({{skeleton, mount_skeleton("saddle")}, {"MESH\\BEING\\MOUNT\\ARMOR\\MOUNT_ARMOR131.ATM", body_fixture::box_part("m_armor", 1.0f)}});
         const auto mount = s.spawn("MOUNT_BODY131");
         ASSERT_TRUE(mount);
         EXPECT_FALSE(mount->seat_node);
@@ -192,7 +176,7 @@ TEST(SpawnMount, MissingFilesFallBackOrBuildNothing) {
         EXPECT_TRUE(s.meshes.is_empty());
     }
     {
-        Stage s({{skeleton, {1, 2, 3}}, {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", box("m_body")}});
+        Stage s({{skeleton, {1, 2, 3}}, {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", body_fixture::box_part("m_body", 1.0f)}});
         EXPECT_FALSE(s.spawn("MOUNT_BODY131"));
     }
 }

@@ -12,6 +12,7 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "../catalog_fixture.hpp"
+#include "body_fixture.hpp"
 #include "characters/mount_effects.hpp"
 #include "characters/player_bodies.hpp"
 #include "control/player_animation.hpp"
@@ -22,10 +23,8 @@ namespace {
 
 using namespace yeln_fixture;
 using namespace yeln_client::npc_spawner;
-using yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial;
 using yeln_client::player_animation::PlayerAnimationSet;
 using yeln_client::player_animation::PlayerFramePrefix;
-using yeln_client::runtime_thing_asset::RuntimeAnimatedThingAsset;
 
 PlayerBodyRequest with(std::string body, std::optional<std::string> weapon = std::nullopt,
                        std::optional<std::string> shield = std::nullopt,
@@ -89,44 +88,28 @@ TEST(PlayerBodyNames, PartSlotsListTheGivenStemsWithTheirTextures) {
 
 const std::string FRAME = "MESH\\BEING\\PLAYER\\FRAME\\";
 
-std::vector<std::uint8_t> clip() {
-    ActFile act;
-    act.nodes.push_back(act_node("Bip01").position_key(0, 0, 0, 0).position_key(4800, 0, 0, 0));
-    act.windows = std::vector<ActWindow>{{"w", 0, 2400, 0, 0}};
-    return act_file(act);
-}
-
-std::vector<std::uint8_t> box(std::string name) {
-    return atm_file(AtmSection{.name = std::move(name), .geometry = box_geometry({-1, 0, -1}, {1, 2, 1})}, {});
-}
-
 std::map<std::string, std::vector<std::uint8_t>> player_files() {
     TreeNode head = tree_node("Bip01_Head");
     head.with_words(0.0f, 1.6f, 0.0f);
     return {{FRAME + "PH1.ATF", atf_node_tree_file({tree_node("Bip01", {head})})},
-            {FRAME + "PH101IDLE.ACT", clip()},
-            {FRAME + "PH101IDLE02.ACT", clip()},
-            {FRAME + "PM101IDLE.ACT", clip()},
-            {"MESH\\BEING\\PLAYER\\BODY\\M_BODY11001.ATM", box("m_body")},
-            {"MESH\\BEING\\PLAYER\\CLOAK\\M_CLOAK1.ATM", box("m_cloak")},
+            {FRAME + "PH101IDLE.ACT", body_fixture::still_clip()},
+            {FRAME + "PH101IDLE02.ACT", body_fixture::still_clip()},
+            {FRAME + "PM101IDLE.ACT", body_fixture::still_clip()},
+            {"MESH\\BEING\\PLAYER\\BODY\\M_BODY11001.ATM", body_fixture::box_part("m_body")},
+            {"MESH\\BEING\\PLAYER\\CLOAK\\M_CLOAK1.ATM", body_fixture::box_part("m_cloak")},
             {"MESH\\BEING\\MOUNT\\FRAME\\MOUNT131.ATF",
              atf_node_tree_file({tree_node("Bip01", {tree_node("link_ride01").with_words(0, 3, 0)})})},
-            {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", box("m_horse")}};
+            {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", body_fixture::box_part("m_horse")}};
 }
 
-struct Stage {
-    engine::World world;
-    engine::Assets<engine::Mesh> meshes;
-    engine::Assets<GpuAnimatedThingMaterial> materials;
-    engine::Assets<RuntimeAnimatedThingAsset> clips;
-    engine::Assets<engine::Image> images;
+struct Stage : body_fixture::BodyWorld {
     engine::Assets<yeln_client::scene_mesh_material::SceneMeshMaterial> equipment;
     yeln_client_test::TestCatalog catalog = yeln_client_test::catalog_of(player_files());
 
     std::optional<engine::Entity> spawn(const PlayerBodyRequest& r) {
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
-        auto root = spawn_npc_player_body(commands, {{meshes, materials, clips, images}, equipment}, catalog.catalog, r);
+        auto root = spawn_npc_player_body(commands, {stores(), equipment}, catalog.catalog, r);
         queue.apply(world);
         return root;
     }
