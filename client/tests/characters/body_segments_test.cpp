@@ -265,6 +265,29 @@ TEST(BodySegments, TexturesTintsGhostsAndBlendCodes) {
     EXPECT_NE(s.material(tinted[0]).color_texture->id(), s.material(tinted[1]).color_texture->id());
 }
 
+TEST(BodySegments, MonsterSegmentsLoadTheirFamilyTextureUnlessTheyNameTheirOwn) {
+    const auto white = yeln_fixture::solid_rgba_dds(2, 2, {255, 255, 255, 255});
+    DecodedThingSubmesh family = quad("m_body");
+    family.material_segments = {range(0, 3, "MOB_ANY"), range(3, 3, "OWNTEX"), range(6, 3)};
+    const std::vector<BodyPartMesh> parts{part("mob_body", "nothing", {family})};
+    struct Case {
+        const char* what;
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        std::vector<bool> textured;
+    };
+    const std::vector<Case> cases{
+        {"family + 00 exists", {{"MESH\\BEING\\TEX\\MOB_0100100100.DDS", white}}, {true, true, true}},
+        {"own texture only", {{"MESH\\BEING\\TEX\\OWNTEX.DDS", white}}, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        Stage s(c.files);
+        const auto spawned = s.spawn(parts, {.mob_family = "mob_01001001"});
+        ASSERT_EQ(spawned.size(), 3u) << c.what;
+        for (std::size_t i = 0; i < spawned.size(); ++i)
+            EXPECT_EQ(s.material(spawned[i]).uniform.base_color == glm::vec4(1.0f), c.textured[i]) << c.what << " #" << i;
+    }
+}
+
 TEST(BodySegments, DamagedSubmeshesAreLeftOutAndTheRestStillDraws) {
     DecodedThingSubmesh short_normals = quad("m_short_normals");
     short_normals.normals.resize(6);
