@@ -283,10 +283,10 @@ std::optional<yeln_thing::types::DecodedThingMesh> read_part_mesh(const yeln_arc
     return std::move(*mesh);
 }
 
-GpuAnimatedThingMaterial body_segment_material(std::optional<engine::Handle<engine::Image>> texture, glm::vec4 color,
-                                               float alpha_cutoff, engine::AlphaMode mode) {
+GpuAnimatedThingMaterial body_segment_material(std::optional<engine::Handle<engine::Image>> texture, float alpha_cutoff,
+                                               engine::AlphaMode mode) {
     GpuAnimatedThingMaterial m;
-    m.uniform.base_color = color;
+    m.uniform.base_color = glm::vec4(1.0f);
     m.uniform.fog_color = glm::vec4(0.0f);
     m.uniform.fog_params = glm::vec4(0.0f, 0.0f, 1.0f, alpha_cutoff);
     m.uniform.uv_transform_row0 = {1.0f, 0.0f, 0.0f, 0.0f};
@@ -363,19 +363,20 @@ std::vector<engine::Entity> spawn_segments_for_decoded_meshes(engine::Commands& 
 
                 const RangeTextures names = range_textures(request, catalog, part, submesh, range);
                 auto image = load_range_texture(catalog, stores.images, names, part.texture_stem, range.texture);
-                glm::vec4 color(1.0f);
+                // Tint and ghost fade ride on the instance, not the material, so they do not split batches.
+                glm::vec4 tint(1.0f);
                 if (!image) {
-                    color = glm::vec4(untextured_segment_color(part.part_name, part.texture_stem), 1.0f);
+                    tint = glm::vec4(untextured_segment_color(part.part_name, part.texture_stem), 1.0f);
                     image = scene_mesh_material::white_pixel_texture(stores.images);
                 }
-                if (request.ghost) color = glm::vec4(1.0f, 1.0f, 1.0f, GHOST_ALPHA);
+                if (request.ghost) tint = glm::vec4(1.0f, 1.0f, 1.0f, GHOST_ALPHA);
 
                 engine::Mesh mesh = geometry->mesh;
                 mesh.set_indices(std::vector<std::uint32_t>(submesh.indices.begin() + range.first,
                                                             submesh.indices.begin() + static_cast<std::ptrdiff_t>(end)));
                 auto mesh_handle = stores.meshes.add(std::move(mesh));
                 auto material = stores.materials.add(
-                    body_segment_material(std::move(*image), color, ALPHA_CUTOFF, alpha_mode(request.ghost, range.blend)));
+                    body_segment_material(std::move(*image), ALPHA_CUTOFF, alpha_mode(request.ghost, range.blend)));
 
                 MeshGroupMarker marker;
                 if (geometry->skinned) {
@@ -392,6 +393,7 @@ std::vector<engine::Entity> spawn_segments_for_decoded_meshes(engine::Commands& 
                                engine::Transform{},
                                hidden ? engine::Visibility::Hidden : engine::Visibility::Inherited,
                                engine::InheritedVisibility{}, geometry->bounds, engine::NoAutoAabb{},
+                               engine::MeshInstanceData{tint},
                                engine::Name{fmt::format("NpcSeg_{}_{}", submesh.name, number)}, std::move(marker))
                         .id();
                 if (cloak) commands.entity(entity).insert(PlayerCloakMesh{.shown_by_rules = !hidden});

@@ -77,10 +77,10 @@ std::optional<yeln_act::DecodedActAnimation> read_act_clip(const yeln_archive::c
 std::optional<yeln_thing::types::DecodedThingMesh> read_part_mesh(const yeln_archive::catalog::LpqCatalog& catalog,
                                                                   const std::string& path);
 
-// The lit, fog-free material of a body segment with an alpha cut-off and an identity pose.
+// The lit, fog-free, white material of a body segment with an alpha cut-off and an identity pose;
+// a segment's tint is its MeshInstanceData.
 gpu_animated_thing_material::GpuAnimatedThingMaterial body_segment_material(
-    std::optional<engine::Handle<engine::Image>> texture, glm::vec4 color, float alpha_cutoff,
-    engine::AlphaMode mode);
+    std::optional<engine::Handle<engine::Image>> texture, float alpha_cutoff, engine::AlphaMode mode);
 
 // Where combat texts hang: 0.62 up the drawn submeshes' height, none for a flat or empty body.
 std::optional<float> combat_anchor_height(std::span<const BodyPartMesh> parts);

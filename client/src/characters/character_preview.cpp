@@ -161,7 +161,7 @@ float preview_alpha_cutoff(std::string_view slot) { return slot == "hair" ? HAIR
 
 GpuAnimatedThingMaterial preview_segment_material(std::optional<engine::Handle<engine::Image>> texture,
                                                   std::string_view slot) {
-    return npc_spawner::body_segment_material(std::move(texture), glm::vec4(1.0f), preview_alpha_cutoff(slot),
+    return npc_spawner::body_segment_material(std::move(texture), preview_alpha_cutoff(slot),
                                               engine::AlphaMode::Mask);
 }
 

@@ -111,6 +111,12 @@ struct Stage {
     const GpuAnimatedThingMaterial& material(engine::Entity e) const {
         return *materials.get(world.get<engine::MeshMaterial3d<GpuAnimatedThingMaterial>>(e)->handle.id());
     }
+    // The colour the segment draws with: the instance tint (white without one) times the material's.
+    glm::vec4 tint(engine::Entity e) const {
+        EXPECT_EQ(material(e).uniform.base_color, glm::vec4(1.0f)) << "a tint belongs on the instance";
+        const auto* data = world.get<engine::MeshInstanceData>(e);
+        return data ? data->value : glm::vec4(1.0f);
+    }
     std::vector<glm::uvec4> joint_attribute(engine::Entity e) const {
         const auto* a = mesh(e).attribute(yeln_client::gpu_animated_thing_material::JOINT_INDEX_ATTRIBUTE.id);
         std::vector<glm::uvec4> out(a ? a->data.size() / sizeof(glm::uvec4) : 0);
@@ -240,7 +246,7 @@ TEST(BodySegments, TexturesTintsGhostsAndBlendCodes) {
 
     const auto found = s.spawn({part("body", "NOPE", {textured})});
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(s.material(found[0]).uniform.base_color, glm::vec4(1.0f));
+    EXPECT_EQ(s.tint(found[0]), glm::vec4(1.0f));
     EXPECT_EQ(s.material(found[0]).alpha_mode, engine::AlphaMode::Blend);
     EXPECT_EQ(s.material(found[1]).alpha_mode, engine::AlphaMode::Add);
     EXPECT_EQ(s.material(found[2]).alpha_mode, engine::AlphaMode::Mask);
@@ -249,7 +255,7 @@ TEST(BodySegments, TexturesTintsGhostsAndBlendCodes) {
 
     const auto ghost = s.spawn({part("body", "NOPE", {textured})}, {.ghost = true});
     for (engine::Entity e : ghost) {
-        EXPECT_EQ(s.material(e).uniform.base_color, glm::vec4(1.0f, 1.0f, 1.0f, 0.48f));
+        EXPECT_EQ(s.tint(e), glm::vec4(1.0f, 1.0f, 1.0f, 0.48f));
         EXPECT_EQ(s.material(e).alpha_mode, engine::AlphaMode::Blend);
     }
 
@@ -257,9 +263,12 @@ TEST(BodySegments, TexturesTintsGhostsAndBlendCodes) {
                                  part("mount_armor", "MOUNT_ARMOR131", {quad("m_body")}),
                                  part("body", "NOPE", {quad("m_body")})});
     ASSERT_EQ(tinted.size(), 3u);
-    EXPECT_EQ(s.material(tinted[0]).uniform.base_color, glm::vec4(0.38f, 0.35f, 0.32f, 1.0f));
-    EXPECT_EQ(s.material(tinted[1]).uniform.base_color, glm::vec4(0.38f, 0.36f, 0.33f, 1.0f));
-    EXPECT_EQ(s.material(tinted[2]).uniform.base_color, glm::vec4(0.62f, 0.62f, 0.66f, 1.0f));
+    EXPECT_EQ(s.tint(tinted[0]), glm::vec4(0.38f, 0.35f, 0.32f, 1.0f));
+    EXPECT_EQ(s.tint(tinted[1]), glm::vec4(0.38f, 0.36f, 0.33f, 1.0f));
+    EXPECT_EQ(s.tint(tinted[2]), glm::vec4(0.62f, 0.62f, 0.66f, 1.0f));
+    // A ghost of an untextured body fades white, whatever tint it would have had.
+    for (engine::Entity e : s.spawn({part("mount_body", "MOUNT_BODY131", {quad("m_body")})}, {.ghost = true}))
+        EXPECT_EQ(s.tint(e), glm::vec4(1.0f, 1.0f, 1.0f, 0.48f));
     // Each untextured segment gets a white image of its own.
     EXPECT_TRUE(s.material(tinted[0]).color_texture);
     EXPECT_NE(s.material(tinted[0]).color_texture->id(), s.material(tinted[1]).color_texture->id());
@@ -284,7 +293,7 @@ TEST(BodySegments, MonsterSegmentsLoadTheirFamilyTextureUnlessTheyNameTheirOwn) 
         const auto spawned = s.spawn(parts, {.mob_family = "mob_01001001"});
         ASSERT_EQ(spawned.size(), 3u) << c.what;
         for (std::size_t i = 0; i < spawned.size(); ++i)
-            EXPECT_EQ(s.material(spawned[i]).uniform.base_color == glm::vec4(1.0f), c.textured[i]) << c.what << " #" << i;
+            EXPECT_EQ(s.tint(spawned[i]) == glm::vec4(1.0f), c.textured[i]) << c.what << " #" << i;
     }
 }
 
