@@ -52,6 +52,8 @@ layout(location = Vertex_JointWeight) in vec4 a_joint_weight;
 layout(location = 0) out vec3 v_world_position;
 layout(location = 1) out vec3 v_world_normal;
 layout(location = 2) out vec2 v_uv;
+// The instance's tint (rgb and alpha), so tinted segments still share one material.
+layout(location = 3) flat out vec4 v_instance_tint;
 
 mat4 joint_matrix(uint joint) {
 #ifdef POSE_PALETTE_STORAGE
@@ -87,6 +89,7 @@ void main() {
     v_world_normal = safe_normalize(transpose(inverse(mat3(model))) * local_normal, vec3(0.0, 1.0, 0.0));
     v_uv = vec2(a_uv.x * material.uv_transform_row0.x + a_uv.y * material.uv_transform_row0.y + material.uv_transform_row0.z,
                 a_uv.x * material.uv_transform_row1.x + a_uv.y * material.uv_transform_row1.y + material.uv_transform_row1.z);
+    v_instance_tint = mesh_instance_data();
     gl_Position = view.clip_from_world * world;
 }
 
@@ -97,6 +100,7 @@ layout(binding = BINDING(1, 1)) uniform sampler2D color_texture;
 layout(location = 0) in vec3 v_world_position;
 layout(location = 1) in vec3 v_world_normal;
 layout(location = 2) in vec2 v_uv;
+layout(location = 3) flat in vec4 v_instance_tint;
 layout(location = 0) out vec4 frag;
 
 vec3 apply_scene_fog(vec3 rgb, vec3 world_position) {
@@ -121,9 +125,10 @@ void main() {
                                                vec2(material.lighting.scene_world_size));
         lighting = clamp(material.lighting.ambient + material.lighting.diffuse * lambert + points, 0.0, 1.0);
     }
-    vec3 rgb = material.lighting.unlit > 1.5 ? material.base_color.rgb : texel.rgb * material.base_color.rgb * lighting;
+    vec4 base_color = material.base_color * v_instance_tint;
+    vec3 rgb = material.lighting.unlit > 1.5 ? base_color.rgb : texel.rgb * base_color.rgb * lighting;
     rgb = apply_scene_fog(rgb, v_world_position);
-    float alpha = material.fog_params.w > 0.0 ? 1.0 : texel.a * material.base_color.a;
+    float alpha = material.fog_params.w > 0.0 ? 1.0 : texel.a * base_color.a;
     frag = vec4(rgb, alpha);
 }
 

@@ -8,23 +8,14 @@
 #include <vector>
 
 #include <engine/log/log.hpp>
-#include <yeln_fixture/game_dir.hpp>
 #include <yeln_thing/decoder.hpp>
 #include <yeln_thing/node_tree.hpp>
 
 #include "characters/equipment.hpp"
 #include "characters/equipment_tooltip_preview.hpp"
+#include "empty_catalog.hpp"
 
-namespace {
-
-// One empty archive, opened once: the texture search finds nothing in it.
-const yeln_archive::catalog::LpqCatalog& empty_catalog() {
-    static const auto dir = yeln_fixture::GameDirBuilder().files("data.bhl", {}).build();
-    static const auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(dir.path(), "fuzz");
-    return *catalog;
-}
-
-}  // namespace
+using yeln_client_fuzz::empty_catalog;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace yeln_client::equipment;

@@ -12,12 +12,12 @@
 #include <yeln_thing/decoder.hpp>
 #include <yeln_thing/node_tree.hpp>
 
+#include "characters/body_segments.hpp"
 #include "characters/equipment.hpp"
 #include "characters/npc_spawner.hpp"
 #include "control/player_animation.hpp"
 #include "hud/nameplate_anchor.hpp"
 #include "scene/scene_loader.hpp"
-#include "scene/scene_material_lighting.hpp"
 #include "statics/dds_images.hpp"
 #include "statics/static_thing_placement.hpp"
 #include "world_objects/player_spawner.hpp"
@@ -161,19 +161,8 @@ float preview_alpha_cutoff(std::string_view slot) { return slot == "hair" ? HAIR
 
 GpuAnimatedThingMaterial preview_segment_material(std::optional<engine::Handle<engine::Image>> texture,
                                                   std::string_view slot) {
-    GpuAnimatedThingMaterial m;
-    const float cutoff = preview_alpha_cutoff(slot);
-    m.uniform.base_color = glm::vec4(1.0f);
-    m.uniform.fog_color = glm::vec4(0.0f);
-    m.uniform.fog_params = glm::vec4(0.0f, 0.0f, 1.0f, cutoff);
-    m.uniform.uv_transform_row0 = {1.0f, 0.0f, 0.0f, 0.0f};
-    m.uniform.uv_transform_row1 = {0.0f, 1.0f, 0.0f, 0.0f};
-    m.uniform.lighting = scene_material_lighting::default_lighting();
-    m.pose_palette_binding.slot = 0xFFFFFFFFu;
-    m.pose_palette_binding.shared_buffer_enabled = 0;
-    m.color_texture = std::move(texture);
-    m.alpha_mode = engine::AlphaMode::Mask;
-    return m;
+    return npc_spawner::body_segment_material(std::move(texture), preview_alpha_cutoff(slot),
+                                              engine::AlphaMode::Mask);
 }
 
 float preview_foot_drop(std::span<const glm::mat4> bind_world, const std::vector<std::string>& node_names) {

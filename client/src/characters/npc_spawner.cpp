@@ -189,6 +189,28 @@ std::string resolve_mount_submesh_texture_stem(std::string_view part_name, std::
 
 // ---- body assets -------------------------------------------------------------------
 
+std::vector<RuntimePoseNode> pose_nodes_from_local_binds(
+    std::span<const DecodedThingNode> skeleton,
+    const std::unordered_map<std::string, engine::Transform>& local_bind_transforms) {
+    std::vector<RuntimePoseNode> out;
+    out.reserve(skeleton.size());
+    for (const DecodedThingNode& node : skeleton) {
+        RuntimePoseNode pose;
+        pose.name = node.name;
+        pose.flag = node.node_flags;
+        if (const auto bind = local_bind_transforms.find(node.name); bind != local_bind_transforms.end()) {
+            const engine::Transform& t = bind->second;
+            pose.rotation = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
+            pose.translation = {t.translation.x, t.translation.y, t.translation.z};
+            pose.scale = {t.scale.x, t.scale.y, t.scale.z};
+        } else {
+            pose.translation = node.translation;
+        }
+        out.push_back(std::move(pose));
+    }
+    return out;
+}
+
 BodyBindData build_body_bind_data(std::span<const DecodedThingNode> skeleton,
                                   std::span<const DecodedThingMesh> parts) {
     BodyBindData out;
@@ -197,23 +219,9 @@ BodyBindData build_body_bind_data(std::span<const DecodedThingNode> skeleton,
     out.local_bind_transforms =
         player_spawner::derive_local_bind_transforms(skeleton, out.joint_map, out.bind_map);
 
-    out.pose_nodes.reserve(skeleton.size());
+    out.pose_nodes = pose_nodes_from_local_binds(skeleton, out.local_bind_transforms);
     out.parent_indexes.reserve(skeleton.size());
     for (const DecodedThingNode& node : skeleton) {
-        RuntimePoseNode pose;
-        pose.name = node.name;
-        pose.flag = node.node_flags;
-        if (const auto bind = out.local_bind_transforms.find(node.name);
-            bind != out.local_bind_transforms.end()) {
-            const engine::Transform& t = bind->second;
-            pose.rotation = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
-            pose.translation = {t.translation.x, t.translation.y, t.translation.z};
-            pose.scale = {t.scale.x, t.scale.y, t.scale.z};
-        } else {
-            pose.translation = node.translation;
-        }
-        out.pose_nodes.push_back(std::move(pose));
-
         std::optional<std::size_t> parent;
         if (node.parent_name)
             if (const auto it = out.joint_map.find(*node.parent_name); it != out.joint_map.end())

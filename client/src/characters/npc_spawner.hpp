@@ -86,6 +86,11 @@ struct BodyBindData {
     std::vector<glm::mat4> inverse_bind_matrices;
 };
 
+// Per node: its local bind transform when one is known, else its rest translation.
+std::vector<RuntimePoseNode> pose_nodes_from_local_binds(
+    std::span<const DecodedThingNode> skeleton,
+    const std::unordered_map<std::string, engine::Transform>& local_bind_transforms);
+
 // Rest matrices compose in node order: a parent listed after its child still
 // holds the identity when the child is composed, so that child's rest matrix
 // is its own local matrix.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "world_objects/runtime_thing_asset.hpp"
 
@@ -22,6 +23,11 @@ struct PlayerAnimationSet {
     float action_elapsed = 0.0f;
     float action_duration = 0.0f;
     PlayerAnimationMode mode = PlayerAnimationMode::Idle;
+};
+
+// The frame prefix of a player body's clips ("PH101", "PM209").
+struct PlayerFramePrefix {
+    std::string prefix;
 };
 
 }  // namespace yeln_client::player_animation

@@ -4,6 +4,9 @@
 
 #include "characters/character_preview.hpp"
 #include "characters/equipment.hpp"
+#include "characters/mount_effects.hpp"
+#include "characters/mounts.hpp"
+#include "characters/player_bodies.hpp"
 #include "diagnostics/benchmark_route.hpp"
 #include "diagnostics/fly_camera.hpp"
 #include "diagnostics/fps_probe.hpp"
@@ -180,6 +183,11 @@ void assemble(engine::App& app, Assembly assembly) {
                     anim_validation::validate_gpu_animations_system);
     app.add_systems(engine::Update, engine::system(equipment::tick_equipment_bone_trackers)
                                         .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
+    // Riders sit on their mount's pose of this frame; new mounts get their born effects.
+    app.add_systems(engine::Update, engine::system(npc_spawner::tick_mount_seats)
+                                        .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
+    app.add_plugins(mount_effects::plugin);
+    app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
     // Plugins from scene portals to the realm invasion screen go here.
 
     // Until the character flow and the equipment screens land, their state starts empty here.

@@ -57,12 +57,13 @@ struct Render : ::testing::Test {
         m.uniform.lighting.unlit = 1.0f;
         return m;
     }
-    void draw(engine::Mesh mesh, GpuAnimatedThingMaterial mat) {
+    engine::Entity draw(engine::Mesh mesh, GpuAnimatedThingMaterial mat) {
         auto mh = w().get_resource_mut<engine::Assets<engine::Mesh>>()->add(std::move(mesh));
         auto h = w().get_resource_mut<engine::Assets<GpuAnimatedThingMaterial>>()->add(std::move(mat));
         const auto e = w().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<GpuAnimatedThingMaterial>{h},
                                  engine::Transform{}, engine::Visibility::Inherited);
         w().insert(e, engine::NoFrustumCulling{});
+        return e;
     }
     static bool lit(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y) {
         const std::size_t at = (std::size_t{y} * SIZE + x) * 4;
@@ -133,6 +134,36 @@ TEST_F(Render, SharedPalettesAreReadFromTheMaterialsSlot) {
     ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
     EXPECT_TRUE(lit(px, ABOVE_REST_X, ABOVE_REST_Y));
     EXPECT_TRUE(dark(px, BELOW_LIFTED_X, BELOW_LIFTED_Y));
+}
+
+// The instance tint multiplies the material colour, rgb and alpha. Left: a
+// yellow material under a magenta tint leaves red. Right: a blended white
+// material under a tint of alpha 0 leaves the black background.
+TEST_F(Render, TheInstanceTintMultipliesTheMaterialColour) {
+    REQUIRE_GPU();
+    struct Case {
+        float x;
+        glm::vec4 base, tint;
+        engine::AlphaMode mode;
+    };
+    for (const Case& c : {Case{-0.5f, {1, 1, 0, 1}, {1, 0, 1, 1}, engine::AlphaMode::Opaque},
+                          Case{0.5f, {1, 1, 1, 1}, {1, 1, 1, 0}, engine::AlphaMode::Blend}}) {
+        GpuAnimatedThingMaterial m = white();
+        m.uniform.base_color = c.base;
+        m.alpha_mode = c.mode;
+        const auto e = draw(two_bone_quad({1, 0, 0, 0}, {1, 0, 0, 0}), m);
+        engine::Transform t = engine::Transform::from_xyz(c.x, 0, 0);
+        t.scale = glm::vec3(0.35f);
+        w().insert(e, t, engine::MeshInstanceData{c.tint});
+    }
+    const auto px = frame();
+    ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
+    const auto at = [](std::uint32_t x, std::uint32_t y) { return (std::size_t{y} * SIZE + x) * 4; };
+    const std::size_t left = at(9, SIZE / 2), right = at(22, SIZE / 2);
+    EXPECT_GT(px[left], 200);
+    EXPECT_LT(px[left + 1], 30);
+    EXPECT_LT(px[left + 2], 30);
+    EXPECT_TRUE(dark(px, 22, SIZE / 2)) << int(px[right]) << "," << int(px[right + 1]) << "," << int(px[right + 2]);
 }
 
 TEST(GpuAnimatedThingMesh, JointIndicesPastThePaletteAreRefused) {
