@@ -89,6 +89,8 @@ void DfmClientPlugin::build(engine::App& app) {
     controller::emote::add_systems(app);
     controller::chat_form::add_systems(app);
     controller::dialog::add_systems(app);
+    controller::equipment::add_systems(app);
+    controller::pet::add_systems(app);
     // One after the other, so two of them decorating a new form in one frame
     // find each other's caption nodes instead of spawning a second one.
     namespace form_decoration = controller::form_decoration;
