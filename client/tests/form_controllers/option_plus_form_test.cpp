@@ -40,6 +40,7 @@ protected:
                          .child(at(DfmObject("Low", "GUIBUTTON"), 130, 10, 700, 0))
                          .child(at(DfmObject("Save", "GUIBUTTON"), 170, 10, 700, 3))
                          .child(at(DfmObject("ComboBox0", "GUIBUTTON"), 210, 10, 1, 0))
+                         .child(at(DfmObject("FpsCap", "GUICOMBOBOX"), 10, 150, 9051, 0, 100))
                          .child(at(DfmObject("View", "GUITRACKBAR").num("Min", 0).num("Max", 100), 200, 100, 1000, 0, 200)),
                      "FORMOPTIONPLUS.DFM");
         app.add_form(DfmObject("FormEquip", "TFORM").num("Width", 300).num("Height", 200)
@@ -49,6 +50,7 @@ protected:
         app.start();
         op::DfmOptionPlusState live;
         live.settings.display_toggles[0] = true;  // play in a window
+        live.settings.fps_cap_index = 9;           // past the list, from an older file
         app.world().insert_resource(std::move(live));
         app.world().get_resource_mut<op::DfmOptionPlusFormState>()->settings_path = file();
         app.open("FORMOPTIONPLUS.DFM");
@@ -81,6 +83,10 @@ protected:
 TEST_F(OptionsForm, PresetsChecksAndPagesApplyAndSaveAtOnce) {
     EXPECT_TRUE(down(option("Cloak")));  // shows the live value
     EXPECT_EQ(app.world().get<engine::Node>(option("ComboBox0"))->display, engine::Display::None);
+    const auto* cap = app.world().get<DfmComboBox>(option("FpsCap"));
+    ASSERT_EQ(cap->items.size(), 7u);
+    EXPECT_EQ(cap->selected, 6u);  // "Uncapped"
+    EXPECT_EQ(live().settings.fps_cap_index, 9);
 
     click("Low");
     const auto& s = live().settings;
@@ -159,6 +165,13 @@ TEST_F(OptionsForm, ASliderDragSavesOnceOnRelease) {
     ASSERT_TRUE(saved());
     EXPECT_EQ(saved()->view_distance, dragged);
     EXPECT_EQ(form().applied, live().settings);
+}
+
+TEST(OptionsFormName, StemInAnyCaseWithTheUpperCaseExtension) {
+    for (const auto& [name, match] : std::initializer_list<std::pair<std::string_view, bool>>{
+             {"FORMOPTIONPLUS.DFM", true}, {"FormOptionPlus", true}, {"formoptionplus.dfm", false},
+             {"FORMOPTIONPLUSX", false}, {"FORMOPTION", false}, {"", false}})
+        EXPECT_EQ(op::is_option_plus_form(name), match) << name;
 }
 
 }  // namespace
