@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "../forms/screen_test_kit.hpp"
+#include "engine/ui/text.hpp"
 #include "yeln_dfm_client/controller/option_plus_form.hpp"
 
 namespace {
@@ -87,6 +88,11 @@ TEST_F(OptionsForm, PresetsChecksAndPagesApplyAndSaveAtOnce) {
     ASSERT_EQ(cap->items.size(), 7u);
     EXPECT_EQ(cap->selected, 6u);  // "Uncapped"
     EXPECT_EQ(live().settings.fps_cap_index, 9);
+    std::string shown;
+    for (auto child : app.world().children(option("FpsCap")))
+        if (app.world().get<yeln_dfm_client::widget::DfmComboBoxText>(child))
+            shown = app.world().get<engine::Text>(child)->text;
+    EXPECT_EQ(shown, "Uncapped");
 
     click("Low");
     const auto& s = live().settings;

@@ -8,6 +8,8 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "engine/ui/text.hpp"
+#include "yeln_dfm_client/widget/skin_paint.hpp"
 
 namespace yeln_dfm_client::controller::option_plus {
 
@@ -217,12 +219,40 @@ void tick_option_plus_controller(engine::MessageReader<form::lifecycle::DfmContr
     }
 }
 
+void sync_option_plus_labels(LabelledControls controls, engine::Query<const form::lifecycle::DfmFormRoot&> roots,
+                             ComboTexts texts, TrackThumbs thumbs) {
+    for (auto [owner, children, combo, bar] : controls) {
+        if (!combo && !bar) continue;
+        const auto* root = roots.get(owner.form_root).value_or(nullptr);
+        if (!root || !is_option_plus_form(root->object_name)) continue;
+        for (const engine::Entity child : children) {
+            if (combo) {
+                if (auto text = texts.get(child)) {
+                    const bool has = combo->selected && *combo->selected < combo->items.size();
+                    const std::string want = has ? combo->items[*combo->selected] : std::string();
+                    if ((*text)->text != want) text->write().text = want;
+                }
+            }
+            if (bar) {
+                if (auto thumb = thumbs.get(child)) {
+                    const double span = bar->max - bar->min;
+                    const double percent =
+                        span > 0 && std::isfinite(bar->position) ? std::clamp((bar->position - bar->min) / span * 100.0, 0.0, 100.0) : 0.0;
+                    const engine::Val want = engine::percent(static_cast<float>(percent));
+                    if ((*thumb)->left != want) thumb->write().left = want;
+                }
+            }
+        }
+    }
+}
+
 void add_systems(engine::App& app) {
     // After the widgets, so the frame's clicks and drags are read before the
     // controls are brought back in line with the values.
     app.add_systems(engine::Update,
                     engine::system(tick_option_plus_controller)
                         .after(widget::interaction::close_dropdowns_on_outside_clicks));
+    app.add_systems(engine::Update, engine::system(sync_option_plus_labels).after(tick_option_plus_controller));
 }
 
 }  // namespace yeln_dfm_client::controller::option_plus

@@ -13,6 +13,8 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
+#include "yeln_dfm_client/widget/skin_paint.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -48,6 +50,16 @@ void tick_option_plus_controller(engine::MessageReader<form::lifecycle::DfmContr
                                  engine::ResMutOpt<DfmOptionPlusState> live, engine::ResMut<DfmOptionPlusFormState> form,
                                  engine::Res<widget::interaction::DfmActiveTrackBarDrag> drag,
                                  engine::Query<const form::lifecycle::DfmFormRoot&> roots, OptionControls controls);
+
+// The selected item's text on the options form's combo boxes and the thumb
+// of its track bars, each written only when it differs.
+using LabelledControls =
+    engine::Query<const widget::DfmControlOwner&, const engine::Children&, engine::Opt<const widget::DfmComboBox&>,
+                  engine::Opt<const widget::DfmTrackBar&>>;
+using ComboTexts = engine::Query<engine::Mut<engine::Text>, engine::With<widget::DfmComboBoxText>>;
+using TrackThumbs = engine::Query<engine::Mut<engine::Node>, engine::With<widget::DfmTrackBarThumb>>;
+void sync_option_plus_labels(LabelledControls controls, engine::Query<const form::lifecycle::DfmFormRoot&> roots,
+                             ComboTexts texts, TrackThumbs thumbs);
 
 // Adds this module's systems to the frame (the form plugin calls it).
 void add_systems(engine::App& app);
