@@ -108,7 +108,7 @@ TEST_F(Hotkeys, SitAndRideSendTheirCommands) {
     letter("r");
     letter("t");  // no mounts: nothing
     auto* pets = app.world().get_resource_mut<yeln_dfm_client::controller::pet::DfmPetState>();
-    pets->mounts = {{"m-1", "Horse"}, {"m-2", "Wolf"}};
+    pets->mounts = {{.instance_id = "m-1", .name = "Horse"}, {.instance_id = "m-2", .name = "Wolf"}};
     pets->selected = 1;
     letter("t");
     auto* statuses = app.world().get_resource_mut<yeln_client::dfm_buff_status_ui::DfmBuffStatusState>();

@@ -11,6 +11,7 @@
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/loading.hpp"
+#include "yeln_dfm_client/controller/option_plus_form.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
@@ -48,9 +49,12 @@ void DfmClientPlugin::build(engine::App& app) {
         app.insert_resource(layout_preferences::DfmUiLayoutPreferences::load_default());
         app.insert_resource(controller::login::DfmLoginPreferences::load().value_or(
             controller::login::DfmLoginPreferences{}));
+        app.insert_resource(
+            controller::option_plus::DfmOptionPlusFormState{.settings_path = controller::option_plus::get_settings_file_path()});
     } else {
         app.insert_resource(layout_preferences::DfmUiLayoutPreferences{});
         app.insert_resource(controller::login::DfmLoginPreferences{});
+        app.insert_resource(controller::option_plus::DfmOptionPlusFormState{});
     }
     app.insert_resource(controller::login::DfmLoginState{});
     app.insert_resource(controller::hud::DfmTargetHudState{});
@@ -89,6 +93,9 @@ void DfmClientPlugin::build(engine::App& app) {
     controller::emote::add_systems(app);
     controller::chat_form::add_systems(app);
     controller::dialog::add_systems(app);
+    controller::equipment::add_systems(app);
+    controller::pet::add_systems(app);
+    controller::option_plus::add_systems(app);
     // One after the other, so two of them decorating a new form in one frame
     // find each other's caption nodes instead of spawning a second one.
     namespace form_decoration = controller::form_decoration;
