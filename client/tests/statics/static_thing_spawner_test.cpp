@@ -227,7 +227,7 @@ TEST_F(StaticScene, SceneIdRules) {
 
 TEST(LegionStation, DefaultPlacementsAreTheNineStationIds) {
     yeln_sce::object_placement::SceObjectPlacement p;
-    for (const auto [id, expected] : std::initializer_list<std::pair<std::uint32_t, bool>>{
+    for (const auto& [id, expected] : std::initializer_list<std::pair<std::uint32_t, bool>>{
              {0x4C530000u, false}, {0x4C530001u, true}, {0x4C530009u, true}, {0x4C53000Au, false},
              {0x4C531000u, false}}) {
         p.instance_id = id;

@@ -120,8 +120,12 @@ TEST_F(TreeScene, ChildrenAndPushedPartsWithAndWithoutBatching) {
                                      : engine::RenderLayers::of({0, 13}));
         // The reflection copy draws without wind; the main card leaves sway.
         const auto* m = materials.get(world.get<engine::MeshMaterial3d<DurizIrirMaterial>>(e)->handle);
-        if (card) EXPECT_FLOAT_EQ(m->uniform.wind_strength, reflection ? 0.0f : 0.35f);
-        if (card) EXPECT_EQ(m->uniform.foliage_mesh, 2u);
+        if (card) {
+            EXPECT_FLOAT_EQ(m->uniform.wind_strength, reflection ? 0.0f : 0.35f);
+        }
+        if (card) {
+            EXPECT_EQ(m->uniform.foliage_mesh, 2u);
+        }
     }
 }
 

@@ -42,7 +42,9 @@ TEST(CpuNodeAnimation, ClipAdvance) {
     for (const Case& c : cases) {
         const auto got = advance_cpu_clip(c.time, c.duration, c.delta, c.looping, c.added);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
-        if (got) EXPECT_NEAR(*got, *c.want, 1e-5f) << c.what;
+        if (got) {
+            EXPECT_NEAR(*got, *c.want, 1e-5f) << c.what;
+        }
     }
 }
 
