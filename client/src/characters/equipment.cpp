@@ -191,8 +191,8 @@ void spawn_socketed_equipment(engine::Commands& commands, engine::Assets<engine:
                               std::string_view stem, std::string_view default_texture_stem,
                               std::optional<std::string_view> explicit_texture_stem,
                               const player_spawner::NodeIndexMap& bones, std::span<const glm::mat4> rest_matrices) {
-    for (const EquipmentSpec& spec : equipment_specs(kind, stem)) {
-        const std::string path = "MESH\\EQUIPMENT\\" + spec.model_stem + ".OBJ";
+    for (const EquipmentSpec& item : equipment_specs(kind, stem)) {
+        const std::string path = "MESH\\EQUIPMENT\\" + item.model_stem + ".OBJ";
         const auto bytes = catalog.read_file_by_path(path);
         if (!bytes) {
             engine::log::warn(LOG_TARGET, "[EQUIP] OBJ not found: {}", path);
@@ -206,18 +206,18 @@ void spawn_socketed_equipment(engine::Commands& commands, engine::Assets<engine:
         const auto tree = yeln_thing::node_tree::decode_thing_node_tree(*bytes);
         const DecodedThingNodeTree* tree_ptr = tree ? &*tree : nullptr;
 
-        auto found = bones.find(spec.socket_bone);
-        std::string_view found_name = spec.socket_bone;
-        if (found == bones.end() && spec.fallback_bone) {
-            found = bones.find(*spec.fallback_bone);
-            found_name = *spec.fallback_bone;
+        auto found = bones.find(item.socket_bone);
+        std::string_view found_name = item.socket_bone;
+        if (found == bones.end() && item.fallback_bone) {
+            found = bones.find(*item.fallback_bone);
+            found_name = *item.fallback_bone;
         }
         if (found == bones.end()) {
-            engine::log::warn(LOG_TARGET, "[EQUIP] Bones not found: {} or {}", spec.socket_bone,
-                              debug_optional(spec.fallback_bone));
+            engine::log::warn(LOG_TARGET, "[EQUIP] Bones not found: {} or {}", item.socket_bone,
+                              debug_optional(item.fallback_bone));
             continue;
         }
-        engine::log::info(LOG_TARGET, "[EQUIP] Spawning {} \u2192 socket {} (idx {}), {} submeshes", spec.model_stem,
+        engine::log::info(LOG_TARGET, "[EQUIP] Spawning {} \u2192 socket {} (idx {}), {} submeshes", item.model_stem,
                           found_name, found->second, model->submeshes.size());
 
         const auto head = bones.find("Bip01_Head");
@@ -235,7 +235,7 @@ void spawn_socketed_equipment(engine::Commands& commands, engine::Assets<engine:
                 texture_stem = *explicit_texture_stem;
             else if (!submesh.texture_tokens.empty() && !submesh.texture_tokens.front().empty())
                 texture_stem = submesh.texture_tokens.front();
-            auto texture = resolve_equipment_texture(catalog, spec.model_stem, texture_stem, images);
+            auto texture = resolve_equipment_texture(catalog, item.model_stem, texture_stem, images);
 
             const auto mesh = meshes.add(equipment_mesh(submesh, kind));
             const auto material = materials.add(equipment_material(std::move(texture), images));
@@ -246,7 +246,7 @@ void spawn_socketed_equipment(engine::Commands& commands, engine::Assets<engine:
                            engine::Transform::from_scale({scale_x, 1.0f, 1.0f}), engine::Visibility::Inherited,
                            engine::InheritedVisibility{},
                            EquipmentBoneTracker{.offset = offset, .bone_index = bone, .root = root},
-                           engine::Name{"equip_" + spec.model_stem})
+                           engine::Name{"equip_" + item.model_stem})
                     .id();
             commands.entity(root).add_child(piece);
         }

@@ -323,7 +323,7 @@ struct Spawner {
 
     void spawn_lights(const PreparedModel& model, std::string_view model_path, std::string_view model_name,
                       const PlacedPose& pose, std::uint32_t variant) {
-        const MeshAttachedLightSpec spec = mesh_attached_light_spec(*light);
+        const MeshAttachedLightSpec light_values = mesh_attached_light_spec(*light);
         for (const auto& sub : model.mesh.submeshes) {
             if (!is_mesh_attached_light_submesh_name(sub.name, model_path)) continue;
             engine::log::println(fmt::format("[LIGHTING] Found m_light submesh {} in static mesh {}", sub.name,
@@ -340,8 +340,8 @@ struct Spawner {
             engine::log::println(fmt::format("[LIGHTING] Spawning mesh-attached light billboard for {} at position "
                                              "({:.3}, {:.3}, {:.3})",
                                              model_name, at.x, at.y, at.z));
-            commands.spawn(engine::PointLight{{spec.color.r, spec.color.g, spec.color.b, 1.0}, spec.intensity,
-                                              spec.range},
+            const auto& lv = light_values;
+            commands.spawn(engine::PointLight{{lv.color.r, lv.color.g, lv.color.b, 1.0}, lv.intensity, lv.range},
                            engine::Transform::from_translation(at), engine::Visibility::Inherited,
                            engine::ChildOf{root});
             ++summary.point_lights;

@@ -251,23 +251,23 @@ void tick_loading_controller(engine::Commands commands, engine::Res<DfmLoadingSt
                     if (q.fills.get(child))
                         edit_node(q.nodes, child, [&](engine::Node& n) { n.width = engine::percent(float(p)); });
         }
-        for (const auto& spec : LABELS) {
-            if (control.name != spec.name) continue;
-            const bool hidden = spec.text == LabelText::Hidden;
+        for (const auto& label : LABELS) {
+            if (control.name != label.name) continue;
+            const bool hidden = label.text == LabelText::Hidden;
             edit_node(q.nodes, entity, [&](engine::Node& n) {
                 n.position_type = engine::PositionType::Absolute;
                 n.display = hidden ? engine::Display::None : engine::Display::Flex;
                 if (hidden) return;
-                n.left = spec.left;
-                n.right = spec.right;
-                n.top = spec.top;
-                n.bottom = spec.bottom;
-                n.width = spec.width;
-                n.height = spec.height;
+                n.left = label.left;
+                n.right = label.right;
+                n.top = label.top;
+                n.bottom = label.bottom;
+                n.width = label.width;
+                n.height = label.height;
             });
             if (hidden) break;
             std::string text;
-            switch (spec.text) {
+            switch (label.text) {
                 case LabelText::Title: text = title; break;
                 case LabelText::Destination: text = destination; break;
                 case LabelText::Tip0: text = LOADING_TIPS[(0 + offset) % 13]; break;
@@ -276,9 +276,9 @@ void tick_loading_controller(engine::Commands commands, engine::Res<DfmLoadingSt
                 case LabelText::TipTitle: text = "Tip"; break;
                 case LabelText::Hidden: break;
             }
-            const bool is_title = spec.text == LabelText::Title;
+            const bool is_title = label.text == LabelText::Title;
             const engine::Entity carrier = upsert_caption(commands, entity, q.children, q.captions, q.nodes, text,
-                                                          spec.color, spec.size, spec.alignment, is_title);
+                                                          label.color, label.size, label.alignment, is_title);
             if (is_title) {
                 const widget::DfmCaptionHorizontalFill fill{static_cast<float>(p / 100.0), RED, CREAM};
                 auto current = q.caption_fills.get(carrier);
