@@ -1,5 +1,6 @@
 #include "net/net_integration.hpp"
 
+#include "net/character_flow.hpp"
 #include "net/chat_sync.hpp"
 #include "net/login_flow.hpp"
 
@@ -7,10 +8,11 @@ namespace yeln_client::net {
 
 void YelnClientNetIntegrationPlugin::build(engine::App& app) {
     // In this order: login flow, character flow, world flow, server event
-    // apply, movement sync, chat sync, combat sync. The character and world
-    // flows, the server event application and the two synchronisations join
-    // here as they land.
+    // apply, movement sync, chat sync, combat sync. The world flow, the
+    // server event application and the two synchronisations join here as
+    // they land.
     app.add_plugins(login_flow::plugin);
+    app.add_plugins(character_flow::plugin);
     app.add_plugins(chat_sync::plugin);
 }
 
