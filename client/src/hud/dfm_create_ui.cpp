@@ -1,6 +1,7 @@
 #include "hud/dfm_create_ui.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_control_query.hpp"
@@ -87,7 +88,8 @@ std::array<LabelText, 8> value_labels(const net::character_flow::CharacterCreate
 std::uint32_t region_marker_tag(std::uint32_t region_index) { return region_index < 6 ? region_index + 1 : 7; }
 
 DescriptionBox description_box(std::optional<float> width, std::optional<float> height) {
-    if (!width || !height) return {279.0f, 180.0f};
+    // A size that is not a finite number of pixels gets the default box.
+    if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height)) return {279.0f, 180.0f};
     return {std::max(*width - dfm_scrollbar::BAR_WIDTH - 2.0f, 40.0f), *height};
 }
 

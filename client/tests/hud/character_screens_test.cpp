@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/ui/image.hpp"
 #include "../support/character_screens_fixture.hpp"
 
@@ -163,6 +165,7 @@ TEST(CharacterCreateScreen, DescriptionBoxesSizeAndScroll) {
     EXPECT_EQ(dfm_create_ui::description_box(300.0f, 100.0f), (dfm_create_ui::DescriptionBox{279.0f, 100.0f}));
     EXPECT_EQ(dfm_create_ui::description_box(50.0f, 100.0f), (dfm_create_ui::DescriptionBox{40.0f, 100.0f}));
     EXPECT_EQ(dfm_create_ui::description_box(std::nullopt, 100.0f), (dfm_create_ui::DescriptionBox{279.0f, 180.0f}));
+    EXPECT_EQ(dfm_create_ui::description_box(std::nanf(""), 100.0f), (dfm_create_ui::DescriptionBox{279.0f, 180.0f}));
 
     CharacterScreensApp t;
     t.texts("classid", 1, "Fighter");

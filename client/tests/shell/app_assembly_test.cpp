@@ -415,6 +415,20 @@ TEST(OffscreenClient, SampleGameDirectoryOpensATitledWindowThatRunsUntilClosed) 
         EXPECT_GE(w.get_resource<engine::RenderStats>()->frames, 3u);
         EXPECT_NE(w.get_resource<engine::RenderAdapter>(), nullptr);
 
+        // Character select on the sample's forms: the hero slots say there is nobody yet.
+        w.get_resource_mut<yeln_dfm_client::controller::screen_state::DfmCurrentScreen>()->screen =
+            yeln_dfm_client::controller::screen_state::DfmScreenState::CharacterSelect;
+        w.get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::CharacterSelect);
+        for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(app.update());
+        EXPECT_TRUE(w.get_resource<dfm_loader::DfmFormRegistry>()->get_instance("FORMHEROSELECT.DFM"));
+        int empty_slots = 0;
+        for (auto [caption, marker] :
+             engine::query<const yeln_dfm_client::widget::DfmCaption&, const dfm_character_select_ui::HeroSlotName&>(w)) {
+            (void)marker;
+            empty_slots += caption.text == dfm_character_select_ui::EMPTY_LIST_TEXT;
+        }
+        EXPECT_EQ(empty_slots, 3);
+
         w.get_resource_mut<engine::Messages<engine::WindowCloseRequested>>()->write({*primary});
         EXPECT_EQ(app.run(), 0);  // the frame loop ends with the window
     }

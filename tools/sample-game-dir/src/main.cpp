@@ -129,35 +129,62 @@ void form_control(std::string& out, std::string_view name, std::string_view klas
     out += "    Width = " + std::to_string(width) + "\n    Height = " + std::to_string(height) + "\n  end\n";
 }
 
-// The character screens: the hero-select form with three slots, the details
-// labels, the select buttons and the create panel; and the message box that
+// A panel around controls written by form_control, indented one level.
+void form_panel(std::string& out, std::string_view name, int left, int top, int width, int height,
+                const std::string& body) {
+    out += "  object " + std::string(name) + ": GUIPANEL\n";
+    out += "    Left = " + std::to_string(left) + "\n    Top = " + std::to_string(top) + "\n";
+    out += "    Width = " + std::to_string(width) + "\n    Height = " + std::to_string(height) + "\n";
+    std::size_t from = 0;
+    while (from < body.size()) {
+        const std::size_t to = body.find('\n', from);
+        out += "  " + body.substr(from, to - from + 1);
+        from = to + 1;
+    }
+    out += "  end\n";
+}
+
+// The character screens: the hero-select form (three slots with the select
+// buttons, the details labels, the create panel and the two descriptions, in
+// the panels the pre-game screens show and hide) and the message box that
 // confirms a deletion.
 void add_character_screens(yeln_fixture::ArchiveBuilder& archive) {
-    std::string hero = "object FormHeroSelect: TFORM\n  Width = 1024\n  Height = 768\n";
-    for (int i = 0; i < 3; ++i) form_control(hero, "Slot" + std::to_string(i), "GUIPANEL", 40, 120 + 70 * i, 260, 56, 1110, i);
-    for (int tag = 0; tag < 4; ++tag)
-        form_control(hero, "Detail" + std::to_string(tag), "GUILABEL", 700, 120 + 30 * tag, 280, 24, 1220, tag);
+    std::string select;
+    for (int i = 0; i < 3; ++i) form_control(select, "Slot" + std::to_string(i), "GUIPANEL", 10, 10 + 70 * i, 260, 56, 1110, i);
     const std::pair<const char*, int> buttons[] = {{"Play", 1120}, {"New", 1121}, {"Delete", 1122}, {"Back", 1123}};
     for (int i = 0; i < 4; ++i)
-        form_control(hero, std::string("Button") + buttons[i].first, "GUIBUTTON", 40 + 120 * i, 660, 100, 28,
-                     buttons[i].second, std::nullopt, buttons[i].first);
-    form_control(hero, "EditCreateName", "GUIEDIT", 380, 560, 220, 24);
-    form_control(hero, "LabelNameErr", "GUILABEL", 380, 590, 260, 20);
-    const char* create_buttons[] = {"Create", "Cancel", "Reset"};
-    for (int tag = 0; tag < 3; ++tag)
-        form_control(hero, std::string("Button") + create_buttons[tag], "GUIBUTTON", 380 + 90 * tag, 620, 80, 28, 2190,
-                     tag, create_buttons[tag]);
+        form_control(select, std::string("Button") + buttons[i].first, "GUIBUTTON", 10 + 136 * (i % 2), 230 + 36 * (i / 2),
+                     120, 28, buttons[i].second, std::nullopt, buttons[i].first);
+    std::string info;
+    for (int tag = 0; tag < 4; ++tag)
+        form_control(info, "Detail" + std::to_string(tag), "GUILABEL", 10, 10 + 30 * tag, 280, 24, 1220, tag);
+
+    std::string create;
     const int arrows[] = {2113, 2123, 2133, 2143, 2153, 2163, 2173};
     const char* values[] = {"GenderVal", "LabelHairVal", "PanelHairColorVal", "LabelStyleVal",
                             "LabelStyle2Val", "LabelClazzVal", "LabelRegionVal"};
     for (int i = 0; i < 7; ++i) {
-        const int top = 120 + 34 * i;
-        form_control(hero, "ArrowPrev" + std::to_string(i), "GUIBUTTON", 380, top, 24, 24, arrows[i], 0, "<");
-        form_control(hero, values[i], i == 2 ? "GUIPANEL" : "GUILABEL", 410, top, 150, 24);
-        form_control(hero, "ArrowNext" + std::to_string(i), "GUIBUTTON", 566, top, 24, 24, arrows[i], 1, ">");
+        const int top = 10 + 34 * i;
+        form_control(create, "ArrowPrev" + std::to_string(i), "GUIBUTTON", 10, top, 24, 24, arrows[i], 0, "<");
+        form_control(create, values[i], i == 2 ? "GUIPANEL" : "GUILABEL", 40, top, 150, 24);
+        form_control(create, "ArrowNext" + std::to_string(i), "GUIBUTTON", 196, top, 24, 24, arrows[i], 1, ">");
     }
-    form_control(hero, "InfoDesc", "GUIPANEL", 700, 260, 300, 140);
-    form_control(hero, "InfoDescRegion", "GUIPANEL", 700, 410, 300, 140);
+    form_control(create, "EditCreateName", "GUIEDIT", 10, 250, 210, 24);
+    form_control(create, "LabelNameErr", "GUILABEL", 10, 280, 260, 20);
+    const char* create_buttons[] = {"Create", "Cancel", "Reset"};
+    for (int tag = 0; tag < 3; ++tag)
+        form_control(create, std::string("Button") + create_buttons[tag], "GUIBUTTON", 10 + 86 * tag, 310, 80, 28, 2190,
+                     tag, create_buttons[tag]);
+    std::string class_desc, region_desc;
+    form_control(class_desc, "InfoDesc", "GUIPANEL", 0, 0, 300, 140);
+    form_control(region_desc, "InfoDescRegion", "GUIPANEL", 0, 0, 300, 140);
+
+    std::string hero = "object FormHeroSelect: TFORM\n  Width = 1024\n  Height = 768\n";
+    form_panel(hero, "Panel_HeroSelect", 740, 300, 280, 310, select);
+    form_panel(hero, "Panel_HeroInfo", 14, 500, 300, 140, info);
+    form_panel(hero, "PanelCreate", 740, 250, 280, 350, create);
+    form_panel(hero, "PanelDesc", 14, 100, 300, 140, class_desc);
+    form_panel(hero, "PanelDescRegion", 14, 260, 300, 140, region_desc);
     hero += "end\n";
 
     std::string box = "object FormMessageBox: TFORM\n  Width = 320\n  Height = 140\n";
