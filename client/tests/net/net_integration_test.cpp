@@ -11,8 +11,10 @@ TEST(NetIntegration, SubPluginsRegisterInOrderAndTwiceIsAStartUpError) {
     ASSERT_TRUE(update) << update.error();
     const int login = update->index_of("yeln_client::net::login_flow::login_activation_listener");
     const int chat = update->index_of("yeln_client::net::chat_sync::chat_sync_system");
+    const int characters = update->index_of("yeln_client::net::character_flow::character_list_drain");
     ASSERT_GE(login, 0);
-    EXPECT_LT(login, chat);
+    EXPECT_LT(login, characters);
+    EXPECT_LT(characters, chat);
 
     engine::App twice;
     twice.add_plugins(yeln_client::net::YelnClientNetIntegrationPlugin{});
