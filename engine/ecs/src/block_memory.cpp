@@ -1,9 +1,9 @@
 // Memory for the large arrays of component storages. On Linux a large array
 // lives in its own mapping: growing it remaps the pages instead of copying
-// them into fresh ones. From a few hundred KiB on, the mapping asks for huge
-// pages: the kernel then faults in and clears 2 MiB at a time, which is what
-// spawning many entities mostly waits for with 4 KiB pages. Elsewhere it is
-// realloc.
+// them into fresh ones. Spawning many entities mostly waits for the kernel
+// to fault in and clear fresh pages, so a mapped block has its new pages
+// faulted in with one call, and from half a MiB on it asks for huge pages,
+// which come 2 MiB at a time. Elsewhere it is realloc.
 
 #include "engine/ecs/slot_arrays.hpp"
 
@@ -15,6 +15,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 #endif
 
 namespace engine::detail {
@@ -26,7 +29,7 @@ namespace {
 constexpr std::size_t MAPPED_FROM = std::size_t{64} << 10;
 // From this size on it is mapped in whole huge pages. Below it a huge page
 // would be mostly unused memory.
-constexpr std::size_t HUGE_FROM = std::size_t{256} << 10;
+constexpr std::size_t HUGE_FROM = std::size_t{512} << 10;
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 
 std::size_t page_size() {
@@ -113,6 +116,12 @@ Block block_grow(Block b, std::size_t used, std::size_t need) {
         }
     }
     if (!out) throw std::bad_alloc();
+    if (mapped(bytes) && !huge(bytes)) {
+        // Faulting the new pages in with one call is cheaper than one fault
+        // each, and they are about to be written; older kernels ignore it.
+        const std::size_t from = mapped(b.bytes) ? b.bytes : 0;
+        madvise(static_cast<char*>(out) + from, bytes - from, MADV_POPULATE_WRITE);
+    }
     return {out, bytes};
 }
 
