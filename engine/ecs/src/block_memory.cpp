@@ -59,6 +59,7 @@ void* map_fresh(std::size_t bytes) {
 // Address space for `bytes` (a multiple of HUGE_PAGE) starting on a huge
 // page boundary, which huge pages need.
 void* map_aligned(std::size_t bytes) {
+    if (bytes > SIZE_MAX - HUGE_PAGE) return nullptr;
     auto* raw = static_cast<char*>(map_fresh(bytes + HUGE_PAGE));
     if (!raw) return nullptr;
     const auto addr = reinterpret_cast<std::uintptr_t>(raw);
