@@ -78,20 +78,22 @@ TEST(Components, MoveOnlyComponentsWork) {
 }
 
 TEST(Components, ValuesSurviveGrowthPastLargeBlocks) {
-    // Enough entities that every array of the storages outgrows small blocks
-    // and is moved several times while it fills.
+    // Enough entities that every array of the storages outgrows small blocks,
+    // moves to huge-page blocks and the largest (the ticks, 16 bytes a slot)
+    // is moved again while in one.
+    constexpr int N = 150000;
     World w;
     std::vector<Entity> es;
-    for (int i = 0; i < 60000; ++i) es.push_back(w.spawn(Pos{i}, std::to_string(i)));
-    for (int i = 0; i < 60000; i += 3) w.remove<std::string>(es[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < N; ++i) es.push_back(w.spawn(Pos{i}, std::to_string(i)));
+    for (int i = 0; i < N; i += 3) w.remove<std::string>(es[static_cast<std::size_t>(i)]);
     int n = 0;
     for (auto [e, p, text] : engine::query<Entity, const Pos&, const std::string&>(w)) {
         ASSERT_EQ(text, std::to_string(p.x));
         ASSERT_EQ(e, es[static_cast<std::size_t>(p.x)]);
         ++n;
     }
-    EXPECT_EQ(n, 40000);
-    EXPECT_EQ(w.get<Pos>(es.back())->x, 59999);
+    EXPECT_EQ(n, N - N / 3);
+    EXPECT_EQ(w.get<Pos>(es.back())->x, N - 1);
 }
 
 TEST(Query, FiltersAndOptionalItems) {

@@ -17,12 +17,17 @@
 
 namespace engine::detail {
 
-// Raw memory for the arrays below, like realloc and free but told the size
-// of the block (a large one may be a mapping of its own). block_round()
-// gives the size a block of at least `bytes` really gets.
-std::size_t block_round(std::size_t bytes);
-void* block_grow(void* p, std::size_t old_bytes, std::size_t new_bytes);
-void block_free(void* p, std::size_t bytes);
+// Raw memory for the arrays below, like realloc and free, but a block knows
+// the size it really got, which may be more than was asked for (a large one
+// is a mapping of its own, rounded up to whole pages).
+struct Block {
+    void* data = nullptr;
+    std::size_t bytes = 0;
+};
+// A block of at least `need` bytes (more than b.bytes) holding the first
+// `used` bytes of `b`, which it replaces.
+Block block_grow(Block b, std::size_t used, std::size_t need);
+void block_free(Block b);
 
 // Grows with block_grow: a large block then moves by remapping its pages
 // instead of being copied into fresh ones, which is most of the cost of
@@ -33,7 +38,7 @@ class PodArray {
 
   public:
     PodArray() = default;
-    ~PodArray() { block_free(data_, cap_ * sizeof(T)); }
+    ~PodArray() { block_free(block_); }
     PodArray(const PodArray&) = delete;
     PodArray& operator=(const PodArray&) = delete;
 
@@ -66,12 +71,13 @@ class PodArray {
     void grow(std::size_t need) {
         constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max() / sizeof(T);
         if (need > MAX) throw std::bad_alloc();
-        std::size_t cap = std::max<std::size_t>({need, cap_ > MAX / 2 ? MAX : cap_ * 2, 16});
-        cap = block_round(cap * sizeof(T)) / sizeof(T);
-        data_ = static_cast<T*>(block_grow(data_, cap_ * sizeof(T), cap * sizeof(T)));
-        cap_ = cap;
+        const std::size_t cap = std::max<std::size_t>({need, cap_ > MAX / 2 ? MAX : cap_ * 2, 16});
+        block_ = block_grow(block_, size_ * sizeof(T), cap * sizeof(T));
+        data_ = static_cast<T*>(block_.data);
+        cap_ = block_.bytes / sizeof(T);
     }
 
+    Block block_;
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t cap_ = 0;
@@ -87,7 +93,7 @@ class SlotValues {
 
   public:
     SlotValues() = default;
-    ~SlotValues() { release(data_, cap_); }
+    ~SlotValues() { release(); }
     SlotValues(const SlotValues&) = delete;
     SlotValues& operator=(const SlotValues&) = delete;
 
@@ -100,10 +106,11 @@ class SlotValues {
         if (count < cap_) return;
         constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max() / sizeof(T);
         if (cap_ > MAX / 2) throw std::bad_alloc();
-        std::size_t cap = std::max<std::size_t>(cap_ * 2, 16);
+        const std::size_t cap = std::max<std::size_t>(cap_ * 2, 16);
         if constexpr (BYTES) {
-            cap = block_round(cap * sizeof(T)) / sizeof(T);
-            data_ = static_cast<T*>(block_grow(data_, cap_ * sizeof(T), cap * sizeof(T)));
+            block_ = block_grow(block_, count * sizeof(T), cap * sizeof(T));
+            data_ = static_cast<T*>(block_.data);
+            cap_ = block_.bytes / sizeof(T);
         } else {
             T* fresh = std::allocator<T>().allocate(cap);
             for (std::size_t i = 0; i < count; ++i) {
@@ -111,10 +118,10 @@ class SlotValues {
                 ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
                 std::destroy_at(data_ + i);
             }
-            release(data_, cap_);
+            release();
             data_ = fresh;
+            cap_ = cap;
         }
-        cap_ = cap;
     }
 
     // Destroys the live values of the first `count` slots.
@@ -142,14 +149,14 @@ class SlotValues {
     }
 
   private:
-    static void release(T* p, std::size_t cap) {
-        if (!p) return;
+    void release() {
         if constexpr (BYTES)
-            block_free(p, cap * sizeof(T));
-        else
-            std::allocator<T>().deallocate(p, cap);
+            block_free(block_);
+        else if (data_)
+            std::allocator<T>().deallocate(data_, cap_);
     }
 
+    Block block_;  // trivially copyable values only
     T* data_ = nullptr;
     std::size_t cap_ = 0;
 };
