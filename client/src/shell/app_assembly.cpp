@@ -27,6 +27,7 @@
 #include "forms/dfm_loader.hpp"
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene.hpp"
+#include "hud/character_create_interaction.hpp"
 #include "hud/dfm_buff_status_ui.hpp"
 #include "hud/dfm_language_ui.hpp"
 #include "inventory/equipped_items.hpp"
@@ -195,10 +196,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<net::character_flow::CharacterCreateState>();
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
     app.init_resource<character_preview::CharacterPreviewState>();
-    app.add_systems(engine::Update,
-                    engine::system(character_preview::tick_character_preview)
-                        .before(pending_system(
-                            "yeln_client::character_create_interaction::tick_character_preview_orientation")));
+    // The previews stand where the camera left them this frame, then face it.
+    app.add_systems(engine::Update, engine::chain(character_preview::tick_character_preview,
+                                                  character_create_interaction::tick_character_preview_orientation)
+                                        .after(engine::set<fly_camera::FlyCameraSystems>()));
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
     app.init_resource<hud::DfmHeroHudState>();
     app.add_systems(engine::Update,
