@@ -165,7 +165,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<auth_scene::AuthCreateViewState>();
     app.insert_resource_if_absent(anim_validation::validation_settings_from_env());
     // The create screen's view follows the camera path and the mouse.
-    app.add_systems(engine::Update, character_preview::sync_create_view_from_camera_playback,
+    app.add_systems(engine::Update,
+                    engine::system(character_preview::sync_create_view_from_camera_playback)
+                        .after(auth_scene::load_auth_camera_frames)
+                        .before(auth_scene::tick_auth_camera_playback),
                     character_preview::tick_create_view_mouse_orbit);
     // The base scene: its materials, the terrain, water, sky and scene audio.
     app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
@@ -209,8 +212,12 @@ void assemble(engine::App& app, Assembly assembly) {
                         .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
                         .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
     app.add_systems(engine::Update, handle_net_events_system);
-    // The pre-game screens' forms and login scene, and the login form's language button.
-    app.add_systems(engine::Update, auth_scene::sync_auth_screen_flow);
+    // The pre-game screens' forms, the login scene's dressing and its camera
+    // path: after the loader, before the fly camera; and the login form's language button.
+    app.add_plugins(auth_scene::plugin);
+    app.configure_sets(engine::Update, engine::set<auth_scene::AuthCameraSystems>()
+                                           .after(scene_loader::load_scene)
+                                           .before(engine::set<fly_camera::FlyCameraSystems>()));
     app.add_systems(engine::Update, dfm_language_ui::ensure_login_language_button);
     app.add_systems(engine::Update, dfm_language_ui::tick_login_language_toggle);
     app.add_systems(engine::Update, dfm_language_ui::sync_language_from_login_preferences);
