@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,9 +32,9 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
+#include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_roots.hpp"
-#include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"
 #include "shell/client_state.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
