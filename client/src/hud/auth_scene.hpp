@@ -2,25 +2,39 @@
 // The pre-game screens' shared picture: the login scene "MAP\100.SCE" stays
 // loaded behind them, exactly the form of the current screen is shown (and
 // opened when it is not), four controls of the login form stay hidden, and
-// the hero-select form's panels are laid out for select or create. Also the
-// login-camera playback state that the splash waits on.
+// the hero-select form's panels are laid out for select or create. Each
+// screen dresses the scene from its settings file (sky, fog, sun, time of
+// day, music) and flies the camera along the file's path, which the splash
+// waits on.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <yeln_archive/bytes.hpp>
+#include <yeln_archive/catalog.hpp>
 
+#include "diagnostics/fly_camera.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/time/time.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "scene/scene_loader.hpp"
+#include "scene/scene_markers.hpp"
+#include "scene/scene_roots.hpp"
 #include "scene/scene_state.hpp"
 #include "shell/client_state.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
@@ -36,6 +50,47 @@ inline constexpr std::string_view LOGIN_SCENE = "MAP\\100.SCE";
 inline constexpr std::string_view LOGIN_FORM = "FORMLOGIN.DFM";
 inline constexpr std::string_view SERVER_LIST_FORM = "FORMSERVERLIST.DFM";
 inline constexpr std::string_view HERO_SELECT_FORM = "FORMHEROSELECT.DFM";
+
+using Catalog = yeln_archive::catalog::LpqCatalog;
+
+// The server list is presented like the login screen.
+DfmScreenState presented_screen(DfmScreenState screen);
+// "CONFIG\LOGINSETTING1.TXT" to "3"; Gameplay shows the login screen's.
+std::string_view auth_settings_path(DfmScreenState screen);
+std::string_view auth_bgm_path(DfmScreenState screen);
+
+// A settings file's lines: cut at "//", trimmed, blank ones dropped.
+std::vector<std::string_view> auth_setting_lines(std::string_view text);
+// ASCII letters and digits only, starting with a letter.
+bool is_auth_section_header(std::string_view line);
+
+// The environment sections of a settings file.
+struct AuthEnvironmentSettings {
+    std::optional<double> fixed_time;
+    std::optional<double> sun_yaw;
+    std::optional<double> sun_pitch;
+    std::vector<std::string> cloud_textures;  // upper case, without quotes
+    std::vector<std::uint32_t> fog;           // near, far, red, green, blue when complete
+    bool operator==(const AuthEnvironmentSettings&) const = default;
+};
+AuthEnvironmentSettings parse_auth_environment_settings(std::string_view text);
+
+// The environment block the settings stand for, as a scene file would hold it.
+yeln_sce::scene_environment::SceneEnvironmentBlock auth_environment_block(const AuthEnvironmentSettings& settings);
+// Colour entries 1 and 3 at half brightness; both distance ranges pulled in.
+void adjust_auth_environment(yeln_sce::scene_environment::SceneEnvironmentBlock& block);
+
+// Reads only the catalog, so it may run on the scene loader's worker; none
+// when the screen's settings file is missing.
+std::optional<scene_loader::AuthSceneEnvironment> read_auth_environment(const Catalog& catalog,
+                                                                        DfmScreenState screen,
+                                                                        std::string_view scene_path);
+// Rebuilds the loaded scene record's environment and global light for a screen.
+void customize_auth_environment(const Catalog& catalog, DfmScreenState screen,
+                                yeln_sce::terrain_scene::TerrainSceneAssets& scene);
+// The screen's music bytes and path; none (with a warning) when unreadable.
+std::optional<std::pair<yeln_archive::Bytes, std::string>> load_auth_bgm_override(const Catalog& catalog,
+                                                                                  DfmScreenState screen);
 
 // One key of the login camera path.
 struct AuthCameraFrame {
@@ -61,6 +116,21 @@ struct AuthCameraPlayback {
     bool is_ready_for(DfmScreenState wanted) const;
     bool operator==(const AuthCameraPlayback&) const = default;
 };
+
+// Settings-file coordinates to world space: scaled down, x mirrored.
+struct LegacyToWorld {
+    float scale = 1.0f;     // legacy units per world unit
+    float mirror_x = 0.0f;  // world min x + world max x
+    glm::vec3 operator()(glm::vec3 legacy) const;
+};
+LegacyToWorld legacy_to_world(const scene_loader::TerrainExtent& extent);
+
+// The "camera" section's keys, up to the first line with fewer than eight
+// numbers; the login screen aims one legacy unit lower than written.
+std::vector<AuthCameraFrame> parse_auth_camera_frames(std::string_view text, DfmScreenState screen,
+                                                      const LegacyToWorld& to_world);
+// The path at `elapsed` seconds; none without keys.
+std::optional<AuthCameraFrame> sample_auth_camera_path(std::span<const AuthCameraFrame> frames, float elapsed);
 
 // The create screen's view: the camera path's pose, turned and zoomed by the player.
 struct AuthCreateViewState {
@@ -120,5 +190,37 @@ void sync_auth_screen_flow(
         controls,
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
     engine::Local<FormRequestMemory> memory);
+
+// The login-scene camera systems: after the scene loader, before the fly camera.
+struct AuthCameraSystems {};
+
+// Re-dresses the resident login scene in place when the screen changes.
+void sync_auth_scene_presentation(
+    engine::Commands commands, engine::ResOpt<engine::State<client_state::ClientState>> state,
+    engine::ResOpt<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
+    engine::ResOpt<scene_state::DurizIrirCatalog> catalog, engine::ResMutOpt<scene_loader::SceneTerrain> terrain,
+    engine::Query<engine::Entity, engine::With<SceneEnvironmentRoot>> environments,
+    engine::Query<engine::Entity, engine::With<SceneAudioRoot>> audio,
+    engine::Query<engine::Entity, engine::With<MainCamera>> cameras);
+
+// Loads the screen's camera path once per screen over the login scene.
+void load_auth_camera_frames(engine::ResOpt<engine::State<client_state::ClientState>> state,
+                             engine::ResOpt<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
+                             engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                             engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
+                             engine::ResMut<AuthCameraPlayback> playback);
+
+using AuthCameras = engine::Query<engine::Mut<engine::Transform>, engine::Opt<engine::Mut<engine::Projection>>,
+                                  engine::Opt<engine::Mut<fly_camera::FlyCamera>>, engine::With<MainCamera>>;
+
+// Flies the camera along the path (or holds the create view) and keeps the focus.
+void tick_auth_camera_playback(engine::Res<engine::Time<>> time,
+                               engine::ResOpt<engine::State<client_state::ClientState>> state,
+                               engine::Res<AuthCreateViewState> view, engine::ResMut<AuthCameraPlayback> playback,
+                               AuthCameras cameras);
+
+// Fills the scene loader's login-scene seams and adds the camera systems,
+// chained, in AuthCameraSystems.
+void plugin(engine::App& app);
 
 }  // namespace yeln_client::auth_scene

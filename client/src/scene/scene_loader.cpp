@@ -100,6 +100,10 @@ struct StageRun {
 
     void base_scene() {
         auto& c = commands;
+        if (auto& dressing = load.prepared.auth_environment) {
+            std::move(*dressing).insert_into(load.prepared.terrain);
+            dressing.reset();
+        }
         despawn_all(c, roots.terrain);
         despawn_all(c, roots.water);
         despawn_all(c, roots.environment);
@@ -277,6 +281,12 @@ struct StageRun {
 
 }  // namespace
 
+void AuthSceneEnvironment::insert_into(yeln_sce::terrain_scene::TerrainSceneAssets& scene) && {
+    scene.environment_block = std::move(block);
+    if (environment) scene.environment = std::move(environment);
+    if (global_light) scene.global_light = std::move(global_light);
+}
+
 bool SceneLoadProgress::is_loading(std::string_view path) const {
     return active && scene_path && scene_state::scene_paths_match(*scene_path, path);
 }
@@ -300,8 +310,8 @@ PreparationResult prepare_scene_load(const yeln_archive::catalog::LpqCatalog& ca
     prepared.scene_id = scene_state::scene_id_from_path(path);
     auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(catalog, path);
     if (!terrain) return std::unexpected(terrain.error());
-    if (auth_screen && seams.customize_auth_environment)
-        seams.customize_auth_environment(catalog, *auth_screen, *terrain);
+    if (auth_screen && seams.read_auth_environment)
+        prepared.auth_environment = seams.read_auth_environment(catalog, *auth_screen, terrain->scene_path);
     const auto& frame = terrain->world_config;
     prepared.extent = {frame.units_per_world_unit, frame.world_min, frame.world_max, frame.world_size};
     prepared.min_height = yeln_sce::terrain_space::get_world_height_range(terrain->heightmap).first;

@@ -72,6 +72,17 @@ enum class SceneLoadStage : std::uint8_t {
     Finish = 6,
 };
 
+// How the login scene is dressed for a screen: read on the loader's worker,
+// put into the scene record on the main thread.
+struct AuthSceneEnvironment {
+    yeln_sce::scene_environment::SceneEnvironmentBlock block;
+    // Kept from the record when none loaded.
+    std::optional<yeln_sce::scene_environment::SceneEnvironmentAssets> environment;
+    std::optional<yeln_sce::scene_global_light::SceneGlobalLightAsset> global_light;
+
+    void insert_into(yeln_sce::terrain_scene::TerrainSceneAssets& scene) &&;
+};
+
 struct PreparedSceneLoad {
     std::string scene_path;
     std::vector<std::uint8_t> scene_bytes;
@@ -81,6 +92,7 @@ struct PreparedSceneLoad {
     TerrainExtent extent{};
     float min_height = 0.0f;
     std::optional<DfmScreenState> auth_screen;
+    std::optional<AuthSceneEnvironment> auth_environment;
 };
 
 // The loaded scene; replaced by the next finished load.
@@ -119,9 +131,10 @@ struct DurizIrirTreeCache {
 // what they are given.
 struct SceneLoaderSeams {
     using Catalog = yeln_archive::catalog::LpqCatalog;
-    // Worker thread: dress the login scene for a screen.
-    std::function<void(const Catalog&, DfmScreenState, yeln_sce::terrain_scene::TerrainSceneAssets&)>
-        customize_auth_environment;
+    // Worker thread: read how the login scene at `scene_path` is dressed for a
+    // screen; none leaves the scene as loaded.
+    std::function<std::optional<AuthSceneEnvironment>(const Catalog&, DfmScreenState, std::string_view scene_path)>
+        read_auth_environment;
     // Worker thread: decode the scene's trees.
     std::function<std::expected<DurizIrirSceneLoad, std::string>(const Catalog&, const std::filesystem::path& game_dir,
                                                                  std::span<const std::uint8_t> scene_bytes,

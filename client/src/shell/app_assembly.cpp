@@ -27,12 +27,13 @@
 #include "forms/dfm_loader.hpp"
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene.hpp"
+#include "hud/character_create_interaction.hpp"
+#include "hud/dfm_buff_status_ui.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/dfm_create_name.hpp"
 #include "hud/dfm_create_ui.hpp"
-#include "hud/forbidden_names.hpp"
-#include "hud/dfm_buff_status_ui.hpp"
 #include "hud/dfm_language_ui.hpp"
+#include "hud/forbidden_names.hpp"
 #include "inventory/equipped_items.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
@@ -168,7 +169,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<auth_scene::AuthCreateViewState>();
     app.insert_resource_if_absent(anim_validation::validation_settings_from_env());
     // The create screen's view follows the camera path and the mouse.
-    app.add_systems(engine::Update, character_preview::sync_create_view_from_camera_playback,
+    app.add_systems(engine::Update,
+                    engine::system(character_preview::sync_create_view_from_camera_playback)
+                        .after(auth_scene::load_auth_camera_frames)
+                        .before(auth_scene::tick_auth_camera_playback),
                     character_preview::tick_create_view_mouse_orbit);
     // The base scene: its materials, the terrain, water, sky and scene audio.
     app.add_plugins(scene_mesh_material::plugin, terrain::plugin, terrain_water::plugin, scene_environment::plugin,
@@ -197,10 +201,10 @@ void assemble(engine::App& app, Assembly assembly) {
     // Until the equipment screens land, their state starts empty here.
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
     app.init_resource<character_preview::CharacterPreviewState>();
-    app.add_systems(engine::Update,
-                    engine::system(character_preview::tick_character_preview)
-                        .before(pending_system(
-                            "yeln_client::character_create_interaction::tick_character_preview_orientation")));
+    // The previews stand where the camera left them this frame, then face it.
+    app.add_systems(engine::Update, engine::chain(character_preview::tick_character_preview,
+                                                  character_create_interaction::tick_character_preview_orientation)
+                                        .after(engine::set<fly_camera::FlyCameraSystems>()));
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
     app.init_resource<hud::DfmHeroHudState>();
     app.add_systems(engine::Update,
@@ -210,8 +214,12 @@ void assemble(engine::App& app, Assembly assembly) {
                         .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
                         .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
     app.add_systems(engine::Update, handle_net_events_system);
-    // The pre-game screens' forms and login scene, and the login form's language button.
-    app.add_systems(engine::Update, auth_scene::sync_auth_screen_flow);
+    // The pre-game screens' forms, the login scene's dressing and its camera
+    // path: after the loader, before the fly camera; and the login form's language button.
+    app.add_plugins(auth_scene::plugin);
+    app.configure_sets(engine::Update, engine::set<auth_scene::AuthCameraSystems>()
+                                           .after(scene_loader::load_scene)
+                                           .before(engine::set<fly_camera::FlyCameraSystems>()));
     app.add_systems(engine::Update, dfm_language_ui::ensure_login_language_button);
     // The character select and create screens' texts, slots and name field.
     app.init_resource<dfm_create_ui::CreateDescriptionScrollSetup>();

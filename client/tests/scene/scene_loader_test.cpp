@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <engine/app/app.hpp>
@@ -47,7 +51,10 @@ struct Loader {
         seams.place_camera_over_focus = [rec](engine::Commands&, engine::Entity, glm::vec3 focus) {
             rec->push_back("camera:" + std::to_string(static_cast<int>(focus.x)));
         };
-        seams.customize_auth_environment = [rec](const auto&, DfmScreenState, auto&) { rec->push_back("dress"); };
+        seams.read_auth_environment = [rec](const auto&, DfmScreenState, std::string_view) {
+            rec->push_back("dress");
+            return std::optional<AuthSceneEnvironment>{};
+        };
         if (trees) {
             seams.load_durizirir_scene = [rec](const auto&, const auto&, auto, const auto&) -> TreeResult {
                 rec->push_back("trees:decode");
@@ -159,6 +166,53 @@ TEST(SceneLoader, LoginSceneAtTheLoginScreenIsDressedAndKeepsTheCamera) {
     EXPECT_EQ(calls.front(), "dress");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "audio:LOGIN"), calls.end());
     for (const auto& call : calls) EXPECT_FALSE(call.starts_with("camera:"));
+}
+
+TEST(SceneLoader, LoginDressingIsReadOnTheWorkerAndInsertedOnTheMainThread) {
+    struct Seen {
+        std::mutex lock;
+        std::optional<std::thread::id> read_on;
+        std::optional<DfmScreenState> screen;
+        std::string path;
+        std::optional<std::uint32_t> fixed_time_at_sky;  // what the sky spawner saw
+    };
+    auto seen = std::make_shared<Seen>();
+    Loader loader(two_scenes(), /*trees=*/false);
+    loader.app.insert_resource(engine::AsyncComputeTaskPool(1));
+    auto& seams = *loader.app.world().get_resource_mut<SceneLoaderSeams>();
+    seams.read_auth_environment = [seen](const auto&, DfmScreenState screen, std::string_view path) {
+        const std::lock_guard guard(seen->lock);
+        seen->read_on = std::this_thread::get_id();
+        seen->screen = screen;
+        seen->path = std::string(path);
+        AuthSceneEnvironment dressing;
+        dressing.block.fixed_time = 13;
+        dressing.environment.emplace().block.fog_color = 0xFF804000u;
+        dressing.global_light.emplace().time = 13.5f;
+        return std::optional(std::move(dressing));
+    };
+    seams.spawn_scene_environment = [seen](engine::Commands&, const PreparedSceneLoad& load) {
+        const std::lock_guard guard(seen->lock);
+        if (load.terrain.environment_block) seen->fixed_time_at_sky = load.terrain.environment_block->fixed_time;
+    };
+    loader.request("MAP\\100.SCE");
+    for (int i = 0; i < 5000 && (loader.progress().active || !loader.scene()); ++i) {
+        ASSERT_TRUE(loader.app.update());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(loader.scene(), nullptr) << loader.pending().error.value_or("");
+    const std::lock_guard guard(seen->lock);
+    ASSERT_TRUE(seen->read_on);
+    EXPECT_NE(*seen->read_on, std::this_thread::get_id());
+    EXPECT_EQ(seen->screen, DfmScreenState::CharacterSelect);
+    EXPECT_EQ(seen->path, "MAP\\100.SCE");
+    // Put into the record on the main thread before the sky spawned from it.
+    EXPECT_EQ(seen->fixed_time_at_sky, 13u);
+    const auto& terrain = loader.scene()->terrain;
+    EXPECT_EQ(terrain.environment_block->fixed_time, 13u);
+    EXPECT_EQ(terrain.environment->block.fog_color, 0xFF804000u);
+    EXPECT_EQ(terrain.global_light->time, 13.5f);
+    EXPECT_EQ(loader.scene()->auth_screen, DfmScreenState::CharacterSelect);
 }
 
 TEST(SceneLoader, ResidentSceneIsSkippedWithAnOutcomeTheLoadingScreenCanEndOn) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <yeln_fixture/game_dir.hpp>
@@ -335,6 +336,31 @@ TEST_F(AssembledApp, CharacterScreensRunAndOrderAroundThePreviewAndScrollbars) {
               at("yeln_client::dfm_scrollbar::tick_vertical_scrollbars"));
     EXPECT_TRUE(world().get_resource<dfm_character_select_ui::HeroSlotTextures>());
     EXPECT_TRUE(world().get_resource<forbidden_names::ForbiddenNameTerms>());
+}
+
+TEST_F(AssembledApp, LoginCameraRunsBetweenTheLoaderAndTheFlyCameraAndPreviewsFaceItAfter) {
+    const auto update = app.schedule_info(engine::Update);
+    ASSERT_TRUE(update) << update.error();
+    const std::vector<std::string> order = {
+        "yeln_client::scene_loader::load_scene",
+        "yeln_client::auth_scene::sync_auth_screen_flow",
+        "yeln_client::auth_scene::sync_auth_scene_presentation",
+        "yeln_client::auth_scene::load_auth_camera_frames",
+        "yeln_client::character_preview::sync_create_view_from_camera_playback",
+        "yeln_client::auth_scene::tick_auth_camera_playback",
+        "yeln_client::fly_camera::fly_mouse_look",
+        "yeln_client::fly_camera::apply_fly_orientation",
+        "yeln_client::character_preview::tick_character_preview",
+        "yeln_client::character_create_interaction::tick_character_preview_orientation",
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        ASSERT_GE(update->index_of(order[i]), 0);
+        if (i > 0) EXPECT_LT(update->index_of(order[i - 1]), update->index_of(order[i]));
+    }
+    const auto& seams = *world().get_resource<scene_loader::SceneLoaderSeams>();
+    EXPECT_TRUE(seams.read_auth_environment);
+    EXPECT_TRUE(seams.load_auth_bgm_override);
 }
 
 TEST_F(AssembledApp, TheAnimatedWorldMovesBuiltCharactersAndTheirEquipment) {

@@ -197,6 +197,24 @@ void add_character_screens(yeln_fixture::ArchiveBuilder& archive) {
     archive.add_file("INTERFACE\\FORMMESSAGEBOX.DFM", std::vector<std::uint8_t>(box.begin(), box.end()));
 }
 
+// Stand-ins for the pre-game screens' settings files (login, character
+// select, character create): fog, sun and time of day, and each screen's
+// camera path over the login scene's huts, in the files' own units (x runs
+// opposite to world x, five units to one).
+void add_login_settings(yeln_fixture::ArchiveBuilder& archive) {
+    const auto file = [&](const char* path, std::string_view fog, std::string_view keys) {
+        std::string text = "// Stand-in: the game's own file replaces this one.\n"
+                           "fixedtime\n720\nsunlightyaw\n45\nsunlightpitch\n40\nfog\n";
+        text.append(fog).append("\ncamera\n").append(keys);
+        archive.add_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    file("CONFIG\\LOGINSETTING1.TXT", "400 3000 170 190 210",
+         "1 45 780 200 300 640 30 620\n6 40 640 150 450 640 30 620\n");
+    file("CONFIG\\LOGINSETTING2.TXT", "300 2500 150 160 190",
+         "0 45 700 120 480 640 30 620\n3 40 660 80 540 640 30 620\n");
+    file("CONFIG\\LOGINSETTING3.TXT", "300 2500 190 170 150", "0 35 650 60 570 640 30 620\n");
+}
+
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -230,6 +248,7 @@ int main(int argc, char** argv) {
         archives["map.bhl"].add_file(atlas_path(path), atlas);
     }
     add_static_things(archives["map.bhl"]);
+    add_login_settings(archives["config.bhl"]);
     archives["interface.bhl"].add_file("INTERFACE\\FORMLOGIN.DFM",
                                        std::vector<std::uint8_t>(LOGIN_FORM.begin(), LOGIN_FORM.end()));
     add_character_screens(archives["interface.bhl"]);
