@@ -102,6 +102,12 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, Disp
     engine::log::info(LOG_TARGET, "Received authoritative Snapshot. Players: {}, Mobs: {}, NPCs: {}",
                       snapshot.players.size(), debug_count(snapshot.mobs), debug_count(snapshot.npcs));
     ctx.camera_mode.set_if_neq(CameraMode{1});
+    // The predicted local actions start over here once local prediction lands.
+    // An empty sink keeps its generation: nothing for the window to redo.
+    if (!ctx.ui.system_messages->lines.empty()) ctx.ui.system_messages.write().clear();
+    const bool is_game_master = snapshot.self_player.character.is_game_master;
+    ctx.ui.game_master.set_if_neq(game_master::GameMasterState{
+        is_game_master, is_game_master && ctx.ui.game_master->teleport_panel_open});
     update_local_body(ctx, snapshot.self_player);
     // Seeded so that a snapshot never counts as a level-up.
     ctx.world.level_state.set_if_neq([&] {

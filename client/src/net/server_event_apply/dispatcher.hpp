@@ -13,6 +13,8 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
+#include "hud/dfm_system_message.hpp"
+#include "hud/game_master.hpp"
 #include "inventory/equipped_items.hpp"
 #include "net/server_event_apply/body_assembly.hpp"
 #include "net/server_event_apply/local_player.hpp"
@@ -36,11 +38,13 @@ namespace yeln_client::net::server_event_apply {
 // The screen-state resources the arms write (and the two they only read).
 struct ServerEventUi {
     engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState> skill;
+    engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> system_messages;
     engine::ResMut<yeln_dfm_client::controller::dialog::DfmBackpackState> backpack;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero_hud;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmExpState> exp;
     engine::ResMut<dfm_equip_ui::EquippedItemsState> equipment;
     engine::ResMut<dfm_equip_ui::EquippedCosmeticsState> cosmetics;
+    engine::ResMut<game_master::GameMasterState> game_master;
     engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmTargetHudState> target_hud;
     engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState> pets;

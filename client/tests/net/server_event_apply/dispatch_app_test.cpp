@@ -237,6 +237,33 @@ TEST(ServerEventIntakeApp, SnapshotReplacesListedActorsAndALaterSystemSeesItSame
     EXPECT_EQ(t.res<Seen>().npcs, 0u);
 }
 
+TEST(ServerEventIntakeApp, SnapshotEmptiesSystemMessagesAndSetsTheGameMasterFlags) {
+    using yeln_client::game_master::GameMasterState;
+    struct Case {
+        bool is_game_master;
+        GameMasterState before, after;
+    } cases[] = {
+        {false, {true, true}, {false, false}},
+        {true, {false, true}, {true, true}},
+        {true, {true, false}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        IntakeApp t;
+        t.frame();
+        t.res_mut<GameMasterState>() = c.before;
+        auto& messages = t.res_mut<yeln_client::dfm_system_message_ui::DfmSystemMessageState>();
+        messages.push("old line");
+        auto event = snapshot(2, std::nullopt, std::nullopt);
+        std::get<yeln_protocol::snapshot::SnapshotEvent>(event.payload).self_player.character.is_game_master =
+            c.is_game_master;
+        t.send(std::move(event));
+        t.frame();
+        EXPECT_EQ(t.res<GameMasterState>(), c.after);
+        EXPECT_TRUE(messages.lines.empty());
+        EXPECT_EQ(messages.generation, 1u);
+    }
+}
+
 TEST(ServerEventIntakeApp, ALevelRiseOfTheSameCharacterIsFeltOnceAndASnapshotNever) {
     IntakeApp t;
     t.frame();
