@@ -60,6 +60,32 @@ TEST(SceneEventPaths, NormaliseOnlySlashesAndLetterCase) {
     EXPECT_FALSE(scene_paths_match("", "x"));
 }
 
+TEST(SceneEventPaths, EachKindNamesItsSceneWhereItCarriesOne) {
+    yeln_protocol::combat::MobHitEvent hit_without_self;
+    yeln_protocol::combat::MobHitEvent hit_with_self;
+    hit_with_self.self_player.emplace().scene_path = "self";
+    yeln_protocol::snapshot::MobSpawnedEvent spawned;
+    spawned.mob.scene_path = "mob";
+    yeln_protocol::presence::ObservedPlayerJoinedEvent observed;
+    observed.player.scene_path = "observed";
+    yeln_protocol::presence::ObservedTaxiStateEvent taxi;
+    taxi.scene_path = "own";
+    yeln_protocol::social_state::ResurrectedEvent resurrected;
+    resurrected.self_player.scene_path = "self";
+    const std::pair<ServerToClient, std::optional<std::string_view>> cases[] = {
+        {ServerToClient{hit_without_self}, std::nullopt},
+        {ServerToClient{hit_with_self}, "self"},
+        {ServerToClient{spawned}, "mob"},
+        {ServerToClient{observed}, "observed"},
+        {ServerToClient{taxi}, "own"},
+        {ServerToClient{resurrected}, "self"},
+        {skill_hit(1, "c", "m", yeln_protocol::combat::DamageKind::Physical), std::nullopt},
+        {observed_ride("a"), std::nullopt},
+        {ServerToClient{yeln_protocol::presence::PlayerLeftEvent{}}, std::nullopt},
+    };
+    for (const auto& [event, scene] : cases) EXPECT_EQ(event_scene_path(event), scene) << event.tag();
+}
+
 TEST(WorldEventReadiness, DecisionTable) {
     using L = engine::log::Level;
     struct Case {
