@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <yeln_fixture/node_tree.hpp>
+
+#include "../../characters/body_fixture.hpp"
 #include "characters/character_appearance.hpp"
+#include "control/player_animation.hpp"
+#include "local_player_fixture.hpp"
 #include "net/server_event_apply/body_assembly.hpp"
 
 namespace {
@@ -203,6 +208,56 @@ TEST(BodyAssembly, FramePrefixComesFromTheTaxiSeatElseAWeaponSlotWeapon) {
         if (c.body_stem || c.weapon || c.mounted)
             EXPECT_EQ(composite(plan_character_body(v, recipe, {})).frame_prefix_override, c.prefix)
                 << c.name;
+    }
+}
+
+struct Built {
+    std::optional<std::optional<engine::Entity>> root;
+};
+
+struct ToBuild {
+    CharacterBodyVisuals visuals;
+    CharacterAppearanceRecipe recipe;
+};
+
+void build_once(engine::Commands commands, BodyAssets assets,
+                engine::Res<yeln_client::scene_state::DurizIrirCatalog> catalog, engine::Res<ToBuild> request,
+                engine::ResMut<Built> built) {
+    if (built->root) return;
+    built.write().root = spawn_composite_or_base_character(commands, assets, *catalog->archives, {1, 0, 2},
+                                                           request->visuals, request->recipe);
+}
+
+// Without the spawners swapped, the character spawners build the body from
+// the game files: a composite from its parts, and none when the files lack it.
+TEST(BodyAssembly, TheCharacterSpawnersBuildTheCompositeAndReportAMissingBody) {
+    using namespace yeln_fixture;
+    const std::string frame = "MESH\\BEING\\PLAYER\\FRAME\\";
+    const std::map<std::string, std::vector<std::uint8_t>> files{
+        {frame + "PH1.ATF", atf_node_tree_file({tree_node("Bip01")})},
+        {frame + "PH101IDLE.ACT", body_fixture::still_clip()},
+        {"MESH\\BEING\\PLAYER\\BODY\\M_BODY11001.ATM", body_fixture::box_part("m_body")}};
+    struct Case {
+        const char* name;
+        std::string body_stem;
+        bool built;
+    };
+    for (const Case& c :
+         {Case{"parts present", "M_BODY11001", true}, Case{"no such body", "M_BODY19999", false}}) {
+        local_player_fixture::BodyApp stage(false, files);
+        CharacterBodyVisuals visuals;
+        visuals.body.stem = c.body_stem;
+        stage.app.insert_resource(ToBuild{visuals, test_recipe("M_BODY11001")});
+        stage.app.init_resource<Built>();
+        stage.app.add_systems(engine::Update, build_once);
+        stage.app.update();
+        const auto& built = stage.world().get_resource<Built>()->root;
+        ASSERT_TRUE(built) << c.name;
+        EXPECT_EQ(built->has_value(), c.built) << c.name;
+        if (*built) {
+            EXPECT_TRUE(stage.world().is_alive(**built));
+            EXPECT_NE(stage.world().get<yeln_client::player_animation::PlayerAnimationSet>(**built), nullptr);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // game catalog, and spawners that record every body asked for and build a
 // stand-in root (with one child part), or fail when told to.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,17 +62,20 @@ inline CharacterBodySpawners recording_spawners(std::shared_ptr<SpawnLog> log) {
 struct BodyApp {
     engine::App app;
     std::shared_ptr<SpawnLog> log = std::make_shared<SpawnLog>();
-    std::shared_ptr<yeln_client_test::TestCatalog> catalog = std::make_shared<yeln_client_test::TestCatalog>(
-        yeln_client_test::catalog_of({{"DATA\\PLACEHOLDER.TXT", {1}}}));
+    std::shared_ptr<yeln_client_test::TestCatalog> catalog;
 
-    BodyApp() {
+    // With `recording` false the character spawners build real bodies from `files`.
+    explicit BodyApp(
+        bool recording = true,
+        const std::map<std::string, std::vector<std::uint8_t>>& files = {{"DATA\\PLACEHOLDER.TXT", {1}}})
+        : catalog(std::make_shared<yeln_client_test::TestCatalog>(yeln_client_test::catalog_of(files))) {
         app.init_resource<engine::Assets<engine::Mesh>>();
         app.init_resource<
             engine::Assets<yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial>>();
         app.init_resource<engine::Assets<yeln_client::runtime_thing_asset::RuntimeAnimatedThingAsset>>();
         app.init_resource<engine::Assets<engine::Image>>();
         app.init_resource<engine::Assets<yeln_client::scene_mesh_material::SceneMeshMaterial>>();
-        app.insert_resource(recording_spawners(log));
+        if (recording) app.insert_resource(recording_spawners(log));
         yeln_client::scene_state::DurizIrirCatalog game;
         // The catalog lives in the fixture; the resource only borrows it.
         game.archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(catalog, &catalog->catalog);
