@@ -194,6 +194,7 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<net::character_flow::CharacterSelectUiState>();
     app.init_resource<net::character_flow::CharacterCreateState>();
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
+    app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
     app.init_resource<character_preview::CharacterPreviewState>();
     app.add_systems(engine::Update,
                     engine::system(character_preview::tick_character_preview)
