@@ -14,9 +14,12 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "inventory/equipped_items.hpp"
+#include "net/server_event_apply/body_assembly.hpp"
+#include "net/server_event_apply/local_player.hpp"
 #include "net/server_event_apply/resources.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
+#include "taxi/taxi_passenger.hpp"
 #include "shell/client_state.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
@@ -37,6 +40,7 @@ struct ServerEventUi {
     engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero_hud;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmExpState> exp;
     engine::ResMut<dfm_equip_ui::EquippedItemsState> equipment;
+    engine::ResMut<dfm_equip_ui::EquippedCosmeticsState> cosmetics;
     engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmTargetHudState> target_hud;
     engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState> pets;
@@ -61,12 +65,14 @@ struct ServerEventWorld {
     engine::ResMut<scene_state::PendingSceneLoad> pending_scene;
 };
 
-using LocalPlayerQuery = engine::Query<engine::Entity, const engine::Transform&, engine::With<PlayerCharacter>>;
+// The asset stores that building a body needs.
+using ServerEventAssets = BodyAssets;
+
 using ChildrenQuery = engine::Query<const engine::Children&>;
 using RemoteNpcQuery = engine::Query<engine::Entity, const RemoteNpc&>;
 
 struct ServerEventQueries {
-    LocalPlayerQuery local_player;
+    LocalPlayerQueries local_body;
     ChildrenQuery children;
     RemoteNpcQuery remote_npcs;
 };
@@ -90,6 +96,7 @@ struct DispatchContext {
     const std::optional<std::string>& local_character_id;
     ServerEventQueries& queries;
     ServerEventUi& ui;
+    ServerEventAssets& assets;
     ServerEventWorld& world;
     double now;
     engine::ResMut<PendingPlayerActions>& pending_player_actions;

@@ -9,7 +9,7 @@
 #include "engine/log/log.hpp"
 #include "net/server_event_apply/intake.hpp"
 #include "net/server_event_apply/plugin.hpp"
-#include "support/server_event_fixture.hpp"
+#include "../../support/server_event_fixture.hpp"
 
 using namespace yeln_client::net::server_event_apply;
 namespace s2c = yeln_protocol::server_to_client;
@@ -201,6 +201,7 @@ TEST(ServerEventIntakeApp, SnapshotReplacesListedActorsAndALaterSystemSeesItSame
     // Counts the NPC placements right after the intake, in the same frame.
     struct Seen {
         std::size_t npcs = 0;
+        bool operator==(const Seen&) const = default;
     };
     t.app.insert_resource(Seen{});
     t.app.add_systems(engine::Update,
