@@ -277,6 +277,18 @@ TEST(LocalPlayer, RebuildsForOneTaxiSeatAreThrottledToOneInAQuarterSecond) {
         s.apply({changed}, 10.0 + c.gap);
         EXPECT_EQ(s.builds(), c.builds) << c.name;
     }
+    // An update in place forgets the last build, so the next change builds at once.
+    Stage moved;
+    moved.apply({hero_record()}, 10.0);
+    moved.apply({hero_record()}, 10.05);
+    EXPECT_FALSE(moved.world().get_resource<LocalTaxiVisualState>()->record);
+    WorldPlayerDto changed = hero_record();
+    changed.scene_id = 8;
+    moved.apply({changed}, 10.1);
+    EXPECT_EQ(moved.builds(), 2u);
+    ASSERT_TRUE(moved.world().get_resource<LocalTaxiVisualState>()->record);
+    EXPECT_DOUBLE_EQ(moved.world().get_resource<LocalTaxiVisualState>()->record->recorded_at, 10.1);
+
     // A snapshot and position records in one frame build one body.
     Stage burst;
     burst.apply({hero_record(), hero_record(), hero_record()}, 0.0);
