@@ -40,6 +40,8 @@ inline void build_app(engine::App& app, yeln_client::client_state::ClientState s
     app.insert_resource(ctl::player_profile::DfmPlayerProfile{});
     app.insert_resource(yeln_client::scene_state::PendingSceneLoad{});
     app.insert_resource(yeln_client::CameraMode{});
+    // No archives: bodies are not built, and the systems that build them return.
+    app.insert_resource(yeln_client::scene_state::DurizIrirCatalog{});
     app.insert_resource(yeln_net_client::SelectedCharacterSession{selected_character});
     app.insert_state(state);
     if (loaded_scene) {

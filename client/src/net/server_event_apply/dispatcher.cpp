@@ -9,6 +9,7 @@
 
 #include "engine/core/num.hpp"
 #include "engine/log/log.hpp"
+#include "net/server_event_apply/equipment_visuals.hpp"
 #include "net/server_event_apply/hero_hud.hpp"
 
 namespace yeln_client::net::server_event_apply {
@@ -80,16 +81,13 @@ void refresh_local_character(DispatchContext& ctx, const WorldPlayerDto& record,
     refresh_skills_and_hotkeys(ctx.ui.skill, ctx.ui.hotkeys, character);
 }
 
-// Main costume: element 0 of the "others" toggles chooses cosmetic over equipped looks.
-bool costume_mode(const DispatchContext& ctx) { return ctx.ui.options->settings.others_toggles_2000[0]; }
-
 void update_local_body(DispatchContext& ctx, const WorldPlayerDto& record) {
     if (!ctx.catalog || !ctx.catalog->archives) {
         engine::log::debug(LOG_TARGET, "No game archives open; the local body is not built.");
         return;
     }
     update_or_spawn_local_player_from_dto(ctx.commands, ctx.queries.local_body, ctx.assets, *ctx.catalog->archives,
-                                          record, ctx.ui.cosmetics->items, ctx.ui.equipment->items, costume_mode(ctx),
+                                          record, ctx.ui.cosmetics->items, ctx.ui.equipment->items, costume_mode_of(*ctx.ui.options),
                                           ctx.world.local_taxi_visual, ctx.now);
 }
 

@@ -1,6 +1,7 @@
 #include "net/server_event_apply/plugin.hpp"
 
 #include "net/server_event_apply/dispatcher.hpp"
+#include "net/server_event_apply/equipment_visuals.hpp"
 #include "net/server_event_apply/intake.hpp"
 #include <algorithm>
 #include <limits>
@@ -81,7 +82,9 @@ void plugin(engine::App& app) {
     // frame's events are looked at.
     app.add_systems(engine::Update,
                     engine::chain(engine::system<reset_session_on_disconnect_or_character_change>(),
-                                  engine::system<server_event_apply_system>())
+                                  engine::system<server_event_apply_system>(),
+                                  engine::system<sync_new_local_player_equipment_appearance>(),
+                                  engine::system<sync_main_costume_setting>())
                         .in_set<Sets::ApplyServerEvents>()
                         .after(engine::optional_target(scene_loader::load_scene)));
     app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
