@@ -33,7 +33,9 @@
 #include "hud/dfm_create_name.hpp"
 #include "hud/dfm_create_ui.hpp"
 #include "hud/dfm_language_ui.hpp"
+#include "hud/dfm_system_message.hpp"
 #include "hud/forbidden_names.hpp"
+#include "hud/game_master.hpp"
 #include "inventory/equipped_items.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
@@ -200,6 +202,9 @@ void assemble(engine::App& app, Assembly assembly) {
 
     // Until the equipment screens land, their state starts empty here.
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
+    app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
+    app.init_resource<game_master::GameMasterState>();
     app.init_resource<character_preview::CharacterPreviewState>();
     // The previews stand where the camera left them this frame, then face it.
     app.add_systems(engine::Update, engine::chain(character_preview::tick_character_preview,
