@@ -2,6 +2,7 @@
 
 #include "net/chat_sync.hpp"
 #include "net/login_flow.hpp"
+#include "net/world_flow.hpp"
 
 namespace yeln_client::net {
 
@@ -11,6 +12,7 @@ void YelnClientNetIntegrationPlugin::build(engine::App& app) {
     // flows, the server event application and the two synchronisations join
     // here as they land.
     app.add_plugins(login_flow::plugin);
+    app.add_plugins(world_flow::plugin);
     app.add_plugins(chat_sync::plugin);
 }
 

@@ -32,6 +32,7 @@
 #include "inventory/equipped_items.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
+#include "scene/loading_screen.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_environment.hpp"
@@ -44,8 +45,12 @@
 #include "scene/vegetation.hpp"
 #include "session/character_flow.hpp"
 #include "session/engine_splash.hpp"
+#include "session/gameplay_enter.hpp"
+#include "session/gameplay_leave.hpp"
+#include "session/prologue.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
+#include "social/dfm_system_message_ui.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
@@ -147,7 +152,9 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_state<client_state::ClientState>();
     // The boot splash shows the hidden window and hides the login scene while it is built.
     app.add_plugins(engine_splash::plugin);
-    // Plugins from the prologue to the scene portals go here.
+    // The prologue, entering and leaving the world.
+    app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
+    // Plugins from the prologue's neighbours to the scene portals go here.
 
     app.init_resource<CameraMode>();
     app.init_resource<scene_audio::AudioSettings>();
@@ -188,6 +195,8 @@ void assemble(engine::App& app, Assembly assembly) {
                                         .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
     app.add_plugins(mount_effects::plugin);
     app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
+    // The world entry's loading screen (the scene portals join it here).
+    app.add_plugins(loading_screen::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
 
     // Until the character flow and the equipment screens land, their state starts empty here.
@@ -237,6 +246,7 @@ void assemble(engine::App& app, Assembly assembly) {
     // Escape closes the top window or asks for the menu, never both; the
     // button tooltips.
     app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Update,
                     engine::system(yeln_dfm_client::widget::interaction::sync_gray_when_up_caption_colors)
                         .before(dfm_caption_render::tick_caption_render));
