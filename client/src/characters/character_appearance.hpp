@@ -44,6 +44,12 @@ struct CharacterAppearanceRecipe {
     bool operator==(const CharacterAppearanceRecipe&) const = default;
 };
 
+// On every player body: the recipe it was built from, read back by respawns.
+struct PlayerAppearanceRecipe {
+    CharacterAppearanceRecipe recipe;
+    bool operator==(const PlayerAppearanceRecipe&) const = default;
+};
+
 // The prefix, the gender digit, then the number in at least four digits: M_BODY11002.
 std::string part_stem(std::string_view prefix, std::uint32_t gender_index, std::uint32_t number);
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the character in play wears, by slot key ("armor", "helmet", ...);
-// replaced whole by each equipment snapshot from the server.
+// What the character in play wears, by slot key ("armor", "helmet", ...),
+// and the cosmetics over it ("head", "body", ...); each replaced whole by its
+// snapshot from the server.
 
 #include <map>
 #include <string>
@@ -11,6 +12,10 @@ namespace yeln_client::dfm_equip_ui {
 
 struct EquippedItemsState {
     std::map<std::string, yeln_protocol::items::EquippedItemDto> items;
+};
+
+struct EquippedCosmeticsState {
+    std::map<std::string, yeln_protocol::items::CosmeticEquipmentDto> items;
 };
 
 }  // namespace yeln_client::dfm_equip_ui

@@ -1,0 +1,57 @@
+#include "net/server_event_apply/plugin.hpp"
+
+#include "net/server_event_apply/dispatcher.hpp"
+#include "net/server_event_apply/intake.hpp"
+#include "scene/scene_loader.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+using Sets = RemotePlayerPresentationSet;
+
+void sync_profile_from_attribute_spent(
+    engine::MessageReader<yeln_net_client::AttributeSpent> spent,
+    engine::ResMut<yeln_dfm_client::controller::player_profile::DfmPlayerProfile> profile,
+    engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState> skill,
+    engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys) {
+    for (const auto& message : spent.read()) {
+        const auto& character = message.character;
+        auto next_profile = *profile;
+        yeln_dfm_client::controller::player_profile::update_profile_from_dto(next_profile, character);
+        profile.set_if_neq(std::move(next_profile));
+        refresh_skills_and_hotkeys(skill, hotkeys, character);
+    }
+}
+
+void plugin(engine::App& app) {
+    app.init_resource<DeferredWorldEvents>();
+    app.init_resource<PendingVisualSwaps>();
+    app.init_resource<PendingObservedPlayerStatuses>();
+    app.init_resource<RemotePlayerRegistry>();
+    app.init_resource<RemoteMobRegistry>();
+    app.init_resource<LocalTaxiVisualState>();
+    app.init_resource<MissingMobSpawns>();
+    app.init_resource<PendingPlayerActions>();
+    app.init_resource<AuthoritativeLevelState>();
+    app.init_resource<PendingMobSnapshotChunks>();
+    app.init_resource<HeldEventOverflowWarning>();
+    // The portal and entry-loading modules may have put theirs in first.
+    app.insert_resource_if_absent(SceneTransitionInProgress{});
+    app.add_messages<LocalLevelUp, yeln_net_client::ServerWorldEvent, yeln_net_client::WorldDisconnected,
+                     yeln_net_client::AttributeSpent>();
+
+    app.configure_sets(engine::Update, engine::set<Sets::ApplyServerEvents>(),
+                       engine::set<Sets::InterpolateTransforms>().after(engine::set<Sets::ApplyServerEvents>()),
+                       engine::set<Sets::UpdateAnimations>().after(engine::set<Sets::InterpolateTransforms>()));
+    // A disconnect or another character clears the old session before this
+    // frame's events are looked at.
+    app.add_systems(engine::Update,
+                    engine::chain(engine::system<reset_session_on_disconnect_or_character_change>(),
+                                  engine::system<server_event_apply_system>())
+                        .in_set<Sets::ApplyServerEvents>()
+                        .after(engine::optional_target(scene_loader::load_scene)));
+    app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
+                    engine::system<reset_session_on_leaving_game>());
+    app.add_systems(engine::Update, engine::system<sync_profile_from_attribute_spent>());
+}
+
+}  // namespace yeln_client::net::server_event_apply

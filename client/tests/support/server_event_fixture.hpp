@@ -1,0 +1,71 @@
+#pragma once
+// A headless app with the server-event plugin and every resource its
+// bundles borrow, and small builders of server world events.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/app/app.hpp"
+#include "net/server_event_apply/intake.hpp"
+#include "net/server_event_apply/plugin.hpp"
+
+namespace server_event_fixture {
+
+namespace ctl = yeln_dfm_client::controller;
+using yeln_protocol::server_to_client::ServerToClient;
+
+inline void build_app(engine::App& app, yeln_client::client_state::ClientState state,
+                      std::optional<std::string_view> loaded_scene,
+                      std::optional<yeln_types::CharacterId> selected_character) {
+    app.insert_resource(engine::Time<>{});
+    app.insert_resource(ctl::skill::DfmSkillState{});
+    app.insert_resource(ctl::dialog::DfmBackpackState{});
+    app.insert_resource(ctl::hud::DfmHeroHudState{});
+    app.insert_resource(ctl::hud::DfmExpState{});
+    app.insert_resource(yeln_client::dfm_equip_ui::EquippedItemsState{});
+    app.insert_resource(ctl::hotkey::DfmHotkeyState{});
+    app.insert_resource(ctl::hud::DfmTargetHudState{});
+    app.insert_resource(ctl::pet::DfmPetState{});
+    app.insert_resource(ctl::option_plus::DfmOptionPlusState{});
+    app.insert_resource(ctl::dialog::DfmMsnState{});
+    app.insert_resource(ctl::player_profile::DfmPlayerProfile{});
+    app.insert_resource(yeln_client::scene_state::PendingSceneLoad{});
+    app.insert_resource(yeln_client::CameraMode{});
+    app.insert_resource(yeln_net_client::SelectedCharacterSession{selected_character});
+    app.insert_state(state);
+    if (loaded_scene) {
+        yeln_client::scene_loader::SceneTerrain terrain;
+        terrain.scene_path = std::string(*loaded_scene);
+        app.insert_resource(std::move(terrain));
+    }
+    app.add_plugins(yeln_client::net::server_event_apply::plugin);
+}
+
+inline ServerToClient player_joined(std::string_view scene, std::string id = "other") {
+    yeln_protocol::presence::PlayerJoinedEvent e;
+    e.player.scene_path = std::string(scene);
+    e.player.character.id = std::move(id);
+    return ServerToClient{e};
+}
+inline ServerToClient mob_transform(std::string_view scene, std::string id = "mob") {
+    yeln_protocol::snapshot::MobTransformEvent e;
+    e.mob_id = std::move(id);
+    e.scene_path = std::string(scene);
+    return ServerToClient{e};
+}
+inline ServerToClient player_transform(std::string_view scene, std::string id) {
+    yeln_protocol::presence::PlayerTransformEvent e;
+    e.character_id = std::move(id);
+    e.scene_path = std::string(scene);
+    return ServerToClient{e};
+}
+inline ServerToClient chunk(std::string_view scene, std::uint32_t index, std::uint32_t count) {
+    yeln_protocol::snapshot::MobSnapshotChunkEvent e;
+    e.scene_path = std::string(scene);
+    e.chunk_index = index;
+    e.chunk_count = count;
+    return ServerToClient{e};
+}
+
+}  // namespace server_event_fixture
