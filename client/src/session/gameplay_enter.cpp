@@ -8,6 +8,7 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "net/server_event_apply/intake.hpp"
 #include "session/played_character.hpp"
 #include "statics/static_thing_placement.hpp"
 
@@ -28,16 +29,10 @@ void hide(engine::Mut<engine::Node>& node) {
 }
 }  // namespace
 
-std::string normalize_scene_path(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) {
-        if (c == '\\') c = '/';
-        else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
+// One rule for every scene comparison of the world entry and the world events.
+std::string normalize_scene_path(std::string_view path) { return net::server_event_apply::normalize_scene_path(path); }
 
-bool scene_paths_match(std::string_view a, std::string_view b) { return normalize_scene_path(a) == normalize_scene_path(b); }
+bool scene_paths_match(std::string_view a, std::string_view b) { return net::server_event_apply::scene_paths_match(a, b); }
 
 SpawnPlace spawn_place(const yeln_protocol::character::CharacterDto& character,
                        const std::optional<scene_state::GameplaySpawnOverride>& matching_override) {
@@ -174,7 +169,7 @@ void ensure_local_player_spawned(
         return;
     }
     commands.entity(*player).insert(PlayerCharacter{}, engine::Name{"LocalPlayer_" + character->name},
-                                    PlayerAppearanceRecipe{recipe}, NeedsEquipmentAppearanceSync{});
+                                    character_appearance::PlayerAppearanceRecipe{recipe}, NeedsEquipmentAppearanceSync{});
     commands.entity(*player).remove<character_preview::CharacterPreview>();
 
     if (camera_state) {

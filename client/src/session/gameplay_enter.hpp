@@ -49,11 +49,6 @@ struct GameplaySessionState {
     bool operator==(const GameplaySessionState&) const = default;
 };
 
-// The appearance the local player was built from.
-struct PlayerAppearanceRecipe {
-    character_appearance::CharacterAppearanceRecipe recipe;
-    bool operator==(const PlayerAppearanceRecipe&) const = default;
-};
 // On a new local player until its equipment visuals are fitted.
 struct NeedsEquipmentAppearanceSync {};
 

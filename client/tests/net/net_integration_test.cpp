@@ -10,9 +10,11 @@ TEST(NetIntegration, SubPluginsRegisterInOrderAndTwiceIsAStartUpError) {
     const auto update = app.schedule_info(engine::Update);
     ASSERT_TRUE(update) << update.error();
     const int login = update->index_of("yeln_client::net::login_flow::login_activation_listener");
+    const int world = update->index_of("yeln_client::net::world_flow::world_connection_state_listener");
     const int chat = update->index_of("yeln_client::net::chat_sync::chat_sync_system");
     ASSERT_GE(login, 0);
-    EXPECT_LT(login, chat);
+    EXPECT_LT(login, world);
+    EXPECT_LT(world, chat);
 
     engine::App twice;
     twice.add_plugins(yeln_client::net::YelnClientNetIntegrationPlugin{});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/message_log.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "net/world_flow.hpp"
@@ -67,14 +68,7 @@ TEST(WorldFlow, DisconnectClassification) {
 
 namespace {
 
-template <class T>
-struct Seen {
-    std::vector<T> all;
-};
-template <class T>
-void record_messages(engine::MessageReader<T> reader, engine::ResMut<Seen<T>> seen) {
-    for (const auto& m : reader.read()) seen.write().all.push_back(m);
-}
+using test_support::Seen;
 
 struct FlowApp {
     engine::App app;
@@ -92,7 +86,7 @@ struct FlowApp {
         app.add_message<yeln_net_client::ServerWorldEvent>();
         app.add_message<yeln_net_client::SendWorldMessage>();
         app.init_resource<Seen<yeln_net_client::SendWorldMessage>>();
-        app.add_systems(engine::Last, record_messages<yeln_net_client::SendWorldMessage>);
+        app.add_systems(engine::Last, test_support::record<yeln_net_client::SendWorldMessage>);
         app.init_state<ClientState>();
         app.add_plugins(plugin);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../support/message_log.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "scene/loading_screen.hpp"
@@ -92,14 +93,7 @@ TEST(LoadingScreenRules, BackgroundHalvesSideBySide) {
 
 namespace {
 
-template <class T>
-struct Seen {
-    std::vector<T> all;
-};
-template <class T>
-void record(engine::MessageReader<T> reader, engine::ResMut<Seen<T>> seen) {
-    for (const auto& m : reader.read()) seen.write().all.push_back(m);
-}
+using test_support::Seen;
 
 // The loading screen in a headless app with a fake clock: no game data, a
 // bare node standing in for the loading form.
@@ -122,7 +116,7 @@ struct LoadingApp {
         app.add_message<yeln_net_client::WorldDisconnected>();
         app.init_resource<Seen<yeln_net_client::SendWorldMessage>>();
         app.init_resource<Seen<lifecycle::DfmFormToggled>>();
-        app.add_systems(engine::Last, record<yeln_net_client::SendWorldMessage>, record<lifecycle::DfmFormToggled>);
+        app.add_systems(engine::Last, test_support::record<yeln_net_client::SendWorldMessage>, test_support::record<lifecycle::DfmFormToggled>);
         app.add_plugins(plugin);
         form = world().spawn(engine::Node{.display = engine::Display::None});
         if (with_form) world().get_resource_mut<lifecycle::DfmFormRegistry>()->instances["FORMLOADING.DFM"] = form;

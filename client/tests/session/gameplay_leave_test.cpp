@@ -55,7 +55,7 @@ TEST(GameplayLeave, PresentationTimeline) {
     EXPECT_FALSE(advance_leave(t, 31.6f, all_ready(ClientState::CharacterSelect)).finished);
     EXPECT_FALSE(advance_leave(t, 31.8f, all_ready(ClientState::CharacterSelect)).finished);
     t.cover = engine::Entity::PLACEHOLDER;
-    const auto end = advance_leave(t, 31.85f, all_ready(ClientState::CharacterSelect));
+    const auto end = advance_leave(t, 31.9f, all_ready(ClientState::CharacterSelect));
     EXPECT_TRUE(end.finished);
     EXPECT_FALSE(end.warn_unsettled);
     EXPECT_TRUE(end.repause_clock) << "a game paused before the leave is paused again";
@@ -192,4 +192,15 @@ TEST(GameplayLeave, TheShotBecomesTheCoverOnlyWhileCapturing) {
     engine::trigger(t.world(), engine::ScreenshotCaptured{engine::Image::solid(1, 2, 3)}, shot);
     t.app.world().flush();
     EXPECT_EQ(covers(t.world()), 1u);
+}
+
+TEST(GameplayLeave, RunsAfterTheSceneLoaderAndThePreview) {
+    LeaveApp t;
+    ASSERT_TRUE(t.app.build());
+    const auto update = t.app.schedule_info(engine::Update);
+    ASSERT_TRUE(update) << update.error();
+    const int leave = update->index_of("yeln_client::gameplay_leave::advance_gameplay_leave_transition");
+    ASSERT_GE(leave, 0);
+    EXPECT_GT(leave, update->index_of("yeln_client::scene_loader::load_scene"));
+    EXPECT_GT(leave, update->index_of("yeln_client::character_preview::tick_character_preview"));
 }

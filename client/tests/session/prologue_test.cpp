@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "../support/message_log.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "session/prologue.hpp"
@@ -73,14 +74,7 @@ TEST(Prologue, TheLastPageEndsOnceAfterItsTextHasRisen) {
 
 namespace {
 
-template <class T>
-struct Seen {
-    std::vector<T> all;
-};
-template <class T>
-void record(engine::MessageReader<T> reader, engine::ResMut<Seen<T>> seen) {
-    for (const auto& m : reader.read()) seen.write().all.push_back(m);
-}
+using test_support::Seen;
 
 yeln_protocol::character::CharacterDto character(std::string id, std::string name) {
     yeln_protocol::character::CharacterDto c;
@@ -110,7 +104,7 @@ struct PrologueApp {
         app.add_message<yeln_net_client::WorldConnected>();
         app.add_message<yeln_net_client::NetworkErrorEvent>();
         app.init_resource<Seen<yeln_net_client::WorldConnectRequested>>();
-        app.add_systems(engine::Last, record<yeln_net_client::WorldConnectRequested>);
+        app.add_systems(engine::Last, test_support::record<yeln_net_client::WorldConnectRequested>);
         app.init_state<ClientState>();
         app.add_plugins(plugin);
         go(ClientState::Intro);

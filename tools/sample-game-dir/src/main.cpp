@@ -169,20 +169,20 @@ end
 // prologue's five pages with their story lines.
 void add_world_entry(std::map<std::string, yeln_fixture::ArchiveBuilder>& archives) {
     auto& ui = archives["interface.bhl"];
-    ui.add_file("INTERFACE\FORMLOADING.DFM", std::vector<std::uint8_t>(LOADING_FORM.begin(), LOADING_FORM.end()));
-    ui.add_file("INTERFACE\GCGENERAL\gcLoadingCircle.dds", yeln_fixture::solid_rgba_dds(64, 64, {230, 200, 90, 255}));
+    ui.add_file("INTERFACE\\FORMLOADING.DFM", std::vector<std::uint8_t>(LOADING_FORM.begin(), LOADING_FORM.end()));
+    ui.add_file("INTERFACE\\GCGENERAL\\gcLoadingCircle.dds", yeln_fixture::solid_rgba_dds(64, 64, {230, 200, 90, 255}));
     // 10100 and 10300 take pictures 6 and 5, the login scene's 31.
     for (const char* number : {"005", "006", "031"}) {
-        ui.add_file(std::string("INTERFACE\GCGENERAL\LoadingL") + number + ".dds",
+        ui.add_file(std::string("INTERFACE\\GCGENERAL\\LoadingL") + number + ".dds",
                     yeln_fixture::solid_rgba_dds(256, 256, {40, 60, 90, 255}));
-        ui.add_file(std::string("INTERFACE\GCGENERAL\LoadingR") + number + ".dds",
+        ui.add_file(std::string("INTERFACE\\GCGENERAL\\LoadingR") + number + ".dds",
                     yeln_fixture::solid_rgba_dds(256, 256, {60, 40, 90, 255}));
     }
     for (int page = 1; page <= 5; ++page) {
         char name[64];
-        std::snprintf(name, sizeof name, "INTERFACE\GCGENERAL\INTRO%04d.DDS", page);
+        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTRO%04d.DDS", page);
         ui.add_file(name, yeln_fixture::solid_rgba_dds(256, 128, {static_cast<std::uint8_t>(30 * page), 20, 40, 255}));
-        std::snprintf(name, sizeof name, "INTERFACE\GCGENERAL\INTROWORD%04d.DDS", page);
+        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTROWORD%04d.DDS", page);
         ui.add_file(name, yeln_fixture::solid_rgba_dds(128, 32, {240, 240, 240, 255}));
     }
 }
