@@ -29,6 +29,8 @@
 #include "hud/auth_scene.hpp"
 #include "hud/dfm_buff_status_ui.hpp"
 #include "hud/dfm_language_ui.hpp"
+#include "hud/dfm_system_message.hpp"
+#include "hud/game_master.hpp"
 #include "inventory/equipped_items.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
@@ -203,6 +205,9 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<net::character_flow::CharacterSelectUiState>();
     app.init_resource<net::character_flow::CharacterCreateState>();
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
+    app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
+    app.init_resource<game_master::GameMasterState>();
     app.init_resource<character_preview::CharacterPreviewState>();
     app.add_systems(engine::Update,
                     engine::system(character_preview::tick_character_preview)

@@ -24,6 +24,14 @@ inline void build_app(engine::App& app, yeln_client::client_state::ClientState s
     app.insert_resource(ctl::hud::DfmHeroHudState{});
     app.insert_resource(ctl::hud::DfmExpState{});
     app.insert_resource(yeln_client::dfm_equip_ui::EquippedItemsState{});
+    app.insert_resource(yeln_client::dfm_equip_ui::EquippedCosmeticsState{});
+    app.insert_resource(yeln_client::dfm_system_message_ui::DfmSystemMessageState{});
+    app.insert_resource(yeln_client::game_master::GameMasterState{});
+    app.init_resource<engine::Assets<engine::Mesh>>();
+    app.init_resource<engine::Assets<yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial>>();
+    app.init_resource<engine::Assets<yeln_client::runtime_thing_asset::RuntimeAnimatedThingAsset>>();
+    app.init_resource<engine::Assets<engine::Image>>();
+    app.init_resource<engine::Assets<yeln_client::scene_mesh_material::SceneMeshMaterial>>();
     app.insert_resource(ctl::hotkey::DfmHotkeyState{});
     app.insert_resource(ctl::hud::DfmTargetHudState{});
     app.insert_resource(ctl::pet::DfmPetState{});

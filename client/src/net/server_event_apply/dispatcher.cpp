@@ -9,6 +9,7 @@
 
 #include "engine/core/num.hpp"
 #include "engine/log/log.hpp"
+#include "net/server_event_apply/hero_hud.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -69,15 +70,27 @@ namespace {
 // hotkeys follow the character record.
 void refresh_local_character(DispatchContext& ctx, const WorldPlayerDto& record, bool full) {
     const auto& character = record.character;
-    // The faceplate and the active mount follow the record once the local
-    // HUD and the remote-player registry provide their updates.
-    auto profile = *ctx.world.player_profile;
-    yeln_dfm_client::controller::player_profile::update_profile_from_dto(profile, character);
-    profile.organization = record.organization;
-    ctx.world.player_profile.set_if_neq(std::move(profile));
+    update_hud_from_player(ctx.ui.hero_hud, ctx.ui.exp, character);
+    // The active mount follows the record once the remote-player registry lands.
+    update_profile_from_dto(ctx.world.player_profile, character);
+    if (ctx.world.player_profile->organization != record.organization)
+        ctx.world.player_profile.write().organization = record.organization;
     if (!full) return;
 
     refresh_skills_and_hotkeys(ctx.ui.skill, ctx.ui.hotkeys, character);
+}
+
+// Main costume: element 0 of the "others" toggles chooses cosmetic over equipped looks.
+bool costume_mode(const DispatchContext& ctx) { return ctx.ui.options->settings.others_toggles_2000[0]; }
+
+void update_local_body(DispatchContext& ctx, const WorldPlayerDto& record) {
+    if (!ctx.catalog || !ctx.catalog->archives) {
+        engine::log::debug(LOG_TARGET, "No game archives open; the local body is not built.");
+        return;
+    }
+    update_or_spawn_local_player_from_dto(ctx.commands, ctx.queries.local_body, ctx.assets, *ctx.catalog->archives,
+                                          record, ctx.ui.cosmetics->items, ctx.ui.equipment->items, costume_mode(ctx),
+                                          ctx.world.local_taxi_visual, ctx.now);
 }
 
 template <class T>
@@ -89,8 +102,14 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, Disp
     engine::log::info(LOG_TARGET, "Received authoritative Snapshot. Players: {}, Mobs: {}, NPCs: {}",
                       snapshot.players.size(), debug_count(snapshot.mobs), debug_count(snapshot.npcs));
     ctx.camera_mode.set_if_neq(CameraMode{1});
-    // The local body follows with the local player's spawn; the level seed
-    // comes first so a snapshot never counts as a level-up.
+    // The predicted local actions start over here once local prediction lands.
+    // An empty sink keeps its generation: nothing for the window to redo.
+    if (!ctx.ui.system_messages->lines.empty()) ctx.ui.system_messages.write().clear();
+    const bool is_game_master = snapshot.self_player.character.is_game_master;
+    ctx.ui.game_master.set_if_neq(game_master::GameMasterState{
+        is_game_master, is_game_master && ctx.ui.game_master->teleport_panel_open});
+    update_local_body(ctx, snapshot.self_player);
+    // Seeded so that a snapshot never counts as a level-up.
     ctx.world.level_state.set_if_neq([&] {
         AuthoritativeLevelState seeded = *ctx.world.level_state;
         seeded.reseed(snapshot.self_player.character);
@@ -122,9 +141,9 @@ void apply_character_updated(const yeln_protocol::presence::CharacterUpdatedEven
     ctx.world.level_state.set_if_neq(std::move(level));
     if (leveled_up) {
         LocalLevelUp up{update.self_player, previous_max_hp, previous_max_mp, std::nullopt, std::nullopt};
-        for (auto [entity, transform] : ctx.queries.local_player) {
+        for (auto [entity, transform, visual, taxi, recipe, name] : ctx.queries.local_body.roots) {
             up.local_player = entity;
-            up.local_position = transform.translation;
+            if (transform) up.local_position = transform->translation;
             break;
         }
         ctx.level_ups.write(std::move(up));
@@ -134,6 +153,7 @@ void apply_character_updated(const yeln_protocol::presence::CharacterUpdatedEven
 
 void apply_resurrected(const yeln_protocol::social_state::ResurrectedEvent& resurrected, DispatchContext& ctx) {
     engine::log::info(LOG_TARGET, "Authoritative resurrection completed. mode={}", resurrected.mode);
+    update_local_body(ctx, resurrected.self_player);
     refresh_local_character(ctx, resurrected.self_player, false);
 }
 

@@ -13,10 +13,15 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
+#include "hud/dfm_system_message.hpp"
+#include "hud/game_master.hpp"
 #include "inventory/equipped_items.hpp"
+#include "net/server_event_apply/body_assembly.hpp"
+#include "net/server_event_apply/local_player.hpp"
 #include "net/server_event_apply/resources.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
+#include "taxi/taxi_passenger.hpp"
 #include "shell/client_state.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
@@ -33,10 +38,13 @@ namespace yeln_client::net::server_event_apply {
 // The screen-state resources the arms write (and the two they only read).
 struct ServerEventUi {
     engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState> skill;
+    engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> system_messages;
     engine::ResMut<yeln_dfm_client::controller::dialog::DfmBackpackState> backpack;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero_hud;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmExpState> exp;
     engine::ResMut<dfm_equip_ui::EquippedItemsState> equipment;
+    engine::ResMut<dfm_equip_ui::EquippedCosmeticsState> cosmetics;
+    engine::ResMut<game_master::GameMasterState> game_master;
     engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys;
     engine::ResMut<yeln_dfm_client::controller::hud::DfmTargetHudState> target_hud;
     engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState> pets;
@@ -61,12 +69,14 @@ struct ServerEventWorld {
     engine::ResMut<scene_state::PendingSceneLoad> pending_scene;
 };
 
-using LocalPlayerQuery = engine::Query<engine::Entity, const engine::Transform&, engine::With<PlayerCharacter>>;
+// The asset stores that building a body needs.
+using ServerEventAssets = BodyAssets;
+
 using ChildrenQuery = engine::Query<const engine::Children&>;
 using RemoteNpcQuery = engine::Query<engine::Entity, const RemoteNpc&>;
 
 struct ServerEventQueries {
-    LocalPlayerQuery local_player;
+    LocalPlayerQueries local_body;
     ChildrenQuery children;
     RemoteNpcQuery remote_npcs;
 };
@@ -90,6 +100,7 @@ struct DispatchContext {
     const std::optional<std::string>& local_character_id;
     ServerEventQueries& queries;
     ServerEventUi& ui;
+    ServerEventAssets& assets;
     ServerEventWorld& world;
     double now;
     engine::ResMut<PendingPlayerActions>& pending_player_actions;

@@ -213,7 +213,8 @@ void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, s
 void server_event_apply_system(engine::Commands commands, engine::MessageReader<yeln_net_client::ServerWorldEvent> incoming,
                                engine::ResOpt<scene_state::DurizIrirCatalog> catalog, engine::ResMut<CameraMode> camera_mode,
                                engine::Res<yeln_net_client::SelectedCharacterSession> selected, ServerEventQueries queries,
-                               ServerEventUi ui, ClientStateRes state, engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                               ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
+                               engine::ResOpt<scene_loader::SceneTerrain> terrain,
                                ServerEventWorld world, engine::ResMut<PendingPlayerActions> pending_player_actions,
                                IntakeState intake) {
     const std::size_t held = world.deferred_events->events.size();
@@ -242,6 +243,7 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
                             local_id,
                             queries,
                             ui,
+                            assets,
                             world,
                             now,
                             pending_player_actions,

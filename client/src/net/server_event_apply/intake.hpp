@@ -93,7 +93,8 @@ void server_event_apply_system(engine::Commands commands,
                                engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
                                engine::ResMut<CameraMode> camera_mode,
                                engine::Res<yeln_net_client::SelectedCharacterSession> selected,
-                               ServerEventQueries queries, ServerEventUi ui, ClientStateRes state,
+                               ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets,
+                               ClientStateRes state,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
                                engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake);
 

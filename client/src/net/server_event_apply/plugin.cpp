@@ -2,7 +2,11 @@
 
 #include "net/server_event_apply/dispatcher.hpp"
 #include "net/server_event_apply/intake.hpp"
+#include <algorithm>
+#include <limits>
+
 #include "scene/scene_loader.hpp"
+#include "world_objects/thing_gpu_animation_system.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -21,6 +25,37 @@ void sync_profile_from_attribute_spent(
         refresh_skills_and_hotkeys(skill, hotkeys, character);
     }
 }
+
+void hold_frozen_player_actions(
+    engine::Res<engine::Time<>> time,
+    engine::Query<const FreezePlayerActionAtEnd&, engine::Mut<runtime_thing_asset::AnimatedThingInstance>> actions) {
+    const float delta = std::max(time->delta_secs(), 0.0f);
+    for (auto [freeze, instance] : actions) {
+        if (!(instance->speed > std::numeric_limits<float>::epsilon())) continue;
+        if (freeze.end_time > instance->time + instance->speed * delta) continue;
+        auto& playing = instance.write();
+        playing.time = std::max(freeze.end_time - 0.001f, 0.0f);
+        playing.speed = 0.0f;
+    }
+}
+
+void tick_mining_break_presentation(
+    engine::Res<engine::Time<>> time,
+    engine::Query<engine::Mut<MiningBreakPresentation>, engine::Mut<engine::Visibility>> nodes) {
+    const float delta = time->delta_secs();
+    for (auto [presentation, visibility] : nodes) {
+        presentation.set_if_neq(MiningBreakPresentation{presentation->remaining - delta});
+        if (presentation->remaining <= 0.0f) visibility.set_if_neq(engine::Visibility::Hidden);
+    }
+}
+
+namespace {
+// A system of a subsystem that has not landed yet: it orders once it is
+// registered and is no error until then.
+engine::OrderTarget pending_system(std::string name) {
+    return engine::OrderTarget{.is_set = false, .system = nullptr, .set = 0, .name = std::move(name), .optional = true};
+}
+}  // namespace
 
 void plugin(engine::App& app) {
     app.init_resource<DeferredWorldEvents>();
@@ -52,6 +87,17 @@ void plugin(engine::App& app) {
     app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
                     engine::system<reset_session_on_leaving_game>());
     app.add_systems(engine::Update, engine::system<sync_profile_from_attribute_spent>());
+    const auto gpu_animation_tick =
+        engine::optional_target(thing_gpu_animation_system::tick_thing_gpu_animations_system);
+    app.add_systems(engine::Update, engine::system<tick_mining_break_presentation>()
+                                        .after(server_event_apply_system)
+                                        .after(gpu_animation_tick));
+    app.add_systems(engine::Update,
+                    engine::system<hold_frozen_player_actions>()
+                        .after(pending_system("yeln_client::player_movement::player_movement_system"))
+                        .after(pending_system(
+                            "yeln_client::net::server_event_apply::tick_remote_player_animations"))
+                        .before(gpu_animation_tick));
 }
 
 }  // namespace yeln_client::net::server_event_apply

@@ -154,4 +154,17 @@ struct RemoteNpc {
     bool operator==(const RemoteNpc&) const = default;
 };
 
+// A played server action holds its last frame: the clip stops just before
+// `end_time` (seconds of clip time).
+struct FreezePlayerActionAtEnd {
+    float end_time = 0.0f;
+    bool operator==(const FreezePlayerActionAtEnd&) const = default;
+};
+
+// A broken mining node stays shown for `remaining` seconds more.
+struct MiningBreakPresentation {
+    float remaining = 0.0f;
+    bool operator==(const MiningBreakPresentation&) const = default;
+};
+
 }  // namespace yeln_client::net::server_event_apply

@@ -9,7 +9,7 @@
 #include "engine/log/log.hpp"
 #include "net/server_event_apply/intake.hpp"
 #include "net/server_event_apply/plugin.hpp"
-#include "support/server_event_fixture.hpp"
+#include "../../support/server_event_fixture.hpp"
 
 using namespace yeln_client::net::server_event_apply;
 namespace s2c = yeln_protocol::server_to_client;
@@ -201,6 +201,7 @@ TEST(ServerEventIntakeApp, SnapshotReplacesListedActorsAndALaterSystemSeesItSame
     // Counts the NPC placements right after the intake, in the same frame.
     struct Seen {
         std::size_t npcs = 0;
+        bool operator==(const Seen&) const = default;
     };
     t.app.insert_resource(Seen{});
     t.app.add_systems(engine::Update,
@@ -234,6 +235,33 @@ TEST(ServerEventIntakeApp, SnapshotReplacesListedActorsAndALaterSystemSeesItSame
     EXPECT_TRUE(t.res<RemoteMobRegistry>().entities.empty());
     EXPECT_FALSE(w.is_alive(npc_kept));
     EXPECT_EQ(t.res<Seen>().npcs, 0u);
+}
+
+TEST(ServerEventIntakeApp, SnapshotEmptiesSystemMessagesAndSetsTheGameMasterFlags) {
+    using yeln_client::game_master::GameMasterState;
+    struct Case {
+        bool is_game_master;
+        GameMasterState before, after;
+    } cases[] = {
+        {false, {true, true}, {false, false}},
+        {true, {false, true}, {true, true}},
+        {true, {true, false}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        IntakeApp t;
+        t.frame();
+        t.res_mut<GameMasterState>() = c.before;
+        auto& messages = t.res_mut<yeln_client::dfm_system_message_ui::DfmSystemMessageState>();
+        messages.push("old line");
+        auto event = snapshot(2, std::nullopt, std::nullopt);
+        std::get<yeln_protocol::snapshot::SnapshotEvent>(event.payload).self_player.character.is_game_master =
+            c.is_game_master;
+        t.send(std::move(event));
+        t.frame();
+        EXPECT_EQ(t.res<GameMasterState>(), c.after);
+        EXPECT_TRUE(messages.lines.empty());
+        EXPECT_EQ(messages.generation, 1u);
+    }
 }
 
 TEST(ServerEventIntakeApp, ALevelRiseOfTheSameCharacterIsFeltOnceAndASnapshotNever) {

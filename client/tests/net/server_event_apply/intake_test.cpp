@@ -8,7 +8,7 @@
 #include "engine/log/log.hpp"
 #include "net/server_event_apply/intake.hpp"
 #include "net/server_event_apply/plugin.hpp"
-#include "support/server_event_fixture.hpp"
+#include "../../support/server_event_fixture.hpp"
 
 using namespace yeln_client::net::server_event_apply;
 namespace s2c = yeln_protocol::server_to_client;
