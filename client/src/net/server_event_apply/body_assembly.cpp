@@ -41,8 +41,8 @@ std::optional<std::string> body_frame_prefix(const CharacterBodyVisuals& visuals
     return visuals.mount.stem ? std::string("PM") + digit + "02" : std::string("PH") + digit + "01";
 }
 
-CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals, const CharacterAppearanceRecipe& recipe,
-                                      glm::vec3 position) {
+CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals,
+                                      const CharacterAppearanceRecipe& recipe, glm::vec3 position) {
     if (!any_stem_given(visuals)) return RecipeOnlyBody{recipe, position, 0.23f};
 
     npc_spawner::PlayerBodyRequest r;
@@ -57,8 +57,10 @@ CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals, const
     if (!costume) {
         r.helmet_stem = visuals.head.stem;
         r.helmet_texture = visuals.head.texture_stem;
-        part_or_recipe(visuals.gloves, recipe.hand_stem, recipe.hand_texture_stem, r.hand_stem, r.hand_texture);
-        part_or_recipe(visuals.extras.boots, recipe.foot_stem, recipe.foot_texture_stem, r.foot_stem, r.foot_texture);
+        part_or_recipe(visuals.gloves, recipe.hand_stem, recipe.hand_texture_stem, r.hand_stem,
+                       r.hand_texture);
+        part_or_recipe(visuals.extras.boots, recipe.foot_stem, recipe.foot_texture_stem, r.foot_stem,
+                       r.foot_texture);
         part_or_recipe(visuals.extras.belt, recipe.pants_stem, recipe.pants_texture_stem, r.pants_stem,
                        r.pants_texture);
         r.cloak_stem = visuals.extras.cape.stem;
@@ -102,11 +104,9 @@ const CharacterBodySpawners& BodyAssets::spawners_in_use() const {
     return spawners ? *spawners : standard_body_spawners();
 }
 
-std::optional<engine::Entity> spawn_composite_or_base_character(engine::Commands& commands, const BodyAssets& assets,
-                                                                const yeln_archive::catalog::LpqCatalog& catalog,
-                                                                glm::vec3 position,
-                                                                const CharacterBodyVisuals& visuals,
-                                                                const CharacterAppearanceRecipe& recipe) {
+std::optional<engine::Entity> spawn_composite_or_base_character(
+    engine::Commands& commands, const BodyAssets& assets, const yeln_archive::catalog::LpqCatalog& catalog,
+    glm::vec3 position, const CharacterBodyVisuals& visuals, const CharacterAppearanceRecipe& recipe) {
     const CharacterBodyStores stores{
         {assets.meshes.write(), assets.materials.write(), assets.clips.write(), assets.images.write()},
         assets.equipment_materials.write()};

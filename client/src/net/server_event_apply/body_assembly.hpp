@@ -69,8 +69,8 @@ struct RecipeOnlyBody {
 using CharacterBodyPlan = std::variant<RecipeOnlyBody, npc_spawner::PlayerBodyRequest>;
 
 // Which body the inputs make, and with which parts.
-CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals, const CharacterAppearanceRecipe& recipe,
-                                      glm::vec3 position);
+CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals,
+                                      const CharacterAppearanceRecipe& recipe, glm::vec3 position);
 
 // The skeleton's frame prefix a weapon or a taxi seat asks for; none leaves
 // the spawner's own choice.
@@ -84,7 +84,8 @@ using CharacterBodyStores = npc_spawner::PlayerBodyStores;
 // record what was asked for); without them the character spawners are used.
 struct CharacterBodySpawners {
     std::function<std::optional<engine::Entity>(engine::Commands&, const CharacterBodyStores&,
-                                                const yeln_archive::catalog::LpqCatalog&, const RecipeOnlyBody&)>
+                                                const yeln_archive::catalog::LpqCatalog&,
+                                                const RecipeOnlyBody&)>
         recipe_body;
     std::function<std::optional<engine::Entity>(engine::Commands&, const CharacterBodyStores&,
                                                 const yeln_archive::catalog::LpqCatalog&,
@@ -108,10 +109,8 @@ struct BodyAssets {
 
 // The root of the new body, or none when the spawner built none (nothing of
 // it is then left in the world). Callers add their own components.
-std::optional<engine::Entity> spawn_composite_or_base_character(engine::Commands& commands, const BodyAssets& assets,
-                                                                const yeln_archive::catalog::LpqCatalog& catalog,
-                                                                glm::vec3 position,
-                                                                const CharacterBodyVisuals& visuals,
-                                                                const CharacterAppearanceRecipe& recipe);
+std::optional<engine::Entity> spawn_composite_or_base_character(
+    engine::Commands& commands, const BodyAssets& assets, const yeln_archive::catalog::LpqCatalog& catalog,
+    glm::vec3 position, const CharacterBodyVisuals& visuals, const CharacterAppearanceRecipe& recipe);
 
 }  // namespace yeln_client::net::server_event_apply

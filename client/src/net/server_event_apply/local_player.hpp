@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -21,15 +22,11 @@
 #include "characters/character_appearance.hpp"
 #include "characters/character_preview.hpp"
 #include "net/server_event_apply/body_assembly.hpp"
+#include "net/server_event_apply/resources.hpp"
 #include "scene/scene_markers.hpp"
-
-namespace yeln_client::taxi {
-struct TaxiPassenger;
-}
+#include "taxi/taxi_passenger.hpp"
 
 namespace yeln_client::net::server_event_apply {
-
-struct LocalTaxiVisualState;
 
 using CosmeticsBySlot = std::map<std::string, yeln_protocol::items::CosmeticEquipmentDto>;
 using ItemsBySlot = std::map<std::string, yeln_protocol::items::EquippedItemDto>;
@@ -47,7 +44,7 @@ struct LocalCosmeticVisualState {
 // On the local body built from a player record: the visual inputs it was
 // built from. A record whose inputs differ rebuilds the body.
 struct LocalPlayerVisualState {
-    std::string scene_path;                          // normalised
+    std::string scene_path;                           // normalised
     std::vector<LocalCosmeticVisualState> cosmetics;  // by slot key, ascending
     std::optional<std::string> mount_instance_id;
     std::optional<std::string> taxi_host_character_id;
@@ -77,15 +74,28 @@ LocalPlayerVisualState local_player_visual_state(const yeln_protocol::world::Wor
 // Facing of a player from the server's yaw in degrees: the yaw plus half a turn.
 glm::quat player_rotation_from_yaw(float yaw_degrees);
 
+namespace detail {
+// Shared by the record-driven build and the respawns.
+std::pair<std::optional<std::string>, std::optional<std::uint8_t>> taxi_seat_of(
+    const taxi::TaxiPassenger& passenger);
+// A body on foot is mirrored in X; a rider is not (its mount wrapper mirrors the rider).
+glm::vec3 local_player_scale(bool mounted);
+// Makes the newly built `body` the local player: the old roots go, the
+// builder's markers come off, and it sits in a taxi only with both a host and a seat.
+engine::EntityCommands adopt_local_body(engine::Commands& commands, const LocalPlayerQueries& queries,
+                                        engine::Entity body, const engine::Transform& transform,
+                                        std::optional<std::string> name, CharacterAppearanceRecipe recipe,
+                                        const std::optional<std::string>& host_character_id,
+                                        std::optional<std::uint8_t> seat_index);
+}  // namespace detail
+
 // Moves the local body to the record, or builds it anew when its look
 // changed (at most once per 0.25 s for an unchanged taxi seat). A new body
 // replaces the old ones only once it was built.
-void update_or_spawn_local_player_from_dto(engine::Commands& commands, const LocalPlayerQueries& queries,
-                                           const BodyAssets& assets,
-                                           const yeln_archive::catalog::LpqCatalog& catalog,
-                                           const yeln_protocol::world::WorldPlayerDto& player,
-                                           const CosmeticsBySlot& cosmetics, const ItemsBySlot& items,
-                                           bool costume_mode, const engine::ResMut<LocalTaxiVisualState>& local_taxi_visual,
-                                           double now);
+void update_or_spawn_local_player_from_dto(
+    engine::Commands& commands, const LocalPlayerQueries& queries, const BodyAssets& assets,
+    const yeln_archive::catalog::LpqCatalog& catalog, const yeln_protocol::world::WorldPlayerDto& player,
+    const CosmeticsBySlot& cosmetics, const ItemsBySlot& items, bool costume_mode,
+    const engine::ResMut<LocalTaxiVisualState>& local_taxi_visual, double now);
 
 }  // namespace yeln_client::net::server_event_apply
