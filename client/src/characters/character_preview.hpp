@@ -40,7 +40,7 @@
 #include "scene/scene_markers.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "scene/scene_state.hpp"
-#include "session/character_flow.hpp"
+#include "net/character_flow.hpp"
 #include "shell/client_state.hpp"
 #include "world_objects/runtime_thing_asset.hpp"
 

@@ -42,6 +42,21 @@ engine::Entity upsert_caption_on_control(engine::Commands& commands, const Child
         CAPTION_Z_INDEX);
 }
 
+engine::Entity upsert_caption_if_changed(engine::Commands& commands, const ChildLists& children,
+                                         const CaptionEntities& captions, const CaptionValues& values,
+                                         engine::Entity control, yeln_dfm_client::widget::DfmCaption caption) {
+    std::size_t count = captions.contains(control) ? 1 : 0;
+    if (const auto kids = children.get(control)) {
+        for (const engine::Entity child : **kids) count += captions.contains(child) ? 1 : 0;
+    }
+    if (count == 1) {
+        const auto kept = find_caption_entity(control, children, captions);
+        if (const auto value = values.get(*kept); value && **value == caption) return *kept;
+    }
+    return upsert_caption_on_control(commands, children, captions, control, std::move(caption.text), caption.variant,
+                                     caption.alignment, caption.color, caption.font_size, caption.no_outline);
+}
+
 void clear_caption_on_control(engine::Commands& commands, const ChildLists& children, const CaptionEntities& captions,
                               engine::Entity control) {
     form_decoration::clear_caption(commands, control, children, captions);

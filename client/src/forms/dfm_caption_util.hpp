@@ -28,6 +28,14 @@ engine::Entity upsert_caption_on_control(engine::Commands& commands, const Child
                                          std::string text, std::uint8_t variant, std::uint8_t alignment,
                                          std::uint32_t color, std::optional<float> font_size, bool no_outline);
 
+using CaptionValues = engine::Query<const yeln_dfm_client::widget::DfmCaption&>;
+
+// The same, for screens that write every frame: a control whose one caption
+// already holds these values is left untouched, so nothing is marked changed.
+engine::Entity upsert_caption_if_changed(engine::Commands& commands, const ChildLists& children,
+                                         const CaptionEntities& captions, const CaptionValues& values,
+                                         engine::Entity control, yeln_dfm_client::widget::DfmCaption caption);
+
 void clear_caption_on_control(engine::Commands& commands, const ChildLists& children, const CaptionEntities& captions,
                               engine::Entity control);
 

@@ -27,6 +27,10 @@
 #include "forms/dfm_loader.hpp"
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene.hpp"
+#include "hud/dfm_character_select_ui.hpp"
+#include "hud/dfm_create_name.hpp"
+#include "hud/dfm_create_ui.hpp"
+#include "hud/forbidden_names.hpp"
 #include "hud/dfm_buff_status_ui.hpp"
 #include "hud/dfm_language_ui.hpp"
 #include "hud/dfm_system_message.hpp"
@@ -45,7 +49,7 @@
 #include "scene/terrain.hpp"
 #include "scene/terrain_water.hpp"
 #include "scene/vegetation.hpp"
-#include "session/character_flow.hpp"
+#include "net/character_flow.hpp"
 #include "session/engine_splash.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
@@ -201,9 +205,7 @@ void assemble(engine::App& app, Assembly assembly) {
     app.add_plugins(loading_screen::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
 
-    // Until the character flow and the equipment screens land, their state starts empty here.
-    app.init_resource<net::character_flow::CharacterSelectUiState>();
-    app.init_resource<net::character_flow::CharacterCreateState>();
+    // Until the equipment screens land, their state starts empty here.
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
     app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
@@ -225,6 +227,12 @@ void assemble(engine::App& app, Assembly assembly) {
     // The pre-game screens' forms and login scene, and the login form's language button.
     app.add_systems(engine::Update, auth_scene::sync_auth_screen_flow);
     app.add_systems(engine::Update, dfm_language_ui::ensure_login_language_button);
+    // The character select and create screens' texts, slots and name field.
+    app.init_resource<dfm_create_ui::CreateDescriptionScrollSetup>();
+    app.add_systems(engine::Startup, dfm_character_select_ui::load_hero_slot_textures,
+                    forbidden_names::load_forbidden_names_on_startup);
+    app.add_systems(engine::Update, dfm_character_select_ui::tick_character_select_ui,
+                    dfm_create_ui::tick_create_ui_labels, dfm_create_name::tick_create_name_field);
     app.add_systems(engine::Update, dfm_language_ui::tick_login_language_toggle);
     app.add_systems(engine::Update, dfm_language_ui::sync_language_from_login_preferences);
     app.add_systems(engine::Update, dfm_language_ui::sync_ui_font_language_from_login_preferences);

@@ -22,6 +22,8 @@
 #include "../characters/preview_fixture.hpp"
 #include "characters/equipment.hpp"
 #include "forms/dfm_loader.hpp"
+#include "hud/dfm_character_select_ui.hpp"
+#include "hud/forbidden_names.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
@@ -314,6 +316,25 @@ TEST_F(AssembledApp, StartupChainRunsInItsDeclaredOrder) {
     for (const char* name : {"yeln_client::sync_audio_settings_from_options", "yeln_client::assign_hero_portrait_image",
                              "yeln_client::handle_net_events_system", "yeln_client::log_renderer_info"})
         EXPECT_GE(update->index_of(name), 0) << name;
+}
+
+TEST_F(AssembledApp, CharacterScreensRunAndOrderAroundThePreviewAndScrollbars) {
+    const auto update = app.schedule_info(engine::Update);
+    ASSERT_TRUE(update) << update.error();
+    const auto at = [&](const char* name) { return update->index_of(name); };
+    for (const char* name : {"yeln_client::net::character_flow::character_list_drain",
+                             "yeln_client::net::character_flow::character_delete_confirmation",
+                             "yeln_client::dfm_character_select_ui::tick_character_select_ui",
+                             "yeln_client::dfm_create_name::tick_create_name_field"})
+        EXPECT_GE(at(name), 0) << name;
+    EXPECT_LT(at("yeln_client::net::character_flow::character_activation_listener"),
+              at("yeln_client::character_preview::tick_character_preview"));
+    EXPECT_LT(at("yeln_dfm_client::controller::dialog::tick_dialog_controller"),
+              at("yeln_client::net::character_flow::character_activation_listener"));
+    EXPECT_LT(at("yeln_client::dfm_create_ui::tick_create_ui_labels"),
+              at("yeln_client::dfm_scrollbar::tick_vertical_scrollbars"));
+    EXPECT_TRUE(world().get_resource<dfm_character_select_ui::HeroSlotTextures>());
+    EXPECT_TRUE(world().get_resource<forbidden_names::ForbiddenNameTerms>());
 }
 
 TEST_F(AssembledApp, TheAnimatedWorldMovesBuiltCharactersAndTheirEquipment) {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,6 +189,59 @@ void add_world_entry(std::map<std::string, yeln_fixture::ArchiveBuilder>& archiv
     }
 }
 
+// One control of a form, in form text.
+void form_control(std::string& out, std::string_view name, std::string_view klass, int left, int top, int width,
+                  int height, std::optional<int> component_id = std::nullopt, std::optional<int> tag = std::nullopt,
+                  std::string_view caption = {}) {
+    out += "  object " + std::string(name) + ": " + std::string(klass) + "\n";
+    if (component_id) out += "    ComponentId = " + std::to_string(*component_id) + "\n";
+    if (tag) out += "    Tag = " + std::to_string(*tag) + "\n";
+    if (!caption.empty()) out += "    Caption = \"" + std::string(caption) + "\"\n";
+    out += "    Left = " + std::to_string(left) + "\n    Top = " + std::to_string(top) + "\n";
+    out += "    Width = " + std::to_string(width) + "\n    Height = " + std::to_string(height) + "\n  end\n";
+}
+
+// The character screens: the hero-select form with three slots, the details
+// labels, the select buttons and the create panel; and the message box that
+// confirms a deletion.
+void add_character_screens(yeln_fixture::ArchiveBuilder& archive) {
+    std::string hero = "object FormHeroSelect: TFORM\n  Width = 1024\n  Height = 768\n";
+    for (int i = 0; i < 3; ++i) form_control(hero, "Slot" + std::to_string(i), "GUIPANEL", 40, 120 + 70 * i, 260, 56, 1110, i);
+    for (int tag = 0; tag < 4; ++tag)
+        form_control(hero, "Detail" + std::to_string(tag), "GUILABEL", 700, 120 + 30 * tag, 280, 24, 1220, tag);
+    const std::pair<const char*, int> buttons[] = {{"Play", 1120}, {"New", 1121}, {"Delete", 1122}, {"Back", 1123}};
+    for (int i = 0; i < 4; ++i)
+        form_control(hero, std::string("Button") + buttons[i].first, "GUIBUTTON", 40 + 120 * i, 660, 100, 28,
+                     buttons[i].second, std::nullopt, buttons[i].first);
+    form_control(hero, "EditCreateName", "GUIEDIT", 380, 560, 220, 24);
+    form_control(hero, "LabelNameErr", "GUILABEL", 380, 590, 260, 20);
+    const char* create_buttons[] = {"Create", "Cancel", "Reset"};
+    for (int tag = 0; tag < 3; ++tag)
+        form_control(hero, std::string("Button") + create_buttons[tag], "GUIBUTTON", 380 + 90 * tag, 620, 80, 28, 2190,
+                     tag, create_buttons[tag]);
+    const int arrows[] = {2113, 2123, 2133, 2143, 2153, 2163, 2173};
+    const char* values[] = {"GenderVal", "LabelHairVal", "PanelHairColorVal", "LabelStyleVal",
+                            "LabelStyle2Val", "LabelClazzVal", "LabelRegionVal"};
+    for (int i = 0; i < 7; ++i) {
+        const int top = 120 + 34 * i;
+        form_control(hero, "ArrowPrev" + std::to_string(i), "GUIBUTTON", 380, top, 24, 24, arrows[i], 0, "<");
+        form_control(hero, values[i], i == 2 ? "GUIPANEL" : "GUILABEL", 410, top, 150, 24);
+        form_control(hero, "ArrowNext" + std::to_string(i), "GUIBUTTON", 566, top, 24, 24, arrows[i], 1, ">");
+    }
+    form_control(hero, "InfoDesc", "GUIPANEL", 700, 260, 300, 140);
+    form_control(hero, "InfoDescRegion", "GUIPANEL", 700, 410, 300, 140);
+    hero += "end\n";
+
+    std::string box = "object FormMessageBox: TFORM\n  Width = 320\n  Height = 140\n";
+    form_control(box, "Info1", "GUILABEL", 20, 20, 280, 60);
+    form_control(box, "button1", "GUIBUTTON", 40, 96, 100, 28);
+    form_control(box, "button2", "GUIBUTTON", 180, 96, 100, 28);
+    box += "end\n";
+
+    archive.add_file("INTERFACE\\FORMHEROSELECT.DFM", std::vector<std::uint8_t>(hero.begin(), hero.end()));
+    archive.add_file("INTERFACE\\FORMMESSAGEBOX.DFM", std::vector<std::uint8_t>(box.begin(), box.end()));
+}
+
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -223,6 +278,7 @@ int main(int argc, char** argv) {
     archives["interface.bhl"].add_file("INTERFACE\\FORMLOGIN.DFM",
                                        std::vector<std::uint8_t>(LOGIN_FORM.begin(), LOGIN_FORM.end()));
     add_world_entry(archives);
+    add_character_screens(archives["interface.bhl"]);
 
     for (const auto& [name, builder] : archives) {
         const auto pair = builder.build();

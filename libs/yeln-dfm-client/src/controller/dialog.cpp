@@ -21,7 +21,25 @@ constexpr std::array<std::pair<std::string_view, std::uint32_t>, 9> MSN_PAGE_BUT
 
 }  // namespace
 
+bool claim_message_box(DfmDialogState& state, std::string_view owner) {
+    if (state.message_box_owner && *state.message_box_owner != owner) return false;
+    state.message_box_owner = std::string(owner);
+    state.confirm_answer.reset();
+    return true;
+}
+
+bool holds_message_box(const DfmDialogState& state, std::string_view owner) {
+    return state.message_box_owner && *state.message_box_owner == owner;
+}
+
+void release_message_box(DfmDialogState& state, std::string_view owner) {
+    if (!holds_message_box(state, owner)) return;
+    state.message_box_owner.reset();
+    state.confirm_answer.reset();
+}
+
 void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                            engine::MessageReader<form::lifecycle::DfmFormClosed> closed,
                             engine::ResMut<DfmDialogState> dialog) {
     for (const auto& a : activations.read()) {
         const std::string form = engine::text::ascii_upper(a.form_name);
@@ -32,6 +50,13 @@ void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlAct
         else if (form == "FORMMESSAGEBOX" && control == "BUTTON1") next.confirm_answer = true;
         else if (form == "FORMMESSAGEBOX" && control == "BUTTON2") next.confirm_answer = false;
         else continue;
+        dialog.set_if_neq(std::move(next));
+    }
+    for (const auto& c : closed.read()) {
+        if (!engine::text::ascii_iequals(c.form_name, "FORMMESSAGEBOX.DFM")) continue;
+        if (!dialog->message_box_owner || dialog->confirm_answer) continue;
+        DfmDialogState next = *dialog;
+        next.confirm_answer = false;
         dialog.set_if_neq(std::move(next));
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -16,8 +17,18 @@ namespace yeln_dfm_client::controller::dialog {
 struct DfmDialogState {
     std::optional<std::string> input_answer;  // "" after OK, none after Cancel
     std::optional<bool> confirm_answer;       // readers take it and put none back
+    // The screen that holds the shared message box; none: free.
+    std::optional<std::string> message_box_owner;
     bool operator==(const DfmDialogState&) const = default;
 };
+
+// The message box serves one screen at a time. A claim succeeds when the box
+// is free or already the caller's, and clears an answer left over from an
+// earlier use, so the new owner never reads someone else's "yes".
+bool claim_message_box(DfmDialogState& state, std::string_view owner);
+bool holds_message_box(const DfmDialogState& state, std::string_view owner);
+// Frees the box if `owner` holds it; its unread answer goes with it.
+void release_message_box(DfmDialogState& state, std::string_view owner);
 
 // The inventory itself joins this with the inventory snapshot.
 struct DfmBackpackState {
@@ -33,7 +44,10 @@ struct DfmMsnState {
     bool operator==(const DfmMsnState&) const = default;
 };
 
+// Records the boxes' answers; a message box that closes while held and
+// unanswered answers "no".
 void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                            engine::MessageReader<form::lifecycle::DfmFormClosed> closed,
                             engine::ResMut<DfmDialogState> dialog);
 void tick_backpack_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
                               engine::ResMut<DfmBackpackState> backpack,
