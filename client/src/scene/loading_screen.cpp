@@ -11,7 +11,7 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
-#include "social/dfm_system_message_ui.hpp"
+#include "hud/dfm_system_message.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 
 namespace yeln_client::loading_screen {
@@ -151,9 +151,8 @@ bool GameplayEntryLoading::targets_scene(std::string_view path) const {
 std::string_view to_string(LoadingKind kind) { return kind == LoadingKind::Portal ? "Portal" : "GameplayEntry"; }
 
 std::optional<std::uint32_t> scene_number_from_path(std::string_view path) {
-    std::string_view digits = scene_state::scene_id_from_path(path);
-    std::string stem(digits);
-    digits = stem;
+    const std::string stem = scene_state::scene_id_from_path(path);
+    std::string_view digits = stem;
     if (digits.starts_with('+')) digits.remove_prefix(1);
     if (digits.empty()) return std::nullopt;
     std::uint32_t value = 0;

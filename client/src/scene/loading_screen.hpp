@@ -25,7 +25,7 @@
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
-#include "social/dfm_system_message_ui.hpp"
+#include "hud/dfm_system_message.hpp"
 #include "world_objects/runtime_thing_asset.hpp"
 #include "yeln_dfm_client/controller/loading.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"

@@ -63,6 +63,13 @@ engine::Transform follow_camera_transform(glm::vec3 position, float yaw, float p
     return camera.looking_at(focus, {0.0f, 1.0f, 0.0f});
 }
 
+void begin_entry_loading_on_play(engine::MessageReader<net::character_flow::CharacterPlayRequested> plays,
+                                 engine::ResMut<loading_screen::GameplayEntryLoading> entry) {
+    for (const auto& play : plays.read()) {
+        if (play.returning_player) entry.write().begin(play.scene_path, play.elapsed_secs);
+    }
+}
+
 void on_enter_gameplay(engine::ResMut<GameplaySessionState> session) {
     session.set_if_neq(GameplaySessionState{false});
     engine::log::info(LOG_TARGET, "ClientState -> InGame");
@@ -73,8 +80,11 @@ void sync_gameplay_session(engine::ResMut<GameplaySessionState> session, engine:
                            engine::ResOpt<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
                            engine::Query<engine::Mut<engine::Node>> nodes,
                            engine::Res<gameplay_leave::GameplayLeaveRequested> leave_requested) {
-    if (!leave_requested->value) screen.set_if_neq(DfmCurrentScreen{DfmScreenState::Gameplay});
-    camera_mode.set_if_neq(CameraMode{1});
+    // A leave hands the screen and the camera to the login scene: neither is forced back.
+    if (!leave_requested->value) {
+        screen.set_if_neq(DfmCurrentScreen{DfmScreenState::Gameplay});
+        camera_mode.set_if_neq(CameraMode{1});
+    }
     if (registry && !registry->instances.empty()) {
         for (std::string_view form : AUTH_FORMS) {
             const auto instance = registry->get_instance(form);
@@ -212,6 +222,8 @@ void plugin(engine::App& app) {
     app.insert_resource_if_absent(GameplaySessionState{});
     app.insert_resource_if_absent(gameplay_leave::GameplayLeaveRequested{});
     app.insert_resource_if_absent(third_person_camera::ThirdPersonCameraState{});
+    app.insert_resource_if_absent(loading_screen::GameplayEntryLoading{});
+    app.add_systems(engine::Update, begin_entry_loading_on_play);
     app.add_systems(engine::OnEnter{ClientState::InGame}, on_enter_gameplay);
     app.add_systems(engine::OnExit{ClientState::InGame}, on_exit_gameplay);
     app.add_systems(engine::PostUpdate,

@@ -30,7 +30,7 @@
 #include "scene/scene_markers.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "scene/scene_state.hpp"
-#include "session/character_flow.hpp"
+#include "net/character_flow.hpp"
 #include "session/gameplay_leave.hpp"
 #include "shell/client_state.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
@@ -81,6 +81,11 @@ struct LocalPlayerSpawnSeam {
                                                 const character_preview::PreviewPlacement&)>
         spawn;
 };
+
+// A returning character's Play starts the entry loading screen on its scene
+// (a new character's entry starts when the prologue ends).
+void begin_entry_loading_on_play(engine::MessageReader<net::character_flow::CharacterPlayRequested> plays,
+                                 engine::ResMut<loading_screen::GameplayEntryLoading> entry);
 
 void on_enter_gameplay(engine::ResMut<GameplaySessionState> session);
 

@@ -26,7 +26,7 @@
 #include "scene/loading_screen.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"
-#include "session/character_flow.hpp"
+#include "net/character_flow.hpp"
 #include "shell/client_state.hpp"
 #include "world_objects/runtime_thing_asset.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"

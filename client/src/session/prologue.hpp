@@ -22,7 +22,7 @@
 #include "engine/ui/node.hpp"
 #include "scene/loading_screen.hpp"
 #include "scene/scene_state.hpp"
-#include "session/character_flow.hpp"
+#include "net/character_flow.hpp"
 #include "shell/client_state.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/skin/atlas_cache.hpp"

@@ -56,7 +56,7 @@
 #include "session/prologue.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
-#include "social/dfm_system_message_ui.hpp"
+#include "hud/dfm_system_message.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
@@ -259,7 +259,6 @@ void assemble(engine::App& app, Assembly assembly) {
     // Escape closes the top window or asks for the menu, never both; the
     // button tooltips.
     app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
-    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Update,
                     engine::system(yeln_dfm_client::widget::interaction::sync_gray_when_up_caption_colors)
                         .before(dfm_caption_render::tick_caption_render));

@@ -89,6 +89,7 @@ struct FlowApp {
         app.add_systems(engine::Last, test_support::record<yeln_net_client::SendWorldMessage>);
         app.init_state<ClientState>();
         app.add_plugins(plugin);
+        frame();  // the first frame enters the start state; requests count from the next
     }
     engine::World& world() { return app.world(); }
     void frame() { ASSERT_TRUE(app.update()); }

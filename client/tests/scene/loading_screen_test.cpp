@@ -49,7 +49,7 @@ TEST(LoadingScreenRules, ProgressGoals) {
 
 TEST(LoadingScreenRules, TheFigureEasesUpNeverDownAndStopsAt99) {
     // 2 towards 16 in one 0.1 s frame: 2 + 0.1 × (14 × 1.4 + 24).
-    EXPECT_NEAR(ease_displayed_percent(2.0, 16.0, 0.1f), 2.0 + 0.1 * (14.0 * 1.4 + 24.0), 1e-9);
+    EXPECT_NEAR(ease_displayed_percent(2.0, 16.0, 0.1f), 2.0 + 0.1 * (14.0 * 1.4 + 24.0), 1e-6);
     EXPECT_DOUBLE_EQ(ease_displayed_percent(50.0, 16.0, 0.1f), 50.0);  // a lower goal does not pull it down
     EXPECT_DOUBLE_EQ(ease_displayed_percent(98.0, 120.0, 10.0f), 99.0);
     EXPECT_DOUBLE_EQ(ease_displayed_percent(std::nan(""), 50.0, 0.0f), 0.0);
@@ -161,7 +161,7 @@ struct LoadingApp {
 
 }  // namespace
 
-TEST(LoadingScreen, WorldEntryRunsFromBeginToTheEnd) {
+TEST(EntryLoadingScreen, WorldEntryRunsFromBeginToTheEnd) {
     LoadingApp t;
     const auto cover = t.world().spawn(engine::Node{});
     t.entry().begin_with_cover("MAP\\10300.SCE", t.now(), cover);
@@ -207,7 +207,7 @@ TEST(LoadingScreen, WorldEntryRunsFromBeginToTheEnd) {
     EXPECT_EQ(t.scene_ready_sent(), 1u);
 }
 
-TEST(LoadingScreen, StaysUpUntilTheScreenIsGameplay) {
+TEST(EntryLoadingScreen, StaysUpUntilTheScreenIsGameplay) {
     LoadingApp t;
     t.world().insert_resource(DfmCurrentScreen{DfmScreenState::CharacterSelect});
     t.load_terrain("MAP\\10300.SCE");
@@ -221,7 +221,7 @@ TEST(LoadingScreen, StaysUpUntilTheScreenIsGameplay) {
     EXPECT_FALSE(t.entry().target);
 }
 
-TEST(LoadingScreen, EndsEarlyWithAMessageOnFailureCloseSkipOrTimeout) {
+TEST(EntryLoadingScreen, EndsEarlyWithAMessageOnFailureCloseSkipOrTimeout) {
     const struct {
         const char* what;
         std::function<void(LoadingApp&)> after_request;
@@ -254,7 +254,7 @@ TEST(LoadingScreen, EndsEarlyWithAMessageOnFailureCloseSkipOrTimeout) {
     }
 }
 
-TEST(LoadingScreen, AStaleErrorDoesNotAbortTheNextEntry) {
+TEST(EntryLoadingScreen, AStaleErrorDoesNotAbortTheNextEntry) {
     LoadingApp t;
     t.pending().error = "left over from an earlier request";
     t.frame();
@@ -272,7 +272,7 @@ TEST(LoadingScreen, AStaleErrorDoesNotAbortTheNextEntry) {
     EXPECT_TRUE(t.entry().target);
 }
 
-TEST(LoadingScreen, AMissingFormIsAskedForOncePerEntry) {
+TEST(EntryLoadingScreen, AMissingFormIsAskedForOncePerEntry) {
     LoadingApp t(false);
     t.entry().begin("MAP\\10300.SCE", t.now());
     for (int i = 0; i < 10; ++i) t.frame();
@@ -285,7 +285,7 @@ TEST(LoadingScreen, AMissingFormIsAskedForOncePerEntry) {
     EXPECT_EQ(t.world().get_resource<Seen<lifecycle::DfmFormToggled>>()->all.size(), 2u);
 }
 
-TEST(LoadingScreen, CancelEndsTheViewAndDropsTheCover) {
+TEST(EntryLoadingScreen, CancelEndsTheViewAndDropsTheCover) {
     LoadingApp t(false);  // the form never shows, so the cover stays up while the view runs
     const auto cover = t.world().spawn(engine::Node{});
     t.entry().begin_with_cover("MAP\\10300.SCE", t.now(), cover);

@@ -96,6 +96,7 @@ struct EnterApp {
         app.init_state<ClientState>();
         app.add_plugins(plugin);
         camera = app.world().spawn(engine::Transform{}, MainCamera{});
+        frame();  // the first frame enters the start state; requests count from the next
     }
     engine::World& world() { return app.world(); }
     void frame() { ASSERT_TRUE(app.update()); }
@@ -190,6 +191,12 @@ TEST(GameplayEnter, NoSpawnDuringALeaveAndATidyExit) {
     t.world().get_resource_mut<dfm_buff_status_ui::DfmBuffStatusState>()->own_buffs.push_back({7, true, 0.0});
     t.world().get_resource_mut<loading_screen::GameplayEntryLoading>()->begin("MAP\\10301.SCE", 0.0f);
     t.world().get_resource_mut<gameplay_leave::GameplayLeaveRequested>()->value = true;
+    // While leaving, the screen and camera the leave chose are not forced back.
+    t.world().get_resource_mut<CameraMode>()->value = 0;
+    t.world().get_resource_mut<DfmCurrentScreen>()->screen = DfmScreenState::Login;
+    t.frame();
+    EXPECT_EQ(t.world().get_resource<CameraMode>()->value, 0);
+    EXPECT_EQ(t.world().get_resource<DfmCurrentScreen>()->screen, DfmScreenState::Login);
     t.go(ClientState::LoginScreen);
     EXPECT_EQ(t.players(), 0u);
     EXPECT_EQ(t.world().get_resource<scene_state::PendingSceneLoad>()->path, "MAP\\100.SCE");

@@ -103,9 +103,13 @@ struct LeaveApp {
         app.init_state<ClientState>();
         app.add_plugins(plugin);
         app.add_systems(engine::Update, scene_loader::load_scene, character_preview::tick_character_preview);
-        world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::InGame);
     }
     engine::World& world() { return app.world(); }
+    void enter_game() {
+        frame();  // the first frame enters the start state; requests count from the next
+        world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::InGame);
+        frame();
+    }
     void frame(float real_dt = 0.1f) {
         world().get_resource_mut<engine::Time<engine::Real>>()->update_with_duration(
             std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(real_dt)));
@@ -139,7 +143,7 @@ TEST(GameplayLeave, HeadlessLeaveToLoginWithoutAScreenshot) {
         LeaveApp t;
         t.app.init_resource<StartRequest>();
         t.app.add_systems(engine::Update, start_from_menu);
-        t.frame();
+        t.enter_game();
         if (paused_before) t.game_clock().pause();
         t.world().get_resource_mut<StartRequest>()->destination = GameplayLeaveDestination::Login;
         t.frame();
@@ -179,7 +183,7 @@ TEST(GameplayLeave, HeadlessLeaveToLoginWithoutAScreenshot) {
 
 TEST(GameplayLeave, TheShotBecomesTheCoverOnlyWhileCapturing) {
     LeaveApp t;
-    t.frame();
+    t.enter_game();
     t.leave() = started(GameplayLeaveDestination::CharacterSelect, 0.0f);
     const auto shot = t.world().spawn(engine::Node{});
     engine::observe(t.world(), shot, capture_gameplay_leave_cover);

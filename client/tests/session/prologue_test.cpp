@@ -107,6 +107,7 @@ struct PrologueApp {
         app.add_systems(engine::Last, test_support::record<yeln_net_client::WorldConnectRequested>);
         app.init_state<ClientState>();
         app.add_plugins(plugin);
+        frame();  // the first frame enters the start state; requests count from the next
         go(ClientState::Intro);
     }
     engine::World& world() { return app.world(); }
@@ -154,9 +155,9 @@ TEST(Prologue, FinishNeedsACharacterAndItsId) {
         t.characters(c.list, c.selected, c.session);
         ASSERT_EQ(t.prologue().page, 1u) << c.what;
         t.press(engine::KeyCode::Escape);
-        t.frame();
-        EXPECT_EQ(t.connects().size(), c.connects ? 1u : 0u) << c.what;
         EXPECT_EQ(t.prologue().awaiting_connection, c.connects) << c.what;
+        t.frame();  // the requested state takes effect; leaving the story clears the wait
+        EXPECT_EQ(t.connects().size(), c.connects ? 1u : 0u) << c.what;
         if (c.connects) {
             EXPECT_EQ(t.connects()[0].character_id.to_string(), ID_A) << c.what;
             EXPECT_EQ(t.world().get_resource<loading_screen::GameplayEntryLoading>()->target, "MAP\\10300.SCE");

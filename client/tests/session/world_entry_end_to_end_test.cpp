@@ -39,12 +39,6 @@ void instant_scene_loader(engine::Commands commands, engine::ResMut<scene_state:
     commands.insert_resource(std::move(terrain));
 }
 
-// The character screens' part: the list as it arrives.
-void keep_character_list(engine::MessageReader<yeln_net_client::CharacterListLoaded> lists,
-                         engine::ResMut<net::character_flow::CharacterSelectUiState> select) {
-    for (const auto& list : lists.read()) select.write().characters = list.characters;
-}
-
 struct Snapshots {
     int count = 0;
 };
@@ -54,7 +48,8 @@ void count_snapshots(engine::MessageReader<yeln_net_client::ServerWorldEvent> ev
     }
 }
 
-// What the Play button and the in-game menu do, asked for by the test.
+// What the Play button (for a character that has seen the prologue) and the
+// in-game menu's leave do, asked for by the test.
 struct Requests {
     bool play = false;
     bool leave = false;
@@ -64,6 +59,7 @@ void play_and_leave(engine::Commands commands, engine::ResMut<Requests> requests
                     engine::ResMut<yeln_net_client::SelectedCharacterSession> session,
                     engine::ResMut<engine::NextState<ClientState>> next_state, engine::Res<engine::Time<>> time,
                     engine::MessageWriter<yeln_net_client::WorldConnectRequested> connect,
+                    engine::MessageWriter<net::character_flow::CharacterPlayRequested> played,
                     gameplay_leave::GameplayLeaveStart leave) {
     if (requests->play && !select->characters.empty()) {
         requests.write().play = false;
@@ -71,7 +67,7 @@ void play_and_leave(engine::Commands commands, engine::ResMut<Requests> requests
         const auto id = yeln_types::CharacterId::parse(character.id);
         session.set_if_neq(yeln_net_client::SelectedCharacterSession{id});
         next_state.write().set(ClientState::InGame);
-        leave.entry.write().begin(character.scene_path, time->elapsed_secs());
+        played.write({*id, character.scene_path, time->elapsed_secs(), true});
         connect.write(yeln_net_client::WorldConnectRequested{*id});
     }
     if (requests->leave) {
@@ -100,7 +96,6 @@ struct Client {
         app.init_resource<scene_state::PendingSceneLoad>();
         app.init_resource<scene_state::PendingGameplaySpawnOverride>();
         app.init_resource<scene_loader::SceneLoadProgress>();
-        app.init_resource<net::character_flow::CharacterSelectUiState>();
         app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
         app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
         app.init_resource<auth_scene::AuthCameraPlayback>();
@@ -124,7 +119,9 @@ struct Client {
             }});
         app.init_resource<Snapshots>();
         app.init_resource<Requests>();
-        app.add_systems(engine::Update, instant_scene_loader, keep_character_list, play_and_leave);
+        // The real loader and preview stay idle without game data; the leave is ordered after them.
+        app.add_systems(engine::Update, instant_scene_loader, play_and_leave, scene_loader::load_scene,
+                        character_preview::tick_character_preview);
         app.add_systems(engine::Last, count_snapshots);
         forms.start();
         forms.toggle("FORMLOGIN.DFM");
