@@ -103,7 +103,8 @@ void ensure_local_player_spawned(
     engine::Query<engine::Entity, engine::With<PlayerCharacter>> players,
     engine::Query<engine::Entity, engine::With<character_preview::PreGameCharacterPreview>> previews,
     engine::ResMutOpt<third_person_camera::ThirdPersonCameraState> camera_state,
-    engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs) {
+    engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs,
+    engine::Local<bool> warned_failure) {
     if (sources.leave && sources.leave->phase != gameplay_leave::LeavePhase::Idle) return;
     if (!players.is_empty()) return;
     *runs += 1;  // unsigned: wraps
@@ -174,10 +175,15 @@ void ensure_local_player_spawned(
             assets.scene_materials ? &assets.scene_materials.write() : nullptr);
     }
     if (!player) {
-        engine::log::warn(LOG_TARGET, "Failed to spawn local player '{}' on {} \u2014 recipe mesh load failed.",
-                          character->name, terrain.scene_path);
+        // Retried every frame; said on the first failure and then with the thinned lines.
+        if (!*warned_failure || say) {
+            engine::log::warn(LOG_TARGET, "Failed to spawn local player '{}' on {} \u2014 recipe mesh load failed.",
+                              character->name, terrain.scene_path);
+        }
+        *warned_failure = true;
         return;
     }
+    *warned_failure = false;
     commands.entity(*player).insert(PlayerCharacter{}, engine::Name{"LocalPlayer_" + character->name},
                                     character_appearance::PlayerAppearanceRecipe{recipe}, NeedsEquipmentAppearanceSync{});
     commands.entity(*player).remove<character_preview::CharacterPreview>();
