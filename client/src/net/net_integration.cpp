@@ -4,15 +4,17 @@
 #include "net/chat_sync.hpp"
 #include "net/login_flow.hpp"
 #include "net/server_event_apply/plugin.hpp"
+#include "net/world_flow.hpp"
 
 namespace yeln_client::net {
 
 void YelnClientNetIntegrationPlugin::build(engine::App& app) {
     // In this order: login flow, character flow, world flow, server event
-    // apply, movement sync, chat sync, combat sync. The world flow and the
-    // two synchronisations join here as they land.
+    // apply, movement sync, chat sync, combat sync. The two synchronisations
+    // join here as they land.
     app.add_plugins(login_flow::plugin);
     app.add_plugins(character_flow::plugin);
+    app.add_plugins(world_flow::plugin);
     app.add_plugins(server_event_apply::plugin);
     app.add_plugins(chat_sync::plugin);
 }

@@ -39,6 +39,7 @@
 #include "inventory/equipped_items.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
+#include "scene/loading_screen.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_environment.hpp"
@@ -51,8 +52,12 @@
 #include "scene/vegetation.hpp"
 #include "net/character_flow.hpp"
 #include "session/engine_splash.hpp"
+#include "session/gameplay_enter.hpp"
+#include "session/gameplay_leave.hpp"
+#include "session/prologue.hpp"
 #include "shell/client_state.hpp"
 #include "shell/startup_systems.hpp"
+#include "hud/dfm_system_message.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
@@ -154,7 +159,9 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_state<client_state::ClientState>();
     // The boot splash shows the hidden window and hides the login scene while it is built.
     app.add_plugins(engine_splash::plugin);
-    // Plugins from the prologue to the scene portals go here.
+    // The prologue, entering and leaving the world.
+    app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
+    // Plugins from the prologue's neighbours to the scene portals go here.
 
     app.init_resource<CameraMode>();
     app.init_resource<scene_audio::AudioSettings>();
@@ -198,6 +205,8 @@ void assemble(engine::App& app, Assembly assembly) {
                                         .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
     app.add_plugins(mount_effects::plugin);
     app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
+    // The world entry's loading screen (the scene portals join it here).
+    app.add_plugins(loading_screen::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
 
     // Until the equipment screens land, their state starts empty here.

@@ -117,6 +117,78 @@ constexpr std::string_view LOGIN_FORM = R"(object FormLogin: TFORM
 end
 )";
 
+// The loading form: the progress bar, the title lines and the three tips.
+constexpr std::string_view LOADING_FORM = R"(object FormLoading: TFORM
+  Width = 800
+  Height = 600
+  object LabelLoading: GUILABEL
+    Left = 250
+    Top = 520
+    Width = 300
+    Height = 16
+  end
+  object LabelLoading2: GUILABEL
+    Left = 250
+    Top = 540
+    Width = 300
+    Height = 16
+  end
+  object LabelLoadingArea: GUILABEL
+    Left = 250
+    Top = 40
+    Width = 300
+    Height = 16
+  end
+  object LabelLoadingTip1: GUILABEL
+    Left = 40
+    Top = 440
+    Width = 720
+    Height = 16
+  end
+  object LabelLoadingTip2: GUILABEL
+    Left = 40
+    Top = 460
+    Width = 720
+    Height = 16
+  end
+  object LabelLoadingTip3: GUILABEL
+    Left = 40
+    Top = 480
+    Width = 720
+    Height = 16
+  end
+  object LoadProgress: GUIPROGRESSBAR
+    Left = 250
+    Top = 560
+    Width = 300
+    Height = 10
+  end
+end
+)";
+
+// What entering the world shows: the loading form, the spinning emblem (four
+// quarters), the two halves of each sample scene's loading picture, and the
+// prologue's five pages with their story lines.
+void add_world_entry(std::map<std::string, yeln_fixture::ArchiveBuilder>& archives) {
+    auto& ui = archives["interface.bhl"];
+    ui.add_file("INTERFACE\\FORMLOADING.DFM", std::vector<std::uint8_t>(LOADING_FORM.begin(), LOADING_FORM.end()));
+    ui.add_file("INTERFACE\\GCGENERAL\\gcLoadingCircle.dds", yeln_fixture::solid_rgba_dds(64, 64, {230, 200, 90, 255}));
+    // 10100 and 10300 take pictures 6 and 5, the login scene's 31.
+    for (const char* number : {"005", "006", "031"}) {
+        ui.add_file(std::string("INTERFACE\\GCGENERAL\\LoadingL") + number + ".dds",
+                    yeln_fixture::solid_rgba_dds(256, 256, {40, 60, 90, 255}));
+        ui.add_file(std::string("INTERFACE\\GCGENERAL\\LoadingR") + number + ".dds",
+                    yeln_fixture::solid_rgba_dds(256, 256, {60, 40, 90, 255}));
+    }
+    for (int page = 1; page <= 5; ++page) {
+        char name[64];
+        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTRO%04d.DDS", page);
+        ui.add_file(name, yeln_fixture::solid_rgba_dds(256, 128, {static_cast<std::uint8_t>(30 * page), 20, 40, 255}));
+        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTROWORD%04d.DDS", page);
+        ui.add_file(name, yeln_fixture::solid_rgba_dds(128, 32, {240, 240, 240, 255}));
+    }
+}
+
 // One control of a form, in form text.
 void form_control(std::string& out, std::string_view name, std::string_view klass, int left, int top, int width,
                   int height, std::optional<int> component_id = std::nullopt, std::optional<int> tag = std::nullopt,
@@ -251,6 +323,7 @@ int main(int argc, char** argv) {
     add_login_settings(archives["config.bhl"]);
     archives["interface.bhl"].add_file("INTERFACE\\FORMLOGIN.DFM",
                                        std::vector<std::uint8_t>(LOGIN_FORM.begin(), LOGIN_FORM.end()));
+    add_world_entry(archives);
     add_character_screens(archives["interface.bhl"]);
 
     for (const auto& [name, builder] : archives) {

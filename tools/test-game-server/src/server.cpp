@@ -22,6 +22,8 @@
 #include "engine/json/document.hpp"
 #include "engine/json/record.hpp"
 #include "engine/json/writer.hpp"
+#include "yeln_protocol/session.hpp"
+#include "yeln_protocol/snapshot.hpp"
 
 namespace yeln_test_game {
 
@@ -168,7 +170,30 @@ struct WorldSession {
     ws::stream<tcp::socket> stream;
     std::deque<std::string> outgoing;
     bool writing = false;
+    std::string character_id;  // from the upgrade's query
+    // Sent last: the session closes once the queue is written.
+    std::optional<ws::close_reason> closing;
 };
+
+// The frame's "type" member, when the frame is a JSON object that has one.
+std::optional<std::string> frame_type(const std::string& frame) {
+    auto doc = engine::json::Document::parse(frame);
+    if (!doc) return std::nullopt;
+    return string_member(*doc, "type");
+}
+
+// A record as a world message: its members after the kind's tag.
+template <class T>
+std::string world_message(std::string_view type, const T& record) {
+    const std::string body = engine::json::to_text(record);
+    std::string out = "{";
+    engine::json::append_string(out, "type");
+    out += ':';
+    engine::json::append_string(out, type);
+    if (body.size() > 2) out += "," + body.substr(1);
+    else out += "}";
+    return out;
+}
 
 struct GameServer::Impl {
     ServerOptions options;
@@ -336,7 +361,36 @@ struct GameServer::Impl {
         return std::any_of(characters.begin(), characters.end(), [&](const CharacterDto& c) { return iequals(c.id, *id); });
     }
 
+    // The world as one character sees it on arrival: itself at its spawn, nobody else.
+    std::string snapshot_for(const std::string& character_id) const {
+        std::lock_guard lock(mutex);
+        yeln_protocol::snapshot::SnapshotEvent snapshot;
+        for (const auto& account : accounts) {
+            for (const auto& c : account.characters) {
+                if (!iequals(c.id, character_id)) continue;
+                snapshot.self_player.character = c;
+                snapshot.self_player.position = {c.spawn.x, c.spawn.y, c.spawn.z};
+                snapshot.self_player.scene_id = c.scene_id;
+                snapshot.self_player.scene_path = c.scene_path;
+                snapshot.self_player.yaw_degrees = c.spawn.yaw_degrees;
+            }
+        }
+        snapshot.mobs.emplace();
+        snapshot.npcs.emplace();
+        return world_message("snapshot", snapshot);
+    }
+
+    void send_world(const std::shared_ptr<WorldSession>& s, std::string frame) {
+        s->outgoing.push_back(std::move(frame));
+        write_next(s);
+    }
+
     void write_next(const std::shared_ptr<WorldSession>& s) {
+        if (!s->writing && s->outgoing.empty() && s->closing) {
+            s->writing = true;
+            s->stream.async_close(*s->closing, [s](beast::error_code) {});
+            return;
+        }
         if (s->writing || s->outgoing.empty()) return;
         s->writing = true;
         s->stream.text(true);
@@ -359,8 +413,14 @@ struct GameServer::Impl {
             (void)n;
             if (ec) break;
             if (!session->stream.got_text()) continue;
-            std::lock_guard lock(mutex);
-            frames.push_back(beast::buffers_to_string(buffer.data()));
+            std::string frame = beast::buffers_to_string(buffer.data());
+            const auto type = frame_type(frame);
+            {
+                std::lock_guard lock(mutex);
+                frames.push_back(std::move(frame));
+            }
+            // A client that shows its scene gets the world it arrives in.
+            if (type == "sceneReady") send_world(session, snapshot_for(session->character_id));
         }
         world.erase(session);
         --world_count;
@@ -393,6 +453,7 @@ struct GameServer::Impl {
                     co_return;
                 }
                 auto session = std::make_shared<WorldSession>(std::move(socket));
+                session->character_id = query_value(target, "characterId").value_or("");
                 auto [aec] = co_await session->stream.async_accept(req, tuple_awaitable);
                 if (aec) co_return;
                 co_await run_world(session);
@@ -468,6 +529,17 @@ std::vector<std::string> GameServer::world_frames() const {
 
 int GameServer::world_pings() const { return impl_->pings.load(); }
 int GameServer::open_world_sessions() const { return impl_->world_count.load(); }
+
+void GameServer::close_world(std::uint16_t code, const std::string& reason) {
+    yeln_protocol::session::WorldClosedEvent closed{code, reason};
+    const std::string frame = world_message("worldClosed", closed);
+    asio::post(impl_->io, [this, frame] {
+        for (const auto& s : impl_->world) {
+            s->closing = ws::close_reason(ws::close_code::normal);
+            impl_->send_world(s, frame);
+        }
+    });
+}
 
 void GameServer::broadcast_world(const std::string& frame) {
     asio::post(impl_->io, [this, frame] {

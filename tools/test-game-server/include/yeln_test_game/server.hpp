@@ -71,6 +71,10 @@ public:
     int open_world_sessions() const;
     // Sends a text frame to every open world session.
     void broadcast_world(const std::string& frame);
+    // Ends every open world session from the server's side: a "worldClosed"
+    // message with the code and reason, then the websocket close. (A session
+    // answers each "sceneReady" with a "snapshot" of its character alone.)
+    void close_world(std::uint16_t code, const std::string& reason);
 
 private:
     struct Impl;

@@ -1,0 +1,136 @@
+#pragma once
+// Setting the game up on entering the world and tearing it down on leaving:
+// the gameplay screen and follow camera, the pre-game forms hidden, the
+// local player spawned on the character's scene at the right height, and on
+// leaving the player despawned, the login scene queued and the in-game forms
+// hidden.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "characters/character_appearance.hpp"
+#include "characters/character_preview.hpp"
+#include "control/third_person_camera.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/node.hpp"
+#include "hud/dfm_buff_status_ui.hpp"
+#include "scene/loading_screen.hpp"
+#include "scene/scene_loader.hpp"
+#include "scene/scene_markers.hpp"
+#include "scene/scene_mesh_material.hpp"
+#include "scene/scene_state.hpp"
+#include "net/character_flow.hpp"
+#include "session/gameplay_leave.hpp"
+#include "shell/client_state.hpp"
+#include "yeln_dfm_client/controller/screen_state.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_net_client/plugin.hpp"
+
+namespace yeln_client::gameplay_enter {
+
+inline constexpr std::string_view LOG_TARGET = "yeln_client::gameplay_enter";
+inline constexpr std::uint32_t HOME_SCENE_ID = 10300;
+inline constexpr float SPAWN_SCALE = 0.23f;
+inline constexpr float CAMERA_FOCUS_HEIGHT = 1.5f;
+
+struct GameplaySessionState {
+    bool active = false;
+    bool operator==(const GameplaySessionState&) const = default;
+};
+
+// On a new local player until its equipment visuals are fitted.
+struct NeedsEquipmentAppearanceSync {};
+
+// Backslashes to slashes, ASCII letters upper-cased; nothing else changes.
+std::string normalize_scene_path(std::string_view path);
+bool scene_paths_match(std::string_view a, std::string_view b);
+
+struct SpawnPlace {
+    std::uint32_t scene_id = 0;
+    glm::vec3 position{0.0f};
+    float yaw_degrees = 0.0f;
+    bool operator==(const SpawnPlace&) const = default;
+};
+
+// The override's place when given, else the record's; the home scene's old
+// default spawn is moved to where the home scene's players stand.
+SpawnPlace spawn_place(const yeln_protocol::character::CharacterDto& character,
+                       const std::optional<scene_state::GameplaySpawnOverride>& matching_override);
+
+// The higher of the two; the ground when the spawn height is no number.
+float raise_to_ground(float y, float ground);
+
+// The follow camera over a player standing at `position`.
+engine::Transform follow_camera_transform(glm::vec3 position, float yaw, float pitch, float distance);
+
+// Builds the local player's body. The shell leaves it empty and the body
+// builder of the character screens is used; tests put their own here.
+struct LocalPlayerSpawnSeam {
+    std::function<std::optional<engine::Entity>(engine::Commands&, const character_appearance::CharacterAppearanceRecipe&,
+                                                const character_preview::PreviewPlacement&)>
+        spawn;
+};
+
+// A returning character's Play starts the entry loading screen on its scene
+// (a new character's entry starts when the prologue ends).
+void begin_entry_loading_on_play(engine::MessageReader<net::character_flow::CharacterPlayRequested> plays,
+                                 engine::ResMut<loading_screen::GameplayEntryLoading> entry);
+
+void on_enter_gameplay(engine::ResMut<GameplaySessionState> session);
+
+void sync_gameplay_session(engine::ResMut<GameplaySessionState> session, engine::ResMut<CameraMode> camera_mode,
+                           engine::ResMut<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
+                           engine::ResOpt<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
+                           engine::Query<engine::Mut<engine::Node>> nodes,
+                           engine::Res<gameplay_leave::GameplayLeaveRequested> leave_requested);
+
+struct LocalPlayerSources {
+    engine::ResOpt<net::character_flow::CharacterSelectUiState> select;
+    engine::ResOpt<yeln_net_client::SelectedCharacterSession> session;
+    engine::ResOpt<gameplay_leave::GameplayLeaveTransition> leave;
+    engine::ResOpt<scene_loader::SceneTerrain> terrain;
+    engine::ResMutOpt<scene_state::PendingGameplaySpawnOverride> spawn_override;
+    engine::ResOpt<scene_state::DurizIrirCatalog> catalog;
+    engine::ResOpt<LocalPlayerSpawnSeam> seam;
+};
+
+struct LocalPlayerAssets {
+    engine::ResMutOpt<engine::Assets<engine::Mesh>> meshes;
+    engine::ResMutOpt<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>> materials;
+    engine::ResMutOpt<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>> clips;
+    engine::ResMutOpt<engine::Assets<engine::Image>> images;
+    engine::ResMutOpt<engine::Assets<scene_mesh_material::SceneMeshMaterial>> scene_materials;
+};
+
+void ensure_local_player_spawned(
+    engine::Commands commands, LocalPlayerSources sources, LocalPlayerAssets assets,
+    engine::Query<engine::Entity, engine::With<PlayerCharacter>> players,
+    engine::Query<engine::Entity, engine::With<character_preview::PreGameCharacterPreview>> previews,
+    engine::ResMutOpt<third_person_camera::ThirdPersonCameraState> camera_state,
+    engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs,
+    engine::Local<bool> warned_failure);
+
+void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionState> session,
+                      engine::ResMut<gameplay_leave::GameplayLeaveRequested> leave_requested,
+                      engine::Query<engine::Entity, engine::With<PlayerCharacter>> players,
+                      engine::ResMut<scene_state::PendingSceneLoad> pending,
+                      engine::ResMutOpt<dfm_buff_status_ui::DfmBuffStatusState> buffs,
+                      engine::ResOpt<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
+                      engine::ResMutOpt<loading_screen::GameplayEntryLoading> entry,
+                      engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&, engine::Mut<engine::Node>>
+                          forms);
+
+void plugin(engine::App& app);
+
+}  // namespace yeln_client::gameplay_enter
