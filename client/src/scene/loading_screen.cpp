@@ -12,6 +12,7 @@
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "hud/dfm_system_message.hpp"
+#include "net/server_event_apply/intake.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 
 namespace yeln_client::loading_screen {
@@ -516,9 +517,21 @@ void apply_gameplay_entry_scene_load(engine::Res<engine::Time<>> time, engine::R
     }
 }
 
+void mirror_entry_loading_into_transition(
+    engine::Res<GameplayEntryLoading> entry,
+    engine::ResMut<net::server_event_apply::SceneTransitionInProgress> transition) {
+    const bool up = entry->target.has_value();
+    if (transition->entry_loading == up) return;
+    transition.write().entry_loading = up;
+}
+
 void plugin(engine::App& app) {
     app.insert_resource_if_absent(GameplayEntryLoading{});
+    app.insert_resource_if_absent(net::server_event_apply::SceneTransitionInProgress{});
     app.add_systems(engine::Update, engine::chain(sync_scene_loading_screen, apply_gameplay_entry_scene_load));
+    app.add_systems(engine::Update,
+                    engine::system(mirror_entry_loading_into_transition)
+                        .before(engine::optional_target(net::server_event_apply::server_event_apply_system)));
 }
 
 }  // namespace yeln_client::loading_screen

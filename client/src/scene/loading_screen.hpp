@@ -22,10 +22,11 @@
 #include "engine/render/image.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
+#include "hud/dfm_system_message.hpp"
+#include "net/server_event_apply/resources.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
-#include "hud/dfm_system_message.hpp"
 #include "world_objects/runtime_thing_asset.hpp"
 #include "yeln_dfm_client/controller/loading.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
@@ -185,6 +186,11 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
                                engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormOpened> opened,
                                engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggled,
                                LoadingNet net, NodeQuery nodes, engine::Local<LoadingScreenMemory> memory);
+
+// World events that name a scene wait while the entry view is up.
+void mirror_entry_loading_into_transition(
+    engine::Res<GameplayEntryLoading> entry,
+    engine::ResMut<net::server_event_apply::SceneTransitionInProgress> transition);
 
 void apply_gameplay_entry_scene_load(engine::Res<engine::Time<>> time,
                                      engine::ResMut<GameplayEntryLoading> entry,

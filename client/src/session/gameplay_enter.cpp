@@ -8,6 +8,7 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "net/server_event_apply/equipment_visuals.hpp"
 #include "net/server_event_apply/intake.hpp"
 #include "session/played_character.hpp"
 #include "statics/static_thing_placement.hpp"
@@ -185,7 +186,8 @@ void ensure_local_player_spawned(
     }
     *warned_failure = false;
     commands.entity(*player).insert(PlayerCharacter{}, engine::Name{"LocalPlayer_" + character->name},
-                                    character_appearance::PlayerAppearanceRecipe{recipe}, NeedsEquipmentAppearanceSync{});
+                                    character_appearance::PlayerAppearanceRecipe{recipe},
+                                    net::server_event_apply::NeedsEquipmentAppearanceSync{});
     commands.entity(*player).remove<character_preview::CharacterPreview>();
 
     if (camera_state) {

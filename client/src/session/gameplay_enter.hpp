@@ -49,9 +49,6 @@ struct GameplaySessionState {
     bool operator==(const GameplaySessionState&) const = default;
 };
 
-// On a new local player until its equipment visuals are fitted.
-struct NeedsEquipmentAppearanceSync {};
-
 // Backslashes to slashes, ASCII letters upper-cased; nothing else changes.
 std::string normalize_scene_path(std::string_view path);
 bool scene_paths_match(std::string_view a, std::string_view b);

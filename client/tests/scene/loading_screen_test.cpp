@@ -129,6 +129,9 @@ struct LoadingApp {
         ASSERT_TRUE(app.update());
     }
     GameplayEntryLoading& entry() { return *world().get_resource_mut<GameplayEntryLoading>(); }
+    const net::server_event_apply::SceneTransitionInProgress& transition() {
+        return *world().get_resource<net::server_event_apply::SceneTransitionInProgress>();
+    }
     scene_state::PendingSceneLoad& pending() { return *world().get_resource_mut<scene_state::PendingSceneLoad>(); }
     const DfmLoadingState& state() { return *world().get_resource<DfmLoadingState>(); }
     bool shown() { return world().get<engine::Node>(form)->display != engine::Display::None; }
@@ -167,6 +170,7 @@ TEST(EntryLoadingScreen, WorldEntryRunsFromBeginToTheEnd) {
     t.entry().begin_with_cover("MAP\\10300.SCE", t.now(), cover);
     t.frame();
     EXPECT_TRUE(t.shown());
+    EXPECT_TRUE(t.transition().entry_loading) << "world events wait while the view is up";
     EXPECT_FALSE(t.world().is_alive(cover)) << "the cover goes once the form shows";
     EXPECT_TRUE(t.state().visible);
     EXPECT_EQ(t.state().destination_name, "Scene 10300");
@@ -201,6 +205,8 @@ TEST(EntryLoadingScreen, WorldEntryRunsFromBeginToTheEnd) {
         last = t.state().progress;
     }
     EXPECT_FALSE(t.entry().target) << "the view ends once the player is posed and settled";
+    t.frame();
+    EXPECT_FALSE(t.transition().entry_loading);
     EXPECT_FALSE(t.shown());
     EXPECT_FALSE(t.state().visible);
     EXPECT_DOUBLE_EQ(t.state().progress, 100.0);

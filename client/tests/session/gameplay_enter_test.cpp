@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
+#include "net/server_event_apply/equipment_visuals.hpp"
 #include "session/gameplay_enter.hpp"
 
 using namespace yeln_client;
@@ -148,7 +149,8 @@ TEST(GameplayEnter, TheLocalPlayerSpawnsOnlyOnItsScene) {
     EXPECT_FALSE(t.world().is_alive(old_preview));
     for (auto [e, name] : engine::query<engine::Entity, const engine::Name&, engine::With<PlayerCharacter>>(t.world())) {
         EXPECT_EQ(name.name, "LocalPlayer_Ann");
-        EXPECT_TRUE(t.world().get<NeedsEquipmentAppearanceSync>(e));
+        // The marker the equipment sync looks for, so the new body gets dressed.
+        EXPECT_TRUE(t.world().get<net::server_event_apply::NeedsEquipmentAppearanceSync>(e));
         EXPECT_FALSE(t.world().get<character_preview::CharacterPreview>(e));
     }
     const float yaw = t.world().get_resource<third_person_camera::ThirdPersonCameraState>()->yaw;
