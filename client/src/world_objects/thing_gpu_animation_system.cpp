@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 
 #include <fmt/format.h>
@@ -40,12 +39,6 @@ struct PhaseTimer {
         if (on) sum += elapsed_ns(start);
     }
 };
-
-glm::mat4 to_glm(const sampler::Mat4& m) {
-    glm::mat4 out;
-    std::memcpy(&out, m.data(), sizeof out);
-    return out;
-}
 
 // Columns: rotation × scale per axis, then the translation.
 glm::mat4 local_matrix(const sampler::Quat& q, const sampler::Vec3& t, const sampler::Vec3& s) {

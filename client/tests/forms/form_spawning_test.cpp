@@ -160,7 +160,9 @@ TEST(FormSpawning, ClassComponents) {
     const auto bar = s.named("Bar");
     ASSERT_NE(s.child_with<ProgressBarFill>(bar), nullptr);
     for (engine::Entity c : s.world.children(bar)) {
-        if (s.world.has<ProgressBarFill>(c)) EXPECT_EQ(s.node(c).width, engine::percent(50));
+        if (s.world.has<ProgressBarFill>(c)) {
+            EXPECT_EQ(s.node(c).width, engine::percent(50));
+        }
     }
 
     EXPECT_EQ(s.node(s.named("Hidden")).display, engine::Display::None);

@@ -7,6 +7,7 @@
 #include <engine/render/render.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "../support/image_render_fixture.hpp"
 #include "scene/terrain.hpp"
 #include "terrain_fixture.hpp"
 #include "scene/terrain_water.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using namespace yeln_client;
 using namespace terrain_fixture;
+using namespace image_render_fixture;
 constexpr std::uint32_t SIZE = 64;  // 8 pixels per cell
 
 glm::ivec3 expected_variant_color(std::uint32_t col, std::uint32_t row) {
@@ -23,9 +25,6 @@ glm::ivec3 expected_variant_color(std::uint32_t col, std::uint32_t row) {
     const auto v = terrain_material::VARIANT_TILES[(row * CELLS + col) % 18];
     return tile_color(slot * 8 + v[0], v[1]);
 }
-
-float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float to_srgb(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; }
 
 struct TerrainRender : ::testing::Test {
     engine::App app;
@@ -36,28 +35,17 @@ struct TerrainRender : ::testing::Test {
         app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{});
         app.add_plugins(terrain::plugin, terrain_water::plugin);
         target = images().add(engine::Image::new_target(SIZE, SIZE));
-        engine::Camera cam;
-        cam.target = engine::RenderTarget::to_image(target);
-        cam.clear_color = engine::ClearColorConfig::custom({0, 0, 0, 1});
         engine::OrthographicProjection ortho;
         ortho.fixed_height = static_cast<float>(CELLS);
         engine::Projection projection = engine::Projection::orthographic(ortho);
         // Looking straight down: screen right is +x, the top row is z = 0.
-        main_camera = w().spawn(cam, engine::Camera3d{}, projection, MainCamera{},
+        main_camera = w().spawn(image_camera(target), engine::Camera3d{}, projection, MainCamera{},
                                 engine::Transform::from_xyz(4, 10, 4).looking_at({4, 0, 4}, {0, 0, -1}),
                                 engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_SURFACE}));
     }
     engine::World& w() { return app.world(); }
     engine::Assets<engine::Image>& images() { return *w().get_resource_mut<engine::Assets<engine::Image>>(); }
-    std::vector<std::uint8_t> frame() {
-        std::vector<std::uint8_t> px;
-        for (int i = 0; i < 4 && px.empty(); ++i) {
-            app.update();
-            px = engine::read_back_image(w(), target.id());
-        }
-        app.update();
-        return engine::read_back_image(w(), target.id());
-    }
+    std::vector<std::uint8_t> frame() { return settled_frame(app, target); }
     static glm::ivec3 at(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y) {
         const auto* p = &px[(std::size_t{y} * SIZE + x) * 4];
         return {p[0], p[1], p[2]};
@@ -68,11 +56,6 @@ struct TerrainRender : ::testing::Test {
     }
 };
 
-#define EXPECT_NEAR_RGB(got, want, tol)                                              \
-    EXPECT_LE(glm::abs((got) - (want)).x, tol) << (got).x << "," << (got).y << "," << (got).z; \
-    EXPECT_LE(glm::abs((got) - (want)).y, tol) << (got).x << "," << (got).y << "," << (got).z; \
-    EXPECT_LE(glm::abs((got) - (want)).z, tol) << (got).x << "," << (got).y << "," << (got).z
-
 TEST_F(TerrainRender, TilesAndDecalsFollowTheMirroredGrid) {
     terrain::spawn_terrain(w(), flat_mesh(), synthetic_terrain());
     const auto px = frame();
@@ -81,10 +64,10 @@ TEST_F(TerrainRender, TilesAndDecalsFollowTheMirroredGrid) {
         for (std::uint32_t x = 0; x < CELLS; ++x) {
             const std::uint32_t col = CELLS - 1 - x;  // column 0 lies at the maximum x
             if (col == 0 && z == 0) continue;
-            EXPECT_NEAR_RGB(cell(px, x, z), expected_variant_color(col, z), 3);
+            expect_rgb(cell(px, x, z), expected_variant_color(col, z), 3);
         }
     // Texture cell 0 (world cell x = 7, z = 0) carries piece 5 of slot 1: tile (9, 1).
-    EXPECT_NEAR_RGB(cell(px, 7, 0), tile_color(9, 1), 3);
+    expect_rgb(cell(px, 7, 0), tile_color(9, 1), 3);
 }
 
 TEST_F(TerrainRender, CookedUvsReplaceTheTilePath) {
@@ -96,7 +79,7 @@ TEST_F(TerrainRender, CookedUvsReplaceTheTilePath) {
     };
     for (std::uint32_t y = 0; y < CELLS; ++y)
         for (std::uint32_t x = 0; x < CELLS; ++x)
-            for (const auto [cu, cv] : {std::pair{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}) {
+            for (const auto& [cu, cv] : {std::pair{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}) {
                 const auto l0 = uv_of(2, 3, cu, cv);
                 const auto clear = uv_of(15, 3, cu, cv);
                 const auto l2 = (x == 2 && y == 5) ? uv_of(5, 0, cu, cv) : clear;
@@ -106,10 +89,10 @@ TEST_F(TerrainRender, CookedUvsReplaceTheTilePath) {
     terrain::spawn_terrain(w(), flat_mesh(), terrain);
     const auto px = frame();
     if (px.empty()) GTEST_SKIP() << "no GPU";
-    EXPECT_NEAR_RGB(cell(px, 0, 0), tile_color(2, 3), 3);
-    EXPECT_NEAR_RGB(cell(px, 7, 7), tile_color(2, 3), 3);
+    expect_rgb(cell(px, 0, 0), tile_color(2, 3), 3);
+    expect_rgb(cell(px, 7, 7), tile_color(2, 3), 3);
     // Texture cell (2, 5) lies at world x = 5: its third layer covers the first.
-    EXPECT_NEAR_RGB(cell(px, 5, 5), tile_color(5, 0), 3);
+    expect_rgb(cell(px, 5, 5), tile_color(5, 0), 3);
 }
 
 TEST_F(TerrainRender, WaterQualitiesBlendOverTheTerrain) {
@@ -129,7 +112,7 @@ TEST_F(TerrainRender, WaterQualitiesBlendOverTheTerrain) {
             const float g = to_linear(ground[c] / 255.0f);
             want[c] = to_srgb(0.9f * water_linear(c) + 0.1f * g) * 255.0f;
         }
-        EXPECT_NEAR_RGB(got, glm::ivec3(glm::round(want)), 4);
+        expect_rgb(got, glm::ivec3(glm::round(want)), 4);
         return true;
     };
     const glm::vec3 navy{0.015f, 0.045f, 0.120f};

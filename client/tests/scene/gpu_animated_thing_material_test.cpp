@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -86,6 +87,7 @@ struct Render : ::testing::Test {
 // Pixels at world points of the z = 0 plane (camera 3 away, 45 degrees).
 constexpr std::uint32_t BELOW_LIFTED_X = 26, BELOW_LIFTED_Y = 20;  // (0.8, -0.35): only the rest quad
 constexpr std::uint32_t ABOVE_REST_X = 26, ABOVE_REST_Y = 4;       // (0.8, 0.9): only the lifted quad
+const glm::uvec2 BELOW_LIFTED{BELOW_LIFTED_X, BELOW_LIFTED_Y}, ABOVE_REST{ABOVE_REST_X, ABOVE_REST_Y};
 
 GpuPoseUniform lifted_second_joint() {
     GpuPoseUniform p;
@@ -93,29 +95,33 @@ GpuPoseUniform lifted_second_joint() {
     return p;
 }
 
-TEST_F(Render, TheSecondJointMovesTheRightColumn) {
+// Under a lifted second joint, weighted vertices move with it and vertices
+// without weights stay where the mesh puts them.
+struct LiftedJointCase {
+    const char* name;
+    glm::vec4 weights;
+    glm::uvec2 covered, empty;  // pixels the right column covers and leaves
+};
+
+struct LiftedJoint : Render, ::testing::WithParamInterface<LiftedJointCase> {};
+
+TEST_P(LiftedJoint, MovesOnlyTheWeightedRightColumn) {
     REQUIRE_GPU();
+    const LiftedJointCase& c = GetParam();
     GpuAnimatedThingMaterial m = white();
     m.pose = lifted_second_joint();
-    draw(two_bone_quad({1, 0, 0, 0}, {1, 0, 0, 0}), m);
+    draw(two_bone_quad(c.weights, c.weights), m);
     const auto px = frame();
     ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
     EXPECT_TRUE(lit(px, SIZE / 2, SIZE / 2));
-    EXPECT_TRUE(lit(px, ABOVE_REST_X, ABOVE_REST_Y));
-    EXPECT_TRUE(dark(px, BELOW_LIFTED_X, BELOW_LIFTED_Y));
+    EXPECT_TRUE(lit(px, c.covered.x, c.covered.y));
+    EXPECT_TRUE(dark(px, c.empty.x, c.empty.y));
 }
 
-TEST_F(Render, VerticesWithoutWeightsStayUnskinned) {
-    REQUIRE_GPU();
-    GpuAnimatedThingMaterial m = white();
-    m.pose = lifted_second_joint();
-    draw(two_bone_quad({0, 0, 0, 0}, {0, 0, 0, 0}), m);
-    const auto px = frame();
-    ASSERT_EQ(px.size(), SIZE * SIZE * 4u);
-    EXPECT_TRUE(lit(px, SIZE / 2, SIZE / 2));
-    EXPECT_TRUE(lit(px, BELOW_LIFTED_X, BELOW_LIFTED_Y));
-    EXPECT_TRUE(dark(px, ABOVE_REST_X, ABOVE_REST_Y));
-}
+INSTANTIATE_TEST_SUITE_P(Weights, LiftedJoint,
+                         ::testing::Values(LiftedJointCase{"Weighted", {1, 0, 0, 0}, ABOVE_REST, BELOW_LIFTED},
+                                           LiftedJointCase{"Unweighted", {0, 0, 0, 0}, BELOW_LIFTED, ABOVE_REST}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Render, SharedPalettesAreReadFromTheMaterialsSlot) {
     REQUIRE_GPU();

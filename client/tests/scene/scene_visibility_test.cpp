@@ -49,7 +49,9 @@ TEST(SceneVisibility, BudgetFromTheEnvironment) {
         SCOPED_TRACE(c.env.empty() ? "defaults" : c.env.begin()->first + "=" + c.env.begin()->second);
         const auto budget = make_visibility_budget(fake_env(c.env));
         EXPECT_EQ(budget.static_enabled, c.static_distance.has_value());
-        if (c.static_distance) EXPECT_EQ(budget.static_distance_sq, *c.static_distance * *c.static_distance);
+        if (c.static_distance) {
+            EXPECT_EQ(budget.static_distance_sq, *c.static_distance * *c.static_distance);
+        }
         EXPECT_FLOAT_EQ(budget.view_cone_cos, std::cos(c.half_angle * 0.017453292f));
         EXPECT_EQ(budget.view_cull, c.view_cull);
         EXPECT_EQ(budget.animated_distance_sq, 400.0f * 400.0f);

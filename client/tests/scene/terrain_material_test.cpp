@@ -25,7 +25,9 @@ TEST(TerrainAtlasMips, LevelCountsAndSizes) {
         const std::vector<std::uint8_t> level0(std::size_t{c.w} * c.h * 4, 7);
         const MipChain chain = atlas_mip_chain(level0, c.w, c.h);
         EXPECT_EQ(chain.levels, c.levels) << c.w << "x" << c.h;
-        if (c.bytes) EXPECT_EQ(chain.data.size(), c.bytes) << c.w << "x" << c.h;
+        if (c.bytes) {
+            EXPECT_EQ(chain.data.size(), c.bytes) << c.w << "x" << c.h;
+        }
     }
     // 1024 x 512 ends at 1 x 1: the last level is one texel.
     const std::vector<std::uint8_t> big(1024u * 512u * 4u, 9);

@@ -8,6 +8,7 @@
 #include <engine/render/render.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "../support/image_render_fixture.hpp"
 #include "scene/durizirir_material.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "shell/render_layers.hpp"
@@ -15,10 +16,9 @@
 namespace {
 
 using namespace yeln_client;
+using namespace image_render_fixture;
 constexpr std::uint32_t SIZE = 64;  // 16 pixels per world unit over a 4 x 4 view
 
-float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float to_srgb(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; }
 glm::ivec3 srgb_bytes(glm::vec3 linear) {
     return glm::ivec3(glm::round(glm::vec3(to_srgb(linear.r), to_srgb(linear.g), to_srgb(linear.b)) * 255.0f));
 }
@@ -31,28 +31,17 @@ struct StaticsRender : ::testing::Test {
         app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{});
         app.add_plugins(scene_mesh_material::plugin, durizirir_material::plugin);
         target = images().add(engine::Image::new_target(SIZE, SIZE));
-        engine::Camera cam;
-        cam.target = engine::RenderTarget::to_image(target);
-        cam.clear_color = engine::ClearColorConfig::custom({0, 0, 0, 1});
         engine::OrthographicProjection ortho;
         ortho.fixed_height = 4.0f;
         // Looking along -Z: screen right is +x, up is +y.
-        w().spawn(cam, engine::Camera3d{}, engine::Projection::orthographic(ortho),
+        w().spawn(image_camera(target), engine::Camera3d{}, engine::Projection::orthographic(ortho),
                   engine::Transform::from_xyz(0, 0, 10).looking_at({0, 0, 0}, {0, 1, 0}),
                   engine::RenderLayers::layer(render_layers::WORLD));
     }
     engine::World& w() { return app.world(); }
     engine::Assets<engine::Image>& images() { return *w().get_resource_mut<engine::Assets<engine::Image>>(); }
     engine::Assets<engine::Mesh>& meshes() { return *w().get_resource_mut<engine::Assets<engine::Mesh>>(); }
-    std::vector<std::uint8_t> frame() {
-        std::vector<std::uint8_t> px;
-        for (int i = 0; i < 4 && px.empty(); ++i) {
-            app.update();
-            px = engine::read_back_image(w(), target.id());
-        }
-        app.update();
-        return engine::read_back_image(w(), target.id());
-    }
+    std::vector<std::uint8_t> frame() { return settled_frame(app, target); }
     // The pixel under world (x, y).
     static glm::ivec3 at(const std::vector<std::uint8_t>& px, float x, float y) {
         const auto col = static_cast<std::uint32_t>((x + 2.0f) * 16.0f);
@@ -61,12 +50,6 @@ struct StaticsRender : ::testing::Test {
         return {p[0], p[1], p[2]};
     }
 };
-
-void expect_rgb(glm::ivec3 got, glm::ivec3 want, int tolerance = 3) {
-    EXPECT_LE(glm::abs(got - want).x, tolerance) << got.x << "," << got.y << "," << got.z;
-    EXPECT_LE(glm::abs(got - want).y, tolerance) << got.x << "," << got.y << "," << got.z;
-    EXPECT_LE(glm::abs(got - want).z, tolerance) << got.x << "," << got.y << "," << got.z;
-}
 
 // A unit square facing +Z with its lower left corner at (x, y).
 engine::Mesh square(float x, float y) {

@@ -57,11 +57,13 @@ engine::Node fill_parent() {
                         .height = engine::percent(100)};
 }
 
-// The loaded texture and where the state's frame is in it.
+// The loaded texture, the frame asked for and where the state's frame is in it.
 struct StateFrame {
     engine::Handle<engine::Image> image;
     std::string path;
     std::uint32_t texture_width, texture_height;
+    float x, y, w, h;
+    frames::FixedImageGrid grid;
     frames::FixedImageFrames layout;
     float dx, dy;
 };
@@ -73,7 +75,20 @@ std::optional<StateFrame> state_frame(const DfmSpawnContext& context, std::strin
     const auto [tw, th] = context.atlas->dimensions(loaded->second);
     const auto layout = frames::count_frames(tw, th, x, y, w, h);
     const auto [dx, dy] = frames::compute_fixed_image_offset(grid, state, layout, w, h);
-    return StateFrame{std::move(loaded->first), std::move(loaded->second), tw, th, layout, dx, dy};
+    return StateFrame{std::move(loaded->first), std::move(loaded->second), tw, th, x, y, w, h, grid, layout, dx, dy};
+}
+
+// What a repaint needs to find the frame again when the state changes.
+DfmSkinPaint skin_paint(const StateFrame& frame, DfmSkinKind kind) {
+    return DfmSkinPaint{.frames = frame.layout,
+                        .texture_width = frame.texture_width,
+                        .texture_height = frame.texture_height,
+                        .frame_x = frame.x,
+                        .frame_y = frame.y,
+                        .frame_width = frame.w,
+                        .frame_height = frame.h,
+                        .kind = kind,
+                        .grid = frame.grid};
 }
 
 std::uint32_t canvas_side(float v) {
@@ -126,16 +141,7 @@ bool spawn(engine::Commands& commands, engine::Entity control, const DfmObjectNo
     auto frame = state_frame(context, command->texture, x, y, w, h, grid, state);
     if (!frame) return false;
     commands.spawn(fill_parent(), image_node(std::move(frame->image), state, rect(x + frame->dx, y + frame->dy, w, h)),
-                   DfmSkinPaint{.frames = frame->layout,
-                                .texture_width = frame->texture_width,
-                                .texture_height = frame->texture_height,
-                                .frame_x = x,
-                                .frame_y = y,
-                                .frame_width = w,
-                                .frame_height = h,
-                                .kind = DfmSkinKind::FixedImage,
-                                .grid = grid},
-                   engine::ChildOf{control});
+                   skin_paint(*frame, DfmSkinKind::FixedImage), engine::ChildOf{control});
     return true;
 }
 
@@ -159,16 +165,8 @@ bool spawn(engine::Commands& commands, engine::Entity control, const DfmObjectNo
     const float lw = std::min(left, width);
     const float rw = std::min(right, std::max(width - lw, 0.0f));
     const float mw = std::max(width - lw - rw, 0.0f);
-    const DfmSkinPaint paint{.slices = DfmHorzSlices{left, middle, right, h},
-                             .frames = frame->layout,
-                             .texture_width = frame->texture_width,
-                             .texture_height = frame->texture_height,
-                             .frame_x = x,
-                             .frame_y = y,
-                             .frame_width = total,
-                             .frame_height = h,
-                             .kind = DfmSkinKind::HorizontalSlice,
-                             .grid = frames::FixedImageGrid::Generic};
+    DfmSkinPaint paint = skin_paint(*frame, DfmSkinKind::HorizontalSlice);
+    paint.slices = DfmHorzSlices{left, middle, right, h};
     struct Piece {
         DfmHorzSegment segment;
         float left, width, source_x, source_width;
