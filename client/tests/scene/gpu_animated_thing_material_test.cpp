@@ -11,6 +11,7 @@
 #include <engine/render/render.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "../support/image_render_fixture.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 
 using namespace yeln_client::gpu_animated_thing_material;
@@ -41,10 +42,7 @@ struct Render : ::testing::Test {
         app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
                         engine::MaterialPlugin<GpuAnimatedThingMaterial>{});
         target = w().get_resource_mut<engine::Assets<engine::Image>>()->add(engine::Image::new_target(SIZE, SIZE));
-        engine::Camera cam;
-        cam.target = engine::RenderTarget::to_image(target);
-        cam.clear_color = engine::ClearColorConfig::custom({0, 0, 0, 1});
-        w().spawn(cam, engine::Camera3d{}, engine::Projection{},
+        w().spawn(image_render_fixture::image_camera(target), engine::Camera3d{}, engine::Projection{},
                   engine::Transform::from_xyz(0, 0, 3).looking_at({0, 0, 0}));
     }
     engine::World& w() { return app.world(); }
