@@ -356,7 +356,9 @@ TEST_F(AssembledApp, LoginCameraRunsBetweenTheLoaderAndTheFlyCameraAndPreviewsFa
     for (std::size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(order[i]);
         ASSERT_GE(update->index_of(order[i]), 0);
-        if (i > 0) EXPECT_LT(update->index_of(order[i - 1]), update->index_of(order[i]));
+        if (i > 0) {
+            EXPECT_LT(update->index_of(order[i - 1]), update->index_of(order[i]));
+        }
     }
     const auto& seams = *world().get_resource<scene_loader::SceneLoaderSeams>();
     EXPECT_TRUE(seams.read_auth_environment);

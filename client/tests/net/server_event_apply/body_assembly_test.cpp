@@ -205,9 +205,10 @@ TEST(BodyAssembly, FramePrefixComesFromTheTaxiSeatElseAWeaponSlotWeapon) {
         v.taxi_prefix = c.taxi;
         const CharacterAppearanceRecipe recipe = test_recipe(c.recipe_body);
         EXPECT_EQ(body_frame_prefix(v, recipe), c.prefix) << c.name;
-        if (c.body_stem || c.weapon || c.mounted)
+        if (c.body_stem || c.weapon || c.mounted) {
             EXPECT_EQ(composite(plan_character_body(v, recipe, {})).frame_prefix_override, c.prefix)
                 << c.name;
+        }
     }
 }
 
