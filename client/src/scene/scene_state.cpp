@@ -1,7 +1,6 @@
 #include "scene/scene_state.hpp"
 
 #include "engine/core/env.hpp"
-#include "engine/core/text.hpp"
 
 #include <algorithm>
 
@@ -64,7 +63,16 @@ std::string scene_id_from_path(std::string_view path) {
 }
 
 bool scene_paths_match(std::string_view a, std::string_view b) {
-    return engine::text::ascii_iequals(with_backslashes(a), with_backslashes(b));
+    // Asked for every held world event every frame: compare in place.
+    if (a.size() != b.size()) return false;
+    const auto fold = [](char c) {
+        if (c == '/') return '\\';
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
 }
 
 bool probe_flag(std::string_view name) { return engine::env::switch_on(name); }

@@ -30,11 +30,6 @@ void hide(engine::Mut<engine::Node>& node) {
 }
 }  // namespace
 
-// One rule for every scene comparison of the world entry and the world events.
-std::string normalize_scene_path(std::string_view path) { return net::server_event_apply::normalize_scene_path(path); }
-
-bool scene_paths_match(std::string_view a, std::string_view b) { return net::server_event_apply::scene_paths_match(a, b); }
-
 SpawnPlace spawn_place(const yeln_protocol::character::CharacterDto& character,
                        const std::optional<scene_state::GameplaySpawnOverride>& matching_override) {
     SpawnPlace place;
@@ -130,7 +125,7 @@ void ensure_local_player_spawned(
     }
     const std::optional<scene_state::GameplaySpawnOverride> pending =
         sources.spawn_override ? sources.spawn_override->spawn : std::nullopt;
-    const bool pending_matches_scene = pending && scene_paths_match(terrain.scene_path, pending->scene_path);
+    const bool pending_matches_scene = pending && scene_state::scene_paths_match(terrain.scene_path, pending->scene_path);
     if (say) {
         engine::log::info(LOG_TARGET,
                           "[SPAWNER] checking spawn: pending_matches_scene={}, terrain.scene_path='{}', "
@@ -141,7 +136,7 @@ void ensure_local_player_spawned(
                                                 pending->yaw_degrees)
                                   : std::string("None"));
     }
-    if (!pending_matches_scene && !scene_paths_match(terrain.scene_path, character->scene_path)) {
+    if (!pending_matches_scene && !scene_state::scene_paths_match(terrain.scene_path, character->scene_path)) {
         if (say) {
             engine::log::info(LOG_TARGET,
                               "[SPAWNER] scene path mismatch: terrain.scene_path='{}' does not match pending_spawn or "

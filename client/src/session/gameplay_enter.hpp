@@ -49,10 +49,6 @@ struct GameplaySessionState {
     bool operator==(const GameplaySessionState&) const = default;
 };
 
-// Backslashes to slashes, ASCII letters upper-cased; nothing else changes.
-std::string normalize_scene_path(std::string_view path);
-bool scene_paths_match(std::string_view a, std::string_view b);
-
 struct SpawnPlace {
     std::uint32_t scene_id = 0;
     glm::vec3 position{0.0f};

@@ -6,6 +6,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "net/server_event_apply/equipment_visuals.hpp"
+#include "net/server_event_apply/intake.hpp"
 #include "session/gameplay_enter.hpp"
 
 using namespace yeln_client;
@@ -14,6 +15,9 @@ using client_state::ClientState;
 using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 namespace lifecycle = yeln_dfm_client::form::lifecycle;
+// World entry compares scenes by the one shared rule.
+using net::server_event_apply::normalize_scene_path;
+using scene_state::scene_paths_match;
 
 TEST(GameplayEnter, ScenePathsMatchAcrossSlashesAndLetterCase) {
     EXPECT_EQ(normalize_scene_path("map\\10300.sce"), "MAP/10300.SCE");

@@ -21,10 +21,6 @@ std::string normalize_scene_path(std::string_view path) {
     return out;
 }
 
-bool scene_paths_match(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && normalize_scene_path(a) == normalize_scene_path(b);
-}
-
 std::optional<std::string_view> event_scene_path(const s2c::ServerToClient& event) {
     return std::visit(
         [](const auto& e) -> std::optional<std::string_view> {

@@ -31,7 +31,7 @@ inline constexpr std::string_view AUTH_SCENE_PATH = "MAP\\100.SCE";
 
 // Backslashes to slashes and a-z to upper case; nothing else changes.
 std::string normalize_scene_path(std::string_view path);
-bool scene_paths_match(std::string_view a, std::string_view b);
+using scene_state::scene_paths_match;
 
 // The scene an event belongs to; none for scene-free kinds.
 std::optional<std::string_view> event_scene_path(const yeln_protocol::server_to_client::ServerToClient& event);
