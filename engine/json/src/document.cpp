@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/force_inline.hpp"
 #include "engine/core/text.hpp"
 
 namespace engine::json {
@@ -297,18 +298,26 @@ struct DocumentBuilder {
     bool out_of_range = false;
     std::uint32_t out_of_range_node = 0;
     bool keep_out_of_range = false;
+    std::size_t room = doc.nodes_.size();  // nodes made before the next grow()
 
-    detail::Node& push(Kind k) {
-        auto& n = doc.nodes_.emplace_back();
+    // Called for every value and key: kept to a store into the made nodes.
+    ENGINE_FORCE_INLINE detail::Node& push(Kind k) {
+        if (doc.used_ == room) [[unlikely]] grow();
+        detail::Node& n = doc.nodes_[doc.used_++];
+        n = detail::Node{};
         n.kind = k;
-        n.next = static_cast<std::uint32_t>(doc.nodes_.size());
+        n.next = doc.used_;
         return n;
+    }
+    void grow() {
+        doc.nodes_.resize(doc.nodes_.size() + doc.nodes_.size() / 2 + 16);
+        room = doc.nodes_.size();
     }
 
     bool on_document_begin(error_code&) { return true; }
     bool on_document_end(error_code&) { return true; }
     bool on_array_begin(error_code&) {
-        open.push_back(static_cast<std::uint32_t>(doc.nodes_.size()));
+        open.push_back(doc.used_);
         push(Kind::Array);
         return true;
     }
@@ -316,11 +325,11 @@ struct DocumentBuilder {
         auto& node = doc.nodes_[open.back()];
         open.pop_back();
         node.count = static_cast<std::uint32_t>(n);
-        node.next = static_cast<std::uint32_t>(doc.nodes_.size());
+        node.next = doc.used_;
         return true;
     }
     bool on_object_begin(error_code&) {
-        open.push_back(static_cast<std::uint32_t>(doc.nodes_.size()));
+        open.push_back(doc.used_);
         push(Kind::Object);
         return true;
     }
@@ -406,7 +415,7 @@ struct DocumentBuilder {
         }
         if (std::isinf(exact)) {
             out_of_range = true;
-            out_of_range_node = static_cast<std::uint32_t>(doc.nodes_.size());
+            out_of_range_node = doc.used_;
             ec = boost::json::error::exponent_overflow;
             return false;
         }
@@ -567,16 +576,17 @@ std::expected<Document, Error> Document::parse(std::string_view text, Numbers nu
 }
 
 std::expected<void, Error> Document::reparse(std::string_view text, Numbers numbers, Strings strings) {
-    nodes_.clear();
+    used_ = 0;
     strings_.clear();
     open_.clear();
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        nodes_.clear();
         return std::unexpected(Error(ErrorKind::Syntax, "input too large", Position{1, 1}));
     }
     // About one node per eight bytes of protocol text: most texts then fill
     // the nodes without growing them more than once. Huge texts grow past
-    // the bounded reservations as they go.
-    nodes_.reserve(std::min(text.size() / 8 + 16, MAX_RESERVED_NODES));
+    // the bounded sizes as they go.
+    if (const auto want = std::min(text.size() / 8 + 16, MAX_RESERVED_NODES); nodes_.size() < want) nodes_.resize(want);
     if (strings == Strings::Copy) strings_.reserve(std::min(text.size(), MAX_RESERVED_STRING_BYTES));
     boost::json::parse_options options;
     options.max_depth = MAX_DEPTH;
@@ -587,6 +597,7 @@ std::expected<void, Error> Document::reparse(std::string_view text, Numbers numb
     auto& builder = parser.handler();
     const auto failed = [&](Error error) {
         nodes_.clear();
+        used_ = 0;
         strings_.clear();
         return std::unexpected(std::move(error));
     };

@@ -23,10 +23,24 @@ bool ReadContext::fail(ErrorKind kind, std::string text) {
 }
 
 namespace {
-// Equality of short names, most of which differ in length or first byte:
-// those are told apart without a call to compare the bytes.
+// Equality of short names, compared here rather than by a library call:
+// most keys are a few bytes, and the call costs more than the comparison.
 inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t n = a.size();
+    for (; n >= 8; n -= 8, x += 8, y += 8) {
+        std::uint64_t u = 0;
+        std::uint64_t v = 0;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        if (u != v) return false;
+    }
+    for (; n > 0; --n, ++x, ++y) {
+        if (*x != *y) return false;
+    }
+    return true;
 }
 
 // The byte a reader stands on when it finds a value of the wrong kind: past a
@@ -227,6 +241,12 @@ std::size_t find_field(const RecordDesc& d, std::string_view key, std::size_t hi
     const auto n = d.fields.size();
     // Keys mostly arrive in table order: try the next field first.
     if (hint < n && same_text(d.fields[hint].key, key)) return hint;
+    const std::uint8_t slot = d.slots[detail::key_slot(key)];
+    if (slot == 0) return n;
+    if (slot != detail::SHARED_SLOT) {
+        const std::size_t i = slot - 1u;
+        return same_text(d.fields[i].key, key) ? i : n;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         if (same_text(d.fields[i].key, key)) return i;
     }
@@ -256,6 +276,7 @@ bool read_record(const RecordDesc& d, void* out, ValueRef v, ReadContext& ctx) {
             seen |= bit;
             if (!d.fields[i].read(out, m.value, ctx)) return false;
         }
+        if ((seen & d.required) == d.required) return true;
         for (std::size_t i = 0; i < n; ++i) {
             if (!(seen & (std::uint64_t{1} << i)) && d.fields[i].presence == Presence::Required) {
                 return ctx.fail(ErrorKind::MissingField, "missing field " + backquoted(d.fields[i].key), v,
@@ -319,10 +340,23 @@ std::string expected_variants(const EnumDesc& d) { return listing(d.wire); }
 
 bool match_variant(const EnumDesc& d, ValueRef name, ReadContext& ctx, std::size_t& index) {
     const auto s = name.as_string();
-    for (std::size_t i = 0; i < d.wire.size(); ++i) {
-        if (same_text(d.wire[i], s)) {
-            index = i;
-            return true;
+    if (!d.index.empty()) {
+        const std::size_t mask = d.index.size() - 1;
+        std::size_t h = detail::name_hash(s) & mask;
+        for (std::size_t probes = 0; probes < d.index.size(); ++probes, h = (h + 1) & mask) {
+            const std::size_t slot = d.index[h];
+            if (slot == 0 || slot > d.wire.size()) break;
+            if (same_text(d.wire[slot - 1], s)) {
+                index = slot - 1;
+                return true;
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < d.wire.size(); ++i) {
+            if (same_text(d.wire[i], s)) {
+                index = i;
+                return true;
+            }
         }
     }
     return ctx.fail(ErrorKind::UnknownVariant,

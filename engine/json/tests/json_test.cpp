@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -120,6 +121,36 @@ const engine::json::RecordDesc& json_record_desc(const Strict*) {
         defaulted<&Strict::moods>("moods"),
     };
     static constexpr RecordDesc desc = strict_record("Strict", fields);
+    return desc;
+}
+
+// Names that share a lookup slot: "abcdef" and "abXdef" differ only in a
+// byte the name hash does not read, and "1" falls in the slot of "q".
+inline constexpr std::array<std::string_view, 3> CLASHING_WIRE = {"abcdef", "abXdef", "zz"};
+static_assert(engine::json::detail::name_hash("abcdef") == engine::json::detail::name_hash("abXdef"));
+static_assert(engine::json::detail::key_slot("1") == engine::json::detail::key_slot("q"));
+
+enum class Clashing { First, Second, Last };
+const engine::json::EnumDesc& json_enum_desc(const Clashing*) {
+    static constexpr auto index = engine::json::detail::name_index<8>(CLASHING_WIRE);
+    static constexpr engine::json::EnumDesc desc{"Clashing", CLASHING_WIRE, index.slots};
+    return desc;
+}
+
+struct ClashingKeys {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    std::int32_t alone = 0;
+};
+const engine::json::RecordDesc& json_record_desc(const ClashingKeys*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {
+        required<&ClashingKeys::first>("abcdef"),
+        required<&ClashingKeys::second>("abXdef"),
+        defaulted<&ClashingKeys::alone>("q"),
+    };
+    static constexpr RecordDesc desc = strict_record("ClashingKeys", fields);
+    static_assert(desc.slots[detail::key_slot("abcdef")] == detail::SHARED_SLOT);
     return desc;
 }
 
@@ -719,4 +750,45 @@ TEST(JsonDocument, ThreadScratchGivesBackHugeStorage) {
         EXPECT_EQ(doc->root().size(), 2u);
     }
     EXPECT_EQ(from_text<std::vector<int>>(huge)->size(), 600'001u);
+}
+
+// Lookup by slot must find every name whatever order it comes in, and must
+// not take a name for another that shares its slot.
+TEST(JsonRecord, NamesSharingALookupSlotAreToldApart) {
+    struct Case {
+        const char* text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"q":3,"abXdef":2,"abcdef":1})", "ok 1 2 3"},
+        {R"({"abcdef":1,"abXdef":2,"abZdef":9})",
+         "unknown field `abZdef`, expected one of `abcdef`, `abXdef`, `q` at line 1 column 31"},
+        {R"({"abcdef":1,"abXdef":2,"1":9})",
+         "unknown field `1`, expected one of `abcdef`, `abXdef`, `q` at line 1 column 26"},
+        {R"({"abXdef":2,"abXdef":2})", "duplicate field `abXdef` at line 1 column 20"},
+    };
+    for (const auto& c : cases) {
+        auto r = from_text<fixture::ClashingKeys>(c.text);
+        const std::string got =
+            r ? "ok " + std::to_string(r->first) + " " + std::to_string(r->second) + " " + std::to_string(r->alone)
+              : r.error().message();
+        EXPECT_EQ(got, c.result) << c.text;
+    }
+    using fixture::Clashing;
+    const std::pair<const char*, std::optional<Clashing>> variants[] = {
+        {R"("abcdef")", Clashing::First},
+        {R"("abXdef")", Clashing::Second},
+        {R"("zz")", Clashing::Last},
+        {R"("abZdef")", std::nullopt},
+        {R"("")", std::nullopt},
+    };
+    for (const auto& [text, expected] : variants) {
+        auto r = from_text<Clashing>(text);
+        ASSERT_EQ(r.has_value(), expected.has_value()) << text;
+        if (expected) {
+            EXPECT_EQ(*r, *expected) << text;
+        } else {
+            EXPECT_EQ(r.error().text().substr(0, 16), "unknown variant ") << text;
+        }
+    }
 }

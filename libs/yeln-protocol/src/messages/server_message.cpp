@@ -16,8 +16,12 @@ namespace {
 constexpr std::string_view ENVELOPE = "internally tagged enum ServerToClient";
 constexpr std::string_view TAG_KEY = "type";
 
+// Hot frames' tags stand late in the list: found by hash, not by a walk.
+constexpr auto TAG_INDEX = engine::json::detail::name_index<256>(SERVER_TAGS);
+
 const EnumDesc& tag_desc() {
-    static constexpr EnumDesc desc{"ServerToClient", std::span<const std::string_view>(SERVER_TAGS)};
+    static constexpr EnumDesc desc{"ServerToClient", std::span<const std::string_view>(SERVER_TAGS),
+                                   std::span<const std::uint16_t>(TAG_INDEX.slots)};
     return desc;
 }
 
@@ -26,11 +30,28 @@ using KindReader = Decoded (*)(ValueRef object, ReadContext& ctx, std::string_vi
 
 // The message is built in the result with its own kind from the start: the
 // payload variant is large, and making and dropping another kind first
-// costs more than reading a small frame.
+// costs more than reading a small frame. A large payload is
+// default-initialised and moved in: made in place it would be
+// value-initialised, which zeroes all of it (an absent player record of
+// 2.5 KB included) before its member initialisers run. Every member of a
+// payload has its own initialiser, so nothing is left unset.
+constexpr std::size_t ZEROING_COSTS_MORE = 256;
+
+template <std::size_t I>
+ServerPayload empty_payload() {
+    using Payload = std::variant_alternative_t<I, ServerPayload>;
+    if constexpr (sizeof(Payload) > ZEROING_COSTS_MORE) {
+        Payload fresh;
+        return ServerPayload(std::in_place_index<I>, std::move(fresh));
+    } else {
+        return ServerPayload(std::in_place_index<I>);
+    }
+}
+
 template <std::size_t I>
 Decoded read_kind(ValueRef object, ReadContext& ctx, std::string_view frame) {
     using Payload = std::variant_alternative_t<I, ServerPayload>;
-    Decoded out(std::in_place, ServerToClient{ServerPayload(std::in_place_index<I>)});
+    Decoded out(std::in_place, ServerToClient{empty_payload<I>()});
     // "type" names no field of any payload, so the record reader skips it.
     if (!Codec<Payload>::read(std::get<I>(out->payload), object, ctx)) return std::unexpected(ctx.error(frame));
     return out;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "message_fixtures.hpp"
 
@@ -123,6 +128,33 @@ TEST(ServerToClient, EveryKindDecodesToItsOwnVariant) {
         EXPECT_EQ(decoded->payload.index(), i) << c.tag;
         EXPECT_EQ(decoded->tag(), c.tag);
     }
+}
+
+// Large payloads are decoded into default-initialised storage, so every
+// member needs its own initialiser: one without would give a field the frame
+// leaves out whatever bytes the storage held before.
+template <class Payload>
+bool made_by_default_equals_value_made() {
+    alignas(Payload) unsigned char storage[sizeof(Payload)];
+    // Written through volatile: a plain fill before the construction may be
+    // dropped as dead.
+    volatile unsigned char* fill = storage;
+    for (std::size_t i = 0; i < sizeof(Payload); ++i) fill[i] = 0xA5;
+    auto* made = ::new (static_cast<void*>(storage)) Payload;
+    const bool same = *made == Payload{};
+    made->~Payload();
+    return same;
+}
+
+TEST(ServerToClient, EveryPayloadMemberHasItsOwnInitialiser) {
+    std::vector<std::string_view> unset;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((made_by_default_equals_value_made<std::variant_alternative_t<I, ServerPayload>>()
+              ? void()
+              : unset.push_back(SERVER_TAGS[I])),
+         ...);
+    }(std::make_index_sequence<SERVER_KIND_COUNT>{});
+    EXPECT_TRUE(unset.empty()) << "payloads with a member left unset: " << ::testing::PrintToString(unset);
 }
 
 TEST(ServerToClient, TagMayStandAnywhereAndIsExact) {

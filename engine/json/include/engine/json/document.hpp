@@ -124,9 +124,11 @@ struct ValueRef::Member {
 class ValueRef::MemberIterator {
 public:
     MemberIterator(ValueRef key) : key_(key) {}
-    Member operator*() const { return {key_, key_.after()}; }
+    // A key is a leaf, so its value is the next node: no load of the key's
+    // `next` on the way, which walking the members would wait on.
+    Member operator*() const { return {key_, key_.at(key_.index() + 1)}; }
     MemberIterator& operator++() {
-        key_ = key_.after().after();
+        key_ = key_.at(key_.index() + 1).after();
         return *this;
     }
     bool operator!=(const MemberIterator& o) const { return key_.index() != o.key_.index(); }
@@ -187,7 +189,10 @@ public:
 
 private:
     friend struct DocumentBuilder;
+    // Nodes [0, used_) are this parse's. The vector keeps its size between
+    // parses, so making a node is a store, not a call to grow the vector.
     std::vector<detail::Node> nodes_;
+    std::uint32_t used_ = 0;
     // Unescaped string bytes; a vector so its buffer survives a move.
     std::vector<char> strings_;
     std::vector<std::uint32_t> open_;  // arrays and objects being parsed

@@ -94,31 +94,85 @@ struct FieldDesc {
     FieldWriteFn write;
 };
 
+namespace detail {
+// Names are found through small tables of slots chosen by a hash of the
+// length, both ends and the middle byte, so a key that names no field (the
+// envelope's tag, most of all), a key out of table order and a tag late in a
+// long list cost about one comparison instead of a walk of the list.
+constexpr std::size_t name_hash(std::string_view key) {
+    if (key.empty()) return 0;
+    const auto at = [key](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(key[i])); };
+    return key.size() * 31 + at(0) * 7 + at(key.size() / 2) + at(key.size() - 1) * 3;
+}
+
+inline constexpr std::size_t KEY_SLOTS = 64;
+inline constexpr std::uint8_t SHARED_SLOT = 0xFF;  // several keys: walk the table
+
+constexpr std::size_t key_slot(std::string_view key) { return name_hash(key) % KEY_SLOTS; }
+
+// An open-addressed index over a list of names: a slot holds the name's
+// index + 1, or 0 when free. It has more slots than names, so a probe for a
+// name that is not there ends at a free slot.
+template <std::size_t Slots>
+struct NameIndex {
+    std::array<std::uint16_t, Slots> slots{};
+};
+
+template <std::size_t Slots, std::size_t N>
+consteval NameIndex<Slots> name_index(const std::array<std::string_view, N>& names) {
+    static_assert(N < Slots && (Slots & (Slots - 1)) == 0 && N < 0xFFFF);
+    NameIndex<Slots> out;
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t h = name_hash(names[i]) & (Slots - 1);
+        while (out.slots[h] != 0) h = (h + 1) & (Slots - 1);
+        out.slots[h] = static_cast<std::uint16_t>(i + 1);
+    }
+    return out;
+}
+}  // namespace detail
+
 struct RecordDesc {
     std::string_view name;
     std::span<const FieldDesc> fields;
     bool deny_unknown_fields = false;  // an unlisted key fails the read
+    // Per slot: 0 no key, i + 1 the one field there, or SHARED_SLOT.
+    std::array<std::uint8_t, detail::KEY_SLOTS> slots{};
+    std::uint64_t required = 0;  // a bit per Presence::Required field
 };
 
 struct EnumDesc {
     std::string_view name;
     std::span<const std::string_view> wire;  // in declaration order
+    // For a long list: the slots of a detail::name_index over `wire`.
+    std::span<const std::uint16_t> index{};
 };
 
 // One seen mark per field is kept in 64 bits.
 inline constexpr std::size_t MAX_RECORD_FIELDS = 64;
 
+namespace detail {
+consteval RecordDesc make_record(std::string_view name, std::span<const FieldDesc> fields, bool deny_unknown) {
+    RecordDesc d{name, fields, deny_unknown};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        auto& slot = d.slots[key_slot(fields[i].key)];
+        slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : SHARED_SLOT;
+        if (fields[i].presence == Presence::Required) d.required |= std::uint64_t{1} << i;
+    }
+    return d;
+}
+}  // namespace detail
+
 template <std::size_t N>
 consteval RecordDesc record(std::string_view name, const FieldDesc (&fields)[N]) {
     static_assert(N >= 1 && N <= MAX_RECORD_FIELDS);
-    return RecordDesc{name, fields};
+    return detail::make_record(name, fields, false);
 }
 
 // As record(), but a key that is not in the table is an error.
 template <std::size_t N>
 consteval RecordDesc strict_record(std::string_view name, const FieldDesc (&fields)[N]) {
     static_assert(N >= 1 && N <= MAX_RECORD_FIELDS);
-    return RecordDesc{name, fields, true};
+    return detail::make_record(name, fields, true);
 }
 
 template <std::size_t N>
