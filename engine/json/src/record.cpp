@@ -23,26 +23,6 @@ bool ReadContext::fail(ErrorKind kind, std::string text) {
 }
 
 namespace {
-// Equality of short names, compared here rather than by a library call:
-// most keys are a few bytes, and the call costs more than the comparison.
-inline bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    std::size_t n = a.size();
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-        std::uint64_t u = 0;
-        std::uint64_t v = 0;
-        std::memcpy(&u, x, 8);
-        std::memcpy(&v, y, 8);
-        if (u != v) return false;
-    }
-    for (; n > 0; --n, ++x, ++y) {
-        if (*x != *y) return false;
-    }
-    return true;
-}
-
 // The byte a reader stands on when it finds a value of the wrong kind: past a
 // scalar, but still before an array or object it did not enter.
 Anchor type_anchor(ValueRef v) { return v.is_array() || v.is_object() ? Anchor::BeforeBegin : Anchor::End; }
@@ -240,15 +220,15 @@ std::string expected_fields(const RecordDesc& d) {
 std::size_t find_field(const RecordDesc& d, std::string_view key, std::size_t hint) {
     const auto n = d.fields.size();
     // Keys mostly arrive in table order: try the next field first.
-    if (hint < n && same_text(d.fields[hint].key, key)) return hint;
+    if (hint < n && detail::same_text(d.fields[hint].key, key)) return hint;
     const std::uint8_t slot = d.slots[detail::key_slot(key)];
     if (slot == 0) return n;
     if (slot != detail::SHARED_SLOT) {
         const std::size_t i = slot - 1u;
-        return same_text(d.fields[i].key, key) ? i : n;
+        return detail::same_text(d.fields[i].key, key) ? i : n;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (same_text(d.fields[i].key, key)) return i;
+        if (detail::same_text(d.fields[i].key, key)) return i;
     }
     return n;
 }
@@ -346,14 +326,14 @@ bool match_variant(const EnumDesc& d, ValueRef name, ReadContext& ctx, std::size
         for (std::size_t probes = 0; probes < d.index.size(); ++probes, h = (h + 1) & mask) {
             const std::size_t slot = d.index[h];
             if (slot == 0 || slot > d.wire.size()) break;
-            if (same_text(d.wire[slot - 1], s)) {
+            if (detail::same_text(d.wire[slot - 1], s)) {
                 index = slot - 1;
                 return true;
             }
         }
     } else {
         for (std::size_t i = 0; i < d.wire.size(); ++i) {
-            if (same_text(d.wire[i], s)) {
+            if (detail::same_text(d.wire[i], s)) {
                 index = i;
                 return true;
             }

@@ -48,10 +48,17 @@ ServerPayload empty_payload() {
     }
 }
 
+// The result is initialised from this conversion, so the message is made in
+// the result itself rather than made beside it and moved in.
+template <std::size_t I>
+struct EmptyMessage {
+    operator ServerToClient() const { return ServerToClient{empty_payload<I>()}; }
+};
+
 template <std::size_t I>
 Decoded read_kind(ValueRef object, ReadContext& ctx, std::string_view frame) {
     using Payload = std::variant_alternative_t<I, ServerPayload>;
-    Decoded out(std::in_place, ServerToClient{empty_payload<I>()});
+    Decoded out(std::in_place, EmptyMessage<I>{});
     // "type" names no field of any payload, so the record reader skips it.
     if (!Codec<Payload>::read(std::get<I>(out->payload), object, ctx)) return std::unexpected(ctx.error(frame));
     return out;

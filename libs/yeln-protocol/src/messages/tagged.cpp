@@ -10,7 +10,7 @@ bool read_internal_tag(ValueRef object, std::string_view tag_key, const EnumDesc
                        std::size_t& index) {
     bool seen = false;
     for (auto m : object.members()) {
-        if (m.key.as_string() != tag_key) continue;
+        if (!engine::json::detail::same_text(m.key.as_string(), tag_key)) continue;
         if (seen) {
             return ctx.fail(ErrorKind::DuplicateField, "duplicate field `" + std::string(tag_key) + "`", m.key,
                             Anchor::End);

@@ -77,7 +77,7 @@ public:
 
     // Array elements: first() (of a non-empty array or object) then after()
     // until end_index(); elements() and members() do this safely.
-    ValueRef first() const { return at(index_ + 1); }
+    ValueRef first() const { return at(index() + 1); }
     ValueRef after() const { return at(node().next); }
     ValueRef at(std::uint32_t index) const { return {nodes_, strings_, index}; }
     std::uint32_t end_index() const { return node().next; }
@@ -85,7 +85,7 @@ public:
     // The first member with this key (object only).
     std::optional<ValueRef> find(std::string_view key) const;
 
-    std::uint32_t index() const { return index_; }
+    std::uint32_t index() const { return static_cast<std::uint32_t>(index_); }
 
     class ElementIterator;
     struct Member;
@@ -99,7 +99,10 @@ private:
     const detail::Node& node() const { return nodes_[index_]; }
     const detail::Node* nodes_ = nullptr;
     const char* strings_ = nullptr;
-    std::uint32_t index_ = 0;
+    // Held in 64 bits though it never exceeds 32: a handle passed by value
+    // is then copied in whole words, and a copy that read a half-written
+    // word would stall on the store before it.
+    std::uint64_t index_ = 0;
 };
 
 class ValueRef::ElementIterator {

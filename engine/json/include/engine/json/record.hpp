@@ -25,6 +25,7 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <limits>
 #include <map>
@@ -103,6 +104,26 @@ constexpr std::size_t name_hash(std::string_view key) {
     if (key.empty()) return 0;
     const auto at = [key](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(key[i])); };
     return key.size() * 31 + at(0) * 7 + at(key.size() / 2) + at(key.size() - 1) * 3;
+}
+
+// Equality of short names, compared here rather than by a library call:
+// most keys are a few bytes, and the call costs more than the comparison.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t n = a.size();
+    for (; n >= 8; n -= 8, x += 8, y += 8) {
+        std::uint64_t u = 0;
+        std::uint64_t v = 0;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        if (u != v) return false;
+    }
+    for (; n > 0; --n, ++x, ++y) {
+        if (*x != *y) return false;
+    }
+    return true;
 }
 
 inline constexpr std::size_t KEY_SLOTS = 64;
