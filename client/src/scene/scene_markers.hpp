@@ -14,7 +14,7 @@ struct SceneKeyLightRoot {};
 struct SceneFillLightRoot {};
 // The camera the engine's user interface is drawn with.
 struct UiCamera {};
-// A player character's root entity (the local player and remote players).
+// The local player's root entity; remote players never carry it.
 struct PlayerCharacter {};
 
 }  // namespace yeln_client
