@@ -6,6 +6,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <functional>
 #include <limits>
 #include <string>
@@ -298,20 +300,15 @@ struct DocumentBuilder {
     bool out_of_range = false;
     std::uint32_t out_of_range_node = 0;
     bool keep_out_of_range = false;
-    std::size_t room = doc.nodes_.size();  // nodes made before the next grow()
 
-    // Called for every value and key: kept to a store into the made nodes.
+    // Called for every value and key: kept to a store into the node room.
     ENGINE_FORCE_INLINE detail::Node& push(Kind k) {
-        if (doc.used_ == room) [[unlikely]] grow();
+        if (doc.used_ == doc.node_room_) [[unlikely]] doc.grow_nodes(doc.node_room_ * 2 + 16);
         detail::Node& n = doc.nodes_[doc.used_++];
         n = detail::Node{};
         n.kind = k;
         n.next = doc.used_;
         return n;
-    }
-    void grow() {
-        doc.nodes_.resize(doc.nodes_.size() + doc.nodes_.size() / 2 + 16);
-        room = doc.nodes_.size();
     }
 
     bool on_document_begin(error_code&) { return true; }
@@ -575,18 +572,25 @@ std::expected<Document, Error> Document::parse(std::string_view text, Numbers nu
     return doc;
 }
 
+void Document::grow_nodes(std::size_t room) {
+    if (room <= node_room_) return;
+    auto grown = std::make_unique_for_overwrite<detail::Node[]>(room);
+    if (used_ > 0) std::memcpy(grown.get(), nodes_.get(), used_ * sizeof(detail::Node));
+    nodes_ = std::move(grown);
+    node_room_ = room;
+}
+
 std::expected<void, Error> Document::reparse(std::string_view text, Numbers numbers, Strings strings) {
     used_ = 0;
     strings_.clear();
     open_.clear();
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        nodes_.clear();
         return std::unexpected(Error(ErrorKind::Syntax, "input too large", Position{1, 1}));
     }
     // About one node per eight bytes of protocol text: most texts then fill
     // the nodes without growing them more than once. Huge texts grow past
     // the bounded sizes as they go.
-    if (const auto want = std::min(text.size() / 8 + 16, MAX_RESERVED_NODES); nodes_.size() < want) nodes_.resize(want);
+    grow_nodes(std::min(text.size() / 8 + 16, MAX_RESERVED_NODES));
     if (strings == Strings::Copy) strings_.reserve(std::min(text.size(), MAX_RESERVED_STRING_BYTES));
     boost::json::parse_options options;
     options.max_depth = MAX_DEPTH;
@@ -596,7 +600,6 @@ std::expected<void, Error> Document::reparse(std::string_view text, Numbers numb
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     auto& builder = parser.handler();
     const auto failed = [&](Error error) {
-        nodes_.clear();
         used_ = 0;
         strings_.clear();
         return std::unexpected(std::move(error));

@@ -792,3 +792,26 @@ TEST(JsonRecord, NamesSharingALookupSlotAreToldApart) {
         }
     }
 }
+
+// A text denser than the first guess of one node per eight bytes grows the
+// nodes while the parse is under way: the nodes made before stay intact, and
+// a document that keeps its room reads the text the same way again.
+TEST(JsonDocument, DenseTextsGrowTheNodesMidParse) {
+    std::string text = "[";
+    for (int i = 0; i < 3000; ++i) text += (i ? ",[" : "[") + std::to_string(i % 10) + "]";
+    text += "]";
+    Document doc;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(doc.reparse(text)) << pass;
+        const auto root = doc.root();
+        ASSERT_EQ(root.size(), 3000u);
+        int i = 0;
+        for (auto e : root.elements()) {
+            ASSERT_TRUE(e.is_array()) << i;
+            ASSERT_EQ(e.size(), 1u) << i;
+            EXPECT_EQ(e.first().as_int(), i % 10) << i;
+            ++i;
+        }
+        EXPECT_EQ(i, 3000);
+    }
+}

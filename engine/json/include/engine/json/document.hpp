@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,21 +23,23 @@ enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Double, String, Array, O
 inline constexpr std::size_t MAX_DEPTH = 127;
 
 namespace detail {
+// No member initialisers: storage for nodes is had without writing it, and
+// each node is written whole (value-initialised) when the parser makes it.
 struct Node {
-    Kind kind = Kind::Null;
+    Kind kind;
     // Bool: the value; Double: out of range; String and Key: the bytes stand
     // in the source text (`v.text`), not in the document (`v.offset`).
-    bool boolean = false;
-    std::uint32_t next = 0;    // index just past this node's subtree
-    std::uint32_t count = 0;   // elements of an array, members of an object
-    std::uint32_t length = 0;  // bytes of a String or Key
+    bool boolean;
+    std::uint32_t next;    // index just past this node's subtree
+    std::uint32_t count;   // elements of an array, members of an object
+    std::uint32_t length;  // bytes of a String or Key
     union {
         std::int64_t i;
         std::uint64_t u;
         double d;
         std::size_t offset;
         const char* text;
-    } v{};
+    } v;
 };
 }  // namespace detail
 
@@ -177,7 +180,7 @@ public:
     std::expected<void, Error> reparse(std::string_view text, Numbers numbers = Numbers::Strict,
                                        Strings strings = Strings::Copy);
 
-    ValueRef root() const { return {nodes_.data(), strings_.data(), 0}; }
+    ValueRef root() const { return {nodes_.get(), strings_.data(), 0}; }
 
     // Line and column, in `text` (the text this document was parsed from), of
     // the byte that `anchor` names for the value at `index`.
@@ -187,14 +190,18 @@ public:
 
     // Bytes of storage kept for the next parse.
     std::size_t capacity_bytes() const {
-        return nodes_.capacity() * sizeof(detail::Node) + strings_.capacity() + open_.capacity() * sizeof(open_[0]);
+        return node_room_ * sizeof(detail::Node) + strings_.capacity() + open_.capacity() * sizeof(open_[0]);
     }
 
 private:
     friend struct DocumentBuilder;
-    // Nodes [0, used_) are this parse's. The vector keeps its size between
-    // parses, so making a node is a store, not a call to grow the vector.
-    std::vector<detail::Node> nodes_;
+    // Room for at least `room` nodes, the used ones kept.
+    void grow_nodes(std::size_t room);
+    // Nodes [0, used_) are this parse's, in room for node_room_ that is kept
+    // between parses: making a node is a store, not a call to grow a vector,
+    // and room is added without writing it first.
+    std::unique_ptr<detail::Node[]> nodes_;
+    std::size_t node_room_ = 0;
     std::uint32_t used_ = 0;
     // Unescaped string bytes; a vector so its buffer survives a move.
     std::vector<char> strings_;
