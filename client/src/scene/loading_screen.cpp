@@ -1,7 +1,6 @@
 #include "scene/loading_screen.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -152,14 +151,7 @@ bool GameplayEntryLoading::targets_scene(std::string_view path) const {
 std::string_view to_string(LoadingKind kind) { return kind == LoadingKind::Portal ? "Portal" : "GameplayEntry"; }
 
 std::optional<std::uint32_t> scene_number_from_path(std::string_view path) {
-    const std::string stem = scene_state::scene_id_from_path(path);
-    std::string_view digits = stem;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    return engine::text::parse_int<std::uint32_t>(scene_state::scene_id_from_path(path));
 }
 
 std::uint32_t background_number(std::uint32_t scene_number) {

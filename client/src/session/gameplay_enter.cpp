@@ -20,7 +20,7 @@ using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 
 namespace {
-constexpr std::string_view LOGIN_SCENE = "MAP\\100.SCE";
+constexpr std::string_view LOGIN_SCENE = scene_loader::LOGIN_SCENE_PATH;
 constexpr std::array<std::string_view, 3> AUTH_FORMS = {"FORMLOGIN.DFM", "FORMSERVERLIST.DFM", "FORMHEROSELECT.DFM"};
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float PI = 3.1415927f;

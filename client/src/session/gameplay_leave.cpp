@@ -13,7 +13,7 @@ using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 
 namespace {
-constexpr std::string_view LOGIN_SCENE = "MAP\\100.SCE";
+constexpr std::string_view LOGIN_SCENE = scene_loader::LOGIN_SCENE_PATH;
 }
 
 std::string_view to_string(GameplayLeaveDestination destination) {
