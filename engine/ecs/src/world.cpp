@@ -88,6 +88,14 @@ void StorageBase::reorder() {
 
 World::World() = default;
 
+std::vector<std::string> World::resource_type_names() const {
+    std::vector<std::string> names;
+    for (const auto& box : resources_)
+        if (box) names.emplace_back(box->type_name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 World::~World() {
     // Queued closures first, then components (which may hold on to what
     // resources own, such as asset handles), then resources.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -286,6 +287,8 @@ class Storage final : public StorageBase {
 class ResourceBase {
   public:
     virtual ~ResourceBase() = default;
+    // The resource's type, for listings of what an app registered.
+    virtual std::string_view type_name() const = 0;
     Tick added = 0;
     Tick changed = 0;
 };
@@ -295,6 +298,7 @@ class ResourceBox final : public ResourceBase {
   public:
     template <class... A>
     explicit ResourceBox(A&&... a) : value(std::forward<A>(a)...) {}
+    std::string_view type_name() const override { return engine::type_name<T>(); }
     T value;
 };
 
@@ -453,6 +457,8 @@ class World {
         auto* b = resource_box(type_id<T>());
         return b ? &static_cast<ResourceBox<T>*>(b)->value : nullptr;
     }
+    // The type names of every resource present, sorted.
+    std::vector<std::string> resource_type_names() const;
     ResourceBase* resource_box(std::size_t id) const {
         return id < resources_.size() ? resources_[id].get() : nullptr;
     }
