@@ -10,7 +10,7 @@
 #include "scene/scene_markers.hpp"
 #include "scene/terrain.hpp"
 #include "scene/terrain_water.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 #include "terrain_fixture.hpp"
 
 namespace {

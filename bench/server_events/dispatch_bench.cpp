@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/app/app.hpp"
-#include "net/server_event_apply/intake.hpp"
-#include "net/server_event_apply/plugin.hpp"
+#include "world_events/intake.hpp"
+#include "world_events/plugin.hpp"
 // The test fixture builds the same app the tests drive.
 #include "../../client/tests/support/server_event_fixture.hpp"
 

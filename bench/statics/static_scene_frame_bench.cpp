@@ -15,7 +15,7 @@
 
 #include "scene/scene_markers.hpp"
 #include "scene/scene_mesh_material.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 #include "statics/static_thing_spawner.hpp"
 
 namespace {

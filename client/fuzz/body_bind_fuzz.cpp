@@ -10,7 +10,7 @@
 #include <engine/log/log.hpp>
 #include <yeln_thing/node_tree.hpp>
 
-#include "characters/npc_spawner.hpp"
+#include "characters/npc_spawner/npc_spawner.hpp"
 #include "world_objects/player_spawner.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <engine/log/log.hpp>
 #include <yeln_thing/decoder.hpp>
 
-#include "characters/body_segments.hpp"
+#include "characters/npc_spawner/body_segments.hpp"
 #include "characters/mount_effects.hpp"
 #include "empty_catalog.hpp"
 

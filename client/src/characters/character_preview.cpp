@@ -12,11 +12,11 @@
 #include <yeln_thing/decoder.hpp>
 #include <yeln_thing/node_tree.hpp>
 
-#include "characters/body_segments.hpp"
+#include "characters/npc_spawner/body_segments.hpp"
 #include "characters/equipment.hpp"
-#include "characters/npc_spawner.hpp"
-#include "control/player_animation.hpp"
-#include "hud/nameplate_anchor.hpp"
+#include "characters/npc_spawner/npc_spawner.hpp"
+#include "characters/player_animation.hpp"
+#include "core/nameplate_anchor.hpp"
 #include "scene/scene_loader.hpp"
 #include "statics/dds_images.hpp"
 #include "statics/static_thing_placement.hpp"

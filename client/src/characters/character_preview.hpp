@@ -33,16 +33,15 @@
 #include <yeln_thing/types.hpp>
 
 #include "characters/character_appearance.hpp"
-#include "diagnostics/fly_camera.hpp"
-#include "hud/auth_scene.hpp"
-#include "inventory/equipped_items.hpp"
+#include "core/camera.hpp"
+#include "core/pregame_screen_state.hpp"
+#include "core/equipped_items.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "scene/scene_state.hpp"
-#include "net/character_flow.hpp"
-#include "shell/client_state.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/client_state.hpp"
+#include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::scene_loader {
 struct SceneTerrain;

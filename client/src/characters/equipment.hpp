@@ -28,7 +28,7 @@
 
 #include "scene/scene_mesh_material.hpp"
 #include "world_objects/player_spawner.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::equipment {
 

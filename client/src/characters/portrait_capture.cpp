@@ -6,7 +6,7 @@
 
 #include <engine/core/text.hpp>
 
-#include "world_objects/thing_vertex_conversion.hpp"
+#include "statics/thing_vertex_conversion.hpp"
 
 namespace yeln_client::portrait_capture {
 

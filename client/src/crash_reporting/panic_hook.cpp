@@ -6,7 +6,7 @@
 
 #include "crash_reporting/crash_session.hpp"
 #include "crash_reporting/rolling_log.hpp"
-#include "panic.hpp"
+#include "platform/panic.hpp"
 #include "platform/backtrace.hpp"
 #include "platform/fatal_signals.hpp"
 

@@ -10,7 +10,7 @@
 #include "crash_reporting/crash_session.hpp"
 #include "yeln_protocol/crash_report.hpp"
 #include "engine/core/atomic_file.hpp"
-#include "panic.hpp"
+#include "platform/panic.hpp"
 
 namespace yeln_client::crash_reporting {
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <yeln_sce/terrain_space.hpp>
 
+#include "core/env_switch.hpp"
 #include "diagnostics/probe_io.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/num.hpp"
@@ -20,7 +21,7 @@ constexpr std::string_view LOG = "yeln_client::benchmark_route";
 }  // namespace
 
 bool switch_from(const std::optional<std::string>& value) {
-    return probe_io::switch_in(value, true, {"1", "on", "ON", "yes", "YES", "true", "TRUE"});
+    return env_switch::switch_in(value, true, {"1", "on", "ON", "yes", "YES", "true", "TRUE"});
 }
 
 float route_duration_from(const std::optional<std::string>& value) {

@@ -17,7 +17,8 @@
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
-#include "shell/client_state.hpp"
+#include "core/camera.hpp"
+#include "core/client_state.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 
 namespace yeln_client::fly_camera {
@@ -25,18 +26,6 @@ namespace yeln_client::fly_camera {
 using client_state::ClientState;
 using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 
-// Yaw and pitch in radians; the look direction is
-// (sin yaw · cos pitch, sin pitch, cos yaw · cos pitch). Speed in world
-// units per second.
-struct FlyCamera {
-    float yaw = 0.0f;
-    float pitch = 0.0f;
-    float speed = 0.0f;
-    bool operator==(const FlyCamera&) const = default;
-};
-
-// The four systems, chained, in Update; camera followers order after it.
-struct FlyCameraSystems {};
 
 inline constexpr float LOOK_SENSITIVITY = 0.004f;
 inline constexpr float PITCH_LIMIT = 1.45f;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env_switch.hpp"
 #include "diagnostics/probe_io.hpp"
 #include "engine/core/env.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
@@ -53,7 +54,7 @@ std::uint64_t count_modified(const engine::World& world, std::uint64_t& cursor) 
 }  // namespace
 
 bool switch_from(const std::optional<std::string>& value) {
-    return probe_io::switch_in(value, false, {"1", "yes", "YES", "true", "TRUE"});
+    return env_switch::switch_in(value, false, {"1", "yes", "YES", "true", "TRUE"});
 }
 
 void push_sample(FpsProbeState& state, float ms) {

@@ -25,7 +25,7 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::fps_probe {
 

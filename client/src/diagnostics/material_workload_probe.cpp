@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env_switch.hpp"
 #include "diagnostics/probe_io.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/text.hpp"
@@ -69,7 +70,7 @@ std::string_view to_string(MaterialCategory category) {
 std::uint64_t AssetWorkload::score() const { return opaque + 2 * mask + 3 * blend + 4 * add + 2 * uniq_mat.size(); }
 
 bool switch_word(const std::optional<std::string>& value) {
-    return probe_io::switch_in(value, false, {"1", "on", "yes", "YES", "true", "TRUE"});
+    return env_switch::switch_in(value, false, {"1", "on", "yes", "YES", "true", "TRUE"});
 }
 
 std::vector<std::string> parse_targets(const std::optional<std::string>& value) {

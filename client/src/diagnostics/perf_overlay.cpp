@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env_switch.hpp"
 #include "diagnostics/probe_io.hpp"
 #include "engine/core/env.hpp"
 #include "engine/render/render.hpp"
@@ -50,11 +51,11 @@ void set_visibility(engine::Mut<engine::Visibility>& visibility, engine::Visibil
 }  // namespace
 
 bool overlay_switch(const std::optional<std::string>& value) {
-    return probe_io::switch_in(value, true, {"1", "on", "yes", "true"});
+    return env_switch::switch_in(value, true, {"1", "on", "yes", "true"});
 }
 
 bool fps_probe_switch(const std::optional<std::string>& value) {
-    return probe_io::switch_in(value, true, {"1", "on", "yes", "YES", "true", "TRUE"});
+    return env_switch::switch_in(value, true, {"1", "on", "yes", "YES", "true", "TRUE"});
 }
 
 DiagnosticsPlan diagnostics_plan(bool overlay, bool fps_probe) {

@@ -17,7 +17,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/text.hpp"
 #include "scene/scene_roots.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::perf_overlay {
 

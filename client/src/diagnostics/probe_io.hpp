@@ -1,6 +1,6 @@
 #pragma once
-// What the developer probes share: their environment switches, each with its
-// own list of accepted words, and whole-line output to standard error.
+// What the developer probes share: whole-line output to standard error (their
+// switches are read by the client's one environment-switch reader).
 
 #include <initializer_list>
 #include <optional>
@@ -8,10 +8,6 @@
 #include <string_view>
 
 namespace yeln_client::probe_io {
-
-// On when `value` is one of `words`, compared exactly; `trim` first removes
-// Unicode white space at both ends. Unset (or not valid UTF-8) is off.
-bool switch_in(const std::optional<std::string>& value, bool trim, std::initializer_list<std::string_view> words);
 
 // One whole line (a line break is added), written in one call so lines of
 // different probes do not interleave.

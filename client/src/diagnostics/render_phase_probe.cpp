@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/env_switch.hpp"
 #include "diagnostics/probe_io.hpp"
 #include "engine/core/env.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 bool switch_word(const std::optional<std::string>& value) {
-    return probe_io::switch_in(value, true, {"1", "on", "yes", "YES", "true", "TRUE"});
+    return env_switch::switch_in(value, true, {"1", "on", "yes", "YES", "true", "TRUE"});
 }
 
 }  // namespace

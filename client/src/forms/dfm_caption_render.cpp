@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diagnostics/system_probe.hpp"
+#include "core/system_probe.hpp"
 #include "engine/core/num.hpp"
 #include "yeln_dfm_client/skin/atlas_cache.hpp"
 

@@ -15,9 +15,6 @@ namespace yeln_client::auth_scene {
 
 using client_state::ClientState;
 
-bool AuthCameraPlayback::is_ready_for(DfmScreenState wanted) const {
-    return screen == wanted && scene_path == LOGIN_SCENE && !frames.empty() && focus.has_value();
-}
 
 std::optional<std::string_view> form_of_screen(DfmScreenState screen) {
     switch (screen) {

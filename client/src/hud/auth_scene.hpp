@@ -21,7 +21,7 @@
 #include <yeln_archive/bytes.hpp>
 #include <yeln_archive/catalog.hpp>
 
-#include "diagnostics/fly_camera.hpp"
+#include "core/camera.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -36,7 +36,9 @@
 #include "scene/scene_markers.hpp"
 #include "scene/scene_roots.hpp"
 #include "scene/scene_state.hpp"
-#include "shell/client_state.hpp"
+#include "core/client_state.hpp"
+#include "core/game_keys.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -46,7 +48,7 @@ namespace yeln_client::auth_scene {
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::auth_scene";
-inline constexpr std::string_view LOGIN_SCENE = "MAP\\100.SCE";
+inline constexpr std::string_view LOGIN_SCENE = game_keys::LOGIN_SCENE_PATH;
 inline constexpr std::string_view LOGIN_FORM = "FORMLOGIN.DFM";
 inline constexpr std::string_view SERVER_LIST_FORM = "FORMSERVERLIST.DFM";
 inline constexpr std::string_view HERO_SELECT_FORM = "FORMHEROSELECT.DFM";
@@ -92,31 +94,6 @@ void customize_auth_environment(const Catalog& catalog, DfmScreenState screen,
 std::optional<std::pair<yeln_archive::Bytes, std::string>> load_auth_bgm_override(const Catalog& catalog,
                                                                                   DfmScreenState screen);
 
-// One key of the login camera path.
-struct AuthCameraFrame {
-    float time = 0.0f;
-    float fov_degrees = 0.0f;
-    glm::vec3 position{0.0f};
-    glm::vec3 target{0.0f};
-    bool operator==(const AuthCameraFrame&) const = default;
-};
-
-// The login camera path loaded for one pre-game screen.
-struct AuthCameraPlayback {
-    std::vector<AuthCameraFrame> frames;
-    std::optional<std::string> scene_path;
-    std::optional<glm::vec3> focus;
-    float elapsed = 0.0f;
-    bool finished = true;
-    std::optional<DfmScreenState> screen;
-    // Where the select and create previews stand; ahead of the camera when absent.
-    std::optional<glm::vec3> preview_anchor;
-
-    // Loaded for that screen over the login scene, with frames and a focus.
-    bool is_ready_for(DfmScreenState wanted) const;
-    bool operator==(const AuthCameraPlayback&) const = default;
-};
-
 // Settings-file coordinates to world space: scaled down, x mirrored.
 struct LegacyToWorld {
     float scale = 1.0f;     // legacy units per world unit
@@ -131,17 +108,6 @@ std::vector<AuthCameraFrame> parse_auth_camera_frames(std::string_view text, Dfm
                                                       const LegacyToWorld& to_world);
 // The path at `elapsed` seconds; none without keys.
 std::optional<AuthCameraFrame> sample_auth_camera_path(std::span<const AuthCameraFrame> frames, float elapsed);
-
-// The create screen's view: the camera path's pose, turned and zoomed by the player.
-struct AuthCreateViewState {
-    glm::vec3 position{0.0f};
-    glm::vec3 target{0.0f};
-    float fov_degrees = 0.0f;
-    float distance_factor = 1.0f;
-    float yaw_offset = 0.0f;  // radians
-    bool active = false;
-    bool operator==(const AuthCreateViewState&) const = default;
-};
 
 // The form a pre-game screen shows; none on Gameplay.
 std::optional<std::string_view> form_of_screen(DfmScreenState screen);

@@ -11,7 +11,7 @@
 #include "engine/transform/transform.hpp"
 #include "hud/auth_scene.hpp"
 #include "scene/scene_markers.hpp"
-#include "shell/client_state.hpp"
+#include "core/client_state.hpp"
 
 namespace yeln_client::character_create_interaction {
 

@@ -7,7 +7,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "hud/dfm_create_ui.hpp"
-#include "net/character_flow.hpp"
+#include "core/pregame_screen_state.hpp"
 
 namespace yeln_client::dfm_create_name {
 

@@ -1,10 +1,10 @@
 #include "net/net_integration.hpp"
 
-#include "net/character_flow.hpp"
+#include "session/character_flow.hpp"
 #include "net/chat_sync.hpp"
-#include "net/login_flow.hpp"
-#include "net/server_event_apply/plugin.hpp"
-#include "net/world_flow.hpp"
+#include "session/login_flow.hpp"
+#include "world_events/plugin.hpp"
+#include "session/world_flow.hpp"
 
 namespace yeln_client::net {
 

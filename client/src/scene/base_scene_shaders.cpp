@@ -1,6 +1,6 @@
 #include "scene/base_scene_shaders.hpp"
 
-#include "panic.hpp"
+#include "platform/panic.hpp"
 #include "scene/embedded_files.hpp"
 
 namespace yeln_client::base_scene_shaders {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "scene/embedded_files.hpp"
-#include "panic.hpp"
+#include "platform/panic.hpp"
 
 namespace yeln_client::embedded_assets {
 

@@ -10,8 +10,7 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
-#include "hud/dfm_system_message.hpp"
-#include "net/server_event_apply/intake.hpp"
+#include "core/dfm_system_message.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 
 namespace yeln_client::loading_screen {
@@ -523,7 +522,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::chain(sync_scene_loading_screen, apply_gameplay_entry_scene_load));
     app.add_systems(engine::Update,
                     engine::system(mirror_entry_loading_into_transition)
-                        .before(engine::optional_target(net::server_event_apply::server_event_apply_system)));
+                        .before(engine::pending_system("yeln_client::net::server_event_apply::server_event_apply_system")));
 }
 
 }  // namespace yeln_client::loading_screen

@@ -6,7 +6,7 @@
 #include <engine/log/log.hpp>
 
 #include "scene/scene_loader.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 
 namespace yeln_client::scene_environment {
 

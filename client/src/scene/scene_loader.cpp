@@ -1,5 +1,7 @@
 #include "scene/scene_loader.hpp"
 
+#include "core/env_switch.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -116,7 +118,7 @@ struct StageRun {
 
         const auto& prepared = load.prepared;
         const glm::vec3 focus = scene_camera_focus(prepared.extent, prepared.min_height);
-        if (scene_state::probe_flag("YELN_SKIP_TERRAIN")) {
+        if (env_switch::switch_on("YELN_SKIP_TERRAIN")) {
             print_stderr("[PROBE] terrain disabled by YELN_SKIP_TERRAIN=1\n");
         } else {
             engine::log::info(LOG, "[LOAD SCENE] BaseScene terrain: {}", path());
@@ -152,7 +154,7 @@ struct StageRun {
 
     void start_durizirirs() {
         context.trees.write() = DurizIrirTreeCache{};
-        if (scene_state::probe_flag("YELN_SKIP_DURIZIRIRS")) {
+        if (env_switch::switch_on("YELN_SKIP_DURIZIRIRS")) {
             print_stderr("[PROBE] durizirirs disabled by YELN_SKIP_DURIZIRIRS=1\n");
             advance(SceneLoadStage::StaticThings, 0.68f);
             return;
@@ -213,7 +215,7 @@ struct StageRun {
     }
 
     void static_things() {
-        if (scene_state::probe_flag("YELN_SKIP_STATIC_THINGS"))
+        if (env_switch::switch_on("YELN_SKIP_STATIC_THINGS"))
             print_stderr("[PROBE] static things disabled by YELN_SKIP_STATIC_THINGS=1\n");
         else if (seams().spawn_static_thing_instances)
             seams().spawn_static_thing_instances(commands, catalog(), load.prepared);
@@ -221,7 +223,7 @@ struct StageRun {
     }
 
     void animated_things() {
-        if (scene_state::probe_flag("YELN_SKIP_ANIMATED_THINGS")) {
+        if (env_switch::switch_on("YELN_SKIP_ANIMATED_THINGS")) {
             print_stderr("[PROBE] animated things disabled by YELN_SKIP_ANIMATED_THINGS=1\n");
         } else {
             const auto fog = scene_lighting::scene_fog_settings(load.prepared.terrain);

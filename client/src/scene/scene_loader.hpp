@@ -35,7 +35,7 @@
 #include "scene/scene_point_light_grid.hpp"
 #include "scene/scene_roots.hpp"
 #include "scene/scene_state.hpp"
-#include "shell/client_state.hpp"
+#include "core/client_state.hpp"
 
 namespace yeln_client::scene_loader {
 

@@ -75,6 +75,5 @@ bool scene_paths_match(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool probe_flag(std::string_view name) { return engine::env::switch_on(name); }
 
 }  // namespace yeln_client::scene_state

@@ -78,9 +78,6 @@ std::string scene_id_from_path(std::string_view path);
 // Equal after turning "/" into "\\", ignoring ASCII letter case; no trimming.
 bool scene_paths_match(std::string_view a, std::string_view b);
 
-// A loader probe switch: on only for "1", "on", "yes" or "true" after trimming.
-bool probe_flag(std::string_view name);
-
 // Opens every listed archive pair of the game directory; a missing index
 // archive fails the whole load. The failure is the catalog's message.
 std::expected<DurizIrirCatalog, std::string> load_game_catalog(const std::filesystem::path& game_dir);

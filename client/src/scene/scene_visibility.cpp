@@ -9,8 +9,8 @@
 #include <engine/core/text.hpp>
 #include <fmt/format.h>
 
-#include "diagnostics/system_probe.hpp"
-#include "statics/static_mesh_data.hpp"
+#include "core/system_probe.hpp"
+#include "core/env_switch.hpp"
 
 namespace yeln_client::scene_visibility {
 
@@ -59,7 +59,7 @@ std::optional<float> draw_distance_or_disable(const EnvLookup& env, std::string_
 
 bool env_flag(const EnvLookup& env, std::string_view name, bool default_value) {
     const auto value = env(name);
-    return static_mesh_data::env_flag_value(value ? std::optional<std::string_view>(*value) : std::nullopt,
+    return env_switch::flag_value(value ? std::optional<std::string_view>(*value) : std::nullopt,
                                             default_value);
 }
 

@@ -4,7 +4,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "scene/scene_loader.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 
 namespace yeln_client::terrain {
 

@@ -11,7 +11,7 @@
 
 #include "scene/base_scene_shaders.hpp"
 #include "scene/scene_loader.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 
 namespace yeln_client::terrain_water {
 

@@ -1,6 +1,6 @@
 #include "scene/vegetation.hpp"
 
-#include "diagnostics/system_probe.hpp"
+#include "core/system_probe.hpp"
 
 namespace yeln_client::vegetation {
 

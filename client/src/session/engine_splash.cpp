@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/log/log.hpp"
-#include "panic.hpp"
+#include "platform/panic.hpp"
 #include "scene/embedded_assets.hpp"
 
 namespace yeln_client::engine_splash {

@@ -22,7 +22,7 @@
 #include "hud/auth_scene.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_roots.hpp"
-#include "shell/client_state.hpp"
+#include "core/client_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 
 namespace yeln_client::engine_splash {

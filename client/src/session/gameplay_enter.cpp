@@ -8,8 +8,8 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
-#include "net/server_event_apply/equipment_visuals.hpp"
-#include "net/server_event_apply/intake.hpp"
+#include "world_events/equipment_visuals.hpp"
+#include "world_events/intake.hpp"
 #include "session/played_character.hpp"
 #include "statics/static_thing_placement.hpp"
 

@@ -221,11 +221,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system(advance_gameplay_leave_transition)
                         .after(scene_loader::load_scene)
-                        .after(engine::OrderTarget{.is_set = false,
-                                                   .system = nullptr,
-                                                   .set = 0,
-                                                   .name = "yeln_client::auth_scene::tick_auth_camera_playback",
-                                                   .optional = true})
+                        .after(engine::pending_system("yeln_client::auth_scene::tick_auth_camera_playback"))
                         .after(character_preview::tick_character_preview));
 }
 

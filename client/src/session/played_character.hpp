@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "net/character_flow.hpp"
+#include "session/character_flow.hpp"
 #include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client::played_character {

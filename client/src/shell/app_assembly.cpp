@@ -5,8 +5,8 @@
 #include "characters/character_preview.hpp"
 #include "characters/equipment.hpp"
 #include "characters/mount_effects.hpp"
-#include "characters/mounts.hpp"
-#include "characters/player_bodies.hpp"
+#include "characters/npc_spawner/mounts.hpp"
+#include "characters/npc_spawner/player_bodies.hpp"
 #include "diagnostics/benchmark_route.hpp"
 #include "diagnostics/fly_camera.hpp"
 #include "diagnostics/fps_probe.hpp"
@@ -28,15 +28,15 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene.hpp"
 #include "hud/character_create_interaction.hpp"
-#include "hud/dfm_buff_status_ui.hpp"
+#include "core/buff_status.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/dfm_create_name.hpp"
 #include "hud/dfm_create_ui.hpp"
 #include "hud/dfm_language_ui.hpp"
-#include "hud/dfm_system_message.hpp"
+#include "core/dfm_system_message.hpp"
 #include "hud/forbidden_names.hpp"
-#include "hud/game_master.hpp"
-#include "inventory/equipped_items.hpp"
+#include "gm/game_master.hpp"
+#include "core/equipped_items.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/loading_screen.hpp"
@@ -50,20 +50,20 @@
 #include "scene/terrain.hpp"
 #include "scene/terrain_water.hpp"
 #include "scene/vegetation.hpp"
-#include "net/character_flow.hpp"
+#include "session/character_flow.hpp"
 #include "session/engine_splash.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
 #include "session/prologue.hpp"
-#include "shell/client_state.hpp"
+#include "core/client_state.hpp"
 #include "shell/startup_systems.hpp"
-#include "hud/dfm_system_message.hpp"
+#include "core/dfm_system_message.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
 #include "world_objects/anim_validation.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -76,6 +76,7 @@ namespace yeln_client::app_assembly {
 
 namespace {
 namespace option_plus = yeln_dfm_client::controller::option_plus;
+using engine::pending_system;
 
 // The log plugin's replacement: the engine's filter from the environment,
 // plus the layer that copies records into the client log.
@@ -86,11 +87,6 @@ struct ClientLogPlugin {
         if (layer) app.insert_resource(ClientLogLayer(layer));
     }
 };
-// A system of a subsystem that has not landed yet, named as it will be: it
-// orders once it is registered and is no error until then.
-engine::OrderTarget pending_system(std::string name) {
-    return engine::OrderTarget{.is_set = false, .system = nullptr, .set = 0, .name = std::move(name), .optional = true};
-}
 }  // namespace
 
 ClientLogLayer::ClientLogLayer(std::shared_ptr<engine::log::Layer> layer)
@@ -137,13 +133,17 @@ void add_default_plugins(engine::App& app, const DefaultPluginSettings& settings
     app.add_plugins(engine::text::TextPlugin{}, engine::UiPlugin{}, engine::AudioPlugin{});
 }
 
-void assemble(engine::App& app, Assembly assembly) {
-    namespace hud = yeln_dfm_client::controller::hud;
-    namespace screen_state = yeln_dfm_client::controller::screen_state;
+namespace {
 
-    add_default_plugins(app, assembly.engine);
-    embedded_assets::register_images(app);
+namespace hud = yeln_dfm_client::controller::hud;
+namespace screen_state = yeln_dfm_client::controller::screen_state;
 
+// The groups below run in this order and keep, within each, the order of
+// their calls: moving a call between groups can change the run order of
+// systems that nothing else orders.
+
+// The developer tools, the form framework, the materials and the game data.
+void add_program_plugins(engine::App& app, Assembly& assembly) {
     app.add_plugins(fly_camera::plugin, benchmark_route::plugin, frame_limiter::plugin, fps_probe::plugin,
                     material_workload_probe::plugin, render_phase_probe::plugin, perf_overlay::plugin);
     app.add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
@@ -154,6 +154,10 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_asset<runtime_thing_asset::RuntimeAnimatedThingAsset>();
     app.insert_resource(std::move(assembly.catalog));
     app.add_plugins(vegetation::plugin);
+}
+
+// The network client, its game side, the top-level state and the session's screens.
+void add_session_plugins(engine::App& app) {
     app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
     app.add_plugins(net::YelnClientNetIntegrationPlugin{});
     app.init_state<client_state::ClientState>();
@@ -162,7 +166,10 @@ void assemble(engine::App& app, Assembly assembly) {
     // The prologue, entering and leaving the world.
     app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
     // Plugins from the prologue's neighbours to the scene portals go here.
+}
 
+// The first shared resources, with the audio settings' follower between them.
+void add_shared_resources(engine::App& app, Assembly& assembly) {
     app.init_resource<CameraMode>();
     app.init_resource<scene_audio::AudioSettings>();
     app.insert_resource(option_plus::DfmOptionPlusState{.settings = assembly.options, .change_counter = 0});
@@ -177,6 +184,11 @@ void assemble(engine::App& app, Assembly assembly) {
     app.init_resource<auth_scene::AuthCameraPlayback>();
     app.init_resource<auth_scene::AuthCreateViewState>();
     app.insert_resource_if_absent(anim_validation::validation_settings_from_env());
+}
+
+// The scene, static scenery and the animated world, and the plugins that
+// follow them up to the world entry's loading screen.
+void add_world_systems(engine::App& app) {
     // The create screen's view follows the camera path and the mouse.
     app.add_systems(engine::Update,
                     engine::system(character_preview::sync_create_view_from_camera_playback)
@@ -208,7 +220,11 @@ void assemble(engine::App& app, Assembly assembly) {
     // The world entry's loading screen (the scene portals join it here).
     app.add_plugins(loading_screen::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
+}
 
+// The screens' resources and systems: previews, portraits, the pre-game
+// screens, scrollbars, captions, hotkeys and tooltips.
+void add_screen_systems(engine::App& app) {
     // Until the equipment screens land, their state starts empty here.
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
     app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
@@ -220,7 +236,6 @@ void assemble(engine::App& app, Assembly assembly) {
                                                   character_create_interaction::tick_character_preview_orientation)
                                         .after(engine::set<fly_camera::FlyCameraSystems>()));
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
-    app.init_resource<hud::DfmHeroHudState>();
     app.add_systems(engine::Update,
                     engine::system(assign_hero_portrait_image)
                         .after(pending_system("yeln_client::portrait_capture::tick_hero_portrait_model"))
@@ -247,7 +262,6 @@ void assemble(engine::App& app, Assembly assembly) {
 
     // The renderer's facts exist once the device does, in the first frame.
     app.add_systems(engine::Update, log_renderer_info);
-    app.init_resource<screen_state::DfmCurrentScreen>();
     // The scrollbars of the panels that spawn them, after those panels.
     app.init_resource<dfm_scrollbar::VerticalScrollDragState>();
     app.add_systems(engine::Update,
@@ -272,9 +286,26 @@ void assemble(engine::App& app, Assembly assembly) {
                         .before(dfm_caption_render::tick_caption_render));
     dfm_hotkeys::add_systems(app);
     dfm_button_tooltip::add_systems(app);
-    // Every form is loaded between the two, so the login form exists when it is toggled.
+}
+
+// Every form is loaded between the cameras and the login screen, so the
+// login form exists when it is toggled.
+void add_startup_systems(engine::App& app) {
     app.add_systems(engine::Startup, engine::chain(setup_scene_cameras, dfm_loader::load_dfm_forms_on_startup,
                                                    queue_login_screen_on_startup));
+}
+
+}  // namespace
+
+void assemble(engine::App& app, Assembly assembly) {
+    add_default_plugins(app, assembly.engine);
+    embedded_assets::register_images(app);
+    add_program_plugins(app, assembly);
+    add_session_plugins(app);
+    add_shared_resources(app, assembly);
+    add_world_systems(app);
+    add_screen_systems(app);
+    add_startup_systems(app);
 }
 
 }  // namespace yeln_client::app_assembly

@@ -9,7 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 #include "yeln_protocol/snapshot.hpp"
 
 namespace yeln_client {

@@ -1,5 +1,7 @@
 #include "statics/static_mesh_data.hpp"
 
+#include "core/env_switch.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -120,19 +122,16 @@ bool passes_repeat_submesh_filter(std::string_view submesh_name, std::optional<s
     return engine::text::ascii_iequals(submesh_name, *requested);
 }
 
-bool env_flag_value(std::optional<std::string_view> value, bool default_value) {
-    if (!value) return default_value;
-    const std::string_view v = engine::text::trim(*value);
-    static constexpr std::array<std::string_view, 7> on{"1", "on", "ON", "yes", "YES", "true", "TRUE"};
-    static constexpr std::array<std::string_view, 7> off{"0", "no", "NO", "off", "OFF", "false", "FALSE"};
-    if (std::find(on.begin(), on.end(), v) != on.end()) return true;
-    if (std::find(off.begin(), off.end(), v) != off.end()) return false;
-    return default_value;
-}
+bool env_flag(std::string_view name, bool default_value) { return env_switch::flag(name, default_value); }
 
-bool env_flag(std::string_view name, bool default_value) {
-    const auto value = engine::env::var(name);
-    return env_flag_value(value ? std::optional<std::string_view>(*value) : std::nullopt, default_value);
+std::optional<gm_mesh_editor::SceneMeshPickBounds> segment_pick_bounds(std::span<const SegmentMeshEntry> segments,
+                                                                       std::optional<std::string_view> repeat_name,
+                                                                       glm::vec3 offset) {
+    std::vector<glm::vec3> points;
+    for (const auto& segment : segments)
+        if (passes_repeat_submesh_filter(segment.submesh_name, repeat_name))
+            points.insert(points.end(), segment.data.positions.begin(), segment.data.positions.end());
+    return gm_mesh_editor::scene_mesh_pick_bounds_from_points(points, offset);
 }
 
 }  // namespace yeln_client::static_mesh_data

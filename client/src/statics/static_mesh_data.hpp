@@ -16,7 +16,8 @@
 #include <engine/render/mesh.hpp>
 #include <yeln_thing/types.hpp>
 
-#include "world_objects/thing_vertex_conversion.hpp"
+#include "core/scene_mesh_identity.hpp"
+#include "statics/thing_vertex_conversion.hpp"
 
 namespace yeln_client::static_mesh_data {
 
@@ -75,7 +76,12 @@ bool passes_repeat_submesh_filter(std::string_view submesh_name, std::optional<s
 // An on/off switch of the environment: "1", "on", "ON", "yes", "YES", "true",
 // "TRUE" and the matching offs, after trimming; anything else is the default.
 bool env_flag(std::string_view name, bool default_value);
-// The same comparison on a value already read (none: unset).
-bool env_flag_value(std::optional<std::string_view> value, bool default_value);
+
+// The pick bounds of a static model: every segment's positions moved by
+// `offset`, in order; with `repeat_name`, repeat submeshes of other variants
+// are left out.
+std::optional<gm_mesh_editor::SceneMeshPickBounds> segment_pick_bounds(std::span<const SegmentMeshEntry> segments,
+                                                                       std::optional<std::string_view> repeat_name,
+                                                                       glm::vec3 offset);
 
 }  // namespace yeln_client::static_mesh_data

@@ -17,13 +17,13 @@
 #include <yeln_thing/static_thing_render_rules.hpp>
 #include <yeln_thing/thing_rest_anchor.hpp>
 
-#include "diagnostics/gm_mesh_editor.hpp"
+#include "core/scene_mesh_identity.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_lighting.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_point_light_grid.hpp"
 #include "scene/scene_state.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 #include "statics/dds_images.hpp"
 #include "statics/legacy_asset_paths.hpp"
 #include "statics/static_mesh_data.hpp"
@@ -529,7 +529,7 @@ void Spawner::run() {
                                               name, "static", scene_number},
             gm_mesh_editor::SceneMeshBaseTransform{transform}, transform, engine::Visibility::Inherited,
             engine::ChildOf{root});
-        if (auto bounds = gm_mesh_editor::scene_mesh_pick_bounds_from_segments(model.segments, repeat,
+        if (auto bounds = static_mesh_data::segment_pick_bounds(model.segments, repeat,
                                                                                placed->pose.pivot_offset))
             placement.insert(std::move(*bounds));
         const engine::Entity pivot =

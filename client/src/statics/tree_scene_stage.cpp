@@ -2,13 +2,13 @@
 
 #include <engine/log/log.hpp>
 
-#include "world_objects/animated_thing_spawner.hpp"
+#include "core/env_switch.hpp"
 
 namespace yeln_client::tree_scene_stage {
 
 bool begin_tree_stage(scene_state::DurizIrirCatalog& catalog) {
     if (!catalog.tree_cache.empty()) catalog.tree_cache.clear();
-    if (animated_thing_spawner::probe_flag("YELN_SKIP_DURIZIRIRS")) {
+    if (env_switch::switch_on("YELN_SKIP_DURIZIRIRS")) {
         engine::log::eprintln("[PROBE] durizirirs disabled by YELN_SKIP_DURIZIRIRS=1");
         return false;
     }

@@ -17,7 +17,7 @@
 #include "scene/scene_markers.hpp"
 #include "scene/scene_point_light_grid.hpp"
 #include "scene/terrain_water.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 #include "statics/static_mesh_data.hpp"
 #include "statics/static_thing_placement.hpp"
 

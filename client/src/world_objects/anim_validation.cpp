@@ -11,7 +11,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "world_objects/anim_switches.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
 namespace yeln_client::anim_validation {

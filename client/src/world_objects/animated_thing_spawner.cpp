@@ -96,10 +96,6 @@ glm::vec3 extents_of(std::span<const glm::vec3> positions) {
 
 }  // namespace
 
-bool probe_flag(std::string_view name) {
-    return engine::env::switch_on(name, false);
-}
-
 bool asset_list_matches(std::string_view list, std::string_view asset_name) {
     const std::string bare_asset = strip_upper_obj(asset_name);
     while (true) {

@@ -18,7 +18,7 @@
 #include <yeln_thing/thing_node_hierarchy.hpp>
 #include <yeln_thing/types.hpp>
 
-#include "world_objects/thing_vertex_conversion.hpp"
+#include "statics/thing_vertex_conversion.hpp"
 
 namespace yeln_client::animated_thing_spawner {
 
@@ -28,8 +28,6 @@ using thing_vertex_conversion::IndexRange;
 
 // ---- switches ---------------------------------------------------------------
 
-// On only for "1", "on", "yes", "true" (lower case) after trimming.
-bool probe_flag(std::string_view name);
 // Whether one comma-separated entry of the variable names the asset.
 bool env_asset_matches(std::string_view name, std::string_view asset_name);
 // The same test on a value already read.

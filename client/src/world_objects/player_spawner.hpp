@@ -22,7 +22,7 @@
 #include <yeln_thing/node_tree.hpp>
 #include <yeln_thing/types.hpp>
 
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::player_spawner {
 

@@ -10,7 +10,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "diagnostics/system_probe.hpp"
+#include "core/system_probe.hpp"
 #include "world_objects/anim_switches.hpp"
 
 namespace yeln_client::thing_animation_system {

@@ -21,7 +21,7 @@
 
 #include "scene/gpu_animated_thing_material.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
-#include "world_objects/runtime_thing_asset.hpp"
+#include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::thing_gpu_animation_system {
 

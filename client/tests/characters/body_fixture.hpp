@@ -12,7 +12,7 @@
 #include <yeln_fixture/act.hpp>
 #include <yeln_fixture/thing.hpp>
 
-#include "characters/mounts.hpp"
+#include "characters/npc_spawner/mounts.hpp"
 
 namespace body_fixture {
 

@@ -10,8 +10,8 @@
 #include <engine/render/material.hpp>
 
 #include "characters/equipment.hpp"
-#include "control/player_animation.hpp"
-#include "hud/nameplate_anchor.hpp"
+#include "characters/player_animation.hpp"
+#include "core/nameplate_anchor.hpp"
 #include "preview_fixture.hpp"
 
 using namespace yeln_client::character_preview;

@@ -11,7 +11,7 @@
 #include "scene/terrain.hpp"
 #include "terrain_fixture.hpp"
 #include "scene/terrain_water.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 
 namespace {
 

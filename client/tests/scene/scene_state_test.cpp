@@ -8,6 +8,7 @@
 
 #include <yeln_fixture/game_dir.hpp>
 
+#include "core/env_switch.hpp"
 #include "scene/scene_state.hpp"
 
 using namespace yeln_client::scene_state;
@@ -105,7 +106,7 @@ TEST(SceneIdentity, ProbeFlagsAcceptOnlyLowerCaseWords) {
                  {"YES", false},   {"2", false}, {"", false},   {std::nullopt, false}};
     for (const auto& c : cases) {
         EnvVar var("YELN_TEST_PROBE_FLAG", c.value);
-        EXPECT_EQ(probe_flag("YELN_TEST_PROBE_FLAG"), c.on) << c.value.value_or("<unset>");
+        EXPECT_EQ(env_switch::switch_on("YELN_TEST_PROBE_FLAG"), c.on) << c.value.value_or("<unset>");
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include "../forms/screen_test_kit.hpp"
 #include "hud/character_name.hpp"
-#include "net/character_flow.hpp"
-#include "net/login_flow.hpp"
+#include "session/character_flow.hpp"
+#include "session/login_flow.hpp"
 #include "net/net_integration.hpp"
 #include "../support/character_screens_fixture.hpp"
 #include "../support/login_form_fixture.hpp"

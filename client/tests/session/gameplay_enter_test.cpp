@@ -5,8 +5,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
-#include "net/server_event_apply/equipment_visuals.hpp"
-#include "net/server_event_apply/intake.hpp"
+#include "world_events/equipment_visuals.hpp"
+#include "world_events/intake.hpp"
 #include "session/gameplay_enter.hpp"
 
 using namespace yeln_client;

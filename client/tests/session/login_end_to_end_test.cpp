@@ -8,7 +8,7 @@
 
 #include "engine/input/input.hpp"
 #include "../forms/form_test_kit.hpp"
-#include "net/login_flow.hpp"
+#include "session/login_flow.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
 #include "session/engine_splash.hpp"

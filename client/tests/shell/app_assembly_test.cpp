@@ -29,8 +29,8 @@
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
 #include "shell/app_assembly.hpp"
-#include "shell/client_state.hpp"
-#include "shell/render_layers.hpp"
+#include "core/client_state.hpp"
+#include "core/render_layers.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 

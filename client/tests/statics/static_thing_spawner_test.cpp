@@ -18,7 +18,7 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "../catalog_fixture.hpp"
-#include "diagnostics/gm_mesh_editor.hpp"
+#include "core/scene_mesh_identity.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"
 #include "../scene/scene_fixture.hpp"

@@ -11,7 +11,7 @@
 #include "../support/image_render_fixture.hpp"
 #include "scene/durizirir_material.hpp"
 #include "scene/scene_mesh_material.hpp"
-#include "shell/render_layers.hpp"
+#include "core/render_layers.hpp"
 
 namespace {
 

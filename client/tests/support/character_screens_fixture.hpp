@@ -11,7 +11,7 @@
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/dfm_create_name.hpp"
 #include "hud/dfm_create_ui.hpp"
-#include "net/character_flow.hpp"
+#include "session/character_flow.hpp"
 #include "yeln_dfm_client/form/resources.hpp"
 #include "yeln_net_client/plugin.hpp"
 

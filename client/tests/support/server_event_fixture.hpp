@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
-#include "net/server_event_apply/intake.hpp"
-#include "net/server_event_apply/plugin.hpp"
+#include "world_events/intake.hpp"
+#include "world_events/plugin.hpp"
 
 namespace server_event_fixture {
 

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/env_switch.hpp"
 #include "world_objects/animated_thing_spawner.hpp"
 
 using namespace yeln_client::animated_thing_spawner;
@@ -50,7 +51,7 @@ TEST(AnimatedThingSpawner, Switches) {
             ::setenv(var, c.value, 1);
         else
             ::unsetenv(var);
-        EXPECT_EQ(probe_flag(var), c.probe) << (c.value ? c.value : "<unset>");
+        EXPECT_EQ(env_switch::switch_on(var), c.probe) << (c.value ? c.value : "<unset>");
         EXPECT_EQ(env_flag(var), c.flag) << (c.value ? c.value : "<unset>");
     }
     ::unsetenv(var);

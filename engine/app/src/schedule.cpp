@@ -325,4 +325,8 @@ void run_schedule(World& world, const ScheduleLabel& label) {
     if (auto* s = schedules->find(label)) s->run(world);
 }
 
+OrderTarget pending_system(std::string name) {
+    return OrderTarget{.is_set = false, .system = nullptr, .set = 0, .name = std::move(name), .optional = true};
+}
+
 }  // namespace engine

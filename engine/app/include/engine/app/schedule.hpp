@@ -148,6 +148,10 @@ class SystemConfigs;
 template <class X>
 OrderTarget optional_target(X&& x);
 
+// A system not registered yet, named as it will be ("ns::function"): orders
+// once a system of that name is registered and is no error until then.
+OrderTarget pending_system(std::string name);
+
 // A set type S, for configure_sets and as an ordering target.
 class SetConfigs {
   public:

@@ -1,0 +1,425 @@
+#include "session/character_flow.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "characters/character_preview.hpp"
+#include "engine/app/schedule.hpp"
+#include "engine/core/text.hpp"
+#include "engine/log/log.hpp"
+#include "engine/unicode/unicode.hpp"
+#include "forms/dfm_caption_util.hpp"
+#include "forms/dfm_control_query.hpp"
+#include "forms/dfm_loader.hpp"
+#include "hud/auth_scene.hpp"
+#include "hud/character_name.hpp"
+#include "hud/dfm_character_select_ui.hpp"
+#include "hud/forbidden_names.hpp"
+#include "scene/scene_state.hpp"
+
+namespace yeln_client::net::character_flow {
+
+using client_state::ClientState;
+using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
+using yeln_dfm_client::controller::screen_state::DfmScreenState;
+using yeln_dfm_client::form::lifecycle::DfmControlActivated;
+using yeln_dfm_client::form::lifecycle::DfmFormToggled;
+namespace dialog = yeln_dfm_client::controller::dialog;
+
+namespace {
+
+// Component ids of the hero-select form.
+constexpr std::uint32_t HERO_SLOT = 1110;
+constexpr std::uint32_t PLAY = 1120;
+constexpr std::uint32_t NEW_CHARACTER = 1121;
+constexpr std::uint32_t DELETE = 1122;
+constexpr std::uint32_t BACK = 1123;
+constexpr std::uint32_t CREATE_PANEL = 2190;
+constexpr std::uint32_t FIRST_ARROW = 2113;
+constexpr std::uint32_t LAST_ARROW = 2173;
+
+struct Arrow {
+    std::uint32_t component_id;
+    std::uint32_t CharacterCreateState::*field;
+    std::uint32_t count;
+};
+constexpr std::array<Arrow, 7> ARROWS{{
+    {2163, &CharacterCreateState::class_index, 3},
+    {2113, &CharacterCreateState::gender_index, 2},
+    {2123, &CharacterCreateState::hair_index, 11},
+    {2133, &CharacterCreateState::hair_color_index, 11},
+    {2143, &CharacterCreateState::style_index, 7},
+    {2153, &CharacterCreateState::style2_index, 14},
+    {2173, &CharacterCreateState::region_index, 7},
+}};
+
+void toggle_message_box(const engine::MessageWriter<DfmFormToggled>& toggles) {
+    toggles.write(DfmFormToggled{std::string(MESSAGE_BOX_FORM), std::nullopt});
+}
+
+void change_screen(ScreenChange& change, DfmScreenState screen, ClientState state) {
+    change.screen.set_if_neq(DfmCurrentScreen{screen});
+    change.next_state.write().set(state);
+}
+
+void reset_create_screen(CreateScreenReset& reset, engine::ResMut<CharacterCreateUiState>& create) {
+    reset.choices.set_if_neq(CharacterCreateState{});
+    create.set_if_neq(CharacterCreateUiState{});
+    if (reset.preview) {
+        auto preview = *reset.preview;
+        preview.signature.reset();
+        preview.force_respawn = true;
+        reset.preview.set_if_neq(preview);
+    }
+    if (reset.view) {
+        auto view = *reset.view;
+        view.distance_factor = 1.0f;
+        view.yaw_offset = 0.0f;
+        view.active = false;
+        reset.view.set_if_neq(view);
+    }
+}
+
+// The selected record when it is in the list and its id is a UUID.
+std::optional<std::pair<const yeln_protocol::character::CharacterDto*, yeln_types::CharacterId>> selected_character(
+    const CharacterSelectUiState& select) {
+    if (select.selected >= select.characters.size()) return std::nullopt;
+    const auto& record = select.characters[select.selected];
+    const auto id = yeln_types::CharacterId::parse(record.id);
+    if (!id) return std::nullopt;
+    return std::pair{&record, *id};
+}
+
+void press_message_box(std::string_view control, CharacterScreens& screens, ActivationParams& params) {
+    const std::string upper = engine::text::ascii_upper(control);
+    if (upper != "BUTTON1" && upper != "BUTTON2") return;
+    // The box serves one screen at a time: another holder's answer is not ours.
+    if (!dialog::holds_message_box(*screens.dialog, DELETE_BOX_OWNER)) return;
+    auto select = *screens.select;
+    const auto pending = std::exchange(select.pending_delete, std::nullopt);
+    screens.select.set_if_neq(std::move(select));
+    if (upper == "BUTTON1" && pending) {
+        engine::log::info(LOG_TARGET, "Deleting character: {}", pending->to_string());
+        params.delete_reqs.write(yeln_net_client::CharacterDeleteRequested{*pending});
+    }
+    auto next = *screens.dialog;
+    dialog::release_message_box(next, DELETE_BOX_OWNER);
+    screens.dialog.set_if_neq(std::move(next));
+    toggle_message_box(params.toggles);
+}
+
+void press_delete(CharacterScreens& screens, ActivationParams& params) {
+    const auto chosen = selected_character(*screens.select);
+    if (!chosen) return;
+    auto next = *screens.dialog;
+    const bool already_open = dialog::holds_message_box(next, DELETE_BOX_OWNER);
+    if (!dialog::claim_message_box(next, DELETE_BOX_OWNER)) {
+        engine::log::info(LOG_TARGET, "Delete waits: the message box is in use by {}",
+                          next.message_box_owner.value_or(""));
+        return;
+    }
+    screens.dialog.set_if_neq(std::move(next));
+    auto select = *screens.select;
+    select.pending_delete = chosen->second;
+    screens.select.set_if_neq(std::move(select));
+    // A second toggle would shut the box, and a shut box means "no".
+    if (!already_open) toggle_message_box(params.toggles);
+}
+
+// Returns false when the rest of this frame's activations wait for the next run.
+bool press_create(const DfmControlActivated& activation, CharacterScreens& screens, ActivationParams& params,
+                  const CharacterCreateState& choices, const EditControls& edits) {
+    std::string name;
+    for (auto [edit, control, owner] : edits) {
+        if (owner.form_root != activation.owner || !engine::text::ascii_iequals(control.name, "editcreatename")) continue;
+        name = std::string(engine::text::trim(edit.text));
+        break;
+    }
+    auto ui = *screens.create_ui;
+    ui.name_error.reset();
+    const std::span<const std::string> terms =
+        screens.forbidden ? std::span<const std::string>(screens.forbidden->terms) : std::span<const std::string>();
+    const std::vector<std::string> builtin(forbidden_names::BUILTIN_FORBIDDEN_TERMS.begin(),
+                                           forbidden_names::BUILTIN_FORBIDDEN_TERMS.end());
+    const auto valid = character_name::validate_character_name_for_create(
+        name, screens.forbidden ? terms : std::span<const std::string>(builtin), screens.select->characters);
+    if (!valid) {
+        ui.name_error = std::string(valid.error());
+        screens.create_ui.set_if_neq(std::move(ui));
+        return true;
+    }
+    if (screens.select->characters.size() > MAX_CHARACTERS_BEFORE_CREATE) {
+        ui.name_error = std::string(LIST_FULL_MESSAGE);
+        screens.create_ui.set_if_neq(std::move(ui));
+        return false;
+    }
+    ui.create_pending = true;
+    screens.create_ui.set_if_neq(std::move(ui));
+    engine::log::info(LOG_TARGET, "Requesting character creation: {}", *valid);
+    yeln_net_client::CharacterCreateRequested request;
+    request.name = *valid;
+    request.class_index = choices.class_index;
+    request.gender_index = choices.gender_index;
+    request.hair_index = choices.hair_index;
+    request.hair_color_index = choices.hair_color_index;
+    request.style_index = choices.style_index;
+    request.style2_index = choices.style2_index;
+    request.region_index = choices.region_index;
+    request.region_res_id = region_res_id(choices.region_index);
+    params.create_reqs.write(std::move(request));
+    return true;
+}
+
+void press_play(CharacterScreens& screens, ActivationParams& params, ScreenChange& change) {
+    const auto chosen = selected_character(*screens.select);
+    if (!chosen) return;
+    const auto& [record, id] = *chosen;
+    screens.session.set_if_neq(yeln_net_client::SelectedCharacterSession{id});
+    if (screens.exp) screens.exp.set_if_neq(experience_bar(*record));
+    const float now = params.time->elapsed_secs();
+    if (!record->has_seen_prologue) {
+        change.next_state.write().set(ClientState::Intro);
+        params.play.write(CharacterPlayRequested{id, record->scene_path, now, false});
+        return;
+    }
+    engine::log::info(LOG_TARGET, "Returning player: entering InGame and connecting to world...");
+    change_screen(change, DfmScreenState::Gameplay, ClientState::InGame);
+    if (params.pending) params.pending.set_if_neq(scene_state::PendingSceneLoad{});
+    params.play.write(CharacterPlayRequested{id, record->scene_path, now, true});
+    params.world_connect.write(yeln_net_client::WorldConnectRequested{id});
+}
+
+}  // namespace
+
+std::size_t clamp_selection(std::size_t selected, std::size_t count) {
+    return std::min(selected, count == 0 ? std::size_t{0} : count - 1);
+}
+
+std::uint32_t region_res_id(std::uint32_t region_index) { return region_index < 7 ? 200 + region_index : 200; }
+
+bool cycle_choice(CharacterCreateState& state, std::uint32_t component_id, int step) {
+    for (const auto& arrow : ARROWS) {
+        if (arrow.component_id != component_id) continue;
+        // 64-bit: a stored value near the top of its range must not wrap.
+        const std::int64_t count = arrow.count;
+        const std::int64_t value = state.*arrow.field;
+        state.*arrow.field = static_cast<std::uint32_t>(((value + step) % count + count) % count);
+        if (component_id == 2113) {
+            state.hair_index = 0;
+            state.style_index = 0;
+            state.style2_index = 0;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::size_t slot_index_of_tag(std::span<const std::uint32_t> sorted_tags, std::uint32_t tag) {
+    const auto it = std::ranges::find(sorted_tags, tag);
+    return it == sorted_tags.end() ? std::size_t{tag} : static_cast<std::size_t>(it - sorted_tags.begin());
+}
+
+yeln_dfm_client::controller::hud::DfmExpState experience_bar(const yeln_protocol::character::CharacterDto& c) {
+    const double base = static_cast<double>(c.experience_for_level);
+    const double next = c.experience_for_next_level ? static_cast<double>(*c.experience_for_next_level) : 1.0;
+    return {std::max(static_cast<double>(c.experience) - base, 0.0), std::max(next - base, 1.0)};
+}
+
+std::string delete_confirmation_text(const CharacterSelectUiState& state) {
+    std::string name = "this character";
+    if (state.pending_delete) {
+        const std::string id = state.pending_delete->to_string();
+        for (const auto& c : state.characters) {
+            if (c.id != id) continue;
+            name = c.name;
+            break;
+        }
+    }
+    return "Permanently delete " + name + "? This cannot be undone.";
+}
+
+std::string form_name_without_dfm(std::string_view form_name) {
+    while (form_name.ends_with(".DFM")) form_name.remove_suffix(4);
+    return std::string(form_name);
+}
+
+void character_list_drain(engine::MessageReader<yeln_net_client::CharacterListLoaded> lists,
+                          engine::ResMut<CharacterSelectUiState> select,
+                          engine::ResMut<CharacterCreateUiState> create) {
+    for (const auto& list : lists.read()) {
+        engine::log::info(LOG_TARGET, "Character list loaded: {} characters found.", list.characters.size());
+        auto next = *select;
+        next.characters = list.characters;
+        next.selected = clamp_selection(next.selected, next.characters.size());
+        select.set_if_neq(std::move(next));
+        if (create->create_pending) create.write().create_pending = false;
+        engine::log::info(LOG_TARGET, "{}",
+                          select->characters.empty() ? "No characters found. Waiting for user character creation..."
+                                                     : "Waiting for user character selection to enter the world...");
+    }
+}
+
+void character_created_handler(engine::MessageReader<yeln_net_client::CharacterCreated> created,
+                               engine::ResMut<CharacterSelectUiState> select,
+                               engine::ResMut<CharacterCreateUiState> create, CreateScreenReset reset,
+                               ScreenChange change) {
+    for (const auto& message : created.read()) {
+        const auto& record = message.character;
+        engine::log::info(LOG_TARGET, "Character created: {}", record.name);
+        create.set_if_neq(CharacterCreateUiState{});
+        auto next = *select;
+        auto it = std::ranges::find(next.characters, record.id, &yeln_protocol::character::CharacterDto::id);
+        if (it == next.characters.end()) {
+            next.characters.push_back(record);
+            it = next.characters.end() - 1;
+        }
+        next.selected = static_cast<std::size_t>(it - next.characters.begin());
+        select.set_if_neq(std::move(next));
+        reset_create_screen(reset, create);
+        change_screen(change, DfmScreenState::CharacterSelect, ClientState::CharacterSelect);
+    }
+}
+
+void character_create_error_listener(engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
+                                     engine::ResOpt<engine::State<ClientState>> state,
+                                     engine::ResMut<CharacterCreateUiState> create) {
+    // Outside the create screen the errors stay unread: they are not the name field's.
+    if (!state || state->get() != ClientState::CharacterCreate) return;
+    for (const auto& error : errors.read()) {
+        if (!create->create_pending) continue;
+        engine::log::warn(LOG_TARGET, "Character creation failed: {}", error.message);
+        create.set_if_neq(CharacterCreateUiState{
+            std::string(character_name::map_create_network_error(error.message)), false});
+    }
+}
+
+void character_activation_listener(ActivationParams params, CharacterScreens screens, CreateScreenReset reset,
+                                   ScreenChange change, EditControls edits, OwnedControls controls) {
+    const auto activations = params.activations.read();
+    while (const DfmControlActivated* activation = activations.next()) {
+        const std::string form = form_name_without_dfm(activation->form_name);
+        if (engine::text::ascii_iequals(form, "formmessagebox")) {
+            press_message_box(activation->control_name, screens, params);
+            continue;
+        }
+        const std::string upper_form = engine::text::ascii_upper(form);
+        if (upper_form != "FORMHEROSELECT" && upper_form != "FORM_HEROSELECT") continue;
+
+        std::optional<std::uint32_t> id = activation->component_id;
+        if (id && !(*id == HERO_SLOT || (*id >= PLAY && *id <= BACK) || *id == CREATE_PANEL ||
+                    (*id >= FIRST_ARROW && *id <= LAST_ARROW))) {
+            id.reset();
+        }
+        if (!id) {
+            // Buttons without a known id are known by name.
+            const std::string name = engine::unicode::to_upper(activation->control_name);
+            if (name == "BUTTON_CREATE") id = NEW_CHARACTER;
+            else if (name == "BUTTON_DELETE") id = DELETE;
+            else continue;
+        }
+        switch (*id) {
+            case HERO_SLOT: {
+                if (!activation->tag) break;
+                const auto tags = dfm_character_select_ui::sorted_hero_slot_tags(activation->owner, controls);
+                const auto index = slot_index_of_tag(tags, *activation->tag);
+                auto select = *screens.select;
+                select.selected = clamp_selection(index, select.characters.size());
+                screens.select.set_if_neq(std::move(select));
+                break;
+            }
+            case PLAY: press_play(screens, params, change); break;
+            case NEW_CHARACTER:
+                reset_create_screen(reset, screens.create_ui);
+                change_screen(change, DfmScreenState::CharacterCreate, ClientState::CharacterCreate);
+                break;
+            case DELETE: press_delete(screens, params); break;
+            case BACK: change_screen(change, DfmScreenState::Login, ClientState::LoginScreen); break;
+            case CREATE_PANEL:
+                if (activation->tag == 0u) {
+                    if (!press_create(*activation, screens, params, *reset.choices, edits)) return;
+                } else if (activation->tag == 1u) {
+                    screens.create_ui.set_if_neq(CharacterCreateUiState{});
+                    change_screen(change, DfmScreenState::CharacterSelect, ClientState::CharacterSelect);
+                } else if (activation->tag == 2u) {
+                    reset_create_screen(reset, screens.create_ui);
+                }
+                break;
+            default: {
+                if (activation->tag != 0u && activation->tag != 1u) break;
+                auto choices = *reset.choices;
+                if (cycle_choice(choices, *id, *activation->tag == 0u ? -1 : 1)) reset.choices.set_if_neq(choices);
+                break;
+            }
+        }
+    }
+}
+
+void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select,
+                                   engine::ResMut<dialog::DfmDialogState> dialog, ConfirmationQueries q,
+                                   engine::Commands commands) {
+    if (!select->pending_delete) return;
+    if (!dialog::holds_message_box(*dialog, DELETE_BOX_OWNER)) {
+        // Nobody gave us the box: nothing can confirm this deletion.
+        select.write().pending_delete.reset();
+        return;
+    }
+    if (dialog->confirm_answer == false) {
+        // Shut without an answer of ours: that is a "no".
+        engine::log::info(LOG_TARGET, "Delete confirmation closed: nothing deleted.");
+        select.write().pending_delete.reset();
+        auto next = *dialog;
+        dialog::release_message_box(next, DELETE_BOX_OWNER);
+        dialog.set_if_neq(std::move(next));
+        return;
+    }
+    const std::string text = delete_confirmation_text(*select);
+    const auto show = [&](engine::Entity entity) {
+        if (auto item = q.nodes.get(entity)) {
+            auto& node = std::get<1>(*item);
+            if (node->display != engine::Display::Flex) node.write().display = engine::Display::Flex;
+        }
+    };
+    for (auto [root, form] : q.roots) {
+        if (form.form_name != MESSAGE_BOX_FORM) continue;
+        show(root);
+        const auto info = dfm_control_query::find_control_by_name(root, "Info1", q.children, q.controls);
+        if (!info) continue;
+        show(*info);
+        for (const std::string_view name : {"button1", "button2"}) {
+            if (const auto button = dfm_control_query::find_control_by_name(root, name, q.children, q.controls))
+                show(*button);
+        }
+        dfm_caption_util::upsert_caption_if_changed(
+            commands, q.children, q.captions, q.caption_values, *info,
+            yeln_dfm_client::widget::DfmCaption{.text = text,
+                                                .font_size = 13.0f,
+                                                .font = std::nullopt,
+                                                .color = 0xFFFFFFFFu,
+                                                .no_outline = false,
+                                                .alignment = 1,
+                                                .variant = 3});
+    }
+}
+
+void plugin(engine::App& app) {
+    app.init_resource<CharacterSelectUiState>();
+    app.init_resource<CharacterCreateUiState>();
+    app.init_resource<CharacterCreateState>();
+    app.add_message<CharacterPlayRequested>();
+    app.add_systems(engine::Update, character_list_drain, character_created_handler, character_create_error_listener);
+    app.add_systems(engine::Update,
+                    engine::system(character_activation_listener)
+                        .run_if(engine::or_(engine::in_state(ClientState::CharacterSelect),
+                                            engine::in_state(ClientState::CharacterCreate)))
+                        // The box's answer is recorded first, so ours is the last word on it.
+                        .after(engine::optional_target(yeln_dfm_client::controller::dialog::tick_dialog_controller))
+                        .before(engine::optional_target(character_preview::tick_character_preview))
+                        // The box opens or shuts in the frame of the click...
+                        .before(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
+    // ...and is filled after that, so showing it never races the toggle into shutting it.
+    app.add_systems(engine::Update, engine::system(character_delete_confirmation)
+                                        .after(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
+}
+
+}  // namespace yeln_client::net::character_flow

@@ -1,0 +1,310 @@
+#include "session/login_flow.hpp"
+
+#include "engine/core/text.hpp"
+#include "engine/log/log.hpp"
+#include "form_controllers/login_prefs_save.hpp"
+
+namespace yeln_client::net::login_flow {
+
+using client_state::ClientState;
+using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
+using yeln_dfm_client::controller::screen_state::DfmScreenState;
+using yeln_dfm_client::form::lifecycle::DfmControlActivated;
+using yeln_dfm_client::form::lifecycle::DfmFormRegistry;
+
+namespace {
+
+// Error red and notice yellow, sRGB.
+constexpr engine::gpu::Color ERROR_RED{1.0, 72.0 / 255.0, 72.0 / 255.0, 1.0};
+constexpr engine::gpu::Color NOTICE_YELLOW{1.0, 220.0 / 255.0, 96.0 / 255.0, 1.0};
+
+bool in_login_screen(const ClientStateRes& state) { return state && state->get() == ClientState::LoginScreen; }
+
+bool is_login_form(std::string_view form_name) { return normalized_form_name(form_name) == "FORMLOGIN"; }
+
+// The identifier and password boxes owned by the instance; the last match wins.
+struct LoginBoxes {
+    std::optional<engine::Entity> identifier;
+    std::optional<engine::Entity> password;
+    const yeln_dfm_client::widget::DfmEdit* identifier_edit = nullptr;
+    const yeln_dfm_client::widget::DfmEdit* password_edit = nullptr;
+};
+
+LoginBoxes find_boxes(const Edits& edits, engine::Entity instance) {
+    LoginBoxes boxes;
+    for (auto [entity, edit, control, owner] : edits) {
+        if (owner.form_root != instance) continue;
+        if (engine::text::ascii_iequals(control.name, "editid")) {
+            boxes.identifier = entity;
+            boxes.identifier_edit = &edit;
+        } else if (engine::text::ascii_iequals(control.name, "editpassword")) {
+            boxes.password = entity;
+            boxes.password_edit = &edit;
+        }
+    }
+    return boxes;
+}
+
+}  // namespace
+
+std::string normalized_form_name(std::string_view form_name) {
+    const auto cut = form_name.find_last_of("\\/");
+    if (cut != std::string_view::npos) form_name.remove_prefix(cut + 1);
+    std::string name = engine::text::ascii_upper(form_name);
+    while (name.ends_with(".DFM")) name.resize(name.size() - 4);
+    return name;
+}
+
+bool is_login_trigger(std::optional<std::uint32_t> component_id, std::string_view control_name) {
+    if (component_id == 30u || component_id == 503u || component_id == 1000u) return true;
+    const std::string upper = engine::text::ascii_upper(control_name);
+    return upper == "BUTTONLOGIN" || upper == "BUTTON_PLAY";
+}
+
+engine::Entity tab_focus(std::optional<engine::Entity> focus, engine::Entity identifier, engine::Entity password,
+                         bool shift) {
+    if (!focus) return shift ? password : identifier;
+    if (shift) return *focus == password ? identifier : password;
+    return *focus == identifier ? password : identifier;
+}
+
+void login_keyboard_navigation(LoginKeyboard keyboard, ClientStateRes state, engine::Res<DfmFormRegistry> registry,
+                               FormRoots roots, Edits edits, Buttons buttons,
+                               engine::MessageWriter<DfmControlActivated> activated) {
+    if ((keyboard.captured && keyboard.captured->captured) || !in_login_screen(state)) return;
+    const bool tab = keyboard.keys->just_pressed(engine::KeyCode::Tab);
+    const bool enter = keyboard.keys->just_pressed(engine::KeyCode::Enter) ||
+                       keyboard.keys->just_pressed(engine::KeyCode::NumpadEnter);
+    if (!tab && !enter) return;
+    const auto instance = registry->get_instance(LOGIN_FORM_KEY);
+    if (!instance) return;
+    const auto root = roots.get(*instance);
+    if (!root) return;
+
+    if (tab) {
+        const auto boxes = find_boxes(edits, *instance);
+        // Without both boxes Tab has nowhere to go, and an Enter of the same
+        // frame is dropped with it.
+        if (!boxes.identifier || !boxes.password) return;
+        const bool shift = keyboard.keys->pressed(engine::KeyCode::ShiftLeft) ||
+                           keyboard.keys->pressed(engine::KeyCode::ShiftRight);
+        const auto next = tab_focus(keyboard.focus->entity, *boxes.identifier, *boxes.password, shift);
+        keyboard.focus.set_if_neq(FocusTarget{next});
+    }
+    if (!enter) return;
+    std::optional<engine::Entity> target;
+    const yeln_dfm_client::widget::DfmControl* target_control = nullptr;
+    for (auto [entity, button, control, owner] : buttons) {
+        (void)button;
+        if (owner.form_root != *instance || !engine::text::ascii_iequals(control.name, "buttonlogin")) continue;
+        if (!target || (control.component_id == 30u && target_control->component_id != 30u)) {
+            target = entity;
+            target_control = &control;
+        }
+    }
+    if (!target) return;
+    activated.write(DfmControlActivated{(*root)->object_name, target_control->class_name, target_control->name,
+                                        target_control->component_id, target_control->tag, *instance, *target});
+}
+
+void login_activation_listener(engine::MessageReader<DfmControlActivated> activations,
+                               engine::Res<LoginFormState> login, Edits edits,
+                               engine::Res<LoginVersionNotice> notice, LoginRequestOutputs out) {
+    for (const auto& activation : activations.read()) {
+        if (!is_login_form(activation.form_name)) continue;
+        if (!is_login_trigger(activation.component_id, activation.control_name)) continue;
+        if (notice->update_required) {
+            out.error.set_if_neq(LoginError{std::string("update_required")});
+            continue;
+        }
+        out.error.set_if_neq(LoginError{});
+        const auto boxes = find_boxes(edits, activation.owner);
+        std::string identifier;
+        std::string password;
+        if (!boxes.identifier && !boxes.password) {
+            identifier = login->email;
+            password = std::string(login->password.reveal());
+        } else {
+            if (boxes.identifier_edit) identifier = boxes.identifier_edit->text;
+            if (boxes.password_edit) password = boxes.password_edit->text;
+        }
+        identifier = std::string(engine::text::trim(identifier));
+        engine::log::info(LOG_TARGET, "UI triggered login request.");
+
+        auto prefs = *out.prefs;
+        prefs.remember_account = login->remember_account;
+        prefs.last_email = login->remember_account ? std::optional<std::string>(identifier) : std::nullopt;
+        out.prefs.set_if_neq(prefs);
+        login_prefs_save::save_login_preferences(*out.prefs);
+
+        out.requests.write(yeln_net_client::LoginRequested{std::move(identifier), std::move(password)});
+        // The form's copy of the password goes once the request is on its way.
+        out.sent.write(LoginRequestSent{});
+    }
+}
+
+void login_state_event_drain(LoginAnswers answers, engine::ResMut<DfmCurrentScreen> screen,
+                             engine::ResMut<engine::NextState<ClientState>> next_state,
+                             engine::MessageWriter<yeln_net_client::CharacterListRequested> list,
+                             engine::ResMut<LoginError> error) {
+    bool logged_in = false;
+    for (const auto& ok : answers.succeeded.read()) {
+        engine::log::info(LOG_TARGET, "Login succeeded for: {}", ok.display_name);
+        error.set_if_neq(LoginError{});
+        logged_in = true;
+    }
+    for (const auto& restored : answers.restored.read()) {
+        engine::log::info(LOG_TARGET, "Session restored for: {}", restored.display_name);
+        error.set_if_neq(LoginError{});
+        logged_in = true;
+    }
+    for (const auto& failed : answers.failed.read()) {
+        engine::log::error(LOG_TARGET, "Login failed: {}", failed.code);
+        error.set_if_neq(LoginError{failed.code});
+    }
+    if (!logged_in) return;
+    screen.set_if_neq(DfmCurrentScreen{DfmScreenState::CharacterSelect});
+    next_state.write().set(ClientState::CharacterSelect);
+    engine::log::info(LOG_TARGET, "Requesting character list after successful login/session restore...");
+    list.write(yeln_net_client::CharacterListRequested{});
+}
+
+void prefill_remembered_email(engine::Res<DfmFormRegistry> registry, FormRoots roots, PrefillControls controls,
+                              engine::Res<yeln_dfm_client::controller::login::DfmLoginPreferences> prefs,
+                              ClientStateRes state,
+                              engine::ResMut<LoginFormState> login,
+                              engine::ResMut<LoginPrefillDone> done) {
+    if (!in_login_screen(state)) {
+        done.set_if_neq(LoginPrefillDone{false});
+        return;
+    }
+    if (done->done) return;
+    const auto instance = registry->get_instance(LOGIN_FORM_KEY);
+    if (!instance) return;
+    const auto root = roots.get(*instance);
+    if (!root || !is_login_form((*root)->object_name)) return;
+
+    const bool remember = prefs->remember_account;
+    const std::optional<std::string> email =
+        remember && prefs->last_email && !prefs->last_email->empty() ? prefs->last_email : std::nullopt;
+    bool identifier_found = false;
+    bool toggle_found = false;
+    for (auto [control, owner, edit, button] : controls) {
+        if (owner.form_root != *instance) continue;
+        if (edit && engine::text::ascii_iequals(control.name, "editid")) {
+            identifier_found = true;
+            if (email) {
+                if (edit->text != *email) edit.write().text = *email;
+                if (login->email != *email) login.write().email = *email;
+            }
+        }
+        if (control.component_id == 1001u) {
+            if (button && button->down != remember) button.write().down = remember;
+            if (login->remember_account != remember) login.write().remember_account = remember;
+            toggle_found = true;
+        }
+    }
+    // The form may still be spawning: try again next frame until both are there.
+    if (identifier_found && toggle_found) done.set_if_neq(LoginPrefillDone{true});
+}
+
+void login_version_notice_listener(engine::MessageReader<yeln_net_client::ClientVersionStatusChanged> statuses,
+                                   engine::ResMut<LoginVersionNotice> notice, engine::ResMut<LoginError> error) {
+    for (const auto& status : statuses.read()) {
+        LoginVersionNotice next{status.latest_version, status.update_available, status.update_required};
+        if (next.update_required) {
+            error.set_if_neq(LoginError{std::string("update_required")});
+        } else {
+            if (error->code == "update_required") error.set_if_neq(LoginError{});
+            if (!next.update_available) next = LoginVersionNotice{};
+        }
+        notice.set_if_neq(std::move(next));
+    }
+}
+
+std::optional<LoginStatusText> login_status_text(const LoginMessageTexts& row, const LoginError& error,
+                                                 const LoginVersionNotice& notice) {
+    if (error.code) return LoginStatusText{localized_login_message(row, *error.code, notice.version), ERROR_RED};
+    if (notice.update_required) {
+        return LoginStatusText{localized_login_message(row, "update_required", notice.version), ERROR_RED};
+    }
+    if (notice.update_available) {
+        return LoginStatusText{localized_login_message(row, "update_available", notice.version), NOTICE_YELLOW};
+    }
+    return std::nullopt;
+}
+
+void login_error_display(
+    LoginDisplayInputs in,
+    engine::Query<engine::Entity, engine::Mut<engine::Text>, engine::Mut<engine::Node>, engine::Opt<const engine::ChildOf&>,
+                  engine::With<LoginErrorNode>>
+        shown,
+    engine::Commands commands) {
+    const auto clear = [&] {
+        for (auto [entity, text, node, parent] : shown) {
+            (void)text, (void)node, (void)parent;
+            commands.entity(entity).try_despawn();
+        }
+    };
+    if (in.screen->screen != DfmScreenState::Login) return clear();
+    const auto instance = in.registry->get_instance(LOGIN_FORM_KEY);
+    if (!instance || !in.fonts) return;
+    const auto status = login_status_text(login_message_texts(in.prefs->language_code()), *in.error, *in.notice);
+    if (!status) return clear();
+    const auto& font = in.fonts->handle_for_text(status->text);
+
+    std::optional<engine::Entity> panel;
+    for (auto [entity, control, owner] : in.controls) {
+        if (owner.form_root != *instance) continue;
+        if (control.component_id == 5u || engine::text::ascii_iequals(control.name, "panellogin")) {
+            panel = entity;
+            break;
+        }
+    }
+    if (!panel) return;
+
+    const auto place = [](engine::Node node) {
+        node.position_type = engine::PositionType::Absolute;
+        node.left = engine::px(650);
+        node.top = engine::px(690);
+        node.width = engine::px(374);
+        node.height = engine::px(52);
+        return node;
+    };
+    for (auto [entity, text, node, parent] : shown) {
+        if (text->text != status->text) text.write().text = status->text;
+        if (text->color != status->color) text.write().color = status->color;
+        if (!text->font || text->font->id() != font.id()) text.write().font = font;
+        node.set_if_neq(place(*node));
+        // The panel may have been spawned again since: follow it.
+        if (!parent || parent->parent != *panel) commands.entity(*panel).add_child(entity);
+        return;
+    }
+    engine::Text text(status->text);
+    text.font = font;
+    text.font_size = 14.0f;
+    text.color = status->color;
+    text.align = engine::text::TextAlign::Center;
+    text.line_break = engine::text::LineBreak::Word;
+    commands.spawn(LoginErrorNode{}, std::move(text), place(engine::Node{}), engine::ZIndex{100},
+                   engine::ChildOf{*panel});
+}
+
+void plugin(engine::App& app) {
+    auto& world = app.world();
+    if (!world.contains_resource<FocusTarget>()) app.init_resource<FocusTarget>();
+    if (!world.contains_resource<KeyboardCaptured>()) app.init_resource<KeyboardCaptured>();
+    if (!world.contains_resource<LoginFormState>()) app.init_resource<LoginFormState>();
+    app.add_message<LoginRequestSent>();
+    app.init_resource<LoginError>();
+    app.init_resource<LoginVersionNotice>();
+    app.init_resource<LoginPrefillDone>();
+    app.add_systems(engine::Update, engine::system(login_keyboard_navigation).before(login_activation_listener));
+    app.add_systems(engine::Update, login_activation_listener);
+    app.add_systems(engine::Update, login_version_notice_listener);
+    app.add_systems(engine::Update, login_state_event_drain);
+    app.add_systems(engine::Update, login_error_display);
+    app.add_systems(engine::Update, prefill_remembered_email);
+}
+
+}  // namespace yeln_client::net::login_flow

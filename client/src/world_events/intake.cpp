@@ -1,0 +1,346 @@
+#include "world_events/intake.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "engine/core/text.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+namespace s2c = yeln_protocol::server_to_client;
+using s2c::ServerKind;
+using client_state::ClientState;
+
+std::string normalize_scene_path(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+        else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::optional<std::string_view> event_scene_path(const s2c::ServerToClient& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<std::string_view> {
+            using E = std::decay_t<decltype(e)>;
+            namespace snap = yeln_protocol::snapshot;
+            namespace pres = yeln_protocol::presence;
+            namespace comb = yeln_protocol::combat;
+            if constexpr (std::is_same_v<E, snap::SnapshotEvent> ||
+                          std::is_same_v<E, yeln_protocol::social_state::ResurrectedEvent> ||
+                          std::is_same_v<E, pres::CharacterUpdatedEvent>) {
+                return e.self_player.scene_path;
+            } else if constexpr (std::is_same_v<E, comb::MobHitEvent>) {
+                if (!e.self_player) return std::nullopt;
+                return e.self_player->scene_path;
+            } else if constexpr (std::is_same_v<E, pres::PlayerJoinedEvent> ||
+                                 std::is_same_v<E, pres::PlayerPositionEvent>) {
+                return e.player.scene_path;
+            } else if constexpr (std::is_same_v<E, pres::ObservedPlayerJoinedEvent>) {
+                return e.player.scene_path;
+            } else if constexpr (std::is_same_v<E, snap::MobSpawnedEvent>) {
+                return e.mob.scene_path;
+            } else if constexpr (std::is_same_v<E, snap::MobSnapshotEvent> ||
+                                 std::is_same_v<E, snap::MobSnapshotChunkEvent> ||
+                                 std::is_same_v<E, snap::MobDespawnedEvent> ||
+                                 std::is_same_v<E, snap::MobTransformEvent> ||
+                                 std::is_same_v<E, comb::MobVitalsEvent> ||
+                                 std::is_same_v<E, pres::PlayerActionEvent> ||
+                                 std::is_same_v<E, snap::PlayerSnapshotEvent> ||
+                                 std::is_same_v<E, pres::PlayerTransformEvent> ||
+                                 std::is_same_v<E, pres::ObservedPlayerAppearanceEvent> ||
+                                 std::is_same_v<E, pres::ObservedTaxiStateEvent>) {
+                return e.scene_path;
+            } else {
+                return std::nullopt;
+            }
+        },
+        event.payload);
+}
+
+bool may_request_scene_load(ServerKind kind) {
+    return kind == ServerKind::Snapshot || kind == ServerKind::Resurrected || kind == ServerKind::CharacterUpdated;
+}
+
+ReadinessOutcome world_event_readiness(const s2c::ServerToClient& event, const ReadinessInputs& in) {
+    const ServerKind kind = event.kind();
+    const bool in_game = in.state == ClientState::InGame;
+    // The equipment screens fill only in game, so these wait even without a scene.
+    if (!in_game && (kind == ServerKind::CosmeticEquipmentSnapshot || kind == ServerKind::EquipmentSnapshot))
+        return {Readiness::Defer, std::nullopt, std::nullopt};
+    const auto scene = event_scene_path(event);
+    if (!scene || scene->empty()) return {Readiness::Apply, std::nullopt, std::nullopt};
+    if (scene_paths_match(*scene, AUTH_SCENE_PATH))
+        return {Readiness::Drop, std::nullopt,
+                ReadinessLog{engine::log::Level::Warn,
+                             "Dropping gameplay world event for auth scene: " + std::string(*scene)}};
+    if (!in_game) return {Readiness::Defer, std::nullopt, std::nullopt};
+    if (in.loaded_scene && scene_paths_match(*in.loaded_scene, *scene))
+        return {Readiness::Apply, std::nullopt, std::nullopt};
+    if (in.pending_scene && *in.pending_scene == *scene) return {Readiness::Defer, std::nullopt, std::nullopt};
+    if (in.transition_in_progress)
+        return {Readiness::Defer, std::nullopt,
+                ReadinessLog{engine::log::Level::Info,
+                             "Deferring world event during portal transition: " + std::string(*scene)}};
+    std::string line = "Deferring world event until gameplay scene is loaded: " + std::string(*scene);
+    if (!may_request_scene_load(kind))
+        // It waits for a scene only the server's own word about the player
+        // may ask for; it comes round every frame, so quietly.
+        return {Readiness::Defer, std::nullopt, ReadinessLog{engine::log::Level::Debug, std::move(line)}};
+    return {Readiness::Defer, std::string(*scene), ReadinessLog{engine::log::Level::Info, std::move(line)}};
+}
+
+namespace {
+
+const std::string* ride_character_id(const s2c::ServerToClient& event) {
+    if (const auto* e = std::get_if<yeln_protocol::presence::ObservedMountRideStateEvent>(&event.payload))
+        return &e->character_id;
+    if (const auto* e = std::get_if<yeln_protocol::presence::MountRideStateEvent>(&event.payload))
+        return &e->character_id;
+    return nullptr;
+}
+
+bool holds_for_mob_snapshot(ServerKind kind) {
+    return kind == ServerKind::MobSpawned || kind == ServerKind::MobDespawned || kind == ServerKind::MobTransform ||
+           kind == ServerKind::MobVitals || kind == ServerKind::MobHit;
+}
+
+std::string hit_key(const yeln_protocol::combat::SkillHitTarget& target) {
+    if (const auto* p = std::get_if<yeln_protocol::combat::SkillHitTarget::Player>(&target.value))
+        return "player:" + p->character_id;
+    return "mob:" + std::get<yeln_protocol::combat::SkillHitTarget::Mob>(target.value).mob_id;
+}
+
+float cast_action_seconds(const yeln_dfm_client::skill_data::DfmSkillDataBundle* data, std::uint32_t skill_id) {
+    if (!data) return 1.0f;
+    const auto it = data->definitions.find(skill_id);
+    if (it == data->definitions.end() || !it->second.cast_act_time) return 1.0f;
+    const float d = *it->second.cast_act_time;
+    // NaN and negative times both show the numbers at once.
+    return d > 0.0f ? d : 0.0f;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::size_t> ride_state_indices(const std::vector<s2c::ServerToClient>& events) {
+    std::unordered_map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (const auto* id = ride_character_id(events[i])) last[*id] = i;
+    return last;
+}
+
+std::unordered_map<std::size_t, StaggerOverride> skill_hit_stagger_overrides(
+    const std::vector<s2c::ServerToClient>& events, const yeln_dfm_client::skill_data::DfmSkillDataBundle* skill_data) {
+    using yeln_protocol::combat::DamageKind;
+    using yeln_protocol::combat::SkillHitEvent;
+    struct Hit {
+        std::size_t index;
+        const SkillHitEvent* event;
+        std::string key;
+    };
+    std::vector<Hit> hits;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (const auto* hit = std::get_if<SkillHitEvent>(&events[i].payload)) hits.push_back({i, hit, hit_key(hit->target)});
+
+    std::unordered_map<std::size_t, StaggerOverride> overrides;
+    std::size_t first = 0;
+    while (first < hits.size()) {
+        const Hit& lead = hits[first];
+        std::size_t end = first + 1;
+        if (lead.event->damage_kind != DamageKind::ComboNumeric) {
+            while (end < hits.size()) {
+                const Hit& next = hits[end];
+                if (next.event->damage_kind != DamageKind::ComboNumeric || next.event->skill_id != lead.event->skill_id ||
+                    next.event->caster_character_id != lead.event->caster_character_id || next.key != lead.key)
+                    break;
+                ++end;
+            }
+        }
+        std::uint64_t slots = 0;
+        for (std::size_t h = first; h < end; ++h) slots += 1 + hits[h].event->extra_damage_components.size();
+        slots = std::max<std::uint64_t>(slots, 1);
+        const float step = cast_action_seconds(skill_data, lead.event->skill_id) / static_cast<float>(slots);
+        std::uint64_t slot = 0;
+        for (std::size_t h = first; h < end; ++h) {
+            const Hit& hit = hits[h];
+            const StaggerOverride value{static_cast<float>(slot) * step, step};
+            overrides[hit.index] = value;
+            const auto* mob = std::get_if<yeln_protocol::combat::SkillHitTarget::Mob>(&hit.event->target.value);
+            // The monster hit the server sent just before belongs to this skill hit.
+            for (std::size_t back = hit.index; mob && back-- > 0;) {
+                const ServerKind kind = events[back].kind();
+                if (kind == ServerKind::SkillHit) break;
+                const auto* mob_hit = std::get_if<yeln_protocol::combat::MobHitEvent>(&events[back].payload);
+                if (mob_hit && mob_hit->mob_id == mob->mob_id) {
+                    overrides[back] = value;
+                    break;
+                }
+            }
+            slot += 1 + hit.event->extra_damage_components.size();
+        }
+        first = end;
+    }
+    return overrides;
+}
+
+namespace {
+
+void emit(const std::optional<ReadinessLog>& log) {
+    if (log) engine::log::emit(log->level, LOG_TARGET, log->text);
+}
+
+void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, std::size_t dropped, double now) {
+    if (dropped == 0 && overflow->unreported == 0) return;
+    HeldEventOverflowWarning next = *overflow;
+    next.unreported += dropped;
+    if (!next.last_warned_at || now - *next.last_warned_at >= HeldEventOverflowWarning::INTERVAL_SECONDS) {
+        engine::log::warn(LOG_TARGET, "Held world events exceeded {}; dropped the {} oldest",
+                          DeferredWorldEvents::MAX_EVENTS, next.unreported);
+        next.unreported = 0;
+        next.last_warned_at = now;
+    }
+    overflow.set_if_neq(next);
+}
+
+}  // namespace
+
+void server_event_apply_system(engine::Commands commands, engine::MessageReader<yeln_net_client::ServerWorldEvent> incoming,
+                               engine::ResOpt<scene_state::DurizIrirCatalog> catalog, engine::ResMut<CameraMode> camera_mode,
+                               engine::Res<yeln_net_client::SelectedCharacterSession> selected, ServerEventQueries queries,
+                               ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
+                               engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                               ServerEventWorld world, engine::ResMut<PendingPlayerActions> pending_player_actions,
+                               IntakeState intake) {
+    const std::size_t held = world.deferred_events->events.size();
+    if (held == 0 && incoming.is_empty()) return;
+
+    std::optional<std::string> local_id;
+    if (selected->character_id) local_id = selected->character_id->to_string();
+
+    // The queue is rebuilt from what waits again; it is marked changed only
+    // when that differs from what it held.
+    std::vector<s2c::ServerToClient> events;
+    events.reserve(held + incoming.len());
+    auto& queue = world.deferred_events.bypass_change_detection().events;
+    for (auto& event : queue) events.push_back(std::move(event));
+    queue.clear();
+    for (const auto& message : incoming.read()) events.push_back(message.message);
+
+    const auto ride_last = ride_state_indices(events);
+    const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
+    const double now = world.time->elapsed_secs_f64();
+    bool equipment_visuals_changed = false;
+    DispatchContext context{commands,
+                            catalog ? &*catalog : nullptr,
+                            equipment_visuals_changed,
+                            camera_mode,
+                            local_id,
+                            queries,
+                            ui,
+                            assets,
+                            world,
+                            now,
+                            pending_player_actions,
+                            intake.level_ups};
+
+    ReadinessInputs inputs;
+    inputs.state = state ? state->get() : ClientState::Splash;
+    if (terrain) inputs.loaded_scene = terrain->scene_path;
+    inputs.transition_in_progress = world.transition->active();
+
+    std::size_t requeued_held = 0;
+    bool queue_differs = false;
+    std::size_t trimmed = 0;
+    const auto defer = [&](std::size_t index, s2c::ServerToClient& event) {
+        if (index < held) ++requeued_held;
+        else queue_differs = true;
+        trimmed += world.deferred_events.bypass_change_detection().push(std::move(event));
+    };
+
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        auto& event = events[i];
+        const ServerKind kind = event.kind();
+        if (intake.chunks->remaining > 0 && holds_for_mob_snapshot(kind)) {
+            defer(i, event);
+            continue;
+        }
+        if (const auto* id = ride_character_id(event)) {
+            // A later ride change of the same character in this frame supersedes it.
+            if (ride_last.at(*id) != i) continue;
+        }
+        const auto& pending_path = world.pending_scene->path;
+        inputs.pending_scene = pending_path ? std::optional<std::string_view>(*pending_path) : std::nullopt;
+        ReadinessOutcome outcome = world_event_readiness(event, inputs);
+        emit(outcome.log);
+
+        const auto* chunk = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&event.payload);
+        // A first chunk that is thrown away starts nothing: counting it would
+        // hold every monster event for chunks that never come.
+        if (chunk && chunk->chunk_index == 0 && outcome.readiness != Readiness::Drop)
+            intake.chunks.set_if_neq(PendingMobSnapshotChunks{std::max<std::uint32_t>(chunk->chunk_count, 1)});
+        if (outcome.scene_request) {
+            scene_state::PendingSceneLoad request = *world.pending_scene;
+            scene_state::queue_initial_scene(request, std::move(*outcome.scene_request));
+            world.pending_scene.set_if_neq(std::move(request));
+        }
+
+        switch (outcome.readiness) {
+            case Readiness::Defer: defer(i, event); break;
+            case Readiness::Drop: break;
+            case Readiness::Apply: {
+                const auto stagger = staggers.find(i);
+                apply_server_world_event(event, context,
+                                         stagger == staggers.end() ? std::nullopt
+                                                                   : std::optional<StaggerOverride>(stagger->second));
+                if (chunk && intake.chunks->remaining > 0)
+                    intake.chunks.set_if_neq(PendingMobSnapshotChunks{intake.chunks->remaining - 1});
+                break;
+            }
+        }
+    }
+    if (queue_differs || trimmed > 0 || requeued_held != held) world.deferred_events.set_changed();
+    report_overflow(intake.overflow, trimmed, now);
+
+    if (equipment_visuals_changed) {
+        // The rebuild of the local body from the equipment screens lands with
+        // the local equipment visuals.
+    }
+}
+
+namespace {
+template <class T>
+void reset_to_default(const engine::ResMut<T>& resource) {
+    resource.set_if_neq(T{});
+}
+}  // namespace
+
+void reset_server_event_session(const SessionResources& s) {
+    if (!s.deferred->events.empty()) s.deferred.write().events.clear();
+    reset_to_default(s.chunks);
+    reset_to_default(s.overflow);
+    reset_to_default(s.visual_swaps);
+    reset_to_default(s.observed_statuses);
+    if (!s.players->entities.empty()) s.players.write().clear();
+    reset_to_default(s.mobs);
+    reset_to_default(s.local_taxi);
+    reset_to_default(s.missing_mobs);
+    reset_to_default(s.actions);
+    reset_to_default(s.level);
+}
+
+void reset_session_on_disconnect_or_character_change(
+    engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
+    engine::Res<yeln_net_client::SelectedCharacterSession> selected, engine::Local<SeenCharacter> seen,
+    SessionResources session) {
+    const bool disconnect = !disconnected.is_empty();
+    disconnected.mark_all_read();
+    const bool character_changed = seen->id != selected->character_id;
+    seen->id = selected->character_id;
+    if (disconnect || character_changed) reset_server_event_session(session);
+}
+
+void reset_session_on_leaving_game(SessionResources session) { reset_server_event_session(session); }
+
+}  // namespace yeln_client::net::server_event_apply

@@ -1,0 +1,131 @@
+#pragma once
+// The intake of world events: each frame the held-back events and the new
+// ones go, in arrival order, through the readiness gate; what may touch the
+// world now goes to the dispatcher, what names a scene the client is not in
+// yet waits, and what belongs to the login scene is thrown away.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app/state.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/log/log.hpp"
+#include "world_events/dispatcher.hpp"
+#include "world_events/resources.hpp"
+#include "scene/scene_loader.hpp"
+#include "scene/scene_state.hpp"
+#include "core/client_state.hpp"
+#include "yeln_dfm_client/skill_data.hpp"
+#include "yeln_net_client/plugin.hpp"
+#include "yeln_protocol/server_message.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+inline constexpr std::string_view AUTH_SCENE_PATH = "MAP\\100.SCE";
+
+// Backslashes to slashes and a-z to upper case; nothing else changes.
+std::string normalize_scene_path(std::string_view path);
+using scene_state::scene_paths_match;
+
+// The scene an event belongs to; none for scene-free kinds.
+std::optional<std::string_view> event_scene_path(const yeln_protocol::server_to_client::ServerToClient& event);
+
+// The kinds that state where the local player is. Only they may ask for a
+// scene load in game: a stale held event of another kind must not pull the
+// client back into a scene it left through a portal.
+bool may_request_scene_load(yeln_protocol::server_to_client::ServerKind kind);
+
+enum class Readiness : std::uint8_t { Apply, Defer, Drop };
+
+struct ReadinessInputs {
+    client_state::ClientState state = client_state::ClientState::Splash;
+    // The loaded scene's path; none before the first scene.
+    std::optional<std::string_view> loaded_scene;
+    std::optional<std::string_view> pending_scene;
+    bool transition_in_progress = false;
+};
+
+struct ReadinessLog {
+    engine::log::Level level = engine::log::Level::Info;
+    std::string text;
+    bool operator==(const ReadinessLog&) const = default;
+};
+
+struct ReadinessOutcome {
+    Readiness readiness = Readiness::Apply;
+    // A scene to request through PendingSceneLoad.
+    std::optional<std::string> scene_request;
+    std::optional<ReadinessLog> log;
+    bool operator==(const ReadinessOutcome&) const = default;
+};
+
+// The gate for one event once the chunk and ride rules passed it.
+ReadinessOutcome world_event_readiness(const yeln_protocol::server_to_client::ServerToClient& event,
+                                       const ReadinessInputs& inputs);
+
+// Character id to the index of its last ride-state event of the list.
+std::unordered_map<std::string, std::size_t> ride_state_indices(
+    const std::vector<yeln_protocol::server_to_client::ServerToClient>& events);
+
+// Event index to the spread of its damage numbers, for every skill hit and
+// the monster hits that belong to them.
+std::unordered_map<std::size_t, StaggerOverride> skill_hit_stagger_overrides(
+    const std::vector<yeln_protocol::server_to_client::ServerToClient>& events,
+    const yeln_dfm_client::skill_data::DfmSkillDataBundle* skill_data);
+
+using ClientStateRes = engine::ResOpt<engine::State<client_state::ClientState>>;
+
+// The intake's own state between frames.
+struct IntakeState {
+    engine::ResMut<PendingMobSnapshotChunks> chunks;
+    engine::ResMut<HeldEventOverflowWarning> overflow;
+    engine::MessageWriter<LocalLevelUp> level_ups;
+};
+
+void server_event_apply_system(engine::Commands commands,
+                               engine::MessageReader<yeln_net_client::ServerWorldEvent> incoming,
+                               engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
+                               engine::ResMut<CameraMode> camera_mode,
+                               engine::Res<yeln_net_client::SelectedCharacterSession> selected,
+                               ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets,
+                               ClientStateRes state,
+                               engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
+                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake);
+
+// Clears what belongs to one world session: on a disconnect, on leaving the
+// game and when another character is selected. Each resource is written
+// only when it holds something.
+struct SessionResources {
+    engine::ResMut<DeferredWorldEvents> deferred;
+    engine::ResMut<PendingMobSnapshotChunks> chunks;
+    engine::ResMut<HeldEventOverflowWarning> overflow;
+    engine::ResMut<PendingVisualSwaps> visual_swaps;
+    engine::ResMut<PendingObservedPlayerStatuses> observed_statuses;
+    engine::ResMut<RemotePlayerRegistry> players;
+    engine::ResMut<RemoteMobRegistry> mobs;
+    engine::ResMut<LocalTaxiVisualState> local_taxi;
+    engine::ResMut<MissingMobSpawns> missing_mobs;
+    engine::ResMut<PendingPlayerActions> actions;
+    engine::ResMut<AuthoritativeLevelState> level;
+};
+void reset_server_event_session(const SessionResources& session);
+
+// The selected character last seen, to notice a change.
+struct SeenCharacter {
+    std::optional<yeln_types::CharacterId> id;
+};
+
+void reset_session_on_disconnect_or_character_change(
+    engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
+    engine::Res<yeln_net_client::SelectedCharacterSession> selected, engine::Local<SeenCharacter> seen,
+    SessionResources session);
+
+void reset_session_on_leaving_game(SessionResources session);
+
+}  // namespace yeln_client::net::server_event_apply

@@ -1,0 +1,100 @@
+#include "world_events/plugin.hpp"
+
+#include "world_events/dispatcher.hpp"
+#include "world_events/equipment_visuals.hpp"
+#include "world_events/intake.hpp"
+#include <algorithm>
+#include <limits>
+
+#include "scene/scene_loader.hpp"
+#include "world_objects/thing_gpu_animation_system.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+using Sets = RemotePlayerPresentationSet;
+
+void sync_profile_from_attribute_spent(
+    engine::MessageReader<yeln_net_client::AttributeSpent> spent,
+    engine::ResMut<yeln_dfm_client::controller::player_profile::DfmPlayerProfile> profile,
+    engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState> skill,
+    engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys) {
+    for (const auto& message : spent.read()) {
+        const auto& character = message.character;
+        auto next_profile = *profile;
+        yeln_dfm_client::controller::player_profile::update_profile_from_dto(next_profile, character);
+        profile.set_if_neq(std::move(next_profile));
+        refresh_skills_and_hotkeys(skill, hotkeys, character);
+    }
+}
+
+void hold_frozen_player_actions(
+    engine::Res<engine::Time<>> time,
+    engine::Query<const FreezePlayerActionAtEnd&, engine::Mut<runtime_thing_asset::AnimatedThingInstance>> actions) {
+    const float delta = std::max(time->delta_secs(), 0.0f);
+    for (auto [freeze, instance] : actions) {
+        if (!(instance->speed > std::numeric_limits<float>::epsilon())) continue;
+        if (freeze.end_time > instance->time + instance->speed * delta) continue;
+        auto& playing = instance.write();
+        playing.time = std::max(freeze.end_time - 0.001f, 0.0f);
+        playing.speed = 0.0f;
+    }
+}
+
+void tick_mining_break_presentation(
+    engine::Res<engine::Time<>> time,
+    engine::Query<engine::Mut<MiningBreakPresentation>, engine::Mut<engine::Visibility>> nodes) {
+    const float delta = time->delta_secs();
+    for (auto [presentation, visibility] : nodes) {
+        presentation.set_if_neq(MiningBreakPresentation{presentation->remaining - delta});
+        if (presentation->remaining <= 0.0f) visibility.set_if_neq(engine::Visibility::Hidden);
+    }
+}
+
+using engine::pending_system;
+
+void plugin(engine::App& app) {
+    app.init_resource<DeferredWorldEvents>();
+    app.init_resource<PendingVisualSwaps>();
+    app.init_resource<PendingObservedPlayerStatuses>();
+    app.init_resource<RemotePlayerRegistry>();
+    app.init_resource<RemoteMobRegistry>();
+    app.init_resource<LocalTaxiVisualState>();
+    app.init_resource<MissingMobSpawns>();
+    app.init_resource<PendingPlayerActions>();
+    app.init_resource<AuthoritativeLevelState>();
+    app.init_resource<PendingMobSnapshotChunks>();
+    app.init_resource<HeldEventOverflowWarning>();
+    // The portal and entry-loading modules may have put theirs in first.
+    app.insert_resource_if_absent(SceneTransitionInProgress{});
+    app.add_messages<LocalLevelUp, yeln_net_client::ServerWorldEvent, yeln_net_client::WorldDisconnected,
+                     yeln_net_client::AttributeSpent>();
+
+    app.configure_sets(engine::Update, engine::set<Sets::ApplyServerEvents>(),
+                       engine::set<Sets::InterpolateTransforms>().after(engine::set<Sets::ApplyServerEvents>()),
+                       engine::set<Sets::UpdateAnimations>().after(engine::set<Sets::InterpolateTransforms>()));
+    // A disconnect or another character clears the old session before this
+    // frame's events are looked at.
+    app.add_systems(engine::Update,
+                    engine::chain(engine::system<reset_session_on_disconnect_or_character_change>(),
+                                  engine::system<server_event_apply_system>(),
+                                  engine::system<sync_new_local_player_equipment_appearance>(),
+                                  engine::system<sync_main_costume_setting>())
+                        .in_set<Sets::ApplyServerEvents>()
+                        .after(engine::optional_target(scene_loader::load_scene)));
+    app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
+                    engine::system<reset_session_on_leaving_game>());
+    app.add_systems(engine::Update, engine::system<sync_profile_from_attribute_spent>());
+    const auto gpu_animation_tick =
+        engine::optional_target(thing_gpu_animation_system::tick_thing_gpu_animations_system);
+    app.add_systems(engine::Update, engine::system<tick_mining_break_presentation>()
+                                        .after(server_event_apply_system)
+                                        .after(gpu_animation_tick));
+    app.add_systems(engine::Update,
+                    engine::system<hold_frozen_player_actions>()
+                        .after(pending_system("yeln_client::player_movement::player_movement_system"))
+                        .after(pending_system(
+                            "yeln_client::net::server_event_apply::tick_remote_player_animations"))
+                        .before(gpu_animation_tick));
+}
+
+}  // namespace yeln_client::net::server_event_apply

@@ -1,0 +1,161 @@
+#pragma once
+// The server-event module's resources and components: the held-back world
+// events, the monster-snapshot chunk count, the registries and queues the
+// dispatcher's arms fill, the local taxi seat memory and the last confirmed
+// level. All of them belong to one world session and are reset with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/scene_transition.hpp"
+#include "engine/ecs/entity.hpp"
+#include "yeln_protocol/character.hpp"
+#include "yeln_protocol/presence.hpp"
+#include "yeln_protocol/server_message.hpp"
+#include "yeln_protocol/world.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+inline constexpr std::string_view LOG_TARGET = "yeln_client::net::server_event_apply";
+
+// Events that name a scene the client is not in yet, oldest first.
+struct DeferredWorldEvents {
+    static constexpr std::size_t MAX_EVENTS = 8192;
+    std::deque<yeln_protocol::server_to_client::ServerToClient> events;
+
+    // Appends and trims the oldest beyond the bound; how many were trimmed.
+    std::size_t push(yeln_protocol::server_to_client::ServerToClient event) {
+        events.push_back(std::move(event));
+        std::size_t dropped = 0;
+        while (events.size() > MAX_EVENTS) {
+            events.pop_front();
+            ++dropped;
+        }
+        return dropped;
+    }
+};
+
+// While above 0 a chunked monster snapshot is arriving and single-monster
+// events wait for it.
+struct PendingMobSnapshotChunks {
+    std::uint32_t remaining = 0;
+    bool operator==(const PendingMobSnapshotChunks&) const = default;
+};
+
+// Overflow of the held queue is reported, but at most once per interval so a
+// scene that never loads cannot flood the log.
+struct HeldEventOverflowWarning {
+    static constexpr double INTERVAL_SECONDS = 5.0;
+    std::uint64_t unreported = 0;
+    std::optional<double> last_warned_at;
+    bool operator==(const HeldEventOverflowWarning&) const = default;
+};
+
+// The taxi seat the local body was last built for.
+struct LocalTaxiVisualState {
+    struct Record {
+        std::optional<std::string> host_character_id;
+        double recorded_at = 0.0;
+        std::optional<std::uint8_t> seat_index;
+        bool operator==(const Record&) const = default;
+    };
+    static constexpr double REBUILD_THROTTLE_SECONDS = 0.25;
+    std::optional<Record> record;
+
+    // A rebuild for the same host and seat within the throttle is redundant.
+    bool rebuild_is_redundant(const std::optional<std::string>& host, std::optional<std::uint8_t> seat,
+                              double now) const {
+        return record && record->host_character_id == host && record->seat_index == seat &&
+               now - record->recorded_at < REBUILD_THROTTLE_SECONDS;
+    }
+    bool operator==(const LocalTaxiVisualState&) const = default;
+};
+
+// The last server-confirmed (character id, level).
+struct AuthoritativeLevelState {
+    std::optional<std::string> character_id;
+    std::uint32_t level = 0;
+
+    void reseed(const yeln_protocol::character::CharacterDto& character) {
+        character_id = character.id;
+        level = character.level;
+    }
+    // True only for a higher level of the same character; another character
+    // re-seeds without counting as an increase.
+    bool observe_increase(const yeln_protocol::character::CharacterDto& character) {
+        if (character_id != character.id) {
+            reseed(character);
+            return false;
+        }
+        if (character.level <= level) return false;
+        level = character.level;
+        return true;
+    }
+    bool operator==(const AuthoritativeLevelState&) const = default;
+};
+
+// Character id to the remote player's root entity.
+struct RemotePlayerRegistry {
+    std::unordered_map<std::string, engine::Entity> entities;
+    // Forgets every entry, keeping the map's storage; despawns nothing.
+    void clear() { entities.clear(); }
+    bool operator==(const RemotePlayerRegistry&) const = default;
+};
+
+// Monster id to the monster's root entity.
+struct RemoteMobRegistry {
+    std::unordered_map<std::string, engine::Entity> entities;
+    bool operator==(const RemoteMobRegistry&) const = default;
+};
+
+// Monsters named by an event before their spawn arrived.
+struct MissingMobSpawns {
+    std::unordered_set<std::string> mob_ids;
+    bool operator==(const MissingMobSpawns&) const = default;
+};
+
+// At most one queued body rebuild per remote character.
+struct PendingVisualSwaps {
+    std::unordered_map<std::string, yeln_protocol::world::WorldPlayerDto> by_character;
+    bool operator==(const PendingVisualSwaps&) const = default;
+};
+
+// Observed players whose statuses wait for the transform-body system.
+struct PendingObservedPlayerStatuses {
+    std::vector<yeln_protocol::world::ObservedPlayerDto> players;
+    bool operator==(const PendingObservedPlayerStatuses&) const = default;
+};
+
+// Server-requested actions waiting to be played.
+struct PendingPlayerActions {
+    std::vector<yeln_protocol::presence::PlayerActionEvent> actions;
+    bool operator==(const PendingPlayerActions&) const = default;
+};
+
+// An NPC placement's root entity.
+struct RemoteNpc {
+    std::string placement_id;
+    bool operator==(const RemoteNpc&) const = default;
+};
+
+// A played server action holds its last frame: the clip stops just before
+// `end_time` (seconds of clip time).
+struct FreezePlayerActionAtEnd {
+    float end_time = 0.0f;
+    bool operator==(const FreezePlayerActionAtEnd&) const = default;
+};
+
+// A broken mining node stays shown for `remaining` seconds more.
+struct MiningBreakPresentation {
+    float remaining = 0.0f;
+    bool operator==(const MiningBreakPresentation&) const = default;
+};
+
+}  // namespace yeln_client::net::server_event_apply
