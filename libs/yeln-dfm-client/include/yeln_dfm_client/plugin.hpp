@@ -1,7 +1,7 @@
 #pragma once
-// The form runtime as one engine plugin: the form layer's resources with
-// their initial values, the form messages, and the runtime's per-frame
-// systems with their ordering.
+// The forms as one engine plugin: a group of the form runtime's plugin, the
+// window drag's and each built-in controller's, which register their own
+// resources, messages and per-frame systems.
 
 #include "engine/app/app.hpp"
 

@@ -36,6 +36,6 @@ void dispatch_control_activations(
     }
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, dispatch_control_activations); }
+void plugin(engine::App& app) { app.add_systems(engine::Update, dispatch_control_activations); }
 
 }  // namespace yeln_dfm_client::controller::activation

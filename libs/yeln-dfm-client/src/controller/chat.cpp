@@ -1,5 +1,6 @@
 #include "yeln_dfm_client/controller/chat.hpp"
 
+#include "engine/app/app.hpp"
 #include "engine/core/text.hpp"
 
 namespace yeln_dfm_client::controller::chat {
@@ -74,6 +75,10 @@ void DfmChatState::set_channel(std::string key) {
 void DfmChatState::set_channel_enabled(std::string_view key, bool enabled) {
     const bool changed = enabled ? enabled_channels.emplace(key).second : enabled_channels.erase(std::string(key)) > 0;
     if (changed) ++revision;
+}
+
+void plugin(engine::App& app) {
+    app.insert_resource(DfmChatState{});
 }
 
 }  // namespace yeln_dfm_client::controller::chat

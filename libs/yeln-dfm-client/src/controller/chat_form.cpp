@@ -263,6 +263,6 @@ void tick_chat_controller(engine::Commands commands, engine::Res<engine::ButtonI
     chat.set_if_neq(std::move(next));
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_chat_controller); }
+void plugin(engine::App& app) { app.add_systems(engine::Update, tick_chat_controller); }
 
 }  // namespace yeln_dfm_client::controller::chat_form

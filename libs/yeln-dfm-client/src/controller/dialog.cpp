@@ -88,7 +88,10 @@ void tick_msn_controller(engine::MessageReader<form::lifecycle::DfmControlActiva
     }
 }
 
-void add_systems(engine::App& app) {
+void plugin(engine::App& app) {
+    app.insert_resource(DfmDialogState{});
+    app.insert_resource(DfmBackpackState{});
+    app.insert_resource(DfmMsnState{});
     app.add_systems(engine::Update, tick_dialog_controller);
     app.add_systems(engine::Update, tick_backpack_controller);
     app.add_systems(engine::Update, tick_msn_controller);

@@ -156,6 +156,6 @@ void tick_chat_palette_controller(
     }
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_chat_palette_controller); }
+void plugin(engine::App& app) { app.add_systems(engine::Update, tick_chat_palette_controller); }
 
 }  // namespace yeln_dfm_client::controller::emote

@@ -169,6 +169,9 @@ void tick_equip_interactions(engine::MessageReader<form::lifecycle::DfmControlAc
     }
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_equip_interactions); }
+void plugin(engine::App& app) {
+    app.insert_resource(DfmEquipState{});
+    app.add_systems(engine::Update, tick_equip_interactions);
+}
 
 }  // namespace yeln_dfm_client::controller::equipment

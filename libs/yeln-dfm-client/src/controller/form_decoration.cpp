@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/app/schedule.hpp"
 #include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
 #include "engine/unicode/unicode.hpp"
@@ -335,6 +336,13 @@ std::optional<std::string> form_window_title_caption(std::string_view form_name,
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+void plugin(engine::App& app) {
+    // One after the other, so two of them decorating a new form in one frame
+    // find each other's caption nodes instead of spawning a second one.
+    app.add_systems(engine::Update,
+                    engine::chain(tick_form_decoration, tick_form_labels_on_open, tick_form_labels_on_language_change));
 }
 
 }  // namespace yeln_dfm_client::controller::form_decoration

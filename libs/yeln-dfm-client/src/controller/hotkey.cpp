@@ -207,7 +207,8 @@ void restore_hotkey_layout_once(engine::Local<bool> done,
     }
 }
 
-void add_systems(engine::App& app) {
+void plugin(engine::App& app) {
+    app.insert_resource(DfmHotkeyState{});
     app.add_systems(engine::Update, restore_hotkey_layout_once);
     app.add_systems(engine::Update, tick_hotkey_controller);
     app.add_systems(engine::Update, tick_hotkey_activations);

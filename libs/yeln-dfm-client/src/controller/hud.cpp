@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/app/app.hpp"
+
 namespace yeln_dfm_client::controller::hud {
 
 std::string_view hero_resource_name(std::int32_t class_id) {
@@ -38,6 +40,12 @@ void update_hud_from_player(DfmHeroHudState& hud, DfmExpState& exp,
     hud.level = character.level;
     hud.resource_name = std::string(hero_resource_name(character.class_id));
     exp = exp_state_from(character.experience, character.experience_for_level, character.experience_for_next_level);
+}
+
+void plugin(engine::App& app) {
+    app.insert_resource(DfmTargetHudState{});
+    app.insert_resource(DfmHeroHudState{});
+    app.insert_resource(DfmExpState{});
 }
 
 }  // namespace yeln_dfm_client::controller::hud

@@ -289,6 +289,9 @@ void tick_loading_controller(engine::Commands commands, engine::Res<DfmLoadingSt
     }
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_loading_controller); }
+void plugin(engine::App& app) {
+    app.insert_resource(DfmLoadingState{});
+    app.add_systems(engine::Update, tick_loading_controller);
+}
 
 }  // namespace yeln_dfm_client::controller::loading

@@ -189,7 +189,12 @@ void tick_login_edit_state(
     }
 }
 
-void add_systems(engine::App& app) {
+void DfmLoginPlugin::build(engine::App& app) {
+    // Read once here, before the first frame.
+    app.insert_resource(read_user_files ? DfmLoginPreferences::load().value_or(DfmLoginPreferences{})
+                                        : DfmLoginPreferences{});
+    app.insert_resource(DfmLoginState{});
+    app.add_message<DfmLoginRequestSent>();
     app.add_systems(engine::Update, tick_login_controller);
     app.add_systems(engine::Update, tick_login_edit_state);
 }

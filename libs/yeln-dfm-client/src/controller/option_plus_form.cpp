@@ -246,7 +246,9 @@ void sync_option_plus_labels(LabelledControls controls, engine::Query<const form
     }
 }
 
-void add_systems(engine::App& app) {
+void DfmOptionPlusPlugin::build(engine::App& app) {
+    app.insert_resource(read_user_files ? DfmOptionPlusFormState{.settings_path = get_settings_file_path()}
+                                        : DfmOptionPlusFormState{});
     // After the widgets, so the frame's clicks and drags are read before the
     // controls are brought back in line with the values.
     app.add_systems(engine::Update,

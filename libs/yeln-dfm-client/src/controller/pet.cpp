@@ -102,6 +102,9 @@ void tick_pet_controller(engine::MessageReader<form::lifecycle::DfmControlActiva
     }
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_pet_controller); }
+void plugin(engine::App& app) {
+    app.insert_resource(DfmPetState{});
+    app.add_systems(engine::Update, tick_pet_controller);
+}
 
 }  // namespace yeln_dfm_client::controller::pet

@@ -1,5 +1,6 @@
 #include "yeln_dfm_client/controller/player_profile.hpp"
 
+#include "engine/app/app.hpp"
 #include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
 
@@ -58,6 +59,10 @@ void update_profile_from_dto(DfmPlayerProfile& profile, const yeln_protocol::cha
     profile.block_rate = s.block_rate_percent;
     profile.pvp_enabled = character.pvp_enabled;
     profile.pvp_mode = static_cast<std::uint8_t>(character.pvp_mode);
+}
+
+void plugin(engine::App& app) {
+    app.insert_resource(DfmPlayerProfile{});
 }
 
 }  // namespace yeln_dfm_client::controller::player_profile

@@ -161,7 +161,7 @@ void tick_tab_panel_controller(engine::MessageReader<form::lifecycle::DfmControl
     }
 }
 
-void add_systems(engine::App& app) {
+void plugin(engine::App& app) {
     // A freshly opened mail form has its tabs before the controller sees it.
     app.add_systems(engine::Update, engine::system(initialize_mail_tabs).before(tick_tab_panel_controller));
     app.add_systems(engine::Update, tick_tab_panel_controller);

@@ -368,7 +368,8 @@ void tick_escape_close(engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys
     keys.write().clear_just_pressed(engine::KeyCode::Escape);
 }
 
-void add_systems(engine::App& app) {
+void plugin(engine::App& app) {
+    app.insert_resource(DfmActiveDrag{});
     app.add_systems(engine::Update, engine::chain(tick_window_press, tick_drag_handle_mouse_input, tick_window_drag,
                                                   tick_window_release, tick_window_bounds));
     // One Escape does one thing: an open list closes first, then the top

@@ -24,7 +24,7 @@ void dispatch_control_activations(
     engine::MessageWriter<form::lifecycle::DfmFormClosed> closed,
     engine::Query<const form::lifecycle::DfmFormRoot&, engine::Opt<engine::Mut<engine::Node>>> roots);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::activation

@@ -14,6 +14,10 @@
 
 #include "engine/gpu/types.hpp"
 
+namespace engine {
+class App;
+}
+
 namespace yeln_dfm_client::controller::chat {
 
 inline constexpr std::size_t MAX_CHAT_MESSAGES = 80;
@@ -102,5 +106,8 @@ engine::gpu::Color chat_channel_color(std::string_view key);
 // CR LF becomes LF, then every other CR becomes LF.
 std::string normalize_chat_message_text(std::string_view text);
 void trim_chat_messages(DfmChatState& state);
+
+// Registers this module's resources; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::chat

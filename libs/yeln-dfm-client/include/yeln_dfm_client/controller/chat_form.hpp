@@ -68,7 +68,7 @@ void tick_chat_controller(engine::Commands commands, engine::Res<engine::ButtonI
                           engine::ResMut<focus::DfmFocusTarget> target,
                           engine::Res<focus::DfmKeyboardCaptured> captured, ChatQueries q);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::chat_form

@@ -55,7 +55,7 @@ void tick_backpack_controller(engine::MessageReader<form::lifecycle::DfmControlA
 void tick_msn_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
                          engine::ResMut<DfmMsnState> msn);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's resources and systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::dialog

@@ -53,7 +53,7 @@ void tick_chat_palette_controller(
     engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
     engine::Query<const widget::DfmControl&, engine::Mut<widget::DfmEdit>> edits);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::emote

@@ -62,7 +62,7 @@ void tick_equip_interactions(engine::MessageReader<form::lifecycle::DfmControlAc
                              engine::ResMut<DfmEquipState> equip,
                              engine::Query<engine::Mut<widget::DfmComboBox>> combos);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's resources and systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::equipment

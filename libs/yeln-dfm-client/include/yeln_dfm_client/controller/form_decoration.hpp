@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
@@ -112,5 +113,8 @@ void tick_form_labels_on_language_change(engine::Commands commands,
                                          engine::Res<form::lifecycle::DfmFormRegistry> registry, FormRoots roots,
                                          ControlQuery controls, CaptionEntities captions, ChildLists children,
                                          engine::Res<form::DfmSharedResources> shared);
+
+// Registers the decoration systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::form_decoration

@@ -94,7 +94,7 @@ void restore_hotkey_layout_once(engine::Local<bool> done,
                                 engine::Res<form::layout_preferences::DfmUiLayoutPreferences> layout,
                                 engine::ResMut<DfmHotkeyState> hotkeys);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's resources and systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::hotkey

@@ -12,6 +12,7 @@
 #include "yeln_protocol/character.hpp"
 
 namespace engine {
+class App;
 struct Image;
 }
 
@@ -68,5 +69,8 @@ DfmExpState exp_state_from(std::uint64_t experience, std::uint64_t experience_fo
 // name (the second text cleared), HP and MP, level, resource caption.
 void update_hud_from_player(DfmHeroHudState& hud, DfmExpState& exp,
                             const yeln_protocol::character::CharacterDto& character);
+
+// Registers this module's resources; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::hud

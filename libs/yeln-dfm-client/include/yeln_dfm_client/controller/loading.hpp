@@ -87,7 +87,7 @@ void tick_loading_controller(engine::Commands commands, engine::Res<DfmLoadingSt
                              engine::ResOpt<engine::Time<>> time, engine::Res<form::lifecycle::DfmFormRegistry> registry,
                              LoadingQueries q);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's resources and systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::loading

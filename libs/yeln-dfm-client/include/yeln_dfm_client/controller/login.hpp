@@ -112,8 +112,13 @@ void tick_login_controller(engine::MessageReader<form::lifecycle::DfmControlActi
 using LoginEditQuery = engine::Query<engine::Mut<widget::DfmEdit>, const widget::DfmControl&,
                                      const widget::DfmControlOwner&>;
 
-// Adds the controller's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers the controller's resources, its message and its systems;
+// DfmClientPlugin adds it.
+struct DfmLoginPlugin {
+    // Clear to start from empty preferences (headless tests).
+    bool read_user_files = true;
+    void build(engine::App& app);
+};
 
 void tick_login_edit_state(
     engine::Query<const widget::DfmEdit&, const widget::DfmControl&, const widget::DfmControlOwner&,

@@ -61,7 +61,12 @@ using TrackThumbs = engine::Query<engine::Mut<engine::Node>, engine::With<widget
 void sync_option_plus_labels(LabelledControls controls, engine::Query<const form::lifecycle::DfmFormRoot&> roots,
                              ComboTexts texts, TrackThumbs thumbs);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers the options form's state and its systems; DfmClientPlugin adds
+// it.
+struct DfmOptionPlusPlugin {
+    // Clear to leave the settings file alone (headless tests).
+    bool read_user_files = true;
+    void build(engine::App& app);
+};
 
 }  // namespace yeln_dfm_client::controller::option_plus

@@ -62,7 +62,7 @@ struct DfmPetState {
 void tick_pet_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
                          engine::ResMut<DfmPetState> pets);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's resources and systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::pet

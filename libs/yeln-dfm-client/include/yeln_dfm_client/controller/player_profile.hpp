@@ -12,6 +12,10 @@
 #include "yeln_protocol/character.hpp"
 #include "yeln_protocol/guild.hpp"
 
+namespace engine {
+class App;
+}
+
 namespace yeln_dfm_client::controller::player_profile {
 
 // Start values stand in until the first record arrives.
@@ -64,5 +68,8 @@ std::array<std::int32_t, 8> god_power_slots(const std::map<std::string, std::int
 // ignoring ASCII case), so it survives later region changes of the same
 // character. The organization is not in this record; the caller copies it.
 void update_profile_from_dto(DfmPlayerProfile& profile, const yeln_protocol::character::CharacterDto& character);
+
+// Registers this module's resources; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::player_profile

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class App;
+}
+
 namespace yeln_dfm_client::controller::screen_state {
 
 enum class DfmScreenState : std::uint8_t { Login, ServerSelect, CharacterSelect, CharacterCreate, Gameplay };
@@ -36,5 +40,8 @@ struct DfmMapState {
     std::uint32_t scene_id = 0;  // 0 when the path carries no number
     bool operator==(const DfmMapState&) const = default;
 };
+
+// Registers this module's resources; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::screen_state

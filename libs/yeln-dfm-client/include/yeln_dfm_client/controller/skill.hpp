@@ -8,6 +8,10 @@
 #include <map>
 #include <optional>
 
+namespace engine {
+class App;
+}
+
 namespace yeln_dfm_client::controller::skill {
 
 struct DfmSkillState {
@@ -18,5 +22,8 @@ struct DfmSkillState {
     std::map<std::uint32_t, std::uint32_t> learned_levels;
     bool operator==(const DfmSkillState&) const = default;
 };
+
+// Registers this module's resources; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::skill

@@ -60,7 +60,7 @@ void tick_tab_panel_controller(engine::MessageReader<form::lifecycle::DfmControl
                                engine::Query<const form::lifecycle::DfmFormRoot&> roots,
                                engine::ResMutOpt<equipment::DfmEquipState> equip, TabQueries q);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers this module's systems; DfmClientPlugin adds it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::controller::tab_panel

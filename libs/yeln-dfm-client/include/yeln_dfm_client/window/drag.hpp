@@ -127,7 +127,8 @@ void tick_escape_close(engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys
                            roots,
                        engine::MessageWriter<form::lifecycle::DfmFormClosed> closed);
 
-// Adds this module's systems to the frame (the form plugin calls it).
-void add_systems(engine::App& app);
+// Registers the drag state and this module's systems; DfmClientPlugin adds
+// it.
+void plugin(engine::App& app);
 
 }  // namespace yeln_dfm_client::window
