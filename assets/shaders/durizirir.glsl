@@ -42,9 +42,8 @@ layout(location = 3) in vec4 a_tangent;
 layout(location = 4) in vec4 a_color;
 #endif
 
-layout(location = 0) out vec3 v_world_position;
-layout(location = 1) out vec3 v_world_normal;
-layout(location = 2) out vec2 v_uv;
+#define MESH_VARYINGS_OUT
+#import engine::mesh_varyings
 
 // Matrices given column by column.
 mat3 rot_y(float a) { return mat3(cos(a), 0.0, -sin(a), 0.0, 1.0, 0.0, sin(a), 0.0, cos(a)); }
@@ -118,26 +117,19 @@ void main() {
 
 #else
 
-layout(binding = BINDING(1, 1)) uniform sampler2D color_texture;
-
-layout(location = 0) in vec3 v_world_position;
-layout(location = 1) in vec3 v_world_normal;
-layout(location = 2) in vec2 v_uv;
+#import yeln::scene_color_texture
+#import engine::mesh_varyings
 layout(location = 0) out vec4 frag;
 
 void main() {
-#ifdef VERTEX_UVS
-    vec4 texel = texture(color_texture, v_uv);
-#else
-    vec4 texel = vec4(1.0);
-#endif
+    vec4 texel = scene_color_texel(v_uv);
     vec3 l = point_light_safe_normalize(-material.light_dir, vec3(0.0, 1.0, 0.0));
     vec3 n = point_light_safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
     bool foliage = material.alpha_cutoff > 0.0 || material.foliage_mesh != 0u;
     float lambert = foliage ? abs(dot(n, l)) : max(dot(n, l), 0.0);
-    vec3 points = get_scene_point_lighting(v_world_position, n, material.scene_point_light_grid,
-                                           vec2(material.scene_world_min), vec2(material.scene_world_size));
-    vec3 lighting = clamp(material.ambient + material.diffuse * lambert + points, vec3(0.0), vec3(1.0));
+    vec3 lighting = get_scene_lighting(material.ambient, material.diffuse, lambert, v_world_position, n,
+                                       material.scene_point_light_grid, material.scene_world_min,
+                                       material.scene_world_size);
     vec3 rgb = texel.rgb * lighting;
     if (texel.a < material.alpha_cutoff) discard;
     frag = vec4(apply_scene_fog(rgb, v_world_position, material.fog_color, material.fog_params, view.view_from_world),

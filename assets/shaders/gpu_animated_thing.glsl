@@ -9,6 +9,7 @@
 #define POINT_LIGHT_POSITION_BINDING 12
 #import yeln::scene_point_light
 #import yeln::scene_material_lighting
+#import yeln::scene_fog
 
 layout(std140, binding = BINDING(1, 0)) uniform GpuMaterialUniform {
     vec4 base_color;
@@ -49,9 +50,8 @@ layout(location = Vertex_JointIndex) in uvec4 a_joint_index;
 layout(location = Vertex_JointWeight) in vec4 a_joint_weight;
 #endif
 
-layout(location = 0) out vec3 v_world_position;
-layout(location = 1) out vec3 v_world_normal;
-layout(location = 2) out vec2 v_uv;
+#define MESH_VARYINGS_OUT
+#import engine::mesh_varyings
 // The instance's tint (rgb and alpha), so tinted segments still share one material.
 layout(location = 3) flat out vec4 v_instance_tint;
 
@@ -95,39 +95,21 @@ void main() {
 
 #else
 
-layout(binding = BINDING(1, 1)) uniform sampler2D color_texture;
-
-layout(location = 0) in vec3 v_world_position;
-layout(location = 1) in vec3 v_world_normal;
-layout(location = 2) in vec2 v_uv;
+#import yeln::scene_color_texture
+#import engine::mesh_varyings
 layout(location = 3) flat in vec4 v_instance_tint;
 layout(location = 0) out vec4 frag;
-
-vec3 apply_scene_fog(vec3 rgb, vec3 world_position) {
-    if (material.fog_params.x < 0.5) return rgb;
-    float depth = -(view.view_from_world * vec4(world_position, 1.0)).z;
-    float factor = clamp((material.fog_params.z - depth) / max(material.fog_params.z - material.fog_params.y, 0.0001),
-                         0.0, 1.0);
-    return mix(material.fog_color.rgb, rgb, factor);
-}
 
 void main() {
     vec4 texel = texture(color_texture, v_uv);
     if (texel.a < material.fog_params.w) discard;
     vec3 l = safe_normalize(-material.lighting.light_dir, vec3(0.0, 1.0, 0.0));
     vec3 n = safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
-    vec3 lighting = vec3(1.0);
-    if (material.lighting.unlit <= 0.5) {
-        float lambert = max(dot(n, l), 0.0);
-        // The scene's local lights; a zero grid (no scene lights) adds nothing.
-        vec3 points = get_scene_point_lighting(v_world_position, n, material.lighting.scene_point_light_grid,
-                                               vec2(material.lighting.scene_world_min),
-                                               vec2(material.lighting.scene_world_size));
-        lighting = clamp(material.lighting.ambient + material.lighting.diffuse * lambert + points, 0.0, 1.0);
-    }
+    // A zero point-light grid (no scene lights) adds nothing.
+    vec3 lighting = scene_material_light(material.lighting, max(dot(n, l), 0.0), v_world_position, n);
     vec4 base_color = material.base_color * v_instance_tint;
     vec3 rgb = material.lighting.unlit > 1.5 ? base_color.rgb : texel.rgb * base_color.rgb * lighting;
-    rgb = apply_scene_fog(rgb, v_world_position);
+    rgb = apply_scene_fog(rgb, v_world_position, material.fog_color, material.fog_params, view.view_from_world);
     float alpha = material.fog_params.w > 0.0 ? 1.0 : texel.a * base_color.a;
     frag = vec4(rgb, alpha);
 }

@@ -1,5 +1,8 @@
 // The sun, ambient and point-light-grid fields every scene material's block
 // carries, one std140 layout (80 bytes) mirrored by SceneMaterialLighting.
+// The includer defines the point-light bindings before importing this.
+#import yeln::scene_point_light
+
 struct SceneMaterialLighting {
     vec3 ambient;
     float unlit;
@@ -12,3 +15,13 @@ struct SceneMaterialLighting {
     vec2 scene_pad;
     vec4 scene_point_light_grid;
 };
+
+// White when unlit, else get_scene_lighting with the block's fields.
+vec3 scene_material_light(SceneMaterialLighting lighting, float lambert, vec3 world_position, vec3 world_normal) {
+    vec3 light = vec3(1.0);
+    if (lighting.unlit <= 0.5)
+        light = get_scene_lighting(lighting.ambient, lighting.diffuse, lambert, world_position, world_normal,
+                                   lighting.scene_point_light_grid, lighting.scene_world_min,
+                                   lighting.scene_world_size);
+    return light;
+}

@@ -67,3 +67,10 @@ vec3 get_scene_point_lighting(vec3 world_position, vec3 world_normal, vec4 grid,
     }
     return sum;
 }
+
+// Ambient plus the sun's Lambert term plus the grid's lights, clamped to [0, 1].
+vec3 get_scene_lighting(vec3 ambient, vec3 sun, float lambert, vec3 world_position, vec3 world_normal, vec4 grid,
+                        float world_min, float world_size) {
+    vec3 points = get_scene_point_lighting(world_position, world_normal, grid, vec2(world_min), vec2(world_size));
+    return clamp(ambient + sun * lambert + points, vec3(0.0), vec3(1.0));
+}

@@ -42,8 +42,7 @@ layout(binding = BINDING(1, 15)) uniform sampler2D shadow_mask_texture;
 layout(binding = BINDING(1, 27)) uniform sampler2D cooked_dis_uv01_texture;
 layout(binding = BINDING(1, 29)) uniform sampler2D cooked_dis_uv23_texture;
 
-layout(location = 0) in vec3 v_world_position;
-layout(location = 1) in vec3 v_world_normal;
+#import engine::mesh_varyings
 layout(location = 0) out vec4 frag;
 
 float decode_byte(float channel) { return floor(channel * 255.0 + 0.5); }
@@ -122,10 +121,9 @@ void main() {
     vec3 n = point_light_safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
     vec3 l = point_light_safe_normalize(-settings.directional_light_direction.xyz, vec3(0.0, 1.0, 0.0));
     float lambert = max(dot(n, l), 0.0);
-    vec3 points = get_scene_point_lighting(v_world_position, v_world_normal, settings.scene_point_light_grid,
-                                           vec2(settings.scene_world_min), vec2(settings.scene_world_size));
-    vec3 lighting = clamp(settings.ambient_light_color.rgb + settings.directional_light_color.rgb * lambert + points,
-                          vec3(0.0), vec3(1.0));
+    vec3 lighting = get_scene_lighting(settings.ambient_light_color.rgb, settings.directional_light_color.rgb, lambert,
+                                       v_world_position, v_world_normal, settings.scene_point_light_grid,
+                                       settings.scene_world_min, settings.scene_world_size);
     float shadow = mix(1.0 - settings.shadow_strength, 1.0, texture(shadow_mask_texture, scene_uv).a);
     vec3 lit = color.rgb * lighting * shadow;
     frag = vec4(apply_scene_fog(lit, v_world_position, settings.fog_color, settings.fog_params, view.view_from_world),

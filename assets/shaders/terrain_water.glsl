@@ -22,7 +22,7 @@ layout(binding = BINDING(1, 3)) uniform sampler2D water_mask_texture;
 layout(binding = BINDING(1, 5)) uniform sampler2D reflection_texture;
 layout(binding = BINDING(1, 7)) uniform sampler2D water_bump_texture;
 
-layout(location = 0) in vec3 v_world_position;
+#import engine::mesh_varyings
 layout(location = 0) out vec4 frag;
 
 void main() {

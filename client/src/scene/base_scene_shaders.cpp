@@ -11,13 +11,19 @@ std::string shader_source(std::string_view file) {
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
-std::vector<std::pair<std::string, std::string>> scene_modules(std::string_view own_module, std::string_view own_file) {
+std::vector<std::pair<std::string, std::string>> shared_modules() {
     return {
         {std::string(POINT_LIGHT_MODULE), shader_source("scene_point_light.glsl")},
         {std::string(FOG_MODULE), shader_source("scene_fog.glsl")},
         {std::string(LIGHTING_MODULE), shader_source("scene_material_lighting.glsl")},
-        {std::string(own_module), shader_source(own_file)},
+        {std::string(COLOR_TEXTURE_MODULE), shader_source("scene_color_texture.glsl")},
     };
+}
+
+std::vector<std::pair<std::string, std::string>> scene_modules(std::string_view own_module, std::string_view own_file) {
+    auto modules = shared_modules();
+    modules.emplace_back(std::string(own_module), shader_source(own_file));
+    return modules;
 }
 
 }  // namespace yeln_client::base_scene_shaders

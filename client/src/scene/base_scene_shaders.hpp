@@ -14,6 +14,7 @@ namespace yeln_client::base_scene_shaders {
 inline constexpr std::string_view POINT_LIGHT_MODULE = "yeln::scene_point_light";
 inline constexpr std::string_view FOG_MODULE = "yeln::scene_fog";
 inline constexpr std::string_view LIGHTING_MODULE = "yeln::scene_material_lighting";
+inline constexpr std::string_view COLOR_TEXTURE_MODULE = "yeln::scene_color_texture";
 
 // The text of an embedded shader file; stops the program when it is missing
 // (the files are fixed at build time).
@@ -21,6 +22,8 @@ std::string shader_source(std::string_view file);
 
 // The shared modules every scene material brings with its own, as
 // (module name, source) pairs.
+std::vector<std::pair<std::string, std::string>> shared_modules();
+// The shared modules followed by the material's own.
 std::vector<std::pair<std::string, std::string>> scene_modules(std::string_view own_module, std::string_view own_file);
 
 }  // namespace yeln_client::base_scene_shaders

@@ -35,13 +35,10 @@ engine::MaterialInfo GpuAnimatedThingMaterial::info() {
     i.vertex_module = VERTEX_MODULE;
     i.fragment_module = FRAGMENT_MODULE;
     const std::string source = gpu_animated_thing_shader_source();
-    // The point-light grid and the lighting block are the ones the scene meshes use.
-    i.modules = {{std::string(base_scene_shaders::POINT_LIGHT_MODULE),
-                  base_scene_shaders::shader_source("scene_point_light.glsl")},
-                 {std::string(base_scene_shaders::LIGHTING_MODULE),
-                  base_scene_shaders::shader_source("scene_material_lighting.glsl")},
-                 {VERTEX_MODULE, "#define GPU_ANIMATED_THING_VERTEX\n" + source},
-                 {FRAGMENT_MODULE, source}};
+    // The point-light grid, lighting block and fog are the ones the scene meshes use.
+    i.modules = base_scene_shaders::shared_modules();
+    i.modules.emplace_back(VERTEX_MODULE, "#define GPU_ANIMATED_THING_VERTEX\n" + source);
+    i.modules.emplace_back(FRAGMENT_MODULE, source);
     const auto all = engine::gpu::ShaderStages::VertexFragment;
     i.bindings = {MaterialBinding::uniform(0, sizeof(GpuMaterialUniform)),
                   MaterialBinding::texture(1),

@@ -89,6 +89,20 @@ vec3 apply_lighting(vec3 albedo, vec3 n, vec3 world_position) {
 }
 )";
 
+inline constexpr std::string_view MESH_VARYINGS_MODULE = R"(
+// What a mesh vertex stage hands its fragment stage: world position and
+// normal, first UV set. The vertex stage defines MESH_VARYINGS_OUT first.
+#ifdef MESH_VARYINGS_OUT
+layout(location = 0) out vec3 v_world_position;
+layout(location = 1) out vec3 v_world_normal;
+layout(location = 2) out vec2 v_uv;
+#else
+layout(location = 0) in vec3 v_world_position;
+layout(location = 1) in vec3 v_world_normal;
+layout(location = 2) in vec2 v_uv;
+#endif
+)";
+
 inline constexpr std::string_view MESH_VERTEX_MODULE = R"(
 #import engine::view
 #import engine::mesh
@@ -102,9 +116,8 @@ layout(location = 2) in vec2 a_uv;
 #ifdef VERTEX_COLORS
 layout(location = 4) in vec4 a_color;
 #endif
-layout(location = 0) out vec3 v_world_position;
-layout(location = 1) out vec3 v_world_normal;
-layout(location = 2) out vec2 v_uv;
+#define MESH_VARYINGS_OUT
+#import engine::mesh_varyings
 layout(location = 3) out vec4 v_color;
 layout(location = 4) flat out vec4 v_instance_data;
 void main() {
@@ -143,9 +156,7 @@ layout(std140, binding = BINDING(1, 0)) uniform StandardMaterial {
     vec4 flags;  // x unlit, y fog, z alpha cutoff
 } material;
 layout(binding = BINDING(1, 1)) uniform sampler2D base_color_texture;
-layout(location = 0) in vec3 v_world_position;
-layout(location = 1) in vec3 v_world_normal;
-layout(location = 2) in vec2 v_uv;
+#import engine::mesh_varyings
 layout(location = 3) in vec4 v_color;
 layout(location = 0) out vec4 frag;
 void main() {
@@ -195,6 +206,7 @@ inline constexpr std::pair<std::string_view, std::string_view> ENGINE_MODULES[] 
     {"engine::gizmo_fragment", GIZMO_FRAGMENT_MODULE},
     {"engine::view", VIEW_MODULE},
     {"engine::mesh", MESH_MODULE},
+    {"engine::mesh_varyings", MESH_VARYINGS_MODULE},
     {"engine::fog", FOG_MODULE},
     {"engine::lighting", LIGHTING_MODULE},
     {"engine::mesh_vertex", MESH_VERTEX_MODULE},
