@@ -114,7 +114,8 @@ TEST(NetThread, MalformedFrameRefusedUpgradeAndDisconnects) {
         h.command(commands::WorldConnect{HERO});
         auto events = h.events_until_disconnected();
         ASSERT_EQ(kinds(events), (std::vector<std::size_t>{CONNECTED, NETWORK_ERROR, DISCONNECTED}));
-        EXPECT_TRUE(std::get<NetworkErrorEvent>(events[1]).message.starts_with("Malformed payload: unknown variant"));
+        EXPECT_TRUE(
+            std::get<NetworkErrorEvent>(events[1]).message.starts_with("Malformed payload: unknown variant"));
     }
     {
         yeln_test_ws::Server refusing([](yeln_test_ws::Peer&) {}, 401);

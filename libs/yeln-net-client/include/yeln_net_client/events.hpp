@@ -82,9 +82,9 @@ struct ServerWorld {
 };
 }  // namespace events
 
-using NetEvent = std::variant<LoginSucceeded, LoginFailed, events::LoggedOut, SessionLoaded, CharacterListLoaded,
-                              CharacterCreated, AttributeSpent, events::CharacterDeleted, SocialSnapshotLoaded,
-                              WorldConnected, WorldDisconnected, events::ServerWorld, NetworkErrorEvent,
-                              ClientVersionStatusChanged>;
+using NetEvent = std::variant<LoginSucceeded, LoginFailed, events::LoggedOut, SessionLoaded,
+                              CharacterListLoaded, CharacterCreated, AttributeSpent, events::CharacterDeleted,
+                              SocialSnapshotLoaded, WorldConnected, WorldDisconnected, events::ServerWorld,
+                              NetworkErrorEvent, ClientVersionStatusChanged>;
 
 }  // namespace yeln_net_client

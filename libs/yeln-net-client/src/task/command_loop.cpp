@@ -217,7 +217,8 @@ private:
     asio::awaitable<void> on(commands::LoadRankings) {
         auto r = co_await blocking([&] { return http_->load_level_rankings(); });
         // The rows reach the game only as a status text.
-        send(NetworkErrorEvent{r ? "RankingsLoaded: " + std::to_string(r->size()) + " rows" : r.error().message()});
+        send(NetworkErrorEvent{r ? "RankingsLoaded: " + std::to_string(r->size()) + " rows"
+                                 : r.error().message()});
     }
 
     asio::awaitable<void> on(commands::WorldConnect c) {
