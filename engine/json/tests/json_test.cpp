@@ -154,6 +154,48 @@ const engine::json::RecordDesc& json_record_desc(const ClashingKeys*) {
     return desc;
 }
 
+// A record whose fields stand flat in the records that embed it.
+struct Looks {
+    std::optional<std::string> hair;
+    std::optional<std::string> coat;
+    std::uint32_t size = 0;
+};
+inline constexpr engine::json::FieldDesc LOOKS_FIELDS[] = {
+    engine::json::optional<&Looks::hair>("hair"),
+    engine::json::optional<&Looks::coat>("coat"),
+    engine::json::required<&Looks::size>("size"),
+};
+inline constexpr engine::json::RecordDesc LOOKS = engine::json::record("Looks", LOOKS_FIELDS);
+constexpr const engine::json::RecordDesc& json_record_desc(const Looks*) {
+    return LOOKS;
+}
+
+struct Dressed {
+    std::string name;
+    Looks looks;
+    bool shown = false;
+};
+const engine::json::RecordDesc& json_record_desc(const Dressed*) {
+    using namespace engine::json;
+    static constexpr auto fields = field_table(required<&Dressed::name>("name"), flatten<&Dressed::looks>(),
+                                               defaulted<&Dressed::shown>("shown"));
+    static constexpr RecordDesc desc = record("Dressed", fields);
+    return desc;
+}
+
+// Some of the part's keys, in an order of the host's own.
+struct Picked {
+    Looks looks;
+    std::uint32_t id = 0;
+};
+const engine::json::RecordDesc& json_record_desc(const Picked*) {
+    using namespace engine::json;
+    static constexpr auto fields =
+        field_table(flatten<&Picked::looks>({"size", "hair"}), required<&Picked::id>("id"));
+    static constexpr RecordDesc desc = record("Picked", fields);
+    return desc;
+}
+
 }  // namespace fixture
 
 namespace {
@@ -443,6 +485,38 @@ TEST(JsonRecord, ArrayForm) {
     EXPECT_EQ(one.error().text(), "invalid length 0, expected struct One with 1 element");
     auto doc = Document::parse(R"(["a","b"])");
     EXPECT_EQ(from_value<fixture::One>(doc->root()).error().text(), "invalid length 2, expected 1 element in sequence");
+}
+
+TEST(JsonRecord, FlattenedPartsStandAtTheHostsLevel) {
+    using fixture::Dressed;
+    using fixture::Picked;
+    const Dressed d{"Bo", {"H", std::nullopt, 3}, true};
+    const std::string text = engine::json::to_text(d);
+    EXPECT_EQ(text, R"({"name":"Bo","hair":"H","coat":null,"size":3,"shown":true})");
+    const auto back = from_text<Dressed>(text);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(engine::json::to_text(*back), text);
+
+    const auto read = [](std::string_view t) {
+        auto r = from_text<Dressed>(t);
+        return r ? "ok " + r->looks.hair.value_or("-") + std::to_string(r->looks.size) : r.error().text();
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"size":2,"name":"a","hair":"X"})", "ok X2"},
+        {R"({"name":"a","looks":{"size":2}})", "missing field `size`"},
+        {R"({"name":"a","size":2,"size":3})", "duplicate field `size`"},
+        {R"({"name":"a","size":"2"})", "invalid type: string \"2\", expected u32"},
+        {R"(["a","Y",null,4,false])", "ok Y4"},
+        {R"(["a","Y",null])", "invalid length 3, expected struct Dressed with 5 elements"},
+    };
+    for (const auto& [t, result] : cases) EXPECT_EQ(read(t), result) << t;
+
+    const Picked p{{"H", "C", 7}, 1};
+    EXPECT_EQ(engine::json::to_text(p), R"({"size":7,"hair":"H","id":1})");
+    const auto picked = from_text<Picked>(R"({"id":1,"coat":"C","size":2})");
+    ASSERT_TRUE(picked) << picked.error().message();
+    EXPECT_FALSE(picked->looks.coat);  // not one of the host's keys
+    EXPECT_EQ(picked->looks.size, 2u);
 }
 
 TEST(JsonRecord, Enumerations) {

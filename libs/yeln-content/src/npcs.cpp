@@ -23,7 +23,8 @@ const EnumDesc& json_enum_desc(const NpcBodyMode*) {
 
 const RecordDesc& json_record_desc(const NpcPlacementDatabaseEntry*) {
     using T = NpcPlacementDatabaseEntry;
-    static constexpr FieldDesc fields[] = {
+    // The body keys where the database's schema puts them.
+    static constexpr auto fields = field_table(
         optional<&T::body_mode>("bodyMode"),
         optional<&T::client_placement_id>("clientPlacementId"),
         required<&T::icon_id>("iconId"),
@@ -32,41 +33,22 @@ const RecordDesc& json_record_desc(const NpcPlacementDatabaseEntry*) {
         required<&T::map_y>("mapY"),
         required<&T::name>("name"),
         optional<&T::name_override>("nameOverride"),
-        optional<&T::npc_body_texture>("npcBodyTexture"),
+        flatten<&T::stems>({"npcBodyTexture"}),
         optional<&T::npc_id>("npcId"),
         required<&T::placement_id>("placementId"),
-        optional<&T::player_body_stem>("playerBodyStem"),
-        optional<&T::player_body_texture>("playerBodyTexture"),
-        optional<&T::player_cloak_stem>("playerCloakStem"),
-        optional<&T::player_cloak_texture>("playerCloakTexture"),
-        optional<&T::player_foot_stem>("playerFootStem"),
-        optional<&T::player_foot_texture>("playerFootTexture"),
-        optional<&T::player_frame_prefix_override>("playerFramePrefixOverride"),
-        optional<&T::player_hair_stem>("playerHairStem"),
-        optional<&T::player_hair_texture>("playerHairTexture"),
-        optional<&T::player_hand_stem>("playerHandStem"),
-        optional<&T::player_hand_texture>("playerHandTexture"),
-        optional<&T::player_head_stem>("playerHeadStem"),
-        optional<&T::player_head_texture>("playerHeadTexture"),
-        optional<&T::player_pants_stem>("playerPantsStem"),
-        optional<&T::player_pants_texture>("playerPantsTexture"),
-        optional<&T::player_shoulder_stem>("playerShoulderStem"),
-        optional<&T::player_shoulder_texture>("playerShoulderTexture"),
-        optional<&T::player_helmet_stem>("playerHelmetStem"),
-        optional<&T::player_helmet_texture>("playerHelmetTexture"),
-        optional<&T::player_weapon_stem>("playerWeaponStem"),
-        optional<&T::player_back_stem>("playerBackStem"),
-        optional<&T::player_shield_stem>("playerShieldStem"),
+        flatten<&T::stems>({"playerBodyStem", "playerBodyTexture", "playerCloakStem", "playerCloakTexture",
+                            "playerFootStem", "playerFootTexture", "playerFramePrefixOverride",
+                            "playerHairStem", "playerHairTexture", "playerHandStem", "playerHandTexture",
+                            "playerHeadStem", "playerHeadTexture", "playerPantsStem", "playerPantsTexture",
+                            "playerShoulderStem", "playerShoulderTexture", "playerHelmetStem",
+                            "playerHelmetTexture", "playerWeaponStem", "playerBackStem", "playerShieldStem"}),
         optional<&T::rotation_degrees>("rotationDegrees"),
         required<&T::scene_id>("sceneId"),
         optional<&T::show_weapon>("showWeapon"),
         defaulted<&T::hidden_mesh_names>("hiddenMeshNames"),
-        optional<&T::mount_animation_override>("mountAnimationOverride"),
-        optional<&T::mount_armor_stem>("mountArmorStem"),
-        optional<&T::mount_body_stem>("mountBodyStem"),
+        flatten<&T::stems>({"mountAnimationOverride", "mountArmorStem", "mountBodyStem"}),
         optional<&T::source_path>("sourcePath"),
-        optional<&T::source_tooltip>("sourceTooltip"),
-    };
+        optional<&T::source_tooltip>("sourceTooltip"));
     static constexpr RecordDesc desc = record("NpcPlacementDatabaseEntry", fields);
     return desc;
 }
@@ -141,15 +123,15 @@ std::optional<std::string> mount_armor_stem(const std::optional<std::string>& te
 }
 
 // A stem beginning with "B" is a back piece, whichever slot it was written in.
-void back_and_shield(const NpcPlacementDatabaseEntry& e, NpcPlacementDefinition& d) {
-    if (normalize_string(e.player_back_stem)) {
-        d.player_back_stem = mesh_stem(e.player_back_stem);
-    } else if (const auto& shield = e.player_shield_stem;
+void back_and_shield(const NpcBodyStems& from, NpcBodyStems& to) {
+    if (normalize_string(from.player_back_stem)) {
+        to.player_back_stem = mesh_stem(from.player_back_stem);
+    } else if (const auto& shield = from.player_shield_stem;
                shield && !shield->empty() && (shield->front() == 'B' || shield->front() == 'b')) {
-        d.player_back_stem = engine::unicode::to_upper(*shield);
+        to.player_back_stem = engine::unicode::to_upper(*shield);
     }
-    d.player_shield_stem = mesh_stem(e.player_shield_stem);
-    if (d.player_shield_stem && d.player_shield_stem->starts_with('B')) d.player_shield_stem.reset();
+    to.player_shield_stem = mesh_stem(from.player_shield_stem);
+    if (to.player_shield_stem && to.player_shield_stem->starts_with('B')) to.player_shield_stem.reset();
 }
 
 bool all_digits(std::string_view s) {
@@ -193,38 +175,41 @@ NpcPlacementDefinition resolve(NpcPlacementDatabaseEntry&& e, std::uint32_t scen
     d.map_y = e.map_y;
     d.position = glm::vec3(static_cast<float>(e.map_x), 0.0f, static_cast<float>(e.map_y));
     d.rotation_degrees = e.rotation_degrees;
-    const bool player_body = e.body_mode == NpcBodyMode::PlayerBody || normalize_string(e.player_body_stem);
+    const bool player_body =
+        e.body_mode == NpcBodyMode::PlayerBody || normalize_string(e.stems.player_body_stem);
     d.body_mode = player_body ? NpcBodyMode::PlayerBody : NpcBodyMode::NpcArchetype;
     d.show_weapon = e.show_weapon;
     for (auto& name : e.hidden_mesh_names) {
         if (auto n = normalize_string(std::move(name))) d.hidden_mesh_names.push_back(std::move(*n));
     }
-    if (!player_body) d.npc_body_stem = archetype_stem(e.npc_id);
-    d.npc_body_texture = texture_name(e.npc_body_texture);
-    d.mount_animation_override = normalize_string(std::move(e.mount_animation_override));
-    d.mount_armor_stem = mount_armor_stem(e.mount_armor_stem);
-    d.mount_body_stem = mesh_stem(e.mount_body_stem);
-    d.player_body_stem = mesh_stem(e.player_body_stem);
-    d.player_cloak_stem = mesh_stem(e.player_cloak_stem);
-    d.player_foot_stem = mesh_stem(e.player_foot_stem);
-    d.player_hair_stem = mesh_stem(e.player_hair_stem);
-    d.player_hand_stem = mesh_stem(e.player_hand_stem);
-    d.player_head_stem = mesh_stem(e.player_head_stem);
-    d.player_pants_stem = mesh_stem(e.player_pants_stem);
-    d.player_shoulder_stem = mesh_stem(e.player_shoulder_stem);
-    d.player_helmet_stem = mesh_stem(e.player_helmet_stem);
-    d.player_weapon_stem = mesh_stem(e.player_weapon_stem);
-    d.player_body_texture = texture_name(e.player_body_texture);
-    d.player_cloak_texture = texture_name(e.player_cloak_texture);
-    d.player_foot_texture = texture_name(e.player_foot_texture);
-    d.player_hair_texture = texture_name(e.player_hair_texture);
-    d.player_hand_texture = texture_name(e.player_hand_texture);
-    d.player_head_texture = texture_name(e.player_head_texture);
-    d.player_pants_texture = texture_name(e.player_pants_texture);
-    d.player_shoulder_texture = texture_name(e.player_shoulder_texture);
-    d.player_helmet_texture = texture_name(e.player_helmet_texture);
-    d.player_frame_prefix_override = normalize_string(std::move(e.player_frame_prefix_override));
-    back_and_shield(e, d);
+    auto& to = d.stems;
+    auto& from = e.stems;
+    if (!player_body) to.npc_body_stem = archetype_stem(e.npc_id);
+    to.npc_body_texture = texture_name(from.npc_body_texture);
+    to.mount_animation_override = normalize_string(std::move(from.mount_animation_override));
+    to.mount_armor_stem = mount_armor_stem(from.mount_armor_stem);
+    to.mount_body_stem = mesh_stem(from.mount_body_stem);
+    to.player_body_stem = mesh_stem(from.player_body_stem);
+    to.player_cloak_stem = mesh_stem(from.player_cloak_stem);
+    to.player_foot_stem = mesh_stem(from.player_foot_stem);
+    to.player_hair_stem = mesh_stem(from.player_hair_stem);
+    to.player_hand_stem = mesh_stem(from.player_hand_stem);
+    to.player_head_stem = mesh_stem(from.player_head_stem);
+    to.player_pants_stem = mesh_stem(from.player_pants_stem);
+    to.player_shoulder_stem = mesh_stem(from.player_shoulder_stem);
+    to.player_helmet_stem = mesh_stem(from.player_helmet_stem);
+    to.player_weapon_stem = mesh_stem(from.player_weapon_stem);
+    to.player_body_texture = texture_name(from.player_body_texture);
+    to.player_cloak_texture = texture_name(from.player_cloak_texture);
+    to.player_foot_texture = texture_name(from.player_foot_texture);
+    to.player_hair_texture = texture_name(from.player_hair_texture);
+    to.player_hand_texture = texture_name(from.player_hand_texture);
+    to.player_head_texture = texture_name(from.player_head_texture);
+    to.player_pants_texture = texture_name(from.player_pants_texture);
+    to.player_shoulder_texture = texture_name(from.player_shoulder_texture);
+    to.player_helmet_texture = texture_name(from.player_helmet_texture);
+    to.player_frame_prefix_override = normalize_string(std::move(from.player_frame_prefix_override));
+    back_and_shield(from, to);
     d.source_path = normalize_string(std::move(e.source_path));
     d.source_tooltip = normalize_string(std::move(e.source_tooltip));
     return d;
@@ -260,23 +245,24 @@ constexpr std::size_t LEGION_ADJUTANT = 9;
 void mount_legion_adjutant(NpcPlacementDefinition& d) {
     d.body_mode = NpcBodyMode::PlayerBody;
     d.show_weapon = true;
-    d.npc_body_stem.reset();
-    d.mount_body_stem = "MOUNT_BODY401";
-    d.player_body_stem = "M_BODY12001";
-    d.player_body_texture = "M_BODY1200132";
-    d.player_head_stem = "M_HEAD10003";
-    d.player_hand_stem = "M_HANDA12001";
-    d.player_hand_texture = "M_HAND1200101";
-    d.player_foot_stem = "M_FOOTA11002";
-    d.player_foot_texture = "M_FOOT1100201";
-    d.player_pants_stem = "M_PANTS12001";
-    d.player_pants_texture = "M_PANTS1200104";
-    d.player_shoulder_stem = "S11001";
-    d.player_shoulder_texture = "S1100108";
-    d.player_helmet_stem = "H11005";
-    d.player_helmet_texture = "H1100553";
-    d.player_weapon_stem = "W17A007";
-    d.player_shield_stem = "W20E220";
+    auto& s = d.stems;
+    s.npc_body_stem.reset();
+    s.mount_body_stem = "MOUNT_BODY401";
+    s.player_body_stem = "M_BODY12001";
+    s.player_body_texture = "M_BODY1200132";
+    s.player_head_stem = "M_HEAD10003";
+    s.player_hand_stem = "M_HANDA12001";
+    s.player_hand_texture = "M_HAND1200101";
+    s.player_foot_stem = "M_FOOTA11002";
+    s.player_foot_texture = "M_FOOT1100201";
+    s.player_pants_stem = "M_PANTS12001";
+    s.player_pants_texture = "M_PANTS1200104";
+    s.player_shoulder_stem = "S11001";
+    s.player_shoulder_texture = "S1100108";
+    s.player_helmet_stem = "H11005";
+    s.player_helmet_texture = "H1100553";
+    s.player_weapon_stem = "W17A007";
+    s.player_shield_stem = "W20E220";
 }
 
 }  // namespace
@@ -297,7 +283,7 @@ NpcPlacementDefinition legion_station_placeholder_npc(std::string_view placement
     d.rotation_degrees = rotation_degrees;
     d.body_mode = NpcBodyMode::NpcArchetype;
     d.show_weapon = false;
-    d.npc_body_stem = std::string(npc_body_stem);
+    d.stems.npc_body_stem = std::string(npc_body_stem);
     d.source_path = "CONFIG\\MBUILDINGNPC.XML";
     d.source_tooltip = std::string(display_name);
     return d;

@@ -133,25 +133,25 @@ TEST(NpcPlacements, EmptyDatabaseHoldsTheLegionStation) {
     EXPECT_EQ(clay.rotation_degrees, 270.0f);
     EXPECT_EQ(clay.body_mode, NpcBodyMode::NpcArchetype);
     EXPECT_EQ(clay.show_weapon, false);
-    EXPECT_EQ(clay.npc_body_stem, "NPC_01001075");
+    EXPECT_EQ(clay.stems.npc_body_stem, "NPC_01001075");
     EXPECT_EQ(clay.source_path, "CONFIG\\MBUILDINGNPC.XML");
     EXPECT_EQ(clay.source_tooltip, "Clay Mine Overseer");
     EXPECT_FALSE(clay.client_placement_id);
-    EXPECT_FALSE(clay.player_body_stem);
+    EXPECT_FALSE(clay.stems.player_body_stem);
 
     const auto& adjutant = station[2];
     EXPECT_EQ(adjutant.placement_id, "30400:161:77:16:legion-adjutant");
     EXPECT_EQ(adjutant.body_mode, NpcBodyMode::PlayerBody);
     EXPECT_EQ(adjutant.show_weapon, true);
-    EXPECT_FALSE(adjutant.npc_body_stem);
-    EXPECT_EQ(adjutant.mount_body_stem, "MOUNT_BODY401");
-    EXPECT_FALSE(adjutant.mount_armor_stem);
-    EXPECT_EQ(adjutant.player_body_texture, "M_BODY1200132");
-    EXPECT_EQ(adjutant.player_helmet_texture, "H1100553");
-    EXPECT_EQ(adjutant.player_weapon_stem, "W17A007");
-    EXPECT_EQ(adjutant.player_shield_stem, "W20E220");
-    EXPECT_FALSE(adjutant.player_hair_stem);
-    EXPECT_FALSE(adjutant.player_back_stem);
+    EXPECT_FALSE(adjutant.stems.npc_body_stem);
+    EXPECT_EQ(adjutant.stems.mount_body_stem, "MOUNT_BODY401");
+    EXPECT_FALSE(adjutant.stems.mount_armor_stem);
+    EXPECT_EQ(adjutant.stems.player_body_texture, "M_BODY1200132");
+    EXPECT_EQ(adjutant.stems.player_helmet_texture, "H1100553");
+    EXPECT_EQ(adjutant.stems.player_weapon_stem, "W17A007");
+    EXPECT_EQ(adjutant.stems.player_shield_stem, "W20E220");
+    EXPECT_FALSE(adjutant.stems.player_hair_stem);
+    EXPECT_FALSE(adjutant.stems.player_back_stem);
 }
 
 TEST(NpcPlacements, SceneIdText) {
@@ -234,7 +234,7 @@ TEST(NpcPlacements, BodyModeAndArchetypeStem) {
     for (const auto& c : cases) {
         const auto p = resolved(c.extra);
         EXPECT_EQ(p.body_mode, c.mode) << c.extra;
-        EXPECT_EQ(p.npc_body_stem, c.stem) << c.extra;
+        EXPECT_EQ(p.stems.npc_body_stem, c.stem) << c.extra;
     }
 }
 
@@ -242,9 +242,9 @@ TEST(NpcPlacements, StemAndTextureNames) {
     struct Case {
         const char* extra;
         std::optional<std::string> value;
-        std::optional<std::string> npcs::NpcPlacementDefinition::*field;
+        std::optional<std::string> npcs::NpcBodyStems::*field;
     };
-    using D = npcs::NpcPlacementDefinition;
+    using D = npcs::NpcBodyStems;
     const Case cases[] = {
         {R"("playerBodyStem":"m_body23007.ATM")", "M_BODY23007", &D::player_body_stem},
         {R"("playerBodyStem":"M_BODY23007.atm")", "M_BODY23007.ATM", &D::player_body_stem},
@@ -262,9 +262,9 @@ TEST(NpcPlacements, StemAndTextureNames) {
         {R"("mountArmorStem":"XMOUNT")", "XMOUNT", &D::mount_armor_stem},
         {R"("mountAnimationOverride":" ride_b ")", "ride_b", &D::mount_animation_override},
         {R"("playerFramePrefixOverride":" ph101.ATM ")", "ph101.ATM", &D::player_frame_prefix_override},
-        {R"("sourcePath":" ICONS\\MAP\\10.TXT ")", "ICONS\\MAP\\10.TXT", &D::source_path},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolved(c.extra).*c.field, c.value) << c.extra;
+    for (const auto& c : cases) EXPECT_EQ(resolved(c.extra).stems.*c.field, c.value) << c.extra;
+    EXPECT_EQ(resolved(R"("sourcePath":" ICONS\\MAP\\10.TXT ")").source_path, "ICONS\\MAP\\10.TXT");
 }
 
 TEST(NpcPlacements, BackAndShield) {
@@ -288,8 +288,8 @@ TEST(NpcPlacements, BackAndShield) {
     };
     for (const auto& c : cases) {
         const auto p = resolved(c.extra);
-        EXPECT_EQ(p.player_back_stem, c.back) << c.extra;
-        EXPECT_EQ(p.player_shield_stem, c.shield) << c.extra;
+        EXPECT_EQ(p.stems.player_back_stem, c.back) << c.extra;
+        EXPECT_EQ(p.stems.player_shield_stem, c.shield) << c.extra;
     }
 }
 
@@ -319,9 +319,10 @@ TEST(NpcPlacements, EmbeddedStandInLoads) {
     ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(r->at(npcs::LEGION_STATION_SCENE).size(), 11U);
     const auto& scene = r->at(10300);
-    const auto rider = std::find_if(scene.begin(), scene.end(), [](const auto& p) { return p.mount_body_stem; });
+    const auto rider =
+        std::find_if(scene.begin(), scene.end(), [](const auto& p) { return p.stems.mount_body_stem; });
     ASSERT_NE(rider, scene.end());
     EXPECT_EQ(rider->body_mode, NpcBodyMode::PlayerBody);
-    EXPECT_EQ(rider->mount_armor_stem, "MOUNT_ARMOR412");
+    EXPECT_EQ(rider->stems.mount_armor_stem, "MOUNT_ARMOR412");
     EXPECT_EQ(npcs::format_scene_path(10), "MAP\\10.SCE");
 }

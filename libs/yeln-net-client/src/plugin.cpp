@@ -95,39 +95,39 @@ void net_client_event_drain_system(engine::Res<ChannelBridge> bridge, engine::Re
         std::visit(
             [&](auto& e) {
                 using E = std::decay_t<decltype(e)>;
-                if constexpr (std::is_same_v<E, events::LoginSucceeded> || std::is_same_v<E, events::SessionLoaded>) {
+                if constexpr (std::is_same_v<E, LoginSucceeded> || std::is_same_v<E, SessionLoaded>) {
                     account.set_if_neq(AccountSession{e.display_name, e.account_id});
                     state.set_if_neq(NetConnectionState::Connected);
-                    if constexpr (std::is_same_v<E, events::LoginSucceeded>) {
-                        out.login_succeeded.write({e.account_id, e.display_name});
+                    if constexpr (std::is_same_v<E, LoginSucceeded>) {
+                        out.login_succeeded.write(std::move(e));
                     } else {
-                        out.session_loaded.write({e.account_id, e.display_name});
+                        out.session_loaded.write(std::move(e));
                     }
-                } else if constexpr (std::is_same_v<E, events::LoginFailed>) {
+                } else if constexpr (std::is_same_v<E, LoginFailed>) {
                     state.set_if_neq(NetConnectionState::Failed);
-                    out.login_failed.write({std::move(e.text)});
+                    out.login_failed.write(std::move(e));
                 } else if constexpr (std::is_same_v<E, events::LoggedOut>) {
                     account.set_if_neq(AccountSession{});
                     selected.set_if_neq(SelectedCharacterSession{});
                     state.set_if_neq(NetConnectionState::Disconnected);
-                } else if constexpr (std::is_same_v<E, events::CharacterListLoaded>) {
-                    out.characters.write({std::move(e.characters)});
-                } else if constexpr (std::is_same_v<E, events::CharacterCreated>) {
-                    out.created.write({std::move(e.character)});
+                } else if constexpr (std::is_same_v<E, CharacterListLoaded>) {
+                    out.characters.write(std::move(e));
+                } else if constexpr (std::is_same_v<E, CharacterCreated>) {
+                    out.created.write(std::move(e));
                     bridge->command_sender.send(commands::ListCharacters{});
-                } else if constexpr (std::is_same_v<E, events::AttributeSpent>) {
-                    out.attribute_spent.write({std::move(e.character)});
+                } else if constexpr (std::is_same_v<E, AttributeSpent>) {
+                    out.attribute_spent.write(std::move(e));
                     bridge->command_sender.send(commands::ListCharacters{});
                 } else if constexpr (std::is_same_v<E, events::CharacterDeleted>) {
                     bridge->command_sender.send(commands::ListCharacters{});
-                } else if constexpr (std::is_same_v<E, events::SocialSnapshotLoaded>) {
-                    out.social.write({std::move(e.friends), std::move(e.blacklist)});
-                } else if constexpr (std::is_same_v<E, events::WorldConnected>) {
+                } else if constexpr (std::is_same_v<E, SocialSnapshotLoaded>) {
+                    out.social.write(std::move(e));
+                } else if constexpr (std::is_same_v<E, WorldConnected>) {
                     engine::log::info(LOG_TARGET, "[EVENT DRAIN] WorldConnected \u2014 setting InGame");
                     state.set_if_neq(NetConnectionState::InGame);
                     if (const auto& id = selected->character_id) bridge->command_sender.send(commands::LoadSocial{*id});
                     out.world_connected.write({});
-                } else if constexpr (std::is_same_v<E, events::WorldDisconnected>) {
+                } else if constexpr (std::is_same_v<E, WorldDisconnected>) {
                     engine::log::warn(LOG_TARGET,
                                       "[EVENT DRAIN] WorldDisconnected \u2014 clearing character_id, connection_state "
                                       "\u2192 Connected");
@@ -143,10 +143,10 @@ void net_client_event_drain_system(engine::Res<ChannelBridge> bridge, engine::Re
                                            "Dropped world event from stale character session character_id={} selected={}",
                                            e.character.to_string(), current ? current->to_string() : "None");
                     }
-                } else if constexpr (std::is_same_v<E, events::NetworkError>) {
-                    out.network_error.write({std::move(e.text)});
-                } else if constexpr (std::is_same_v<E, events::ClientVersionStatus>) {
-                    out.version_status.write(std::move(e.status));
+                } else if constexpr (std::is_same_v<E, NetworkErrorEvent>) {
+                    out.network_error.write(std::move(e));
+                } else if constexpr (std::is_same_v<E, ClientVersionStatusChanged>) {
+                    out.version_status.write(std::move(e));
                 }
             },
             event);

@@ -60,7 +60,7 @@ struct Harness {
         return out;
     }
     std::vector<NetEvent> events_until_disconnected() {
-        return events_until([](const NetEvent& e) { return std::holds_alternative<events::WorldDisconnected>(e); });
+        return events_until([](const NetEvent& e) { return std::holds_alternative<WorldDisconnected>(e); });
     }
 };
 
@@ -114,7 +114,8 @@ TEST(NetThread, MalformedFrameRefusedUpgradeAndDisconnects) {
         h.command(commands::WorldConnect{HERO});
         auto events = h.events_until_disconnected();
         ASSERT_EQ(kinds(events), (std::vector<std::size_t>{CONNECTED, NETWORK_ERROR, DISCONNECTED}));
-        EXPECT_TRUE(std::get<events::NetworkError>(events[1]).text.starts_with("Malformed payload: unknown variant"));
+        EXPECT_TRUE(
+            std::get<NetworkErrorEvent>(events[1]).message.starts_with("Malformed payload: unknown variant"));
     }
     {
         yeln_test_ws::Server refusing([](yeln_test_ws::Peer&) {}, 401);
@@ -122,7 +123,7 @@ TEST(NetThread, MalformedFrameRefusedUpgradeAndDisconnects) {
         h.command(commands::WorldConnect{HERO});
         auto events = h.events_until_disconnected();
         ASSERT_EQ(kinds(events), (std::vector<std::size_t>{NETWORK_ERROR, DISCONNECTED}));
-        EXPECT_TRUE(std::get<events::NetworkError>(events[0]).text.starts_with(
+        EXPECT_TRUE(std::get<NetworkErrorEvent>(events[0]).message.starts_with(
             "WebSocket error: WebSocket handshake failed: "));
     }
     {
@@ -155,11 +156,11 @@ TEST(NetThread, LoginStopsWhenAnUpdateIsRequired) {
     });
     // The start-up check reports the required update once.
     auto start = h.events_until([](const NetEvent& e) { return e.index() == 13; });
-    EXPECT_TRUE(std::get<events::ClientVersionStatus>(start.back()).status.update_required);
+    EXPECT_TRUE(std::get<ClientVersionStatusChanged>(start.back()).update_required);
     h.command(commands::Login{"hero", "pw"});
-    auto events = h.events_until([](const NetEvent& e) { return std::holds_alternative<events::LoginFailed>(e); });
+    auto events = h.events_until([](const NetEvent& e) { return std::holds_alternative<LoginFailed>(e); });
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(std::get<events::LoginFailed>(events[1]).text, "update_required");
+    EXPECT_EQ(std::get<LoginFailed>(events[1]).code, "update_required");
     for (const auto& req : h.http.requests()) EXPECT_NE(req.target, "/api/auth/game-login");
 }
 

@@ -73,15 +73,15 @@ TEST(NetPlugin, EventDrainUpdatesStateAndFiltersStaleSessions) {
     Rig rig;
     auto& w = rig.app.world();
     engine::log::Capture capture;
-    rig.events->send(events::LoginFailed{"invalid_credentials"});
-    rig.events->send(events::LoginFailed{"invalid_credentials"});
+    rig.events->send(LoginFailed{"invalid_credentials"});
+    rig.events->send(LoginFailed{"invalid_credentials"});
     ASSERT_TRUE(rig.app.update());
     EXPECT_EQ(rig.state(), NetConnectionState::Failed);
     EXPECT_EQ(rig.read<LoginFailed>().size(), 2u);
 
-    rig.events->send(events::LoginSucceeded{{}, "Hero"});
+    rig.events->send(LoginSucceeded{{}, "Hero"});
     w.get_resource_mut<SelectedCharacterSession>()->character_id = HERO;
-    rig.events->send(events::WorldConnected{});
+    rig.events->send(WorldConnected{});
     const auto closed = s2c::ServerToClient{yeln_protocol::session::WorldClosedEvent{}};
     rig.events->send(events::ServerWorld{HERO, closed});
     rig.events->send(events::ServerWorld{OTHER, closed});
@@ -93,7 +93,7 @@ TEST(NetPlugin, EventDrainUpdatesStateAndFiltersStaleSessions) {
     EXPECT_EQ(capture.count_containing("Dropped world event from stale character session"), 1u);
     EXPECT_EQ(rig.sent(), (std::vector<std::size_t>{7, 3}));  // social snapshot, then the list after the deletion
 
-    rig.events->send(events::WorldDisconnected{});
+    rig.events->send(WorldDisconnected{});
     rig.events->send(events::ServerWorld{HERO, closed});  // the session that just ended
     ASSERT_TRUE(rig.app.update());
     EXPECT_EQ(rig.state(), NetConnectionState::Connected);

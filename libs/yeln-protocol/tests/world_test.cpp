@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/mob.hpp"
 #include "yeln_protocol/npc.hpp"
 #include "yeln_protocol/world.hpp"
@@ -174,15 +175,16 @@ Obj npc_min() {
 TEST(WorldNpcDto, FieldRules) {
     const Obj n = npc_min();
     const auto min = decode<WorldNpcDto>(n.text());
-    EXPECT_FALSE(min.npc_body_stem);
-    EXPECT_FALSE(min.player_shield_stem);
+    EXPECT_FALSE(min.stems.npc_body_stem);
+    EXPECT_FALSE(min.stems.player_shield_stem);
     EXPECT_FALSE(min.show_weapon);
     EXPECT_FALSE(min.source_path);
     EXPECT_FALSE(min.source_tooltip);
     EXPECT_FALSE(min.yaw_degrees);
     EXPECT_EQ(min.map_x, 256u);
     EXPECT_EQ(decode<WorldNpcDto>(n.with("showWeapon", "false").text()).show_weapon, false);
-    EXPECT_EQ(decode<WorldNpcDto>(n.with("playerHeadStem", q("")).text()).player_head_stem, std::string());
+    EXPECT_EQ(decode<WorldNpcDto>(n.with("playerHeadStem", q("")).text()).stems.player_head_stem,
+              std::string());
 
     const WorldNpcDto full = decode<WorldNpcDto>(
         n.with("npcBodyStem", q("NPC_01000020")).with("yawDegrees", "45").with("showWeapon", "true").text());
@@ -212,6 +214,65 @@ TEST(WorldNpcDto, FieldRules) {
     EXPECT_EQ(outcome<WorldNpcDto>(positional + "]"), "invalid length 41, expected struct WorldNpcDto with 42 elements");
     EXPECT_EQ(outcome<std::vector<WorldNpcDto>>("[" + n.text() + "," + n.without("kind").text() + "]"),
               "missing field `kind`");
+}
+
+// Each body key with a value of its own, in the record's order: a key read
+// into another member, or written in another place, shows.
+Obj body_stems() {
+    return {{"mountAnimationOverride", q("ride_b")},   {"mountArmorStem", q("MOUNT_ARMOR401")},
+            {"mountBodyStem", q("MOUNT_BODY401")},     {"npcBodyStem", q("NPC_01000020")},
+            {"npcBodyTexture", q("NPC_0100002001")},   {"playerBodyStem", q("M_BODY12001")},
+            {"playerBodyTexture", q("M_BODY1200132")}, {"playerCloakStem", q("M_CLOAK1")},
+            {"playerCloakTexture", q("M_CLOAK101")},   {"playerFootStem", q("M_FOOTA11002")},
+            {"playerFootTexture", q("M_FOOT1100201")}, {"playerFramePrefixOverride", q("PH102")},
+            {"playerHairStem", q("M_HAIR3")},          {"playerHairTexture", q("M_HAIR301")},
+            {"playerHandStem", q("M_HANDA12001")},     {"playerHandTexture", q("M_HAND1200101")},
+            {"playerHeadStem", q("M_HEAD10003")},      {"playerHeadTexture", q("M_HEAD1000301")},
+            {"playerPantsStem", q("M_PANTS12001")},    {"playerPantsTexture", q("M_PANTS1200104")},
+            {"playerShoulderStem", q("S11001")},       {"playerShoulderTexture", q("S1100108")},
+            {"playerHelmetStem", q("H11005")},         {"playerHelmetTexture", q("H1100553")},
+            {"playerWeaponStem", q("W17A007")},        {"playerBackStem", q("B10001")},
+            {"playerShieldStem", q("W20E220")}};
+}
+
+TEST(NpcBodyStems, GoldenTextAndFlatInTheRecordsThatCarryIt) {
+    using yeln_protocol::client_to_server::NpcPlacementUpdate;
+    using yeln_protocol::npc::NpcBodyStems;
+    const Obj golden = body_stems();
+    const auto stems = decode<NpcBodyStems>(golden.text());
+    EXPECT_EQ(stems.mount_animation_override, "ride_b");
+    EXPECT_EQ(stems.npc_body_stem, "NPC_01000020");
+    EXPECT_EQ(stems.player_frame_prefix_override, "PH102");
+    EXPECT_EQ(stems.player_shield_stem, "W20E220");
+    EXPECT_EQ(engine::json::to_text(stems), golden.text());
+
+    // A placement holds the same members between "mapY" and "position", in
+    // its text and in its array form.
+    WorldNpcDto npc = decode<WorldNpcDto>(npc_min().text());
+    npc.stems = stems;
+    const std::string members = golden.text().substr(1, golden.text().size() - 2);
+    const std::string written = engine::json::to_text(npc);
+    EXPECT_NE(written.find(R"("mapY":0,)" + members + R"(,"position":)"), std::string::npos) << written;
+    EXPECT_EQ(decode<WorldNpcDto>(written).stems, stems);
+    const std::string values = golden.array().substr(1, golden.array().size() - 2);
+    const std::string positional = R"(["npc_archetype","Guard",[],3,"n1","npc",256,0,)" + values +
+                                   R"(,[1,2,3],100,"MAP",null,null,null,null])";
+    EXPECT_EQ(decode<WorldNpcDto>(positional).stems, stems);
+
+    // The editor's update writes them flat too, in its own order, and reads them back whole.
+    NpcPlacementUpdate update;
+    update.stems = stems;
+    const std::string update_text = engine::json::to_text(update);
+    EXPECT_NE(
+        update_text.find(R"("bodyMode":"","npcBodyStem":"NPC_01000020","npcBodyTexture":"NPC_0100002001",)"),
+        std::string::npos)
+        << update_text;
+    EXPECT_NE(
+        update_text.find(
+            R"("mountAnimationOverride":"ride_b","playerFramePrefixOverride":"PH102","hiddenMeshNames")"),
+        std::string::npos)
+        << update_text;
+    EXPECT_EQ(decode<NpcPlacementUpdate>(update_text).stems, stems);
 }
 
 Obj mob() {

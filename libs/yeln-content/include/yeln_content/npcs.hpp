@@ -15,8 +15,11 @@
 
 #include "engine/json/error.hpp"
 #include "engine/json/record.hpp"
+#include "yeln_protocol/npc.hpp"
 
 namespace yeln_content::npcs {
+
+using yeln_protocol::npc::NpcBodyStems;
 
 enum class NpcBodyMode { NpcArchetype, PlayerBody };
 const engine::json::EnumDesc& json_enum_desc(const NpcBodyMode*);
@@ -31,38 +34,13 @@ struct NpcPlacementDatabaseEntry {
     std::uint32_t map_y = 0;
     std::string name;
     std::optional<std::string> name_override;
-    std::optional<std::string> npc_body_texture;
+    NpcBodyStems stems;  // npc_body_stem stays empty: the database names the model by npc_id
     std::optional<std::string> npc_id;
     std::string placement_id;
-    std::optional<std::string> player_body_stem;
-    std::optional<std::string> player_body_texture;
-    std::optional<std::string> player_cloak_stem;
-    std::optional<std::string> player_cloak_texture;
-    std::optional<std::string> player_foot_stem;
-    std::optional<std::string> player_foot_texture;
-    std::optional<std::string> player_frame_prefix_override;
-    std::optional<std::string> player_hair_stem;
-    std::optional<std::string> player_hair_texture;
-    std::optional<std::string> player_hand_stem;
-    std::optional<std::string> player_hand_texture;
-    std::optional<std::string> player_head_stem;
-    std::optional<std::string> player_head_texture;
-    std::optional<std::string> player_pants_stem;
-    std::optional<std::string> player_pants_texture;
-    std::optional<std::string> player_shoulder_stem;
-    std::optional<std::string> player_shoulder_texture;
-    std::optional<std::string> player_helmet_stem;
-    std::optional<std::string> player_helmet_texture;
-    std::optional<std::string> player_weapon_stem;
-    std::optional<std::string> player_back_stem;
-    std::optional<std::string> player_shield_stem;
     std::optional<float> rotation_degrees;
     std::string scene_id;  // decimal text
     std::optional<bool> show_weapon;
     std::vector<std::string> hidden_mesh_names;  // absent gives empty; null is an error
-    std::optional<std::string> mount_animation_override;
-    std::optional<std::string> mount_armor_stem;
-    std::optional<std::string> mount_body_stem;
     std::optional<std::string> source_path;
     std::optional<std::string> source_tooltip;
 };
@@ -95,33 +73,7 @@ struct NpcPlacementDefinition {
     NpcBodyMode body_mode = NpcBodyMode::NpcArchetype;
     std::optional<bool> show_weapon;
     std::vector<std::string> hidden_mesh_names;
-    std::optional<std::string> npc_body_stem;
-    std::optional<std::string> npc_body_texture;
-    std::optional<std::string> mount_animation_override;
-    std::optional<std::string> mount_armor_stem;
-    std::optional<std::string> mount_body_stem;
-    std::optional<std::string> player_body_stem;
-    std::optional<std::string> player_body_texture;
-    std::optional<std::string> player_cloak_stem;
-    std::optional<std::string> player_cloak_texture;
-    std::optional<std::string> player_foot_stem;
-    std::optional<std::string> player_foot_texture;
-    std::optional<std::string> player_frame_prefix_override;
-    std::optional<std::string> player_hair_stem;
-    std::optional<std::string> player_hair_texture;
-    std::optional<std::string> player_hand_stem;
-    std::optional<std::string> player_hand_texture;
-    std::optional<std::string> player_head_stem;
-    std::optional<std::string> player_head_texture;
-    std::optional<std::string> player_pants_stem;
-    std::optional<std::string> player_pants_texture;
-    std::optional<std::string> player_shoulder_stem;
-    std::optional<std::string> player_shoulder_texture;
-    std::optional<std::string> player_helmet_stem;
-    std::optional<std::string> player_helmet_texture;
-    std::optional<std::string> player_weapon_stem;
-    std::optional<std::string> player_back_stem;
-    std::optional<std::string> player_shield_stem;
+    NpcBodyStems stems;
     std::optional<std::string> source_path;
     std::optional<std::string> source_tooltip;
 };

@@ -37,15 +37,15 @@ struct SocialCharacterSummary {
 };
 const engine::json::RecordDesc& json_record_desc(const SocialCharacterSummary*);
 
-namespace events {
+// Records that are both an event on the channel and the engine message the
+// drain writes for it: one type, handed on as it arrives.
 struct LoginSucceeded {
     boost::uuids::uuid account_id{};
     std::string display_name;
 };
 struct LoginFailed {
-    std::string text;
+    std::string code;  // a login error code or an error's display text
 };
-struct LoggedOut {};
 struct SessionLoaded {
     boost::uuids::uuid account_id{};
     std::string display_name;
@@ -59,31 +59,32 @@ struct CharacterCreated {
 struct AttributeSpent {
     yeln_protocol::character::CharacterDto character;
 };
-struct CharacterDeleted {
-    yeln_types::CharacterId id;
-};
 struct SocialSnapshotLoaded {
     std::vector<SocialCharacterSummary> friends;
     std::vector<SocialCharacterSummary> blacklist;
 };
 struct WorldConnected {};
 struct WorldDisconnected {};
+struct NetworkErrorEvent {
+    std::string message;
+};
+
+// Events that only change state, or that the drain filters before they
+// become a message.
+namespace events {
+struct LoggedOut {};
+struct CharacterDeleted {
+    yeln_types::CharacterId id;
+};
 struct ServerWorld {
     yeln_types::CharacterId character;
     yeln_protocol::server_to_client::ServerToClient message;
 };
-struct NetworkError {
-    std::string text;
-};
-struct ClientVersionStatus {
-    ClientVersionStatusChanged status;
-};
 }  // namespace events
 
-using NetEvent = std::variant<events::LoginSucceeded, events::LoginFailed, events::LoggedOut, events::SessionLoaded,
-                              events::CharacterListLoaded, events::CharacterCreated, events::AttributeSpent,
-                              events::CharacterDeleted, events::SocialSnapshotLoaded, events::WorldConnected,
-                              events::WorldDisconnected, events::ServerWorld, events::NetworkError,
-                              events::ClientVersionStatus>;
+using NetEvent = std::variant<LoginSucceeded, LoginFailed, events::LoggedOut, SessionLoaded,
+                              CharacterListLoaded, CharacterCreated, AttributeSpent, events::CharacterDeleted,
+                              SocialSnapshotLoaded, WorldConnected, WorldDisconnected, events::ServerWorld,
+                              NetworkErrorEvent, ClientVersionStatusChanged>;
 
 }  // namespace yeln_net_client

@@ -16,6 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "yeln_net_client/channels.hpp"
 #include "yeln_net_client/config.hpp"
+#include "yeln_net_client/events.hpp"
 #include "yeln_net_client/task.hpp"
 
 namespace yeln_net_client {
@@ -90,38 +91,10 @@ struct SendWorldMessage {
     yeln_protocol::client_to_server::ClientToServer message;
 };
 
-// Answers to the game.
-struct LoginSucceeded {
-    boost::uuids::uuid account_id{};
-    std::string display_name;
-};
-struct LoginFailed {
-    std::string code;
-};
-struct SessionLoaded {
-    boost::uuids::uuid account_id{};
-    std::string display_name;
-};
-struct CharacterListLoaded {
-    std::vector<yeln_protocol::character::CharacterDto> characters;
-};
-struct CharacterCreated {
-    yeln_protocol::character::CharacterDto character;
-};
-struct AttributeSpent {
-    yeln_protocol::character::CharacterDto character;
-};
-struct SocialSnapshotLoaded {
-    std::vector<SocialCharacterSummary> friends;
-    std::vector<SocialCharacterSummary> blacklist;
-};
-struct WorldConnected {};
-struct WorldDisconnected {};
+// Answers to the game: most are the event records themselves (events.hpp);
+// a world message reaches the game without its session's character.
 struct ServerWorldEvent {
     yeln_protocol::server_to_client::ServerToClient message;
-};
-struct NetworkErrorEvent {
-    std::string message;
 };
 
 struct YelnNetClientPlugin {

@@ -57,7 +57,7 @@ public:
         if (!status) {
             engine::log::warn(LOG_TARGET, "Skipping client version check: {}", status.error().message());
         } else if (status->update_available || status->update_required) {
-            send(events::ClientVersionStatus{*status});
+            send(*status);
         }
         auto executor = co_await asio::this_coro::executor;
         asio::steady_timer idle(executor);
@@ -121,53 +121,53 @@ private:
         if (!status) {
             engine::log::warn(LOG_TARGET, "Skipping client version check before login: {}", status.error().message());
         } else {
-            if (status->update_available || status->update_required) send(events::ClientVersionStatus{*status});
+            if (status->update_available || status->update_required) send(*status);
             if (status->update_required) {
-                send(events::LoginFailed{"update_required"});
+                send(LoginFailed{"update_required"});
                 co_return;
             }
         }
         auto token = co_await blocking([&] { return http_->exchange_website_jwt(c.identifier, c.password); });
         if (!token) {
-            send(events::LoginFailed{token.error().message()});
+            send(LoginFailed{token.error().message()});
             co_return;
         }
         auto login = co_await blocking([&] { return http_->login_with_ticket(*token); });
         if (!login) {
-            send(events::LoginFailed{login.error().message()});
+            send(LoginFailed{login.error().message()});
             co_return;
         }
-        send(events::LoginSucceeded{login->account_id, login->display_name});
+        send(LoginSucceeded{login->account_id, login->display_name});
     }
     asio::awaitable<void> on(commands::Logout) {
         const bool had_session = active_.has_value();
         disconnect_world();
-        if (had_session) send(events::WorldDisconnected{});
+        if (had_session) send(WorldDisconnected{});
         auto r = co_await blocking([&] { return http_->logout(); });
         if (r) {
             send(events::LoggedOut{});
         } else {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
         }
     }
     asio::awaitable<void> on(commands::LoadSession) {
         auto r = co_await blocking([&] { return http_->load_session(); });
-        if (r) send(events::SessionLoaded{r->account_id, r->display_name});
+        if (r) send(SessionLoaded{r->account_id, r->display_name});
     }
     asio::awaitable<void> on(commands::ListCharacters) {
         auto r = co_await blocking([&] { return http_->list_characters(); });
         if (r) {
-            send(events::CharacterListLoaded{std::move(*r)});
+            send(CharacterListLoaded{std::move(*r)});
         } else {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
         }
     }
     asio::awaitable<void> on(commands::CreateCharacter c) {
         auto r = co_await blocking([&] { return http_->create_character(c.request); });
         if (r) {
-            send(events::CharacterCreated{std::move(*r)});
+            send(CharacterCreated{std::move(*r)});
         } else {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
         }
     }
     asio::awaitable<void> on(commands::DeleteCharacter c) {
@@ -175,29 +175,29 @@ private:
         if (r) {
             send(events::CharacterDeleted{c.id});
         } else {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
         }
     }
     asio::awaitable<void> on(commands::SpendAttribute c) {
         auto r = co_await blocking([&] { return http_->spend_attribute(c.id, c.attribute); });
         if (r) {
-            send(events::AttributeSpent{std::move(*r)});
+            send(AttributeSpent{std::move(*r)});
         } else {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
         }
     }
     asio::awaitable<void> load_social(const yeln_types::CharacterId& id, bool report_failure) {
         auto r = co_await blocking([&] { return http_->load_social(id); });
         if (r) {
-            send(events::SocialSnapshotLoaded{std::move(r->first), std::move(r->second)});
+            send(SocialSnapshotLoaded{std::move(r->first), std::move(r->second)});
         } else if (report_failure) {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
         }
     }
     asio::awaitable<void> on(commands::LoadSocial c) { co_await load_social(c.id, true); }
     asio::awaitable<void> after_relation(const std::expected<void, NetError>& r, const yeln_types::CharacterId& own) {
         if (!r) {
-            send(events::NetworkError{r.error().message()});
+            send(NetworkErrorEvent{r.error().message()});
             co_return;
         }
         co_await load_social(own, false);  // a failed reload keeps the previous snapshot
@@ -217,7 +217,8 @@ private:
     asio::awaitable<void> on(commands::LoadRankings) {
         auto r = co_await blocking([&] { return http_->load_level_rankings(); });
         // The rows reach the game only as a status text.
-        send(events::NetworkError{r ? "RankingsLoaded: " + std::to_string(r->size()) + " rows" : r.error().message()});
+        send(NetworkErrorEvent{r ? "RankingsLoaded: " + std::to_string(r->size()) + " rows"
+                                 : r.error().message()});
     }
 
     asio::awaitable<void> on(commands::WorldConnect c) {
@@ -243,11 +244,11 @@ private:
         auto result = co_await run_websocket(std::move(inputs));
         if (!result) {
             engine::log::error(LOG_TARGET, "WebSocket task failed: {}", result.error().debug());
-            (void)events.send(events::NetworkError{result.error().message()});
+            (void)events.send(NetworkErrorEvent{result.error().message()});
         }
         const auto current = generation->load();
         if (current == own) {
-            (void)events.send(events::WorldDisconnected{});
+            (void)events.send(WorldDisconnected{});
         } else {
             engine::log::info(LOG_TARGET, "Suppressed stale WorldDisconnected (gen {} vs current {}).", own, current);
         }
@@ -276,7 +277,7 @@ private:
     }
     asio::awaitable<void> on(commands::WorldDisconnect) {
         disconnect_world();
-        send(events::WorldDisconnected{});
+        send(WorldDisconnected{});
         co_return;
     }
 

@@ -166,7 +166,7 @@ asio::awaitable<void> run_reader(std::shared_ptr<websocket::Connection> connecti
         auto message = s2c::decode_server_message(item.payload);
         if (!message) {
             engine::log::warn(LOG_TARGET, "WS parse error: {}", message.error().message());
-            (void)events.send(events::NetworkError{"Malformed payload: " + message.error().message()});
+            (void)events.send(NetworkErrorEvent{"Malformed payload: " + message.error().message()});
             break;
         }
         if (resets_position(*message, character)) {
@@ -199,7 +199,7 @@ asio::awaitable<std::expected<void, NetError>> run_websocket(SessionInputs in) {
         (*connection)->drop();
         co_return Result{};
     }
-    (void)in.events.send(events::WorldConnected{});
+    (void)in.events.send(WorldConnected{});
 
     auto executor = co_await asio::this_coro::executor;
     auto shutdown = std::make_shared<Shutdown>();

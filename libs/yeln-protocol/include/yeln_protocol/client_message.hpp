@@ -15,6 +15,7 @@
 #include "engine/json/record.hpp"
 #include "yeln_protocol/character.hpp"
 #include "yeln_protocol/guild.hpp"
+#include "yeln_protocol/npc.hpp"
 #include "yeln_types/world_position.hpp"
 
 namespace yeln_protocol::client_to_server {
@@ -152,33 +153,7 @@ struct NpcPlacementUpdate {
     std::string placement_id;
     std::uint32_t scene_id = 0;
     std::string body_mode;
-    std::optional<std::string> npc_body_stem;
-    std::optional<std::string> npc_body_texture;
-    std::optional<std::string> player_body_stem;
-    std::optional<std::string> player_body_texture;
-    std::optional<std::string> player_head_stem;
-    std::optional<std::string> player_head_texture;
-    std::optional<std::string> player_hair_stem;
-    std::optional<std::string> player_hair_texture;
-    std::optional<std::string> player_hand_stem;
-    std::optional<std::string> player_hand_texture;
-    std::optional<std::string> player_foot_stem;
-    std::optional<std::string> player_foot_texture;
-    std::optional<std::string> player_pants_stem;
-    std::optional<std::string> player_pants_texture;
-    std::optional<std::string> player_cloak_stem;
-    std::optional<std::string> player_cloak_texture;
-    std::optional<std::string> player_shoulder_stem;
-    std::optional<std::string> player_shoulder_texture;
-    std::optional<std::string> player_helmet_stem;
-    std::optional<std::string> player_helmet_texture;
-    std::optional<std::string> player_weapon_stem;
-    std::optional<std::string> player_back_stem;
-    std::optional<std::string> player_shield_stem;
-    std::optional<std::string> mount_body_stem;
-    std::optional<std::string> mount_armor_stem;
-    std::optional<std::string> mount_animation_override;
-    std::optional<std::string> player_frame_prefix_override;
+    npc::NpcBodyStems stems;
     std::vector<std::string> hidden_mesh_names;
     std::optional<float> yaw_degrees;
     std::optional<bool> show_weapon;

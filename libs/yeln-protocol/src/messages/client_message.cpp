@@ -240,42 +240,23 @@ const RecordDesc& json_record_desc(const TradeInviteResponse*) {
 
 const RecordDesc& json_record_desc(const NpcPlacementUpdate*) {
     using T = NpcPlacementUpdate;
-    static constexpr FieldDesc fields[] = {
+    // The body keys in this message's own order, not the record's.
+    static constexpr auto fields = field_table(
         required<&T::placement_id>("placementId"),
         required<&T::scene_id>("sceneId"),
         required<&T::body_mode>("bodyMode"),
-        optional<&T::npc_body_stem>("npcBodyStem"),
-        optional<&T::npc_body_texture>("npcBodyTexture"),
-        optional<&T::player_body_stem>("playerBodyStem"),
-        optional<&T::player_body_texture>("playerBodyTexture"),
-        optional<&T::player_head_stem>("playerHeadStem"),
-        optional<&T::player_head_texture>("playerHeadTexture"),
-        optional<&T::player_hair_stem>("playerHairStem"),
-        optional<&T::player_hair_texture>("playerHairTexture"),
-        optional<&T::player_hand_stem>("playerHandStem"),
-        optional<&T::player_hand_texture>("playerHandTexture"),
-        optional<&T::player_foot_stem>("playerFootStem"),
-        optional<&T::player_foot_texture>("playerFootTexture"),
-        optional<&T::player_pants_stem>("playerPantsStem"),
-        optional<&T::player_pants_texture>("playerPantsTexture"),
-        optional<&T::player_cloak_stem>("playerCloakStem"),
-        optional<&T::player_cloak_texture>("playerCloakTexture"),
-        optional<&T::player_shoulder_stem>("playerShoulderStem"),
-        optional<&T::player_shoulder_texture>("playerShoulderTexture"),
-        optional<&T::player_helmet_stem>("playerHelmetStem"),
-        optional<&T::player_helmet_texture>("playerHelmetTexture"),
-        optional<&T::player_weapon_stem>("playerWeaponStem"),
-        optional<&T::player_back_stem>("playerBackStem"),
-        optional<&T::player_shield_stem>("playerShieldStem"),
-        optional<&T::mount_body_stem>("mountBodyStem"),
-        optional<&T::mount_armor_stem>("mountArmorStem"),
-        optional<&T::mount_animation_override>("mountAnimationOverride"),
-        optional<&T::player_frame_prefix_override>("playerFramePrefixOverride"),
+        flatten<&T::stems>({"npcBodyStem", "npcBodyTexture", "playerBodyStem", "playerBodyTexture",
+                            "playerHeadStem", "playerHeadTexture", "playerHairStem", "playerHairTexture",
+                            "playerHandStem", "playerHandTexture", "playerFootStem", "playerFootTexture",
+                            "playerPantsStem", "playerPantsTexture", "playerCloakStem",
+                            "playerCloakTexture", "playerShoulderStem", "playerShoulderTexture",
+                            "playerHelmetStem", "playerHelmetTexture", "playerWeaponStem", "playerBackStem",
+                            "playerShieldStem", "mountBodyStem", "mountArmorStem", "mountAnimationOverride",
+                            "playerFramePrefixOverride"}),
         required<&T::hidden_mesh_names>("hiddenMeshNames"),
         optional<&T::yaw_degrees>("yawDegrees"),
         optional<&T::show_weapon>("showWeapon"),
-        optional<&T::display_name>("displayName"),
-    };
+        optional<&T::display_name>("displayName"));
     static constexpr RecordDesc desc = record("NpcPlacementUpdate", fields);
     return desc;
 }

@@ -44,7 +44,7 @@ NpcPlacementUpdate npc_update(std::string id, std::uint32_t scene, std::string b
 
 NpcPlacementUpdate npc_update_some() {
     NpcPlacementUpdate u = npc_update("p", 1, "player_body");
-    u.player_shield_stem = "SH";
+    u.stems.player_shield_stem = "SH";
     u.hidden_mesh_names = {"A", "B"};
     u.yaw_degrees = -INF;
     u.show_weapon = true;

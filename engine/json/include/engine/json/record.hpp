@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/json/document.hpp"
@@ -470,6 +471,96 @@ template <auto M>
 constexpr FieldDesc defaulted(std::string_view key) {
     static_assert(!detail::is_optional<detail::member_type<M>>, "a defaulted field is not a std::optional");
     return {key, Presence::Default, &detail::read_field<M>, &detail::write_field<M>};
+}
+
+// Flattening: a record member whose fields stand at the host's own level on
+// the wire, as if the host listed them itself. The member's type describes
+// its fields once, with a constexpr json_record_desc in its header (the
+// host's table is built from it at compile time). A host's table is then
+// assembled with field_table:
+//
+//   static constexpr auto fields = field_table(
+//       required<&Npc::id>("id"),
+//       flatten<&Npc::looks>(),                    // all, in the member's order
+//       flatten<&Npc::gear>({"weapon", "shield"}), // these, in this order
+//       optional<&Npc::note>("note"));
+//   static constexpr RecordDesc desc = record("Npc", fields);
+//
+// Choosing keys serves a host whose wire order, or key set, differs from the
+// embedded record's; a key the record does not have stops the build.
+namespace detail {
+template <auto M>
+constexpr const RecordDesc& part_desc() {
+    return json_record_desc(static_cast<const member_type<M>*>(nullptr));
+}
+template <auto M, std::size_t I>
+bool read_part_field(void* rec, ValueRef v, ReadContext& ctx) {
+    using Tr = MemberOf<decltype(M)>;
+    constexpr FieldReadFn read = part_desc<M>().fields[I].read;
+    return read(&(static_cast<typename Tr::Class*>(rec)->*M), v, ctx);
+}
+template <auto M, std::size_t I>
+void write_part_field(const void* rec, std::string& out) {
+    using Tr = MemberOf<decltype(M)>;
+    constexpr FieldWriteFn write = part_desc<M>().fields[I].write;
+    write(&(static_cast<const typename Tr::Class*>(rec)->*M), out);
+}
+template <auto M, std::size_t... I>
+consteval std::array<FieldDesc, sizeof...(I)> part_fields(std::index_sequence<I...>) {
+    constexpr const RecordDesc& d = part_desc<M>();
+    return {
+        FieldDesc{d.fields[I].key, d.fields[I].presence, &read_part_field<M, I>, &write_part_field<M, I>}...};
+}
+
+template <class T>
+inline constexpr std::size_t table_size = 1;
+template <std::size_t N>
+inline constexpr std::size_t table_size<std::array<FieldDesc, N>> = N;
+}  // namespace detail
+
+template <auto M>
+consteval auto flatten() {
+    return detail::part_fields<M>(std::make_index_sequence<detail::part_desc<M>().fields.size()>{});
+}
+
+template <auto M, std::size_t K>
+consteval std::array<FieldDesc, K> flatten(const std::string_view (&keys)[K]) {
+    const auto all = flatten<M>();
+    std::array<FieldDesc, K> out{};
+    for (std::size_t k = 0; k < K; ++k) {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (keys[j] == keys[k]) throw "flatten: a key is chosen twice";
+        }
+        std::size_t found = all.size();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].key == keys[k]) found = i;
+        }
+        if (found == all.size()) throw "flatten: the embedded record has no such key";
+        out[k] = all[found];
+    }
+    return out;
+}
+
+// Joins fields and flattened parts into one table, in the order given.
+template <class... Parts>
+consteval auto field_table(const Parts&... parts) {
+    std::array<FieldDesc, (detail::table_size<Parts> + ...)> out{};
+    std::size_t i = 0;
+    const auto put = [&](const auto& part) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(part)>, FieldDesc>) {
+            out[i++] = part;
+        } else {
+            for (const auto& f : part) out[i++] = f;
+        }
+    };
+    (put(parts), ...);
+    return out;
+}
+
+template <std::size_t N>
+consteval RecordDesc record(std::string_view name, const std::array<FieldDesc, N>& fields) {
+    static_assert(N >= 1 && N <= MAX_RECORD_FIELDS);
+    return detail::make_record(name, fields, false);
 }
 
 // Reads a T from a value already parsed as part of a larger message.
