@@ -232,18 +232,18 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
     const double now = world.time->elapsed_secs_f64();
     bool equipment_visuals_changed = false;
-    DispatchContext context{commands,
-                            catalog ? &*catalog : nullptr,
-                            equipment_visuals_changed,
-                            camera_mode,
-                            local_id,
-                            queries,
-                            ui,
-                            assets,
-                            world,
-                            now,
-                            pending_player_actions,
-                            intake.level_ups};
+    const DispatchParams context{commands,
+                                 catalog ? &*catalog : nullptr,
+                                 equipment_visuals_changed,
+                                 camera_mode,
+                                 local_id,
+                                 queries,
+                                 ui,
+                                 assets,
+                                 world,
+                                 now,
+                                 pending_player_actions,
+                                 intake.level_ups};
 
     ReadinessInputs inputs;
     inputs.state = state ? state->get() : ClientState::Splash;
