@@ -8,10 +8,6 @@ namespace yeln_client::net::server_event_apply {
 namespace s2c = yeln_protocol::server_to_client;
 using s2c::ServerKind;
 
-bool is_local_character(const std::optional<std::string>& local_character_id, const std::string& character_id) {
-    return local_character_id && *local_character_id == character_id;
-}
-
 bool has_arm(ServerKind kind) {
     switch (kind) {
         case ServerKind::Snapshot:

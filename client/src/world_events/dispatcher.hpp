@@ -7,7 +7,6 @@
 // same stream keep them to themselves.
 
 #include <optional>
-#include <string>
 
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -86,15 +85,12 @@ struct ServerEventQueries {
 struct DispatchParams {
     engine::Commands& commands;
     const scene_state::DurizIrirCatalog* catalog;
-    bool& equipment_visuals_changed;
     engine::ResMut<CameraMode>& camera_mode;
-    const std::optional<std::string>& local_character_id;
     ServerEventQueries& queries;
     ServerEventUi& ui;
     ServerEventAssets& assets;
     ServerEventWorld& world;
     double now;
-    engine::ResMut<PendingPlayerActions>& pending_player_actions;
     const engine::MessageWriter<LocalLevelUp>& level_ups;
 };
 
@@ -105,10 +101,6 @@ struct StaggerOverride {
     float step = 0.0f;
     bool operator==(const StaggerOverride&) const = default;
 };
-
-// True when `character_id` names the selected character; with none selected
-// every character is remote.
-bool is_local_character(const std::optional<std::string>& local_character_id, const std::string& character_id);
 
 // Whether a kind has an arm. The others return at once.
 bool has_arm(yeln_protocol::server_to_client::ServerKind kind);
