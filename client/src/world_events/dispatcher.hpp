@@ -1,28 +1,30 @@
 #pragma once
-// The one entry of server world messages into the game world: one arm per
-// message kind, applied in arrival order by the intake system. Kinds without
-// an arm here are passed over and touch nothing, so other readers of the
+// The one entry of server world messages into the game world, applied in
+// arrival order by the intake system. Each kind with an arm goes to its arm
+// under arms/, which sees only the resources it reads and writes; the
+// dispatcher builds that context from the intake's system parameters. Kinds
+// without an arm are passed over and touch nothing, so other readers of the
 // same stream keep them to themselves.
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
 #include "engine/ecs/commands.hpp"
-#include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/time/time.hpp"
-#include "engine/transform/transform.hpp"
+#include "core/client_state.hpp"
 #include "core/dfm_system_message.hpp"
-#include "gm/game_master.hpp"
 #include "core/equipped_items.hpp"
+#include "gm/game_master.hpp"
+#include "scene/scene_state.hpp"
+#include "world_events/arms/character_update.hpp"
+#include "world_events/arms/local_character.hpp"
+#include "world_events/arms/rage.hpp"
+#include "world_events/arms/resurrection.hpp"
+#include "world_events/arms/snapshot.hpp"
 #include "world_events/body_assembly.hpp"
+#include "world_events/entity_tree.hpp"
 #include "world_events/local_player.hpp"
 #include "world_events/resources.hpp"
-#include "scene/scene_markers.hpp"
-#include "scene/scene_state.hpp"
-#include "world_events/taxi_passenger.hpp"
-#include "core/client_state.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -72,38 +74,23 @@ struct ServerEventWorld {
 // The asset stores that building a body needs.
 using ServerEventAssets = BodyAssets;
 
-using ChildrenQuery = engine::Query<const engine::Children&>;
-using RemoteNpcQuery = engine::Query<engine::Entity, const RemoteNpc&>;
-
 struct ServerEventQueries {
     LocalPlayerQueries local_body;
     ChildrenQuery children;
     RemoteNpcQuery remote_npcs;
 };
 
-// A character update raised the local character's level: the level-up
-// feedback shows it with the maxima the faceplate showed before.
-struct LocalLevelUp {
-    yeln_protocol::world::WorldPlayerDto record;
-    std::int32_t previous_max_hp = 0;
-    std::int32_t previous_max_mp = 0;
-    std::optional<engine::Entity> local_player;
-    std::optional<glm::vec3> local_position;
-};
-
-// What one call may touch, besides the event.
-struct DispatchContext {
+// The intake system's parameters that the arms' contexts are built from.
+// Only the dispatcher sees them whole.
+struct DispatchParams {
     engine::Commands& commands;
     const scene_state::DurizIrirCatalog* catalog;
-    bool& equipment_visuals_changed;
     engine::ResMut<CameraMode>& camera_mode;
-    const std::optional<std::string>& local_character_id;
     ServerEventQueries& queries;
     ServerEventUi& ui;
     ServerEventAssets& assets;
     ServerEventWorld& world;
     double now;
-    engine::ResMut<PendingPlayerActions>& pending_player_actions;
     const engine::MessageWriter<LocalLevelUp>& level_ups;
 };
 
@@ -115,25 +102,11 @@ struct StaggerOverride {
     bool operator==(const StaggerOverride&) const = default;
 };
 
-// True when `character_id` names the selected character; with none selected
-// every character is remote.
-bool is_local_character(const std::optional<std::string>& local_character_id, const std::string& character_id);
-
-// The skill window's class, level and learned levels and the hotkey
-// assignments from a character record; each written only when it changes.
-void refresh_skills_and_hotkeys(const engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState>& skill,
-                                const engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState>& hotkeys,
-                                const yeln_protocol::character::CharacterDto& character);
-
 // Whether a kind has an arm. The others return at once.
 bool has_arm(yeln_protocol::server_to_client::ServerKind kind);
 
 // Applies one event; never fails: what matches nothing is skipped.
-void apply_server_world_event(const yeln_protocol::server_to_client::ServerToClient& event, DispatchContext& context,
-                              std::optional<StaggerOverride> stagger);
-
-// Removes an entity with all its descendants; an entity already gone is no
-// error. Iterative, so a deep or cyclic hierarchy cannot exhaust the stack.
-void despawn_entity_tree(engine::Commands& commands, const ChildrenQuery& children, engine::Entity entity);
+void apply_server_world_event(const yeln_protocol::server_to_client::ServerToClient& event,
+                              const DispatchParams& params, std::optional<StaggerOverride> stagger);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -206,18 +206,16 @@ void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, s
 
 }  // namespace
 
+// The selected character and the pending player actions are for arms not
+// built yet; they stay borrowed so the system still waits for them.
 void server_event_apply_system(engine::Commands commands, engine::MessageReader<yeln_net_client::ServerWorldEvent> incoming,
                                engine::ResOpt<scene_state::DurizIrirCatalog> catalog, engine::ResMut<CameraMode> camera_mode,
-                               engine::Res<yeln_net_client::SelectedCharacterSession> selected, ServerEventQueries queries,
-                               ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
-                               engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                               ServerEventWorld world, engine::ResMut<PendingPlayerActions> pending_player_actions,
-                               IntakeState intake) {
+                               engine::Res<yeln_net_client::SelectedCharacterSession> /*selected*/,
+                               ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
+                               engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
+                               engine::ResMut<PendingPlayerActions> /*pending_player_actions*/, IntakeState intake) {
     const std::size_t held = world.deferred_events->events.size();
     if (held == 0 && incoming.is_empty()) return;
-
-    std::optional<std::string> local_id;
-    if (selected->character_id) local_id = selected->character_id->to_string();
 
     // The queue is rebuilt from what waits again; it is marked changed only
     // when that differs from what it held.
@@ -231,19 +229,8 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     const auto ride_last = ride_state_indices(events);
     const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
     const double now = world.time->elapsed_secs_f64();
-    bool equipment_visuals_changed = false;
-    DispatchContext context{commands,
-                            catalog ? &*catalog : nullptr,
-                            equipment_visuals_changed,
-                            camera_mode,
-                            local_id,
-                            queries,
-                            ui,
-                            assets,
-                            world,
-                            now,
-                            pending_player_actions,
-                            intake.level_ups};
+    const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
+                                  now, intake.level_ups};
 
     ReadinessInputs inputs;
     inputs.state = state ? state->get() : ClientState::Splash;
@@ -291,7 +278,7 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
             case Readiness::Drop: break;
             case Readiness::Apply: {
                 const auto stagger = staggers.find(i);
-                apply_server_world_event(event, context,
+                apply_server_world_event(event, dispatch,
                                          stagger == staggers.end() ? std::nullopt
                                                                    : std::optional<StaggerOverride>(stagger->second));
                 if (chunk && intake.chunks->remaining > 0)
@@ -302,11 +289,6 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     }
     if (queue_differs || trimmed > 0 || requeued_held != held) world.deferred_events.set_changed();
     report_overflow(intake.overflow, trimmed, now);
-
-    if (equipment_visuals_changed) {
-        // The rebuild of the local body from the equipment screens lands with
-        // the local equipment visuals.
-    }
 }
 
 namespace {

@@ -57,13 +57,16 @@ struct LocalPlayerVisualState {
     bool operator==(const LocalPlayerVisualState&) const = default;
 };
 
-// What the local body's build and respawns look at.
-struct LocalPlayerQueries {
+// The local player's root with what its build and respawns read of it.
+using LocalPlayerRootQuery =
     engine::Query<engine::Entity, engine::Opt<engine::Mut<engine::Transform>>,
                   engine::Opt<const LocalPlayerVisualState&>, engine::Opt<const taxi::TaxiPassenger&>,
                   engine::Opt<const character_appearance::PlayerAppearanceRecipe&>,
-                  engine::Opt<const engine::Name&>, engine::With<PlayerCharacter>>
-        roots;
+                  engine::Opt<const engine::Name&>, engine::With<PlayerCharacter>>;
+
+// What the local body's build and respawns look at.
+struct LocalPlayerQueries {
+    LocalPlayerRootQuery roots;
     engine::Query<engine::Entity, engine::With<character_preview::CharacterPreview>> previews;
 };
 

@@ -1,0 +1,53 @@
+#include "world_events/arms/snapshot.hpp"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/log/log.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+namespace {
+
+template <class T>
+std::string debug_count(const std::optional<std::vector<T>>& list) {
+    return list ? "Some(" + std::to_string(list->size()) + ")" : std::string("None");
+}
+
+}  // namespace
+
+void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, const SnapshotContext& ctx) {
+    engine::log::info(LOG_TARGET, "Received authoritative Snapshot. Players: {}, Mobs: {}, NPCs: {}",
+                      snapshot.players.size(), debug_count(snapshot.mobs), debug_count(snapshot.npcs));
+    ctx.camera_mode.set_if_neq(CameraMode{1});
+    // The predicted local actions start over here once local prediction lands.
+    // An empty sink keeps its generation: nothing for the window to redo.
+    if (!ctx.system_messages->lines.empty()) ctx.system_messages.write().clear();
+    const bool is_game_master = snapshot.self_player.character.is_game_master;
+    ctx.game_master.set_if_neq(
+        game_master::GameMasterState{is_game_master, is_game_master && ctx.game_master->teleport_panel_open});
+    update_local_body(ctx.body, snapshot.self_player);
+    // Seeded so that a snapshot never counts as a level-up.
+    ctx.level_state.set_if_neq([&] {
+        AuthoritativeLevelState seeded = *ctx.level_state;
+        seeded.reseed(snapshot.self_player.character);
+        return seeded;
+    }());
+    refresh_local_character_fully(ctx.screens, ctx.skills, snapshot.self_player);
+
+    // A mob list, even an empty one, replaces every monster; none keeps them.
+    if (snapshot.mobs && !ctx.remote_mob_registry->entities.empty()) {
+        for (const auto& [id, entity] : ctx.remote_mob_registry->entities)
+            despawn_entity_tree(ctx.commands, ctx.children, entity);
+        ctx.remote_mob_registry.write().entities.clear();
+    }
+
+    std::unordered_set<std::string> listed;
+    if (snapshot.npcs)
+        for (const auto& npc : *snapshot.npcs) listed.insert(npc.id);
+    for (auto [entity, npc] : ctx.remote_npcs)
+        if (!listed.contains(npc.placement_id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
+}
+
+}  // namespace yeln_client::net::server_event_apply
