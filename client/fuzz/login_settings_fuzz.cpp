@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "engine/core/text.hpp"
-#include "hud/auth_scene.hpp"
+#include "hud/auth_scene/camera_path.hpp"
+#include "hud/auth_scene/settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -9,7 +9,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/transform/transform.hpp"
-#include "hud/auth_scene.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "scene/scene_markers.hpp"
 #include "core/client_state.hpp"
 

@@ -12,7 +12,7 @@
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_control_query.hpp"
 #include "forms/dfm_loader.hpp"
-#include "hud/auth_scene.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "hud/character_name.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/forbidden_names.hpp"

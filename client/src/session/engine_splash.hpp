@@ -19,7 +19,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
-#include "hud/auth_scene.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_roots.hpp"
 #include "core/client_state.hpp"

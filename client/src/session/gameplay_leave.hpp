@@ -22,7 +22,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
 #include "characters/character_preview.hpp"
-#include "hud/auth_scene.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "scene/loading_screen.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"

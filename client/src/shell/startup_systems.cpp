@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "diagnostics/fly_camera.hpp"
-#include "engine/json/writer.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
 #include "core/render_layers.hpp"
-#include "yeln_protocol/snapshot.hpp"
 
 namespace yeln_client {
 
 namespace {
-namespace option_plus = yeln_dfm_client::controller::option_plus;
-namespace server = yeln_protocol::server_to_client;
 
 constexpr float DEG_24 = 0.41887903f;
 constexpr float DEG_18 = 0.31415927f;
@@ -154,102 +152,6 @@ void queue_login_screen_on_startup(
     scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE_PATH));
     pending.set_if_neq(std::move(login));
     toggles.write(dfm_loader::DfmFormToggled{std::string(LOGIN_FORM)});
-}
-
-scene_audio::AudioSettings audio_settings_for(const option_plus::DfmOptionPlusSettings& s) {
-    const float sfx = static_cast<float>(s.sfx_volume) / 100.0f;
-    return {
-        .bgm_volume = static_cast<float>(s.bgm_volume) / 100.0f,
-        .ambient_volume = sfx,
-        .sfx_volume = (s.magic_sounds || s.special_sfx) ? sfx : 0.0f,
-    };
-}
-
-void sync_audio_settings_from_options(engine::Res<option_plus::DfmOptionPlusState> options,
-                                      engine::ResMut<scene_audio::AudioSettings> audio,
-                                      engine::Local<std::optional<std::uint64_t>> applied) {
-    if (*applied == options->change_counter) return;
-    *applied = options->change_counter;
-    // Muting is not an option; it survives the options being re-applied.
-    auto next = audio_settings_for(options->settings);
-    next.muted = audio->muted;
-    audio.set_if_neq(next);
-}
-
-void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,
-                                engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero) {
-    if (!portraits || hero->portrait) return;
-    hero.write().portrait = portraits->hero_portrait;
-}
-
-std::array<std::string, 2> renderer_info_lines(const engine::RenderAdapter& adapter) {
-    const auto& info = adapter.info;
-    const auto& limits = adapter.limits;
-    const auto u32 = [](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX)); };
-    return {
-        fmt::format("Renderer adapter: name={} vendor=0x{:X} device=0x{:X} device_type={} backend={} driver={} "
-                    "driver_info={}",
-                    info.renderer, 0u, 0u, "Unknown", engine::gpu::backend_name(info.backend), info.vendor,
-                    info.version),
-        fmt::format("Renderer limits: max_texture_dimension_2d={} max_bind_groups={} "
-                    "max_sampled_textures_per_shader_stage={} max_storage_buffers_per_shader_stage={} "
-                    "max_uniform_buffer_binding_size={} max_storage_buffer_binding_size={}",
-                    limits.max_texture_dimension_2d, limits.max_bind_groups, limits.max_sampled_textures_per_pipeline,
-                    limits.max_storage_buffers_per_pipeline, limits.max_uniform_buffer_binding_size,
-                    u32(limits.max_storage_buffer_binding_size)),
-    };
-}
-
-void log_renderer_info(engine::ResOpt<engine::RenderAdapter> adapter, engine::Local<bool> logged) {
-    if (*logged || !adapter) return;
-    *logged = true;
-    for (const auto& line : renderer_info_lines(*adapter)) engine::log::info(LOG_TARGET, "{}", line);
-}
-
-std::optional<engine::log::Level> server_event_log_level(server::ServerKind kind) {
-    using engine::log::Level;
-    switch (kind) {
-        case server::ServerKind::Snapshot: return Level::Info;
-        case server::ServerKind::MobSnapshot:
-        case server::ServerKind::MobSnapshotChunk: return Level::Debug;
-        case server::ServerKind::MobTransform:
-        case server::ServerKind::MobVitals:
-        case server::ServerKind::PlayerTransform: return std::nullopt;
-        default: return Level::Trace;
-    }
-}
-
-std::string server_event_log_text(const server::ServerToClient& message) {
-    const auto count = [](const auto& list) { return list ? list->size() : std::size_t{0}; };
-    if (const auto* s = std::get_if<yeln_protocol::snapshot::SnapshotEvent>(&message.payload);
-        s && message.kind() == server::ServerKind::Snapshot) {
-        return fmt::format("Client received Snapshot: players={}, mobs={}, npcs={}", s->players.size(), count(s->mobs),
-                           count(s->npcs));
-    }
-    if (const auto* s = std::get_if<yeln_protocol::snapshot::MobSnapshotEvent>(&message.payload)) {
-        return fmt::format("Client received MobSnapshot: scene={}, mobs={}", s->scene_id, s->mobs.size());
-    }
-    if (const auto* s = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&message.payload)) {
-        return fmt::format("Client received MobSnapshotChunk: scene={}, chunk={}/{}, mobs={}", s->scene_id,
-                           std::uint64_t{s->chunk_index} + 1, s->chunk_count, s->mobs.size());
-    }
-    return "Client received ServerWorldEvent: " + server::debug_text(message);
-}
-
-std::string network_error_log_line(std::string_view error) {
-    std::string line = "Client received NetworkErrorEvent: ";
-    engine::json::append_string(line, error);
-    return line;
-}
-
-void handle_net_events_system(engine::MessageReader<yeln_net_client::ServerWorldEvent> server_events,
-                              engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors) {
-    for (const auto& event : server_events.read()) {
-        const auto level = server_event_log_level(event.message.kind());
-        if (level && engine::log::enabled(*level, LOG_TARGET))
-            engine::log::emit(*level, LOG_TARGET, server_event_log_text(event.message));
-    }
-    for (const auto& error : errors.read()) engine::log::error(LOG_TARGET, "{}", network_error_log_line(error.message));
 }
 
 }  // namespace yeln_client

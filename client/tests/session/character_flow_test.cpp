@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
-#include "hud/auth_scene.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "hud/character_name.hpp"
 #include "../support/character_screens_fixture.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"

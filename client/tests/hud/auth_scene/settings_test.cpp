@@ -6,16 +6,15 @@
 
 #include <yeln_fixture/lig.hpp>
 
-#include "../scene/scene_fixture.hpp"
-#include "hud/auth_scene.hpp"
+#include "hud/auth_scene/settings.hpp"
+#include "pre_game_app.hpp"
 
 using namespace yeln_client;
 using namespace yeln_client::auth_scene;
 namespace env = yeln_sce::scene_environment;
+using namespace pre_game_app;
 
 namespace {
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A light file with 24 keys over the day, so any time samples it.
 std::vector<std::uint8_t> day_light() {
@@ -201,72 +200,70 @@ TEST(AuthSettings, ScreensShareFilesAndMusic) {
     }
 }
 
-// ---- camera path ----------------------------------------------------------------
+TEST(AuthScenePresentation, ScreenChangesRedressTheResidentSceneInPlace) {
+    PreGameApp t(settings_files());
+    t.load_login_scene(DfmScreenState::Login);
+    const auto old_sky = t.w().spawn(SceneEnvironmentRoot{});
+    const auto old_music = t.w().spawn(SceneAudioRoot{});
+    t.frame();
+    // The loader dressed it for the login screen already; the server list looks the same.
+    t.show(ClientState::LoginScreen, DfmScreenState::ServerSelect);
+    t.frame();
+    EXPECT_TRUE(t.w().is_alive(old_sky));
+    EXPECT_TRUE(t.w().is_alive(old_music));
+    EXPECT_EQ(t.scene().auth_screen, DfmScreenState::Login);
 
-TEST(AuthCameraPath, KeysFromTheCameraSection) {
-    const LegacyToWorld to_world{2.0f, 100.0f};
-    EXPECT_EQ(to_world({10.0f, 4.0f, 6.0f}), glm::vec3(95.0f, 2.0f, 3.0f));
-    const std::string_view text = "fog\n1 2 3 4 5 6 7 8\n"
-                                  "Camera\n"
-                                  "0 45 10 4 6 20 9 8 99 // extra numbers are ignored\n"
-                                  "1 50 x 10 4 6 20 9 8\n"
-                                  "fog\n"
-                                  "9 9 9 9 9 9 9 9\n"
-                                  "CAMERA\n"
-                                  "2 55 0 0 0 2 3 4\n"
-                                  "3 60 0 0 0 2 3\n"
-                                  "4 65 0 0 0 2 3 4\n";
-    struct Case {
-        DfmScreenState screen;
-        float target_y;  // of the first key
-    };
-    for (const Case c : {Case{DfmScreenState::Login, 4.0f}, Case{DfmScreenState::ServerSelect, 4.0f},
-                         Case{DfmScreenState::CharacterSelect, 4.5f}}) {
-        const auto frames = parse_auth_camera_frames(text, c.screen, to_world);
-        ASSERT_EQ(frames.size(), 3u);  // the seven-number line ends the path
-        EXPECT_EQ(frames[0], (AuthCameraFrame{0.0f, 45.0f, {95.0f, 2.0f, 3.0f}, {90.0f, c.target_y, 4.0f}}));
-        EXPECT_EQ(frames[1].time, 1.0f);
-        EXPECT_EQ(frames[1].fov_degrees, 50.0f);
-        EXPECT_EQ(frames[2].time, 2.0f);
-    }
-    EXPECT_TRUE(parse_auth_camera_frames("camera\n0 45 1e38 0 0 0 0 0\n", DfmScreenState::Login,
-                                         legacy_to_world({0.0f, 0.0f, 0.0f, 0.0f}))
-                    .empty());
+    t.show(ClientState::CharacterSelect, DfmScreenState::CharacterSelect);
+    t.frame();
+    EXPECT_EQ(t.scene().auth_screen, DfmScreenState::CharacterSelect);
+    EXPECT_FALSE(t.w().is_alive(old_sky));
+    EXPECT_FALSE(t.w().is_alive(old_music));
+    ASSERT_TRUE(t.scene().terrain.environment);
+    EXPECT_EQ(t.scene().terrain.environment->layers.at(0).path, "MAP\\SKY02.DDS");
+    EXPECT_EQ(t.scene().terrain.environment->block.fog_color, 0xFF000080u);
+    const auto sky = t.environment_roots();
+    ASSERT_EQ(sky.size(), 1u);
+    const auto* fog = t.w().get<engine::DistanceFog>(t.camera);
+    ASSERT_NE(fog, nullptr);
+    EXPECT_GT(fog->end, fog->start);
+    EXPECT_EQ(fog->color.a, 1.0);
+
+    // Applied once per change.
+    t.frame();
+    EXPECT_EQ(t.environment_roots(), sky);
+
+    // Four fog numbers: the sky stays dressed, the camera's fog goes.
+    t.show(ClientState::CharacterCreate, DfmScreenState::CharacterCreate);
+    t.frame();
+    EXPECT_EQ(t.scene().auth_screen, DfmScreenState::CharacterCreate);
+    EXPECT_EQ(t.environment_roots().size(), 1u);
+    EXPECT_NE(t.environment_roots(), sky);
+    EXPECT_FALSE(t.w().has<engine::DistanceFog>(t.camera));
+
+    // In the world nothing is dressed, whatever scene is resident.
+    t.show(ClientState::InGame, DfmScreenState::Gameplay);
+    const auto kept = t.environment_roots();
+    t.frame();
+    EXPECT_EQ(t.environment_roots(), kept);
 }
 
-TEST(AuthCameraPath, Sampling) {
-    const std::vector<AuthCameraFrame> path = {
-        {0.0f, 40.0f, {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}},
-        {2.0f, 60.0f, {2.0f, 4.0f, 0.0f}, {10.0f, 2.0f, 0.0f}},
-        {5.0f, 30.0f, {8.0f, 4.0f, 0.0f}, {0.0f, 2.0f, 0.0f}},
-    };
-    struct Case {
-        float elapsed;
-        float fov;
-        glm::vec3 position;
-        glm::vec3 target;
-    };
-    const Case cases[] = {
-        {-1.0f, 40.0f, {0, 0, 0}, {10, 0, 0}}, {0.0f, 40.0f, {0, 0, 0}, {10, 0, 0}},
-        {1.0f, 50.0f, {1, 2, 0}, {10, 1, 0}},  {3.5f, 45.0f, {5, 4, 0}, {5, 2, 0}},
-        {6.0f, 30.0f, {8, 4, 0}, {0, 2, 0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.elapsed);
-        const auto s = sample_auth_camera_path(path, c.elapsed);
-        ASSERT_TRUE(s);
-        EXPECT_FLOAT_EQ(s->fov_degrees, c.fov);
-        EXPECT_EQ(s->position, c.position);
-        EXPECT_EQ(s->target, c.target);
-    }
-    EXPECT_FALSE(sample_auth_camera_path({}, 1.0f));
-    EXPECT_EQ(sample_auth_camera_path(std::span(path).first(1), 9.0f)->position, path[0].position);
+TEST(AuthScenePresentation, OtherScenesAndAMissingSettingsFileAreLeftAlone) {
+    PreGameApp t(scene_fixture::Files{});
+    t.load_login_scene(DfmScreenState::Login);
+    t.show(ClientState::CharacterSelect, DfmScreenState::CharacterSelect);
+    t.frame();
+    // Missing file: the screen is recorded, the environment stays as it was.
+    EXPECT_EQ(t.scene().auth_screen, DfmScreenState::CharacterSelect);
+    EXPECT_FALSE(t.scene().terrain.environment);
+    EXPECT_FALSE(t.scene().terrain.environment_block);
 
-    // Two keys at one time: the later one is there at once, never a division by zero.
-    const std::vector<AuthCameraFrame> jump = {{1.0f, 40.0f, {0, 0, 0}, {1, 0, 0}}, {1.0f, 60.0f, {5, 0, 0}, {6, 0, 0}},
-                                               {1.0f, 70.0f, {9, 0, 0}, {9, 1, 0}}};
-    const auto s = sample_auth_camera_path(jump, 1.0f + 1e-6f);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->position, glm::vec3(9, 0, 0));
-    EXPECT_TRUE(std::isfinite(s->fov_degrees));
+    scene_loader::SceneTerrain other;
+    other.scene_path = "MAP\\200.SCE";
+    t.w().insert_resource(std::move(other));
+    t.show(ClientState::CharacterCreate, DfmScreenState::CharacterCreate);
+    t.frame();
+    EXPECT_FALSE(t.scene().auth_screen);
+    // No path is loaded over another scene: the playback still holds the select screen's.
+    EXPECT_EQ(t.playback().screen, DfmScreenState::CharacterSelect);
 }
+

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/log.hpp"
-#include "../forms/form_test_kit.hpp"
+#include "../../forms/form_test_kit.hpp"
 #include "forms/dfm_loader.hpp"
-#include "hud/auth_scene.hpp"
+#include "hud/auth_scene/screen_flow.hpp"
 
 using namespace yeln_client;
 using form_test_kit::DfmObject;

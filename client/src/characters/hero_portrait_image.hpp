@@ -1,0 +1,17 @@
+#pragma once
+// The hero faceplate shows the portrait capture's hero image. The system
+// keeps the main module's name (`yeln_client::assign_hero_portrait_image`),
+// by which the assembly orders it between the portrait models and the
+// faceplate layers.
+
+#include "characters/portrait_capture.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "yeln_dfm_client/controller/hud.hpp"
+
+namespace yeln_client {
+
+// Gives the hero faceplate the hero portrait once the portraits exist.
+void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,
+                                engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero);
+
+}  // namespace yeln_client
