@@ -1,5 +1,7 @@
 #include "engine/text/text.hpp"
 
+#include "crafted_fonts.hpp"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,5 +12,9 @@ std::vector<std::vector<std::uint8_t>> yeln_fuzz_seeds() {
     }
     // A font header with nothing behind it.
     seeds.push_back({0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00});
+    // A small font built in code, and the broken copies of it that once made
+    // the outline rasteriser read past its tables.
+    seeds.push_back(engine::text::crafted::valid_font());
+    for (auto& c : engine::text::crafted::malformed_fonts()) seeds.push_back(std::move(c.bytes));
     return seeds;
 }

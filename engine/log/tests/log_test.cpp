@@ -55,7 +55,7 @@ TEST(LogOutput, LayersReceiveKeptRecordsAndCapturesSeeDiagnostics) {
 
 TEST(LogOutput, ManyThreadsLogWithoutLosingRecords) {
     set_stderr_output(false);
-    Capture capture(Filter(Level::Info));
+    Capture capture{Filter(Level::Info)};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t] {

@@ -1,12 +1,16 @@
 #include "engine/text/text.hpp"
 
 #include "engine/core/byte_cursor.hpp"
+#include "sfnt_check.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #define STBTT_STATIC
+// stb's own checks are debug asserts with a safe fallback after each (the
+// release behaviour); a bad font must be refused, never abort a debug build.
+#define STBTT_assert(x) ((void)0)
 #define STB_TRUETYPE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -25,25 +29,6 @@ struct TtFont::Impl {
 namespace {
 
 constexpr std::uint32_t MAX_GLYPH_EXTENT = 4096;
-
-// The outline rasteriser trusts the table directory; check that every table
-// it could reach lies inside the data before handing the bytes over.
-bool tables_in_bounds(std::span<const std::uint8_t> data, std::uint64_t offset) {
-    ByteCursor cur(data);
-    if (!cur.seek(offset + 4)) return false;
-    const auto count = cur.read_be<std::uint16_t>();
-    if (!count || *count == 0) return false;
-    if (!cur.seek(offset + 12)) return false;
-    for (std::uint32_t i = 0; i < *count; ++i) {
-        const auto tag = cur.read_be<std::uint32_t>();
-        const auto sum = cur.read_be<std::uint32_t>();
-        const auto at = cur.read_be<std::uint32_t>();
-        const auto len = cur.read_be<std::uint32_t>();
-        if (!tag || !sum || !at || !len) return false;
-        if (static_cast<std::uint64_t>(*at) + *len > data.size()) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -70,8 +55,11 @@ std::expected<std::shared_ptr<TtFont>, TextError> TtFont::open(const Font& font)
         return std::unexpected(TextError(TextErrorKind::NoSuchFace, "a single font has only face 0"));
     }
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), static_cast<int>(font.face_index()));
-    if (offset < 0 || !tables_in_bounds(data, static_cast<std::uint64_t>(offset)) ||
-        stbtt_InitFont(&impl.info, data.data(), offset) == 0)
+    if (offset < 0)
+        return std::unexpected(TextError(TextErrorKind::InvalidFont, "the outline rasteriser cannot read the font"));
+    if (auto problem = detail::sfnt_problem(data, static_cast<std::uint32_t>(offset)))
+        return std::unexpected(TextError(TextErrorKind::InvalidFont, "the outline rasteriser cannot read the font: " + *problem));
+    if (stbtt_InitFont(&impl.info, data.data(), offset) == 0)
         return std::unexpected(TextError(TextErrorKind::InvalidFont, "the outline rasteriser cannot read the font"));
     return out;
 }

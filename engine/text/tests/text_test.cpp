@@ -1,6 +1,8 @@
 #include "engine/text/plugin.hpp"
 #include "engine/text/text.hpp"
 
+#include "crafted_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +154,36 @@ TEST(TtFont, RasterisesTrueTypeAndCffFaces) {
         EXPECT_EQ(f.glyph_index(0x110000), 0u);
     }
     EXPECT_EQ(TtFont::open(*Font::embedded(NOTO_SANS_CJK_FILE, 0)).value()->glyph_index(U'A') != 0, true);
+}
+
+// Fonts from disk reach the rasteriser, which follows the file's offsets and
+// counts unchecked: a built font opens and draws, each broken copy of it is
+// refused naming the table (before the check, each read past its table or
+// the data, looped, or aborted on an assert).
+TEST(TtFont, RefusesFontsWhoseTablesWouldBeReadOutOfBounds) {
+    {
+        const auto bytes = crafted::valid_font();
+        auto font = Font::from_bytes(bytes);
+        ASSERT_TRUE(font.has_value()) << font.error().message();
+        auto tt = TtFont::open(*font);
+        ASSERT_TRUE(tt.has_value()) << tt.error().message();
+        for (const char32_t c : {U'A', U'B'}) {  // a simple outline and a composite of it
+            const auto glyph = (*tt)->glyph_index(c);
+            ASSERT_NE(glyph, 0u);
+            const auto cov = (*tt)->rasterize(glyph, (*tt)->scale_for_pixel_height(20.0f));
+            EXPECT_GT(cov.width, 0u);
+            EXPECT_GT(*std::max_element(cov.coverage.begin(), cov.coverage.end()), 0.5f);
+        }
+    }
+    for (const auto& c : crafted::malformed_fonts()) {
+        auto font = Font::from_bytes(c.bytes);
+        ASSERT_TRUE(font.has_value()) << c.name << ": " << font.error().message();
+        auto tt = TtFont::open(*font);
+        ASSERT_FALSE(tt.has_value()) << c.name;
+        EXPECT_EQ(tt.error().kind(), TextErrorKind::InvalidFont) << c.name;
+        EXPECT_NE(tt.error().message().find(std::string(c.table) + ":"), std::string::npos)
+            << c.name << ": " << tt.error().message();
+    }
 }
 
 TEST(GlyphAtlas, PacksGlyphsApartAndGrows) {

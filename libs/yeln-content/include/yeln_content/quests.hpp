@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -184,13 +185,13 @@ public:
         std::uint32_t supported = 0;
     };
 
-    static QuestCatalogError json(engine::json::Error error) { return QuestCatalogError(std::move(error)); }
+    static QuestCatalogError json(engine::json::Error error) { return QuestCatalogError(std::in_place, std::move(error)); }
     static QuestCatalogError unsupported_schema_version(std::uint32_t found, std::uint32_t supported) {
-        return QuestCatalogError(SchemaVersion{found, supported});
+        return QuestCatalogError(std::in_place, SchemaVersion{found, supported});
     }
-    static QuestCatalogError invalid(std::string message) { return QuestCatalogError(std::move(message)); }
+    static QuestCatalogError invalid(std::string message) { return QuestCatalogError(std::in_place, std::move(message)); }
     static QuestCatalogError npc_placements(npcs::NpcPlacementError error) {
-        return QuestCatalogError(std::move(error));
+        return QuestCatalogError(std::in_place, std::move(error));
     }
 
     Kind kind() const { return static_cast<Kind>(cause_.index()); }
@@ -200,8 +201,9 @@ public:
 
 private:
     using Cause = std::variant<engine::json::Error, SchemaVersion, std::string, npcs::NpcPlacementError>;
-    template <class C>
-    explicit QuestCatalogError(C cause) : cause_(std::move(cause)) {}
+    // Two arguments, so that no single value (std::expected probes them all)
+    // looks convertible to the error.
+    QuestCatalogError(std::in_place_t, Cause cause) : cause_(std::move(cause)) {}
     Cause cause_;
 };
 

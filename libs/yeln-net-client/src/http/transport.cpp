@@ -37,21 +37,8 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     return size * count;
 }
 
-// Collects the headers of the final response only: a new status line (after a
-// 100 Continue or a redirect) starts the list again.
 std::size_t append_header(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* headers = static_cast<HeaderList*>(user);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        headers->clear();
-        return size * count;
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) return size * count;
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    headers->emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    collect_header_line(*static_cast<HeaderList*>(user), std::string_view(data, size * count));
     return size * count;
 }
 
@@ -92,6 +79,19 @@ bool is_redirect(long status) {
 constexpr int MAX_REDIRECTS = 10;
 
 }  // namespace
+
+void collect_header_line(HeaderList& headers, std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+        headers.clear();
+        return;
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+}
 
 bool same_origin(const std::string& from, const std::string& to) {
     const auto a = origin_of(from);

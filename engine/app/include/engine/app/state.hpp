@@ -68,6 +68,18 @@ struct DespawnOnEnter {
     S state;
 };
 
+// Aggregates deduce their state type by themselves only from clang 17 on.
+template <class S>
+OnEnter(S) -> OnEnter<S>;
+template <class S>
+OnExit(S) -> OnExit<S>;
+template <class S>
+OnTransition(S, S) -> OnTransition<S>;
+template <class S>
+DespawnOnExit(S) -> DespawnOnExit<S>;
+template <class S>
+DespawnOnEnter(S) -> DespawnOnEnter<S>;
+
 namespace detail {
 template <class S>
 std::int64_t state_value(S s) {

@@ -68,6 +68,12 @@ std::string_view reason_phrase(long status);
 // "404 Not Found": the status as its number, a blank and its reason phrase.
 std::string status_text(long status);
 
+// One header line of a response as the HTTP library hands it over, added to
+// `headers` ("Name: value" with its line break); a new status line (after a
+// 100 Continue or a redirect) starts the list again, so only the final
+// response's headers remain.
+void collect_header_line(HeaderList& headers, std::string_view line);
+
 // Whether two absolute URLs share scheme, host and port (default ports filled in).
 bool same_origin(const std::string& from, const std::string& to);
 
