@@ -18,10 +18,10 @@ using client_state::ClientState;
 
 std::optional<std::string_view> form_of_screen(DfmScreenState screen) {
     switch (screen) {
-        case DfmScreenState::Login: return LOGIN_FORM;
-        case DfmScreenState::ServerSelect: return SERVER_LIST_FORM;
+        case DfmScreenState::Login: return game_keys::LOGIN_FORM;
+        case DfmScreenState::ServerSelect: return game_keys::SERVER_LIST_FORM;
         case DfmScreenState::CharacterSelect:
-        case DfmScreenState::CharacterCreate: return HERO_SELECT_FORM;
+        case DfmScreenState::CharacterCreate: return game_keys::HERO_SELECT_FORM;
         case DfmScreenState::Gameplay: return std::nullopt;
     }
     return std::nullopt;
@@ -86,10 +86,13 @@ void sync_auth_screen_flow(
     if (!screen_form) return;
 
     // 1. The login scene stays loaded, requested or being loaded.
-    const bool loaded = scene.terrain && scene_state::scene_paths_match(scene.terrain->scene_path, LOGIN_SCENE);
-    const bool requested = scene.pending->path && scene_state::scene_paths_match(*scene.pending->path, LOGIN_SCENE);
-    const bool loading = scene.progress && scene.progress->active && scene.progress->scene_path &&
-                         scene_state::scene_paths_match(*scene.progress->scene_path, LOGIN_SCENE);
+    const bool loaded = scene.terrain && scene_state::scene_paths_match(scene.terrain->scene_path,
+                                                                        game_keys::LOGIN_SCENE_PATH);
+    const bool requested = scene.pending->path &&
+                           scene_state::scene_paths_match(*scene.pending->path, game_keys::LOGIN_SCENE_PATH);
+    const bool loading =
+        scene.progress && scene.progress->active && scene.progress->scene_path &&
+        scene_state::scene_paths_match(*scene.progress->scene_path, game_keys::LOGIN_SCENE_PATH);
     // A request the loader took and ended without the scene (a broken or
     // missing file) is retried with back-off, not every frame.
     if (loaded) {
@@ -112,14 +115,14 @@ void sync_auth_screen_flow(
             }
         } else {
             scene_state::PendingSceneLoad login = *scene.pending;
-            scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE));
+            scene_state::queue_initial_scene(login, std::string(game_keys::LOGIN_SCENE_PATH));
             scene.pending.set_if_neq(std::move(login));
             memory->scene_requested = true;
         }
     }
 
     // 2. Exactly the screen's form is shown.
-    for (const auto form : {LOGIN_FORM, SERVER_LIST_FORM, HERO_SELECT_FORM}) {
+    for (const auto form : game_keys::PRE_GAME_FORMS) {
         const auto instance = registry->get_instance(form);
         if (!instance) continue;
         if (auto node = nodes.get(*instance)) {
@@ -142,8 +145,8 @@ void sync_auth_screen_flow(
     }
 
     // 4 and 5. The login form's hidden controls; the hero-select panels.
-    const auto login = registry->get_instance(LOGIN_FORM);
-    const auto hero = registry->get_instance(HERO_SELECT_FORM);
+    const auto login = registry->get_instance(game_keys::LOGIN_FORM);
+    const auto hero = registry->get_instance(game_keys::HERO_SELECT_FORM);
     if (hero) {
         if (auto node = nodes.get(*hero)) {
             auto& [entity, root] = *node;
@@ -510,7 +513,9 @@ void sync_auth_scene_presentation(
     const auto shown = dressed_screen(state, screen);
     if (!shown || !terrain || !catalog || !catalog->archives) return;
     const DfmScreenState wanted = presented_screen(*shown);
-    if (!scene_state::scene_paths_match(terrain->scene_path, LOGIN_SCENE) || terrain->auth_screen == wanted) return;
+    if (!scene_state::scene_paths_match(terrain->scene_path, game_keys::LOGIN_SCENE_PATH) ||
+        terrain->auth_screen == wanted)
+        return;
 
     auto& scene = terrain.write();
     customize_auth_environment(*catalog->archives, wanted, scene.terrain);
@@ -556,10 +561,12 @@ void load_auth_camera_frames(engine::ResOpt<engine::State<ClientState>> state,
         playback.set_if_neq(std::move(reset));
         return;
     }
-    if (!terrain || terrain->scene_path != LOGIN_SCENE || !screen || !catalog || !catalog->archives) return;
+    if (!terrain || terrain->scene_path != game_keys::LOGIN_SCENE_PATH || !screen || !catalog ||
+        !catalog->archives)
+        return;
     const DfmScreenState current = screen->screen;
     if (current == DfmScreenState::Gameplay) return;
-    if (playback->screen == current && playback->scene_path == LOGIN_SCENE) return;
+    if (playback->screen == current && playback->scene_path == game_keys::LOGIN_SCENE_PATH) return;
 
     const std::string_view path = auth_settings_path(current);
     std::vector<AuthCameraFrame> frames;

@@ -48,10 +48,6 @@ namespace yeln_client::auth_scene {
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::auth_scene";
-inline constexpr std::string_view LOGIN_SCENE = game_keys::LOGIN_SCENE_PATH;
-inline constexpr std::string_view LOGIN_FORM = "FORMLOGIN.DFM";
-inline constexpr std::string_view SERVER_LIST_FORM = "FORMSERVERLIST.DFM";
-inline constexpr std::string_view HERO_SELECT_FORM = "FORMHEROSELECT.DFM";
 
 using Catalog = yeln_archive::catalog::LpqCatalog;
 

@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
+#include "core/game_keys.hpp"
 #include "core/render_layers.hpp"
 #include "yeln_protocol/snapshot.hpp"
 
@@ -151,9 +152,9 @@ void queue_login_screen_on_startup(
     screen.set_if_neq(yeln_dfm_client::controller::screen_state::DfmCurrentScreen{
         yeln_dfm_client::controller::screen_state::DfmScreenState::Login});
     scene_state::PendingSceneLoad login = *pending;
-    scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE_PATH));
+    scene_state::queue_initial_scene(login, std::string(game_keys::LOGIN_SCENE_PATH));
     pending.set_if_neq(std::move(login));
-    toggles.write(dfm_loader::DfmFormToggled{std::string(LOGIN_FORM)});
+    toggles.write(dfm_loader::DfmFormToggled{std::string(game_keys::LOGIN_FORM)});
 }
 
 scene_audio::AudioSettings audio_settings_for(const option_plus::DfmOptionPlusSettings& s) {

@@ -66,7 +66,7 @@ struct PreGameApp {
     // The login scene as the loader leaves it, dressed for `screen`.
     void load_login_scene(DfmScreenState screen) {
         scene_loader::SceneTerrain scene;
-        scene.scene_path = std::string(LOGIN_SCENE);
+        scene.scene_path = std::string(game_keys::LOGIN_SCENE_PATH);
         scene.terrain.scene_path = scene.scene_path;
         scene.extent = {5.0f, 0.0f, 256.0f, 256.0f};
         scene.auth_screen = screen;
