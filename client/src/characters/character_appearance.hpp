@@ -9,18 +9,9 @@
 #include <string_view>
 #include <utility>
 
-namespace yeln_client::character_appearance {
+#include "core/appearance_indexes.hpp"
 
-struct AppearanceIndexes {
-    std::uint32_t class_index = 0;
-    std::uint32_t gender_index = 0;
-    std::uint32_t hair_index = 0;
-    std::uint32_t hair_color_index = 0;
-    std::uint32_t style_index = 0;
-    std::uint32_t style2_index = 0;
-    std::uint32_t region_index = 0;  // carried, not used for stems
-    bool operator==(const AppearanceIndexes&) const = default;
-};
+namespace yeln_client::character_appearance {
 
 struct CharacterAppearanceRecipe {
     std::string body_stem;

@@ -470,9 +470,7 @@ void tick_character_preview(
         vertical_offset = 0.25f;
         worn = selected_preview_equipment(character, *equipment.selected_session, *equipment.equipment);
     } else {
-        const auto& c = *screens.create;
-        looks = {c.class_index, c.gender_index, c.hair_index, c.hair_color_index,
-                 c.style_index, c.style2_index, c.region_index};
+        looks = *screens.create;
     }
 
     if (!state->initialized) {

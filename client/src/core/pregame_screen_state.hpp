@@ -14,6 +14,7 @@
 #include <yeln_protocol/character.hpp>
 #include <yeln_types/character_id.hpp>
 
+#include "core/appearance_indexes.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 
 namespace yeln_client::net::character_flow {
@@ -31,14 +32,8 @@ struct CharacterCreateUiState {
     bool operator==(const CharacterCreateUiState&) const = default;
 };
 
-struct CharacterCreateState {
-    std::uint32_t class_index = 0;
-    std::uint32_t gender_index = 0;
-    std::uint32_t hair_index = 0;
-    std::uint32_t hair_color_index = 0;
-    std::uint32_t style_index = 0;
-    std::uint32_t style2_index = 0;
-    std::uint32_t region_index = 0;
+// The create screen's choices: the appearance indices, as a resource of its own.
+struct CharacterCreateState : character_appearance::AppearanceIndexes {
     bool operator==(const CharacterCreateState&) const = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "yeln_dfm/archive.hpp"
@@ -91,7 +92,7 @@ const std::array<HudForm, 12> HUD_FORMS = {{
     {"FORMNEWHOTKEY.DFM", false},
     {"FORMSYSHOTKEY.DFM", false},
     {"FORMMISCHOTKEY.DFM", false},
-    {"FORMLOADING.DFM", true},
+    {game_keys::LOADING_FORM, true},
     {"FORMTOOLTIP.DFM", true},
 }};
 
@@ -102,11 +103,11 @@ std::string_view language_display_name(yeln_dfm::DfmLanguageCode code) {
 }
 
 void DfmFormRequests::open(std::string_view form_name) {
-    wanted.insert_or_assign(engine::text::ascii_upper(form_name), true);
+    wanted.insert_or_assign(game_keys::form_key(form_name), true);
 }
 
 void DfmFormRequests::close(std::string_view form_name) {
-    wanted.insert_or_assign(engine::text::ascii_upper(form_name), false);
+    wanted.insert_or_assign(game_keys::form_key(form_name), false);
 }
 
 AnchorLayoutLookup layout_lookup(const LayoutQuery& layout) {
@@ -272,7 +273,7 @@ void load_dfm_forms_on_startup(
         auto form = commands.entity(root);
         form.insert(engine::ZIndex{lifecycle::HUD_FORM_Z_BASE + static_cast<std::int32_t>(i)});
         if (HUD_FORMS[i].hidden_at_start) form.queue(hide_node);
-        if (key == "FORMLOADING.DFM") form.insert(engine::ZIndex{lifecycle::LOADING_FORM_Z});
+        if (key == game_keys::LOADING_FORM) form.insert(engine::ZIndex{lifecycle::LOADING_FORM_Z});
         if (key == "FORMTOOLTIP.DFM") form.insert(engine::GlobalZIndex{lifecycle::OVERLAY_GLOBAL_Z});
         registry.write().instances.insert_or_assign(key, root);
         print_line("[DFM] Spawned {} as entity {}", key, root);
@@ -296,7 +297,7 @@ void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<Dfm
     const auto window = single_window_size(windows);
     std::vector<std::pair<std::string, std::optional<engine::Entity>>> list;
     for (const auto& toggle : toggles.read())
-        list.emplace_back(engine::text::ascii_upper(toggle.form_name), toggle.anchor);
+        list.emplace_back(game_keys::form_key(toggle.form_name), toggle.anchor);
     if (list.empty()) return;
     synchronize_skill_system_toggles(list, *registry, nodes);
     std::ranges::stable_sort(list, {}, &std::pair<std::string, std::optional<engine::Entity>>::first);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/game_keys.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "scene/embedded_assets.hpp"
 
@@ -181,7 +182,7 @@ void set_label_caption(engine::Commands& commands, engine::Entity control, std::
 
 void tick_character_select_ui(engine::Commands commands, SelectScreenInputs in, SelectScreenQueries q) {
     if (!in.state || in.state->get() != ClientState::CharacterSelect) return;
-    const auto root = in.registry->get_instance(HERO_SELECT_FORM);
+    const auto root = in.registry->get_instance(game_keys::HERO_SELECT_FORM);
     if (!root) return;
     static const yeln_dfm::DfmResourceBundle NO_TEXTS;
     const auto& bundle = in.shared ? in.shared->bundle : NO_TEXTS;

@@ -27,7 +27,6 @@
 
 namespace yeln_client::dfm_character_select_ui {
 
-inline constexpr std::string_view HERO_SELECT_FORM = "FORMHEROSELECT.DFM";
 inline constexpr std::uint32_t HERO_SLOT_COMPONENT = 1110;
 inline constexpr std::uint32_t DETAILS_COMPONENT = 1220;
 inline constexpr std::string_view EMPTY_LIST_TEXT = "You have no characters at present.";

@@ -1,5 +1,6 @@
 #include "hud/dfm_create_name.hpp"
 
+#include "core/game_keys.hpp"
 #include "engine/core/text.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_control_query.hpp"
@@ -17,7 +18,7 @@ void tick_create_name_field(
         edits,
     dfm_create_ui::LabelQueries labels) {
     if (!state || state->get() != client_state::ClientState::CharacterCreate) return;
-    const auto root = registry->get_instance(dfm_character_select_ui::HERO_SELECT_FORM);
+    const auto root = registry->get_instance(game_keys::HERO_SELECT_FORM);
     if (!root) return;
 
     for (auto [edit, control, owner] : edits) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/game_keys.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_control_query.hpp"
 #include "hud/dfm_character_select_ui.hpp"
@@ -182,7 +183,7 @@ void tick_create_ui_labels(engine::Commands commands, CreateScreenInputs in, Des
                                owned,
                            engine::Query<const engine::BackgroundColor&> backgrounds) {
     if (!in.state || in.state->get() != ClientState::CharacterCreate) return;
-    const auto root = in.registry->get_instance(dfm_character_select_ui::HERO_SELECT_FORM);
+    const auto root = in.registry->get_instance(game_keys::HERO_SELECT_FORM);
     if (!root) return;
     static const yeln_dfm::DfmResourceBundle NO_TEXTS;
     const auto& bundle = in.shared ? in.shared->bundle : NO_TEXTS;

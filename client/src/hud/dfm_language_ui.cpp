@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/game_keys.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "engine/ui/interaction.hpp"
@@ -25,9 +26,7 @@ std::size_t index_of(DfmLanguageCode code) {
 
 bool is_login_root(const yeln_dfm_client::form::lifecycle::DfmFormRoot& root) {
     for (const std::string_view name : {std::string_view(root.form_name), std::string_view(root.object_name)}) {
-        if (engine::text::ascii_iequals(name, "formlogin") || engine::text::ascii_iequals(name, "formlogin.dfm")) {
-            return true;
-        }
+        if (game_keys::same_form(name, game_keys::LOGIN_FORM)) return true;
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "core/dfm_system_message.hpp"
+#include "core/game_keys.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 
 namespace yeln_client::loading_screen {
@@ -267,7 +268,7 @@ engine::Image build_loading_rgba_image(std::uint32_t width, std::uint32_t height
 }
 
 bool set_loading_visible(NodeQuery& nodes, const lifecycle::DfmFormRegistry& registry, bool visible) {
-    const auto form = registry.get_instance(LOADING_FORM);
+    const auto form = registry.get_instance(game_keys::LOADING_FORM);
     if (!form) return false;
     auto node = nodes.get(*form);
     if (!node) return false;
@@ -345,8 +346,8 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
         }
     }
 
-    if (!registry->get_instance(LOADING_FORM)) {
-        if (const auto* record = registry->record(LOADING_FORM)) {
+    if (!registry->get_instance(game_keys::LOADING_FORM)) {
+        if (const auto* record = registry->record(game_keys::LOADING_FORM)) {
             const yeln_dfm_client::form::renderer::DfmSpawnContext context{
                 .catalog = assets.catalog ? assets.catalog->archives.get() : nullptr,
                 .images = &assets.images.write(),
@@ -356,12 +357,13 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
             const engine::Entity root =
                 yeln_dfm_client::form::renderer::spawn_form(commands, record->document, false, context);
             commands.entity(root).insert(engine::ZIndex{lifecycle::LOADING_FORM_Z});
-            registry.write().instances.insert_or_assign(std::string(LOADING_FORM), root);
-            opened.write(lifecycle::DfmFormOpened{std::string(LOADING_FORM), root});
+            registry.write().instances.insert_or_assign(std::string(game_keys::LOADING_FORM), root);
+            opened.write(lifecycle::DfmFormOpened{std::string(game_keys::LOADING_FORM), root});
         } else if (!mem.form_requested) {
             mem.form_requested = true;
-            engine::log::warn(LOG_TARGET, "[LOADING SCREEN] {} is not loaded; asking for it once", LOADING_FORM);
-            toggled.write(lifecycle::DfmFormToggled{std::string(LOADING_FORM), std::nullopt});
+            engine::log::warn(LOG_TARGET, "[LOADING SCREEN] {} is not loaded; asking for it once",
+                              game_keys::LOADING_FORM);
+            toggled.write(lifecycle::DfmFormToggled{std::string(game_keys::LOADING_FORM), std::nullopt});
         }
     }
     if (set_loading_visible(nodes, *registry, true)) despawn_cover(commands, entry_res);

@@ -38,7 +38,6 @@
 namespace yeln_client::loading_screen {
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::loading_screen";
-inline constexpr std::string_view LOADING_FORM = "FORMLOADING.DFM";
 inline constexpr std::string_view STATUS_TEXT = "Reading data. Please wait.";
 inline constexpr std::uint32_t GRACE_FRAMES = 5;
 inline constexpr float LOAD_DELAY_SECS = 1.2f;

@@ -1,6 +1,7 @@
 #include "scene/scene_loader.hpp"
 
 #include "core/env_switch.hpp"
+#include "core/game_keys.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +45,9 @@ SceneLoadStage effective_stage(SceneLoadStage stage) {
 void print_stderr(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 // Case and slash style do not make another scene of the login scene.
-bool is_login_scene(std::string_view path) { return scene_state::scene_paths_match(path, LOGIN_SCENE_PATH); }
+bool is_login_scene(std::string_view path) {
+    return scene_state::scene_paths_match(path, game_keys::LOGIN_SCENE_PATH);
+}
 
 void raise_progress(engine::ResMut<SceneLoadProgress>& progress, float value) {
     SceneLoadProgress next = *progress;

@@ -43,7 +43,6 @@ using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 using TerrainExtent = scene_navigation::TerrainExtent;
 
-inline constexpr std::string_view LOGIN_SCENE_PATH = "MAP\\100.SCE";
 inline constexpr std::string_view LOGIN_SCENE_REFUSAL = "Scene 100 is the login/auth scene, not a gameplay scene.";
 
 // How the last taken request ended, so the loading screen can end on it even

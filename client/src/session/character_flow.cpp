@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "characters/character_preview.hpp"
+#include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
@@ -55,7 +56,7 @@ constexpr std::array<Arrow, 7> ARROWS{{
 }};
 
 void toggle_message_box(const engine::MessageWriter<DfmFormToggled>& toggles) {
-    toggles.write(DfmFormToggled{std::string(MESSAGE_BOX_FORM), std::nullopt});
+    toggles.write(DfmFormToggled{std::string(game_keys::MESSAGE_BOX_FORM), std::nullopt});
 }
 
 void change_screen(ScreenChange& change, DfmScreenState screen, ClientState state) {
@@ -239,11 +240,6 @@ std::string delete_confirmation_text(const CharacterSelectUiState& state) {
     return "Permanently delete " + name + "? This cannot be undone.";
 }
 
-std::string form_name_without_dfm(std::string_view form_name) {
-    while (form_name.ends_with(".DFM")) form_name.remove_suffix(4);
-    return std::string(form_name);
-}
-
 void character_list_drain(engine::MessageReader<yeln_net_client::CharacterListLoaded> lists,
                           engine::ResMut<CharacterSelectUiState> select,
                           engine::ResMut<CharacterCreateUiState> create) {
@@ -298,13 +294,12 @@ void character_activation_listener(ActivationParams params, CharacterScreens scr
                                    ScreenChange change, EditControls edits, OwnedControls controls) {
     const auto activations = params.activations.read();
     while (const DfmControlActivated* activation = activations.next()) {
-        const std::string form = form_name_without_dfm(activation->form_name);
-        if (engine::text::ascii_iequals(form, "formmessagebox")) {
+        const std::string form = game_keys::form_stem(activation->form_name);
+        if (form == game_keys::form_stem(game_keys::MESSAGE_BOX_FORM)) {
             press_message_box(activation->control_name, screens, params);
             continue;
         }
-        const std::string upper_form = engine::text::ascii_upper(form);
-        if (upper_form != "FORMHEROSELECT" && upper_form != "FORM_HEROSELECT") continue;
+        if (form != game_keys::form_stem(game_keys::HERO_SELECT_FORM) && form != "FORM_HEROSELECT") continue;
 
         std::optional<std::uint32_t> id = activation->component_id;
         if (id && !(*id == HERO_SLOT || (*id >= PLAY && *id <= BACK) || *id == CREATE_PANEL ||
@@ -381,7 +376,7 @@ void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select
         }
     };
     for (auto [root, form] : q.roots) {
-        if (form.form_name != MESSAGE_BOX_FORM) continue;
+        if (form.form_name != game_keys::MESSAGE_BOX_FORM) continue;
         show(root);
         const auto info = dfm_control_query::find_control_by_name(root, "Info1", q.children, q.controls);
         if (!info) continue;

@@ -50,7 +50,6 @@ struct AuthCreateViewState;
 namespace yeln_client::net::character_flow {
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::net::character_flow";
-inline constexpr std::string_view MESSAGE_BOX_FORM = "FORMMESSAGEBOX.DFM";
 // The delete confirmation's name as holder of the shared message box.
 inline constexpr std::string_view DELETE_BOX_OWNER = "character_delete";
 inline constexpr std::string_view LIST_FULL_MESSAGE = "Character list is full.";
@@ -74,8 +73,6 @@ std::size_t slot_index_of_tag(std::span<const std::uint32_t> sorted_tags, std::u
 yeln_dfm_client::controller::hud::DfmExpState experience_bar(const yeln_protocol::character::CharacterDto& c);
 // The confirmation line for the character waiting to be deleted.
 std::string delete_confirmation_text(const CharacterSelectUiState& state);
-// A form name as an activation carries it, without trailing ".DFM"s.
-std::string form_name_without_dfm(std::string_view form_name);
 
 // ---- Systems ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/game_keys.hpp"
 #include "engine/log/log.hpp"
 #include "platform/panic.hpp"
 #include "scene/embedded_assets.hpp"
@@ -10,11 +11,6 @@
 namespace yeln_client::engine_splash {
 
 using client_state::ClientState;
-
-namespace {
-constexpr std::string_view LOGIN_SCENE = "MAP\\100.SCE";
-constexpr std::string_view LOGIN_FORM = "FORMLOGIN.DFM";
-}  // namespace
 
 SplashStep advance_splash(EngineSplashState& state, float dt, bool scene_ready, bool frame_ready) {
     SplashStep step;
@@ -50,14 +46,14 @@ SplashStep advance_splash(EngineSplashState& state, float dt, bool scene_ready, 
 }
 
 bool login_scene_ready(const scene_loader::SceneTerrain* terrain, bool any_animated_thing) {
-    return terrain != nullptr && terrain->scene_path == LOGIN_SCENE &&
+    return terrain != nullptr && terrain->scene_path == game_keys::LOGIN_SCENE_PATH &&
            terrain->auth_screen == yeln_dfm_client::controller::screen_state::DfmScreenState::Login &&
            any_animated_thing;
 }
 
 bool login_form_shown(const yeln_dfm_client::form::lifecycle::DfmFormRegistry& registry,
                       const engine::Query<const engine::Node&>& nodes) {
-    const auto instance = registry.get_instance(LOGIN_FORM);
+    const auto instance = registry.get_instance(game_keys::LOGIN_FORM);
     if (!instance) return false;
     const auto node = nodes.get(*instance);
     return node && (*node)->display != engine::Display::None;

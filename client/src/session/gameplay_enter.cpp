@@ -1,12 +1,12 @@
 #include "session/gameplay_enter.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
-#include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/intake.hpp"
@@ -20,8 +20,6 @@ using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
 
 namespace {
-constexpr std::string_view LOGIN_SCENE = scene_loader::LOGIN_SCENE_PATH;
-constexpr std::array<std::string_view, 3> AUTH_FORMS = {"FORMLOGIN.DFM", "FORMSERVERLIST.DFM", "FORMHEROSELECT.DFM"};
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float PI = 3.1415927f;
 
@@ -82,7 +80,7 @@ void sync_gameplay_session(engine::ResMut<GameplaySessionState> session, engine:
         camera_mode.set_if_neq(CameraMode{1});
     }
     if (registry && !registry->instances.empty()) {
-        for (std::string_view form : AUTH_FORMS) {
+        for (std::string_view form : game_keys::PRE_GAME_FORMS) {
             const auto instance = registry->get_instance(form);
             if (!instance) continue;
             if (auto node = nodes.get(*instance)) hide(*node);
@@ -119,7 +117,7 @@ void ensure_local_player_spawned(
         return;
     }
     const auto& terrain = *sources.terrain;
-    if (terrain.scene_path == LOGIN_SCENE) {
+    if (terrain.scene_path == game_keys::LOGIN_SCENE_PATH) {
         if (*runs % 120 == 0) engine::log::info(LOG_TARGET, "[SPAWNER] terrain is auth scene");
         return;
     }
@@ -210,11 +208,11 @@ void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionS
     for (engine::Entity player : players) commands.entity(player).try_despawn();
     engine::log::info(LOG_TARGET, "Left gameplay session: player despawned, target screen = {}",
                       screen ? yeln_dfm_client::controller::screen_state::to_string(screen->screen) : "Login");
-    pending.set_if_neq(scene_state::PendingSceneLoad{.path = std::string(LOGIN_SCENE), .error = std::nullopt});
+    pending.set_if_neq(scene_state::PendingSceneLoad{.path = std::string(game_keys::LOGIN_SCENE_PATH),
+                                                     .error = std::nullopt});
     for (auto [root, node] : forms) {
-        const std::string name = engine::text::ascii_upper(root.form_name);
-        if (std::ranges::find(AUTH_FORMS, std::string_view(name)) != AUTH_FORMS.end()) continue;
-        hide(node);
+        const std::string key = game_keys::form_key(root.form_name);
+        if (std::ranges::find(game_keys::PRE_GAME_FORMS, key) == game_keys::PRE_GAME_FORMS.end()) hide(node);
     }
     if (buffs) buffs.set_if_neq(dfm_buff_status_ui::DfmBuffStatusState{});
     // An entry that never reached the world ends with it, so its screen goes too.

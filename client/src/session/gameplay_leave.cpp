@@ -1,5 +1,6 @@
 #include "session/gameplay_leave.hpp"
 
+#include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/log/log.hpp"
 #include "engine/transform/transform.hpp"
@@ -11,10 +12,6 @@ namespace yeln_client::gameplay_leave {
 using client_state::ClientState;
 using yeln_dfm_client::controller::screen_state::DfmCurrentScreen;
 using yeln_dfm_client::controller::screen_state::DfmScreenState;
-
-namespace {
-constexpr std::string_view LOGIN_SCENE = scene_loader::LOGIN_SCENE_PATH;
-}
 
 std::string_view to_string(GameplayLeaveDestination destination) {
     return destination == GameplayLeaveDestination::Login ? "Login" : "CharacterSelect";
@@ -29,7 +26,8 @@ ClientState destination_state(GameplayLeaveDestination destination) {
 }
 
 std::string_view destination_form(GameplayLeaveDestination destination) {
-    return destination == GameplayLeaveDestination::Login ? "FORMLOGIN.DFM" : "FORMHEROSELECT.DFM";
+    return destination == GameplayLeaveDestination::Login ? game_keys::LOGIN_FORM
+                                                          : game_keys::HERO_SELECT_FORM;
 }
 
 LeaveStep advance_leave(GameplayLeaveTransition& t, float now, const LeaveReadiness& ready) {
@@ -88,7 +86,7 @@ engine::Entity spawn_cover(engine::Commands& commands, std::optional<engine::Han
 void begin_auth_scene_load(GameplayLeaveTransition& transition, GameplayLeaveDestination destination,
                            DfmCurrentScreen& screen, scene_state::PendingSceneLoad& pending) {
     screen.screen = destination_screen(destination);
-    scene_state::queue_initial_scene(pending, std::string(LOGIN_SCENE));
+    scene_state::queue_initial_scene(pending, std::string(game_keys::LOGIN_SCENE_PATH));
     transition.phase = LeavePhase::LoadingScene;
     engine::log::info(LOG_TARGET, "[GAMEPLAY LEAVE] Frozen-frame cover ready; loading scene 100 for {}",
                       to_string(destination));
@@ -176,8 +174,10 @@ void advance_gameplay_leave_transition(engine::Commands commands, engine::Res<en
     const float now = real->elapsed_secs();
 
     LeaveReadiness ready;
-    ready.scene_ready = scene.terrain && scene_state::scene_paths_match(scene.terrain->scene_path, LOGIN_SCENE) &&
-                        !(scene.progress && scene.progress->is_loading(LOGIN_SCENE));
+    ready.scene_ready = scene.terrain &&
+                        scene_state::scene_paths_match(scene.terrain->scene_path,
+                                                       game_keys::LOGIN_SCENE_PATH) &&
+                        !(scene.progress && scene.progress->is_loading(game_keys::LOGIN_SCENE_PATH));
     ready.state = state->get();
     if (transition->phase == LeavePhase::Presenting) {
         ready.form_ready = form_shown(scene, destination_form(destination));

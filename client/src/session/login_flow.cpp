@@ -1,5 +1,6 @@
 #include "session/login_flow.hpp"
 
+#include "core/game_keys.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "form_controllers/login_prefs_save.hpp"
@@ -20,7 +21,9 @@ constexpr engine::gpu::Color NOTICE_YELLOW{1.0, 220.0 / 255.0, 96.0 / 255.0, 1.0
 
 bool in_login_screen(const ClientStateRes& state) { return state && state->get() == ClientState::LoginScreen; }
 
-bool is_login_form(std::string_view form_name) { return normalized_form_name(form_name) == "FORMLOGIN"; }
+bool is_login_form(std::string_view form_name) {
+    return game_keys::same_form(form_name, game_keys::LOGIN_FORM);
+}
 
 // The identifier and password boxes owned by the instance; the last match wins.
 struct LoginBoxes {
@@ -47,14 +50,6 @@ LoginBoxes find_boxes(const Edits& edits, engine::Entity instance) {
 
 }  // namespace
 
-std::string normalized_form_name(std::string_view form_name) {
-    const auto cut = form_name.find_last_of("\\/");
-    if (cut != std::string_view::npos) form_name.remove_prefix(cut + 1);
-    std::string name = engine::text::ascii_upper(form_name);
-    while (name.ends_with(".DFM")) name.resize(name.size() - 4);
-    return name;
-}
-
 bool is_login_trigger(std::optional<std::uint32_t> component_id, std::string_view control_name) {
     if (component_id == 30u || component_id == 503u || component_id == 1000u) return true;
     const std::string upper = engine::text::ascii_upper(control_name);
@@ -76,7 +71,7 @@ void login_keyboard_navigation(LoginKeyboard keyboard, ClientStateRes state, eng
     const bool enter = keyboard.keys->just_pressed(engine::KeyCode::Enter) ||
                        keyboard.keys->just_pressed(engine::KeyCode::NumpadEnter);
     if (!tab && !enter) return;
-    const auto instance = registry->get_instance(LOGIN_FORM_KEY);
+    const auto instance = registry->get_instance(game_keys::LOGIN_FORM);
     if (!instance) return;
     const auto root = roots.get(*instance);
     if (!root) return;
@@ -179,7 +174,7 @@ void prefill_remembered_email(engine::Res<DfmFormRegistry> registry, FormRoots r
         return;
     }
     if (done->done) return;
-    const auto instance = registry->get_instance(LOGIN_FORM_KEY);
+    const auto instance = registry->get_instance(game_keys::LOGIN_FORM);
     if (!instance) return;
     const auto root = roots.get(*instance);
     if (!root || !is_login_form((*root)->object_name)) return;
@@ -247,7 +242,7 @@ void login_error_display(
         }
     };
     if (in.screen->screen != DfmScreenState::Login) return clear();
-    const auto instance = in.registry->get_instance(LOGIN_FORM_KEY);
+    const auto instance = in.registry->get_instance(game_keys::LOGIN_FORM);
     if (!instance || !in.fonts) return;
     const auto status = login_status_text(login_message_texts(in.prefs->language_code()), *in.error, *in.notice);
     if (!status) return clear();

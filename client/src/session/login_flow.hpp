@@ -33,7 +33,6 @@
 namespace yeln_client::net::login_flow {
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::net::login_flow";
-inline constexpr std::string_view LOGIN_FORM_KEY = "FORMLOGIN.DFM";
 
 using FocusTarget = yeln_dfm_client::focus::DfmFocusTarget;
 using KeyboardCaptured = yeln_dfm_client::focus::DfmKeyboardCaptured;
@@ -63,9 +62,6 @@ struct LoginPrefillDone {
 // The one text entity that shows the error or notice.
 struct LoginErrorNode {};
 
-// A form name as a message carries it: the last path part, upper-cased,
-// without trailing ".DFM"s.
-std::string normalized_form_name(std::string_view form_name);
 // Component id 30, 503 or 1000, or the name BUTTONLOGIN or BUTTON_PLAY.
 bool is_login_trigger(std::optional<std::uint32_t> component_id, std::string_view control_name);
 

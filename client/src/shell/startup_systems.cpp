@@ -10,6 +10,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
+#include "core/game_keys.hpp"
 #include "core/render_layers.hpp"
 
 namespace yeln_client {
@@ -149,9 +150,9 @@ void queue_login_screen_on_startup(
     screen.set_if_neq(yeln_dfm_client::controller::screen_state::DfmCurrentScreen{
         yeln_dfm_client::controller::screen_state::DfmScreenState::Login});
     scene_state::PendingSceneLoad login = *pending;
-    scene_state::queue_initial_scene(login, std::string(LOGIN_SCENE_PATH));
+    scene_state::queue_initial_scene(login, std::string(game_keys::LOGIN_SCENE_PATH));
     pending.set_if_neq(std::move(login));
-    toggles.write(dfm_loader::DfmFormToggled{std::string(LOGIN_FORM)});
+    toggles.write(dfm_loader::DfmFormToggled{std::string(game_keys::LOGIN_FORM)});
 }
 
 }  // namespace yeln_client

@@ -19,8 +19,6 @@
 
 namespace yeln_client {
 
-inline constexpr std::string_view LOGIN_SCENE_PATH = "MAP\\100.SCE";
-inline constexpr std::string_view LOGIN_FORM = "FORMLOGIN.DFM";
 
 // One portrait render target and the camera that draws into it.
 struct PortraitView {

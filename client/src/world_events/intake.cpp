@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/game_keys.hpp"
 #include "engine/core/text.hpp"
 
 namespace yeln_client::net::server_event_apply {
@@ -72,7 +73,7 @@ ReadinessOutcome world_event_readiness(const s2c::ServerToClient& event, const R
         return {Readiness::Defer, std::nullopt, std::nullopt};
     const auto scene = event_scene_path(event);
     if (!scene || scene->empty()) return {Readiness::Apply, std::nullopt, std::nullopt};
-    if (scene_paths_match(*scene, AUTH_SCENE_PATH))
+    if (scene_paths_match(*scene, game_keys::LOGIN_SCENE_PATH))
         return {Readiness::Drop, std::nullopt,
                 ReadinessLog{engine::log::Level::Warn,
                              "Dropping gameplay world event for auth scene: " + std::string(*scene)}};

@@ -27,8 +27,6 @@
 
 namespace yeln_client::net::server_event_apply {
 
-inline constexpr std::string_view AUTH_SCENE_PATH = "MAP\\100.SCE";
-
 // Backslashes to slashes and a-z to upper case; nothing else changes.
 std::string normalize_scene_path(std::string_view path);
 using scene_state::scene_paths_match;

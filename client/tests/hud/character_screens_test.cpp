@@ -136,7 +136,8 @@ TEST(CharacterCreateScreen, ValueLabelsSwatchAndRegionMarkers) {
     t.texts("classid", 2, "Archer");
     t.texts("uilsherosel", 202, "Dunes");
     t.state(ClientState::CharacterCreate);
-    t.choices() = {.class_index = 4, .gender_index = 1, .hair_index = 2, .hair_color_index = 5, .region_index = 9};
+    t.choices() = {
+        {.class_index = 4, .gender_index = 1, .hair_index = 2, .hair_color_index = 5, .region_index = 9}};
     t.screen.frames(2);
     EXPECT_EQ(t.caption_text(t.hero("GenderVal")), "Female");
     EXPECT_EQ(t.caption_text(t.hero("LabelHairVal")), "Braid");

@@ -35,14 +35,14 @@ TEST(CharacterFlowRules, ArrowsCycleWithWrapAndGenderResetsTheLooks) {
         CharacterCreateState before;
         CharacterCreateState after;
     } cases[] = {
-        {2163, -1, {}, {.class_index = 2}},
-        {2153, -1, {}, {.style2_index = 13}},
-        {2153, 1, {.style2_index = 13}, {}},
-        {2173, 1, {.region_index = 6}, {}},
+        {2163, -1, {}, {{.class_index = 2}}},
+        {2153, -1, {}, {{.style2_index = 13}}},
+        {2153, 1, {{.style2_index = 13}}, {}},
+        {2173, 1, {{.region_index = 6}}, {}},
         // A stored value past the range still lands inside it.
-        {2123, 1, {.hair_index = 4'000'000'000u}, {.hair_index = (4'000'000'001u) % 11}},
-        {2113, 1, {.hair_index = 3, .hair_color_index = 4, .style_index = 5, .style2_index = 6},
-         {.gender_index = 1, .hair_color_index = 4}},
+        {2123, 1, {{.hair_index = 4'000'000'000u}}, {{.hair_index = (4'000'000'001u) % 11}}},
+        {2113, 1, {{.hair_index = 3, .hair_color_index = 4, .style_index = 5, .style2_index = 6}},
+         {{.gender_index = 1, .hair_color_index = 4}}},
     };
     for (const auto& c : cases) {
         auto state = c.before;
@@ -164,7 +164,7 @@ TEST(CharacterActions, SlotClicksBackAndNewCharacter) {
     // Arrows in the create panel; cancel keeps the choices.
     t.press(2163, 0);
     t.press(2113, 1);
-    EXPECT_EQ(t.choices(), (CharacterCreateState{.class_index = 2, .gender_index = 1}));
+    EXPECT_EQ(t.choices(), (CharacterCreateState{{.class_index = 2, .gender_index = 1}}));
     t.press(2190, 1);
     t.screen.frame();
     EXPECT_EQ(t.current_state(), ClientState::CharacterSelect);
@@ -184,7 +184,7 @@ TEST(CharacterActions, CreateChecksTheNameAndTheListSize) {
     CharacterScreensApp t;
     t.list({character(ID_A, "Ari"), character(ID_B, "Bobo")});
     t.state(ClientState::CharacterCreate);
-    t.choices() = {.class_index = 1, .region_index = 9};
+    t.choices() = {{.class_index = 1, .region_index = 9}};
     const auto& sent = t.screen.recorded<yeln_net_client::CharacterCreateRequested>();
     const struct {
         const char* typed;

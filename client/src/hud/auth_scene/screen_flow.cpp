@@ -109,7 +109,7 @@ void sync_auth_screen_flow(
     }
 
     // 2. Exactly the screen's form is shown.
-    for (const auto form : {LOGIN_FORM, SERVER_LIST_FORM, HERO_SELECT_FORM}) {
+    for (const auto form : game_keys::PRE_GAME_FORMS) {
         const auto instance = registry->get_instance(form);
         if (!instance) continue;
         if (auto node = nodes.get(*instance)) {

@@ -25,9 +25,9 @@
 
 namespace yeln_client::auth_scene {
 
-inline constexpr std::string_view LOGIN_FORM = "FORMLOGIN.DFM";
-inline constexpr std::string_view SERVER_LIST_FORM = "FORMSERVERLIST.DFM";
-inline constexpr std::string_view HERO_SELECT_FORM = "FORMHEROSELECT.DFM";
+using game_keys::HERO_SELECT_FORM;
+using game_keys::LOGIN_FORM;
+using game_keys::SERVER_LIST_FORM;
 
 // The form a pre-game screen shows; none on Gameplay.
 std::optional<std::string_view> form_of_screen(DfmScreenState screen);
