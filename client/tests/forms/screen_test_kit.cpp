@@ -136,6 +136,11 @@ engine::KeyCode key_code_for(char32_t c) {
 }
 
 void ScreenApp::type(std::string_view utf8) {
+    queue_typed(utf8);
+    frame();
+}
+
+void ScreenApp::queue_typed(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t start = pos;
@@ -145,7 +150,6 @@ void ScreenApp::type(std::string_view utf8) {
         key_down(code, std::string(utf8.substr(start, pos - start)));
         key_up(code);
     }
-    frame();
 }
 
 void ScreenApp::ime_commit(std::string text) {

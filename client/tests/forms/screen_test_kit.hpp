@@ -98,6 +98,9 @@ class ScreenApp : public form_test_kit::FormApp {
     // One key per character (a letter's key code where there is one), the
     // character as its text, then one frame.
     void type(std::string_view utf8);
+    // The same keys queued for the next frame, as a fast typist gives several
+    // in one frame (nothing runs until frame()).
+    void queue_typed(std::string_view utf8);
     // Text committed by an input method (composed characters), then a frame.
     void ime_commit(std::string text);
 
