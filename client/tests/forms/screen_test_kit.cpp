@@ -83,6 +83,14 @@ void ScreenApp::click_at(glm::vec2 logical) {
     click_here();
 }
 
+void ScreenApp::quick_click(engine::Entity node) {
+    move_cursor(centre_of(node));
+    frame();
+    engine::inject_mouse_button(world(), engine::MouseButton::Left, engine::ButtonState::Pressed, window());
+    engine::inject_mouse_button(world(), engine::MouseButton::Left, engine::ButtonState::Released, window());
+    frame();
+}
+
 void ScreenApp::drag(engine::Entity node, glm::vec2 delta, int steps) {
     const glm::vec2 start = centre_of(node);
     move_cursor(start);

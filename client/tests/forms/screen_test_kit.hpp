@@ -87,6 +87,9 @@ class ScreenApp : public form_test_kit::FormApp {
     // Onto the node, press, release: one engine click.
     void click(engine::Entity node);
     void click_at(glm::vec2 logical);
+    // Onto the node, then press and release in one frame, as a fast click
+    // gives them.
+    void quick_click(engine::Entity node);
     // Press on the node, move by `delta` in `steps` frames, release.
     void drag(engine::Entity node, glm::vec2 delta, int steps = 1);
 
