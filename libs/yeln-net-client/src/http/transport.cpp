@@ -19,8 +19,10 @@ std::vector<std::string> HttpResponse::header_values(std::string_view name) cons
 
 struct HttpService::Impl {
     CURL* curl = nullptr;
+    CURLM* multi = nullptr;
     std::shared_ptr<const std::atomic<bool>> stop;
     ~Impl() {
+        if (multi != nullptr) curl_multi_cleanup(multi);
         if (curl != nullptr) curl_easy_cleanup(curl);
     }
 };
@@ -55,11 +57,45 @@ std::size_t append_header(char* data, std::size_t size, std::size_t count, void*
     return size * count;
 }
 
-// Called by the HTTP library while a transfer runs, at least about once a
-// second even when the peer is silent: a raised stop flag aborts the transfer.
+// Called by the HTTP library while a transfer runs: a raised stop flag aborts
+// the transfer.
 int check_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto* stop = static_cast<const std::atomic<bool>*>(user);
     return stop != nullptr && stop->load() ? 1 : 0;
+}
+
+// How long one wait for socket activity lasts: a stop is seen within it even
+// when the peer is silent.
+constexpr int STOP_POLL_MS = 20;
+
+// Runs the handle's transfer to its end, looking at the stop flag between
+// waits; CURLE_ABORTED_BY_CALLBACK when the flag stopped it.
+CURLcode perform(CURLM* multi, CURL* curl, const std::atomic<bool>* stop) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (int running = 1;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+            }
+            break;
+        }
+        if (stop != nullptr && stop->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, STOP_POLL_MS, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 struct UrlHandle {
@@ -109,7 +145,10 @@ std::expected<HttpService, std::string> HttpService::create(std::shared_ptr<cons
     auto impl = std::make_unique<Impl>();
     impl->stop = std::move(stop);
     impl->curl = curl_easy_init();
-    if (impl->curl == nullptr) return std::unexpected(std::string("the HTTP library could not create a client"));
+    impl->multi = curl_multi_init();
+    if (impl->curl == nullptr || impl->multi == nullptr) {
+        return std::unexpected(std::string("the HTTP library could not create a client"));
+    }
     // An empty cookie file turns on the in-memory store of this handle only.
     curl_easy_setopt(impl->curl, CURLOPT_COOKIEFILE, "");
     return HttpService(std::move(impl));
@@ -191,7 +230,7 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = perform(impl_->multi, curl, impl_->stop.get());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("the request was cancelled"));
