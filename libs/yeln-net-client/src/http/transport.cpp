@@ -34,16 +34,43 @@ bool global_init() {
     return ok;
 }
 
+constexpr std::string_view BODY_TOO_LARGE = "the response body is larger than 4 MiB";
+constexpr std::string_view HEADERS_TOO_LARGE = "the response headers are larger than 64 KiB";
+static_assert(MAX_RESPONSE_BODY_BYTES == 4 * 1024 * 1024 && MAX_RESPONSE_HEADER_BYTES == 64 * 1024,
+              "the messages name the limits");
+
+// Where one transfer's answer goes, and whether it passed a limit (a callback
+// that takes less than it is given stops the transfer).
+struct Received {
+    std::string* body = nullptr;
+    HeaderList* headers = nullptr;
+    std::size_t header_bytes = 0;  // every header line of the transfer
+    bool body_too_large = false;
+    bool headers_too_large = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* received = static_cast<Received*>(user);
+    const std::size_t n = size * count;
+    if (n > MAX_RESPONSE_BODY_BYTES - received->body->size()) {
+        received->body_too_large = true;
+        return 0;
+    }
+    received->body->append(data, n);
+    return n;
 }
 
 // Collects the headers of the final response only: a new status line (after a
 // 100 Continue or a redirect) starts the list again.
 std::size_t append_header(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* headers = static_cast<HeaderList*>(user);
+    auto* received = static_cast<Received*>(user);
+    auto* headers = received->headers;
     std::string_view line(data, size * count);
+    received->header_bytes += line.size();
+    if (received->header_bytes > MAX_RESPONSE_HEADER_BYTES) {
+        received->headers_too_large = true;
+        return 0;
+    }
     if (line.starts_with("HTTP/")) {
         headers->clear();
         return size * count;
@@ -218,10 +245,13 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_stop);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(impl_->stop.get()));
+    Received received{&response.body, &response.headers};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, append_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+    // A body announced larger is refused before any of it comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_RESPONSE_BODY_BYTES));
     if (request.method == Method::Post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         const std::string& body = request.body ? *request.body : std::string();
@@ -233,6 +263,8 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     const CURLcode code = perform(impl_->multi, curl, impl_->stop.get());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (received.headers_too_large) return std::unexpected(std::string(HEADERS_TOO_LARGE));
+    if (received.body_too_large || code == CURLE_FILESIZE_EXCEEDED) return std::unexpected(std::string(BODY_TOO_LARGE));
     if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("the request was cancelled"));
     if (code != CURLE_OK) {
         std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));

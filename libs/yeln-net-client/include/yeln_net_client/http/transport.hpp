@@ -41,6 +41,10 @@ struct HttpResponse {
 
 inline constexpr std::chrono::seconds CONNECT_TIMEOUT{5};
 inline constexpr std::chrono::seconds REQUEST_TIMEOUT{15};
+// Every answer of the API fits well within these; a larger one is a broken or
+// hostile peer, refused before it fills the memory.
+inline constexpr std::size_t MAX_RESPONSE_BODY_BYTES = 4 * 1024 * 1024;
+inline constexpr std::size_t MAX_RESPONSE_HEADER_BYTES = 64 * 1024;
 
 class HttpService {
 public:
