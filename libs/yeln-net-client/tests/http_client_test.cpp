@@ -189,3 +189,26 @@ TEST(HttpTransport, ResponseBodiesAndHeadersHaveALimit) {
         }
     }
 }
+
+TEST(HttpTransport, OnlyHttpAndHttpsAreFetched) {
+    auto service = HttpService::create();
+    ASSERT_TRUE(service);
+    const std::string closed = "127.0.0.1:" + std::to_string(yeln_test_http::closed_port());
+    const std::pair<std::string, std::string> refused[] = {
+        {"file:///etc/hostname", "file"}, {"FILE:///etc/hostname", "file"}, {"ftp://" + closed + "/x", "ftp"},
+        {"dict://" + closed + "/x", "dict"}, {"gopher://" + closed + "/x", "gopher"}, {"ws://" + closed + "/world", "ws"},
+    };
+    for (const auto& [url, scheme] : refused) {
+        SCOPED_TRACE(url);
+        auto r = service->send({Method::Get, url, {}, {}, {}});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "unsupported URL scheme \"" + scheme + "\": only http and https are fetched");
+    }
+    // The manifest from a file: a clear error, not the file's text.
+    auto client = HttpClient::create("http://" + closed, "http://" + closed, std::make_shared<SessionCookieSlot>());
+    ASSERT_TRUE(client);
+    auto manifest = client->check_client_version("file:///etc/hostname");
+    ASSERT_FALSE(manifest);
+    EXPECT_EQ(manifest.error().message(),
+              "Version manifest fetch failed: unsupported URL scheme \"file\": only http and https are fetched");
+}

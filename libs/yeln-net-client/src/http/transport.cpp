@@ -148,6 +148,22 @@ std::optional<std::string> origin_of(const std::string& text) {
     return engine::text::ascii_lower(*scheme + "://" + *host + ":" + *port);
 }
 
+// The library speaks many protocols (file, ftp, dict, ...); the API is http
+// and https only, on every hop.
+constexpr const char* WEB_PROTOCOLS = "http,https";
+
+// Why the URL is not fetched, or none when its scheme is http or https.
+std::optional<std::string> refused_scheme(const std::string& text) {
+    UrlHandle handle;
+    if (handle.url == nullptr) return std::string("out of memory reading the URL");
+    if (curl_url_set(handle.url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return "not a valid URL: " + text;
+    }
+    const std::string scheme = engine::text::ascii_lower(handle.part(CURLUPART_SCHEME).value_or(""));
+    if (scheme == "http" || scheme == "https") return std::nullopt;
+    return "unsupported URL scheme \"" + scheme + "\": only http and https are fetched";
+}
+
 bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -186,6 +202,7 @@ std::expected<HttpResponse, std::string> HttpService::send(const HttpRequest& re
     const auto deadline = Clock::now() + request.timeout.value_or(std::chrono::milliseconds(REQUEST_TIMEOUT));
     HttpRequest hop = request;
     for (int redirects = 0;; ++redirects) {
+        if (auto refused = refused_scheme(hop.url)) return std::unexpected(std::move(*refused));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return std::unexpected(std::string("the request timed out"));
         if (impl_->stop && impl_->stop->load()) return std::unexpected(std::string("the request was cancelled"));
@@ -242,6 +259,8 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, WEB_PROTOCOLS);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, WEB_PROTOCOLS);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_stop);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(impl_->stop.get()));
