@@ -87,6 +87,15 @@ struct OwnedThread {
         runtime.emplace(spawn_net_client_task(config, std::move(crx), std::move(etx), bridge->position_outbox, control),
                         control);
     }
+    // Drops events until one of this kind comes (or five seconds pass).
+    bool wait_for(std::size_t kind) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (NetEvent e; std::chrono::steady_clock::now() < deadline;) {
+            if (bridge->event_receiver.try_recv(e) == RecvStatus::Value && e.index() == kind) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
 };
 
 std::vector<std::size_t> kinds(const std::vector<NetEvent>& events) {
@@ -230,18 +239,10 @@ TEST(NetThread, QuittingClosesTheWorldAndLogsOutWithinHalfASecond) {
         SCOPED_TRACE(c.name);
         OwnedThread owned(config_for(c.base_url, c.world_url));
         auto& bridge = *owned.bridge;
-        const auto wait_for = [&](std::size_t kind) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            for (NetEvent e; std::chrono::steady_clock::now() < deadline;) {
-                if (bridge.event_receiver.try_recv(e) == RecvStatus::Value && e.index() == kind) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return false;
-        };
         bridge.command_sender.send(commands::Login{"hero@example.test", "pw"});
-        if (c.answers) ASSERT_TRUE(wait_for(0));  // logged in
+        if (c.answers) ASSERT_TRUE(owned.wait_for(0));  // logged in
         bridge.command_sender.send(commands::WorldConnect{*yeln_types::CharacterId::parse(character)});
-        if (c.answers) ASSERT_TRUE(wait_for(CONNECTED));
+        if (c.answers) ASSERT_TRUE(owned.wait_for(CONNECTED));
         // Stuck in a call the frozen server never answers.
         for (int i = 0; i < 500 && !c.answers && frozen.accepted() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -259,5 +260,36 @@ TEST(NetThread, QuittingClosesTheWorldAndLogsOutWithinHalfASecond) {
         EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
             return r.method == "POST" && r.target == "/api/game/logout" && r.headers.contains("cookie");
         }));
+    }
+}
+
+TEST(NetThread, TheSessionCookieGoesOnlyToTheGameServersOwnHost) {
+    const std::string character = "5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f";
+    yeln_test_game::GameServer server;
+    server.add_account({"hero@example.test", "Hero", "pw", {}, {yeln_test_game::make_character(character, "Hero")}});
+    yeln_test_ws::Server world([](yeln_test_ws::Peer& peer) { (void)peer.read_text(std::chrono::seconds(2)); });
+    const std::string port = world.base_url().substr(world.base_url().rfind(':'));
+    // The game server is 127.0.0.1; "localhost" reaches the same machine under another host name.
+    const struct {
+        std::string world_url;
+        bool cookie_sent;
+    } cases[] = {
+        {"ws://127.0.0.1" + port + "/world", true},
+        {"ws://LOCALHOST" + port + "/world", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world_url);
+        OwnedThread owned(config_for(server.base_url(), c.world_url));
+        auto& bridge = *owned.bridge;
+        bridge.command_sender.send(commands::Login{"hero@example.test", "pw"});
+        ASSERT_TRUE(owned.wait_for(0));  // logged in: the cookie is in the slot
+        engine::log::Capture capture(engine::log::Filter(engine::log::Level::Warn));
+        const auto before = world.handshakes().size();
+        bridge.command_sender.send(commands::WorldConnect{*yeln_types::CharacterId::parse(character)});
+        ASSERT_TRUE(owned.wait_for(CONNECTED));
+        const auto handshakes = world.handshakes();
+        ASSERT_EQ(handshakes.size(), before + 1);
+        EXPECT_EQ(handshakes.back().headers.contains("cookie"), c.cookie_sent);
+        EXPECT_EQ(capture.count_containing("cookie"), c.cookie_sent ? 0u : 1u);
     }
 }
