@@ -36,6 +36,9 @@ std::optional<long> post_json(CURL* curl, const std::string& url, const std::str
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // The server's URL comes from the environment: http or https only.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
     // Certificates are verified (libcurl's default); the system proxy variables apply.
     if (curl_easy_perform(curl) != CURLE_OK) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "diagnostics/probe_io.hpp"
+#include "engine/app/quit_signal.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
@@ -28,11 +29,32 @@ Clock::duration seconds_to_duration(double seconds) {
 
 Clock::duration frame_duration(double cap_hz) { return seconds_to_duration(1.0 / cap_hz); }
 
+// Warns once per distinct value: the variable is read every frame.
+void warn_once_per_value(const std::string& value, std::string_view text) {
+    static std::mutex mutex;
+    static std::optional<std::string> warned;
+    const std::lock_guard lock(mutex);
+    if (warned == value) return;
+    warned = value;
+    engine::log::warn(LOG, "YELN_FPS_CAP={} {}", value, text);
+}
+
+// Sleeps until `deadline` in slices, stopping early once a quit is asked for.
+void sleep_until(Clock::time_point deadline, const PacerClock& clock) {
+    for (;;) {
+        if (clock.quit_requested && clock.quit_requested()) return;
+        const auto now = clock.now();
+        if (now >= deadline) return;
+        clock.sleep(std::min<Clock::duration>(deadline - now, SLEEP_SLICE));
+    }
+}
+
 }  // namespace
 
 PacerClock PacerClock::real() {
     return PacerClock{.now = [] { return Clock::now(); },
-                      .sleep = [](Clock::duration d) { std::this_thread::sleep_for(d); }};
+                      .sleep = [](Clock::duration d) { std::this_thread::sleep_for(d); },
+                      .quit_requested = [] { return engine::quit_signal_pending(); }};
 }
 
 EnvCap parse_env_cap(const std::optional<std::string>& value) {
@@ -42,6 +64,8 @@ EnvCap parse_env_cap(const std::optional<std::string>& value) {
     // A cap such as 1e-30 passes the parse but its frame would last longer
     // than any clock can count.
     if (!(1.0e9 / *parsed < MAX_FRAME_NANOS)) return {.cap = std::nullopt, .unusable_duration = true};
+    // Slower than one frame a second leaves the client deaf for that long.
+    if (*parsed < MIN_CAP_HZ) return {.cap = MIN_CAP_HZ, .raised = true};
     return {.cap = *parsed};
 }
 
@@ -65,16 +89,9 @@ FrameLimitMode configured_mode_from(const std::optional<std::string>& env_value,
 
 FrameLimitMode configured_mode(const DfmOptionPlusState* options) {
     const auto value = engine::env::var("YELN_FPS_CAP");
-    if (parse_env_cap(value).unusable_duration) {
-        // Read every frame: warn once per value, not once per frame.
-        static std::mutex mutex;
-        static std::optional<std::string> warned;
-        const std::lock_guard lock(mutex);
-        if (warned != value) {
-            warned = value;
-            engine::log::warn(LOG, "YELN_FPS_CAP={} gives no usable frame duration; ignored", *value);
-        }
-    }
+    const auto env = parse_env_cap(value);
+    if (env.unusable_duration) warn_once_per_value(*value, "gives no usable frame duration; ignored");
+    if (env.raised) warn_once_per_value(*value, fmt::format("is below {:.0f} Hz; capped at {:.0f} Hz", MIN_CAP_HZ, MIN_CAP_HZ));
     return configured_mode_from(value, options);
 }
 
@@ -126,7 +143,7 @@ void pace(FramePacer& pacer, std::optional<double> effective_cap_hz, const Pacer
         pacer.cap_hz = effective_cap_hz;
         deadline = now + frame;
     }
-    if (deadline > now) clock.sleep(deadline - now);
+    sleep_until(deadline, clock);
     const auto woke = clock.now();
     auto next = deadline + frame;
     // More than a whole frame late: start afresh instead of a burst of short frames.

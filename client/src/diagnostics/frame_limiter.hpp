@@ -42,18 +42,27 @@ struct FramePacer {
     bool operator==(const FramePacer&) const = default;
 };
 
-// Where the pacer reads the time and how it sleeps (tests put a fake here).
+// Where the pacer reads the time, how it sleeps and whether a quit was asked
+// for (tests put a fake here; no quit check: never).
 struct PacerClock {
     std::function<Clock::time_point()> now;
     std::function<void(Clock::duration)> sleep;
+    std::function<bool()> quit_requested;
     static PacerClock real();
 };
 
+// The lowest cap: a frame never lasts longer than a second.
+inline constexpr double MIN_CAP_HZ = 1.0;
+// The longest single sleep of a wait: a quit is noticed within it.
+inline constexpr Clock::duration SLEEP_SLICE = std::chrono::milliseconds(50);
+
 // What YELN_FPS_CAP says: a cap, nothing (ignored silently) or a number that
 // passes the parse but gives no usable frame duration (ignored with a warning).
+// A usable cap below MIN_CAP_HZ is raised to it (with a warning).
 struct EnvCap {
     std::optional<double> cap;
     bool unusable_duration = false;
+    bool raised = false;
 };
 EnvCap parse_env_cap(const std::optional<std::string>& value);
 
@@ -65,7 +74,7 @@ FrameLimitMode mode_for_index(std::uint8_t index);
 FrameLimitMode configured_mode_from(const std::optional<std::string>& env_value, const DfmOptionPlusState* options);
 
 // The same from the process environment, afresh on every call; an unusable
-// value is warned about once per distinct value.
+// or raised value is warned about once per distinct value.
 FrameLimitMode configured_mode(const DfmOptionPlusState* options);
 std::optional<double> configured_fps_cap_hz(const DfmOptionPlusState* options);
 
@@ -81,7 +90,8 @@ engine::PresentMode present_mode(const FrameLimitMode& mode);
 // (`focused` is empty without exactly one primary window).
 double effective_cap(double cap_hz, std::optional<bool> focused);
 
-// One frame's wait: sleeps to the deadline and moves the schedule on by one
+// One frame's wait: sleeps to the deadline, in slices of at most SLEEP_SLICE
+// that end the wait once a quit is asked for, and moves the schedule on by one
 // frame, or starts it afresh after a change of cap or a frame that fell more
 // than a whole frame behind. No cap empties the schedule.
 void pace(FramePacer& pacer, std::optional<double> effective_cap_hz, const PacerClock& clock);

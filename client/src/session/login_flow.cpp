@@ -56,36 +56,26 @@ bool is_login_trigger(std::optional<std::uint32_t> component_id, std::string_vie
     return upper == "BUTTONLOGIN" || upper == "BUTTON_PLAY";
 }
 
-engine::Entity tab_focus(std::optional<engine::Entity> focus, engine::Entity identifier, engine::Entity password,
-                         bool shift) {
-    if (!focus) return shift ? password : identifier;
-    if (shift) return *focus == password ? identifier : password;
-    return *focus == identifier ? password : identifier;
-}
-
 void login_keyboard_navigation(LoginKeyboard keyboard, ClientStateRes state, engine::Res<DfmFormRegistry> registry,
                                FormRoots roots, Edits edits, Buttons buttons,
                                engine::MessageWriter<DfmControlActivated> activated) {
-    if ((keyboard.captured && keyboard.captured->captured) || !in_login_screen(state)) return;
+    if (keyboard.captured && keyboard.captured->captured) return;
+    const auto instance = in_login_screen(state) ? registry->get_instance(game_keys::LOGIN_FORM) : std::nullopt;
+    const auto root = instance ? roots.get(*instance) : std::nullopt;
+    const auto boxes = root ? find_boxes(edits, *instance) : LoginBoxes{};
+    // Tab itself is applied by the edit boxes, in order with the keys typed
+    // around it in the same frame; this screen names the boxes it walks.
+    TabCycle cycle;
+    if (boxes.identifier && boxes.password) cycle.boxes = {*boxes.identifier, *boxes.password};
+    keyboard.cycle.set_if_neq(std::move(cycle));
+    if (!root) return;
+
     const bool tab = keyboard.keys->just_pressed(engine::KeyCode::Tab);
     const bool enter = keyboard.keys->just_pressed(engine::KeyCode::Enter) ||
                        keyboard.keys->just_pressed(engine::KeyCode::NumpadEnter);
-    if (!tab && !enter) return;
-    const auto instance = registry->get_instance(game_keys::LOGIN_FORM);
-    if (!instance) return;
-    const auto root = roots.get(*instance);
-    if (!root) return;
-
-    if (tab) {
-        const auto boxes = find_boxes(edits, *instance);
-        // Without both boxes Tab has nowhere to go, and an Enter of the same
-        // frame is dropped with it.
-        if (!boxes.identifier || !boxes.password) return;
-        const bool shift = keyboard.keys->pressed(engine::KeyCode::ShiftLeft) ||
-                           keyboard.keys->pressed(engine::KeyCode::ShiftRight);
-        const auto next = tab_focus(keyboard.focus->entity, *boxes.identifier, *boxes.password, shift);
-        keyboard.focus.set_if_neq(FocusTarget{next});
-    }
+    // Without both boxes Tab has nowhere to go, and an Enter of the same
+    // frame is dropped with it.
+    if (tab && (!boxes.identifier || !boxes.password)) return;
     if (!enter) return;
     std::optional<engine::Entity> target;
     const yeln_dfm_client::widget::DfmControl* target_control = nullptr;
@@ -289,12 +279,16 @@ void plugin(engine::App& app) {
     auto& world = app.world();
     if (!world.contains_resource<FocusTarget>()) app.init_resource<FocusTarget>();
     if (!world.contains_resource<KeyboardCaptured>()) app.init_resource<KeyboardCaptured>();
+    if (!world.contains_resource<TabCycle>()) app.init_resource<TabCycle>();
     if (!world.contains_resource<LoginFormState>()) app.init_resource<LoginFormState>();
     app.add_message<LoginRequestSent>();
     app.init_resource<LoginError>();
     app.init_resource<LoginVersionNotice>();
     app.init_resource<LoginPrefillDone>();
-    app.add_systems(engine::Update, engine::system(login_keyboard_navigation).before(login_activation_listener));
+    app.add_systems(engine::Update,
+                    engine::system(login_keyboard_navigation)
+                        .before(login_activation_listener)
+                        .before(engine::optional_target(yeln_dfm_client::widget::edit_input::tick_edit_keyboard_input)));
     app.add_systems(engine::Update, login_activation_listener);
     app.add_systems(engine::Update, login_version_notice_listener);
     app.add_systems(engine::Update, login_state_event_drain);

@@ -28,6 +28,7 @@
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
+#include "yeln_dfm_client/widget/edit_input.hpp"
 #include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client::net::login_flow {
@@ -36,6 +37,7 @@ inline constexpr std::string_view LOG_TARGET = "yeln_client::net::login_flow";
 
 using FocusTarget = yeln_dfm_client::focus::DfmFocusTarget;
 using KeyboardCaptured = yeln_dfm_client::focus::DfmKeyboardCaptured;
+using TabCycle = yeln_dfm_client::focus::DfmTabCycle;
 using LoginFormState = yeln_dfm_client::controller::login::DfmLoginState;
 using LoginRequestSent = yeln_dfm_client::controller::login::DfmLoginRequestSent;
 
@@ -65,10 +67,6 @@ struct LoginErrorNode {};
 // Component id 30, 503 or 1000, or the name BUTTONLOGIN or BUTTON_PLAY.
 bool is_login_trigger(std::optional<std::uint32_t> component_id, std::string_view control_name);
 
-// Where Tab moves the focus between the identifier and password boxes.
-engine::Entity tab_focus(std::optional<engine::Entity> focus, engine::Entity identifier, engine::Entity password,
-                         bool shift);
-
 using ClientStateRes = engine::ResOpt<engine::State<client_state::ClientState>>;
 using FormRoots = engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&>;
 using Edits = engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmEdit&,
@@ -79,7 +77,7 @@ using Buttons = engine::Query<engine::Entity, const yeln_dfm_client::widget::Dfm
 struct LoginKeyboard {
     engine::Res<engine::ButtonInput<engine::KeyCode>> keys;
     engine::ResOpt<KeyboardCaptured> captured;
-    engine::ResMut<FocusTarget> focus;
+    engine::ResMut<TabCycle> cycle;
 };
 
 void login_keyboard_navigation(LoginKeyboard keyboard, ClientStateRes state,

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/app/app.hpp"
+#include "engine/app/quit_signal.hpp"
 #include "engine/json/writer.hpp"
 #include "engine/log/log.hpp"
 #include "platform/panic.hpp"
@@ -27,6 +28,9 @@ std::string quote_text(std::string_view text) {
 }  // namespace
 
 int run_client() {
+    // First of all: a quit signal during the start-up is kept for the first
+    // frame, which then ends the run cleanly.
+    engine::install_quit_signal_handlers();
     engine::log::init_from_env();
     const auto settings = option_plus::load_or_create_saved_settings();
 

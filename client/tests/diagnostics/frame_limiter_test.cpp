@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diagnostics/frame_limiter.hpp"
+#include "engine/log/log.hpp"
 
 using namespace yeln_client::frame_limiter;
 using namespace std::chrono_literals;
@@ -23,12 +24,15 @@ struct FakeClock {
     Clock::time_point now{std::chrono::seconds(100)};
     Clock::duration oversleep{0};
     std::vector<Clock::duration> sleeps;
+    // A quit is asked for once this many sleeps have passed.
+    std::optional<std::size_t> quit_after;
     PacerClock pacer() {
         return PacerClock{.now = [this] { return now; },
                           .sleep = [this](Clock::duration d) {
                               sleeps.push_back(d);
                               now += d + oversleep;
-                          }};
+                          },
+                          .quit_requested = [this] { return quit_after && sleeps.size() >= *quit_after; }};
     }
 };
 
@@ -172,4 +176,51 @@ TEST(FrameLimiter, AppliesOnlyChangesAndPacesThroughTheApp) {
     ASSERT_EQ(clock.sleeps.size(), 1u);
     EXPECT_EQ(clock.sleeps[0], frame_of(60.0));
     EXPECT_EQ(app.world().get_resource<FramePacer>()->cap_hz, 60.0);
+}
+
+TEST(FrameLimiter, TinyCapsAreRaisedToOneFrameASecondWithOneWarning) {
+    struct Case {
+        const char* env;
+        FrameLimitMode mode;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"0.0001", FrameLimitMode::capped(1.0), true},
+        {"0.5", FrameLimitMode::capped(1.0), true},
+        {"1", FrameLimitMode::capped(1.0), false},
+        {"2.5", FrameLimitMode::capped(2.5), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env);
+        EXPECT_EQ(configured_mode_from(std::string(c.env), nullptr), c.mode);
+        EXPECT_EQ(parse_env_cap(std::string(c.env)).raised, c.raised);
+    }
+
+    // Read every frame, warned about once.
+    engine::log::Capture capture;
+    ::setenv("YELN_FPS_CAP", "0.0001", 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(configured_mode(nullptr), FrameLimitMode::capped(1.0));
+    ::unsetenv("YELN_FPS_CAP");
+    EXPECT_EQ(capture.count_containing("YELN_FPS_CAP=0.0001"), 1u);
+}
+
+TEST(FrameLimiter, LongWaitsSleepInSlicesAndEndAtAQuit) {
+    FakeClock clock;
+    FramePacer pacer;
+    // One frame a second: no single sleep holds the thread for long.
+    pace(pacer, 1.0, clock.pacer());
+    ASSERT_GT(clock.sleeps.size(), 1u);
+    Clock::duration slept{0};
+    for (auto d : clock.sleeps) {
+        EXPECT_LE(d, std::chrono::milliseconds(50));
+        slept += d;
+    }
+    EXPECT_EQ(slept, frame_of(1.0));
+
+    // A quit asked for mid-wait ends the wait at the next slice.
+    FakeClock quitting;
+    quitting.quit_after = 2;
+    FramePacer fresh;
+    pace(fresh, 1.0, quitting.pacer());
+    EXPECT_EQ(quitting.sleeps.size(), 2u);
 }

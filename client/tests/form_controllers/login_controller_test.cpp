@@ -7,6 +7,7 @@
 
 #include "../forms/screen_test_kit.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
+#include "yeln_dfm_client/focus.hpp"
 
 namespace {
 
@@ -93,6 +94,17 @@ TEST_F(LoginScreen, RememberFollowsTheCheckBoxButNotOtherControlsOfItsId) {
     app.click(control("CheckRemember"));
     app.frame();
     EXPECT_FALSE(state().remember_account);
+}
+
+TEST_F(LoginScreen, ClicksWithPressAndReleaseInOneFrameAct) {
+    app.quick_click(control("EditID"));
+    EXPECT_EQ(app.world().get_resource<yeln_dfm_client::focus::DfmFocusTarget>()->entity, control("EditID"));
+    app.quick_click(control("CheckRemember"));
+    app.frame();
+    EXPECT_TRUE(state().remember_account);
+    app.quick_click(control("ButtonQuit"));
+    app.frame();
+    EXPECT_EQ(app.recorded<engine::AppExit>().size(), 1u);
 }
 
 TEST(LoginActions, ControlNamesInAnyLetterCase) {

@@ -91,6 +91,9 @@ class FormApp {
     const FormEvents& events() const { return *app_->world().get_resource<FormEvents>(); }
     const engine::Node& node(engine::Entity e) const { return *app_->world().get<engine::Node>(e); }
     engine::App& app() { return *app_; }
+    // Drops the app, as the client does once its frame loop returns; nothing
+    // but the destructor may follow.
+    void drop_app() { app_.reset(); }
     engine::World& world() { return app_->world(); }
     engine::Entity window() const { return window_; }
     const std::filesystem::path& layout_path() const { return layout_path_; }

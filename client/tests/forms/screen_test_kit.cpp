@@ -83,6 +83,14 @@ void ScreenApp::click_at(glm::vec2 logical) {
     click_here();
 }
 
+void ScreenApp::quick_click(engine::Entity node) {
+    move_cursor(centre_of(node));
+    frame();
+    engine::inject_mouse_button(world(), engine::MouseButton::Left, engine::ButtonState::Pressed, window());
+    engine::inject_mouse_button(world(), engine::MouseButton::Left, engine::ButtonState::Released, window());
+    frame();
+}
+
 void ScreenApp::drag(engine::Entity node, glm::vec2 delta, int steps) {
     const glm::vec2 start = centre_of(node);
     move_cursor(start);
@@ -136,6 +144,11 @@ engine::KeyCode key_code_for(char32_t c) {
 }
 
 void ScreenApp::type(std::string_view utf8) {
+    queue_typed(utf8);
+    frame();
+}
+
+void ScreenApp::queue_typed(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t start = pos;
@@ -145,7 +158,6 @@ void ScreenApp::type(std::string_view utf8) {
         key_down(code, std::string(utf8.substr(start, pos - start)));
         key_up(code);
     }
-    frame();
 }
 
 void ScreenApp::ime_commit(std::string text) {

@@ -87,6 +87,9 @@ class ScreenApp : public form_test_kit::FormApp {
     // Onto the node, press, release: one engine click.
     void click(engine::Entity node);
     void click_at(glm::vec2 logical);
+    // Onto the node, then press and release in one frame, as a fast click
+    // gives them.
+    void quick_click(engine::Entity node);
     // Press on the node, move by `delta` in `steps` frames, release.
     void drag(engine::Entity node, glm::vec2 delta, int steps = 1);
 
@@ -98,6 +101,9 @@ class ScreenApp : public form_test_kit::FormApp {
     // One key per character (a letter's key code where there is one), the
     // character as its text, then one frame.
     void type(std::string_view utf8);
+    // The same keys queued for the next frame, as a fast typist gives several
+    // in one frame (nothing runs until frame()).
+    void queue_typed(std::string_view utf8);
     // Text committed by an input method (composed characters), then a frame.
     void ime_commit(std::string text);
 

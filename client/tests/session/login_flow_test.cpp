@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
-#include "../forms/form_test_kit.hpp"
+#include "../forms/screen_test_kit.hpp"
 #include "session/login_flow.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
@@ -26,7 +26,7 @@ void record(engine::MessageReader<T> reader, engine::ResMut<Seen<T>> seen) {
 
 struct LoginApp {
     test_support::TempUserDir user;
-    form_test_kit::FormApp forms;
+    screen_test_kit::ScreenApp forms;
     LoginApp() {
         auto& app = forms.app();
         forms.add_form(test_support::login_form(), "FORMLOGIN.DFM");
@@ -130,6 +130,38 @@ TEST(LoginFlow, TabAlternatesTheBoxesAndEnterPressesTheLoginButton) {
     t.state(client_state::ClientState::CharacterSelect);
     t.key(engine::KeyCode::Enter);
     EXPECT_EQ(t.requests().size(), 1u);
+}
+
+TEST(LoginFlow, KeysOfOneFrameLandInTheBoxTheirTabChose) {
+    // A fast typist gives a whole field and the Tab after it in one frame:
+    // Tab, text, Tab, text, all in one frame each time.
+    const struct {
+        bool shift_first_tab;
+        const char* first;
+        const char* second;
+        const char* identifier;
+        const char* password;
+    } frames[] = {
+        {false, "pilot", "secret", "pilot", "secret"},  // from no focus
+        {true, "x", "y", "pilotx", "secrety"},          // from the password box, back and on again
+    };
+    LoginApp t;
+    const auto tab = [&] {
+        t.forms.key_down(engine::KeyCode::Tab);
+        t.forms.key_up(engine::KeyCode::Tab);
+    };
+    for (const auto& f : frames) {
+        if (f.shift_first_tab) t.forms.key_down(engine::KeyCode::ShiftLeft);
+        tab();
+        if (f.shift_first_tab) t.forms.key_up(engine::KeyCode::ShiftLeft);
+        t.forms.queue_typed(f.first);
+        tab();
+        t.forms.queue_typed(f.second);
+        t.forms.frame();
+        EXPECT_EQ(t.text("EditID"), f.identifier);
+        EXPECT_EQ(t.text("EditPassword"), f.password);
+        EXPECT_EQ(t.focus(), t.control("EditPassword"));
+    }
 }
 
 TEST(LoginFlow, RequiredUpdateBlocksTheLoginAndAClearCheckLiftsIt) {

@@ -1,8 +1,8 @@
 // Entering the world and leaving it against the loopback game server, in
 // one headless app: log in, play (as the character screen's Play does), the
 // world session opens, "sceneReady" goes up and the snapshot comes down, the
-// player stands in the world; then a leave to the login screen, and a server
-// that closes the world mid-session.
+// player stands in the world; then a leave to the login screen, a server
+// that closes the world mid-session, and quitting from the world.
 
 #include <gtest/gtest.h>
 
@@ -205,4 +205,20 @@ TEST(WorldEntryEndToEnd, AServerThatClosesTheWorldSendsTheClientToLogin) {
     EXPECT_EQ(c.world().get_resource<scene_state::PendingSceneLoad>()->path, std::nullopt)
         << "the login scene was asked for and taken";
     EXPECT_EQ(c.world().get_resource<scene_loader::SceneTerrain>()->scene_path, "MAP\\100.SCE");
+}
+
+TEST(WorldEntryEndToEnd, QuittingInTheWorldClosesTheSessionAndLogsOut) {
+    Client c;
+    c.enter_world();
+    const auto start = std::chrono::steady_clock::now();
+    c.forms.drop_app();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // The server's side lags a little behind.
+    for (int i = 0; i < 400 && c.server.world_close_frames() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(c.server.world_close_frames(), 1);
+    const auto requests = c.server.requests();
+    EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
+        return r.method == "POST" && r.target == "/api/game/logout";
+    }));
 }

@@ -33,6 +33,13 @@ struct PickingState {
     std::vector<Entity> pressed;
 };
 
+// The state a node takes at the end of the frame: a press and a release that
+// came in one frame show one after the other, so the systems of the frame see
+// the first and those of the next frame the second.
+struct QueuedInteraction {
+    Interaction state = Interaction::None;
+};
+
 struct Hit {
     // Nodes under the pointer that take hover, topmost first, down to the
     // first blocking node.
@@ -178,6 +185,9 @@ void ui_focus_system(World& world, Local<PickingState> local) {
         if (f && f->entity != focus) world.get_resource_mut<UiFocus>()->entity = focus;
     };
 
+    // This frame's left-pressed nodes when the frame held both a press and a
+    // release, which otherwise would cancel out and never be seen.
+    std::optional<std::vector<Entity>> shown_pressed;
     std::vector<MouseButton> changed = buttons.get_just_pressed();
     for (MouseButton b : buttons.get_just_released())
         if (std::find(changed.begin(), changed.end(), b) == changed.end()) changed.push_back(b);
@@ -186,10 +196,17 @@ void ui_focus_system(World& world, Local<PickingState> local) {
         if (down && up) {
             // Both in one frame: the state now tells which came last.
             if (buttons.pressed(b)) {
+                const std::vector<Entity> before = state.pressed;
                 release(b);
                 press(b);
+                // The released nodes show the release first.
+                if (b == MouseButton::Left) {
+                    shown_pressed = state.pressed;
+                    std::erase_if(*shown_pressed, [&](Entity e) { return contains(before, e); });
+                }
             } else {
                 press(b);
+                if (b == MouseButton::Left) shown_pressed = state.pressed;
                 release(b);
             }
         } else if (down) {
@@ -199,17 +216,30 @@ void ui_focus_system(World& world, Local<PickingState> local) {
         }
     }
 
+    const std::vector<Entity>& pressed_now = shown_pressed ? *shown_pressed : state.pressed;
+    std::vector<std::pair<Entity, Interaction>> queued;
     for (auto [e, interaction] : query<Entity, Mut<Interaction>>(world)) {
-        Interaction next = contains(state.pressed, e)   ? Interaction::Pressed
-                           : contains(hit.hovered, e) ? Interaction::Hovered
-                                                      : Interaction::None;
-        interaction.set_if_neq(next);
+        const Interaction hover = contains(hit.hovered, e) ? Interaction::Hovered : Interaction::None;
+        const Interaction now = contains(pressed_now, e) ? Interaction::Pressed : hover;
+        const Interaction last = contains(state.pressed, e) ? Interaction::Pressed : hover;
+        interaction.set_if_neq(now);
+        if (last != now) queued.emplace_back(e, last);
     }
+    for (auto [e, last] : queued) world.insert(e, QueuedInteraction{last});
 
     if (auto* h = world.get_resource_mut_untracked<HoveredNode>(); h && h->entity != hit.top)
         world.get_resource_mut<HoveredNode>()->entity = hit.top;
     if (auto* f = world.get_resource_mut_untracked<UiFocus>(); f && f->entity && !world.is_alive(*f->entity))
         world.get_resource_mut<UiFocus>()->entity.reset();
+}
+
+void apply_queued_interactions(World& world) {
+    std::vector<std::pair<Entity, Interaction>> due;
+    for (auto [e, queued] : query<Entity, const QueuedInteraction&>(world)) due.emplace_back(e, queued.state);
+    for (auto [e, state] : due) {
+        world.remove<QueuedInteraction>(e);
+        if (auto interaction = world.get_mut<Interaction>(e)) interaction.set_if_neq(state);
+    }
 }
 
 }  // namespace
@@ -224,7 +254,8 @@ void build_ui_picking(App& app) {
         .add_message<PointerDrag>()
         .add_message<PointerDragEnd>()
         .configure_sets(PreUpdate, set<UiSystems::Focus>().after(optional_target(set<InputSystems>())))
-        .add_systems(PreUpdate, system(ui_focus_system).in_set<UiSystems::Focus>());
+        .add_systems(PreUpdate, system(ui_focus_system).in_set<UiSystems::Focus>())
+        .add_systems(Last, apply_queued_interactions);
 }
 }  // namespace detail
 

@@ -168,6 +168,54 @@ TEST_F(Picking, PressAndReleaseInOneFrameIsAClick) {
     EXPECT_EQ(releases.take(w()).size(), 1u);
 }
 
+TEST_F(Picking, EveryPressShowsForAFrameWhateverCameInTheSameFrame) {
+    Entity b = node({0, 0}, {50, 50}, 0, Interaction::None);
+    move({10, 10});
+    take_changes();
+    using Seen = std::vector<std::pair<Entity, Interaction>>;
+
+    // Press and release in one frame: this frame's systems see the press, the
+    // next frame's the release.
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Pressed);
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Released);
+    frame();
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Pressed}}));
+    frame();
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Hovered}}));
+    frame();
+    EXPECT_TRUE(take_changes().empty());
+
+    // A release and the next press in one frame: the release shows first.
+    button(ButtonState::Pressed);
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Pressed}}));
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Released);
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Pressed);
+    frame();
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Hovered}}));
+    frame();
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Pressed}}));
+    button(ButtonState::Released);
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Hovered}}));
+
+    // Quick clicks on nothing change nothing; a node gone before the release
+    // shows is left alone.
+    move({200, 200});
+    take_changes();
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Pressed);
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Released);
+    frame();
+    frame();
+    EXPECT_TRUE(take_changes().empty());
+    move({10, 10});
+    take_changes();
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Pressed);
+    inject_mouse_button(w(), MouseButton::Left, ButtonState::Released);
+    frame();
+    w().despawn(b);
+    frame();
+    EXPECT_EQ(take_changes(), (Seen{{b, Interaction::Pressed}}));
+}
+
 TEST_F(Picking, AClickIsAPressAndReleaseOnTheSameNode) {
     Entity a = node({0, 0}, {50, 50}, 1, Interaction::None);
     Entity b = node({60, 0}, {50, 50}, 1, Interaction::None);

@@ -8,9 +8,9 @@
 
 namespace engine::detail {
 
-// Blocks until an OS event is queued or `wait` passes.
+// Blocks until an OS event is queued or `wait` passes; true: an event came.
 struct WindowWaiter {
-    std::function<void(std::chrono::milliseconds)> wait;
+    std::function<bool(std::chrono::milliseconds)> wait;
 };
 
 // Installs the SDL back end: its event pump in First and window sync in Last.

@@ -389,10 +389,18 @@ Entity entity_for(SdlBackend& be, std::uint32_t id) {
 
 void handle_event(World& world, SdlBackend& be, PendingKeys& pending, const SDL_Event& ev) {
     switch (ev.type) {
-        case SDL_QUIT:
-            for (auto& w : be.windows)
-                if (world.has<PrimaryWindow>(w.entity)) write(world, WindowCloseRequested{w.entity});
+        case SDL_QUIT: {
+            bool asked = false;
+            for (auto& w : be.windows) {
+                if (!world.has<PrimaryWindow>(w.entity)) continue;
+                write(world, WindowCloseRequested{w.entity});
+                asked = true;
+            }
+            // No window to close (not open yet, or none at all): the quit
+            // must not be lost.
+            if (!asked) write(world, AppExit::success());
             break;
+        }
         case SDL_WINDOWEVENT:
             if (auto* w = find_by_id(be, ev.window.windowID)) handle_window_event(world, *w, ev.window);
             break;
@@ -503,6 +511,8 @@ void sdl_apply_window_changes(World& world) {
 }
 
 bool start_video(bool offscreen) {
+    // Quit signals are the engine's (see quit_signal.hpp), not SDL events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (offscreen) {
@@ -524,7 +534,7 @@ bool install_sdl_backend(App& app, bool offscreen) {
     be.video = std::make_shared<VideoRef>();
     app.world().insert_resource(WindowWaiter{[](std::chrono::milliseconds wait) {
         auto ms = wait.count();
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<decltype(ms)>(ms, 0, INT_MAX)));
+        return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<decltype(ms)>(ms, 0, INT_MAX))) == 1;
     }});
     // Windows that exist now open now, so the renderer finds its context at build time.
     sync_window_set(app.world(), be);

@@ -1,10 +1,13 @@
 #include "engine/window/window.hpp"
 
 #include "backend.hpp"
+#include "engine/app/quit_signal.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/log/log.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace engine {
@@ -32,13 +35,20 @@ void close_when_requested(Commands commands, MessageReader<WindowCloseRequested>
 }
 
 struct HadWindows {
+    bool seeded = false;
     bool primary = false;
     bool any = false;
 };
 
-void exit_when_closed(ExitCondition condition, Query<Entity, With<Window>> windows,
+// `spawned_primary`: the plugin opened a primary window, which counts as had
+// even when it closes before this system first runs.
+void exit_when_closed(ExitCondition condition, bool spawned_primary, Query<Entity, With<Window>> windows,
                       Query<Entity, With<PrimaryWindow>, With<Window>> primaries, Local<HadWindows> had,
                       MessageWriter<AppExit> exit) {
+    if (!had->seeded) {
+        had->seeded = true;
+        had->primary = had->any = spawned_primary;
+    }
     bool has_primary = !primaries.is_empty();
     bool has_any = !windows.is_empty();
     bool lost = false;
@@ -49,6 +59,41 @@ void exit_when_closed(ExitCondition condition, Query<Entity, With<Window>> windo
     if (lost) {
         log::info(TARGET, "[WINDOW] last window closed, exiting");
         exit.write(AppExit::success());
+    }
+}
+
+struct QuitSignalState {
+    bool closing = false;
+    bool exiting = false;
+};
+
+// A quit signal closes the primary windows, as the player would, so the app's
+// own closing runs; a frame later, or at once when there is no window to
+// close, the app exits whatever became of the windows.
+void exit_on_quit_signal(Query<Entity, With<PrimaryWindow>, With<Window>> primaries, Local<QuitSignalState> state,
+                         MessageWriter<WindowCloseRequested> close, MessageWriter<AppExit> exit) {
+    if (!quit_signal_pending() || state->exiting) return;
+    if (!state->closing && !primaries.is_empty()) {
+        log::info(TARGET, "[WINDOW] quit signal: closing the window");
+        for (Entity e : primaries) close.write(WindowCloseRequested{e});
+        state->closing = true;
+        return;
+    }
+    log::info(TARGET, "[WINDOW] quit signal: exiting");
+    exit.write(AppExit::success());
+    state->exiting = true;
+}
+
+// The longest single wait between frames, so a quit signal is seen soon.
+constexpr std::chrono::milliseconds WAIT_SLICE{50};
+
+void wait_for_events(const detail::WindowWaiter& waiter, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (quit_signal_pending()) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        if (waiter.wait(std::min(left, WAIT_SLICE))) return;
     }
 }
 
@@ -84,19 +129,23 @@ void WindowPlugin::build(App& app) {
         .add_message<CursorLeft>()
         .init_resource<EventLoopSettings>();
     if (primary_window) app.world().spawn(Window(*primary_window), PrimaryWindow{});
+    app.add_systems(First, exit_on_quit_signal);
     if (close_when_requested) app.add_systems(Last, system(engine::close_when_requested).in_set<WindowSystems>());
     if (exit_condition != ExitCondition::DontExit) {
         auto condition = exit_condition;
+        const bool spawned_primary = primary_window.has_value();
         app.add_systems(
             Last, named("engine::exit_when_closed",
-                        [condition](Query<Entity, With<Window>> windows,
-                                    Query<Entity, With<PrimaryWindow>, With<Window>> primaries,
-                                    Local<HadWindows> had, MessageWriter<AppExit> exit) {
-                            exit_when_closed(condition, windows, primaries, had, exit);
+                        [condition, spawned_primary](Query<Entity, With<Window>> windows,
+                                                     Query<Entity, With<PrimaryWindow>, With<Window>> primaries,
+                                                     Local<HadWindows> had, MessageWriter<AppExit> exit) {
+                            exit_when_closed(condition, spawned_primary, windows, primaries, had, exit);
                         })
                       .after(optional_target(engine::close_when_requested)));
     }
     if (backend != WindowBackend::None) {
+        // Before the back end starts, so the handlers are the engine's own.
+        install_quit_signal_handlers();
         if (!detail::install_sdl_backend(app, backend == WindowBackend::Offscreen))
             log::error(TARGET, "[WINDOW] no window back end; windows stay virtual");
     }
@@ -104,6 +153,7 @@ void WindowPlugin::build(App& app) {
 }
 
 int window_runner(App& app) {
+    install_quit_signal_handlers();
     for (;;) {
         auto& world = app.world();
         const auto* settings = world.get_resource<EventLoopSettings>();
@@ -112,7 +162,7 @@ int window_runner(App& app) {
             bool focused = false;
             for (const auto& w : query<const Window&>(world)) focused = focused || w.focused;
             UpdateMode mode = focused ? settings->focused_mode : settings->unfocused_mode;
-            if (mode.kind == UpdateMode::Kind::Reactive) waiter->wait(mode.wait);
+            if (mode.kind == UpdateMode::Kind::Reactive) wait_for_events(*waiter, mode.wait);
         }
         if (auto r = app.update(); !r) {
             log::error(TARGET, "[WINDOW] frame failed: {}", r.error());

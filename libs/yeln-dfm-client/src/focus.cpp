@@ -2,10 +2,23 @@
 
 #include "engine/app/schedule.hpp"
 
+#include <algorithm>
+
 namespace yeln_dfm_client::focus {
 
 bool text_input_has_focus(const DfmFocusTarget& target, const EditQuery& edits) {
     return target.entity && edits.contains(*target.entity);
+}
+
+std::optional<engine::Entity> next_tab_focus(const DfmTabCycle& cycle, std::optional<engine::Entity> focus,
+                                             bool shift) {
+    const auto& boxes = cycle.boxes;
+    if (boxes.empty()) return std::nullopt;
+    const auto at = focus ? std::ranges::find(boxes, *focus) : boxes.end();
+    if (at == boxes.end()) return shift ? boxes.back() : boxes.front();
+    const auto index = static_cast<std::size_t>(at - boxes.begin());
+    const std::size_t n = boxes.size();
+    return boxes[shift ? (index + n - 1) % n : (index + 1) % n];
 }
 
 void tick_focus_on_click(

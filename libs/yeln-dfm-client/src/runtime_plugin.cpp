@@ -19,6 +19,7 @@ void DfmRuntimePlugin::build(engine::App& app) {
     app.insert_resource(DfmSharedResources{});
     app.insert_resource(focus::DfmFocusTarget{});
     app.insert_resource(focus::DfmKeyboardCaptured{});
+    app.insert_resource(focus::DfmTabCycle{});
     app.insert_resource(lifecycle::DfmWindowZCounter{});
     app.insert_resource(skin::atlas_cache::DfmAtlasCache{});
     app.insert_resource(widget::interaction::DfmGroupClicks{});

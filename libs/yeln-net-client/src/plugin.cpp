@@ -15,8 +15,13 @@ NetClientRuntime::~NetClientRuntime() {
         network_thread_.join();
         return;
     }
-    control_->request_stop();
-    if (control_->wait_finished(QUIT_BOUND)) {
+    control_->request_quit();
+    bool finished = control_->wait_finished(FAREWELL_WAIT);
+    if (!finished) {
+        control_->request_stop();
+        finished = control_->wait_finished(QUIT_BOUND - FAREWELL_WAIT);
+    }
+    if (finished) {
         network_thread_.join();
     } else {
         engine::log::warn(LOG_TARGET, "the network thread did not stop in time; leaving it behind");

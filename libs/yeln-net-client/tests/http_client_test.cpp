@@ -154,3 +154,61 @@ TEST(HttpTransport, StopFlagAbortsACallToAFrozenServer) {
     // Later calls are refused at once.
     EXPECT_FALSE(service->send({Method::Get, frozen.base_url() + "/y", {}, {}, {}}));
 }
+
+TEST(HttpTransport, ResponseBodiesAndHeadersHaveALimit) {
+    std::map<std::string, std::string> padding;
+    for (int i = 0; i < 1000; ++i) padding["X-Pad-" + std::to_string(i)] = std::string(100, 'p');
+    const struct {
+        const char* name;
+        yeln_test_http::Response response;
+        const char* error;  // none: answered
+    } cases[] = {
+        {"endless body", {200, std::string(64 * 1024, 'x'), {}, true}, "the response body is larger than 4 MiB"},
+        {"announced body past the limit", {200, std::string(MAX_RESPONSE_BODY_BYTES + 1, 'x'), {}},
+         "the response body is larger than 4 MiB"},
+        {"body at the limit", {200, std::string(MAX_RESPONSE_BODY_BYTES, 'x'), {}}, nullptr},
+        {"headers past the limit", {200, "ok", padding}, "the response headers are larger than 64 KiB"},
+    };
+    yeln_test_http::Server server([&](const yeln_test_http::Request& r) {
+        return cases[std::stoul(r.target.substr(1))].response;
+    });
+    auto service = HttpService::create();
+    ASSERT_TRUE(service);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        auto result = service->send({Method::Get, server.base_url() + "/" + std::to_string(i), {}, {}, {}});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (c.error) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error(), c.error);
+        } else {
+            ASSERT_TRUE(result) << result.error();
+            EXPECT_EQ(result->body.size(), MAX_RESPONSE_BODY_BYTES);
+        }
+    }
+}
+
+TEST(HttpTransport, OnlyHttpAndHttpsAreFetched) {
+    auto service = HttpService::create();
+    ASSERT_TRUE(service);
+    const std::string closed = "127.0.0.1:" + std::to_string(yeln_test_http::closed_port());
+    const std::pair<std::string, std::string> refused[] = {
+        {"file:///etc/hostname", "file"}, {"FILE:///etc/hostname", "file"}, {"ftp://" + closed + "/x", "ftp"},
+        {"dict://" + closed + "/x", "dict"}, {"gopher://" + closed + "/x", "gopher"}, {"ws://" + closed + "/world", "ws"},
+    };
+    for (const auto& [url, scheme] : refused) {
+        SCOPED_TRACE(url);
+        auto r = service->send({Method::Get, url, {}, {}, {}});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "unsupported URL scheme \"" + scheme + "\": only http and https are fetched");
+    }
+    // The manifest from a file: a clear error, not the file's text.
+    auto client = HttpClient::create("http://" + closed, "http://" + closed, std::make_shared<SessionCookieSlot>());
+    ASSERT_TRUE(client);
+    auto manifest = client->check_client_version("file:///etc/hostname");
+    ASSERT_FALSE(manifest);
+    EXPECT_EQ(manifest.error().message(),
+              "Version manifest fetch failed: unsupported URL scheme \"file\": only http and https are fetched");
+}

@@ -6,6 +6,7 @@
 #include "engine/log/log.hpp"
 #include "yeln_net_client/plugin.hpp"
 #include "yeln_net_client/task.hpp"
+#include "yeln_test_game/server.hpp"
 #include "yeln_test_http/server.hpp"
 #include "yeln_test_ws/server.hpp"
 
@@ -61,6 +62,39 @@ struct Harness {
     }
     std::vector<NetEvent> events_until_disconnected() {
         return events_until([](const NetEvent& e) { return std::holds_alternative<WorldDisconnected>(e); });
+    }
+};
+
+// One server for the HTTP calls, and the world's URL.
+NetClientConfig config_for(const std::string& base_url, std::string world_url) {
+    NetClientConfig config;
+    config.auth_url = config.game_server_url = base_url;
+    config.version_manifest_url = base_url + "/yeln-native/version.json";
+    config.websocket_url = std::move(world_url);
+    return config;
+}
+
+// A network thread owned as the game owns it: the bridge, and the runtime
+// whose end is the quit.
+struct OwnedThread {
+    std::optional<ChannelBridge> bridge;
+    std::shared_ptr<NetThreadControl> control = std::make_shared<NetThreadControl>();
+    std::optional<NetClientRuntime> runtime;
+    explicit OwnedThread(const NetClientConfig& config) {
+        auto [ctx, crx] = channel<NetCommand>();
+        auto [etx, erx] = channel<NetEvent>();
+        bridge.emplace(std::move(ctx), std::move(erx), std::make_shared<PositionOutbox>());
+        runtime.emplace(spawn_net_client_task(config, std::move(crx), std::move(etx), bridge->position_outbox, control),
+                        control);
+    }
+    // Drops events until one of this kind comes (or five seconds pass).
+    bool wait_for(std::size_t kind) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (NetEvent e; std::chrono::steady_clock::now() < deadline;) {
+            if (bridge->event_receiver.try_recv(e) == RecvStatus::Value && e.index() == kind) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
     }
 };
 
@@ -169,18 +203,8 @@ TEST(NetThread, QuittingIsQuickAgainstAFrozenServer) {
     // the queued HTTP commands and the world handshake would each wait out
     // their full time-outs.
     yeln_test_http::SilentServer frozen;
-    NetClientConfig config;
-    config.auth_url = frozen.base_url();
-    config.game_server_url = frozen.base_url();
-    config.version_manifest_url = frozen.base_url() + "/yeln-native/version.json";
-    config.websocket_url = "ws://127.0.0.1:" + std::to_string(frozen.port()) + "/world";
-    auto [ctx, crx] = channel<NetCommand>();
-    auto [etx, erx] = channel<NetEvent>();
-    ChannelBridge bridge(std::move(ctx), std::move(erx), std::make_shared<PositionOutbox>());
-    auto control = std::make_shared<NetThreadControl>();
-    std::optional<NetClientRuntime> runtime;
-    runtime.emplace(spawn_net_client_task(config, std::move(crx), std::move(etx), bridge.position_outbox, control),
-                    control);
+    OwnedThread owned(config_for(frozen.base_url(), "ws://127.0.0.1:" + std::to_string(frozen.port()) + "/world"));
+    auto& bridge = *owned.bridge;
     bridge.command_sender.send(commands::WorldConnect{HERO});
     bridge.command_sender.send(commands::Login{"hero", "pw"});
     for (int i = 0; i < 5; ++i) bridge.command_sender.send(commands::ListCharacters{});
@@ -191,9 +215,82 @@ TEST(NetThread, QuittingIsQuickAgainstAFrozenServer) {
     }
     ASSERT_GE(frozen.accepted(), 2);
     const auto start = std::chrono::steady_clock::now();
-    runtime.reset();
+    owned.runtime.reset();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(2));
     // It wound down within the bound, not left behind.
-    EXPECT_TRUE(control->wait_finished(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(owned.control->wait_finished(std::chrono::milliseconds(0)));
+}
+
+TEST(NetThread, QuittingClosesTheWorldAndLogsOutWithinHalfASecond) {
+    const std::string character = "5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f";
+    yeln_test_game::GameServer server;
+    server.add_account({"hero@example.test", "Hero", "pw", {}, {yeln_test_game::make_character(character, "Hero")}});
+    yeln_test_http::SilentServer frozen;
+    struct Case {
+        const char* name;
+        std::string base_url, world_url;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"answering server", server.base_url(), server.websocket_url(), true},
+        {"frozen server", frozen.base_url(), "ws://127.0.0.1:" + std::to_string(frozen.port()) + "/world", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedThread owned(config_for(c.base_url, c.world_url));
+        auto& bridge = *owned.bridge;
+        bridge.command_sender.send(commands::Login{"hero@example.test", "pw"});
+        if (c.answers) ASSERT_TRUE(owned.wait_for(0));  // logged in
+        bridge.command_sender.send(commands::WorldConnect{*yeln_types::CharacterId::parse(character)});
+        if (c.answers) ASSERT_TRUE(owned.wait_for(CONNECTED));
+        // Stuck in a call the frozen server never answers.
+        for (int i = 0; i < 500 && !c.answers && frozen.accepted() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+        const auto start = std::chrono::steady_clock::now();
+        owned.runtime.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        if (!c.answers) continue;
+        // The server's side lags a little behind.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (server.world_close_frames() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(server.world_close_frames(), 1);
+        const auto requests = server.requests();
+        EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
+            return r.method == "POST" && r.target == "/api/game/logout" && r.headers.contains("cookie");
+        }));
+    }
+}
+
+TEST(NetThread, TheSessionCookieGoesOnlyToTheGameServersOwnHost) {
+    const std::string character = "5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f";
+    yeln_test_game::GameServer server;
+    server.add_account({"hero@example.test", "Hero", "pw", {}, {yeln_test_game::make_character(character, "Hero")}});
+    yeln_test_ws::Server world([](yeln_test_ws::Peer& peer) { (void)peer.read_text(std::chrono::seconds(2)); });
+    const std::string port = world.base_url().substr(world.base_url().rfind(':'));
+    // The game server is 127.0.0.1; "localhost" reaches the same machine under another host name.
+    const struct {
+        std::string world_url;
+        bool cookie_sent;
+    } cases[] = {
+        {"ws://127.0.0.1" + port + "/world", true},
+        {"ws://LOCALHOST" + port + "/world", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world_url);
+        OwnedThread owned(config_for(server.base_url(), c.world_url));
+        auto& bridge = *owned.bridge;
+        bridge.command_sender.send(commands::Login{"hero@example.test", "pw"});
+        ASSERT_TRUE(owned.wait_for(0));  // logged in: the cookie is in the slot
+        engine::log::Capture capture(engine::log::Filter(engine::log::Level::Warn));
+        const auto before = world.handshakes().size();
+        bridge.command_sender.send(commands::WorldConnect{*yeln_types::CharacterId::parse(character)});
+        ASSERT_TRUE(owned.wait_for(CONNECTED));
+        const auto handshakes = world.handshakes();
+        ASSERT_EQ(handshakes.size(), before + 1);
+        EXPECT_EQ(handshakes.back().headers.contains("cookie"), c.cookie_sent);
+        EXPECT_EQ(capture.count_containing("cookie"), c.cookie_sent ? 0u : 1u);
+    }
 }

@@ -57,6 +57,25 @@ TEST(WsUrl, ParsesWorldUrls) {
     EXPECT_FALSE(is_valid_header_value("a\x7F"));
 }
 
+TEST(WsUrl, TheCookieGoesToTheGameServersHostOnly) {
+    const struct {
+        const char* game;
+        const char* world;
+        bool goes;
+    } cases[] = {
+        {"http://127.0.0.1:8787", "ws://127.0.0.1:9/world", true},  // ports do not separate cookies
+        {"https://Game.Example/", "wss://game.example/world", true},
+        {"http://[::1]:80", "ws://[::1]:81/world", true},
+        {"https://game.example", "wss://world.game.example/world", false},  // host-only: no subdomains
+        {"https://game.example", "wss://game.example.evil.example/world", false},
+        {"https://game.example", "wss://game.example@evil.example/world", false},
+        {"https://game.example", "wss://evil.example/world?game.example", false},
+        {"http://127.0.0.1:8787", "ws://localhost:8787/world", false},
+        {"not a url", "ws://h/world", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cookie_host_matches(c.game, c.world), c.goes) << c.game << " " << c.world;
+}
+
 TEST(WsConnection, HandshakeHeadersAndFrames) {
     yeln_test_ws::Server server([](yeln_test_ws::Peer& peer) {
         peer.send_text("{\"type\":\"hello\"}");

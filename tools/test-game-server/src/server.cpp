@@ -209,6 +209,7 @@ struct GameServer::Impl {
     std::map<std::string, std::size_t> tickets;   // one use each
     std::map<std::string, std::size_t> sessions;  // cookie value -> account index
     std::atomic<int> pings{0};
+    std::atomic<int> close_frames{0};
     std::set<std::shared_ptr<WorldSession>> world;  // touched on the server's thread only
     std::atomic<int> world_count{0};
 
@@ -411,6 +412,7 @@ struct GameServer::Impl {
             beast::flat_buffer buffer;
             auto [ec, n] = co_await session->stream.async_read(buffer, tuple_awaitable);
             (void)n;
+            if (ec == ws::error::closed) ++close_frames;
             if (ec) break;
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
@@ -528,6 +530,7 @@ std::vector<std::string> GameServer::world_frames() const {
 }
 
 int GameServer::world_pings() const { return impl_->pings.load(); }
+int GameServer::world_close_frames() const { return impl_->close_frames.load(); }
 int GameServer::open_world_sessions() const { return impl_->world_count.load(); }
 
 void GameServer::close_world(std::uint16_t code, const std::string& reason) {

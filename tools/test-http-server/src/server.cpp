@@ -70,10 +70,12 @@ struct Server::Impl {
         }
         const Response response = handler(request);
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " X\r\n";
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+        if (!response.endless) out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        out += "Connection: close\r\n";
         for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
         out += "\r\n" + response.body;
         asio::write(socket, asio::buffer(out), ec);
+        while (response.endless && !ec && !response.body.empty()) asio::write(socket, asio::buffer(response.body), ec);
         socket.shutdown(tcp::socket::shutdown_both, ec);
     }
 };

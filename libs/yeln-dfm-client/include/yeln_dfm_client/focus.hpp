@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include <optional>
+#include <vector>
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/query.hpp"
@@ -29,6 +30,19 @@ struct DfmKeyboardCaptured {
     bool captured = false;
     bool operator==(const DfmKeyboardCaptured&) const = default;
 };
+
+// The boxes Tab walks through, in order, set by the screen that owns them
+// (the login form's two boxes); empty: Tab moves no focus.
+struct DfmTabCycle {
+    std::vector<engine::Entity> boxes;
+    bool operator==(const DfmTabCycle&) const = default;
+};
+
+// Where Tab moves the focus: to the box after the focused one (before it with
+// Shift), around the end; from outside the cycle to its first box (its last
+// with Shift). None when the cycle is empty.
+std::optional<engine::Entity> next_tab_focus(const DfmTabCycle& cycle, std::optional<engine::Entity> focus,
+                                             bool shift);
 
 using EditQuery = engine::Query<engine::Entity, engine::With<widget::DfmEdit>>;
 

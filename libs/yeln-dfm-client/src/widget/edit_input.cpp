@@ -108,30 +108,58 @@ std::string display_text(std::string_view text, bool password, bool focused, boo
     return base;
 }
 
+namespace {
+
+bool is_shift(engine::KeyCode key) { return key == engine::KeyCode::ShiftLeft || key == engine::KeyCode::ShiftRight; }
+
+// Whether a Shift key was down when the frame's first key came: held now and
+// not pressed in this frame, or released in it.
+bool shift_held_before(const engine::ButtonInput<engine::KeyCode>* held) {
+    if (held == nullptr) return false;
+    for (const auto key : {engine::KeyCode::ShiftLeft, engine::KeyCode::ShiftRight}) {
+        if (held->just_released(key) || (held->pressed(key) && !held->just_pressed(key))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void tick_edit_keyboard_input(engine::MessageReader<engine::KeyboardInput> keys,
                               engine::MessageReader<engine::Ime> ime,
-                              engine::Res<focus::DfmFocusTarget> target,
+                              engine::ResMut<focus::DfmFocusTarget> target,
                               engine::Res<focus::DfmKeyboardCaptured> captured,
+                              engine::ResOpt<focus::DfmTabCycle> cycle,
+                              engine::ResOpt<engine::ButtonInput<engine::KeyCode>> held,
                               engine::Query<engine::Mut<DfmEdit>> edits) {
-    auto edit = target->entity && !captured->captured ? edits.get(*target->entity) : std::nullopt;
-    if (!edit) {
-        // Dropped, so keys typed with no box focused never reach one later.
+    if (captured->captured) {
         keys.mark_all_read();
         ime.mark_all_read();
         return;
     }
+    const bool tabs = cycle && !cycle->boxes.empty();
+    bool shift = shift_held_before(held ? &*held : nullptr);
+    const auto focused_edit = [&] { return target->entity ? edits.get(*target->entity) : std::nullopt; };
     // Typed characters arrive twice, on the key and as committed input-method
     // text; the commits that no typing key took carry composed text.
     std::vector<std::string> typed;
     for (const auto& key : keys.read()) {
+        if (is_shift(key.key_code)) shift = key.state == engine::ButtonState::Pressed;
         if (key.state != engine::ButtonState::Pressed) continue;
-        DfmEdit& box = edit->write();
+        if (tabs && key.key_code == engine::KeyCode::Tab) {
+            if (!key.repeat) target.set_if_neq(focus::DfmFocusTarget{focus::next_tab_focus(*cycle, target->entity, shift)});
+            continue;
+        }
+        // Keys typed with no box focused are dropped, never replayed into one later.
+        auto edit = focused_edit();
+        if (!edit) continue;
         std::optional<std::string_view> text;
         if (key.text) text = *key.text;
-        if (apply_key(box, key.key_code, text) && key.text) typed.push_back(*key.text);
+        if (apply_key(edit->write(), key.key_code, text) && key.text) typed.push_back(*key.text);
     }
     for (const auto& commit : ime.read()) {
         if (commit.kind != engine::Ime::Kind::Commit || commit.value.empty()) continue;
+        auto edit = focused_edit();
+        if (!edit) continue;
         if (auto it = std::ranges::find(typed, commit.value); it != typed.end()) {
             typed.erase(it);
             continue;

@@ -35,12 +35,14 @@ struct AccountSession {
 };
 
 // Owns the network thread. The thread ends once the bridge's command sender
-// is gone; dropping the runtime asks it to stop and waits a bounded time, so
-// quitting stays quick whatever the server does. A thread that has not wound
-// down by then is left to end on its own: it owns everything it still uses.
+// is gone; dropping the runtime asks it to quit (its farewell to the server
+// included), then to stop, each with a bound, so quitting takes at most
+// QUIT_BOUND whatever the server does. A thread that has not wound down by
+// then is left to end on its own: it owns everything it still uses.
 class NetClientRuntime {
 public:
-    static constexpr std::chrono::milliseconds QUIT_BOUND{1500};
+    static constexpr std::chrono::milliseconds FAREWELL_WAIT{FAREWELL_BOUND + std::chrono::milliseconds(50)};
+    static constexpr std::chrono::milliseconds QUIT_BOUND{450};
 
     NetClientRuntime(std::thread thread, std::shared_ptr<NetThreadControl> control)
         : network_thread_(std::move(thread)), control_(std::move(control)) {}

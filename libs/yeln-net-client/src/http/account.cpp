@@ -146,8 +146,8 @@ std::expected<LoginResult, NetError> HttpClient::load_session() {
     return read_login_body(response->body);
 }
 
-std::expected<void, NetError> HttpClient::logout() {
-    auto response = game_client_.send(HttpRequest{Method::Post, game_url("/api/game/logout"), {}, std::nullopt, {}});
+std::expected<void, NetError> HttpClient::logout(std::optional<std::chrono::milliseconds> timeout) {
+    auto response = game_client_.send(HttpRequest{Method::Post, game_url("/api/game/logout"), {}, std::nullopt, timeout});
     if (!response) return std::unexpected(NetError::http("Logout post failed: " + response.error()));
     if (!is_success(*response)) {
         return std::unexpected(NetError::http("Logout failed with status: " + http::status_text(response->status)));

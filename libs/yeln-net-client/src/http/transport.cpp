@@ -19,8 +19,10 @@ std::vector<std::string> HttpResponse::header_values(std::string_view name) cons
 
 struct HttpService::Impl {
     CURL* curl = nullptr;
+    CURLM* multi = nullptr;
     std::shared_ptr<const std::atomic<bool>> stop;
     ~Impl() {
+        if (multi != nullptr) curl_multi_cleanup(multi);
         if (curl != nullptr) curl_easy_cleanup(curl);
     }
 };
@@ -32,21 +34,83 @@ bool global_init() {
     return ok;
 }
 
+constexpr std::string_view BODY_TOO_LARGE = "the response body is larger than 4 MiB";
+constexpr std::string_view HEADERS_TOO_LARGE = "the response headers are larger than 64 KiB";
+static_assert(MAX_RESPONSE_BODY_BYTES == 4 * 1024 * 1024 && MAX_RESPONSE_HEADER_BYTES == 64 * 1024,
+              "the messages name the limits");
+
+// Where one transfer's answer goes, and whether it passed a limit (a callback
+// that takes less than it is given stops the transfer).
+struct Received {
+    std::string* body = nullptr;
+    HeaderList* headers = nullptr;
+    std::size_t header_bytes = 0;  // every header line of the transfer
+    bool body_too_large = false;
+    bool headers_too_large = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* received = static_cast<Received*>(user);
+    const std::size_t n = size * count;
+    if (n > MAX_RESPONSE_BODY_BYTES - received->body->size()) {
+        received->body_too_large = true;
+        return 0;
+    }
+    received->body->append(data, n);
+    return n;
 }
 
 std::size_t append_header(char* data, std::size_t size, std::size_t count, void* user) {
-    collect_header_line(*static_cast<HeaderList*>(user), std::string_view(data, size * count));
+    auto* received = static_cast<Received*>(user);
+    const std::string_view line(data, size * count);
+    received->header_bytes += line.size();
+    if (received->header_bytes > MAX_RESPONSE_HEADER_BYTES) {
+        received->headers_too_large = true;
+        return 0;
+    }
+    collect_header_line(*received->headers, line);
     return size * count;
 }
 
-// Called by the HTTP library while a transfer runs, at least about once a
-// second even when the peer is silent: a raised stop flag aborts the transfer.
+// Called by the HTTP library while a transfer runs: a raised stop flag aborts
+// the transfer.
 int check_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto* stop = static_cast<const std::atomic<bool>*>(user);
     return stop != nullptr && stop->load() ? 1 : 0;
+}
+
+// How long one wait for socket activity lasts: a stop is seen within it even
+// when the peer is silent.
+constexpr int STOP_POLL_MS = 20;
+
+// Runs the handle's transfer to its end, looking at the stop flag between
+// waits; CURLE_ABORTED_BY_CALLBACK when the flag stopped it.
+CURLcode perform(CURLM* multi, CURL* curl, const std::atomic<bool>* stop) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (int running = 1;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+            }
+            break;
+        }
+        if (stop != nullptr && stop->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, STOP_POLL_MS, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 struct UrlHandle {
@@ -70,6 +134,22 @@ std::optional<std::string> origin_of(const std::string& text) {
     const auto port = handle.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || !port) return std::nullopt;
     return engine::text::ascii_lower(*scheme + "://" + *host + ":" + *port);
+}
+
+// The library speaks many protocols (file, ftp, dict, ...); the API is http
+// and https only, on every hop.
+constexpr const char* WEB_PROTOCOLS = "http,https";
+
+// Why the URL is not fetched, or none when its scheme is http or https.
+std::optional<std::string> refused_scheme(const std::string& text) {
+    UrlHandle handle;
+    if (handle.url == nullptr) return std::string("out of memory reading the URL");
+    if (curl_url_set(handle.url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return "not a valid URL: " + text;
+    }
+    const std::string scheme = engine::text::ascii_lower(handle.part(CURLUPART_SCHEME).value_or(""));
+    if (scheme == "http" || scheme == "https") return std::nullopt;
+    return "unsupported URL scheme \"" + scheme + "\": only http and https are fetched";
 }
 
 bool is_redirect(long status) {
@@ -109,7 +189,10 @@ std::expected<HttpService, std::string> HttpService::create(std::shared_ptr<cons
     auto impl = std::make_unique<Impl>();
     impl->stop = std::move(stop);
     impl->curl = curl_easy_init();
-    if (impl->curl == nullptr) return std::unexpected(std::string("the HTTP library could not create a client"));
+    impl->multi = curl_multi_init();
+    if (impl->curl == nullptr || impl->multi == nullptr) {
+        return std::unexpected(std::string("the HTTP library could not create a client"));
+    }
     // An empty cookie file turns on the in-memory store of this handle only.
     curl_easy_setopt(impl->curl, CURLOPT_COOKIEFILE, "");
     return HttpService(std::move(impl));
@@ -120,6 +203,7 @@ std::expected<HttpResponse, std::string> HttpService::send(const HttpRequest& re
     const auto deadline = Clock::now() + request.timeout.value_or(std::chrono::milliseconds(REQUEST_TIMEOUT));
     HttpRequest hop = request;
     for (int redirects = 0;; ++redirects) {
+        if (auto refused = refused_scheme(hop.url)) return std::unexpected(std::move(*refused));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return std::unexpected(std::string("the request timed out"));
         if (impl_->stop && impl_->stop->load()) return std::unexpected(std::string("the request was cancelled"));
@@ -176,13 +260,18 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, WEB_PROTOCOLS);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, WEB_PROTOCOLS);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_stop);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(impl_->stop.get()));
+    Received received{&response.body, &response.headers};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, append_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+    // A body announced larger is refused before any of it comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_RESPONSE_BODY_BYTES));
     if (request.method == Method::Post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         const std::string& body = request.body ? *request.body : std::string();
@@ -191,9 +280,11 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = perform(impl_->multi, curl, impl_->stop.get());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (received.headers_too_large) return std::unexpected(std::string(HEADERS_TOO_LARGE));
+    if (received.body_too_large || code == CURLE_FILESIZE_EXCEEDED) return std::unexpected(std::string(BODY_TOO_LARGE));
     if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("the request was cancelled"));
     if (code != CURLE_OK) {
         std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));

@@ -19,6 +19,9 @@ using namespace task;
 namespace {
 
 constexpr std::string_view LOG_TARGET = "yeln_net_client::task";
+// How long the farewell waits for the world session to end after its close
+// frame; the rest of FAREWELL_BOUND is the logout's.
+constexpr std::chrono::milliseconds CLOSE_BOUND{120};
 
 struct ActiveWorldConnection {
     QueueSender commands;
@@ -64,7 +67,7 @@ public:
         for (;;) {
             co_await asio::post(executor, asio::use_awaitable);  // let the session tasks run
             // Quitting drops the commands still queued: each could wait out a full time-out.
-            if (control_->stop_requested()) break;
+            if (control_->quit_requested() || control_->stop_requested()) break;
             NetCommand command;
             const auto got = commands_.try_recv(command);
             if (got == RecvStatus::Value) {
@@ -76,8 +79,33 @@ public:
             idle.expires_after(std::chrono::milliseconds(1));
             co_await idle.async_wait(asio::as_tuple(asio::use_awaitable));
         }
+        if (!control_->stop_requested()) co_await farewell();
         active_.reset();
         http_.reset();
+    }
+
+    // The client goes, and says so: the world session's close frame, then the
+    // account's logout, all within FAREWELL_BOUND whatever the server does.
+    asio::awaitable<void> farewell() {
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + FAREWELL_BOUND;
+        auto executor = co_await asio::this_coro::executor;
+        if (active_) {
+            // Closing the queue makes the writer send the close frame; the
+            // session ends once the server answers it.
+            disconnect_world();
+            asio::steady_timer tick(executor);
+            const auto close_deadline = start + CLOSE_BOUND;
+            while (*live_sessions_ > 0 && std::chrono::steady_clock::now() < close_deadline) {
+                tick.expires_after(std::chrono::milliseconds(2));
+                co_await tick.async_wait(asio::as_tuple(asio::use_awaitable));
+            }
+        }
+        if (!http_ || !cookie_->get() || !control_->begin_farewell()) co_return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) co_return;
+        auto r = co_await blocking([&] { return http_->logout(left); });
+        if (!r) engine::log::warn(LOG_TARGET, "Logout on quit failed: {}", r.error().message());
     }
 
     // HTTP calls block, so they run on a helper thread while the session
@@ -234,10 +262,27 @@ private:
         SessionInputs inputs{events_, cookie, config_.websocket_url, queue, slot, outbox_, generation_, c.id,
                              config_.game_server_url, generation};
         auto executor = co_await asio::this_coro::executor;
-        asio::co_spawn(executor, world_session_task(std::move(inputs), SlotWriter(slot)), asio::detached);
+        asio::co_spawn(executor, world_session_task(std::move(inputs), SlotWriter(slot), LiveSession(live_sessions_)),
+                       asio::detached);
     }
 
-    static asio::awaitable<void> world_session_task(SessionInputs inputs, SlotWriter keep_slot) {
+    // Counts a running session task for as long as it holds this.
+    class LiveSession {
+    public:
+        explicit LiveSession(std::shared_ptr<int> count) : count_(std::move(count)) { ++*count_; }
+        LiveSession(LiveSession&& other) noexcept : count_(std::move(other.count_)) {}
+        LiveSession(const LiveSession&) = delete;
+        LiveSession& operator=(const LiveSession&) = delete;
+        LiveSession& operator=(LiveSession&&) = delete;
+        ~LiveSession() {
+            if (count_) --*count_;
+        }
+
+    private:
+        std::shared_ptr<int> count_;
+    };
+
+    static asio::awaitable<void> world_session_task(SessionInputs inputs, SlotWriter keep_slot, LiveSession live) {
         auto events = inputs.events;
         auto generation = inputs.generation;
         const auto own = inputs.session_generation;
@@ -253,6 +298,7 @@ private:
             engine::log::info(LOG_TARGET, "Suppressed stale WorldDisconnected (gen {} vs current {}).", own, current);
         }
         (void)keep_slot;
+        (void)live;
     }
 
     asio::awaitable<void> on(commands::SendWorld c) {
@@ -290,6 +336,7 @@ private:
     std::optional<HttpClient> http_;
     std::optional<ActiveWorldConnection> active_;
     std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<int> live_sessions_ = std::make_shared<int>(0);
     std::uint64_t highest_forwarded_ = 0;
     asio::thread_pool http_pool_{1};
 };

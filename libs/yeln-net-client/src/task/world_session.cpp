@@ -188,11 +188,16 @@ asio::awaitable<void> run_reader(std::shared_ptr<websocket::Connection> connecti
 asio::awaitable<std::expected<void, NetError>> run_websocket(SessionInputs in) {
     using Result = std::expected<void, NetError>;
     const std::string url = websocket::session_url(in.world_url, in.character.to_string());
-    engine::log::info(LOG_TARGET, "WS connecting to {} (cookie present: {})", url, in.cookie ? "true" : "false");
-    if (!in.cookie) {
+    // The game server's cookie is host-only: it goes to that host alone.
+    std::optional<std::string> cookie = in.cookie;
+    if (cookie && !(in.origin && websocket::cookie_host_matches(*in.origin, in.world_url))) {
+        cookie.reset();
+        engine::log::warn(LOG_TARGET, "WS world host is not the game server's host: connecting without the session cookie");
+    } else if (!cookie) {
         engine::log::warn(LOG_TARGET, "WS connection attempted without session cookie \u2014 will likely be rejected");
     }
-    websocket::ConnectRequest request{url, in.cookie, in.origin};
+    engine::log::info(LOG_TARGET, "WS connecting to {} (cookie present: {})", url, cookie ? "true" : "false");
+    websocket::ConnectRequest request{url, std::move(cookie), in.origin};
     auto connection = co_await websocket::Connection::open(request);
     if (!connection) co_return Result(std::unexpected(connection.error()));
     if (in.generation->load() != in.session_generation) {

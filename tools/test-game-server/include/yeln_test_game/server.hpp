@@ -68,6 +68,8 @@ public:
     std::vector<std::string> world_frames() const;
     // Websocket pings received over all sessions.
     int world_pings() const;
+    // Close frames received from clients over all sessions.
+    int world_close_frames() const;
     int open_world_sessions() const;
     // Sends a text frame to every open world session.
     void broadcast_world(const std::string& frame);

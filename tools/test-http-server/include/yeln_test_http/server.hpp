@@ -22,6 +22,9 @@ struct Response {
     int status = 200;
     std::string body;
     std::map<std::string, std::string> headers;
+    // Sent without a length, the body again and again until the client hangs
+    // up: a peer that never stops talking.
+    bool endless = false;
 };
 
 using Handler = std::function<Response(const Request&)>;

@@ -36,10 +36,14 @@ std::string display_text(std::string_view text, bool password, bool focused, boo
                          float logical_width);
 bool caret_visible(double elapsed_secs);
 
+// The frame's keys in their order: each goes to the box focused when it came,
+// so a Tab of the cycle moves the focus before the keys after it.
 void tick_edit_keyboard_input(engine::MessageReader<engine::KeyboardInput> keys,
                               engine::MessageReader<engine::Ime> ime,
-                              engine::Res<focus::DfmFocusTarget> target,
+                              engine::ResMut<focus::DfmFocusTarget> target,
                               engine::Res<focus::DfmKeyboardCaptured> captured,
+                              engine::ResOpt<focus::DfmTabCycle> cycle,
+                              engine::ResOpt<engine::ButtonInput<engine::KeyCode>> held,
                               engine::Query<engine::Mut<DfmEdit>> edits);
 
 void tick_edit_text_display(engine::ResOpt<engine::Time<>> time, engine::Res<focus::DfmFocusTarget> target,

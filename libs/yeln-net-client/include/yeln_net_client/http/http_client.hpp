@@ -89,7 +89,8 @@ public:
     std::expected<std::string, NetError> exchange_website_jwt(std::string_view identifier, std::string_view password);
     std::expected<LoginResult, NetError> login_with_ticket(std::string_view ticket);
     std::expected<LoginResult, NetError> load_session();
-    std::expected<void, NetError> logout();
+    // `timeout` replaces the request time-out (a logout on quit is brief).
+    std::expected<void, NetError> logout(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     std::expected<std::vector<yeln_protocol::character::CharacterDto>, NetError> list_characters();
     std::expected<yeln_protocol::character::CharacterDto, NetError> create_character(const CharacterCreateRequest& request);
     std::expected<void, NetError> delete_character(const yeln_types::CharacterId& id);

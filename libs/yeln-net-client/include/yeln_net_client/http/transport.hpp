@@ -3,7 +3,8 @@
 // the fixed connect and request time-outs, TLS verification left on and the
 // system's proxy variables honoured. Used from one thread at a time.
 // Redirects are followed only within the request's origin (scheme, host and
-// port), so a body never travels to another host or from HTTPS to HTTP.
+// port), so a body never travels to another host or from HTTPS to HTTP; only
+// http and https URLs are fetched, on every hop.
 
 #include <atomic>
 #include <chrono>
@@ -41,6 +42,10 @@ struct HttpResponse {
 
 inline constexpr std::chrono::seconds CONNECT_TIMEOUT{5};
 inline constexpr std::chrono::seconds REQUEST_TIMEOUT{15};
+// Every answer of the API fits well within these; a larger one is a broken or
+// hostile peer, refused before it fills the memory.
+inline constexpr std::size_t MAX_RESPONSE_BODY_BYTES = 4 * 1024 * 1024;
+inline constexpr std::size_t MAX_RESPONSE_HEADER_BYTES = 64 * 1024;
 
 class HttpService {
 public:
@@ -52,8 +57,8 @@ public:
     ~HttpService();
 
     // No response at all (bad URL, name resolution, connection, TLS, time-out)
-    // gives the library's description of the failure; so does a redirect to
-    // another origin.
+    // gives the library's description of the failure; a URL of another scheme
+    // than http or https, or a redirect to another origin, says so.
     std::expected<HttpResponse, std::string> send(const HttpRequest& request);
 
 private:

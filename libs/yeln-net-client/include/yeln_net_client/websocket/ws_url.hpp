@@ -19,6 +19,11 @@ struct WsUrl {
 // The error describes why the URL cannot be used ("unsupported scheme", …).
 std::expected<WsUrl, std::string> parse_ws_url(std::string_view url);
 
+// Whether a host-only cookie set by `cookie_url` goes with a request to
+// `world_url`: the same host, letter case aside (not a subdomain, not another
+// name of the same machine); the scheme and the port do not matter.
+bool cookie_host_matches(std::string_view cookie_url, std::string_view world_url);
+
 // world URL + "?characterId=" + id, nothing escaped or validated.
 std::string session_url(std::string_view world_url, std::string_view character_id);
 

@@ -1,0 +1,20 @@
+#pragma once
+// SIGINT and SIGTERM as a request to quit. The handlers only raise a flag;
+// the frame loop turns it into an orderly exit (the window closes, then the
+// app), and waits that could hold a frame look at it too. A request that
+// comes before the first frame, or while no window exists, is kept until the
+// frame loop can act on it.
+
+namespace engine {
+
+// Installs the handlers once per process; a handler that someone else put in
+// place first is left alone.
+void install_quit_signal_handlers();
+
+// Whether a quit was asked for by a signal (or by raise_quit_signal).
+bool quit_signal_pending();
+
+// What the handlers do, for callers that learn of a quit another way.
+void raise_quit_signal();
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/app/quit_signal.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+// Lock-free, so the handler may touch it.
+std::atomic<bool> g_quit{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void on_quit_signal(int) { g_quit.store(true); }
+
+void install_for(int sig) {
+#if defined(_WIN32)
+    if (std::signal(sig, on_quit_signal) == SIG_ERR) return;
+#else
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) != 0) return;
+    if (current.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(sig, &action, nullptr);
+#endif
+}
+
+}  // namespace
+
+void install_quit_signal_handlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        install_for(SIGINT);
+        install_for(SIGTERM);
+    });
+}
+
+bool quit_signal_pending() { return g_quit.load(); }
+
+void raise_quit_signal() { g_quit.store(true); }
+
+}  // namespace engine
