@@ -9,6 +9,7 @@
 #include <engine/render/mesh.hpp>
 
 #include "../scene/scene_fixture.hpp"
+#include "diagnostics/fly_camera.hpp"
 #include "hud/auth_scene.hpp"
 #include "scene/scene_environment.hpp"
 

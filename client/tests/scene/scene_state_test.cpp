@@ -106,7 +106,7 @@ TEST(SceneIdentity, ProbeFlagsAcceptOnlyLowerCaseWords) {
                  {"YES", false},   {"2", false}, {"", false},   {std::nullopt, false}};
     for (const auto& c : cases) {
         EnvVar var("YELN_TEST_PROBE_FLAG", c.value);
-        EXPECT_EQ(env_switch::switch_on("YELN_TEST_PROBE_FLAG"), c.on) << c.value.value_or("<unset>");
+        EXPECT_EQ(yeln_client::env_switch::switch_on("YELN_TEST_PROBE_FLAG"), c.on) << c.value.value_or("<unset>");
     }
 }
 

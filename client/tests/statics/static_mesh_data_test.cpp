@@ -200,7 +200,7 @@ TEST(StaticMeshData, EnvironmentSwitches) {
         {"OFF", true, false},       {"0", true, false},     {"", false, false},    {"TRUE", false, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(env_switch::flag_value(c.value, c.default_value), c.want) << c.value.value_or("<unset>");
+        EXPECT_EQ(yeln_client::env_switch::flag_value(c.value, c.default_value), c.want) << c.value.value_or("<unset>");
 
     ::setenv("YELN_TEST_STATIC_SWITCH", "\ton\n", 1);
     EXPECT_TRUE(env_flag("YELN_TEST_STATIC_SWITCH", false));

@@ -51,7 +51,7 @@ TEST(AnimatedThingSpawner, Switches) {
             ::setenv(var, c.value, 1);
         else
             ::unsetenv(var);
-        EXPECT_EQ(env_switch::switch_on(var), c.probe) << (c.value ? c.value : "<unset>");
+        EXPECT_EQ(yeln_client::env_switch::switch_on(var), c.probe) << (c.value ? c.value : "<unset>");
         EXPECT_EQ(env_flag(var), c.flag) << (c.value ? c.value : "<unset>");
     }
     ::unsetenv(var);
