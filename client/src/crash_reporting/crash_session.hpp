@@ -27,6 +27,10 @@ inline constexpr std::string_view RUN_MARKER_SUFFIX = ".json";
 inline constexpr std::string_view PREVIOUS_LOG_FILE = "yeln-client.previous.log";
 inline constexpr std::string_view REPORTS_DIR = "yeln-crash-reports";
 inline constexpr std::size_t MAX_PENDING_REPORTS = 10;
+// The most a run marker may hold; a larger one is no marker.
+inline constexpr std::uint64_t RUN_MARKER_MAX_BYTES = 64 * 1024;
+// The most a report file may hold (a 256 KiB log tail escaped, and the rest).
+inline constexpr std::uint64_t REPORT_FILE_MAX_BYTES = 4 * 1024 * 1024;
 inline constexpr std::size_t MAX_REASON_BYTES = 2048;
 inline constexpr std::uint64_t LOG_TAIL_BYTES = 262'144;
 inline constexpr std::string_view UNCLEAN_EXIT_REASON = "The previous client run did not shut down cleanly.";

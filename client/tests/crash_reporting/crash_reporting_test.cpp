@@ -14,6 +14,7 @@
 #include "yeln_protocol/crash_report.hpp"
 #include "crash_reporting/rolling_log.hpp"
 #include "engine/core/atomic_file.hpp"
+#include "engine/log/log.hpp"
 #include "platform/panic.hpp"
 #include "platform/file_lock.hpp"
 #include "shell/startup.hpp"
@@ -506,4 +507,26 @@ TEST(StartupShell, BannersMarkerAndStandardErrorLines) {
     EXPECT_EQ(resolve_game_dir(), fs::path(::testing::internal::GetArgvs()[0]).parent_path().empty()
                                       ? fs::path(".")
                                       : fs::canonical("/proc/self/exe").parent_path());
+}
+
+TEST(CrashSession, APreviousLogPlaceThatIsNoFileKeepsTheOldLog) {
+    TempDir dir;
+    const auto log = dir.path / "yeln-client.log";
+    fs::create_directories(dir.path / "yeln-client.previous.log" / "inner");
+    spit(log, "the earlier run\n");
+    engine::log::Capture capture;
+    {
+        auto session = CrashSession::initialize(log, "Gl");
+        // Neither the folder nor the earlier lines are lost; this run appends.
+        EXPECT_TRUE(fs::is_directory(dir.path / "yeln-client.previous.log" / "inner"));
+        EXPECT_EQ(slurp(log), "the earlier run\n");
+    }
+    EXPECT_EQ(capture.count_containing("yeln-client.previous.log is not a plain file"), 1u);
+
+    // An empty folder there is not the client's to remove either.
+    fs::remove_all(dir.path / "yeln-client.previous.log");
+    fs::create_directories(dir.path / "yeln-client.previous.log");
+    { auto session = CrashSession::initialize(log, "Gl"); }
+    EXPECT_TRUE(fs::is_directory(dir.path / "yeln-client.previous.log"));
+    EXPECT_EQ(slurp(log), "the earlier run\n");
 }
