@@ -323,6 +323,10 @@ std::string run_marker_file_name(std::uint64_t process_id) {
     return std::string(RUN_MARKER_PREFIX) + "." + std::to_string(process_id) + std::string(RUN_MARKER_SUFFIX);
 }
 
+bool is_report_file_name(std::string_view name) {
+    return name.size() > REPORT_FILE_SUFFIX.size() && name.ends_with(REPORT_FILE_SUFFIX);
+}
+
 bool is_run_marker_file_name(std::string_view name) {
     return name.starts_with(RUN_MARKER_PREFIX) && name.ends_with(RUN_MARKER_SUFFIX) &&
            name.size() >= RUN_MARKER_PREFIX.size() + RUN_MARKER_SUFFIX.size();
@@ -348,6 +352,11 @@ void judge_stale_markers(const std::filesystem::path& dir, const std::filesystem
         const auto text = lock->read_all(RUN_MARKER_MAX_BYTES);
         if (const auto previous = text ? RunMarker::parse(*text) : std::nullopt) {
             (void)write_pending_report(reports_dir, log_path, *previous, CrashKind::UncleanExit, UNCLEAN_EXIT_REASON);
+        } else {
+            // No run to name in a report; still worth a line, or the file vanishes unexplained.
+            engine::log::warn(LOG_TARGET, "[CRASH REPORT] Removing the run marker {} of an earlier run: {}",
+                              engine::text::to_valid_utf8_lossy(path.string()),
+                              text ? std::string("it does not name a run") : text.error());
         }
         std::error_code rec;
         std::filesystem::remove(path, rec);
@@ -386,7 +395,11 @@ void prune_reports(const std::filesystem::path& reports_dir) {
     std::error_code ec;
     std::filesystem::directory_iterator it(reports_dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
+        // Only the client's own reports: notes, folders or links a player keeps here stay.
         std::error_code tec;
+        if (!is_report_file_name(it->path().filename().string()) ||
+            !std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), tec)))
+            continue;
         const auto time = std::filesystem::last_write_time(it->path(), tec);
         if (!tec) entries.push_back({it->path(), time});
     }
@@ -399,7 +412,7 @@ void prune_reports(const std::filesystem::path& reports_dir) {
     const std::size_t excess = entries.size() - MAX_PENDING_REPORTS;
     for (std::size_t i = 0; i < excess; ++i) {
         std::error_code rec;
-        std::filesystem::remove(entries[i].path, rec);  // a sub-directory that is not empty stays
+        std::filesystem::remove(entries[i].path, rec);
     }
 }
 

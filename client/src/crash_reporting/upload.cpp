@@ -54,7 +54,7 @@ void upload_pending_reports(const std::filesystem::path& reports_dir, const std:
         if (ec) return;
         const auto path = it->path();
         // "x.json" only: a file named ".json" has no extension.
-        if (path.extension() != ".json" || path.stem().empty()) continue;
+        if (!is_report_file_name(path.filename().string())) continue;
         std::error_code fec;
         auto text = engine::read_user_file(path, REPORT_FILE_MAX_BYTES);
         if (!text) continue;
