@@ -159,6 +159,18 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
     EXPECT_EQ(reports, 1u);
 }
 
+// A game directory that does not exist: the stop says that it has no game
+// data, names it, and says where to point the client.
+TEST(Startup, AGameDirectoryWithoutGameDataIsNamedInTheStop) {
+    TempDir logs;
+    const auto game = logs.path / "no-game-here";
+    const auto run = run_client({"YELN_GAME_DIR=" + game.string(), "YELN_LOG_FILE=" + (logs.path / "log").string(),
+                                 "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
+    EXPECT_EQ(run.status, 101);
+    position_of(run.stderr_text, "Failed to open game archives \u2014 set YELN_GAME_DIR.: \"Missing index archive audio.bhl: " +
+                                     game.string() + " has no game data (there is no such folder).\"");
+}
+
 // A FIFO where the log, or a stale run marker, should be: the start goes on
 // at once (without a log file) and stops only where the archives fail.
 TEST(Startup, FifosInTheLogFolderNeitherBlockNorAreReplaced) {
