@@ -7,15 +7,19 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <chrono>
-#include <fstream>
 #include <vector>
 
-#include "engine/core/atomic_file.hpp"
 #include "engine/core/text.hpp"
+#include "engine/core/user_file.hpp"
+#include "engine/log/log.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/shared_file.hpp"
 
 namespace yeln_client::crash_reporting {
+
+namespace {
+constexpr std::string_view LOG_TARGET = "yeln_client::crash_reporting";
+}  // namespace
 
 std::string_view operating_system_name() {
 #if defined(_WIN32)
@@ -261,20 +265,22 @@ std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_byt
 
 namespace {
 
+std::error_code error_code_of(const engine::UserFileError& error) {
+    switch (error.kind) {
+        case engine::UserFileErrorKind::NotFound: return std::make_error_code(std::errc::no_such_file_or_directory);
+        case engine::UserFileErrorKind::NotRegular: return std::make_error_code(std::errc::invalid_argument);
+        case engine::UserFileErrorKind::TooLarge: return std::make_error_code(std::errc::file_too_large);
+        case engine::UserFileErrorKind::Io: break;
+    }
+    return std::make_error_code(std::errc::io_error);
+}
+
 std::expected<std::string, std::error_code> read_log_tail(const std::filesystem::path& log_path) {
-    std::ifstream in(log_path, std::ios::binary);
-    if (!in) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::int64_t>(in.tellg());
-    if (size < 0) return std::unexpected(std::make_error_code(std::errc::io_error));
-    const std::int64_t start = size >= static_cast<std::int64_t>(LOG_TAIL_BYTES) ? size - static_cast<std::int64_t>(LOG_TAIL_BYTES) : 0;
-    in.seekg(start, std::ios::beg);
-    if (!in) return std::unexpected(std::make_error_code(std::errc::io_error));
-    std::string bytes(static_cast<std::size_t>(size - start), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::unexpected(std::make_error_code(std::errc::io_error));
-    return engine::text::to_valid_utf8_lossy(bytes);
+    auto log = engine::UserFile::open(log_path, engine::UserFileMode::Read);
+    if (!log) return std::unexpected(error_code_of(log.error()));
+    auto bytes = log->read_tail(LOG_TAIL_BYTES);
+    if (!bytes) return std::unexpected(error_code_of(bytes.error()));
+    return engine::text::to_valid_utf8_lossy(*bytes);
 }
 
 }  // namespace
@@ -300,11 +306,9 @@ std::expected<void, std::error_code> write_pending_report(const std::filesystem:
     report.architecture = marker.architecture;
     report.requested_backends = marker.requested_backends;
     const std::string json = yeln_protocol::crash_report::encode_crash_report(report);
-    std::ofstream out(reports_dir / (report.report_id + ".json"), std::ios::binary | std::ios::trunc);
-    if (!out) return std::unexpected(std::make_error_code(std::errc::permission_denied));
-    out.write(json.data(), static_cast<std::streamsize>(json.size()));
-    out.flush();
-    if (!out) return std::unexpected(std::make_error_code(std::errc::io_error));
+    auto out = engine::UserFile::open(reports_dir / (report.report_id + ".json"), engine::UserFileMode::Truncate);
+    if (!out) return std::unexpected(error_code_of(out.error()));
+    if (auto written = out->replace_contents(json); !written) return std::unexpected(error_code_of(written.error()));
     return {};
 }
 
@@ -317,6 +321,10 @@ std::filesystem::path log_directory(const std::filesystem::path& log_path) {
 
 std::string run_marker_file_name(std::uint64_t process_id) {
     return std::string(RUN_MARKER_PREFIX) + "." + std::to_string(process_id) + std::string(RUN_MARKER_SUFFIX);
+}
+
+bool is_report_file_name(std::string_view name) {
+    return name.size() > REPORT_FILE_SUFFIX.size() && name.ends_with(REPORT_FILE_SUFFIX);
 }
 
 bool is_run_marker_file_name(std::string_view name) {
@@ -340,16 +348,42 @@ void judge_stale_markers(const std::filesystem::path& dir, const std::filesystem
     for (const auto& path : markers) {
         auto lock = platform::FileLock::try_lock(path, false);
         if (!lock) continue;  // its client is still running (or the file is not ours to judge)
-        // Another start may have judged it while we waited for the lock.
-        if (auto text = engine::read_file(path)) {
-            if (auto previous = RunMarker::parse(*text)) {
-                (void)write_pending_report(reports_dir, log_path, *previous, CrashKind::UncleanExit,
-                                           UNCLEAN_EXIT_REASON);
-            }
+        // Read through the lock: another start may have judged it meanwhile.
+        const auto text = lock->read_all(RUN_MARKER_MAX_BYTES);
+        if (const auto previous = text ? RunMarker::parse(*text) : std::nullopt) {
+            (void)write_pending_report(reports_dir, log_path, *previous, CrashKind::UncleanExit, UNCLEAN_EXIT_REASON);
+        } else {
+            // No run to name in a report; still worth a line, or the file vanishes unexplained.
+            engine::log::warn(LOG_TARGET, "[CRASH REPORT] Removing the run marker {} of an earlier run: {}",
+                              engine::text::to_valid_utf8_lossy(path.string()),
+                              text ? std::string("it does not name a run") : text.error());
         }
         std::error_code rec;
         std::filesystem::remove(path, rec);
     }
+}
+
+// Moves the log to the previous-log name; true when the log may start empty.
+// Only a plain file left by an earlier rotation is replaced there; with
+// anything else in the way the log keeps its lines and this run appends.
+bool rotate_log(const std::filesystem::path& log_path, const std::filesystem::path& previous_log) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(log_path, ec)) return true;
+    const auto previous = std::filesystem::symlink_status(previous_log, ec);
+    if (std::filesystem::exists(previous) && !std::filesystem::is_regular_file(previous)) {
+        engine::log::warn(LOG_TARGET, "[CRASH REPORT] {} is not a plain file; the previous run's log stays in {}",
+                          engine::text::to_valid_utf8_lossy(previous_log.string()),
+                          engine::text::to_valid_utf8_lossy(log_path.string()));
+        return false;
+    }
+    std::filesystem::rename(log_path, previous_log, ec);
+    if (ec) {
+        engine::log::warn(LOG_TARGET, "[CRASH REPORT] Could not move {} to {}: {}; this run's lines follow it",
+                          engine::text::to_valid_utf8_lossy(log_path.string()),
+                          engine::text::to_valid_utf8_lossy(previous_log.string()), ec.message());
+        return false;
+    }
+    return true;
 }
 
 void prune_reports(const std::filesystem::path& reports_dir) {
@@ -361,7 +395,11 @@ void prune_reports(const std::filesystem::path& reports_dir) {
     std::error_code ec;
     std::filesystem::directory_iterator it(reports_dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
+        // Only the client's own reports: notes, folders or links a player keeps here stay.
         std::error_code tec;
+        if (!is_report_file_name(it->path().filename().string()) ||
+            !std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), tec)))
+            continue;
         const auto time = std::filesystem::last_write_time(it->path(), tec);
         if (!tec) entries.push_back({it->path(), time});
     }
@@ -374,7 +412,7 @@ void prune_reports(const std::filesystem::path& reports_dir) {
     const std::size_t excess = entries.size() - MAX_PENDING_REPORTS;
     for (std::size_t i = 0; i < excess; ++i) {
         std::error_code rec;
-        std::filesystem::remove(entries[i].path, rec);  // a sub-directory that is not empty stays
+        std::filesystem::remove(entries[i].path, rec);
     }
 }
 
@@ -393,11 +431,9 @@ CrashSession CrashSession::initialize(std::filesystem::path log_path, std::strin
 
     judge_stale_markers(dir, session.reports_dir_, session.log_path_);
 
-    std::filesystem::remove(previous_log, ec);
-    if (std::filesystem::is_regular_file(session.log_path_, ec)) {
-        std::filesystem::rename(session.log_path_, previous_log, ec);
+    if (rotate_log(session.log_path_, previous_log)) {
+        if (std::FILE* f = platform::open_shared(session.log_path_, "wb")) std::fclose(f);
     }
-    if (std::FILE* f = platform::open_shared(session.log_path_, "wb")) std::fclose(f);
 
     prune_reports(session.reports_dir_);
 

@@ -27,6 +27,12 @@ inline constexpr std::string_view RUN_MARKER_SUFFIX = ".json";
 inline constexpr std::string_view PREVIOUS_LOG_FILE = "yeln-client.previous.log";
 inline constexpr std::string_view REPORTS_DIR = "yeln-crash-reports";
 inline constexpr std::size_t MAX_PENDING_REPORTS = 10;
+// A report is "<report id>.json"; any name with a stem before ".json" counts.
+inline constexpr std::string_view REPORT_FILE_SUFFIX = ".json";
+// The most a run marker may hold; a larger one is no marker.
+inline constexpr std::uint64_t RUN_MARKER_MAX_BYTES = 64 * 1024;
+// The most a report file may hold (a 256 KiB log tail escaped, and the rest).
+inline constexpr std::uint64_t REPORT_FILE_MAX_BYTES = 4 * 1024 * 1024;
 inline constexpr std::size_t MAX_REASON_BYTES = 2048;
 inline constexpr std::uint64_t LOG_TAIL_BYTES = 262'144;
 inline constexpr std::string_view UNCLEAN_EXIT_REASON = "The previous client run did not shut down cleanly.";
@@ -70,6 +76,8 @@ std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_byt
 std::string run_marker_file_name(std::uint64_t process_id);
 // Whether a file name is a run marker (of any process, or an older client's).
 bool is_run_marker_file_name(std::string_view name);
+// Whether a file name in the reports directory is one the client reads, sends and prunes.
+bool is_report_file_name(std::string_view name);
 
 std::expected<void, std::error_code> write_pending_report(const std::filesystem::path& reports_dir,
                                                           const std::filesystem::path& log_path,

@@ -53,9 +53,9 @@ std::expected<RollingLogWriter, std::string> RollingLogWriter::open(const std::f
     if (path.empty()) return std::unexpected(std::string("no path given"));
     // Append mode: every write lands at the current end, so blocks that the
     // banner writer or the panic hook appended meanwhile survive.
-    errno = 0;
-    std::FILE* file = platform::open_shared(path, "a+b");
-    if (file == nullptr) return std::unexpected(std::string(errno != 0 ? std::strerror(errno) : "cannot open"));
+    std::string reason;
+    std::FILE* file = platform::open_shared(path, "a+b", &reason);
+    if (file == nullptr) return std::unexpected(reason);
     if (std::fseek(file, 0, SEEK_END) != 0) {
         const std::string reason = std::strerror(errno);
         std::fclose(file);

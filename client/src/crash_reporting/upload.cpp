@@ -2,14 +2,12 @@
 
 #include <curl/curl.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
 #include "crash_reporting/crash_session.hpp"
 #include "yeln_protocol/crash_report.hpp"
-#include "engine/core/atomic_file.hpp"
+#include "engine/core/user_file.hpp"
 #include "platform/panic.hpp"
 
 namespace yeln_client::crash_reporting {
@@ -59,10 +57,9 @@ void upload_pending_reports(const std::filesystem::path& reports_dir, const std:
         if (ec) return;
         const auto path = it->path();
         // "x.json" only: a file named ".json" has no extension.
-        if (path.extension() != ".json" || path.stem().empty()) continue;
+        if (!is_report_file_name(path.filename().string())) continue;
         std::error_code fec;
-        if (!std::filesystem::is_regular_file(path, fec)) continue;
-        auto text = engine::read_file(path);
+        auto text = engine::read_user_file(path, REPORT_FILE_MAX_BYTES);
         if (!text) continue;
         auto report = yeln_protocol::crash_report::decode_crash_report(*text);
         if (!report) continue;  // half-written or foreign: tried again next start

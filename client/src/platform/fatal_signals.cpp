@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/user_file.hpp"
 #include "platform/backtrace.hpp"
 
 #if !defined(_WIN32)
@@ -97,7 +98,8 @@ const char* signal_name(int sig) {
 }
 
 void on_fatal_signal(int sig) {
-    const int fd = ::open(g_log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never waits on a FIFO in the log's place: a crash must not hang.
+    const int fd = engine::open_regular_file_fd(g_log_path, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd >= 0) {
         put(fd, "\n===== YELN client panic =====\n");
         put(fd, "time=");

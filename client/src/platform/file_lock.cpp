@@ -1,79 +1,48 @@
 #include "platform/file_lock.hpp"
 
+#include "engine/core/user_file.hpp"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace yeln_client::platform {
 
+// Opened like every per-user file: a FIFO or a device under a marker's name
+// is never locked, read or waited on.
+struct FileLock::Handle {
+    engine::UserFile file;
+};
+
+std::optional<FileLock> FileLock::try_lock(const std::filesystem::path& path, bool create) {
+    auto file = engine::UserFile::open(path, create ? engine::UserFileMode::ReadWriteCreate
+                                                    : engine::UserFileMode::ReadWrite);
+    if (!file) return std::nullopt;
 #if defined(_WIN32)
-
-struct FileLock::Handle {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    ~Handle() {
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    }
-};
-
-std::optional<FileLock> FileLock::try_lock(const std::filesystem::path& path, bool create) {
-    auto handle = std::make_unique<Handle>();
-    // Sharing stays open so other starts can test the lock and delete a stale file.
-    handle->file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle->file == INVALID_HANDLE_VALUE) return std::nullopt;
     OVERLAPPED at{};
-    if (!LockFileEx(handle->file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return std::nullopt;
-    return FileLock(std::move(handle));
-}
-
-bool FileLock::write_all(std::string_view bytes) {
-    if (SetFilePointer(handle_->file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-    if (!SetEndOfFile(handle_->file)) return false;
-    DWORD done = 0;
-    return WriteFile(handle_->file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-           done == bytes.size();
-}
-
-std::uint64_t current_process_id() { return GetCurrentProcessId(); }
-
+    if (!LockFileEx(file->native_handle(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        return std::nullopt;
 #else
-
-struct FileLock::Handle {
-    int fd = -1;
-    ~Handle() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-std::optional<FileLock> FileLock::try_lock(const std::filesystem::path& path, bool create) {
-    auto handle = std::make_unique<Handle>();
-    handle->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-    if (handle->fd < 0) return std::nullopt;
-    if (::flock(handle->fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
-    return FileLock(std::move(handle));
+    if (::flock(file->native_handle(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+#endif
+    return FileLock(std::make_unique<Handle>(Handle{std::move(*file)}));
 }
 
-bool FileLock::write_all(std::string_view bytes) {
-    if (::ftruncate(handle_->fd, 0) != 0 || ::lseek(handle_->fd, 0, SEEK_SET) < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = ::write(handle_->fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+bool FileLock::write_all(std::string_view bytes) { return handle_->file.replace_contents(bytes).has_value(); }
+
+std::expected<std::string, std::string> FileLock::read_all(std::uint64_t max_bytes) {
+    auto bytes = handle_->file.read_all(max_bytes);
+    if (!bytes) return std::unexpected(bytes.error().text);
+    return std::move(*bytes);
 }
 
+#if defined(_WIN32)
+std::uint64_t current_process_id() { return GetCurrentProcessId(); }
+#else
 std::uint64_t current_process_id() { return static_cast<std::uint64_t>(::getpid()); }
-
 #endif
 
 FileLock::FileLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}

@@ -4,9 +4,11 @@
 // the process that held it is gone.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace yeln_client::platform {
@@ -14,7 +16,7 @@ namespace yeln_client::platform {
 class FileLock {
 public:
     // Opens (creating when `create`) and locks without waiting; none when the
-    // file cannot be opened or another process holds the lock.
+    // file cannot be opened, is no regular file, or another process holds the lock.
     static std::optional<FileLock> try_lock(const std::filesystem::path& path, bool create);
 
     FileLock(FileLock&&) noexcept;
@@ -23,6 +25,8 @@ public:
 
     // Replaces the file's contents through the locked handle.
     bool write_all(std::string_view bytes);
+    // The file's contents through the locked handle, at most `max_bytes`.
+    std::expected<std::string, std::string> read_all(std::uint64_t max_bytes);
 
 private:
     struct Handle;

@@ -8,6 +8,7 @@
 
 #include "scene/animated_thing_shader_file.hpp"
 #include "scene/base_scene_shaders.hpp"
+#include "scene/scene_light_colors.hpp"
 
 namespace yeln_client::gpu_animated_thing_material {
 
@@ -91,24 +92,20 @@ SceneLightingUniforms scene_lighting_uniforms(const yeln_sce::scene_global_light
         std::cerr << "[LIGHTING] scene_lighting_uniforms: no scene global light, using defaults\n";
         return {DEFAULT_AMBIENT, DEFAULT_DIFFUSE, DEFAULT_LIGHT_DIR};
     }
-    const auto& a = light->ambient_color;
-    const auto& s = light->sun_color;
-    const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
-    float level = a[3] > 0.0f ? a[3] : 1.0f;
-    level = std::clamp(level, 0.05f, 1.0f);
-    const glm::vec3 ambient = glm::vec3(unit(a[2]), unit(a[1]), unit(a[0])) * level;
-    const float scale = std::isnan(light->sun_scalar) ? 0.05f : std::clamp(light->sun_scalar * 0.2f, 0.05f, 4.0f);
-    const glm::vec3 diffuse = glm::vec3(unit(s[2]), unit(s[1]), unit(s[0])) * scale;
+    const auto colors = scene_light_colors::global_light_colors(*light);
     const glm::vec3 d(light->sun_direction[0], light->sun_direction[1], light->sun_direction[2]);
     const float inv = 1.0f / glm::length(d);
     const glm::vec3 dir = std::isfinite(inv) && inv > 0.0f ? d * inv : DEFAULT_LIGHT_DIR;
+    // The inputs as stored, shown as red, green, blue and their level.
+    const auto& a = light->ambient_color;
+    const auto& s = light->sun_color;
     std::cerr << fmt::format(
         "[LIGHTING] scene_lighting_uniforms: ambient_color=({:.3f}, {:.3f}, {:.3f}) intensity={:.3f} => "
         "ambient=({:.3f}, {:.3f}, {:.3f}), sun_color=({:.3f}, {:.3f}, {:.3f}) sun_scalar={:.3f} key_intensity={:.3f} "
         "=> diffuse=({:.3f}, {:.3f}, {:.3f}), dir=({:.3f}, {:.3f}, {:.3f})\n",
-        a[0], a[1], a[2], a[3], ambient.x, ambient.y, ambient.z, s[0], s[1], s[2], light->sun_scalar, s[3], diffuse.x,
-        diffuse.y, diffuse.z, dir.x, dir.y, dir.z);
-    return {ambient, diffuse, dir};
+        a[3], a[2], a[1], a[0], colors.ambient.x, colors.ambient.y, colors.ambient.z, s[3], s[2], s[1], light->sun_scalar,
+        s[0], colors.sun.x, colors.sun.y, colors.sun.z, dir.x, dir.y, dir.z);
+    return {colors.ambient, colors.sun, dir};
 }
 
 std::optional<std::size_t> first_out_of_range_joint(std::span<const glm::uvec4> joints) {

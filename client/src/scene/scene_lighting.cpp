@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <yeln_sce/scene_layout.hpp>
 
+#include "scene/scene_light_colors.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_point_light_grid.hpp"
 
@@ -21,23 +22,14 @@ using yeln_sce::scene_global_light::SceneGlobalLightAsset;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-// Colour records hold (level, blue, green, red).
-glm::vec3 clamped_rgb(const std::array<float, 4>& abgr) {
-    return {clamp01(abgr[3]), clamp01(abgr[2]), clamp01(abgr[1])};
-}
-
 glm::vec3 normalized_or_zero(glm::vec3 v) {
     const float inv = 1.0f / std::sqrt(glm::dot(v, v));
     return std::isfinite(inv) && inv > 0.0f ? v * inv : glm::vec3(0.0f);
 }
 
-float ambient_level(const SceneGlobalLightAsset& light) {
-    const float a = light.ambient_color[0];
-    return std::clamp(a > 0.0f ? a : 1.0f, 0.05f, 1.0f);
-}
-
-float key_level(const SceneGlobalLightAsset& light) { return std::clamp(light.sun_scalar * 0.2f, 0.05f, 4.0f); }
-
+using scene_light_colors::ambient_level;
+using scene_light_colors::sample_rgb;
+using scene_light_colors::sun_scale;
 engine::gpu::Color color_of(glm::vec3 c) { return {c.x, c.y, c.z, 1.0}; }
 
 constexpr glm::vec3 FALLBACK_AMBIENT{0.3803922f, 0.4470588f, 0.509804f};
@@ -161,8 +153,9 @@ ScenePresentation scene_presentation(const std::optional<SceneGlobalLightAsset>&
                                      float world_size, std::uint32_t grid_cells, const std::optional<FogSettings>& fog) {
     ScenePresentation p;
     if (light) {
-        p.ambient = ambient_level(*light) * clamped_rgb(light->ambient_color);
-        p.diffuse = key_level(*light) * clamped_rgb(light->sun_color);
+        const auto colors = scene_light_colors::global_light_colors(*light);
+        p.ambient = colors.ambient;
+        p.diffuse = colors.sun;
         p.light_dir = normalized_or_zero({light->sun_direction[0], light->sun_direction[1], light->sun_direction[2]});
     } else {
         p.ambient = {0.1331373f, 0.1564706f, 0.1784314f};
@@ -192,12 +185,12 @@ GlobalLightSetup global_light_setup(const std::optional<SceneGlobalLightAsset>& 
     }
     const glm::vec3 n = normalized_or_zero({light->sun_direction[0], light->sun_direction[1], light->sun_direction[2]});
     const float m = 4.0f * ambient_level(*light);
-    const float o = key_level(*light);
+    const float o = sun_scale(*light);
     const float v = std::min(m * 0.2f, 1.0f);
-    s.ambient = {color_of(clamped_rgb(light->ambient_color)), m};
-    s.key = {color_of(clamped_rgb(light->sun_color)), o * 5000.0f};
+    s.ambient = {color_of(sample_rgb(light->ambient_color)), m};
+    s.key = {color_of(sample_rgb(light->sun_color)), o * 5000.0f};
     s.key_position = -240.0f * n;
-    s.fill = {color_of(clamped_rgb(light->ambient_color)), v * 5000.0f};
+    s.fill = {color_of(sample_rgb(light->ambient_color)), v * 5000.0f};
     s.fill_position = 240.0f * n;
     return s;
 }
@@ -235,7 +228,7 @@ void sync_scene_lighting(
     place(fill, s.fill, s.fill_position);
     if (light && !light->path.empty()) {
         const auto& a = light->ambient_color;
-        const glm::vec3 key_color = clamped_rgb(light->sun_color);
+        const glm::vec3 key_color = sample_rgb(light->sun_color);
         std::fputs(fmt::format("[LIGHTING] sync_scene_lighting: path={}, ambient_rgba=({:.3f},{:.3f},{:.3f},{:.3f}) "
                                "ambient_brightness={:.3f}, key_color=({:.3f},{:.3f},{:.3f}) key_illuminance={:.3f}, "
                                "fill_illuminance={:.3f}, sun_scalar={:.3f}, dir=({:.3f},{:.3f},{:.3f})\n",

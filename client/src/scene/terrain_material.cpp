@@ -8,6 +8,7 @@
 #include <yeln_dds/dds.hpp>
 
 #include "scene/base_scene_shaders.hpp"
+#include "scene/scene_light_colors.hpp"
 
 namespace yeln_client::terrain_material {
 
@@ -41,12 +42,6 @@ glm::vec3 normalized_or_zero(glm::vec3 v) {
     return v * inv;
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-// Colour samples keep level, blue, green, red.
-glm::vec3 sample_rgb(const std::array<float, 4>& levelbgr) {
-    return {clamp01(levelbgr[3]), clamp01(levelbgr[2]), clamp01(levelbgr[1])};
-}
 
 std::uint64_t rgba_bytes(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
 
@@ -159,10 +154,9 @@ TerrainLightingFields terrain_lighting_fields(
         f.ambient_light_color = {97.0f / 255.0f, 114.0f / 255.0f, 130.0f / 255.0f, 1.0f};
         f.directional_light_color = {243.0f / 255.0f, 217.0f / 255.0f, 161.0f / 255.0f, 1.0f};
     } else {
-        const float a = std::clamp(light->ambient_color[0] > 0.0f ? light->ambient_color[0] : 1.0f, 0.05f, 1.0f);
-        const float s = std::clamp(light->sun_scalar * 0.2f, 0.05f, 4.0f);
-        f.ambient_light_color = {sample_rgb(light->ambient_color) * a, 1.0f};
-        f.directional_light_color = {sample_rgb(light->sun_color) * s, 1.0f};
+        const auto colors = scene_light_colors::global_light_colors(*light);
+        f.ambient_light_color = {colors.ambient, 1.0f};
+        f.directional_light_color = {colors.sun, 1.0f};
         direction = {light->sun_direction[0], light->sun_direction[1], light->sun_direction[2]};
     }
     f.directional_light_direction = {normalized_or_zero(direction), 0.0f};

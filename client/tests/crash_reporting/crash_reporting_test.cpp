@@ -14,6 +14,7 @@
 #include "yeln_protocol/crash_report.hpp"
 #include "crash_reporting/rolling_log.hpp"
 #include "engine/core/atomic_file.hpp"
+#include "engine/log/log.hpp"
 #include "platform/panic.hpp"
 #include "platform/file_lock.hpp"
 #include "shell/startup.hpp"
@@ -506,4 +507,82 @@ TEST(StartupShell, BannersMarkerAndStandardErrorLines) {
     EXPECT_EQ(resolve_game_dir(), fs::path(::testing::internal::GetArgvs()[0]).parent_path().empty()
                                       ? fs::path(".")
                                       : fs::canonical("/proc/self/exe").parent_path());
+}
+
+TEST(CrashSession, APreviousLogPlaceThatIsNoFileKeepsTheOldLog) {
+    TempDir dir;
+    const auto log = dir.path / "yeln-client.log";
+    fs::create_directories(dir.path / "yeln-client.previous.log" / "inner");
+    spit(log, "the earlier run\n");
+    engine::log::Capture capture;
+    {
+        auto session = CrashSession::initialize(log, "Gl");
+        // Neither the folder nor the earlier lines are lost; this run appends.
+        EXPECT_TRUE(fs::is_directory(dir.path / "yeln-client.previous.log" / "inner"));
+        EXPECT_EQ(slurp(log), "the earlier run\n");
+    }
+    EXPECT_EQ(capture.count_containing("yeln-client.previous.log is not a plain file"), 1u);
+
+    // An empty folder there is not the client's to remove either.
+    fs::remove_all(dir.path / "yeln-client.previous.log");
+    fs::create_directories(dir.path / "yeln-client.previous.log");
+    { auto session = CrashSession::initialize(log, "Gl"); }
+    EXPECT_TRUE(fs::is_directory(dir.path / "yeln-client.previous.log"));
+    EXPECT_EQ(slurp(log), "the earlier run\n");
+}
+
+TEST(CrashSession, PruningTakesOnlyTheClientsReports) {
+    TempDir dir;
+    const auto reports = dir.path / "yeln-crash-reports";
+    fs::create_directories(reports / "kept-folder.json");
+    const auto base = fs::file_time_type::clock::now();
+    // The player's notes are the oldest entries; 30 reports follow.
+    spit(reports / "notes.txt", "mine");
+    spit(reports / ".json", "mine too");
+    for (const auto& p : {reports / "notes.txt", reports / ".json", reports / "kept-folder.json"})
+        fs::last_write_time(p, base - std::chrono::hours(100));
+    std::vector<std::string> ids;
+    for (int i = 0; i < 30; ++i) {
+        ids.push_back(new_uuid_v4());
+        const auto p = reports / (ids.back() + ".json");
+        spit(p, "{}");
+        fs::last_write_time(p, base - std::chrono::hours(30 - i));
+    }
+    { auto session = CrashSession::initialize(dir.path / "yeln-client.log", "Gl"); }
+    EXPECT_EQ(slurp(reports / "notes.txt"), "mine");
+    EXPECT_EQ(slurp(reports / ".json"), "mine too");
+    EXPECT_TRUE(fs::is_directory(reports / "kept-folder.json"));
+    std::size_t left = 0;
+    for (int i = 0; i < 30; ++i) left += fs::exists(reports / (ids[i] + ".json"));
+    EXPECT_EQ(left, MAX_PENDING_REPORTS);
+    EXPECT_TRUE(fs::exists(reports / (ids[29] + ".json")));
+    EXPECT_FALSE(fs::exists(reports / (ids[19] + ".json")));
+}
+
+TEST(CrashSession, AStaleMarkerThatNamesNoRunIsReportedInTheLogOnce) {
+    TempDir dir;
+    const auto log = dir.path / "yeln-client.log";
+    const auto marker_path = dir.path / run_marker_file_name(999'999'998);
+    spit(marker_path, "{\"runId\": \"half written");
+    engine::log::Capture capture;
+    { auto session = CrashSession::initialize(log, "Gl"); }
+    EXPECT_FALSE(fs::exists(marker_path));
+    EXPECT_TRUE(reports_in(dir.path / "yeln-crash-reports").empty());
+    ASSERT_EQ(capture.count_containing("[CRASH REPORT] Removing the run marker " + marker_path.string()), 1u);
+    { auto again = CrashSession::initialize(log, "Gl"); }
+    EXPECT_EQ(capture.count_containing("[CRASH REPORT]"), 1u);
+
+    // A marker that does name its run still gives the unclean-exit report.
+    const auto killed = RunMarker::for_this_run("Gl");
+    spit(marker_path, killed.to_json_pretty());
+    spit(log, "last words\n");
+    { auto session = CrashSession::initialize(log, "Gl"); }
+    const auto files = reports_in(dir.path / "yeln-crash-reports");
+    ASSERT_EQ(files.size(), 1u);
+    const auto report = decode_report(slurp(files[0]));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->run_id, killed.run_id);
+    EXPECT_EQ(report->kind, CrashKind::UncleanExit);
+    EXPECT_EQ(report->log_tail, "last words\n");
+    EXPECT_EQ(capture.count_containing("[CRASH REPORT]"), 1u);
 }

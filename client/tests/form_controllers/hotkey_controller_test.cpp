@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../forms/screen_test_kit.hpp"
+#include "engine/log/log.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/focus.hpp"
 #include "yeln_dfm_client/form/layout_preferences.hpp"
@@ -88,10 +89,34 @@ TEST(HotkeySlots, PoolGrowsToSeventyAndRefusesWildIndices) {
     EXPECT_EQ(fresh.skill_at(69), 7u);
     // A server index far past the hotbar neither grows the pool nor lands.
     EXPECT_FALSE(fresh.assign_skill_to_pool_index(8, 4'000'000'000u));
-    EXPECT_FALSE(fresh.assign_skill_to_pool_index(8, 70));
+    EXPECT_FALSE(fresh.assign_skill_to_pool_index(8, hotkey::MAX_POOL_SLOTS));
     EXPECT_EQ(fresh.slots.size(), 70u);
     EXPECT_TRUE(fresh.pool_cap_warned);
     EXPECT_EQ(fresh.skill_at(1'000'000), std::nullopt);
+}
+
+TEST(HotkeySlots, ThePoolGrowsToEveryIndexTheBarsReach) {
+    DfmHotkeyState s;
+    EXPECT_TRUE(s.assign_skill_to_pool_index(5, 100));
+    EXPECT_EQ(s.slots.size(), 101u);
+    EXPECT_EQ(s.skill_at(100), 5u);
+    // The classic bars' third page and on: page × 22 + slot, past the compact rows.
+    struct Case {
+        std::uint32_t page, slot;
+    };
+    for (const auto c : {Case{3, 4}, Case{3, 21}, Case{4, 0}, Case{9, 21}}) {
+        const std::size_t index = std::size_t{c.page} * hotkey::CLASSIC_PAGE_SLOTS + c.slot;
+        EXPECT_TRUE(s.assign_skill_to_pool_index(7000 + c.page, index)) << index;
+        EXPECT_EQ(s.skill_at(index), 7000 + c.page) << index;
+    }
+    EXPECT_TRUE(s.assign_skill_to_pool_index(9, hotkey::MAX_POOL_SLOTS - 1));
+    EXPECT_EQ(s.slots.size(), hotkey::MAX_POOL_SLOTS);
+    EXPECT_FALSE(s.pool_cap_warned);
+    engine::log::Capture capture;
+    EXPECT_FALSE(s.assign_skill_to_pool_index(9, hotkey::MAX_POOL_SLOTS));
+    EXPECT_FALSE(s.assign_skill_to_pool_index(9, hotkey::MAX_POOL_SLOTS + 5));
+    EXPECT_EQ(capture.count_containing("[DFM] hotkey slot"), 1u);
+    EXPECT_EQ(s.slots.size(), hotkey::MAX_POOL_SLOTS);
 }
 
 // A compact hotbar: row 0 is the form's own, a second container becomes
@@ -171,6 +196,16 @@ TEST_F(Hotbar, SlotKeysReachThePoolByPageBarAndBinding) {
     state().page = 9;
     app.tap(engine::KeyCode::F1);
     EXPECT_EQ(active(), std::nullopt);
+}
+
+TEST_F(Hotbar, ASkillPlacedOnTheThirdClassicPageIsSelectedByItsKey) {
+    start();
+    state().classic_bars = true;
+    state().page = 3;
+    ASSERT_TRUE(state().assign_skill_to_pool_index(4242, 3 * hotkey::CLASSIC_PAGE_SLOTS + 4));
+    clear_active();
+    app.tap(engine::KeyCode::F5);
+    EXPECT_EQ(active(), 4242u);
 }
 
 TEST_F(Hotbar, KeysSelectNothingWhileTypingOrCaptured) {

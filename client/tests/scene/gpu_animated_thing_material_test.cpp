@@ -191,20 +191,20 @@ TEST(SceneLightingUniforms, DefaultsAndConversion) {
     EXPECT_EQ(none.light_dir, glm::vec3(-0.5416955f, -0.6427535f, 0.5416955f));
 
     yeln_sce::scene_global_light::SceneGlobalLightAsset light;
-    light.ambient_color = {0.2f, 0.4f, 1.5f, 0.5f};  // channels come out reversed, clamped, times the level
+    light.ambient_color = {0.2f, 0.4f, 1.5f, 0.5f};  // level, blue, green, red: red first, clamped, times the level
     light.sun_color = {0.1f, 0.2f, 0.3f, 1.0f};
     light.sun_scalar = 10.0f;
     light.sun_direction = {0.0f, -2.0f, 0.0f};
     const auto lit = scene_lighting_uniforms(&light);
-    EXPECT_NEAR(lit.ambient.x, 0.5f, 1e-6f);
-    EXPECT_NEAR(lit.ambient.z, 0.1f, 1e-6f);
-    EXPECT_NEAR(lit.diffuse.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(lit.ambient.x, 0.1f, 1e-6f);
+    EXPECT_NEAR(lit.ambient.z, 0.08f, 1e-6f);
+    EXPECT_NEAR(lit.diffuse.x, 2.0f, 1e-6f);
     EXPECT_EQ(lit.light_dir, glm::vec3(0, -1, 0));
     light.sun_direction = {0, 0, 0};
     EXPECT_EQ(scene_lighting_uniforms(&light).light_dir, none.light_dir);  // only the direction falls back
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[LIGHTING] scene_lighting_uniforms: no scene global light, using defaults\n"), std::string::npos);
-    EXPECT_NE(err.find("[LIGHTING] scene_lighting_uniforms: ambient_color=(0.200, 0.400, 1.500) intensity=0.500 => ambient=("),
+    EXPECT_NE(err.find("[LIGHTING] scene_lighting_uniforms: ambient_color=(0.500, 1.500, 0.400) intensity=0.200 => ambient=("),
               std::string::npos)
         << err;
 }

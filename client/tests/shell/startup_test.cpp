@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,19 +62,39 @@ class Client {
     void close_window() const { ::kill(pid_, SIGTERM); }
     // Where standard error goes while the client runs.
     const fs::path& stderr_path() const { return out_; }
-    Run wait() {
-        Run run;
+    // Whether the client has ended (its status is kept for wait).
+    bool ended() {
+        if (status_) return true;
         int status = 0;
-        ::waitpid(pid_, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = status;
+        return true;
+    }
+    Run wait() {
+        if (!status_) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            status_ = status;
+        }
+        Run run;
+        run.status = WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
         run.stderr_text = engine::read_file(out_).value_or("");
         fs::remove(out_);
         return run;
+    }
+    // As wait, but a client still running after `limit` is killed (status 137).
+    Run wait_at_most(std::chrono::steady_clock::duration limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended()) ::kill(pid_, SIGKILL);
+        return wait();
     }
 
   private:
     fs::path out_;
     pid_t pid_ = -1;
+    std::optional<int> status_;
 };
 
 Run run_client(const std::vector<std::string>& env) { return Client(env).wait(); }
@@ -135,6 +157,35 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
     std::size_t reports = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(logs.path / "yeln-crash-reports")) ++reports;
     EXPECT_EQ(reports, 1u);
+}
+
+// A game directory that does not exist: the stop says that it has no game
+// data, names it, and says where to point the client.
+TEST(Startup, AGameDirectoryWithoutGameDataIsNamedInTheStop) {
+    TempDir logs;
+    const auto game = logs.path / "no-game-here";
+    const auto run = run_client({"YELN_GAME_DIR=" + game.string(), "YELN_LOG_FILE=" + (logs.path / "log").string(),
+                                 "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
+    EXPECT_EQ(run.status, 101);
+    position_of(run.stderr_text, "Failed to open game archives \u2014 set YELN_GAME_DIR.: \"Missing index archive audio.bhl: " +
+                                     game.string() + " has no game data (there is no such folder).\"");
+}
+
+// A FIFO where the log, or a stale run marker, should be: the start goes on
+// at once (without a log file) and stops only where the archives fail.
+TEST(Startup, FifosInTheLogFolderNeitherBlockNorAreReplaced) {
+    TempDir game, logs;
+    const auto log = logs.path / "yeln-client.log";
+    const auto marker = logs.path / "yeln-client.running.json";
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+    Client client({"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log.string(),
+                   "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
+    const auto run = client.wait_at_most(std::chrono::minutes(3));
+    EXPECT_EQ(run.status, 101) << run.stderr_text;
+    position_of(run.stderr_text, "Loading archives from " + game.path.string());
+    EXPECT_TRUE(fs::is_fifo(log));
+    EXPECT_TRUE(fs::is_fifo(marker));
 }
 
 TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {

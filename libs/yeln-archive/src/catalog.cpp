@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include <engine/core/text.hpp>
+#include <engine/log/log.hpp>
 
 #include "yeln_archive/archive_order.hpp"
 #include "yeln_archive/lpq.hpp"
@@ -24,6 +25,23 @@ std::string path_text(const fs::path& path) {
 std::string file_name_text(const fs::path& path) { return path_text(path.filename()); }
 
 std::string archive_key(std::string_view name) { return engine::text::ascii_lower(name); }
+
+constexpr std::string_view LOG_TARGET = "yeln_archive::catalog";
+
+// The index is missing: say so, and when the folder holds no archive at all
+// (or is no folder), that it holds no game data, which is what the player
+// needs to hear.
+std::string missing_index_message(const fs::path& root_dir, std::string_view name) {
+    const std::string head = fmt::format("Missing index archive {}", name);
+    std::error_code ec;
+    if (!fs::exists(root_dir, ec)) return fmt::format("{}: {} has no game data (there is no such folder).", head, path_text(root_dir));
+    if (!fs::is_directory(root_dir, ec)) return fmt::format("{}: {} has no game data (it is not a folder).", head, path_text(root_dir));
+    fs::directory_iterator it(root_dir, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (engine::text::ascii_iends_with(file_name_text(it->path()), ".bhl")) return head + ".";
+    }
+    return fmt::format("{}: {} has no game data (no .bhl archive in it).", head, path_text(root_dir));
+}
 
 bool is_file(const fs::path& path) {
     std::error_code ec;
@@ -118,7 +136,7 @@ std::expected<LpqCatalog, ArchiveError> LpqCatalog::load_bhl_names(const fs::pat
     catalog.root_dir_ = root_dir;
     for (const std::string& name : ordered_names) {
         const auto index_path = resolve_file_in_dir(root_dir, name);
-        if (!index_path) return std::unexpected(ArchiveError(fmt::format("Missing index archive {}.", name)));
+        if (!index_path) return std::unexpected(ArchiveError(missing_index_message(root_dir, name)));
         const auto payload_path = resolve_file_in_dir(root_dir, bhl::payload_name_for(name));
         if (!payload_path) continue;
 
@@ -173,12 +191,16 @@ bool LpqCatalog::has_file_by_path(std::string_view path) const {
 }
 
 std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_path(std::string_view path) const {
-    return read_file_by_hash_pair(name_hash::compute_name_hash_pair(path));
+    return read_record(name_hash::compute_name_hash_pair(path), path);
 }
 
 bool LpqCatalog::has_file_by_hash_pair(HashPair pair) const { return records_.contains(pair); }
 
 std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_hash_pair(HashPair pair) const {
+    return read_record(pair, {});
+}
+
+std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_record(HashPair pair, std::string_view what) const {
     // The key names the entry in errors only.
     const auto key = [&] { return bhl::hash_key_from_parts(pair.hash_a, pair.hash_b); };
     const CatalogRecord* found = find_record(pair);
@@ -188,11 +210,21 @@ std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_hash_pair(Hash
     }
     auto bytes = lpq::extract_payload_entry(found->bundle->payload, *found->record);
     if (!bytes) {
-        return std::unexpected(ArchiveLookupError(fmt::format("Failed to extract {} from {}: {}", key(),
-                                                              found->bundle->index.payload_name,
-                                                              bytes.error().message())));
+        auto error = ArchiveLookupError(fmt::format("Failed to extract {} from {}: {}", key(),
+                                                    found->bundle->index.payload_name, bytes.error().message()));
+        // Readers skip a file they cannot get; this is where it is said.
+        warn_unusable(what.empty() ? key() : std::string(what), error.message());
+        return std::unexpected(std::move(error));
     }
     return std::move(*bytes);
+}
+
+void LpqCatalog::warn_unusable(std::string_view what, std::string_view reason) const {
+    {
+        const std::lock_guard lock(warned_->mutex);
+        if (!warned_->files.insert(engine::text::ascii_upper(what)).second) return;
+    }
+    engine::log::warn(LOG_TARGET, "[ARCHIVE] {} cannot be used and is skipped: {}", what, reason);
 }
 
 bool LpqCatalog::has_file_by_hash_key(std::string_view key) const {

@@ -9,6 +9,8 @@
 #include <yeln_fixture/byte_writer.hpp>
 #include <yeln_fixture/game_dir.hpp>
 
+#include <engine/log/log.hpp>
+
 using yeln_archive::catalog::LpqCatalog;
 using yeln_archive::catalog::parse_hash_key;
 using yeln_archive::catalog::resolve_file_in_dir;
@@ -224,4 +226,68 @@ TEST(Catalog, SceneDiscoveryOrder) {
     ASSERT_TRUE(catalog) << catalog.error().message();
     const std::vector<std::string> expected = {"MAP\\100.SCE", "MAP\\1000.SCE", "MAP\\10300.SCE", "MAP\\99999.SCE"};
     EXPECT_EQ(catalog->discover_map_scene_paths(), expected);
+}
+
+TEST(Catalog, AFolderWithoutGameDataSaysSoAndNamesIt) {
+    yeln_fixture::TempGameDir empty;
+    yeln_fixture::TempGameDir readme_only;
+    readme_only.write("readme.txt", to_bytes("x"));
+    const auto missing = empty.path() / "no-such-folder";
+    const auto file = readme_only.path() / "readme.txt";
+    struct Case {
+        std::filesystem::path dir;
+        std::string message;
+    };
+    const Case cases[] = {
+        {empty.path(), "Missing index archive audio.bhl: " + empty.path().string() +
+                           " has no game data (no .bhl archive in it)."},
+        {readme_only.path(), "Missing index archive audio.bhl: " + readme_only.path().string() +
+                                 " has no game data (no .bhl archive in it)."},
+        {missing, "Missing index archive audio.bhl: " + missing.string() + " has no game data (there is no such folder)."},
+        {file, "Missing index archive audio.bhl: " + file.string() + " has no game data (it is not a folder)."},
+    };
+    for (const auto& c : cases) {
+        const auto loaded = LpqCatalog::load_archive_pairs(c.dir, {"audio.bhl", "map.bhl"});
+        ASSERT_FALSE(loaded) << c.dir;
+        EXPECT_EQ(loaded.error().message(), c.message);
+    }
+    // A truncated or garbage index names its file and what is wrong with it.
+    auto dir = GameDirBuilder().file("map.bhl", "MAP\\1.TXT", "x").build();
+    const auto index = dir.path() / "map.bhl";
+    dir.write("map.bhl", std::vector<std::uint8_t>(10, 0));
+    EXPECT_EQ(LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"}).error().message(),
+              "Failed to parse " + index.string() + ": map.bhl is too small to be a valid BHL file.");
+    dir.write("map.bhl", std::vector<std::uint8_t>(64, 0xA5));
+    EXPECT_EQ(LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"}).error().message(),
+              "Failed to parse " + index.string() + ": map.bhl uses unsupported BHL version 2779096485.");
+}
+
+TEST(Catalog, AnEntryThatDoesNotExtractIsWarnedOncePerFile) {
+    using yeln_archive::name_hash::compute_name_hash_pair;
+    auto dir = GameDirBuilder()
+                   .archive("map.bhl", ArchiveBuilder()
+                                           .add_file("MAP\\GOOD.TXT", "fine")
+                                           .add_record(compute_name_hash_pair("MAP\\HUGE.DDS"),
+                                                       {.offset = 0, .stored_size = 0x7FFFFFFF, .original_size = 0x7FFFFFFF})
+                                           .add_raw(compute_name_hash_pair("MAP\\CLAIM.DDS"),
+                                                    std::vector<std::uint8_t>(64, 0x11), 256u * 1024 * 1024))
+                   .build();
+    const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"});
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    engine::log::Capture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(catalog->read_file_by_path("MAP\\HUGE.DDS"));
+        EXPECT_FALSE(catalog->read_file_by_path("map/claim.dds"));
+        EXPECT_TRUE(catalog->read_file_by_path("MAP\\GOOD.TXT"));
+        EXPECT_FALSE(catalog->read_file_by_path("MAP\\ABSENT.DDS"));  // not there: nothing to say
+    }
+    ASSERT_EQ(capture.records().size(), 2u);
+    EXPECT_EQ(capture.count_containing("[ARCHIVE] MAP\\HUGE.DDS cannot be used and is skipped: Failed to extract "), 1u);
+    EXPECT_EQ(capture.count_containing("[ARCHIVE] map/claim.dds cannot be used and is skipped: Failed to extract "), 1u);
+    EXPECT_EQ(capture.count_containing("LZO entry claims 268435456 bytes"), 1u);
+    // A reader's own finding (a texture that does not decode) is said once as well.
+    catalog->warn_unusable("INTERFACE\\A.DDS", "Bad DDS magic.");
+    catalog->warn_unusable("interface\\a.dds", "Bad DDS magic.");
+    EXPECT_EQ(capture.count_containing("INTERFACE\\A.DDS cannot be used and is skipped: Bad DDS magic."), 1u);
+    EXPECT_EQ(capture.records().size(), 3u);
 }

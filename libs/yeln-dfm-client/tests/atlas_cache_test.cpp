@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log/log.hpp"
+
 namespace {
 
 using namespace yeln_dfm_client::skin::atlas_cache;
@@ -66,6 +68,21 @@ TEST_F(AtlasCacheTest, BrokenTextureIsNotCachedAndDerivedPicturesFail) {
     EXPECT_FALSE(cache.load_hurt_digit_glyph(0, 0, data.catalog, images, 20, 40));
     EXPECT_FALSE(cache.load_runtime_nine_slice("INTERFACE\\BAD.DDS", NineSliceSpec{}, images));
     EXPECT_EQ(cache.entry_count(), 0u);
+}
+
+TEST_F(AtlasCacheTest, ATextureThatDoesNotDecodeIsWarnedOnceNotEveryFrame) {
+    // A header that claims a 0x7FFFFFFF-wide picture the file cannot hold.
+    auto huge = rgba_dds(4, 2, coordinates(4, 2));
+    huge[16] = 0xFF, huge[17] = 0xFF, huge[18] = 0xFF, huge[19] = 0x7F;
+    auto data = game_data({{"INTERFACE\\BAD.DDS", {'D', 'D', 'S', ' ', 1, 2}}, {"INTERFACE\\HUGE.DDS", huge}});
+    engine::log::Capture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(cache.load("INTERFACE\\BAD.DDS", data.catalog, images));
+        EXPECT_FALSE(cache.load("interface\\huge.dds", data.catalog, images));
+    }
+    EXPECT_EQ(capture.records().size(), 2u);
+    EXPECT_EQ(capture.count_containing("[ARCHIVE] INTERFACE\\BAD.DDS cannot be used and is skipped: "), 1u);
+    EXPECT_EQ(capture.count_containing("[ARCHIVE] interface\\huge.dds cannot be used and is skipped: "), 1u);
 }
 
 TEST_F(AtlasCacheTest, FormSheetsGetTheirAlphaRaised) {

@@ -7,11 +7,13 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "yeln_archive/bhl.hpp"
@@ -74,6 +76,11 @@ public:
     bool has_file_by_hash_key(std::string_view key) const;
     std::expected<Bytes, ArchiveLookupError> read_file_by_hash_key(std::string_view key) const;
 
+    // One warning per game file that is there but cannot be used (an entry
+    // that does not extract, a texture that does not decode): a reader that
+    // tries it again every frame says so once. `what` names the file.
+    void warn_unusable(std::string_view what, std::string_view reason) const;
+
     // "MAP\{n}.SCE" for n = 100 … 99999 that the catalog holds, ascending.
     std::vector<std::string> discover_map_scene_paths() const;
     CatalogSummary summary() const;
@@ -86,6 +93,12 @@ public:
 
 private:
     LpqCatalog() = default;
+    std::expected<Bytes, ArchiveLookupError> read_record(HashPair pair, std::string_view what) const;
+
+    struct Warned {
+        std::mutex mutex;
+        std::unordered_set<std::string> files;
+    };
 
     std::string label_;
     std::filesystem::path root_dir_;
@@ -94,6 +107,8 @@ private:
     std::vector<std::unique_ptr<ArchiveBundle>> loaded_;
     std::unordered_map<std::string, const ArchiveBundle*> bundles_;
     std::unordered_map<HashPair, CatalogRecord> records_;
+    // Shared by every reader thread; kept apart so the catalog stays movable.
+    std::shared_ptr<Warned> warned_ = std::make_shared<Warned>();
 };
 
 // A key of 16 hex digits (either half may be "+" and 7 digits) as a pair.

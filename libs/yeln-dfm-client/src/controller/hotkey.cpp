@@ -46,10 +46,10 @@ std::vector<std::optional<std::uint32_t>> DfmHotkeyState::skill_pool() {
 }
 
 bool DfmHotkeyState::assign_skill_to_pool_index(std::uint32_t skill_id, std::size_t index) {
-    if (index >= POOL_SLOTS) {
+    if (index >= MAX_POOL_SLOTS) {
         if (!pool_cap_warned) {
             engine::log::warn(LOG_TARGET, "[DFM] hotkey slot {} is past the {} slots of the hotbar; ignored", index,
-                              POOL_SLOTS);
+                              MAX_POOL_SLOTS);
             pool_cap_warned = true;
         }
         return false;

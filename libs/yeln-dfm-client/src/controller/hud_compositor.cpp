@@ -51,7 +51,10 @@ const DecodedDdsImage* DecodedTextureCache::get_or_decode(const Catalog& catalog
         const auto bytes = catalog.read_file_by_path(candidate);
         if (!bytes) continue;
         auto decoded = yeln_dds::decode_dds_to_rgba(*bytes);
-        if (!decoded) continue;
+        if (!decoded) {
+            catalog.warn_unusable(candidate, decoded.error());
+            continue;
+        }
         return &entries_.insert_or_assign(std::move(key), std::move(*decoded)).first->second;
     }
     return nullptr;

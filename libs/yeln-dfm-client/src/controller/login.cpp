@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/user_file.hpp"
 #include "engine/core/text.hpp"
 #include "engine/core/user_config_dir.hpp"
 #include "engine/json/record.hpp"
@@ -68,11 +69,15 @@ std::optional<std::filesystem::path> DfmLoginPreferences::file_path() {
 
 std::optional<DfmLoginPreferences> DfmLoginPreferences::load_from(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
-    std::error_code ec;
     // Only a plain file is ever read or moved aside.
-    if (!std::filesystem::is_regular_file(*path, ec) || ec) return std::nullopt;
-    auto bytes = engine::read_file(*path);
-    if (!bytes) return std::nullopt;
+    auto bytes = engine::read_user_file(*path, LOGIN_PREFERENCES_MAX_BYTES);
+    if (!bytes) {
+        if (bytes.error().kind != engine::UserFileErrorKind::NotFound) {
+            engine::log::warn(LOG_TARGET, "[DFM] {} could not be read ({}); defaults are used", path->string(),
+                              bytes.error().text);
+        }
+        return std::nullopt;
+    }
     auto parsed = parse_login_preferences(*bytes);
     if (parsed) return std::move(*parsed);
     // Kept beside, so the defaults that replace it on the next save lose nothing.

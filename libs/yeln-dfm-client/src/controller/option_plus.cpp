@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/user_file.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/user_config_dir.hpp"
 #include "engine/core/executable_path.hpp"
@@ -99,11 +100,12 @@ std::optional<std::filesystem::path> settings_file_path_for(const std::optional<
     if (!primary_readable && legacy) {
         std::error_code lec;
         if (std::filesystem::exists(*legacy, lec)) {
-            std::error_code cec;
-            std::filesystem::copy_file(*legacy, primary, std::filesystem::copy_options::overwrite_existing, cec);
-            if (cec) {
+            auto bytes = engine::read_user_file(*legacy, SETTINGS_FILE_MAX_BYTES);
+            auto copied = bytes ? engine::write_file_atomically(primary, *bytes)
+                                : std::expected<void, std::string>(std::unexpect, bytes.error().text);
+            if (!copied) {
                 engine::log::eprintln("Could not migrate settings from " + legacy->string() + " to " +
-                                      primary.string() + ": " + cec.message());
+                                      primary.string() + ": " + copied.error());
             }
         }
     }
@@ -149,9 +151,9 @@ DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::
     if (!path) return create_defaults();
     std::error_code ec;
     if (!std::filesystem::exists(*path, ec) || ec) return create_defaults();
-    auto bytes = engine::read_file(*path);
+    auto bytes = engine::read_user_file(*path, SETTINGS_FILE_MAX_BYTES);
     if (!bytes) {
-        engine::log::eprintln("Could not read " + path->string() + ": " + bytes.error());
+        engine::log::eprintln("Could not read " + path->string() + ": " + bytes.error().text);
         return replace_broken();
     }
     auto parsed = parse_settings(*bytes);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/user_file.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/text.hpp"
 #include "engine/json/record.hpp"
@@ -82,12 +83,11 @@ DfmUiLayoutPreferences DfmUiLayoutPreferences::load_default() {
 
 DfmUiLayoutPreferences DfmUiLayoutPreferences::load(std::filesystem::path path) {
     DfmUiLayoutPreferences prefs{std::move(path), {}};
-    std::error_code ec;
-    if (!std::filesystem::exists(prefs.path, ec) && !ec) return prefs;
-    auto text = engine::read_file(prefs.path);
+    auto text = engine::read_user_file(prefs.path, UI_LAYOUT_MAX_BYTES);
     if (!text) {
+        if (text.error().kind == engine::UserFileErrorKind::NotFound) return prefs;
         engine::log::warn(LOG_TARGET, "Could not read DFM UI layout at {}: {}", prefs.path.string(),
-                          text.error());
+                          text.error().text);
         return prefs;
     }
     auto parsed = parse_ui_layout(*text);

@@ -131,7 +131,11 @@ std::optional<ImageHandle> DfmAtlasCache::load(std::string_view path, const Cata
     const auto bytes = catalog.read_file_by_path(path);
     if (!bytes) return std::nullopt;
     auto decoded = yeln_dds::decode_dds_to_rgba(*bytes);
-    if (!decoded) return std::nullopt;
+    if (!decoded) {
+        // Asked for again each frame while the form shows: said once.
+        catalog.warn_unusable(path, decoded.error());
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> pixels = std::move(decoded->rgba);
     if (is_form_sheet_key(key))
         for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = raise_form_sheet_alpha(pixels[i]);

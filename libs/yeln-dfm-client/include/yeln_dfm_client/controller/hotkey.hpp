@@ -24,9 +24,12 @@ namespace yeln_dfm_client::controller::hotkey {
 inline constexpr std::uint32_t MAX_COMPACT_ROWS = 7;
 inline constexpr std::uint32_t COMPACT_ROW_SLOTS = 10;
 inline constexpr std::uint32_t CLASSIC_PAGE_SLOTS = 22;
-// Every compact row at its most; also the most slots the pool may hold, so
-// a wild slot index from the server cannot grow it without bound.
+// Every compact row at its most: the pool is at least this long.
 inline constexpr std::size_t POOL_SLOTS = MAX_COMPACT_ROWS * COMPACT_ROW_SLOTS;
+// The most slots the pool may grow to: far past every index the bars reach
+// (the classic bars' later pages run past the compact rows), so that a wild
+// slot index from the server cannot grow it without bound.
+inline constexpr std::size_t MAX_POOL_SLOTS = 1024;
 
 struct DfmHotkeyState {
     std::vector<std::optional<std::uint32_t>> slots;  // index = slot number
@@ -39,7 +42,8 @@ struct DfmHotkeyState {
 
     // Grows the pool to at least POOL_SLOTS and returns all of it.
     std::vector<std::optional<std::uint32_t>> skill_pool();
-    // False (with one warning per run) for an index past the cap.
+    // Grows the pool to hold `index`; false (with one warning per run) for an
+    // index of MAX_POOL_SLOTS or more.
     bool assign_skill_to_pool_index(std::uint32_t skill_id, std::size_t index);
     // `number_keys` picks the digit row, else the function-key row; taking
     // the other binding's row swaps the two. Rows above 6 are ignored.

@@ -24,6 +24,9 @@ namespace yeln_dfm_client::controller::login {
 // The language a file without one is read with.
 std::string_view default_language_code();
 
+// The most login-prefs.json may hold; a larger file is not read.
+inline constexpr std::uint64_t LOGIN_PREFERENCES_MAX_BYTES = 1 << 20;
+
 struct DfmLoginPreferences {
     bool remember_account = false;
     std::optional<std::string> last_email;

@@ -62,11 +62,13 @@ std::optional<std::filesystem::path> legacy_settings_file_path();
 // only that one exists); the legacy path when the executable's is unknown.
 std::optional<std::filesystem::path> get_settings_file_path();
 
-// Never fails. A file that cannot be read or parsed is kept as
-// settings.json.bad before the defaults are written in its place.
+// Never fails. A file that cannot be read or parsed is kept as a backup
+// (settings.json.bad, then numbered) before the defaults are written in its place.
 DfmOptionPlusSettings load_or_create_saved_settings();
 std::expected<void, std::string> save_settings(const DfmOptionPlusSettings& settings);
 
+// The most a settings file may hold; a larger one is treated as broken.
+inline constexpr std::uint64_t SETTINGS_FILE_MAX_BYTES = 1 << 20;
 // The same, on a given path (none: no place to keep the file).
 DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::filesystem::path>& path);
 std::expected<void, std::string> save_settings_at(const std::optional<std::filesystem::path>& path,

@@ -30,6 +30,8 @@ struct DfmUiLayoutFile {
 };
 
 inline constexpr std::uint32_t UI_LAYOUT_VERSION = 1;
+// The most ui-layout.json may hold; a larger file is not read.
+inline constexpr std::uint64_t UI_LAYOUT_MAX_BYTES = 1 << 20;
 
 // An object with the three keys (others ignored, a repeated key rejected) or
 // the positional array; the error is the reader's text.
