@@ -241,9 +241,13 @@ TEST(NetThread, QuittingClosesTheWorldAndLogsOutWithinHalfASecond) {
         OwnedThread owned(config_for(c.base_url, c.world_url));
         auto& bridge = *owned.bridge;
         bridge.command_sender.send(commands::Login{"hero@example.test", "pw"});
-        if (c.answers) ASSERT_TRUE(owned.wait_for(0));  // logged in
+        if (c.answers) {
+            ASSERT_TRUE(owned.wait_for(0));  // logged in
+        }
         bridge.command_sender.send(commands::WorldConnect{*yeln_types::CharacterId::parse(character)});
-        if (c.answers) ASSERT_TRUE(owned.wait_for(CONNECTED));
+        if (c.answers) {
+            ASSERT_TRUE(owned.wait_for(CONNECTED));
+        }
         // Stuck in a call the frozen server never answers.
         for (int i = 0; i < 500 && !c.answers && frozen.accepted() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
