@@ -199,8 +199,9 @@ void add_login_settings(Archives& archives) {
     file("CONFIG\\LOGINSETTING3.TXT", "300 2500 190 170 150", "0 40 640 28 500 640 18 620\n");
 }
 
-// The sky of the pre-game screens: a cloud layer and a backdrop, named by the
-// settings files' cloud section (looked up under MAP\).
+// The sky: for the pre-game screens a cloud layer and a backdrop, named by
+// the settings files' cloud section (looked up under MAP\), and the default
+// layers of every other scene.
 void add_sky(Archives& archives) {
     yeln_fixture::RgbaCanvas clouds(64, 64, {255, 255, 255, 0});
     for (int i = 0; i < 12; ++i)
@@ -210,6 +211,9 @@ void add_sky(Archives& archives) {
     yeln_fixture::RgbaCanvas backdrop(32, 64);
     backdrop.gradient(0, 0, 32, 64, {70, 110, 180, 255}, {200, 215, 230, 255});
     archives.add(MAP, "MAP\\BK01.DDS", backdrop.dds());
+    // A scene without its own sky file takes the two default cloud layers.
+    archives.add(MAP, "MAP\\CLOUDS01.DDS", backdrop.dds());
+    archives.add(MAP, "MAP\\CLOUDS02.DDS", clouds.dds());
 }
 
 // Music for each pre-game screen and each sample scene: short synthetic tunes.
