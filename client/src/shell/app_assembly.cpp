@@ -16,6 +16,7 @@
 #include "diagnostics/perf_overlay.hpp"
 #include "diagnostics/render_phase_probe.hpp"
 #include "diagnostics/renderer_info.hpp"
+#include "diagnostics/scripted_input.hpp"
 #include "engine/app/core_plugins.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
@@ -25,6 +26,7 @@
 #include "engine/ui/ui.hpp"
 #include "form_controllers/dfm_button_tooltip.hpp"
 #include "form_controllers/dfm_hotkeys.hpp"
+#include "form_controllers/ui_fonts.hpp"
 #include "forms/dfm_caption_render.hpp"
 #include "forms/dfm_loader.hpp"
 #include "forms/dfm_scrollbar.hpp"
@@ -151,6 +153,8 @@ namespace screen_state = yeln_dfm_client::controller::screen_state;
 void add_program_plugins(engine::App& app, Assembly& assembly) {
     app.add_plugins(fly_camera::plugin, benchmark_route::plugin, frame_limiter::plugin, fps_probe::plugin,
                     material_workload_probe::plugin, render_phase_probe::plugin, perf_overlay::plugin);
+    // Registers nothing unless an end-to-end test names a script.
+    app.add_plugins(scripted_input::plugin);
     app.add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
     // Then the material plugins to the radar map material, the runtime
     // animated-thing asset type, and the game data.
@@ -291,6 +295,8 @@ void add_screen_systems(engine::App& app) {
                         .before(dfm_caption_render::tick_caption_render));
     dfm_hotkeys::add_systems(app);
     dfm_button_tooltip::add_systems(app);
+    // The interface faces the login error text and the language list draw with.
+    app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
 }
 
 // Every form is loaded between the cameras and the login screen, so the

@@ -18,6 +18,7 @@
 #include "platform/panic.hpp"
 #include "platform/file_lock.hpp"
 #include "shell/startup.hpp"
+#include "../support/client_process.hpp"
 #include "shell/startup_log.hpp"
 #include "yeln_test_http/server.hpp"
 
@@ -33,20 +34,7 @@ auto decode_report(std::string_view text) { return yeln_protocol::crash_report::
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static int counter = 0;
-        path = fs::temp_directory_path() /
-               ("yeln-client-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test_support::TempDir;
 
 std::string slurp(const fs::path& p) { return engine::read_file(p).value_or("<missing>"); }
 

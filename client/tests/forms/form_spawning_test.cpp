@@ -30,7 +30,7 @@ struct Spawned {
                      const yeln_dfm::DfmResourceBundle* bundle = nullptr) {
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
-        root = renderer::spawn_form(commands, form.document(file_name), false, {.bundle = bundle});
+        root = renderer::spawn_form(commands, form_test_kit::form_document(form, file_name), false, {.bundle = bundle});
         queue.apply(world);
     }
     // The control of that name, searched by hand so these tests stand apart from the queries.

@@ -26,19 +26,6 @@ namespace form_test_kit {
 
 namespace {
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string number_text(double value) {
-    return engine::text::format_shortest_plain(value);
-}
-
 void record_form_events(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormOpened> opened,
                         engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
                         engine::ResMut<FormEvents> events) {
@@ -48,59 +35,9 @@ void record_form_events(engine::MessageReader<yeln_dfm_client::form::lifecycle::
 
 }  // namespace
 
-DfmObject::DfmObject(std::string name, std::string class_name)
-    : name_(std::move(name)), class_name_(std::move(class_name)) {}
-
-DfmObject& DfmObject::num(std::string_view property, double value) {
-    return raw(property, number_text(value));
-}
-
-DfmObject& DfmObject::str(std::string_view property, std::string_view value) {
-    return raw(property, quoted(value));
-}
-
-DfmObject& DfmObject::boolean(std::string_view property, bool value) {
-    return raw(property, value ? "True" : "False");
-}
-
-DfmObject& DfmObject::raw(std::string_view property, std::string_view text) {
-    lines_.push_back(fmt::format("{} = {}", property, text));
-    return *this;
-}
-
-DfmObject& DfmObject::list(std::string_view property, const std::vector<double>& numbers) {
-    std::string items;
-    for (double n : numbers) items += (items.empty() ? "" : ", ") + number_text(n);
-    return raw(property, "(" + items + ")");
-}
-
-DfmObject& DfmObject::command(std::string_view name, std::string_view arguments) {
-    lines_.push_back(fmt::format("{}({})", name, arguments));
-    return *this;
-}
-
-DfmObject& DfmObject::child(DfmObject object) {
-    children_.push_back(std::move(object));
-    return *this;
-}
-
-void DfmObject::write(std::string& out, int depth) const {
-    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out += fmt::format("{}object {}: {}\n", indent, name_, class_name_);
-    for (const auto& line : lines_) out += indent + "  " + line + "\n";
-    for (const auto& c : children_) c.write(out, depth + 1);
-    out += indent + "end\n";
-}
-
-std::string DfmObject::text() const {
-    std::string out;
-    write(out, 0);
-    return out;
-}
-
-yeln_dfm::DfmDocument DfmObject::document(std::string_view file_name) const {
-    auto parsed = yeln_dfm::parse_dfm_document(form_path(file_name), text());
-    EXPECT_TRUE(parsed.has_value()) << text();
+yeln_dfm::DfmDocument form_document(const DfmObject& form, std::string_view file_name) {
+    auto parsed = yeln_dfm::parse_dfm_document(form_path(file_name), form.text());
+    EXPECT_TRUE(parsed.has_value()) << form.text();
     return parsed ? std::move(*parsed) : yeln_dfm::DfmDocument{form_path(file_name), {}};
 }
 

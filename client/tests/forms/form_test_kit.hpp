@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include <yeln_fixture/dfm.hpp>
 #include <yeln_fixture/game_dir.hpp>
 
 #include "engine/app/app.hpp"
@@ -29,32 +30,11 @@
 
 namespace form_test_kit {
 
-// One object of a form file, written as form text.
-class DfmObject {
-  public:
-    DfmObject(std::string name, std::string class_name);
+// One object of a form file, written as form text (the fixture kit's writer).
+using yeln_fixture::DfmObject;
 
-    DfmObject& num(std::string_view property, double value);
-    DfmObject& str(std::string_view property, std::string_view value);
-    DfmObject& boolean(std::string_view property, bool value);
-    // As written, unquoted (a bare word, a set in brackets).
-    DfmObject& raw(std::string_view property, std::string_view text);
-    DfmObject& list(std::string_view property, const std::vector<double>& numbers);
-    // Arguments as written: `"GCFORM.DDS", 1`.
-    DfmObject& command(std::string_view name, std::string_view arguments);
-    DfmObject& child(DfmObject object);
-
-    std::string text() const;
-    // Parsed as the loader would read it from INTERFACE\<file_name>.
-    yeln_dfm::DfmDocument document(std::string_view file_name) const;
-
-  private:
-    void write(std::string& out, int depth) const;
-    std::string name_;
-    std::string class_name_;
-    std::vector<std::string> lines_;
-    std::vector<DfmObject> children_;
-};
+// The form parsed as the loader would read it from INTERFACE\<file_name>.
+yeln_dfm::DfmDocument form_document(const DfmObject& form, std::string_view file_name);
 
 // "INTERFACE\" + file name.
 std::string form_path(std::string_view file_name);

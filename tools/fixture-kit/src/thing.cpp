@@ -36,6 +36,42 @@ MeshGeometry box_geometry(std::array<float, 3> lo, std::array<float, 3> hi) {
     return g;
 }
 
+MeshGeometry lit_box_geometry(std::array<float, 3> lo, std::array<float, 3> hi) {
+    MeshGeometry g;
+    // Per face: the axis it faces along, its side, and the two axes spanning it.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const auto base = static_cast<std::uint16_t>(g.vertices.size());
+            for (int corner = 0; corner < 4; ++corner) {
+                std::array<float, 8> vertex{};
+                vertex[axis] = side ? hi[axis] : lo[axis];
+                vertex[u] = (corner & 1) ? hi[u] : lo[u];
+                vertex[v] = (corner & 2) ? hi[v] : lo[v];
+                vertex[3 + axis] = side ? 1.0f : -1.0f;
+                vertex[6] = static_cast<float>(corner & 1);
+                vertex[7] = 1.0f - static_cast<float>((corner >> 1) & 1);
+                g.vertices.push_back(vertex);
+            }
+            const std::uint16_t quad[6] = {0, 1, 3, 0, 3, 2};
+            for (std::uint16_t k : quad) g.indices.push_back(static_cast<std::uint16_t>(base + k));
+            for (int k = 5; k >= 0; --k) g.indices.push_back(static_cast<std::uint16_t>(base + quad[k]));
+        }
+    }
+    return g;
+}
+
+MeshGeometry merged_geometry(const std::vector<MeshGeometry>& pieces) {
+    MeshGeometry out;
+    for (const auto& piece : pieces) {
+        if (out.vertices.size() + piece.vertices.size() > 0xFFFF) break;
+        const auto base = static_cast<std::uint16_t>(out.vertices.size());
+        out.vertices.insert(out.vertices.end(), piece.vertices.begin(), piece.vertices.end());
+        for (auto i : piece.indices) out.indices.push_back(static_cast<std::uint16_t>(base + i));
+    }
+    return out;
+}
+
 MeshGeometry strip_geometry(std::uint32_t triangle_count) {
     MeshGeometry g;
     const std::uint32_t vertices = triangle_count + 2;

@@ -153,6 +153,8 @@ CharacterDto make_character(std::string id, std::string name, std::int32_t class
     c.scene_id = 10300;
     c.scene_path = "MAP\\10300.SCE";
     c.last_zone = "MAP\\10300.SCE";
+    // On the sample scenes' ground in front of their huts, where the sample's cameras look.
+    c.spawn = {128.0f, 2.5f, 110.0f, 0.0f};
     return c;
 }
 

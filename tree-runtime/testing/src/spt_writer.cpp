@@ -122,4 +122,34 @@ std::vector<std::uint8_t> spt_tree_file(const SptTreeDescription& d) {
     return bytes;
 }
 
+std::vector<SptField> spt_branch_level(float length, float radius, float frequency, int cross_segments) {
+    return {{6004, spt_flat_curve(0.0f, length)}, {6005, spt_flat_curve(0.0f, radius)},
+            {6006, spt_flat_curve(0.0f, 1.0f)},   {6007, spt_flat_curve(0.0f, 40.0f)},
+            {6001, spt_flat_curve(0.0f, 0.0f)},   {6002, spt_flat_curve(0.0f, 0.5f)},
+            {6003, spt_flat_curve(0.0f, 1.0f)},   {6000, spt_flat_curve(0.0f, 0.0f)},
+            {6017, spt_flat_curve(0.0f, 0.5f)},   {6008, cross_segments},
+            {6009, 3},                            {6010, 0.2f},
+            {6011, 1.0f},                         {6012, frequency}};
+}
+
+std::vector<std::uint8_t> spt_leafy_tree(float size, float leaf_size) {
+    SptWriter w;
+    w.begin_file().general_tree({{2005, 5}, {2006, size}},
+                                {spt_branch_level(1.0f, 0.05f, 6.0f, 6), spt_branch_level(0.4f, 0.3f, 5.0f, 4),
+                                 spt_branch_level(0.3f, 0.3f, 4.0f, 3)});
+    w.token(1004).token(1009).i32(1006).i32(1).i32(1007).token(4003).str("leaf.dds").token(4005)
+        .vec3(leaf_size, leaf_size, 0.0f).token(1008).i32(1010).token(3001).i32(2).token(1005);
+    w.token(1001);
+    w.token(9000).token(9005).token(9007).i32(3).token(9011).i32(2).token(9006).token(9001);
+    w.token(10000).token(10002).i32(1);
+    for (float f : {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}) w.f32(f);
+    w.token(10004).i32(1);
+    for (float f : {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}) w.f32(f);
+    w.token(10001);
+    w.token(13000).token(13007).flag(true).token(13002).i32(1).token(13003).i32(0).token(13009).i32(2)
+        .token(13008).i32(1).i32(14000).token(14002).str("frond.dds").token(14001).token(13001);
+    w.token(18000).token(18002).vec3(1.0f, 0.0f, 0.0f).token(18003).vec3(0.0f, 0.0f, 1.0f).token(18001);
+    return w.take();
+}
+
 }  // namespace durizirir::testing

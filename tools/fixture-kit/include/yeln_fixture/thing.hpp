@@ -24,6 +24,11 @@ struct MeshGeometry {
 
 // Axis-aligned box: 8 vertices, 12 triangles.
 MeshGeometry box_geometry(std::array<float, 3> min, std::array<float, 3> max);
+// Axis-aligned box with a normal per face (24 vertices), each face's uv the
+// whole texture; both windings, so it shows whichever way faces are culled.
+MeshGeometry lit_box_geometry(std::array<float, 3> min, std::array<float, 3> max);
+// The pieces in one geometry (indices shifted); stops short of 65536 vertices.
+MeshGeometry merged_geometry(const std::vector<MeshGeometry>& pieces);
 // A strip of `triangle_count` triangles over (triangle_count + 2) vertices.
 MeshGeometry strip_geometry(std::uint32_t triangle_count);
 

@@ -86,4 +86,13 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// A branch level of flat curves: length, radius, frequency and cross-section
+// segments, every other control at a plain middle value.
+std::vector<SptField> spt_branch_level(float length, float radius, float frequency, int cross_segments);
+
+// A three-level tree file with leaves, fronds, leaf and frond texture maps
+// and a light direction; `size` is the tree's height in file units and
+// `leaf_size` the leaves' width and height.
+std::vector<std::uint8_t> spt_leafy_tree(float size = 10.0f, float leaf_size = 0.1f);
+
 }  // namespace durizirir::testing

@@ -1,0 +1,282 @@
+// Every screen as a player sees it: the real client, started offscreen on the
+// sample game directory against the loopback game server, is driven by its
+// scripted input through login (a wrong password first), character select,
+// create and the world. Each screen is saved as a PNG beside the test's
+// output and checked against what the sample's forms and bodies must put on
+// it, with tolerances: frames of the skins where the forms place them, and a
+// body (pixels unlike the scene around them) where the preview and the local
+// player stand.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/client_process.hpp"
+#include "engine/core/atomic_file.hpp"
+#include "png_writer.hpp"
+#include "yeln_sample/sample_game_dir.hpp"
+#include "yeln_test_game/server.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+struct Shot {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Rgb at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * width + std::size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+// Width and height as little-endian u32, then RGBA8 rows from the top.
+std::optional<Shot> read_shot(const fs::path& path) {
+    const auto bytes = engine::read_file(path);
+    if (!bytes || bytes->size() < 8) return std::nullopt;
+    Shot shot;
+    for (int i = 0; i < 4; ++i) {
+        shot.width |= std::uint32_t(std::uint8_t((*bytes)[i])) << (8 * i);
+        shot.height |= std::uint32_t(std::uint8_t((*bytes)[4 + i])) << (8 * i);
+    }
+    if (bytes->size() != 8 + std::size_t{shot.width} * shot.height * 4) return std::nullopt;
+    shot.rgba.assign(bytes->begin() + 8, bytes->end());
+    return shot;
+}
+
+int distance(Rgb a, Rgb b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The share of pixels in the rectangle of the colour's hue (red, green and
+// blue shares of the sum within 0.07), whatever their lighting: a body drawn
+// with the sample's class colour; terrain, huts and sky have other hues.
+double share_of_hue(const Shot& s, Rgb colour, int left, int top, int width, int height) {
+    const auto shares = [](Rgb c) {
+        const double sum = std::max(c[0] + c[1] + c[2], 1);
+        return std::array<double, 3>{c[0] / sum, c[1] / sum, c[2] / sum};
+    };
+    const auto want = shares(colour);
+    std::size_t matching = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = s.at(x, y);
+            const auto got = shares(c);
+            if (c[0] + c[1] + c[2] > 60 && std::abs(got[0] - want[0]) < 0.07 &&
+                std::abs(got[1] - want[1]) < 0.07 && std::abs(got[2] - want[2]) < 0.07)
+                ++matching;
+        }
+    }
+    return double(matching) / double(width * height);
+}
+
+// The mean colour of a one-pixel line.
+Rgb mean_of_row(const Shot& s, int left, int y, int width) {
+    Rgb sum{};
+    for (int x = left; x < left + width; ++x)
+        for (int c = 0; c < 3; ++c) sum[c] += s.at(x, y)[c];
+    for (int& c : sum) c /= width;
+    return sum;
+}
+
+// Where the sample's login form puts its parts in a 1024 x 768 window (the
+// form is centred and as large as the window): the framed box, its two edit
+// boxes and the login button, as left, top, width, height.
+constexpr std::array<int, 4> LOGIN_BOX{352, 400, 320, 220};
+constexpr std::array<int, 4> EDIT_ID{352 + 104, 400 + 50, 192, 26};
+constexpr std::array<int, 4> EDIT_PASSWORD{352 + 104, 400 + 88, 192, 26};
+constexpr std::array<int, 4> BUTTON_LOGIN{352 + 24, 400 + 164, 128, 30};
+// The skins' colours there: the panel's bronze rim, the edit box's light rim.
+constexpr Rgb PANEL_RIM{120, 84, 44};
+constexpr Rgb EDIT_RIM{170, 160, 140};
+// The sample bodies' cloth colours of the first two classes.
+constexpr Rgb FIRST_CLASS{150, 40, 36};
+constexpr Rgb SECOND_CLASS{40, 90, 150};
+
+constexpr const char* SCRIPT = R"(# login with a wrong password, then the right one
+wait_state LoginScreen
+wait_control FORMLOGIN.DFM EditID
+wait 7
+shot login
+click FORMLOGIN.DFM EditID
+type newcomer@example.test
+click FORMLOGIN.DFM EditPassword
+type wrong-password
+key Enter
+wait 2
+shot login_error
+click FORMLOGIN.DFM EditPassword
+type yeln-newcomer
+click FORMLOGIN.DFM ButtonLogin
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonNew
+wait 3
+shot select
+click FORMHEROSELECT.DFM ButtonNew
+wait_state CharacterCreate
+wait_control FORMHEROSELECT.DFM ArrowNext5
+wait 2
+shot create
+click FORMHEROSELECT.DFM ArrowNext5
+click FORMHEROSELECT.DFM EditCreateName
+type Sampler
+click FORMHEROSELECT.DFM ButtonCreate
+wait_state CharacterSelect
+wait 3
+click FORMHEROSELECT.DFM ButtonPlay
+wait_state Intro
+key Enter
+wait 0.5
+key Enter
+wait 0.5
+key Enter
+wait 0.5
+key Enter
+wait 0.5
+key Enter
+wait_state InGame
+wait 6
+shot world
+quit
+)";
+
+class ScreensEndToEnd : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        shots_ = new fs::path(fs::path(YELN_SCREENS_OUTPUT_DIR));
+        fs::remove_all(*shots_);
+        fs::create_directories(*shots_);
+        test_support::TempDir game, home;
+        ASSERT_TRUE(yeln_sample::write_sample_game_dir(game.path));
+        yeln_test_game::GameServer server;
+        yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+        account.account_id = "7d1f6a2e-3c4b-4d5e-8f60-718293a4b5c6";
+        account.characters.push_back(
+            yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer"));
+        server.add_account(account);
+        const auto script = *shots_ / "screens.script";
+        std::ofstream(script) << SCRIPT;
+        log_ = new fs::path(*shots_ / "client.log");
+        test_support::Client client(
+            {"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log_->string(),
+             "HOME=" + home.path.string(), "YELN_GAME_SERVER_URL=" + server.base_url(),
+             "YELN_AUTH_URL=" + server.base_url(), "YELN_WGPU_BACKENDS=gl",
+             "YELN_SCRIPTED_INPUT=" + script.string(), "YELN_SCRIPTED_INPUT_SHOTS=" + shots_->string()});
+        run_ = new test_support::Run(client.wait(std::chrono::seconds(300)));
+        // The PNGs a reviewer looks at, beside the test's output.
+        for (const auto& entry : fs::directory_iterator(*shots_)) {
+            if (entry.path().extension() != ".rgba") continue;
+            if (const auto shot = read_shot(entry.path())) {
+                const auto png = png_fixture::rgba8(shot->width, shot->height, shot->rgba);
+                std::ofstream(fs::path(entry.path()).replace_extension(".png"), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(png.data()),
+                           static_cast<std::streamsize>(png.size()));
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        delete log_;
+        delete shots_;
+    }
+
+    static Shot shot(const std::string& name) {
+        const auto read = read_shot(*shots_ / (name + ".rgba"));
+        EXPECT_TRUE(read) << "no screenshot " << name << "; the client's standard error:\n"
+                          << run_->stderr_text;
+        if (!read) return Shot{1024, 768, std::vector<std::uint8_t>(std::size_t{1024} * 768 * 4, 0)};
+        EXPECT_EQ(read->width, 1024u);
+        EXPECT_EQ(read->height, 768u);
+        return read->width == 1024 && read->height == 768
+                   ? *read
+                   : Shot{1024, 768, std::vector<std::uint8_t>(1024 * 768 * 4)};
+    }
+
+    static fs::path* shots_;
+    static fs::path* log_;
+    static test_support::Run* run_;
+};
+
+fs::path* ScreensEndToEnd::shots_ = nullptr;
+fs::path* ScreensEndToEnd::log_ = nullptr;
+test_support::Run* ScreensEndToEnd::run_ = nullptr;
+
+TEST_F(ScreensEndToEnd, TheScriptRunsToTheWorldAndQuits) {
+    EXPECT_EQ(run_->status, 0) << run_->stderr_text;
+    const auto log = engine::read_file(*log_).value_or("");
+    EXPECT_NE(log.find("[SCRIPT] line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("timed out after"), std::string::npos) << log;
+}
+
+TEST_F(ScreensEndToEnd, LoginShowsTheFramedPanelBoxesAndButtons) {
+    const Shot s = shot("login");
+    const auto [bx, by, bw, bh] = LOGIN_BOX;
+    // The panel's rim on all four sides, against the scene just outside it.
+    for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{bx + 1, by + bh / 2},
+                                                                 {bx + bw - 2, by + bh / 2},
+                                                                 {bx + bw / 2, by + 1},
+                                                                 {bx + bw / 2, by + bh - 2}}}) {
+        EXPECT_LT(distance(s.at(x, y), PANEL_RIM), 60) << x << "," << y;
+    }
+    EXPECT_GT(distance(s.at(bx + bw / 2, by + bh / 2 + 4), s.at(bx - 10, by + bh / 2)), 60);
+    // Each edit box: its light rim at the top row, a dark well inside.
+    for (const auto& [x, y, w, h] : {EDIT_ID, EDIT_PASSWORD}) {
+        EXPECT_LT(distance(mean_of_row(s, x + 2, y, w - 4), EDIT_RIM), 60)
+            << "rim of the box at " << x << "," << y;
+        EXPECT_GT(distance(mean_of_row(s, x + 2, y, w - 4), mean_of_row(s, x + 4, y + h / 2, w - 8)), 80);
+    }
+    // The button: a bevelled face lighter than the panel around it.
+    const auto [lx, ly, lw, lh] = BUTTON_LOGIN;
+    EXPECT_GT(distance(mean_of_row(s, lx + 10, ly + 6, lw - 20), s.at(lx - 6, ly + 6)), 60);
+}
+
+TEST_F(ScreensEndToEnd, AWrongPasswordShowsItsErrorOnScreen) {
+    const Shot before = shot("login"), after = shot("login_error");
+    // The error text sits in the login panel's lower right corner (650, 690 in the panel).
+    std::size_t changed = 0;
+    for (int y = 690; y < 742; ++y)
+        for (int x = 650; x < 1024; ++x) changed += distance(before.at(x, y), after.at(x, y)) > 80 ? 1 : 0;
+    EXPECT_GT(changed, 200u);
+}
+
+TEST_F(ScreensEndToEnd, SelectAndCreatePreviewsShowABody) {
+    // The preview stands in the middle of the screen, between the panels:
+    // the first character and the create screen's first choice, both of the first class.
+    for (const char* name : {"select", "create"}) {
+        const Shot s = shot(name);
+        EXPECT_GT(share_of_hue(s, FIRST_CLASS, 412, 230, 200, 420), 0.15) << name;
+        EXPECT_LT(share_of_hue(s, FIRST_CLASS, 20, 20, 300, 60), 0.01) << name << ": the sky holds no body";
+    }
+}
+
+TEST_F(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
+    // The character made on the create screen, of the second class.
+    const Shot s = shot("world");
+    EXPECT_GT(share_of_hue(s, SECOND_CLASS, 1024 / 3, 768 / 3, 1024 / 3, 768 / 3), 0.02);
+    EXPECT_LT(share_of_hue(s, SECOND_CLASS, 0, 768 / 3, 1024 / 3, 768 / 3), 0.005)
+        << "one body, in the middle";
+}
+
+TEST_F(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
+    const auto log = engine::read_file(*log_).value_or("");
+    for (const char* missing : {"Failed to load auth BGM override", "Missing auth environment setting file",
+                                "Missing auth camera setting file", "[DFM-SKIN] FAILED", "Prologue: missing",
+                                "Failed to spawn local player"}) {
+        EXPECT_EQ(log.find(missing), std::string::npos) << missing;
+        EXPECT_EQ(run_->stderr_text.find(missing), std::string::npos) << missing;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// The real client executable in a child process, for the tests that start it
+// (YELN_CLIENT_EXE names it), and the temporary folders they give it.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/atomic_file.hpp"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status = -1;
+    std::string stderr_text;
+};
+
+// The client started with a clean environment of its own plus `env`.
+class Client {
+  public:
+    explicit Client(const std::vector<std::string>& env)
+        : out_(fs::temp_directory_path() / ("yeln-client-stderr-" + std::to_string(::getpid()))) {
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<std::string> vars = env;
+            vars.push_back("PATH=/usr/bin:/bin");
+            // The leak checker's dynamic-TLS interceptor misreads blocks that
+            // land at one page offset by chance and crashes at exit; static TLS
+            // and the heap are still scanned without it.
+            vars.push_back("ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0");
+            vars.push_back("SDL_VIDEODRIVER=offscreen");
+            vars.push_back("SDL_AUDIODRIVER=dummy");
+            std::vector<char*> envp;
+            for (auto& v : vars) envp.push_back(v.data());
+            envp.push_back(nullptr);
+            if (std::freopen(out_.c_str(), "w", stderr) == nullptr) ::_exit(120);
+            char exe[] = YELN_CLIENT_EXE;
+            char* argv[] = {exe, nullptr};
+            ::execve(exe, argv, envp.data());
+            ::_exit(121);
+        }
+    }
+    // What a desktop does when the user closes the window: the video layer
+    // turns the termination request into a quit event.
+    void close_window() const { ::kill(pid_, SIGTERM); }
+    // Where standard error goes while the client runs.
+    const fs::path& stderr_path() const { return out_; }
+    // Whether the client has ended (its status is kept for wait).
+    bool ended() {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = status;
+        return true;
+    }
+    // Waits for the exit; past `limit` the client is killed (status 128 + 9).
+    Run wait(std::optional<std::chrono::steady_clock::duration> limit = std::nullopt) {
+        if (limit) {
+            const auto deadline = std::chrono::steady_clock::now() + *limit;
+            while (!ended() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!ended()) ::kill(pid_, SIGKILL);
+        }
+        if (!status_) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            status_ = status;
+        }
+        Run run;
+        run.status = WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+        run.stderr_text = engine::read_file(out_).value_or("");
+        fs::remove(out_);
+        return run;
+    }
+    Run wait_at_most(std::chrono::steady_clock::duration limit) { return wait(limit); }
+
+  private:
+    fs::path out_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+inline Run run_client(const std::vector<std::string>& env) {
+    return Client(env).wait();
+}
+
+// Polls a file until it holds `needle` (the client writes its log as it goes).
+inline bool wait_for_text(const fs::path& file, const std::string& needle) {
+    for (int i = 0; i < 1200; ++i) {
+        if (engine::read_file(file).value_or("").find(needle) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        static int n = 0;
+        path = fs::temp_directory_path() /
+               ("yeln-client-run-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+}  // namespace test_support

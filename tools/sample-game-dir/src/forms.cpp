@@ -1,0 +1,404 @@
+// Stand-in forms shaped like the game's: the login, hero select and create,
+// message box, loading and options forms at the game's form sizes, skinned through the skin commands and the
+// skin set table with stand-in sheets drawn in code (framed panels, edit boxes, buttons with their state
+// frames, check boxes, scroll bars, the HUD bar strips) and stand-in pictures for the logo.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <yeln_fixture/canvas.hpp>
+#include <yeln_fixture/dfm.hpp>
+#include <yeln_fixture/sce.hpp>
+#include <yeln_fixture/skin_set.hpp>
+
+#include "sample_parts.hpp"
+
+namespace yeln_sample {
+
+namespace {
+
+using yeln_fixture::DfmObject;
+using yeln_fixture::Rgba;
+using yeln_fixture::RgbaCanvas;
+using yeln_fixture::shade;
+
+const std::string UI = "interface.bhl";
+
+constexpr Rgba GOLD{214, 178, 104, 255};
+constexpr Rgba BRONZE{120, 84, 44, 255};
+constexpr Rgba DARK{24, 20, 18, 255};
+constexpr Rgba INK{12, 10, 10, 255};
+
+// Texture references as forms write them (the resolver adds "INTERFACE\").
+constexpr const char* PANEL_SKIN = "GCGENERAL/gcFormImg01.dds";
+constexpr const char* EDIT_SKIN = "GCGENERAL/gcEdit.dds";
+constexpr const char* BUTTON_SKIN = "GCGENERAL/gcButton.dds";
+constexpr const char* ARROW_SKIN = "GCGENERAL/gcArrow.dds";
+constexpr const char* CHECK_SKIN = "GCGENERAL/gcCheck.dds";
+constexpr const char* LOGO_PICTURE = "GCGENERAL/gcLogoStandin.dds";
+
+// ---- skin sheets ----------------------------------------------------------
+
+// A framed panel: a bronze rim with a gold line around a dark, half-clear
+// middle; cut 16 / 32 / 16 both ways (by the skin set table).
+RgbaCanvas panel_sheet() {
+    RgbaCanvas c(64, 64);
+    c.fill(0, 0, 64, 64, {30, 24, 20, 200});
+    c.frame(0, 0, 64, 64, 4, BRONZE).frame(4, 4, 56, 56, 1, GOLD).frame(5, 5, 54, 54, 1, INK);
+    for (int k : {0, 60}) {  // corner studs
+        c.fill(k, 0, 4, 4, GOLD).fill(k, 60, 4, 4, GOLD);
+    }
+    return c;
+}
+
+// An edit box: a light rim around a see-through dark well (the skin lies over
+// the box's text), cut 4 / 8 / 4.
+RgbaCanvas edit_sheet() {
+    RgbaCanvas c(16, 16, {8, 8, 12, 110});
+    c.frame(0, 0, 16, 16, 1, {170, 160, 140, 255}).frame(1, 1, 14, 14, 1, {60, 54, 48, 255});
+    return c;
+}
+
+// One button frame of `height` rows at `top`: a face with a bevel.
+void button_frame(RgbaCanvas& c, std::int32_t top, std::int32_t width, std::int32_t height, Rgba face,
+                  bool pressed) {
+    c.gradient(0, top, width, height, shade(face, pressed ? 0.7f : 1.25f),
+               shade(face, pressed ? 1.1f : 0.75f));
+    c.frame(0, top, width, height, 1, INK);
+    c.frame(1, top + 1, width - 2, height - 2, 1, pressed ? shade(face, 0.5f) : shade(face, 1.6f));
+}
+
+// Buttons: three frames stacked (normal, hover, pressed) of 32 x 24, cut as a
+// left cap, a middle and a right cap of 8 / 16 / 8.
+RgbaCanvas button_sheet() {
+    RgbaCanvas c(32, 72);
+    button_frame(c, 0, 32, 24, BRONZE, false);
+    button_frame(c, 24, 32, 24, {170, 122, 60, 255}, false);
+    button_frame(c, 48, 32, 24, {96, 66, 34, 255}, true);
+    return c;
+}
+
+// The create panel's arrows: column 0 points left, column 1 right; three
+// state frames of 24 x 24 each.
+RgbaCanvas arrow_sheet() {
+    RgbaCanvas c(48, 72);
+    const Rgba faces[] = {BRONZE, {170, 122, 60, 255}, {96, 66, 34, 255}};
+    for (int column = 0; column < 2; ++column) {
+        for (int state = 0; state < 3; ++state) {
+            const int x = 24 * column, y = 24 * state;
+            c.gradient(x, y, 24, 24, shade(faces[state], 1.2f), shade(faces[state], 0.8f))
+                .frame(x, y, 24, 24, 1, INK);
+            for (int i = 0; i < 7; ++i) {  // a solid triangle
+                const int tip = column == 0 ? x + 7 + i : x + 16 - i;
+                c.fill(tip, y + 12 - i, 1, 2 * i + 1, GOLD);
+            }
+        }
+    }
+    return c;
+}
+
+// Check box frames of 16 x 16: (0, 0) clear, (0, 16) clear under the pointer,
+// (16, 0) ticked, (16, 16) ticked under the pointer.
+RgbaCanvas check_sheet() {
+    RgbaCanvas c(32, 32);
+    for (int column = 0; column < 2; ++column) {
+        for (int row = 0; row < 2; ++row) {
+            const int x = 16 * column, y = 16 * row;
+            c.fill(x, y, 16, 16, row == 0 ? Rgba{16, 14, 12, 255} : Rgba{40, 34, 26, 255})
+                .frame(x, y, 16, 16, 2, GOLD);
+            if (column == 1) c.fill(x + 4, y + 4, 8, 8, {240, 220, 150, 255});
+        }
+    }
+    return c;
+}
+
+// The vertical scroll bar: up and down buttons in three states and the thumb,
+// where the scroll bar code cuts them.
+RgbaCanvas scrollbar_sheet() {
+    RgbaCanvas c(96, 36);
+    const int columns[] = {0, 19, 0, 38, 57, 38};
+    const int rows[] = {0, 0, 18, 0, 0, 18};
+    for (int i = 0; i < 6; ++i) {
+        const Rgba face = i % 3 == 1 ? Rgba{170, 122, 60, 255} : i % 3 == 2 ? Rgba{96, 66, 34, 255} : BRONZE;
+        c.fill(columns[i], rows[i], 19, 18, face).frame(columns[i], rows[i], 19, 18, 1, INK);
+        const bool up = i < 3;
+        for (int k = 0; k < 5; ++k)
+            c.fill(columns[i] + 9 - k, rows[i] + (up ? 6 + k : 11 - k), 2 * k + 1, 1, GOLD);
+    }
+    c.fill(80, 5, 10, 10, GOLD).frame(80, 5, 10, 10, 1, INK);
+    return c;
+}
+
+// The faceplate's cover, bar mask and portrait mask, the experience bar's two
+// strips and the fury overlay.
+void add_hud_strips(Archives& archives) {
+    RgbaCanvas cover(64, 64);
+    cover.frame(0, 0, 64, 64, 3, GOLD).fill(31, 3, 2, 58, GOLD);
+    RgbaCanvas bar_mask(64, 64);
+    bar_mask.fill(4, 30, 56, 30, {255, 255, 255, 255});
+    RgbaCanvas portrait_mask(64, 64);
+    portrait_mask.fill(8, 4, 48, 24, {255, 255, 255, 255});
+    RgbaCanvas exp_back(51, 11, {20, 18, 30, 255});
+    exp_back.frame(0, 0, 51, 11, 1, BRONZE);
+    RgbaCanvas exp_fill(51, 11);
+    exp_fill.gradient(0, 1, 51, 9, {250, 230, 120, 255}, {170, 120, 20, 255});
+    RgbaCanvas fury(64, 64);
+    fury.frame(0, 0, 64, 64, 4, {255, 90, 30, 200});
+    const std::pair<const char*, const RgbaCanvas*> files[] = {
+        {"GCHPCOVER", &cover},    {"GCHPMASK", &bar_mask},  {"GCPORTRAITMASK", &portrait_mask},
+        {"GCEXPBARA", &exp_back}, {"GCEXPBARB", &exp_fill}, {"GCFURY", &fury}};
+    for (const auto& [name, canvas] : files)
+        archives.add(UI, std::string("INTERFACE\\GCGENERAL\\") + name + ".DDS", canvas->dds());
+}
+
+// Stand-in logo: a framed plate with a simple emblem and a striped corner
+// that marks it as a stand-in.
+RgbaCanvas logo_picture() {
+    RgbaCanvas c(400, 150);
+    c.gradient(0, 20, 400, 110, {60, 40, 24, 230}, {24, 16, 12, 230}).frame(0, 20, 400, 110, 3, GOLD);
+    for (int i = 0; i < 40; ++i) c.fill(200 - i, 35 + i, 2 * i + 1, 1, shade(GOLD, 0.6f + 0.01f * i));
+    for (int i = 0; i < 40; ++i)
+        c.fill(200 - (40 - i), 75 + i, 2 * (40 - i) + 1, 1, shade(GOLD, 1.0f - 0.01f * i));
+    for (int k = 0; k < 24; k += 6) c.fill(3 + k, 23, 3, 3, {240, 60, 60, 255});  // the stand-in mark
+    return c;
+}
+
+void add_skins(Archives& archives) {
+    const std::pair<const char*, RgbaCanvas> sheets[] = {
+        {"GCFORMIMG01", panel_sheet()},   {"GCEDIT", edit_sheet()},   {"GCBUTTON", button_sheet()},
+        {"GCARROW", arrow_sheet()},       {"GCCHECK", check_sheet()}, {"GCSBV", scrollbar_sheet()},
+        {"GCLOGOSTANDIN", logo_picture()}};
+    for (const auto& [name, canvas] : sheets)
+        archives.add(UI, std::string("INTERFACE\\GCGENERAL\\") + name + ".DDS", canvas.dds());
+    add_hud_strips(archives);
+    // The panel sheet is cut by the table; the edit box by the form's own numbers.
+    archives.add("config.bhl", "CONFIG\\UISKINFORMIMAGESET.NUT",
+                 yeln_fixture::skin_set_table(
+                     {{"GCFORMIMG01", yeln_fixture::nine_slice_rects(0, 0, 16, 32, 16, 16, 32, 16)}}));
+}
+
+// ---- controls ---------------------------------------------------------------
+
+std::string quoted(const char* reference) {
+    return yeln_fixture::dfm_quoted(reference);
+}
+
+DfmObject panel(std::string name, int left, int top, int width, int height) {
+    DfmObject p(std::move(name), "GUIPANEL");
+    p.bounds(left, top, width, height)
+        .command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    return p;
+}
+
+// A panel that only groups its children (no skin of its own).
+DfmObject group(std::string name, int left, int top, int width, int height) {
+    DfmObject p(std::move(name), "GUIPANEL");
+    p.bounds(left, top, width, height);
+    return p;
+}
+
+DfmObject label(std::string name, int left, int top, int width, int height, std::string_view caption = {}) {
+    DfmObject l(std::move(name), "GUILABEL");
+    if (!caption.empty()) l.str("Caption", caption);
+    l.bounds(left, top, width, height);
+    return l;
+}
+
+DfmObject edit(std::string name, int left, int top, int width, int height) {
+    DfmObject e(std::move(name), "GUIEDIT");
+    e.bounds(left, top, width, height).command("BkImage9", quoted(EDIT_SKIN) + ", 0, 0, 8, 8, 4, 4, 4, 4");
+    return e;
+}
+
+DfmObject button(std::string name, int left, int top, int width, int height, std::string_view caption = {}) {
+    DfmObject b(std::move(name), "GUIBUTTON");
+    if (!caption.empty()) b.str("Caption", caption);
+    b.bounds(left, top, width, height).command("BkImageHorz", quoted(BUTTON_SKIN) + ", 0, 0, 8, 24, 16, 8");
+    return b;
+}
+
+DfmObject arrow(std::string name, bool next, int left, int top) {
+    DfmObject a(std::move(name), "GUIBUTTON");
+    a.bounds(left, top, 24, 24)
+        .command("BkImage", quoted(ARROW_SKIN) + (next ? ", 24" : ", 0") + ", 0, 24, 24");
+    return a;
+}
+
+DfmObject check(std::string name, int left, int top) {
+    DfmObject c(std::move(name), "GUIBUTTON");
+    c.bounds(left, top, 16, 16).command("BkImage", quoted(CHECK_SKIN) + ", 0, 0, 16, 16");
+    return c;
+}
+
+DfmObject with_ids(DfmObject object, int component_id, std::optional<int> tag = std::nullopt) {
+    object.num("ComponentId", component_id);
+    if (tag) object.num("Tag", *tag);
+    return object;
+}
+
+DfmObject form(std::string name, int width, int height) {
+    DfmObject f(std::move(name), "TFORM");
+    f.num("Width", width).num("Height", height);
+    return f;
+}
+
+// A centred dialog with the panel skin on its root.
+DfmObject dialog(std::string name, int width, int height) {
+    DfmObject f = form(std::move(name), width, height);
+    f.raw("AnchorKind", "[akCenter]")
+        .command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    return f;
+}
+
+void add_form(Archives& archives, const char* file_name, const DfmObject& root) {
+    archives.add(UI, std::string("INTERFACE\\") + file_name, root.text());
+}
+
+// ---- forms ------------------------------------------------------------------
+
+// The login panel covers the form, as the login error text expects (it sits
+// at 650, 690 inside the panel); the framed box with the two edit boxes, the
+// remember box and the two buttons sits in its lower middle.
+DfmObject login_form() {
+    DfmObject box = panel("PanelLoginBox", 352, 400, 320, 220);
+    box.child(label("LabelLoginTitle", 24, 18, 272, 20, "Account login"))
+        .child(label("LabelID", 24, 54, 80, 20, "Account"))
+        .child(edit("EditID", 104, 50, 192, 26))
+        .child(label("LabelPassword", 24, 92, 80, 20, "Password"))
+        .child(edit("EditPassword", 104, 88, 192, 26))
+        .child(with_ids(check("CheckRemember", 104, 126), 1001))
+        .child(label("LabelRemember", 128, 124, 168, 20, "Remember account"))
+        .child(with_ids(button("ButtonLogin", 24, 164, 128, 30, "Login"), 30))
+        .child(button("Button_Exit", 168, 164, 128, 30, "Exit"));
+    DfmObject logo("PanelLogo", "GUIPANEL");
+    logo.bounds(312, 90, 400, 150).command("BkImage", quoted(LOGO_PICTURE) + ", 0, 0, 400, 150");
+    DfmObject login = group("PanelLogin", 0, 0, 1024, 768);
+    login.num("ComponentId", 5).child(logo).child(box);
+    // Centred, so the panel's lower right corner (and the error text there) stays on screen.
+    return form("FormLogin", 1024, 768).raw("AnchorKind", "[akCenter]").child(login);
+}
+
+// Hero select and create share one form; the screens show and place its
+// panels, anchoring the lists to the root's bottom corners, so the root is as
+// tall as the 720-row window the client opens.
+DfmObject hero_select_form() {
+    DfmObject select = panel("Panel_HeroSelect", 730, 444, 280, 310);
+    for (int i = 0; i < 3; ++i)
+        select.child(with_ids(group("Slot" + std::to_string(i), 16, 18 + 66 * i, 248, 58), 1110, i));
+    const std::pair<const char*, int> buttons[] = {
+        {"Play", 1120}, {"New", 1121}, {"Delete", 1122}, {"Back", 1123}};
+    for (int i = 0; i < 4; ++i)
+        select.child(with_ids(button(std::string("Button") + buttons[i].first, 16 + 128 * (i % 2),
+                                     222 + 38 * (i / 2), 120, 30, buttons[i].first),
+                              buttons[i].second));
+    DfmObject info = panel("Panel_HeroInfo", 14, 614, 300, 140);
+    for (int tag = 0; tag < 4; ++tag)
+        info.child(with_ids(label("Detail" + std::to_string(tag), 18, 16 + 28 * tag, 264, 22), 1220, tag));
+
+    DfmObject create = panel("PanelCreate", 730, 404, 280, 350);
+    const int arrows[] = {2113, 2123, 2133, 2143, 2153, 2163, 2173};
+    const char* values[] = {"GenderVal",      "LabelHairVal",  "PanelHairColorVal", "LabelStyleVal",
+                            "LabelStyle2Val", "LabelClazzVal", "LabelRegionVal"};
+    for (int i = 0; i < 7; ++i) {
+        const int top = 16 + 32 * i;
+        create.child(with_ids(arrow("ArrowPrev" + std::to_string(i), false, 16, top), arrows[i], 0));
+        if (i == 2) {
+            create.child(group(values[i], 48, top + 2, 184, 20));
+        } else {
+            create.child(label(values[i], 48, top + 2, 184, 20));
+        }
+        create.child(with_ids(arrow("ArrowNext" + std::to_string(i), true, 240, top), arrows[i], 1));
+    }
+    create.child(edit("EditCreateName", 16, 248, 248, 26)).child(label("LabelNameErr", 16, 278, 248, 20));
+    const char* create_buttons[] = {"Create", "Cancel", "Reset"};
+    for (int tag = 0; tag < 3; ++tag)
+        create.child(with_ids(button(std::string("Button") + create_buttons[tag], 16 + 84 * tag, 304, 80, 30,
+                                     create_buttons[tag]),
+                              2190, tag));
+    DfmObject desc = panel("PanelDesc", 14, 100, 300, 150);
+    desc.child(group("InfoDesc", 12, 12, 276, 126));
+    DfmObject region = panel("PanelDescRegion", 14, 270, 300, 150);
+    region.child(group("InfoDescRegion", 12, 12, 276, 126));
+    return form("FormHeroSelect", 1024, 720)
+        .child(select)
+        .child(info)
+        .child(create)
+        .child(desc)
+        .child(region);
+}
+
+DfmObject message_box_form() {
+    return dialog("FormMessageBox", 320, 150)
+        .child(label("Info1", 24, 22, 272, 60))
+        .child(button("button1", 40, 100, 100, 30, "OK"))
+        .child(button("button2", 180, 100, 100, 30, "Cancel"));
+}
+
+// The loading form: the title lines, the three tips and the progress bar.
+DfmObject loading_form() {
+    DfmObject f = form("FormLoading", 1024, 768);
+    f.child(label("LabelLoadingArea", 362, 40, 300, 16))
+        .child(label("LabelLoading", 362, 680, 300, 16))
+        .child(label("LabelLoading2", 362, 700, 300, 16));
+    for (int i = 1; i <= 3; ++i)
+        f.child(label("LabelLoadingTip" + std::to_string(i), 112, 600 + 20 * (i - 1), 800, 16));
+    DfmObject progress("LoadProgress", "GUIPROGRESSBAR");
+    progress.bounds(362, 724, 300, 10);
+    return f.child(progress);
+}
+
+DfmObject options_form() {
+    DfmObject f = dialog("FormOptionPlus", 420, 360);
+    f.child(label("LabelOptions", 24, 18, 372, 20, "Options"));
+    const char* switches[] = {"Show cloak", "Show names", "Music", "Sound effects"};
+    for (int i = 0; i < 4; ++i) {
+        f.child(with_ids(check("CheckOption" + std::to_string(i), 24, 56 + 30 * i), 3000 + i));
+        f.child(label("LabelOption" + std::to_string(i), 48, 54 + 30 * i, 200, 20, switches[i]));
+    }
+    DfmObject track("TrackVolume", "GUITRACKBAR");
+    track.bounds(24, 190, 240, 20);
+    f.child(track);
+    return f.child(button("ButtonOptionsOk", 100, 310, 100, 30, "OK"))
+        .child(button("ButtonOptionsCancel", 220, 310, 100, 30, "Cancel"));
+}
+
+// What entering the world shows besides its form: the spinning emblem, the
+// two halves of each sample scene's loading picture, and the prologue's five
+// pages with their story lines.
+void add_world_entry_pictures(Archives& archives) {
+    RgbaCanvas emblem(64, 64);
+    emblem.fill(8, 8, 48, 48, {230, 200, 90, 255}).fill(20, 20, 24, 24, {90, 60, 20, 255});
+    archives.add(UI, "INTERFACE\\GCGENERAL\\gcLoadingCircle.dds", emblem.dds());
+    // 10100 and 10300 take pictures 6 and 5, the login scene's 31.
+    for (const char* number : {"005", "006", "031"}) {
+        RgbaCanvas left(256, 256), right(256, 256);
+        left.gradient(0, 0, 256, 256, {70, 90, 130, 255}, {20, 30, 50, 255});
+        right.gradient(0, 0, 256, 256, {90, 70, 130, 255}, {30, 20, 50, 255});
+        archives.add(UI, std::string("INTERFACE\\GCGENERAL\\LoadingL") + number + ".dds", left.dds());
+        archives.add(UI, std::string("INTERFACE\\GCGENERAL\\LoadingR") + number + ".dds", right.dds());
+    }
+    for (int page = 1; page <= 5; ++page) {
+        char name[64];
+        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTRO%04d.DDS", page);
+        archives.add(
+            UI, name,
+            yeln_fixture::solid_rgba_dds(256, 128, {static_cast<std::uint8_t>(30 * page), 20, 40, 255}));
+        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTROWORD%04d.DDS", page);
+        archives.add(UI, name, yeln_fixture::solid_rgba_dds(128, 32, {240, 240, 240, 255}));
+    }
+}
+
+}  // namespace
+
+void add_forms(Archives& archives) {
+    add_skins(archives);
+    add_form(archives, "FORMLOGIN.DFM", login_form());
+    add_form(archives, "FORMHEROSELECT.DFM", hero_select_form());
+    add_form(archives, "FORMMESSAGEBOX.DFM", message_box_form());
+    add_form(archives, "FORMLOADING.DFM", loading_form());
+    add_form(archives, "FORMOPTIONPLUS.DFM", options_form());
+    add_world_entry_pictures(archives);
+}
+
+}  // namespace yeln_sample

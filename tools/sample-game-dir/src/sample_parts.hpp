@@ -1,0 +1,37 @@
+#pragma once
+// The parts of the sample game directory, each adding its files to the
+// archives by index name ("interface.bhl", "mesh.bhl" ...).
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include <yeln_fixture/archive.hpp>
+
+namespace yeln_sample {
+
+class Archives {
+  public:
+    yeln_fixture::ArchiveBuilder& operator[](const std::string& index_name) { return builders_[index_name]; }
+    // Counts what is added, for the summary.
+    void add(const std::string& index_name, const std::string& game_path,
+             std::span<const std::uint8_t> bytes);
+    void add(const std::string& index_name, const std::string& game_path, std::string_view text);
+    const std::map<std::string, yeln_fixture::ArchiveBuilder>& builders() const { return builders_; }
+    std::size_t files() const { return files_; }
+
+  private:
+    std::map<std::string, yeln_fixture::ArchiveBuilder> builders_;
+    std::size_t files_ = 0;
+};
+
+// Skin sheets, the skin set table, pictures and the forms that name them.
+void add_forms(Archives& archives);
+// Player bodies for every class and gender of the create screen, their
+// clips, skeletons, textures and equipment models.
+void add_bodies(Archives& archives);
+// The scenes: terrain, huts, the login scene's settings, water, trees, the
+// animated thing, music and scene sounds. Returns the number of scenes.
+std::size_t add_scenes(Archives& archives);
+
+}  // namespace yeln_sample
