@@ -17,7 +17,10 @@ namespace tree_fixtures {
 
 using durizirir::testing::SptField;
 using durizirir::testing::SptWriter;
-using sample_tree::level;
+// A branch level of flat curves, as the runtime's own tests write them.
+inline std::vector<SptField> level(float length, float radius, float frequency, int cross_segments) {
+    return durizirir::testing::spt_branch_level(length, radius, frequency, cross_segments);
+}
 
 inline std::vector<SptField> length_segments(std::vector<SptField> fields, int segments) {
     for (SptField& f : fields)
