@@ -222,11 +222,12 @@ std::string redact_secrets(const std::string& in, const RE2& re) {
         const bool assigned = separator.find_first_of(":=") != std::string_view::npos;
         const std::size_t value_start = start + groups[0].size();
         const std::size_t value_end = secret_value_end(in, value_start, keyword, assigned);
-        // The short words are common inside prose ("bypass the queue"): only as "name=value".
-        const bool short_word = engine::text::ascii_iequals(keyword, "pass") ||
-                                engine::text::ascii_iequals(keyword, "pwd") ||
-                                engine::text::ascii_iequals(keyword, "passwd");
-        if (value_end == value_start || (short_word && !assigned)) {
+        // A word after a name is a value only where the name always takes
+        // one ("Bearer abc", "ticket abc"); the others are words of prose as
+        // well ("session restore", "cookie present", "bypass the queue") and
+        // are values only as "name=value" or "name: value".
+        const bool bare_value = is_one_of(keyword, {"authorization", "password", "ticket", "jwt", "bearer"});
+        if (value_end == value_start || (!bare_value && !assigned)) {
             out.append(in, pos, value_start - pos);
             pos = value_start;
             continue;

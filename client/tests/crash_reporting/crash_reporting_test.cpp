@@ -173,6 +173,25 @@ TEST(Redaction, RemovesPersonalDataAndCredentials) {
     for (const auto& c : cases) EXPECT_EQ(sanitize_text(c.in), c.out) << c.in;
 }
 
+TEST(Redaction, WordsThatFollowAKeyNameAreNoValues) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        // The client's own lines keep their words.
+        {"Requesting character list after successful login/session restore...",
+         "Requesting character list after successful login/session restore..."},
+        {"WorldConnect: cookie present = true", "WorldConnect: cookie present = true"},
+        {"WS connection attempted without session cookie - will likely be rejected",
+         "WS connection attempted without session cookie - will likely be rejected"},
+        {"Unexpected token at offset 3", "Unexpected token at offset 3"},
+        {"Your login session expired. Please try again.", "Your login session expired. Please try again."},
+        // Values given to those names still go.
+        {"session restore=abc session: def", "session restore=abc session=[redacted]"},
+        {"cookie=sid=1; x=2", "cookie=[redacted]"},
+        {"token: t0k", "token=[redacted]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sanitize_text(c.in), c.out) << c.in;
+}
+
 TEST(CrashReport, ReasonCutKeepsWholeCharacters) {
     std::string reason(2047, 'r');
     reason += "\xE4\xB8\xAD";  // a three-byte character straddling byte 2048

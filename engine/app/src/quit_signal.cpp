@@ -16,7 +16,7 @@ namespace {
 std::atomic<bool> g_quit{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void on_quit_signal(int) { g_quit.store(true); }
+void on_quit_signal(int) { g_quit.store(true); }
 
 void install_for(int sig) {
 #if defined(_WIN32)

@@ -66,3 +66,25 @@ TEST(LogOutput, ManyThreadsLogWithoutLosingRecords) {
     set_stderr_output(true);
     EXPECT_EQ(capture.records().size(), 1600u);
 }
+
+TEST(LogOutput, LongTextValuesAreCutInTheLine) {
+    engine::log::Capture capture;
+    const std::string path(100'000, 'A');
+    engine::log::info("t", "[LOAD SCENE] Loading {} now", path);
+    engine::log::info("t", "{} and {}", std::string_view("short"), 42);
+    // A cut never splits a character: two-byte letters all the way.
+    std::string accented;
+    for (int i = 0; i < 5000; ++i) accented += "\xC3\xA9";
+    engine::log::warn("t", "{}", accented.c_str());
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 3u);
+    const std::string& cut = records[0].message;
+    EXPECT_LT(cut.size(), 2048u);
+    EXPECT_TRUE(cut.starts_with("[LOAD SCENE] Loading AAAA")) << cut.substr(0, 40);
+    EXPECT_TRUE(cut.ends_with("A\u2026 (98976 more bytes) now")) << cut.substr(cut.size() - 40);
+    EXPECT_EQ(records[1].message, "short and 42");
+    const std::string& letters = records[2].message;
+    EXPECT_LT(letters.size(), 2048u);
+    EXPECT_TRUE(letters.starts_with("\xC3\xA9\xC3\xA9"));
+    EXPECT_TRUE(letters.ends_with("\xC3\xA9\u2026 (8976 more bytes)")) << letters.substr(letters.size() - 30);
+}

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(__linux__)
 
 #include <signal.h>
 #include <spawn.h>

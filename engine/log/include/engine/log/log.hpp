@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine::log {
@@ -67,10 +68,31 @@ void set_stderr_output(bool on);
 
 void emit(Level level, std::string_view target, std::string message);
 
+// The longest text value a record takes whole; past it the value is cut at a
+// character boundary and says how much was left out ("… (98976 more
+// bytes)"), so a path or a payload from outside cannot swell one line.
+inline constexpr std::size_t MAX_LOGGED_VALUE_BYTES = 1024;
+
+namespace detail {
+// A text argument of a record, written shortened when it is too long.
+struct CappedText {
+    std::string_view text;
+};
+template <class T>
+decltype(auto) capped(const T& value) {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return CappedText{std::string_view(value)};
+    } else {
+        return (value);
+    }
+}
+}  // namespace detail
+
 template <class... Args>
 void log(Level level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
     if (!enabled(level, target)) return;
-    emit(level, target, fmt::format(format, std::forward<Args>(args)...));
+    // Checked against the arguments as given; text arguments are then capped.
+    emit(level, target, fmt::vformat(static_cast<fmt::string_view>(format), fmt::make_format_args(detail::capped(args)...)));
 }
 template <class... Args>
 void trace(std::string_view target, fmt::format_string<Args...> f, Args&&... a) { log(Level::Trace, target, f, std::forward<Args>(a)...); }
@@ -111,3 +133,17 @@ private:
 };
 
 }  // namespace engine::log
+
+template <>
+struct fmt::formatter<engine::log::detail::CappedText> : fmt::formatter<std::string_view> {
+    auto format(engine::log::detail::CappedText value, fmt::format_context& ctx) const {
+        std::string_view text = value.text;
+        if (text.size() <= engine::log::MAX_LOGGED_VALUE_BYTES) return fmt::formatter<std::string_view>::format(text, ctx);
+        std::size_t end = engine::log::MAX_LOGGED_VALUE_BYTES;
+        // Back over continuation bytes, so the cut never splits a character.
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        const std::string shown =
+            fmt::format("{}\u2026 ({} more bytes)", text.substr(0, end), text.size() - end);
+        return fmt::formatter<std::string_view>::format(shown, ctx);
+    }
+};

@@ -16,7 +16,8 @@ namespace engine {
 // On nodes that want to know the pointer. A press over the node makes it
 // Pressed; it stays Pressed while the button is held, wherever the pointer
 // goes. A release over the node reports Hovered (that is a click); a release
-// elsewhere reports None.
+// elsewhere reports None. A press and a release in one frame are both shown:
+// the first for that frame's systems, the second from the frame's end on.
 enum class Interaction : std::uint8_t { None, Hovered, Pressed };
 
 // Block: the pointer stops at this node (nodes below it are not hovered).
