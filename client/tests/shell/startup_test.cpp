@@ -20,6 +20,7 @@
 
 #include <yeln_fixture/game_dir.hpp>
 
+#include "../support/real_time_wait.hpp"
 #include "engine/core/atomic_file.hpp"
 
 namespace fs = std::filesystem;
@@ -99,10 +100,15 @@ class Client {
 
 Run run_client(const std::vector<std::string>& env) { return Client(env).wait(); }
 
-// Polls a file until it holds `needle` (the client writes its log as it goes).
-bool wait_for_text(const fs::path& file, const std::string& needle) {
-    for (int i = 0; i < 1200; ++i) {
-        if (engine::read_file(file).value_or("").find(needle) != std::string::npos) return true;
+// Polls a file until it holds `needle` (the client writes as it goes), for as
+// long as the client runs: what is awaited is the client's own progress
+// (frames drawn, lines logged), which a loaded machine only delays.
+bool wait_for_text(Client& client, const fs::path& file, const std::string& needle) {
+    const auto holds = [&] { return engine::read_file(file).value_or("").find(needle) != std::string::npos; };
+    const auto until = std::chrono::steady_clock::now() + test_support::NO_HEALTHY_RUN_TAKES;
+    while (std::chrono::steady_clock::now() < until) {
+        if (holds()) return true;
+        if (client.ended()) return holds();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -181,7 +187,7 @@ TEST(Startup, FifosInTheLogFolderNeitherBlockNorAreReplaced) {
     ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
     Client client({"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log.string(),
                    "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
-    const auto run = client.wait_at_most(std::chrono::minutes(3));
+    const auto run = client.wait_at_most(test_support::NO_HEALTHY_RUN_TAKES);
     EXPECT_EQ(run.status, 101) << run.stderr_text;
     position_of(run.stderr_text, "Loading archives from " + game.path.string());
     EXPECT_TRUE(fs::is_fifo(log));
@@ -197,7 +203,7 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
                    "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9",
                    "YELN_WGPU_BACKENDS=gl"});
     // The renderer's facts are logged in the first frame that has a device.
-    const bool framed = wait_for_text(log, "Renderer limits:");
+    const bool framed = wait_for_text(client, log, "Renderer limits:");
     // The run is under way: its own marker, named by its process id, exists.
     bool marked = false;
     for (const auto& e : fs::directory_iterator(logs.path))
@@ -227,7 +233,7 @@ TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
                    "YELN_WGPU_BACKENDS=gl", "YELN_FPS_PROBE=1", "YELN_BENCH_ROUTE=1",
                    "YELN_BENCH_ROUTE_SECONDS=8", "YELN_FPS_CAP=240"});
     // The frame report comes once 240 frames are sampled.
-    const bool reported = wait_for_text(client.stderr_path(), "[FRAME-PACING] target=");
+    const bool reported = wait_for_text(client, client.stderr_path(), "[FRAME-PACING] target=");
     client.close_window();
     const auto run = client.wait();
     ASSERT_TRUE(reported) << run.stderr_text;
