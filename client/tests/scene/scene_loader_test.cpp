@@ -12,6 +12,7 @@
 #include <engine/render/camera.hpp>
 #include <engine/tasks/task_pool.hpp>
 
+#include "../support/real_time_wait.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene_fixture.hpp"
 
@@ -196,10 +197,9 @@ TEST(SceneLoader, LoginDressingIsReadOnTheWorkerAndInsertedOnTheMainThread) {
         if (load.terrain.environment_block) seen->fixed_time_at_sky = load.terrain.environment_block->fixed_time;
     };
     loader.request("MAP\\100.SCE");
-    for (int i = 0; i < 5000 && (loader.progress().active || !loader.scene()); ++i) {
-        ASSERT_TRUE(loader.app.update());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The preparation runs as a background task: frames go on until it is done.
+    test_support::frames_until([&] { return !loader.progress().active && loader.scene(); },
+                               [&] { EXPECT_TRUE(loader.app.update()); }, std::chrono::milliseconds(1));
     ASSERT_NE(loader.scene(), nullptr) << loader.pending().error.value_or("");
     const std::lock_guard guard(seen->lock);
     ASSERT_TRUE(seen->read_on);

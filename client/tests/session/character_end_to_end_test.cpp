@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../forms/screen_test_kit.hpp"
+#include "../support/real_time_wait.hpp"
 #include "hud/character_name.hpp"
 #include "session/character_flow.hpp"
 #include "session/login_flow.hpp"
@@ -70,12 +71,7 @@ struct Client {
     }
     // Frames until `done`, giving the network thread real time in between.
     bool frames_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 500; ++i) {
-            if (done()) return true;
-            screen.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        return test_support::frames_until(done, [&] { screen.frame(); }, std::chrono::milliseconds(10));
     }
     void type(std::string_view form, std::string_view box, std::string text) {
         world().get_mut<yeln_dfm_client::widget::DfmEdit>(*screen.control(form, box)).write().text = std::move(text);

@@ -8,6 +8,7 @@
 
 #include "engine/input/input.hpp"
 #include "../forms/form_test_kit.hpp"
+#include "../support/real_time_wait.hpp"
 #include "session/login_flow.hpp"
 #include "net/net_integration.hpp"
 #include "scene/embedded_assets.hpp"
@@ -70,12 +71,7 @@ struct Client {
     }
     // Frames until `done`, giving the network thread real time in between.
     bool frames_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 500; ++i) {
-            if (done()) return true;
-            frame(0.016f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        return test_support::frames_until(done, [&] { frame(0.016f); }, std::chrono::milliseconds(10));
     }
     void type(std::string_view box, std::string text) {
         world().get_mut<yeln_dfm_client::widget::DfmEdit>(*forms.control("FORMLOGIN.DFM", box)).write().text = std::move(text);

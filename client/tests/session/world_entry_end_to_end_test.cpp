@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../forms/form_test_kit.hpp"
+#include "../support/real_time_wait.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
 #include "net/net_integration.hpp"
@@ -136,13 +137,8 @@ struct Client {
         forms.frame();
     }
     // Frames until `done`, giving the network thread real time in between.
-    bool frames_until(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+    bool frames_until(const std::function<bool()>& done) {
+        return test_support::frames_until(done, [&] { frame(); }, std::chrono::milliseconds(5));
     }
     std::size_t players() { return engine::query<engine::Entity, engine::With<PlayerCharacter>>(world()).count(); }
     bool entry_loading() { return world().get_resource<loading_screen::GameplayEntryLoading>()->target.has_value(); }

@@ -92,7 +92,7 @@ TEST(Startup, FifosInTheLogFolderNeitherBlockNorAreReplaced) {
     ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
     Client client({"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log.string(),
                    "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
-    const auto run = client.wait_at_most(std::chrono::minutes(3));
+    const auto run = client.wait_at_most(test_support::NO_HEALTHY_RUN_TAKES);
     EXPECT_EQ(run.status, 101) << run.stderr_text;
     position_of(run.stderr_text, "Loading archives from " + game.path.string());
     EXPECT_TRUE(fs::is_fifo(log));
@@ -108,7 +108,7 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
                    "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9",
                    "YELN_WGPU_BACKENDS=gl"});
     // The renderer's facts are logged in the first frame that has a device.
-    const bool framed = wait_for_text(log, "Renderer limits:");
+    const bool framed = wait_for_text(client, log, "Renderer limits:");
     // The run is under way: its own marker, named by its process id, exists.
     bool marked = false;
     for (const auto& e : fs::directory_iterator(logs.path))
@@ -138,7 +138,7 @@ TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
                    "YELN_WGPU_BACKENDS=gl", "YELN_FPS_PROBE=1", "YELN_BENCH_ROUTE=1",
                    "YELN_BENCH_ROUTE_SECONDS=8", "YELN_FPS_CAP=240"});
     // The frame report comes once 240 frames are sampled.
-    const bool reported = wait_for_text(client.stderr_path(), "[FRAME-PACING] target=");
+    const bool reported = wait_for_text(client, client.stderr_path(), "[FRAME-PACING] target=");
     client.close_window();
     const auto run = client.wait();
     ASSERT_TRUE(reported) << run.stderr_text;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/atomic_file.hpp"
+#include "real_time_wait.hpp"
 
 namespace test_support {
 
@@ -95,10 +96,15 @@ inline Run run_client(const std::vector<std::string>& env) {
     return Client(env).wait();
 }
 
-// Polls a file until it holds `needle` (the client writes its log as it goes).
-inline bool wait_for_text(const fs::path& file, const std::string& needle) {
-    for (int i = 0; i < 1200; ++i) {
-        if (engine::read_file(file).value_or("").find(needle) != std::string::npos) return true;
+// Polls a file until it holds `needle` (the client writes as it goes), for as
+// long as the client runs: what is awaited is the client's own progress
+// (frames drawn, lines logged), which a loaded machine only delays.
+inline bool wait_for_text(Client& client, const fs::path& file, const std::string& needle) {
+    const auto holds = [&] { return engine::read_file(file).value_or("").find(needle) != std::string::npos; };
+    const auto until = std::chrono::steady_clock::now() + NO_HEALTHY_RUN_TAKES;
+    while (std::chrono::steady_clock::now() < until) {
+        if (holds()) return true;
+        if (client.ended()) return holds();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -510,9 +512,35 @@ void sdl_apply_window_changes(World& world) {
     }
 }
 
+#if !defined(_WIN32)
+bool utf8_character_type() {
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    if (!name) return false;
+    const std::string n = text::ascii_lower(name);
+    return n.find("utf-8") != std::string::npos || n.find("utf8") != std::string::npos;
+}
+#endif
+
+// Titles go to the video layer as UTF-8, and X11 turns them into the window's
+// name properties by the C library's character type. That stays "C" (ASCII)
+// until someone sets it, and then the UTF-8 name is never written and the
+// plain one carries the UTF-8 bytes as Latin-1: "YELN —" shows as "YELN â".
+void use_utf8_character_type() {
+#if !defined(_WIN32)
+    if (utf8_character_type()) return;
+    for (const char* name : {"C.UTF-8", "C.utf8", ""}) {
+        const std::string before = std::setlocale(LC_CTYPE, nullptr) ? std::setlocale(LC_CTYPE, nullptr) : "C";
+        if (std::setlocale(LC_CTYPE, name) && utf8_character_type()) return;
+        std::setlocale(LC_CTYPE, before.c_str());
+    }
+    log::warn(TARGET, "[WINDOW] no UTF-8 character type; window titles beyond ASCII may show wrongly");
+#endif
+}
+
 bool start_video(bool offscreen) {
     // Quit signals are the engine's (see quit_signal.hpp), not SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    use_utf8_character_type();
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (offscreen) {

@@ -7,7 +7,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 namespace window_test {
 
@@ -108,6 +110,33 @@ TEST_F(Offscreen, OpensAWindowWithAContext) {
     SDL_GetWindowSize(sdl_window(), &sw, &sh);
     EXPECT_EQ(sw, 400);
     EXPECT_EQ(sh, 300);
+}
+
+// Titles are UTF-8 from end to end: the OS window gets exactly the bytes
+// the app wrote, at creation and on every change.
+TEST(OffscreenWindow, TitlesReachTheWindowAsTheSameUtf8) {
+    const std::string title = "YELN \u2014 MAP\\10300.SCE";
+    ASSERT_EQ(title.substr(5, 3), "\xE2\x80\x94");
+    App app;
+    Window w;
+    w.title = title;
+    app.add_plugins(InputPlugin{}, WindowPlugin{.primary_window = w, .backend = WindowBackend::Offscreen});
+    ASSERT_TRUE(app.update());
+    SDL_Window* sw = nullptr;
+    for (Uint32 id = 1; id < 64; ++id)
+        if (auto* candidate = SDL_GetWindowFromID(id)) sw = candidate;
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(sw)), title);
+    // The X11 layer writes the UTF-8 window name only under a UTF-8 character
+    // type; without it a window manager shows the bytes as Latin-1.
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(ctype, nullptr);
+    EXPECT_TRUE(std::string(ctype).find("UTF-8") != std::string::npos ||
+                std::string(ctype).find("utf8") != std::string::npos)
+        << ctype;
+    app.world().get_mut<Window>(primary(app.world())).write().title = "YELN \u2014 MAP\\100.SCE \u6F22\u5B57";
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(sw)), "YELN \u2014 MAP\\100.SCE \u6F22\u5B57");
 }
 
 TEST(OffscreenWindow, CreatedHiddenShownLaterAndSwitchedToBorderless) {

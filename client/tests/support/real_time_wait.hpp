@@ -1,0 +1,28 @@
+#pragma once
+// Waiting in the end-to-end tests on work that runs in real time: the network
+// thread and the loopback servers, the scene loader's background tasks, a
+// client process drawing its frames. The wait is for the awaited state (the
+// frames go on until it is reached); the bound is far past what any healthy
+// run takes, so a loaded machine makes such a test slower, not red.
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace test_support {
+
+inline constexpr auto NO_HEALTHY_RUN_TAKES = std::chrono::minutes(5);
+
+// Runs `frame` (then a short pause for the other threads) until `done`.
+inline bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
+                         std::chrono::milliseconds pause) {
+    const auto until = std::chrono::steady_clock::now() + NO_HEALTHY_RUN_TAKES;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        frame();
+        std::this_thread::sleep_for(pause);
+    }
+    return done();
+}
+
+}  // namespace test_support
