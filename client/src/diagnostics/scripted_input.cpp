@@ -14,6 +14,7 @@
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/text.hpp"
+#include "engine/core/user_file.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/render.hpp"
@@ -298,8 +299,10 @@ void plugin(engine::App& app) {
     const auto path = engine::env::var("YELN_SCRIPTED_INPUT");
     if (!path || path->empty()) return;
     Runner runner;
-    const auto text = engine::read_file(*path);
-    auto steps = text ? parse_script(*text) : std::unexpected(std::string("cannot read the file"));
+    // A script is a few hundred lines; a FIFO or a device is refused, not read.
+    constexpr std::uint64_t MAX_SCRIPT_BYTES = 1024 * 1024;
+    const auto text = engine::read_user_file(*path, MAX_SCRIPT_BYTES);
+    auto steps = text ? parse_script(*text) : std::unexpected(text.error().message());
     if (!steps) {
         engine::log::error(LOG, "[SCRIPT] {}: {}; no input is scripted", *path, steps.error());
         return;
