@@ -107,7 +107,7 @@ TEST_F(TreeRender, BatchedAndPartByPartTreesStandAtTheirHeight) {
         const auto rows = spawn_and_render();
         if (engine::read_back_image(world, target.id()).empty()) GTEST_SKIP() << "no GPU";
         ASSERT_TRUE(rows) << "nothing drawn with YELN_DURIZIRIR_BATCH=" << batch;
-        const float height = static_cast<float>(foot_row - rows->first) / (SIZE / VIEW);
+        const float height = (static_cast<float>(foot_row) - static_cast<float>(rows->first)) / (SIZE / VIEW);
         EXPECT_GT(height, 7.0f) << "batch " << batch;
         EXPECT_LT(height, 16.0f) << "batch " << batch;
         EXPECT_GE(rows->second + 4, foot_row) << "the trunk reaches the ground, batch " << batch;
