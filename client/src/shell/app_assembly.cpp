@@ -62,6 +62,7 @@
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
 #include "session/prologue.hpp"
+#include "skills/dfm_hotkey_ui.hpp"
 #include "core/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "core/dfm_system_message.hpp"
@@ -295,6 +296,8 @@ void add_screen_systems(engine::App& app) {
                         .before(dfm_caption_render::tick_caption_render));
     dfm_hotkeys::add_systems(app);
     dfm_button_tooltip::add_systems(app);
+    // The in-game HUD forms show only in the world.
+    dfm_hotkey_ui::add_systems(app);
     // The interface faces the login error text and the language list draw with.
     app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
 }

@@ -213,7 +213,7 @@ struct TreeSpawner {
     }
 
     void spawn_part(Part part, engine::Handle<engine::Mesh> mesh, const MaterialHandle& material,
-                    const engine::RenderLayers& layers, std::optional<engine::Transform> transform, bool reflection) {
+                    const engine::RenderLayers& layers, const engine::Transform& transform, bool reflection) {
         auto e = commands.spawn(engine::Mesh3d{std::move(mesh)}, engine::MeshMaterial3d<DurizIrirMaterial>{material},
                                 layers, engine::NotShadowCaster{}, engine::NotShadowReceiver{}, engine::ChildOf{root});
         switch (STYLES[part].marker) {
@@ -223,13 +223,15 @@ struct TreeSpawner {
             case Marker::CardLeaf: e.insert(DurizIrirCardLeafInstance{}); break;
         }
         if (reflection) e.insert(terrain_water::WaterReflectionOnly{});
-        if (transform) e.insert(*transform);
+        // Only entities with a transform are placed and drawn; a batch's is
+        // the identity, so its baked vertices stay in the root's space.
+        e.insert(transform);
         ++summary.children;
     }
 
     // The main entity and, for oriented parts with a windless material, its reflection copy.
     void spawn_drawn(Part part, const std::string& name, engine::Handle<engine::Mesh> mesh,
-                     std::optional<engine::Transform> transform) {
+                     const engine::Transform& transform) {
         const PartTable& table = tables[part];
         if (!STYLES[part].oriented) {
             spawn_part(part, std::move(mesh), table.with_wind.at(name),
@@ -265,7 +267,7 @@ struct TreeSpawner {
             for (auto& [name, batch] : tables[part].batches) {
                 if (!tables[part].with_wind.contains(name)) continue;
                 auto mesh = assets.meshes.add(std::move(batch).into_mesh(STYLES[part].oriented));
-                spawn_drawn(part, name, std::move(mesh), std::nullopt);
+                spawn_drawn(part, name, std::move(mesh), engine::Transform{});
             }
         }
     }

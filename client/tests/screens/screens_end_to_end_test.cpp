@@ -5,7 +5,8 @@
 // output and checked against what the sample's forms and bodies must put on
 // it, with tolerances: frames of the skins where the forms place them, and a
 // body (pixels unlike the scene around them) where the preview and the local
-// player stand.
+// player stand, the trees above the horizon, the create panel's texts, and
+// the HUD in the world only.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/client_process.hpp"
@@ -82,6 +84,29 @@ double share_of_hue(const Shot& s, Rgb colour, int left, int top, int width, int
     return double(matching) / double(width * height);
 }
 
+// The share of pixels in the rectangle that are clearly green (leaves), not
+// the sky's blue and white.
+double share_of_green(const Shot& s, int left, int top, int width, int height) {
+    std::size_t green = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = s.at(x, y);
+            green += c[1] > c[0] + 25 && c[1] > c[2] + 25 ? 1 : 0;
+        }
+    return double(green) / double(width * height);
+}
+
+// Pixels in the rectangle bright in every channel: the forms' white text.
+std::size_t text_pixels(const Shot& s, int left, int top, int width, int height) {
+    std::size_t n = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = s.at(x, y);
+            n += std::min({c[0], c[1], c[2]}) > 180 ? 1 : 0;
+        }
+    return n;
+}
+
 // The mean colour of a one-pixel line.
 Rgb mean_of_row(const Shot& s, int left, int y, int width) {
     Rgb sum{};
@@ -101,6 +126,17 @@ constexpr std::array<int, 4> BUTTON_LOGIN{352 + 24, 400 + 164, 128, 30};
 // The skins' colours there: the panel's bronze rim, the edit box's light rim.
 constexpr Rgb PANEL_RIM{120, 84, 44};
 constexpr Rgb EDIT_RIM{170, 160, 140};
+// The create panel (280 x 350, 14 from the 720-row form's right and bottom
+// edges): its first value label and first left arrow; one row every 32.
+constexpr std::array<int, 4> FIRST_VALUE_LABEL{730 + 48, 356 + 18, 184, 20};
+constexpr std::array<int, 2> FIRST_ARROW_CENTRE{730 + 16 + 12, 356 + 16 + 12};
+constexpr int CREATE_ROW = 32;
+constexpr Rgb ARROW_GOLD{214, 178, 104};
+// The HUD: the hotbar's framed panel (440 x 50, centred, 6 rows above the
+// bottom) at its left and right rims, and the chat's input box (its top row,
+// 60 rows above the bottom, 185 below the chat's top).
+constexpr std::array<std::array<int, 2>, 2> HOTBAR_RIM{{{292 + 1, 712 + 25}, {292 + 440 - 2, 712 + 25}}};
+constexpr std::array<int, 4> CHAT_EDIT{4 + 58, 474 + 185, 392, 24};
 // The sample bodies' cloth colours of the first two classes.
 constexpr Rgb FIRST_CLASS{150, 40, 36};
 constexpr Rgb SECOND_CLASS{40, 90, 150};
@@ -175,6 +211,7 @@ class ScreensEndToEnd : public ::testing::Test {
              "YELN_AUTH_URL=" + server.base_url(), "YELN_WGPU_BACKENDS=gl",
              "YELN_SCRIPTED_INPUT=" + script.string(), "YELN_SCRIPTED_INPUT_SHOTS=" + shots_->string()});
         run_ = new test_support::Run(client.wait(std::chrono::seconds(300)));
+        std::ofstream(*shots_ / "client.stderr.txt") << run_->stderr_text;
         // The PNGs a reviewer looks at, beside the test's output.
         for (const auto& entry : fs::directory_iterator(*shots_)) {
             if (entry.path().extension() != ".rgba") continue;
@@ -261,6 +298,35 @@ TEST_F(ScreensEndToEnd, SelectAndCreatePreviewsShowABody) {
     }
 }
 
+TEST_F(ScreensEndToEnd, TreesStandAboveTheHorizonOnLoginAndInTheWorld) {
+    // The sample's trees rise above the huts into the sky, in both scenes.
+    for (const char* name : {"login", "world"})
+        EXPECT_GT(share_of_green(shot(name), 0, 0, 1024, 160), 0.03) << name;
+}
+
+TEST_F(ScreensEndToEnd, CreateShowsItsArrowsAndValueLabels) {
+    const Shot s = shot("create");
+    const auto [lx, ly, lw, lh] = FIRST_VALUE_LABEL;
+    for (int row = 0; row < 7; ++row) {
+        const int dy = row * CREATE_ROW;
+        // Both arrows of the row: the gold triangle at the left arrow's centre and at the right one's.
+        EXPECT_LT(distance(s.at(FIRST_ARROW_CENTRE[0], FIRST_ARROW_CENTRE[1] + dy), ARROW_GOLD), 40) << row;
+        EXPECT_LT(distance(s.at(FIRST_ARROW_CENTRE[0] + 224, FIRST_ARROW_CENTRE[1] + dy), ARROW_GOLD), 40) << row;
+        // Every value but the hair colour (a swatch) is a text from the language file.
+        if (row != 2) EXPECT_GT(text_pixels(s, lx, ly + dy, lw, lh), 30u) << "value label of row " << row;
+    }
+}
+
+TEST_F(ScreensEndToEnd, TheHudShowsInTheWorldOnly) {
+    for (const char* name : {"login", "select", "create", "world"}) {
+        const Shot s = shot(name);
+        const bool world = std::string_view(name) == "world";
+        for (const auto& [x, y] : HOTBAR_RIM) EXPECT_EQ(distance(s.at(x, y), PANEL_RIM) < 60, world) << name;
+        const auto [cx, cy, cw, ch] = CHAT_EDIT;
+        EXPECT_EQ(distance(mean_of_row(s, cx + 2, cy, cw - 4), EDIT_RIM) < 60, world) << name;
+    }
+}
+
 TEST_F(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
     // The character made on the create screen, of the second class.
     const Shot s = shot("world");
@@ -273,7 +339,9 @@ TEST_F(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
     const auto log = engine::read_file(*log_).value_or("");
     for (const char* missing : {"Failed to load auth BGM override", "Missing auth environment setting file",
                                 "Missing auth camera setting file", "[DFM-SKIN] FAILED", "Prologue: missing",
-                                "Failed to spawn local player"}) {
+                                "Failed to spawn local player", "no leaf texture for",
+                                "no branch/bark texture for", "FORMCHAT.DFM not found",
+                                "FORMNEWHOTKEY.DFM not found"}) {
         EXPECT_EQ(log.find(missing), std::string::npos) << missing;
         EXPECT_EQ(run_->stderr_text.find(missing), std::string::npos) << missing;
     }

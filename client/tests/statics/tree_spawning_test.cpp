@@ -101,8 +101,14 @@ TEST_F(TreeScene, ChildrenAndPushedPartsWithAndWithoutBatching) {
         EXPECT_EQ(s.pushed, 2 * (plain_parts + (p[3] ? 1 : 0)));
         EXPECT_EQ(count<DurizIrirCardLeafInstance>(s, false), 1u);
         EXPECT_EQ(count<DurizIrirCardLeafInstance>(s, true), 1u);
-        // Batches sit at the root and carry no transform of their own.
-        for (const engine::Entity e : world.children(*s.root)) EXPECT_FALSE(world.has<engine::Transform>(e));
+        // Batches sit at the root: their transform is the identity (without one they would not be drawn).
+        for (const engine::Entity e : world.children(*s.root)) {
+            const auto* t = world.get<engine::Transform>(e);
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->translation, glm::vec3(0.0f));
+            EXPECT_EQ(t->scale, glm::vec3(1.0f));
+            EXPECT_EQ(t->rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        }
     }
     ScopedEnv batch("YELN_DURIZIRIR_BATCH", " off ");
     const auto s = spawn(elms);

@@ -1,5 +1,5 @@
 // Stand-in forms shaped like the game's: the login, hero select and create,
-// message box, loading and options forms at the game's form sizes, skinned through the skin commands and the
+// message box, loading and options forms and the in-game hotbar and chat at the game's form sizes, skinned through the skin commands and the
 // skin set table with stand-in sheets drawn in code (framed panels, edit boxes, buttons with their state
 // frames, check boxes, scroll bars, the HUD bar strips) and stand-in pictures for the logo.
 
@@ -37,6 +37,8 @@ constexpr const char* BUTTON_SKIN = "GCGENERAL/gcButton.dds";
 constexpr const char* ARROW_SKIN = "GCGENERAL/gcArrow.dds";
 constexpr const char* CHECK_SKIN = "GCGENERAL/gcCheck.dds";
 constexpr const char* LOGO_PICTURE = "GCGENERAL/gcLogoStandin.dds";
+constexpr const char* SLOT_SKIN = "GCGENERAL/gcHotkeySlot.dds";
+constexpr const char* KEY_SET_SKIN = "GCGENERAL/gcHotkeySet.dds";
 
 // ---- skin sheets ----------------------------------------------------------
 
@@ -130,6 +132,38 @@ RgbaCanvas scrollbar_sheet() {
     return c;
 }
 
+// A hotbar slot: a dark well in a bronze frame, three state frames of 36 x 36
+// stacked (normal, hover, pressed).
+RgbaCanvas slot_sheet() {
+    RgbaCanvas c(36, 108);
+    const Rgba rims[] = {BRONZE, GOLD, {96, 66, 34, 255}};
+    for (int state = 0; state < 3; ++state) {
+        const int y = 36 * state;
+        c.gradient(0, y, 36, 36, {34, 30, 28, 235}, {14, 12, 12, 235}).frame(0, y, 36, 36, 2, rims[state]);
+        c.frame(2, y + 2, 32, 32, 1, INK);
+    }
+    return c;
+}
+
+// The hotbar's key-set toggles: 16 x 16 sprites in columns (function keys
+// clear and chosen, number keys clear and chosen), one row per button state.
+RgbaCanvas key_set_sheet() {
+    RgbaCanvas c(64, 48);
+    for (int state = 0; state < 3; ++state) {
+        for (int column = 0; column < 4; ++column) {
+            const int x = 16 * column, y = 16 * state;
+            const bool chosen = column % 2 == 1;
+            c.fill(x, y, 16, 16, chosen ? shade(GOLD, 0.8f) : DARK).frame(x, y, 16, 16, 1, BRONZE);
+            // Three bars for the function keys, a dot grid for the number keys.
+            for (int k = 0; k < 3; ++k) {
+                if (column < 2) c.fill(x + 4, y + 4 + 3 * k, 8, 2, chosen ? INK : GOLD);
+                else c.fill(x + 4 + 3 * k, y + 7, 2, 2, chosen ? INK : GOLD);
+            }
+        }
+    }
+    return c;
+}
+
 // The faceplate's cover, bar mask and portrait mask, the experience bar's two
 // strips and the fury overlay.
 void add_hud_strips(Archives& archives) {
@@ -168,7 +202,7 @@ void add_skins(Archives& archives) {
     const std::pair<const char*, RgbaCanvas> sheets[] = {
         {"GCFORMIMG01", panel_sheet()},   {"GCEDIT", edit_sheet()},   {"GCBUTTON", button_sheet()},
         {"GCARROW", arrow_sheet()},       {"GCCHECK", check_sheet()}, {"GCSBV", scrollbar_sheet()},
-        {"GCLOGOSTANDIN", logo_picture()}};
+        {"GCLOGOSTANDIN", logo_picture()}, {"GCHOTKEYSLOT", slot_sheet()}, {"GCHOTKEYSET", key_set_sheet()}};
     for (const auto& [name, canvas] : sheets)
         archives.add(UI, std::string("INTERFACE\\GCGENERAL\\") + name + ".DDS", canvas.dds());
     add_hud_strips(archives);
@@ -363,6 +397,54 @@ DfmObject options_form() {
         .child(button("ButtonOptionsCancel", 220, 310, 100, 30, "Cancel"));
 }
 
+// The compact hotbar, centred at the window's bottom: its first row of ten
+// slots (the rows above it are copies the game makes), the key-set toggle
+// and label of that row, and the add and remove row buttons.
+DfmObject hotbar_form() {
+    DfmObject row = group("PanelHK1", 40, 10, 364, 36);
+    for (int tag = 0; tag < 10; ++tag) {
+        DfmObject slot("Slot" + std::to_string(tag), "GUIBUTTON");
+        slot.bounds(2 + 36 * tag, 0, 36, 36).command("BkImage", quoted(SLOT_SKIN) + ", 0, 0, 36, 36");
+        row.child(with_ids(slot, 20, tag));
+    }
+    DfmObject toggle("ButtonKeySet", "GUIBUTTON");
+    toggle.bounds(-20, 10, 16, 16).command("BkImage", quoted(KEY_SET_SKIN) + ", 16, 0, 16, 16");
+    row.child(with_ids(toggle, 40, 0));
+    DfmObject rows = group("PanelChangeRow", 408, 10, 22, 36);
+    rows.child(with_ids(button("ButtonAddRow", 0, 0, 22, 17, "+"), 30, 0))
+        .child(with_ids(button("ButtonRemoveRow", 0, 19, 22, 17, "-"), 30, 1));
+    // Anchored to the bottom: the design Top (of a 768-row screen) keeps 6 rows below the bar.
+    DfmObject f = form("FormNewHotkey", 440, 50);
+    f.num("Left", 292).num("Top", 712).raw("AnchorKind", "[akHorizontal, akBottom]");
+    f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    return f.child(row)
+        .child(with_ids(label("LabelFKeys", 2, 0, 60, 11, "F1-F10"), 11, 2))
+        .child(rows);
+}
+
+// The chat window at the bottom left: the log (the chat screen sizes it,
+// 250 or 450 wide and 185 or 285 tall), the input line with its channel
+// button, and the row of small buttons under it.
+DfmObject chat_form() {
+    DfmObject input = group("PanelInput", 0, 185, 450, 24);
+    input.child(button("BtnChannel", 0, 0, 56, 24)).child(edit("EditChat", 58, 0, 392, 24));
+    DfmObject tools = group("PanelChatButtons", 0, 211, 450, 22);
+    const char* buttons[][2] = {{"BtnClear", "C"},       {"BtnZoomH", "H"},       {"BtnZoomW", "W"},
+                                {"BtnBackground", "B"},  {"BtnChatWindowR", ">"}, {"BtnChatWindowW", "="},
+                                {"BtnChatWindowL", "<"}, {"BtnEmote", ":)"},      {"BtnFeeling", "!"}};
+    for (int i = 0; i < 9; ++i) {
+        // The three window-mode buttons share one place: the chat screen shows one.
+        const int slot = i < 4 ? i : i < 7 ? 4 : i - 2;
+        tools.child(button(buttons[i][0], 24 * slot, 0, 22, 22, buttons[i][1]));
+    }
+    DfmObject f = form("FormChat", 450, 234);
+    f.num("Left", 4).num("Top", 474).raw("AnchorKind", "[akBottom]");  // 60 rows above the bottom
+    return f.child(group("PanelFrame", 0, 0, 450, 234))
+        .child(group("LayoutChat", 0, 0, 250, 185))
+        .child(input)
+        .child(tools);
+}
+
 // What entering the world shows besides its form: the spinning emblem, the
 // two halves of each sample scene's loading picture, and the prologue's five
 // pages with their story lines.
@@ -398,6 +480,8 @@ void add_forms(Archives& archives) {
     add_form(archives, "FORMMESSAGEBOX.DFM", message_box_form());
     add_form(archives, "FORMLOADING.DFM", loading_form());
     add_form(archives, "FORMOPTIONPLUS.DFM", options_form());
+    add_form(archives, "FORMNEWHOTKEY.DFM", hotbar_form());
+    add_form(archives, "FORMCHAT.DFM", chat_form());
     add_world_entry_pictures(archives);
 }
 

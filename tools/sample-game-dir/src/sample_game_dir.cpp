@@ -42,6 +42,7 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     SampleSummary summary;
     summary.scenes = add_scenes(archives);
     add_forms(archives);
+    add_texts(archives);
     add_bodies(archives);
     for (const auto& [name, builder] : archives.builders()) {
         const auto pair = builder.build();

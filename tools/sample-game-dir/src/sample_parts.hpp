@@ -27,6 +27,8 @@ class Archives {
 
 // Skin sheets, the skin set table, pictures and the forms that name them.
 void add_forms(Archives& archives);
+// The stand-in English texts file the character screens read their names from.
+void add_texts(Archives& archives);
 // Player bodies for every class and gender of the create screen, their
 // clips, skeletons, textures and equipment models.
 void add_bodies(Archives& archives);

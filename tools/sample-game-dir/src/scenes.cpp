@@ -88,9 +88,7 @@ yeln_fixture::SceWriter scene_writer(bool login) {
     return w;
 }
 
-std::vector<std::uint8_t> small_scene() {
-    return scene_writer(false).take();
-}
+
 
 // The scene sound: one looping wind region around the huts, right after the
 // placements where the scene's sound blocks belong.
@@ -139,6 +137,13 @@ void add_tree_placements(yeln_fixture::SceWriter& w) {
             .f32(t.yaw)
             .f32(t.scale);
     w.raw(b.view());
+}
+
+// The other scenes: the huts and the same trees, without the login dressing.
+std::vector<std::uint8_t> small_scene() {
+    auto w = scene_writer(false);
+    add_tree_placements(w);
+    return w.take();
 }
 
 std::vector<std::uint8_t> login_scene() {
@@ -248,7 +253,7 @@ void add_water(Archives& archives) {
 // format, with bark, leaf and frond pictures.
 void add_trees(Archives& archives) {
     archives.add("durizirir.bhl", "DURIZIRIR\\DATA\\TREEMODELS\\SAMPLE_TREE01.SPT",
-                 durizirir::testing::spt_leafy_tree(45.0f, 0.25f));
+                 durizirir::testing::spt_leafy_tree(45.0f, 0.25f, -90.0f));
     yeln_fixture::RgbaCanvas bark(16, 16, {90, 64, 40, 255});
     for (int x = 0; x < 16; x += 4) bark.fill(x, 0, 1, 16, {60, 42, 26, 255});
     yeln_fixture::RgbaCanvas leaves(16, 16, {50, 110, 40, 255});

@@ -132,11 +132,13 @@ std::vector<SptField> spt_branch_level(float length, float radius, float frequen
             {6011, 1.0f},                         {6012, frequency}};
 }
 
-std::vector<std::uint8_t> spt_leafy_tree(float size, float leaf_size) {
+std::vector<std::uint8_t> spt_leafy_tree(float size, float leaf_size, float trunk_angle) {
+    std::vector<SptField> trunk = spt_branch_level(1.0f, 0.05f, 6.0f, 6);
+    for (SptField& f : trunk)
+        if (f.token == 6007) f.value = spt_flat_curve(0.0f, trunk_angle);
     SptWriter w;
     w.begin_file().general_tree({{2005, 5}, {2006, size}},
-                                {spt_branch_level(1.0f, 0.05f, 6.0f, 6), spt_branch_level(0.4f, 0.3f, 5.0f, 4),
-                                 spt_branch_level(0.3f, 0.3f, 4.0f, 3)});
+                                {trunk, spt_branch_level(0.4f, 0.3f, 5.0f, 4), spt_branch_level(0.3f, 0.3f, 4.0f, 3)});
     w.token(1004).token(1009).i32(1006).i32(1).i32(1007).token(4003).str("leaf.dds").token(4005)
         .vec3(leaf_size, leaf_size, 0.0f).token(1008).i32(1010).token(3001).i32(2).token(1005);
     w.token(1001);

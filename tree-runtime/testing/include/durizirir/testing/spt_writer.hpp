@@ -91,8 +91,10 @@ private:
 std::vector<SptField> spt_branch_level(float length, float radius, float frequency, int cross_segments);
 
 // A three-level tree file with leaves, fronds, leaf and frond texture maps
-// and a light direction; `size` is the tree's height in file units and
-// `leaf_size` the leaves' width and height.
-std::vector<std::uint8_t> spt_leafy_tree(float size = 10.0f, float leaf_size = 0.1f);
+// and a light direction; `size` is the trunk's length in file units,
+// `leaf_size` the leaves' width and height and `trunk_angle` the trunk's
+// start angle in degrees: 40 leans it below the horizontal (the runtime
+// tests' tree), -90 stands it upright.
+std::vector<std::uint8_t> spt_leafy_tree(float size = 10.0f, float leaf_size = 0.1f, float trunk_angle = 40.0f);
 
 }  // namespace durizirir::testing

@@ -1,0 +1,74 @@
+// The stand-in English texts file: what the character screens read from the
+// language bundle (gender, hair, face and feature names, the classes and
+// realms with their descriptions) and the captions the forms look up.
+
+#include <string>
+
+#include <yeln_fixture/language.hpp>
+
+#include "sample_parts.hpp"
+
+namespace yeln_sample {
+
+namespace {
+
+using Texts = std::map<std::uint32_t, std::string>;
+
+// `count` numbered names from `first`: "Hair 1", "Hair 2" ...
+void numbered(Texts& texts, std::uint32_t first, std::uint32_t count, const std::string& word) {
+    for (std::uint32_t i = 0; i < count; ++i) texts[first + i] = word + " " + std::to_string(i + 1);
+}
+
+yeln_fixture::LanguageSection general() {
+    Texts t{{200, "Male"},       {201, "Female"},   {203, "Gender"}, {204, "Hair Style"}, {205, "Hair Color"},
+            {206, "Features"},   {207, "Class"},    {208, "Name"},   {209, "Realm"},      {210, "Face"},
+            {221, "Create"},     {222, "Cancel"},   {702, "Default"}};
+    // The create screen's arrows run through 11 hair styles, 7 faces and 14 features per gender.
+    numbered(t, 11001, 11, "Short hair");
+    numbered(t, 12001, 11, "Long hair");
+    numbered(t, 21001, 7, "Face");
+    numbered(t, 22001, 7, "Face");
+    numbered(t, 30101, 14, "Features");
+    numbered(t, 30201, 14, "Features");
+    return {"uigeneral", std::move(t)};
+}
+
+const char* const REALMS[] = {"Ashen Coast", "Green Reach", "High Moor", "Salt Marsh",
+                              "Stone Vale", "Pine March",  "Far Isles"};
+
+yeln_fixture::LanguageSection hero_select() {
+    Texts t{{6, "Enter Game"},        {7, "Create Character"}, {8, "Delete Character"},
+            {9, "Select Character"},  {10, "Create Character"}, {20, "Drag to turn the hero"},
+            {21, "Wheel to zoom"},    {107, "Return to Login"}};
+    for (std::uint32_t i = 0; i < 7; ++i) t[200 + i] = REALMS[i];
+    return {"uilsherosel", std::move(t)};
+}
+
+yeln_fixture::LanguageSection classes() {
+    return {"classid", {{1, "Warrior"}, {2, "Ranger"}, {3, "Mystic"}}};
+}
+
+yeln_fixture::LanguageSection class_descriptions() {
+    return {"classdesc",
+            {{1, "A fighter in heavy gear who stands in front and takes the blows."},
+             {2, "A quick shot who keeps its distance and strikes from afar."},
+             {3, "A caster of old words who heals friends and burns foes."}}};
+}
+
+yeln_fixture::LanguageSection region_descriptions() {
+    Texts t;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        t[i] = std::string("The realm of ") + REALMS[i] + ": a stand-in land of the sample world.";
+    return {"regiondesc", std::move(t)};
+}
+
+}  // namespace
+
+void add_texts(Archives& archives) {
+    archives.add("config.bhl", "CONFIG\\LANGUAGE_ENG.XML",
+                 yeln_fixture::language_xml({general(), hero_select(), classes(), class_descriptions(),
+                                             region_descriptions()},
+                                            "stand-in texts of the sample game directory, not the game's"));
+}
+
+}  // namespace yeln_sample
