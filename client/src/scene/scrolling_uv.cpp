@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <set>
-#include <tuple>
 
 #include <engine/core/env.hpp>
 #include <engine/core/text.hpp>
@@ -33,15 +32,6 @@ bool all_near(glm::vec4 a, glm::vec4 b, float tolerance) {
 }
 
 float delta_of(const engine::Time<>& time) { return time.delta_secs(); }
-
-// The per-frame set of materials already animated; `dedupe` off lets every
-// entity write in turn.
-template <class Id>
-struct FirstWriter {
-    std::set<Id> seen;
-    bool dedupe = true;
-    bool take(Id id) { return seen.insert(id).second || !dedupe; }
-};
 
 }  // namespace
 
@@ -177,17 +167,17 @@ void tick_pulsing_uvs(engine::Res<engine::Time<>> time,
                       engine::Query<const engine::InheritedVisibility&, engine::Mut<PulsingUv>,
                                     const MaterialOf<engine::StandardMaterial>&>
                           entities,
-                      engine::ResMut<StandardStore> materials) {
+                      engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("pulsing_uv", [&] {
         const float dt = delta_of(*time);
-        FirstWriter<engine::AssetId<engine::StandardMaterial>> first{{}, dedupe_material_animation_enabled()};
+        seen->begin(dedupe_material_animation_enabled());
         for (auto [visible, pulse, material] : entities) {
             if (!visible.visible) continue;
             pulse.bypass_change_detection().elapsed += dt;
             const float s = pulse_scale(*pulse);
             const auto* current = materials->get(material.handle.id());
             if (!current || near(current->uv_transform[0][0], s, UV_TOLERANCE)) continue;
-            if (!first.take(material.handle.id())) continue;
+            if (!seen->first(material.handle.id())) continue;
             materials.bypass_change_detection().get_mut(material.handle.id())->uv_transform = pulse_uv_transform(s);
         }
     });
@@ -197,16 +187,16 @@ void tick_scrolling_uvs(engine::Res<engine::Time<>> time,
                         engine::Query<const engine::InheritedVisibility&, engine::Mut<ScrollingUv>,
                                       const MaterialOf<engine::StandardMaterial>&>
                             entities,
-                        engine::ResMut<StandardStore> materials) {
+                        engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("scrolling_uv", [&] {
         const float dt = delta_of(*time);
-        FirstWriter<engine::AssetId<engine::StandardMaterial>> first{{}, dedupe_material_animation_enabled()};
+        seen->begin(dedupe_material_animation_enabled());
         for (auto [visible, scroll, material] : entities) {
             if (!visible.visible) continue;
             const glm::vec2 next = advance_scroll(scroll->offset, scroll->rate, dt);
             if (near(next.x, scroll->offset.x, UV_TOLERANCE) && near(next.y, scroll->offset.y, UV_TOLERANCE)) continue;
             scroll.bypass_change_detection().offset = next;
-            if (!materials->get(material.handle.id()) || !first.take(material.handle.id())) continue;
+            if (!materials->get(material.handle.id()) || !seen->first(material.handle.id())) continue;
             glm::mat3 m(1.0f);
             m[2] = {next.x, next.y, 1.0f};
             materials.bypass_change_detection().get_mut(material.handle.id())->uv_transform = m;
@@ -220,15 +210,14 @@ void tick_scrolling_uvs(engine::Res<engine::Time<>> time,
 // sampling, writable material)`.
 template <class Entities, class Store, class Write>
 void animate_keyed_materials(float dt, bool dedupe, Entities& entities, engine::ResMut<Store>& materials,
-                             Write&& write) {
-    using Id = decltype(std::get<2>(*entities.begin()).handle.id());
-    FirstWriter<Id> first{{}, dedupe};
+                             MaterialsSeen& seen, Write&& write) {
+    seen.begin(dedupe);
     for (auto [visible, anim, material, looping] : entities) {
         if (!visible.visible) continue;
         auto& a = anim.bypass_change_detection();
         a.elapsed = advance_elapsed(a.elapsed, dt, anim.is_added(), looping);
         const auto id = material.handle.id();
-        if (!first.take(id)) continue;
+        if (!seen.first(id)) continue;
         const auto* current = materials->get(id);
         if (!current) continue;
         write(a, *current, looping != nullptr, [&]() -> auto& { return *materials.bypass_change_detection().get_mut(id); });
@@ -239,9 +228,9 @@ void tick_material_color_animations(engine::Res<engine::Time<>> time,
                                     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
                                                   const MaterialOf<engine::StandardMaterial>&, Looping>
                                         entities,
-                                    engine::ResMut<StandardStore> materials) {
+                                    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("material_color_anim", [&] {
-        animate_keyed_materials(delta_of(*time), dedupe_material_animation_enabled(), entities, materials,
+        animate_keyed_materials(delta_of(*time), dedupe_material_animation_enabled(), entities, materials, *seen,
                                 [](const MaterialColorAnimation& a, const engine::StandardMaterial& current, bool,
                                    auto&& writable) {
                                     const glm::vec4 srgb = animated_color(a, true);
@@ -257,9 +246,9 @@ void tick_material_texture_animations(
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialTextureAnimation>,
                   const MaterialOf<engine::StandardMaterial>&, Looping>
         entities,
-    engine::ResMut<StandardStore> materials) {
+    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("material_uv_anim", [&] {
-        animate_keyed_materials(delta_of(*time), dedupe_material_animation_enabled(), entities, materials,
+        animate_keyed_materials(delta_of(*time), dedupe_material_animation_enabled(), entities, materials, *seen,
                                 [](const MaterialTextureAnimation& a, const engine::StandardMaterial& current, bool,
                                    auto&& writable) {
                                     const UvRows rows = texture_animation_rows(a, true);
@@ -283,10 +272,10 @@ void tick_legacy_effect_color_animations(
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
                   const MaterialOf<LegacyEffectMaterial>&, Looping>
         entities,
-    engine::ResMut<EffectStore> materials) {
+    engine::ResMut<EffectStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("legacy_effect_color_anim", [&] {
         animate_keyed_materials(
-            delta_of(*time), true, entities, materials,
+            delta_of(*time), true, entities, materials, *seen,
             [](const MaterialColorAnimation& a, const LegacyEffectMaterial& current, bool plain, auto&& writable) {
                 // The effect's colour is linear as it stands; compared in sRGB like the others.
                 const glm::vec4 linear = animated_color(a, plain);
@@ -303,10 +292,10 @@ void tick_legacy_effect_texture_animations(
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialTextureAnimation>,
                   const MaterialOf<LegacyEffectMaterial>&, Looping>
         entities,
-    engine::ResMut<EffectStore> materials) {
+    engine::ResMut<EffectStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("legacy_effect_uv_anim", [&] {
         animate_keyed_materials(
-            delta_of(*time), true, entities, materials,
+            delta_of(*time), true, entities, materials, *seen,
             [](const MaterialTextureAnimation& a, const LegacyEffectMaterial& current, bool plain, auto&& writable) {
                 const UvRows rows = texture_animation_rows(a, plain);
                 const glm::vec4 r0 = current.uniform.uv_transform_row0, r1 = current.uniform.uv_transform_row1;
@@ -331,10 +320,10 @@ void tick_animated_scene_material_animations(
                   engine::Opt<engine::Mut<MaterialColorAnimation>>,
                   const MaterialOf<animated_scene_material::AnimatedSceneMaterial>&, Looping>
         entities,
-    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry) {
+    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("animated_scene_material_anim", [&] {
         const float dt = delta_of(*time);
-        FirstWriter<animated_scene_material::MaterialId> first;
+        seen->begin(true);
         auto& frames = registry.bypass_change_detection();
         for (auto [visible, texture, color, material, looping] : entities) {
             if (!visible.visible || (!texture && !color)) continue;
@@ -350,7 +339,7 @@ void tick_animated_scene_material_animations(
                 c.elapsed = advance_elapsed(c.elapsed, dt, color.is_added(), looping);
                 linear = srgb_color::srgb_to_linear(animated_color(c, true));
             }
-            if (!first.take(material.handle.id())) continue;
+            if (!seen->first(material.handle.id())) continue;
             const auto slot = frames.slot_of(material.handle.id());
             if (!slot) continue;
             auto* frame = frames.frame(*slot);

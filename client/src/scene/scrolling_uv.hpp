@@ -12,7 +12,11 @@
 // written only when the new value differs beyond the system's tolerance, and
 // a material shared by several entities follows the first of them in a frame.
 
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -126,6 +130,37 @@ CardPose authored_card_pose(const AuthoredEffectCardAnimation& card, bool plain,
 bool dedupe_material_animation_enabled();
 bool dedupe_from_switch(std::optional<std::string_view> value);
 
+// The materials already animated this frame, kept by each system: a frame
+// stamp per asset slot, so the check allocates nothing once the slots exist.
+class MaterialsSeen {
+  public:
+    // Starts a frame; with `dedupe` off every entity writes in turn.
+    void begin(bool dedupe) {
+        ++frame_;
+        dedupe_ = dedupe;
+        others_.clear();
+    }
+    // True for the first entity of a material this frame (for every one without dedupe).
+    template <class T>
+    bool first(engine::AssetId<T> id) {
+        bool fresh = true;
+        if (const auto index = id.index()) {
+            if (index->index >= stamps_.size()) stamps_.resize(std::size_t{index->index} + 1, 0);
+            fresh = stamps_[index->index] != frame_;
+            stamps_[index->index] = frame_;
+        } else if (const auto uuid = id.uuid()) {
+            fresh = others_.insert({uuid->high, uuid->low}).second;
+        }
+        return fresh || !dedupe_;
+    }
+
+  private:
+    std::vector<std::uint64_t> stamps_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> others_;
+    std::uint64_t frame_ = 0;
+    bool dedupe_ = true;
+};
+
 // ---- systems ----------------------------------------------------------------------------
 
 using StandardStore = engine::Assets<engine::StandardMaterial>;
@@ -139,42 +174,42 @@ void tick_pulsing_uvs(engine::Res<engine::Time<>> time,
                       engine::Query<const engine::InheritedVisibility&, engine::Mut<PulsingUv>,
                                     const MaterialOf<engine::StandardMaterial>&>
                           entities,
-                      engine::ResMut<StandardStore> materials);
+                      engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_scrolling_uvs(engine::Res<engine::Time<>> time,
                         engine::Query<const engine::InheritedVisibility&, engine::Mut<ScrollingUv>,
                                       const MaterialOf<engine::StandardMaterial>&>
                             entities,
-                        engine::ResMut<StandardStore> materials);
+                        engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_material_color_animations(engine::Res<engine::Time<>> time,
                                     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
                                                   const MaterialOf<engine::StandardMaterial>&, Looping>
                                         entities,
-                                    engine::ResMut<StandardStore> materials);
+                                    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_material_texture_animations(
     engine::Res<engine::Time<>> time,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialTextureAnimation>,
                   const MaterialOf<engine::StandardMaterial>&, Looping>
         entities,
-    engine::ResMut<StandardStore> materials);
+    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_legacy_effect_color_animations(
     engine::Res<engine::Time<>> time,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
                   const MaterialOf<legacy_effect_material::LegacyEffectMaterial>&, Looping>
         entities,
-    engine::ResMut<EffectStore> materials);
+    engine::ResMut<EffectStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_legacy_effect_texture_animations(
     engine::Res<engine::Time<>> time,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialTextureAnimation>,
                   const MaterialOf<legacy_effect_material::LegacyEffectMaterial>&, Looping>
         entities,
-    engine::ResMut<EffectStore> materials);
+    engine::ResMut<EffectStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_animated_scene_material_animations(
     engine::Res<engine::Time<>> time,
     engine::Query<const engine::InheritedVisibility&, engine::Opt<engine::Mut<MaterialTextureAnimation>>,
                   engine::Opt<engine::Mut<MaterialColorAnimation>>,
                   const MaterialOf<animated_scene_material::AnimatedSceneMaterial>&, Looping>
         entities,
-    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry);
+    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry, engine::Local<MaterialsSeen> seen);
 void tick_material_scalar_track_animations(
     engine::Res<engine::Time<>> time,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<CardMaterialAnimation>, engine::Mut<engine::Transform>,

@@ -48,7 +48,6 @@ using thing_animation_system::ThingAnimationInstance;
 using thing_animation_system::ThingAnimationNode;
 using yeln_thing::thing_node_hierarchy::ThingNodeHierarchy;
 using yeln_thing::types::DecodedThingMesh;
-using Triangle = std::array<glm::vec3, 3>;
 
 struct AnimatedThingAsset {
     DecodedThingMesh mesh;
@@ -211,34 +210,6 @@ struct Spawner {
         }
     }
 
-    void collect_platforms(const AnimatedThingAsset& model, const glm::mat4& placement,
-                           const std::unordered_map<std::string, glm::mat4>& nodes, const glm::mat4& root_node) {
-        namespace rules = yeln_thing::static_thing_render_rules;
-        const glm::mat4 base = glm::translate(glm::mat4(1.0f), root_translation) * placement;
-        for (const auto& sub : model.mesh.submeshes) {
-            if (!rules::is_collision_platform_submesh_name(sub.name) || sub.triangle_count == 0) continue;
-            // A count or an index past the submesh's lists comes only from a damaged file: the
-            // whole submesh is left out.
-            const std::uint64_t corners = std::uint64_t{3} * sub.triangle_count;
-            const std::size_t vertices = sub.positions.size() / 3;
-            if (corners > sub.indices.size() ||
-                std::any_of(sub.indices.begin(), sub.indices.begin() + static_cast<std::ptrdiff_t>(corners),
-                            [&](std::uint16_t i) { return i >= vertices; }))
-                continue;
-            const auto node = nodes.find(sub.name);
-            const glm::mat4 m = base * (node != nodes.end() ? node->second : root_node);
-            for (std::uint64_t t = 0; t < sub.triangle_count; ++t) {
-                Triangle tri;
-                for (std::size_t k = 0; k < 3; ++k) {
-                    const std::size_t v = sub.indices[3 * t + k];
-                    const glm::vec4 p{-sub.positions[3 * v], sub.positions[3 * v + 1], sub.positions[3 * v + 2], 1.0f};
-                    tri[k] = glm::vec3(m * p);
-                }
-                result.collision_triangles.push_back(tri);
-            }
-        }
-    }
-
     void spawn_nodes(const AnimatedThingAsset& model, engine::Entity full_detail,
                      std::unordered_map<std::string, engine::Entity>& node_map) {
         const auto& h = model.hierarchy;
@@ -304,7 +275,10 @@ struct Spawner {
         glm::mat4 root_node(1.0f);
         if (!model.hierarchy.entries.empty())
             if (auto it = nodes.find(model.hierarchy.entries.front().name); it != nodes.end()) root_node = it->second;
-        collect_platforms(model, trs(local, rotation, glm::vec3(scale)), nodes, root_node);
+        append_collision_triangles(model.mesh,
+                                   glm::translate(glm::mat4(1.0f), root_translation) *
+                                       trs(local, rotation, glm::vec3(scale)),
+                                   nodes, root_node, result.collision_triangles);
 
         std::unordered_map<std::string, engine::Entity> node_map;
         spawn_nodes(model, full, node_map);
@@ -417,6 +391,32 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
 }
 
 }  // namespace
+
+void append_collision_triangles(const DecodedThingMesh& mesh, const glm::mat4& placement,
+                                const std::unordered_map<std::string, glm::mat4>& nodes, const glm::mat4& root_node,
+                                std::vector<std::array<glm::vec3, 3>>& out) {
+    namespace rules = yeln_thing::static_thing_render_rules;
+    for (const auto& sub : mesh.submeshes) {
+        if (!rules::is_collision_platform_submesh_name(sub.name) || sub.triangle_count == 0) continue;
+        const std::uint64_t corners = std::uint64_t{3} * sub.triangle_count;
+        const std::size_t vertices = sub.positions.size() / 3;
+        if (corners > sub.indices.size() ||
+            std::any_of(sub.indices.begin(), sub.indices.begin() + static_cast<std::ptrdiff_t>(corners),
+                        [&](std::uint16_t i) { return i >= vertices; }))
+            continue;
+        const auto node = nodes.find(sub.name);
+        const glm::mat4 m = placement * (node != nodes.end() ? node->second : root_node);
+        for (std::uint64_t t = 0; t < sub.triangle_count; ++t) {
+            std::array<glm::vec3, 3> tri;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t v = sub.indices[3 * t + k];
+                tri[k] = glm::vec3(m * glm::vec4(-sub.positions[3 * v], sub.positions[3 * v + 1],
+                                                 sub.positions[3 * v + 2], 1.0f));
+            }
+            out.push_back(tri);
+        }
+    }
+}
 
 RendererMode renderer_mode_from(std::optional<std::string_view> value) {
     if (!value) return {true, false};

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -62,6 +63,16 @@ std::vector<SceObjectPlacement> builtin_animated_placements(const yeln_sce::terr
 // The placement's rotation: the matrix's upper-left block (scale included)
 // by the trace method, normalised; else a turn about +y by `yaw`.
 glm::quat placement_rotation(const std::optional<std::array<float, 16>>& matrix, float yaw);
+
+// The walkable triangles of a placed model's m_hd submeshes: each corner
+// mirrored, then moved by the node matrix named like the submesh (else
+// `root_node`) and by `placement` (root translation × placement transform).
+// A submesh whose triangle count reaches past its index list, or whose
+// indices reach past its positions, comes only from a damaged file and is
+// left out whole.
+void append_collision_triangles(const yeln_thing::types::DecodedThingMesh& mesh, const glm::mat4& placement,
+                                const std::unordered_map<std::string, glm::mat4>& nodes, const glm::mat4& root_node,
+                                std::vector<std::array<glm::vec3, 3>>& out);
 
 struct AnimatedThingStores {
     engine::Assets<engine::Mesh>& meshes;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <engine/ecs/world.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <engine/render/camera.hpp>
 #include <yeln_fixture/act.hpp>
 #include <yeln_fixture/dds.hpp>
@@ -341,17 +342,33 @@ TEST_F(AnimatedScene, PlatesGiveTheSameTrianglesWithOrWithoutProxiesAndAppendToT
         for (int k = 0; k < 3; ++k) EXPECT_EQ(without.collision_triangles[i][k], on.collision_triangles[i][k]);
 }
 
-TEST_F(AnimatedScene, ABrokenPlateIsLeftOutWholeAndTheModelStillSpawns) {
-    // The plate claims more indices than it has: its triangle count word runs past the list.
-    auto plate = submesh("m_hd", yeln_fixture::box_geometry({-2, 0, -2}, {2, 0.5f, 2}),
-                         yeln_fixture::material_record("m_wood"));
-    plate.index_count_word = 36 * 4;
-    files["MESH\\BUILDING\\M_MILL.OBJ"] = yeln_fixture::thing_file(
-        4, nodes(), {submesh("m_body", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 2, 1}),
-                             yeln_fixture::material_record("m_wood")),
-                     plate});
-    const auto r = spawn(scene());
-    EXPECT_TRUE(r.collision_triangles.empty());
+TEST(AnimatedCollisionPlates, DamagedPlatesAreLeftOutWholeAndNodesPlaceTheRest) {
+    yeln_thing::types::DecodedThingSubmesh plate;
+    plate.name = "M_HD";
+    plate.vertex_count = 3;
+    plate.positions = {1, 0, 0, 0, 0, 1, 0, 1, 0};
+    plate.indices = {0, 1, 2};
+    plate.index_count = 3;
+    plate.triangle_count = 1;
+    auto past_indices = plate;
+    past_indices.triangle_count = 2;  // six corners from three indices
+    auto past_positions = plate;
+    past_positions.indices = {0, 1, 3};
+    yeln_thing::types::DecodedThingMesh mesh;
+    mesh.submeshes = {past_indices, plate, past_positions};
+    const std::unordered_map<std::string, glm::mat4> nodes{
+        {"M_HD", glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 5.0f, 0.0f))}};
+    std::vector<std::array<glm::vec3, 3>> out;
+    append_collision_triangles(mesh, glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, 0.0f, 0.0f)), nodes,
+                               glm::mat4(1.0f), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][0], glm::vec3(9.0f, 5.0f, 0.0f));  // x mirrored, the node's lift, the placement's shift
+    EXPECT_EQ(out[0][2], glm::vec3(10.0f, 6.0f, 0.0f));
+    // Named like no node: the root node's matrix.
+    out.clear();
+    append_collision_triangles(mesh, glm::mat4(1.0f), {}, glm::mat4(2.0f), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][1], glm::vec3(0.0f, 0.0f, 2.0f));
 }
 
 TEST_F(AnimatedScene, TheLegionStationAddsItsNineBuildingsOnTheGround) {
