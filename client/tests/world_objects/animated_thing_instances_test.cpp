@@ -428,3 +428,91 @@ TEST(AnimatedThingRotation, MatricesTurnByTheTraceMethodAndYawTurnsAboutUp) {
 }
 
 }  // namespace
+
+// ---- the sample game directory and the loader's stage ----------------------------------
+
+#include <cstdlib>
+
+#include "../support/client_process.hpp"
+#include "scene/scene_loader.hpp"
+
+namespace {
+
+using namespace yeln_client;
+using namespace yeln_client::animated_thing_spawner;
+
+// The login scene of the sample directory: the flag the splash waits for, the
+// stream, the glow and the platform, spawned as a player sees them.
+TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
+    test_support::TempDir game;
+    const std::string make = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(*catalog, "MAP\\100.SCE");
+    ASSERT_TRUE(terrain) << terrain.error();
+    const auto bytes = catalog->read_file_by_path("MAP\\100.SCE");
+    ASSERT_TRUE(bytes);
+    const std::vector<std::uint8_t> sce(bytes->begin(), bytes->end());
+    const auto& f = terrain->world_config;
+
+    engine::World world;
+    engine::Assets<engine::Mesh> meshes;
+    engine::Assets<engine::StandardMaterial> standard;
+    engine::Assets<animated_scene_material::AnimatedSceneMaterial> animated;
+    engine::Assets<engine::Image> images;
+    runtime_thing_asset::RuntimeAssetStore runtime;
+    engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial> gpu;
+    mesh_debug_records::MeshDebugRecords records;
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    testing::internal::CaptureStderr();
+    const auto r = spawn_animated_thing_instances(
+        commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
+        AnimatedThingScene{sce, "100", {f.units_per_world_unit, f.world_min, f.world_max, f.world_size}, &*terrain,
+                           true, std::nullopt, nullptr},
+        records);
+    testing::internal::GetCapturedStderr();
+    queue.apply(world);
+
+    std::map<std::string, engine::Entity> placed;
+    for (auto [e, tag] : engine::query<engine::Entity, const MeshNameTag&>(world)) placed[tag.name] = e;
+    for (const char* name : {"m_sample_flag", "m_sample_stream", "m_sample_glow", "m_sample_lift"})
+        ASSERT_TRUE(placed.contains(name)) << name;
+    EXPECT_TRUE(world.has<AnimatedThingPlacement>(placed["m_sample_flag"]));
+    bool scrolls = false, adds = false;
+    for (const auto& scroll : engine::query<const scrolling_uv::ScrollingUv&>(world))
+        scrolls = scrolls || scroll.rate != glm::vec2(0.0f);
+    for (const auto& m : engine::query<const engine::MeshMaterial3d<engine::StandardMaterial>&>(world))
+        adds = adds || standard.get(m.handle)->alpha_mode == engine::AlphaMode::Add;
+    EXPECT_TRUE(scrolls);
+    EXPECT_TRUE(adds);
+    EXPECT_FALSE(r.collision_triangles.empty());  // the platform's walkable plate
+    // The platform's node rises with its clip: the node entity is animated.
+    std::size_t animated_nodes = 0;
+    for ([[maybe_unused]] const auto& node : engine::query<const thing_animation_system::ThingAnimationNode&>(world))
+        ++animated_nodes;
+    EXPECT_GE(animated_nodes, 4u);
+}
+
+// The loader's AnimatedThings stage reaches the spawner through its seam.
+TEST(AnimatedThingStage, TheSeamSpawnsIntoTheWorldsStores) {
+    engine::App app;
+    plugin(app);
+    const auto& seams = *app.world().get_resource<scene_loader::SceneLoaderSeams>();
+    ASSERT_TRUE(seams.spawn_animated_thing_instances);
+    const auto catalog = yeln_client_test::catalog_of({});
+    scene_loader::PreparedSceneLoad load;
+    load.scene_id = "10300";
+    load.extent = {5.0f, 0.0f, 256.0f, 256.0f};
+    load.scene_bytes = yeln_fixture::SceWriter().zeros(3).take();
+    engine::CommandQueue queue;
+    engine::Commands commands(app.world(), queue);
+    seams.spawn_animated_thing_instances(commands, catalog.catalog, load, std::nullopt);
+    queue.apply(app.world());  // no placements: nothing spawned, nothing breaks
+    const auto roots = engine::query<engine::Entity, engine::With<AnimatedThingRoot>>(app.world());
+    EXPECT_TRUE(roots.is_empty());
+    EXPECT_NE(app.world().get_resource<mesh_debug_records::MeshDebugRecords>(), nullptr);
+}
+
+}  // namespace
