@@ -56,7 +56,7 @@ void add_stream(Archives& archives) {
     // the banks, so its texture scrolls downstream.
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_stream").with_flags(1)},
-        {submesh("m_w01", yeln_fixture::lit_box_geometry({-2.0f, 0.0f, -14.0f}, {2.0f, 0.3f, 14.0f}),
+        {submesh("m_w01", yeln_fixture::lit_box_geometry({-10.0f, 0.0f, -70.0f}, {10.0f, 1.5f, 70.0f}),
                  "m_sample_water")});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_STREAM.OBJ", model);
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_STREAM.ACT", still_clip("m_stream"));
@@ -66,10 +66,10 @@ void add_stream(Archives& archives) {
 }
 
 void add_glow(Archives& archives) {
-    // A warm card over the flag's foot, blended additively (blend code 1).
+    // A warm lantern beside the flag, blended additively (blend code 1).
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_glow").with_flags(1)},
-        {submesh("m_glow", yeln_fixture::lit_box_geometry({-1.5f, 0.5f, -1.5f}, {1.5f, 3.5f, 1.5f}),
+        {submesh("m_glow", yeln_fixture::lit_box_geometry({-7.5f, 2.5f, -7.5f}, {7.5f, 17.5f, 7.5f}),
                  "m_sample_glow", 1)});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_GLOW.OBJ", model);
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_GLOW.ACT", still_clip("m_glow"));
@@ -79,17 +79,18 @@ void add_glow(Archives& archives) {
 }
 
 void add_lift(Archives& archives) {
-    // A stone platform on node m_lift that rises 3 units and sinks again every
-    // four seconds; its m_hd plate is walkable and rides along.
+    // A stone platform on node m_lift that rises 15 units and sinks again every
+    // four seconds; its m_hd plate is walkable and rides along. Models are
+    // placed at a fifth of their size, so they are drawn five times larger.
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_lift").with_flags(1)},
-        {submesh("m_lift", yeln_fixture::lit_box_geometry({-3.0f, 0.0f, -3.0f}, {3.0f, 1.0f, 3.0f}), "m_sample_stone"),
-         submesh("m_hd", yeln_fixture::box_geometry({-3.0f, 0.9f, -3.0f}, {3.0f, 1.0f, 3.0f}), "m_sample_stone")});
+        {submesh("m_lift", yeln_fixture::lit_box_geometry({-15.0f, 0.0f, -15.0f}, {15.0f, 5.0f, 15.0f}), "m_sample_stone"),
+         submesh("m_hd", yeln_fixture::box_geometry({-15.0f, 4.5f, -15.0f}, {15.0f, 5.0f, 15.0f}), "m_sample_stone")});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_LIFT.OBJ", model);
     yeln_fixture::ActFile act;
     auto lift = yeln_fixture::act_node("m_lift");
     for (std::uint32_t k = 0; k <= 8; ++k) {
-        const float height = 1.5f - 1.5f * std::cos(static_cast<float>(k) * 3.14159265f / 4.0f);
+        const float height = 7.5f - 7.5f * std::cos(static_cast<float>(k) * 3.14159265f / 4.0f);
         lift.position_key(2400 * k, 0, height, 0);
     }
     lift.rotation_key(0, 0, 0, 0, 1).scale_key(0, 1, 1, 1);
@@ -101,12 +102,13 @@ void add_lift(Archives& archives) {
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_STONE.DDS", stone.dds());
 }
 
-yeln_fixture::SceObjectPlacementSpec placed(std::uint32_t instance, std::uint32_t definition, float x, float z) {
+yeln_fixture::SceObjectPlacementSpec placed(std::uint32_t instance, std::uint32_t definition, float x, float z,
+                                            float lift) {
     yeln_fixture::SceObjectPlacementSpec p;
     p.instance_id = instance;
     p.definition_id = definition;
     p.x = sce_x(x);
-    p.y = static_cast<std::int32_t>(5.0f * ground_at(x));
+    p.y = static_cast<std::int32_t>(5.0f * (ground_at(x) + lift));
     p.z = static_cast<std::int32_t>(5.0f * z);
     return p;
 }
@@ -118,9 +120,9 @@ void add_animated_scenery_placements(std::vector<yeln_fixture::SceObjectDefiniti
     definitions.push_back({STREAM, 0, 0, "m_sample_stream"});
     definitions.push_back({GLOW, 0, 0, "m_sample_glow"});
     definitions.push_back({LIFT, 0, 0, "m_sample_lift"});
-    placements.push_back(placed(20, STREAM, 121.0f, 116.0f));
-    placements.push_back(placed(21, GLOW, 129.0f, 120.5f));
-    placements.push_back(placed(22, LIFT, 136.0f, 118.0f));
+    placements.push_back(placed(20, STREAM, 121.0f, 116.0f, 0.3f));
+    placements.push_back(placed(21, GLOW, 125.0f, 121.0f, 0.0f));
+    placements.push_back(placed(22, LIFT, 136.0f, 118.0f, 1.0f));
 }
 
 void add_animated_scenery(Archives& archives) {
