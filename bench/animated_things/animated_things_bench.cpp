@@ -60,7 +60,8 @@ yeln_fixture::TempGameDir game_dir() {
         const std::string stem = "M_BENCH" + std::to_string(m);
         const auto model = yeln_fixture::thing_file(
             4,
-            {yeln_fixture::tree_node("m_root", {yeln_fixture::tree_node("m_arm").with_words(0, 2, 0).with_flags(1)})
+            {yeln_fixture::tree_node("m_root",
+                                     {yeln_fixture::tree_node("m_arm").with_words(0, 2, 0).with_flags(1)})
                  .with_flags(1)},
             {submesh("m_body", {-1, 0, -1}, {1, 2, 1}, yeln_fixture::material_record("m_wood")),
              submesh("m_arm", {-0.2f, 0, -0.2f}, {0.2f, 3, 0.2f}, yeln_fixture::material_record("m_wood")),
@@ -70,7 +71,8 @@ yeln_fixture::TempGameDir game_dir() {
         dir.file("data.bhl", "MESH\\ARTICLE\\" + stem + ".OBJ", model);
         dir.file("data.bhl", "MESH\\ARTICLE\\" + stem + ".ACT", clip);
     }
-    dir.file("data.bhl", "MESH\\ARTICLE\\M_WOOD.DDS", yeln_fixture::solid_rgba_dds(4, 4, {180, 140, 90, 255}));
+    dir.file("data.bhl", "MESH\\ARTICLE\\M_WOOD.DDS",
+             yeln_fixture::solid_rgba_dds(4, 4, {180, 140, 90, 255}));
     return dir.build();
 }
 
@@ -100,7 +102,8 @@ void BM_SpawnThreeHundredPlacementsOfTwentyModels(benchmark::State& state) {
     terrain.heightmap.heights = {0, 0, 0, 0};
     terrain.world_config = {5.0f, 0.0f, 256.0f, 256.0f};
     const auto sce = scene_file();
-    const AnimatedThingScene scene{sce, "10300", {5.0f, 0.0f, 256.0f, 256.0f}, &terrain, true, std::nullopt, nullptr};
+    const AnimatedThingScene scene{sce,          "10300", {5.0f, 0.0f, 256.0f, 256.0f}, &terrain, true,
+                                   std::nullopt, nullptr};
     // The report and the decoding lines go to standard error; keep them off the console.
     std::fflush(stderr);
     const int saved = ::dup(2);
@@ -119,7 +122,8 @@ void BM_SpawnThreeHundredPlacementsOfTwentyModels(benchmark::State& state) {
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
         const auto result = spawn_animated_thing_instances(
-            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog, scene, records);
+            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog, scene,
+            records);
         queue.apply(world);
         placed = result.report.legacy_placements;
         benchmark::DoNotOptimize(world);
@@ -154,12 +158,18 @@ void BM_AnimationFrameOfTwoThousandSegments(benchmark::State& state) {
                 w.spawn(visible, ScrollingUv{{0.0f, 0.18f}, {0.0f, 0.0f}},
                         engine::MeshMaterial3d<engine::StandardMaterial>{standard.add({})});
                 break;
-            case 1: w.spawn(visible, PulsingUv{0.8f, 0.65f, 0.0f}, engine::MeshMaterial3d<engine::StandardMaterial>{standard.add({})}); break;
-            case 2: w.spawn(visible, colour, engine::MeshMaterial3d<engine::StandardMaterial>{standard.add({})}); break;
+            case 1:
+                w.spawn(visible, PulsingUv{0.8f, 0.65f, 0.0f},
+                        engine::MeshMaterial3d<engine::StandardMaterial>{standard.add({})});
+                break;
+            case 2:
+                w.spawn(visible, colour, engine::MeshMaterial3d<engine::StandardMaterial>{standard.add({})});
+                break;
             default: {
                 auto h = animated.add({});
                 (void)registry.take_slot(h.id(), {});
-                w.spawn(visible, uv, colour, engine::MeshMaterial3d<animated_scene_material::AnimatedSceneMaterial>{h});
+                w.spawn(visible, uv, colour,
+                        engine::MeshMaterial3d<animated_scene_material::AnimatedSceneMaterial>{h});
             }
         }
     }

@@ -6,10 +6,10 @@
 #include <exception>
 #include <iostream>
 
+#include <fmt/format.h>
 #include <engine/core/env.hpp>
 #include <engine/core/num.hpp>
 #include <engine/core/text.hpp>
-#include <fmt/format.h>
 
 #include "scene/base_scene_shaders.hpp"
 
@@ -48,7 +48,9 @@ AnimatedSceneMaterial AnimatedSceneMaterial::from_standard(engine::StandardMater
     return m;
 }
 
-std::string animated_scene_material_shader_source() { return base_scene_shaders::shader_source(SHADER_FILE); }
+std::string animated_scene_material_shader_source() {
+    return base_scene_shaders::shader_source(SHADER_FILE);
+}
 
 engine::MaterialInfo AnimatedSceneMaterial::info() {
     using engine::MaterialBinding;
@@ -59,8 +61,8 @@ engine::MaterialInfo AnimatedSceneMaterial::info() {
                            base_scene_shaders::shader_source("legacy_effect_color.glsl"));
     i.modules.emplace_back(FRAGMENT_MODULE, animated_scene_material_shader_source());
     const auto all = engine::gpu::ShaderStages::VertexFragment;
-    i.bindings = {MaterialBinding::uniform(0, sizeof(AnimatedSceneMaterialUniform)), MaterialBinding::texture(1),
-                  MaterialBinding::sampler(2), MaterialBinding::storage(3),
+    i.bindings = {MaterialBinding::uniform(0, sizeof(AnimatedSceneMaterialUniform)),
+                  MaterialBinding::texture(1), MaterialBinding::sampler(2), MaterialBinding::storage(3),
                   MaterialBinding::uniform(4, sizeof(AnimatedSceneMaterialBinding))};
     for (auto& b : i.bindings) b.visibility = all;
     return i;
@@ -97,8 +99,9 @@ bool shared_mode_from_switch(std::optional<std::string_view> value) {
 }
 
 std::string mode_line(bool shared) {
-    return fmt::format("[ANIMATED-MATERIAL-BUFFER] mode={} fallback=YELN_SHARED_ANIMATED_MATERIALS=0 capacity={}\n",
-                       shared ? "shared" : "legacy", FRAME_CAPACITY);
+    return fmt::format(
+        "[ANIMATED-MATERIAL-BUFFER] mode={} fallback=YELN_SHARED_ANIMATED_MATERIALS=0 capacity={}\n",
+        shared ? "shared" : "legacy", FRAME_CAPACITY);
 }
 
 // ---- registry -----------------------------------------------------------------------
@@ -112,8 +115,8 @@ AnimatedSceneMaterialFrame* AnimatedSceneFrameRegistry::frame(std::uint32_t slot
     return slot < frames_.size() ? &frames_[slot] : nullptr;
 }
 
-std::optional<std::uint32_t> AnimatedSceneFrameRegistry::take_slot(MaterialId id,
-                                                                   const AnimatedSceneMaterialFrame& initial) {
+std::optional<std::uint32_t> AnimatedSceneFrameRegistry::take_slot(
+    MaterialId id, const AnimatedSceneMaterialFrame& initial) {
     if (auto slot = slot_of(id)) return slot;
     std::uint32_t slot = 0;
     if (!free_slots_.empty()) {
@@ -163,8 +166,8 @@ engine::ShaderStorageBuffer make_frame_storage() {
 }
 
 void assign_animated_scene_frame_slots(const AnimatedSceneMaterialConfig& config,
-                                       const AnimatedSceneFrameBuffer& buffer, AnimatedSceneFrameRegistry& registry,
-                                       MaterialStore& materials) {
+                                       const AnimatedSceneFrameBuffer& buffer,
+                                       AnimatedSceneFrameRegistry& registry, MaterialStore& materials) {
     std::vector<MaterialId> ids = materials.ids();
     std::sort(ids.begin(), ids.end());
     registry.release_stale([&](MaterialId id) { return std::binary_search(ids.begin(), ids.end(), id); });
@@ -187,11 +190,12 @@ void assign_animated_scene_frame_slots(const AnimatedSceneMaterialConfig& config
     }
 }
 
-void publish_animated_scene_frames(const AnimatedSceneMaterialConfig& config, AnimatedSceneFrameRegistry& registry,
-                                   AnimatedSceneFrameUpload& upload) {
+void publish_animated_scene_frames(const AnimatedSceneMaterialConfig& config,
+                                   AnimatedSceneFrameRegistry& registry, AnimatedSceneFrameUpload& upload) {
     if (!config.shared) return;
     const auto frames = registry.frames();
-    upload.frames = std::make_shared<const std::vector<AnimatedSceneMaterialFrame>>(frames.begin(), frames.end());
+    upload.frames =
+        std::make_shared<const std::vector<AnimatedSceneMaterialFrame>>(frames.begin(), frames.end());
     registry.take_writes();
 }
 
@@ -230,7 +234,8 @@ void assign_slots_system(engine::World& world) {
     auto* materials = world.get_resource_mut_untracked<MaterialStore>();
     if (!buffer || !materials) return;
     assign_animated_scene_frame_slots(*world.get_resource<AnimatedSceneMaterialConfig>(), *buffer,
-                                      *world.get_resource_mut_untracked<AnimatedSceneFrameRegistry>(), *materials);
+                                      *world.get_resource_mut_untracked<AnimatedSceneFrameRegistry>(),
+                                      *materials);
 }
 
 void publish_system(engine::World& world) {
@@ -253,7 +258,8 @@ void upload_system(engine::World& world) {
 
 void plugin(engine::App& app) {
     const auto value = engine::env::var("YELN_SHARED_ANIMATED_MATERIALS");
-    const bool shared = shared_mode_from_switch(value ? std::optional<std::string_view>(*value) : std::nullopt);
+    const bool shared =
+        shared_mode_from_switch(value ? std::optional<std::string_view>(*value) : std::nullopt);
     std::cerr << mode_line(shared);
     app.world().insert_resource(AnimatedSceneMaterialConfig{shared});
     app.init_resource<AnimatedSceneFrameRegistry>();

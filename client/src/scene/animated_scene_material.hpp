@@ -96,7 +96,8 @@ struct AnimatedSceneMaterial {
     static engine::MaterialInfo info();
     void bind(engine::MaterialValues& values) const;
     engine::MaterialProperties properties() const;
-    static void specialize(engine::gpu::RenderPipelineDescriptor& descriptor, const engine::MaterialPipelineKey& key);
+    static void specialize(engine::gpu::RenderPipelineDescriptor& descriptor,
+                           const engine::MaterialPipelineKey& key);
 };
 
 using MaterialStore = engine::Assets<AnimatedSceneMaterial>;
@@ -168,11 +169,11 @@ engine::ShaderStorageBuffer make_frame_storage();
 // buffer yet (or, shared, has no slot and is not waiting for one) the buffer
 // and its slot: binding (slot, 1), or (0, 0) without one.
 void assign_animated_scene_frame_slots(const AnimatedSceneMaterialConfig& config,
-                                       const AnimatedSceneFrameBuffer& buffer, AnimatedSceneFrameRegistry& registry,
-                                       MaterialStore& materials);
+                                       const AnimatedSceneFrameBuffer& buffer,
+                                       AnimatedSceneFrameRegistry& registry, MaterialStore& materials);
 // Shared mode: a new snapshot of every frame; resets the write count.
-void publish_animated_scene_frames(const AnimatedSceneMaterialConfig& config, AnimatedSceneFrameRegistry& registry,
-                                   AnimatedSceneFrameUpload& upload);
+void publish_animated_scene_frames(const AnimatedSceneMaterialConfig& config,
+                                   AnimatedSceneFrameRegistry& registry, AnimatedSceneFrameUpload& upload);
 // Encodes max(1, n) frames (zeros without any) into `staging` and writes them
 // at offset 0 of the buffer's bytes; false (with a message) when the staging
 // bytes cannot grow.

@@ -10,8 +10,8 @@ constexpr const char* FRAGMENT_MODULE = "yeln::legacy_effect";
 }
 
 LegacyEffectMaterial LegacyEffectMaterial::make(engine::Handle<engine::Image> texture, glm::vec4 color_srgb,
-                                                engine::AlphaMode alpha_mode, std::optional<std::uint8_t> blend,
-                                                UvAffine uv) {
+                                                engine::AlphaMode alpha_mode,
+                                                std::optional<std::uint8_t> blend, UvAffine uv) {
     LegacyEffectMaterial m;
     m.color_texture = std::move(texture);
     m.alpha_mode = alpha_mode;
@@ -27,7 +27,9 @@ void LegacyEffectMaterial::set_base_color(glm::vec4 color_srgb) {
     uniform.base_color = srgb_color::srgb_to_linear(color_srgb);
 }
 
-std::string legacy_effect_shader_source() { return base_scene_shaders::shader_source("legacy_effect.glsl"); }
+std::string legacy_effect_shader_source() {
+    return base_scene_shaders::shader_source("legacy_effect.glsl");
+}
 
 engine::MaterialInfo LegacyEffectMaterial::info() {
     using engine::MaterialBinding;
@@ -62,14 +64,20 @@ void LegacyEffectMaterial::specialize(engine::gpu::RenderPipelineDescriptor& des
     if (!descriptor.fragment || descriptor.fragment->targets.empty()) return;
     auto& target = descriptor.fragment->targets.front();
     switch (blend_key) {
-        case BLEND_MULTIPLY: target.blend = BlendState::multiply(); break;
-        case BLEND_INVERSE_MULTIPLY: target.blend = BlendState::inverse_multiply(); break;
+        case BLEND_MULTIPLY:
+            target.blend = BlendState::multiply();
+            break;
+        case BLEND_INVERSE_MULTIPLY:
+            target.blend = BlendState::inverse_multiply();
+            break;
         case BLEND_ADDITIVE:
             // The stage writes (rgb × a, 0): over premultiplied blending that adds rgb × a and keeps
             // the destination's alpha, whatever blending the alpha mode would bring.
-            if (engine::is_transparent(key.alpha_mode)) target.blend = BlendState::premultiplied_alpha_blending();
+            if (engine::is_transparent(key.alpha_mode))
+                target.blend = BlendState::premultiplied_alpha_blending();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

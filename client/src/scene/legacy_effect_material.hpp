@@ -47,8 +47,8 @@ struct LegacyEffectMaterial {
 
     // `color_srgb` is the effect's colour in sRGB; the uniform keeps it linear.
     static LegacyEffectMaterial make(engine::Handle<engine::Image> texture, glm::vec4 color_srgb,
-                                     engine::AlphaMode alpha_mode, std::optional<std::uint8_t> blend = std::nullopt,
-                                     UvAffine uv = {});
+                                     engine::AlphaMode alpha_mode,
+                                     std::optional<std::uint8_t> blend = std::nullopt, UvAffine uv = {});
     void set_base_color(glm::vec4 color_srgb);
 
     using SpecializationKey = std::uint8_t;
@@ -57,8 +57,8 @@ struct LegacyEffectMaterial {
     static engine::MaterialInfo info();
     void bind(engine::MaterialValues& values) const;
     engine::MaterialProperties properties() const;
-    static void specialize(engine::gpu::RenderPipelineDescriptor& descriptor, const engine::MaterialPipelineKey& key,
-                           SpecializationKey blend_key);
+    static void specialize(engine::gpu::RenderPipelineDescriptor& descriptor,
+                           const engine::MaterialPipelineKey& key, SpecializationKey blend_key);
 };
 
 // The GLSL of the fragment stage.

@@ -22,26 +22,35 @@ constexpr float UV_TOLERANCE = 1e-5f;
 constexpr float COLOR_TOLERANCE = 1e-4f;
 constexpr float ROW_TOLERANCE_SQ = 1e-10f;
 
-float frac(float x) { return x - std::floor(x); }
+float frac(float x) {
+    return x - std::floor(x);
+}
 
-bool near(float a, float b, float tolerance) { return std::abs(a - b) <= tolerance; }
+bool near(float a, float b, float tolerance) {
+    return std::abs(a - b) <= tolerance;
+}
 
 bool all_near(glm::vec4 a, glm::vec4 b, float tolerance) {
     return near(a.r, b.r, tolerance) && near(a.g, b.g, tolerance) && near(a.b, b.b, tolerance) &&
            near(a.a, b.a, tolerance);
 }
 
-float delta_of(const engine::Time<>& time) { return time.delta_secs(); }
+float delta_of(const engine::Time<>& time) {
+    return time.delta_secs();
+}
 
 }  // namespace
 
 // ---- rules ---------------------------------------------------------------------------
 
-float wrap_unit(float x) { return frac(frac(x) + 1.0f); }
+float wrap_unit(float x) {
+    return frac(frac(x) + 1.0f);
+}
 
 float advance_elapsed(float elapsed, float delta, bool first_run, const LoopingMaterialAnimation* looping) {
     float t = elapsed + (first_run ? 0.0f : delta);
-    if (looping && std::isfinite(looping->period) && looping->period > 0.0f) t = std::fmod(t, looping->period);
+    if (looping && std::isfinite(looping->period) && looping->period > 0.0f)
+        t = std::fmod(t, looping->period);
     return t;
 }
 
@@ -96,8 +105,9 @@ CardPose card_scalar_pose(const CardMaterialAnimation& card, bool plain) {
         angle = plain ? sampler::sample_material_track_1d(*card.rotation_track, ticks, 0.0f)
                       : sampler::sample_material_track_1d_clamped(*card.rotation_track, ticks, 0.0f);
     if (card.scale_track) {
-        const auto s = plain ? sampler::sample_material_track_2d(*card.scale_track, ticks, {1.0f, 1.0f})
-                             : sampler::sample_material_track_2d_clamped(*card.scale_track, ticks, {1.0f, 1.0f});
+        const auto s =
+            plain ? sampler::sample_material_track_2d(*card.scale_track, ticks, {1.0f, 1.0f})
+                  : sampler::sample_material_track_2d_clamped(*card.scale_track, ticks, {1.0f, 1.0f});
         pose.scale = {1.15f / std::max(s[0], 0.0001f), 1.0f, 1.15f / std::max(s[1], 0.0001f)};
     }
     pose.rotation = glm::angleAxis(angle, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -129,14 +139,16 @@ CardPose authored_card_pose(const AuthoredEffectCardAnimation& card, bool plain,
                              : sampler::sample_material_track_1d_clamped(*card.rotation_track, ticks, 0.0f));
     float s = 1.0f;
     if (card.scale_track) {
-        const auto uv = plain ? sampler::sample_material_track_2d(*card.scale_track, ticks, {1.0f, 1.0f})
-                              : sampler::sample_material_track_2d_clamped(*card.scale_track, ticks, {1.0f, 1.0f});
+        const auto uv =
+            plain ? sampler::sample_material_track_2d(*card.scale_track, ticks, {1.0f, 1.0f})
+                  : sampler::sample_material_track_2d_clamped(*card.scale_track, ticks, {1.0f, 1.0f});
         s = 0.5f * (uv[0] + uv[1]);
     }
     CardPose pose;
     pose.scale = card.rest_scale * s;
     const float length = glm::length(card.axis);
-    const glm::vec3 axis = std::isfinite(length) && length > 0.0f ? card.axis / length : glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 axis =
+        std::isfinite(length) && length > 0.0f ? card.axis / length : glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::quat spin = glm::angleAxis(2.0f * half, axis);
     pose.rotation = spin;
     if (card.face_camera && camera_in_parent) {
@@ -178,7 +190,8 @@ void tick_pulsing_uvs(engine::Res<engine::Time<>> time,
             const auto* current = materials->get(material.handle.id());
             if (!current || near(current->uv_transform[0][0], s, UV_TOLERANCE)) continue;
             if (!seen->first(material.handle.id())) continue;
-            materials.bypass_change_detection().get_mut(material.handle.id())->uv_transform = pulse_uv_transform(s);
+            materials.bypass_change_detection().get_mut(material.handle.id())->uv_transform =
+                pulse_uv_transform(s);
         }
     });
 }
@@ -194,7 +207,8 @@ void tick_scrolling_uvs(engine::Res<engine::Time<>> time,
         for (auto [visible, scroll, material] : entities) {
             if (!visible.visible) continue;
             const glm::vec2 next = advance_scroll(scroll->offset, scroll->rate, dt);
-            if (near(next.x, scroll->offset.x, UV_TOLERANCE) && near(next.y, scroll->offset.y, UV_TOLERANCE)) continue;
+            if (near(next.x, scroll->offset.x, UV_TOLERANCE) && near(next.y, scroll->offset.y, UV_TOLERANCE))
+                continue;
             scroll.bypass_change_detection().offset = next;
             if (!materials->get(material.handle.id()) || !seen->first(material.handle.id())) continue;
             glm::mat3 m(1.0f);
@@ -220,24 +234,27 @@ void animate_keyed_materials(float dt, bool dedupe, Entities& entities, engine::
         if (!seen.first(id)) continue;
         const auto* current = materials->get(id);
         if (!current) continue;
-        write(a, *current, looping != nullptr, [&]() -> auto& { return *materials.bypass_change_detection().get_mut(id); });
+        write(
+            a, *current,
+            looping != nullptr, [&]() -> auto& { return *materials.bypass_change_detection().get_mut(id); });
     }
 }
 
-void tick_material_color_animations(engine::Res<engine::Time<>> time,
-                                    engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
-                                                  const MaterialOf<engine::StandardMaterial>&, Looping>
-                                        entities,
-                                    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
+void tick_material_color_animations(
+    engine::Res<engine::Time<>> time,
+    engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
+                  const MaterialOf<engine::StandardMaterial>&, Looping>
+        entities,
+    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("material_color_anim", [&] {
-        animate_keyed_materials(delta_of(*time), dedupe_material_animation_enabled(), entities, materials, *seen,
-                                [](const MaterialColorAnimation& a, const engine::StandardMaterial& current, bool,
-                                   auto&& writable) {
-                                    const glm::vec4 srgb = animated_color(a, true);
-                                    if (all_near(srgb_color::linear_to_srgb(current.base_color), srgb, COLOR_TOLERANCE))
-                                        return;
-                                    writable().base_color = srgb_color::srgb_to_linear(srgb);
-                                });
+        animate_keyed_materials(
+            delta_of(*time), dedupe_material_animation_enabled(), entities, materials, *seen,
+            [](const MaterialColorAnimation& a, const engine::StandardMaterial& current, bool,
+               auto&& writable) {
+                const glm::vec4 srgb = animated_color(a, true);
+                if (all_near(srgb_color::linear_to_srgb(current.base_color), srgb, COLOR_TOLERANCE)) return;
+                writable().base_color = srgb_color::srgb_to_linear(srgb);
+            });
     });
 }
 
@@ -248,18 +265,17 @@ void tick_material_texture_animations(
         entities,
     engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("material_uv_anim", [&] {
-        animate_keyed_materials(delta_of(*time), dedupe_material_animation_enabled(), entities, materials, *seen,
-                                [](const MaterialTextureAnimation& a, const engine::StandardMaterial& current, bool,
-                                   auto&& writable) {
-                                    const UvRows rows = texture_animation_rows(a, true);
-                                    const glm::mat3& m = current.uv_transform;
-                                    if (near(m[0][0], rows.row0.x, UV_TOLERANCE) &&
-                                        near(m[1][1], rows.row1.y, UV_TOLERANCE) &&
-                                        near(m[2][0], rows.row0.z, UV_TOLERANCE) &&
-                                        near(m[2][1], rows.row1.z, UV_TOLERANCE))
-                                        return;
-                                    writable().uv_transform = uv_matrix(rows);
-                                });
+        animate_keyed_materials(
+            delta_of(*time), dedupe_material_animation_enabled(), entities, materials, *seen,
+            [](const MaterialTextureAnimation& a, const engine::StandardMaterial& current, bool,
+               auto&& writable) {
+                const UvRows rows = texture_animation_rows(a, true);
+                const glm::mat3& m = current.uv_transform;
+                if (near(m[0][0], rows.row0.x, UV_TOLERANCE) && near(m[1][1], rows.row1.y, UV_TOLERANCE) &&
+                    near(m[2][0], rows.row0.z, UV_TOLERANCE) && near(m[2][1], rows.row1.z, UV_TOLERANCE))
+                    return;
+                writable().uv_transform = uv_matrix(rows);
+            });
     });
 }
 
@@ -274,16 +290,17 @@ void tick_legacy_effect_color_animations(
         entities,
     engine::ResMut<EffectStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("legacy_effect_color_anim", [&] {
-        animate_keyed_materials(
-            delta_of(*time), true, entities, materials, *seen,
-            [](const MaterialColorAnimation& a, const LegacyEffectMaterial& current, bool plain, auto&& writable) {
-                // The effect's colour is linear as it stands; compared in sRGB like the others.
-                const glm::vec4 linear = animated_color(a, plain);
-                if (all_near(srgb_color::linear_to_srgb(current.uniform.base_color),
-                             srgb_color::linear_to_srgb(linear), COLOR_TOLERANCE))
-                    return;
-                writable().uniform.base_color = linear;
-            });
+        animate_keyed_materials(delta_of(*time), true, entities, materials, *seen,
+                                [](const MaterialColorAnimation& a, const LegacyEffectMaterial& current,
+                                   bool plain, auto&& writable) {
+                                    // The effect's colour is linear as it stands; compared in sRGB like the
+                                    // others.
+                                    const glm::vec4 linear = animated_color(a, plain);
+                                    if (all_near(srgb_color::linear_to_srgb(current.uniform.base_color),
+                                                 srgb_color::linear_to_srgb(linear), COLOR_TOLERANCE))
+                                        return;
+                                    writable().uniform.base_color = linear;
+                                });
     });
 }
 
@@ -294,21 +311,22 @@ void tick_legacy_effect_texture_animations(
         entities,
     engine::ResMut<EffectStore> materials, engine::Local<MaterialsSeen> seen) {
     system_probe::profile("legacy_effect_uv_anim", [&] {
-        animate_keyed_materials(
-            delta_of(*time), true, entities, materials, *seen,
-            [](const MaterialTextureAnimation& a, const LegacyEffectMaterial& current, bool plain, auto&& writable) {
-                const UvRows rows = texture_animation_rows(a, plain);
-                const glm::vec4 r0 = current.uniform.uv_transform_row0, r1 = current.uniform.uv_transform_row1;
-                bool same = true;
-                for (int c = 0; c < 3; ++c) {
-                    const glm::vec2 d{rows.row0[c] - r0[c], rows.row1[c] - r1[c]};
-                    same = same && glm::dot(d, d) < ROW_TOLERANCE_SQ;
-                }
-                if (same) return;
-                auto& u = writable().uniform;
-                u.uv_transform_row0 = {rows.row0, 0.0f};
-                u.uv_transform_row1 = {rows.row1, 0.0f};
-            });
+        animate_keyed_materials(delta_of(*time), true, entities, materials, *seen,
+                                [](const MaterialTextureAnimation& a, const LegacyEffectMaterial& current,
+                                   bool plain, auto&& writable) {
+                                    const UvRows rows = texture_animation_rows(a, plain);
+                                    const glm::vec4 r0 = current.uniform.uv_transform_row0,
+                                                    r1 = current.uniform.uv_transform_row1;
+                                    bool same = true;
+                                    for (int c = 0; c < 3; ++c) {
+                                        const glm::vec2 d{rows.row0[c] - r0[c], rows.row1[c] - r1[c]};
+                                        same = same && glm::dot(d, d) < ROW_TOLERANCE_SQ;
+                                    }
+                                    if (same) return;
+                                    auto& u = writable().uniform;
+                                    u.uv_transform_row0 = {rows.row0, 0.0f};
+                                    u.uv_transform_row1 = {rows.row1, 0.0f};
+                                });
     });
 }
 
@@ -320,7 +338,8 @@ void tick_animated_scene_material_animations(
                   engine::Opt<engine::Mut<MaterialColorAnimation>>,
                   const MaterialOf<animated_scene_material::AnimatedSceneMaterial>&, Looping>
         entities,
-    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry, engine::Local<MaterialsSeen> seen) {
+    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry,
+    engine::Local<MaterialsSeen> seen) {
     system_probe::profile("animated_scene_material_anim", [&] {
         const float dt = delta_of(*time);
         seen->begin(true);
@@ -358,8 +377,8 @@ void tick_animated_scene_material_animations(
 
 void tick_material_scalar_track_animations(
     engine::Res<engine::Time<>> time,
-    engine::Query<const engine::InheritedVisibility&, engine::Mut<CardMaterialAnimation>, engine::Mut<engine::Transform>,
-                  Looping>
+    engine::Query<const engine::InheritedVisibility&, engine::Mut<CardMaterialAnimation>,
+                  engine::Mut<engine::Transform>, Looping>
         entities) {
     const float dt = delta_of(*time);
     for (auto [visible, card, transform, looping] : entities) {
@@ -375,7 +394,8 @@ void tick_material_scalar_track_animations(
 }
 
 void tick_authored_effect_card_animations(
-    engine::Res<engine::Time<>> time, engine::Query<const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
+    engine::Res<engine::Time<>> time,
+    engine::Query<const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
     engine::Query<const engine::GlobalTransform&> parents,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<AuthoredEffectCardAnimation>,
                   engine::Mut<engine::Transform>, engine::Opt<const engine::ChildOf&>, Looping>

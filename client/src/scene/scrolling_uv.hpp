@@ -126,7 +126,8 @@ CardPose card_scalar_pose(const CardMaterialAnimation& card, bool plain);
 CardPose authored_card_pose(const AuthoredEffectCardAnimation& card, bool plain, glm::vec3 local_translation,
                             const std::optional<glm::vec3>& camera_in_parent);
 
-// YELN_DEDUP_MATERIAL_ANIM, read once: off only for "0", "no", "NO", "off", "OFF", "false", "FALSE" (trimmed).
+// YELN_DEDUP_MATERIAL_ANIM, read once: off only for "0", "no", "NO", "off", "OFF", "false", "FALSE"
+// (trimmed).
 bool dedupe_material_animation_enabled();
 bool dedupe_from_switch(std::optional<std::string_view> value);
 
@@ -180,11 +181,12 @@ void tick_scrolling_uvs(engine::Res<engine::Time<>> time,
                                       const MaterialOf<engine::StandardMaterial>&>
                             entities,
                         engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
-void tick_material_color_animations(engine::Res<engine::Time<>> time,
-                                    engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
-                                                  const MaterialOf<engine::StandardMaterial>&, Looping>
-                                        entities,
-                                    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
+void tick_material_color_animations(
+    engine::Res<engine::Time<>> time,
+    engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialColorAnimation>,
+                  const MaterialOf<engine::StandardMaterial>&, Looping>
+        entities,
+    engine::ResMut<StandardStore> materials, engine::Local<MaterialsSeen> seen);
 void tick_material_texture_animations(
     engine::Res<engine::Time<>> time,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<MaterialTextureAnimation>,
@@ -209,14 +211,16 @@ void tick_animated_scene_material_animations(
                   engine::Opt<engine::Mut<MaterialColorAnimation>>,
                   const MaterialOf<animated_scene_material::AnimatedSceneMaterial>&, Looping>
         entities,
-    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry, engine::Local<MaterialsSeen> seen);
+    engine::ResMut<animated_scene_material::AnimatedSceneFrameRegistry> registry,
+    engine::Local<MaterialsSeen> seen);
 void tick_material_scalar_track_animations(
     engine::Res<engine::Time<>> time,
-    engine::Query<const engine::InheritedVisibility&, engine::Mut<CardMaterialAnimation>, engine::Mut<engine::Transform>,
-                  Looping>
+    engine::Query<const engine::InheritedVisibility&, engine::Mut<CardMaterialAnimation>,
+                  engine::Mut<engine::Transform>, Looping>
         entities);
 void tick_authored_effect_card_animations(
-    engine::Res<engine::Time<>> time, engine::Query<const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
+    engine::Res<engine::Time<>> time,
+    engine::Query<const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
     engine::Query<const engine::GlobalTransform&> parents,
     engine::Query<const engine::InheritedVisibility&, engine::Mut<AuthoredEffectCardAnimation>,
                   engine::Mut<engine::Transform>, engine::Opt<const engine::ChildOf&>, Looping>

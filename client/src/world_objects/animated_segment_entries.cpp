@@ -18,28 +18,29 @@ using yeln_thing::types::DecodedThingSubmesh;
 using MergeKey = std::pair<std::optional<std::string>, std::optional<std::uint32_t>>;
 
 std::string model_stem(std::string_view mesh_path) {
-    if (const auto slash = mesh_path.rfind('\\'); slash != std::string_view::npos) mesh_path.remove_prefix(slash + 1);
+    if (const auto slash = mesh_path.rfind('\\'); slash != std::string_view::npos)
+        mesh_path.remove_prefix(slash + 1);
     while (mesh_path.ends_with(".OBJ")) mesh_path.remove_suffix(4);
     return engine::text::ascii_upper(mesh_path);
 }
 
 bool is_water_submesh(std::string_view name) {
-    return is_transparent_water_submesh(name) || is_water_shore_submesh_name(name) || is_stream_segment_name(name) ||
-           is_water_particle_submesh_name(name);
+    return is_transparent_water_submesh(name) || is_water_shore_submesh_name(name) ||
+           is_stream_segment_name(name) || is_water_particle_submesh_name(name);
 }
 
 struct Builder {
     engine::Assets<engine::Mesh>& meshes;
     std::vector<SegmentEntry>& out;
 
-    bool add(const DecodedThingSubmesh& sub, std::span<const IndexRange> ranges, std::optional<std::string> texture,
-             std::optional<DecodedThingMaterialAnimation> animation, std::optional<std::uint32_t> blend,
-             std::uint64_t count, glm::vec2 scroll) {
+    bool add(const DecodedThingSubmesh& sub, std::span<const IndexRange> ranges,
+             std::optional<std::string> texture, std::optional<DecodedThingMaterialAnimation> animation,
+             std::optional<std::uint32_t> blend, std::uint64_t count, glm::vec2 scroll) {
         auto data = thing_segments_to_data(sub, ranges);
         if (!data) return false;
         auto mesh = meshes.add(data->to_mesh());
-        out.push_back(SegmentEntry{sub.name, std::move(*data), std::move(texture), std::move(animation), blend,
-                                   std::move(mesh), count, scroll});
+        out.push_back(SegmentEntry{sub.name, std::move(*data), std::move(texture), std::move(animation),
+                                   blend, std::move(mesh), count, scroll});
         return true;
     }
 };
@@ -47,7 +48,8 @@ struct Builder {
 }  // namespace
 
 bool is_stream_segment_name(std::string_view name) {
-    if (name.size() < 3 || (name[0] != 'm' && name[0] != 'M') || name[1] != '_' || (name[2] != 'w' && name[2] != 'W'))
+    if (name.size() < 3 || (name[0] != 'm' && name[0] != 'M') || name[1] != '_' ||
+        (name[2] != 'w' && name[2] != 'W'))
         return false;
     for (std::size_t i = 3; i < name.size(); ++i)
         if (name[i] < '0' || name[i] > '9') return false;
@@ -61,10 +63,11 @@ std::vector<SegmentEntry> build_segment_entries(const DecodedThingMesh& mesh, st
     Builder builder{meshes, out};
     const std::string stem = model_stem(mesh_path);
     for (const DecodedThingSubmesh& sub : mesh.submeshes) {
-        if (!rules::is_renderable_static_thing_submesh(sub.name) || is_excluded_static_ribbon(stem, sub.name) ||
-            is_mesh_attached_light_plane_submesh_name(sub.name))
+        if (!rules::is_renderable_static_thing_submesh(sub.name) ||
+            is_excluded_static_ribbon(stem, sub.name) || is_mesh_attached_light_plane_submesh_name(sub.name))
             continue;
-        const glm::vec2 scroll = is_stream_segment_name(sub.name) ? resolve_water_stream_scroll(sub) : glm::vec2(0.0f);
+        const glm::vec2 scroll =
+            is_stream_segment_name(sub.name) ? resolve_water_stream_scroll(sub) : glm::vec2(0.0f);
         const bool mergeable_submesh = merge && !is_water_submesh(sub.name);
         std::map<MergeKey, std::vector<IndexRange>> groups;
         bool any = false;

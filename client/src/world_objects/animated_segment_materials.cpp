@@ -30,19 +30,22 @@ constexpr glm::vec4 GREY_SRGB{0.6f, 0.6f, 0.65f, 1.0f};
 bool has_texture_tracks(const std::optional<DecodedThingMaterialAnimation>& a) {
     return a && (a->uv_offset || a->uv_scale || a->uv_rotation);
 }
-bool has_color_track(const std::optional<DecodedThingMaterialAnimation>& a) { return a && a->color.has_value(); }
+bool has_color_track(const std::optional<DecodedThingMaterialAnimation>& a) {
+    return a && a->color.has_value();
+}
 
 bool is_opaque(SegmentMaterialKind k) {
     return k == SegmentMaterialKind::OpaqueTextured || k == SegmentMaterialKind::OpaqueUntextured;
 }
 
-void count_segment(SpawnReport& report, std::string_view asset_name, const SegmentEntry& entry, const SegmentClass& c,
-                   bool water) {
+void count_segment(SpawnReport& report, std::string_view asset_name, const SegmentEntry& entry,
+                   const SegmentClass& c, bool water) {
     AssetSpawnStats& a = report.assets[std::string(asset_name)];
     const std::uint64_t merged = std::max<std::uint64_t>(entry.segment_count, 1);
     const bool alpha = c.special();
     const bool additive = c.kind == SegmentMaterialKind::Additive;
-    for (auto* counts : {&a.mesh_entities, &report.mesh_entities, &a.segments, &report.segment_entities}) ++*counts;
+    for (auto* counts : {&a.mesh_entities, &report.mesh_entities, &a.segments, &report.segment_entities})
+        ++*counts;
     report.source_segments += entry.segment_count;
     a.source_segments += entry.segment_count;
     report.merged_removed += merged - 1;
@@ -68,7 +71,8 @@ float material_minimum_alpha_for_asset(std::string_view asset_name,
     return m;
 }
 
-std::array<float, 3> corrected_animated_thing_anchor(std::string_view model_name, std::array<float, 3> anchor) {
+std::array<float, 3> corrected_animated_thing_anchor(std::string_view model_name,
+                                                     std::array<float, 3> anchor) {
     if (model_name.size() == 12 && engine::text::ascii_iequals(model_name, "m_hbl006.obj")) anchor[1] = 0.0f;
     return anchor;
 }
@@ -118,8 +122,9 @@ SegmentClass classify_segment(const SegmentClassInput& in, WaterBiasCounters& co
             c.kind = SegmentMaterialKind::Additive;
         } else {
             const auto m = yeln_thing::thing_animation_sampler::get_material_minimum_alpha(*animation);
-            c.kind = !m || *m >= 0.995f ? opaque : *m > 0.85f ? SegmentMaterialKind::AlphaBlend
-                                                             : SegmentMaterialKind::Additive;
+            c.kind = !m || *m >= 0.995f ? opaque
+                     : *m > 0.85f       ? SegmentMaterialKind::AlphaBlend
+                                        : SegmentMaterialKind::Additive;
         }
     }
     if (c.kind == SegmentMaterialKind::Shore)
@@ -131,8 +136,10 @@ SegmentClass classify_segment(const SegmentClassInput& in, WaterBiasCounters& co
     return c;
 }
 
-engine::StandardMaterial segment_standard_material(const SegmentClass& c, std::optional<engine::Handle<engine::Image>> image,
-                                                   std::optional<std::string_view> texture_name, bool firefly) {
+engine::StandardMaterial segment_standard_material(const SegmentClass& c,
+                                                   std::optional<engine::Handle<engine::Image>> image,
+                                                   std::optional<std::string_view> texture_name,
+                                                   bool firefly) {
     using engine::AlphaMode;
     engine::StandardMaterial m;
     m.unlit = true;
@@ -168,7 +175,9 @@ engine::StandardMaterial segment_standard_material(const SegmentClass& c, std::o
             m.alpha_mode = AlphaMode::Mask;
             m.alpha_cutoff = 0.3f;
             break;
-        case SegmentMaterialKind::OpaqueUntextured: m.alpha_mode = AlphaMode::Opaque; break;
+        case SegmentMaterialKind::OpaqueUntextured:
+            m.alpha_mode = AlphaMode::Opaque;
+            break;
     }
     m.base_color = srgb_color::srgb_to_linear(srgb);
     if (textured) {
@@ -178,22 +187,24 @@ engine::StandardMaterial segment_standard_material(const SegmentClass& c, std::o
     return m;
 }
 
-bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqCatalog& catalog, SegmentStores stores,
-                   SegmentMaterialCaches& caches, SegmentPlacement& placement, const SegmentEntry& entry,
-                   const SegmentSettings& settings, const SegmentHooks& hooks, SpawnReport& report) {
+bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqCatalog& catalog,
+                   SegmentStores stores, SegmentMaterialCaches& caches, SegmentPlacement& placement,
+                   const SegmentEntry& entry, const SegmentSettings& settings, const SegmentHooks& hooks,
+                   SpawnReport& report) {
     const std::uint64_t occurrence = placement.occurrences[entry.segment_name]++;
     const std::optional<std::string_view> texture_name =
         entry.texture_name ? std::optional<std::string_view>(*entry.texture_name) : std::nullopt;
-    const auto path =
-        legacy_asset_paths::resolve_texture_path(catalog, placement.mesh_path, texture_name, placement.texture_context);
+    const auto path = legacy_asset_paths::resolve_texture_path(catalog, placement.mesh_path, texture_name,
+                                                               placement.texture_context);
 
     std::optional<engine::Handle<engine::Image>> image;
     if (path) {
-        const auto decode = [&](std::uint32_t u, std::uint32_t v) -> std::optional<engine::Handle<engine::Image>> {
+        const auto decode = [&](std::uint32_t u,
+                                std::uint32_t v) -> std::optional<engine::Handle<engine::Image>> {
             auto bytes = catalog.read_file_by_hash_pair(path->hash_pair);
             if (!bytes) return std::nullopt;
-            return dds_images::dds_to_engine_image_addressed_with_format(*bytes, stores.images, u, v,
-                                                                         engine::gpu::TextureFormat::Rgba8UnormSrgb);
+            return dds_images::dds_to_engine_image_addressed_with_format(
+                *bytes, stores.images, u, v, engine::gpu::TextureFormat::Rgba8UnormSrgb);
         };
         if (has_texture_tracks(entry.material_animation)) {
             const std::uint32_t wrap = entry.material_animation->parameter_value;
@@ -201,7 +212,8 @@ bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqC
             const std::uint32_t v = (wrap & 2u) ? LEGACY_REPEAT : LEGACY_CLAMP;
             auto key = std::tuple{path->path, u, v};
             auto it = caches.addressed_textures.find(key);
-            if (it == caches.addressed_textures.end()) it = caches.addressed_textures.emplace(key, decode(u, v)).first;
+            if (it == caches.addressed_textures.end())
+                it = caches.addressed_textures.emplace(key, decode(u, v)).first;
             image = it->second;
         } else {
             auto it = caches.default_textures.find(path->path);
@@ -234,7 +246,8 @@ bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqC
     key.kind = static_cast<std::uint16_t>(c.kind);
     key.shore_tint = c.shore_tint;
     key.depth_bias = std::isnan(c.bias) ? 0 : engine::saturating_round<std::int32_t>(c.bias);
-    if (water.any() || animated) key.unique = std::tuple{std::string(placement.mesh_path), entry.segment_name, occurrence};
+    if (water.any() || animated)
+        key.unique = std::tuple{std::string(placement.mesh_path), entry.segment_name, occurrence};
 
     const bool firefly = is_login_firefly_asset(placement.asset_name);
     const auto standard = [&] { return segment_standard_material(c, image, texture_name, firefly); };
@@ -246,26 +259,34 @@ bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqC
         a.color_scale = firefly ? 1.35f : 1.0f;
         return a;
     };
-    const auto texture_animation = [&] { return scrolling_uv::MaterialTextureAnimation{*entry.material_animation, 0.0f}; };
+    const auto texture_animation = [&] {
+        return scrolling_uv::MaterialTextureAnimation{*entry.material_animation, 0.0f};
+    };
 
-    const auto parent_it = placement.node_map ? placement.node_map->find(entry.segment_name)
-                                              : std::unordered_map<std::string, engine::Entity>::const_iterator{};
-    const engine::Entity parent =
-        placement.node_map && parent_it != placement.node_map->end() ? parent_it->second : placement.default_parent;
+    const auto parent_it = placement.node_map
+                               ? placement.node_map->find(entry.segment_name)
+                               : std::unordered_map<std::string, engine::Entity>::const_iterator{};
+    const engine::Entity parent = placement.node_map && parent_it != placement.node_map->end()
+                                      ? parent_it->second
+                                      : placement.default_parent;
 
-    auto spawned = commands.spawn(engine::Mesh3d{entry.mesh}, engine::Transform{}, engine::Visibility::Inherited,
-                                  engine::NotShadowCaster{}, engine::NotShadowReceiver{}, engine::ChildOf{parent});
+    auto spawned =
+        commands.spawn(engine::Mesh3d{entry.mesh}, engine::Transform{}, engine::Visibility::Inherited,
+                       engine::NotShadowCaster{}, engine::NotShadowReceiver{}, engine::ChildOf{parent});
     if (settings.shared_animated_materials && animated) {
         auto it = caches.animated.find(key);
         if (it == caches.animated.end())
-            it = caches.animated.emplace(key, stores.animated_materials.add(AnimatedSceneMaterial::from_standard(standard())))
+            it = caches.animated
+                     .emplace(key,
+                              stores.animated_materials.add(AnimatedSceneMaterial::from_standard(standard())))
                      .first;
         spawned.insert(engine::MeshMaterial3d<AnimatedSceneMaterial>{it->second});
         if (c.texture_animation) spawned.insert(texture_animation());
         if (c.color_animation) spawned.insert(color_animation());
     } else {
         auto it = caches.standard.find(key);
-        if (it == caches.standard.end()) it = caches.standard.emplace(key, stores.standard_materials.add(standard())).first;
+        if (it == caches.standard.end())
+            it = caches.standard.emplace(key, stores.standard_materials.add(standard())).first;
         spawned.insert(engine::MeshMaterial3d<engine::StandardMaterial>{it->second});
         const bool scrolls = entry.stream_scroll.x != 0.0f || entry.stream_scroll.y != 0.0f;
         if (c.texture_animation) {
@@ -279,7 +300,8 @@ bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqC
             spawned.insert(color_animation());
         }
     }
-    if (hooks.proxy_candidate && env_flag("YELN_ANIMATED_PROXY_LOD")) hooks.proxy_candidate(spawned, entry, c);
+    if (hooks.proxy_candidate && env_flag("YELN_ANIMATED_PROXY_LOD"))
+        hooks.proxy_candidate(spawned, entry, c);
     if (firefly) spawned.insert(AnimatedCardBillboard{{0.0f, 1.0f, 0.0f}, false});
     if (hooks.effect_lod && env_flag("YELN_ANIM_EFFECT_LOD")) hooks.effect_lod(spawned, entry, c);
     count_segment(report, placement.asset_name, entry, c, water.any());

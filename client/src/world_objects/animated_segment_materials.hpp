@@ -55,11 +55,12 @@ struct SegmentMaterialKey {
 float material_minimum_alpha_for_asset(std::string_view asset_name,
                                        const std::optional<DecodedThingMaterialAnimation>& animation);
 // y = 0 for exactly "m_hbl006.obj" (any case, 12 bytes, no path); anything else unchanged.
-std::array<float, 3> corrected_animated_thing_anchor(std::string_view model_name, std::array<float, 3> anchor);
+std::array<float, 3> corrected_animated_thing_anchor(std::string_view model_name,
+                                                     std::array<float, 3> anchor);
 
 // Water facts of a segment name.
 struct SegmentWater {
-    bool body = false;         // M_W + digits, or a water particle
+    bool body = false;  // M_W + digits, or a water particle
     bool transparent = false;
     bool shore = false;
     bool any() const { return body || transparent || shore; }
@@ -99,8 +100,10 @@ struct SegmentClass {
 SegmentClass classify_segment(const SegmentClassInput& in, WaterBiasCounters& counters);
 
 // The standard material of a kind (unlit, fogged, no face culling).
-engine::StandardMaterial segment_standard_material(const SegmentClass& c, std::optional<engine::Handle<engine::Image>> image,
-                                                   std::optional<std::string_view> texture_name, bool firefly);
+engine::StandardMaterial segment_standard_material(const SegmentClass& c,
+                                                   std::optional<engine::Handle<engine::Image>> image,
+                                                   std::optional<std::string_view> texture_name,
+                                                   bool firefly);
 
 // ---- the per-segment step -----------------------------------------------------------
 
@@ -113,7 +116,8 @@ struct SegmentStores {
 // Caches and counters of one spawn call.
 struct SegmentMaterialCaches {
     std::map<std::string, std::optional<engine::Handle<engine::Image>>> default_textures;
-    std::map<std::tuple<std::string, std::uint32_t, std::uint32_t>, std::optional<engine::Handle<engine::Image>>>
+    std::map<std::tuple<std::string, std::uint32_t, std::uint32_t>,
+             std::optional<engine::Handle<engine::Image>>>
         addressed_textures;
     std::map<SegmentMaterialKey, engine::Handle<engine::StandardMaterial>> standard;
     std::map<SegmentMaterialKey, engine::Handle<animated_scene_material::AnimatedSceneMaterial>> animated;
@@ -143,8 +147,9 @@ struct SegmentSettings {
 };
 
 // Spawns the entity of one segment (or nothing when it is skipped); true when spawned.
-bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqCatalog& catalog, SegmentStores stores,
-                   SegmentMaterialCaches& caches, SegmentPlacement& placement, const SegmentEntry& entry,
-                   const SegmentSettings& settings, const SegmentHooks& hooks, SpawnReport& report);
+bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqCatalog& catalog,
+                   SegmentStores stores, SegmentMaterialCaches& caches, SegmentPlacement& placement,
+                   const SegmentEntry& entry, const SegmentSettings& settings, const SegmentHooks& hooks,
+                   SpawnReport& report);
 
 }  // namespace yeln_client::animated_thing_spawner

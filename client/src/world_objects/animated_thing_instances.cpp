@@ -11,11 +11,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <fmt/format.h>
 #include <engine/core/env.hpp>
 #include <engine/core/text.hpp>
 #include <engine/render/camera.hpp>
 #include <engine/transform/transform.hpp>
-#include <fmt/format.h>
 #include <yeln_act/act.hpp>
 #include <yeln_sce/placement_transform.hpp>
 #include <yeln_thing/animated_thing_anchor.hpp>
@@ -88,9 +88,11 @@ CallSettings read_settings() {
     s.skip_particles = env_switch::switch_on("YELN_SKIP_THING_PARTICLES");
     s.merge = env_flag("YELN_ANIMATED_SEGMENT_MERGE");
     s.proxy_lod = env_flag("YELN_ANIMATED_PROXY_LOD");
-    if (const auto d = parsed_float("YELN_ANIMATED_PROXY_LOD_DISTANCE"); d && *d > 0.0f) s.proxy_distance = *d;
+    if (const auto d = parsed_float("YELN_ANIMATED_PROXY_LOD_DISTANCE"); d && *d > 0.0f)
+        s.proxy_distance = *d;
     s.effect_lod = env_flag("YELN_ANIM_EFFECT_LOD");
-    if (const auto f = parsed_float("YELN_ANIM_EFFECT_LOD_FADE_RANGE"); f && *f >= 0.0f) s.effect_fade_range = *f;
+    if (const auto f = parsed_float("YELN_ANIM_EFFECT_LOD_FADE_RANGE"); f && *f >= 0.0f)
+        s.effect_fade_range = *f;
     return s;
 }
 
@@ -116,14 +118,15 @@ std::optional<AnimatedThingAsset> decode_model(const yeln_archive::catalog::LpqC
     asset.hierarchy = yeln_thing::thing_node_hierarchy::build_thing_node_hierarchy(*tree, true);
     const std::string name = mesh_asset_name(path.path);
     const auto raw = yeln_thing::animated_thing_anchor::compute_animated_thing_anchor(*mesh, tree->nodes,
-                                                                                     animation->nodes);
+                                                                                      animation->nodes);
     const auto anchor = corrected_animated_thing_anchor(name, raw);
     asset.anchor = {anchor[0], anchor[1], anchor[2]};
     asset.bindings = sampler::build_animation_bindings(tree->nodes, animation->nodes);
-    std::cerr << fmt::format("Animated THING: {} ({} nodes, {} bindings, anchor={:.1f},{:.1f},{:.1f}, "
-                             "duration={:.2f}s)\n",
-                             name, asset.hierarchy.entries.size(), asset.bindings.size(), anchor[0], anchor[1],
-                             anchor[2], animation->duration);
+    std::cerr << fmt::format(
+        "Animated THING: {} ({} nodes, {} bindings, anchor={:.1f},{:.1f},{:.1f}, "
+        "duration={:.2f}s)\n",
+        name, asset.hierarchy.entries.size(), asset.bindings.size(), anchor[0], anchor[1], anchor[2],
+        animation->duration);
     asset.mesh = std::move(*mesh);
     asset.animation = std::move(*animation);
     return asset;
@@ -195,7 +198,9 @@ struct Spawner {
     std::map<std::string, std::vector<SegmentEntry>> segments;
     std::map<std::string, RuntimeAssetHandle> runtime;
 
-    static PathKey key_of(const SceObjectPlacement& p) { return {*p.definition_name, p.definition_id, p.folder_index}; }
+    static PathKey key_of(const SceObjectPlacement& p) {
+        return {*p.definition_name, p.definition_id, p.folder_index};
+    }
 
     void decode_models(const std::vector<SceObjectPlacement>& placements) {
         for (const auto& p : placements) {
@@ -218,8 +223,8 @@ struct Spawner {
             const auto& e = h.entries[i];
             const auto first = h.index_by_name.find(e.name);
             if (first == h.index_by_name.end() || first->second != i) continue;
-            engine::Transform transform = engine::Transform::from_translation({e.translation[0], e.translation[1],
-                                                                               e.translation[2]});
+            engine::Transform transform =
+                engine::Transform::from_translation({e.translation[0], e.translation[1], e.translation[2]});
             std::optional<std::size_t> binding;
             for (std::size_t b = 0; b < model.bindings.size(); ++b)
                 if (model.bindings[b].node_name == e.name) {
@@ -227,7 +232,8 @@ struct Spawner {
                     break;
                 }
             if (binding) transform = first_frame_transform(model.bindings[*binding]);
-            auto node = commands.spawn(transform, e.flagged ? engine::Visibility::Inherited : engine::Visibility::Hidden,
+            auto node = commands.spawn(transform,
+                                       e.flagged ? engine::Visibility::Inherited : engine::Visibility::Hidden,
                                        engine::Name{e.name});
             if (binding) node.insert(ThingAnimationNode{*binding});
             node_map[e.name] = node.id();
@@ -244,14 +250,16 @@ struct Spawner {
     }
 
     void spawn_legacy(const SceObjectPlacement& p, std::size_t index, const std::string& path,
-                      const AnimatedThingAsset& model, const std::vector<SegmentEntry>& entries, glm::quat rotation,
-                      glm::vec3 local, float scale, std::uint32_t texture_context) {
+                      const AnimatedThingAsset& model, const std::vector<SegmentEntry>& entries,
+                      glm::quat rotation, glm::vec3 local, float scale, std::uint32_t texture_context) {
         const std::string& name = *p.definition_name;
         const std::string asset_name = mesh_asset_name(path);
-        const auto offset = scene_mesh_offsets::scene_mesh_offset(name).value_or(scene_mesh_offsets::Offset{});
+        const auto offset =
+            scene_mesh_offsets::scene_mesh_offset(name).value_or(scene_mesh_offsets::Offset{});
         const glm::vec3 model_offset = glm::vec3(offset[0], offset[1], offset[2]) - model.anchor;
         std::vector<glm::vec3> points;
-        for (const auto& e : entries) points.insert(points.end(), e.mesh_data.positions.begin(), e.mesh_data.positions.end());
+        for (const auto& e : entries)
+            points.insert(points.end(), e.mesh_data.positions.begin(), e.mesh_data.positions.end());
         const auto bounds = gm_mesh_editor::scene_mesh_pick_bounds_from_points(points, model_offset);
         engine::Transform transform;
         transform.translation = local;
@@ -259,26 +267,30 @@ struct Spawner {
         transform.scale = glm::vec3(scale);
         auto placement = commands.spawn(
             AnimatedThingPlacement{}, MeshNameTag{name},
-            gm_mesh_editor::SceneMeshEditable{gm_mesh_editor::scene_mesh_id("animated", index, p.definition_id, name),
-                                              name, "animated", gm_mesh_editor::scene_mesh_scene_number(scene.scene_id)},
+            gm_mesh_editor::SceneMeshEditable{
+                gm_mesh_editor::scene_mesh_id("animated", index, p.definition_id, name), name, "animated",
+                gm_mesh_editor::scene_mesh_scene_number(scene.scene_id)},
             gm_mesh_editor::SceneMeshBaseTransform{transform}, transform, engine::Visibility::Inherited,
-            ThingAnimationInstance{model.bindings, model.animation.duration, 0.0f}, engine::ChildOf{*result.root});
+            ThingAnimationInstance{model.bindings, model.animation.duration, 0.0f},
+            engine::ChildOf{*result.root});
         if (bounds) placement.insert(*bounds);
         ++result.report.legacy_placements;
         ++result.report.assets[asset_name].placements;
-        const engine::Entity full = commands
-                                        .spawn(AnimatedThingFullLod{}, engine::Transform::from_translation(model_offset),
-                                               engine::Visibility::Inherited, engine::ChildOf{placement.id()})
-                                        .id();
+        const engine::Entity full =
+            commands
+                .spawn(AnimatedThingFullLod{}, engine::Transform::from_translation(model_offset),
+                       engine::Visibility::Inherited, engine::ChildOf{placement.id()})
+                .id();
 
         const auto nodes = initial_node_matrices(model.hierarchy, model.bindings, model_offset);
         glm::mat4 root_node(1.0f);
         if (!model.hierarchy.entries.empty())
-            if (auto it = nodes.find(model.hierarchy.entries.front().name); it != nodes.end()) root_node = it->second;
-        append_collision_triangles(model.mesh,
-                                   glm::translate(glm::mat4(1.0f), root_translation) *
-                                       trs(local, rotation, glm::vec3(scale)),
-                                   nodes, root_node, result.collision_triangles);
+            if (auto it = nodes.find(model.hierarchy.entries.front().name); it != nodes.end())
+                root_node = it->second;
+        append_collision_triangles(
+            model.mesh,
+            glm::translate(glm::mat4(1.0f), root_translation) * trs(local, rotation, glm::vec3(scale)), nodes,
+            root_node, result.collision_triangles);
 
         std::unordered_map<std::string, engine::Entity> node_map;
         spawn_nodes(model, full, node_map);
@@ -292,8 +304,8 @@ struct Spawner {
             model.hierarchy.entries.empty() ? full : node_map.at(model.hierarchy.entries.front().name);
         const SegmentSettings segment_settings{settings.skip_water, scene.shared_animated_materials};
         for (const auto& entry : entries)
-            spawn_segment(commands,
-                          catalog, SegmentStores{stores.standard_materials, stores.animated_materials, stores.images},
+            spawn_segment(commands, catalog,
+                          SegmentStores{stores.standard_materials, stores.animated_materials, stores.images},
                           caches, segment_placement, entry, segment_settings, hooks.segments, result.report);
         if (hooks.legacy_placement) hooks.legacy_placement(placement, full, model.mesh);
     }
@@ -317,8 +329,9 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
     const auto& e = scene.extent;
     centre = e[1] + e[3] / 2.0f;
     root_translation = {centre - 0.5f, 0.0f, centre + 0.5f};
-    result.root = commands.spawn(AnimatedThingRoot{}, engine::Transform::from_translation(root_translation),
-                                 engine::Visibility::Inherited)
+    result.root = commands
+                      .spawn(AnimatedThingRoot{}, engine::Transform::from_translation(root_translation),
+                             engine::Visibility::Inherited)
                       .id();
 
     const yeln_sce::SceneWorldConfig frame{e[0], e[1], e[2], e[3]};
@@ -343,12 +356,14 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
         const auto po = scene_mesh_offsets::scene_mesh_placement_offset(*p.definition_name)
                             .value_or(scene_mesh_offsets::Offset{});
         const glm::vec3 local{t.x - centre + po[0], t.y + po[1], t.z - centre + po[2]};
-        if (hooks.light_submeshes) hooks.light_submeshes(commands, model.mesh, *result.root, trs(local, rotation, glm::vec3(scale)));
+        if (hooks.light_submeshes)
+            hooks.light_submeshes(commands, model.mesh, *result.root, trs(local, rotation, glm::vec3(scale)));
 
         if (settings.renderer.gpu)
             if (auto rt = runtime.find(path); rt != runtime.end()) {
                 const auto* asset = stores.runtime_assets.get(rt->second);
-                const glm::vec3 at = settings.renderer.side_by_side() ? local + glm::vec3(8.0f, 0.0f, 0.0f) : local;
+                const glm::vec3 at =
+                    settings.renderer.side_by_side() ? local + glm::vec3(8.0f, 0.0f, 0.0f) : local;
                 engine::Transform transform;
                 transform.translation = at;
                 transform.rotation = rotation;
@@ -364,7 +379,8 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
         if (settings.renderer.legacy) {
             const auto entries = segments.find(path);
             if (entries == segments.end() || entries->second.empty()) continue;
-            spawn_legacy(p, index, path, model, entries->second, rotation, local, scale, placed.texture_variant);
+            spawn_legacy(p, index, path, model, entries->second, rotation, local, scale,
+                         placed.texture_variant);
         }
         ++result.report.placements_spawned;
         records.records.push_back({*p.definition_name, {t.x - centre, t.y, t.z - centre}});
@@ -393,8 +409,8 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
 }  // namespace
 
 void append_collision_triangles(const DecodedThingMesh& mesh, const glm::mat4& placement,
-                                const std::unordered_map<std::string, glm::mat4>& nodes, const glm::mat4& root_node,
-                                std::vector<std::array<glm::vec3, 3>>& out) {
+                                const std::unordered_map<std::string, glm::mat4>& nodes,
+                                const glm::mat4& root_node, std::vector<std::array<glm::vec3, 3>>& out) {
     namespace rules = yeln_thing::static_thing_render_rules;
     for (const auto& sub : mesh.submeshes) {
         if (!rules::is_collision_platform_submesh_name(sub.name) || sub.triangle_count == 0) continue;
@@ -427,14 +443,16 @@ RendererMode renderer_mode_from(std::optional<std::string_view> value) {
     return {false, false};
 }
 
-std::vector<SceObjectPlacement> builtin_animated_placements(const yeln_sce::terrain_scene::TerrainSceneAssets& terrain) {
+std::vector<SceObjectPlacement> builtin_animated_placements(
+    const yeln_sce::terrain_scene::TerrainSceneAssets& terrain) {
     static const builtin_placements::BuiltinPlacementRecord TABLE[] = {
-        {"m_hbl013", 1, 76, 150, 3}, {"m_hbl021", 2, 155, 77, 0}, {"m_hbl006", 3, 178, 116, 0},
-        {"m_hbl012", 4, 70, 80, 0},  {"m_hbl014", 5, 70, 110, 3}, {"m_hbl015", 6, 70, 130, 3},
+        {"m_hbl013", 1, 76, 150, 3},  {"m_hbl021", 2, 155, 77, 0},  {"m_hbl006", 3, 178, 116, 0},
+        {"m_hbl012", 4, 70, 80, 0},   {"m_hbl014", 5, 70, 110, 3},  {"m_hbl015", 6, 70, 130, 3},
         {"m_hbl018", 7, 105, 135, 0}, {"m_hbl022", 8, 130, 105, 0}, {"m_hbl010", 9, 130, 145, 0},
     };
     std::vector<SceObjectPlacement> out;
-    const static_thing_placement::TerrainGround ground{&terrain.heightmap, terrain.height_offset, terrain.world_config};
+    const static_thing_placement::TerrainGround ground{&terrain.heightmap, terrain.height_offset,
+                                                       terrain.world_config};
     builtin_placements::append_builtin_placements(TABLE, ground, out);
     for (auto& p : out) p.folder_index = 0;
     return out;
@@ -448,16 +466,20 @@ glm::quat placement_rotation(const std::optional<std::array<float, 16>>& matrix,
     glm::quat q;
     if (trace > 0.0f) {
         const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q = glm::quat(0.25f * s, (at(2, 1) - at(1, 2)) / s, (at(0, 2) - at(2, 0)) / s, (at(1, 0) - at(0, 1)) / s);
+        q = glm::quat(0.25f * s, (at(2, 1) - at(1, 2)) / s, (at(0, 2) - at(2, 0)) / s,
+                      (at(1, 0) - at(0, 1)) / s);
     } else if (at(0, 0) > at(1, 1) && at(0, 0) > at(2, 2)) {
         const float s = std::sqrt(1.0f + at(0, 0) - at(1, 1) - at(2, 2)) * 2.0f;
-        q = glm::quat((at(2, 1) - at(1, 2)) / s, 0.25f * s, (at(0, 1) + at(1, 0)) / s, (at(0, 2) + at(2, 0)) / s);
+        q = glm::quat((at(2, 1) - at(1, 2)) / s, 0.25f * s, (at(0, 1) + at(1, 0)) / s,
+                      (at(0, 2) + at(2, 0)) / s);
     } else if (at(1, 1) > at(2, 2)) {
         const float s = std::sqrt(1.0f + at(1, 1) - at(0, 0) - at(2, 2)) * 2.0f;
-        q = glm::quat((at(0, 2) - at(2, 0)) / s, (at(0, 1) + at(1, 0)) / s, 0.25f * s, (at(1, 2) + at(2, 1)) / s);
+        q = glm::quat((at(0, 2) - at(2, 0)) / s, (at(0, 1) + at(1, 0)) / s, 0.25f * s,
+                      (at(1, 2) + at(2, 1)) / s);
     } else {
         const float s = std::sqrt(1.0f + at(2, 2) - at(0, 0) - at(1, 1)) * 2.0f;
-        q = glm::quat((at(1, 0) - at(0, 1)) / s, (at(0, 2) + at(2, 0)) / s, (at(1, 2) + at(2, 1)) / s, 0.25f * s);
+        q = glm::quat((at(1, 0) - at(0, 1)) / s, (at(0, 2) + at(2, 0)) / s, (at(1, 2) + at(2, 1)) / s,
+                      0.25f * s);
     }
     const float length = glm::length(q);
     // A degenerate matrix (all zeros, NaN) leaves the placement unturned.
@@ -518,7 +540,8 @@ void plugin(engine::App& app) {
                     *world.get_resource_mut<engine::Assets<animated_scene_material::AnimatedSceneMaterial>>(),
                     *world.get_resource_mut<engine::Assets<engine::Image>>(),
                     *world.get_resource_mut<runtime_thing_asset::RuntimeAssetStore>(),
-                    *world.get_resource_mut<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>()},
+                    *world.get_resource_mut<
+                        engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>()},
                 *catalog, scene, *world.get_resource_mut<mesh_debug_records::MeshDebugRecords>());
             queue.apply(world);
         });

@@ -58,7 +58,8 @@ RendererMode renderer_mode_from(std::optional<std::string_view> value);
 // The nine built-in placements of the legion station (scene "30400"),
 // standing on the terrain; appended after the scene's own.
 inline constexpr std::string_view BUILTIN_SCENE_ID = "30400";
-std::vector<SceObjectPlacement> builtin_animated_placements(const yeln_sce::terrain_scene::TerrainSceneAssets& terrain);
+std::vector<SceObjectPlacement> builtin_animated_placements(
+    const yeln_sce::terrain_scene::TerrainSceneAssets& terrain);
 
 // The placement's rotation: the matrix's upper-left block (scale included)
 // by the trace method, normalised; else a turn about +y by `yaw`.
@@ -71,8 +72,8 @@ glm::quat placement_rotation(const std::optional<std::array<float, 16>>& matrix,
 // indices reach past its positions, comes only from a damaged file and is
 // left out whole.
 void append_collision_triangles(const yeln_thing::types::DecodedThingMesh& mesh, const glm::mat4& placement,
-                                const std::unordered_map<std::string, glm::mat4>& nodes, const glm::mat4& root_node,
-                                std::vector<std::array<glm::vec3, 3>>& out);
+                                const std::unordered_map<std::string, glm::mat4>& nodes,
+                                const glm::mat4& root_node, std::vector<std::array<glm::vec3, 3>>& out);
 
 struct AnimatedThingStores {
     engine::Assets<engine::Mesh>& meshes;
@@ -85,7 +86,7 @@ struct AnimatedThingStores {
 
 struct AnimatedThingScene {
     std::span<const std::uint8_t> scene_bytes;
-    std::string_view scene_id;  // "30400" for MAP\30400.SCE
+    std::string_view scene_id;      // "30400" for MAP\30400.SCE
     std::array<float, 4> extent{};  // units per world unit, origin, highest coordinate, side length
     const yeln_sce::terrain_scene::TerrainSceneAssets* terrain = nullptr;
     bool shared_animated_materials = true;
@@ -103,7 +104,8 @@ struct AnimatedSpawnHooks {
                        const glm::mat4& placement)>
         light_submeshes;
     // Below a GPU instance: its mesh groups and particle emitters.
-    std::function<void(engine::EntityCommands&, const runtime_thing_asset::RuntimeAnimatedThingAsset&)> gpu_instance;
+    std::function<void(engine::EntityCommands&, const runtime_thing_asset::RuntimeAnimatedThingAsset&)>
+        gpu_instance;
     // Below a legacy placement after its segments: emitters and levels of detail.
     std::function<void(engine::EntityCommands& placement, engine::Entity full_detail,
                        const yeln_thing::types::DecodedThingMesh&)>

@@ -63,7 +63,9 @@ TEST(AnimatedSceneFrames, The4097thMaterialDrawsItsFallbackAndIsHandledOnce) {
     s.assign();
     s.assign();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "[ANIMATED-MATERIAL-BUFFER] capacity 4096 exhausted; excess materials use their initial frame\n");
+    EXPECT_EQ(
+        err,
+        "[ANIMATED-MATERIAL-BUFFER] capacity 4096 exhausted; excess materials use their initial frame\n");
     EXPECT_EQ(s.at(extra).frame_binding, (AnimatedSceneMaterialBinding{0, 0}));
     EXPECT_EQ(s.at(extra).animated_frames, s.buffer.handle);
     // Handled once: later frames leave it (and its change tick) alone.
@@ -115,11 +117,13 @@ TEST(AnimatedSceneMaterialSwitch, OnlyTheListedSpellingsTurnSharingOff) {
         std::optional<std::string_view> value;
         bool shared;
     };
-    const Case cases[] = {{std::nullopt, true}, {" off ", false}, {"Off", true},  {"0", false},
+    const Case cases[] = {{std::nullopt, true}, {" off ", false}, {"Off", true},   {"0", false},
                           {"FALSE", false},     {"no", false},    {"maybe", true}, {"", true}};
-    for (const auto& c : cases) EXPECT_EQ(shared_mode_from_switch(c.value), c.shared) << c.value.value_or("(unset)");
-    EXPECT_EQ(mode_line(false),
-              "[ANIMATED-MATERIAL-BUFFER] mode=legacy fallback=YELN_SHARED_ANIMATED_MATERIALS=0 capacity=4096\n");
+    for (const auto& c : cases)
+        EXPECT_EQ(shared_mode_from_switch(c.value), c.shared) << c.value.value_or("(unset)");
+    EXPECT_EQ(
+        mode_line(false),
+        "[ANIMATED-MATERIAL-BUFFER] mode=legacy fallback=YELN_SHARED_ANIMATED_MATERIALS=0 capacity=4096\n");
 }
 
 TEST(AnimatedSceneMaterialFromStandard, TakesTheLookAndOneDepthBiasConversion) {
@@ -167,11 +171,14 @@ TEST(AnimatedSceneMaterialRender, MaterialsDrawTheirSharedFrameAndKeepTheAlphaTe
     app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
                     engine::MaterialPlugin<AnimatedSceneMaterial>{}, plugin);
     auto& w = app.world();
-    const auto target = w.get_resource_mut<engine::Assets<engine::Image>>()->add(engine::Image::new_target(2 * CELL, CELL));
+    const auto target =
+        w.get_resource_mut<engine::Assets<engine::Image>>()->add(engine::Image::new_target(2 * CELL, CELL));
     engine::OrthographicProjection ortho;
     ortho.fixed_height = 1.0f;
-    w.spawn(image_render_fixture::image_camera(target), engine::Camera3d{}, engine::Projection::orthographic(ortho),
-            engine::Transform::from_xyz(1.0f, 10.0f, 0.5f).looking_at({1.0f, 0.0f, 0.5f}, {0.0f, 0.0f, -1.0f}));
+    w.spawn(
+        image_render_fixture::image_camera(target), engine::Camera3d{},
+        engine::Projection::orthographic(ortho),
+        engine::Transform::from_xyz(1.0f, 10.0f, 0.5f).looking_at({1.0f, 0.0f, 0.5f}, {0.0f, 0.0f, -1.0f}));
     const auto quad = [&](float x, AnimatedSceneMaterial m) {
         auto mesh = w.get_resource_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::plane(1.0f));
         auto h = w.get_resource_mut<MaterialStore>()->add(std::move(m));

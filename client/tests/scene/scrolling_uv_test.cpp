@@ -15,16 +15,15 @@
 namespace {
 
 using namespace yeln_client::scrolling_uv;
-using yeln_client::animated_scene_material::AnimatedSceneMaterial;
 using yeln_client::animated_scene_material::AnimatedSceneFrameRegistry;
+using yeln_client::animated_scene_material::AnimatedSceneMaterial;
 
 TEST(MaterialAnimationRules, PulseIsASawtoothFromOneTowardsTheMinimum) {
     struct Case {
         float t, scale;
     };
     const Case cases[] = {{0.0f, 1.0f}, {0.625f, 0.825f}, {1.2499f, 0.65f}, {1.25f, 1.0f}};
-    for (const auto& c : cases)
-        EXPECT_NEAR(pulse_scale(PulsingUv{0.8f, 0.65f, c.t}), c.scale, 2e-4f) << c.t;
+    for (const auto& c : cases) EXPECT_NEAR(pulse_scale(PulsingUv{0.8f, 0.65f, c.t}), c.scale, 2e-4f) << c.t;
     const glm::mat3 m = pulse_uv_transform(0.8f);
     EXPECT_FLOAT_EQ(m[0][0], 0.8f);
     EXPECT_FLOAT_EQ(m[2][0], 0.1f);
@@ -138,7 +137,8 @@ TEST_F(Animations, ColourAnimationsSkipTheFirstRunAndSharedMaterialsFollowTheFir
     a.track.keys = {0.0f, 4800.0f};
     a.track.values = {0, 0, 0, 1, 1, 1, 1, 1};
     a.min_alpha = 0.0f;
-    const auto first = w().spawn(engine::InheritedVisibility{true}, a, engine::MeshMaterial3d<engine::StandardMaterial>{m});
+    const auto first =
+        w().spawn(engine::InheritedVisibility{true}, a, engine::MeshMaterial3d<engine::StandardMaterial>{m});
     a.elapsed = 0.5f;
     w().spawn(engine::InheritedVisibility{true}, a, engine::MeshMaterial3d<engine::StandardMaterial>{m});
     frame(0.25f);

@@ -32,7 +32,8 @@ DecodedThingSubmesh quads(std::string name, std::uint32_t triangles) {
     return s;
 }
 
-DecodedThingSubmeshMaterialSegment segment(std::uint32_t start, std::uint32_t count, std::string texture = "m_wood",
+DecodedThingSubmeshMaterialSegment segment(std::uint32_t start, std::uint32_t count,
+                                           std::string texture = "m_wood",
                                            std::optional<std::uint32_t> blend = std::nullopt) {
     DecodedThingSubmeshMaterialSegment m;
     m.texture_name = std::move(texture);
@@ -55,7 +56,8 @@ DecodedThingMaterialAnimation colour(std::vector<float> alphas) {
 
 struct Entries : ::testing::Test {
     engine::Assets<engine::Mesh> meshes;
-    std::vector<SegmentEntry> build(DecodedThingMesh mesh, bool merge, std::string path = "MESH\\BUILDING\\M_X.OBJ") {
+    std::vector<SegmentEntry> build(DecodedThingMesh mesh, bool merge,
+                                    std::string path = "MESH\\BUILDING\\M_X.OBJ") {
         return build_segment_entries(mesh, path, meshes, merge);
     }
 };
@@ -144,7 +146,8 @@ TEST_F(Classify, WaterAndShoreCountTheirBiasesAcrossTheScene) {
     EXPECT_EQ(shore.shore_tint, 1600u);
     EXPECT_EQ(plain.kind, SegmentMaterialKind::OpaqueTextured);
     EXPECT_FLOAT_EQ(plain.bias, 0.0f);
-    EXPECT_EQ(run("m_body", std::nullopt, false, "M_X.OBJ", false).kind, SegmentMaterialKind::OpaqueUntextured);
+    EXPECT_EQ(run("m_body", std::nullopt, false, "M_X.OBJ", false).kind,
+              SegmentMaterialKind::OpaqueUntextured);
     EXPECT_EQ(counters.water, 2u);
     EXPECT_EQ(counters.shore, 1u);
 }
@@ -158,9 +161,11 @@ TEST_F(Classify, BlendCodesAndColourTracksChooseTheEffectKinds) {
     };
     using K = SegmentMaterialKind;
     const Case cases[] = {
-        {{}, 1u, false, K::Additive},         {{}, 3u, false, K::AlphaBlend},
+        {{}, 1u, false, K::Additive},
+        {{}, 3u, false, K::AlphaBlend},
         {{0.5f}, std::nullopt, false, K::OpaqueTextured},  // not an article: opaque whatever the alpha
-        {{1.0f, 0.85f}, std::nullopt, true, K::Additive},  {{1.0f, 0.9f}, std::nullopt, true, K::AlphaBlend},
+        {{1.0f, 0.85f}, std::nullopt, true, K::Additive},
+        {{1.0f, 0.9f}, std::nullopt, true, K::AlphaBlend},
         {{1.0f, 0.995f}, std::nullopt, true, K::OpaqueTextured},
     };
     for (const auto& c : cases) {
@@ -219,13 +224,16 @@ TEST(SpawnReportLines, ShortAndLongFormsAndTheTwelveBusiestAssets) {
     const auto lines = spawn_report_lines(r, s);
     ASSERT_EQ(lines.size(), 3u + 12u + 2u);
     EXPECT_EQ(lines[0],
-              "Animated Things: 40 spawned, 20 unique meshes, 0 shared segment materials (0 GPU-buffered), 0 shared "
+              "Animated Things: 40 spawned, 20 unique meshes, 0 shared segment materials (0 GPU-buffered), 0 "
+              "shared "
               "particle materials\n");
     EXPECT_EQ(lines[3].rfind("[ANIM-DIAG] asset=M_106.OBJ placements=6 ", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("[ANIM-DIAG] asset=M_113.OBJ placements=6 ", 0), 0u) << lines[4];
-    EXPECT_EQ(lines[15], "[ANIM-LOD] proxy_distance=120.0 proxy_mesh_entities=0 replaceable_full_segments=0\n");
+    EXPECT_EQ(lines[15],
+              "[ANIM-LOD] proxy_distance=120.0 proxy_mesh_entities=0 replaceable_full_segments=0\n");
     EXPECT_EQ(lines[16],
-              "[ANIM-LOD] effect_distance=100.0 effect_fade_range=32.0 effect_segments=0 default_assets=STAGE.OBJ\n");
+              "[ANIM-LOD] effect_distance=100.0 effect_fade_range=32.0 effect_segments=0 "
+              "default_assets=STAGE.OBJ\n");
 
     s.skip_water = true;
     s.proxy_lod = s.effect_lod = false;

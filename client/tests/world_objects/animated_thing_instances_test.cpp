@@ -11,8 +11,8 @@
 #include <vector>
 
 #include <engine/ecs/world.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <engine/render/camera.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <yeln_fixture/act.hpp>
 #include <yeln_fixture/dds.hpp>
 #include <yeln_fixture/node_tree.hpp>
@@ -59,7 +59,8 @@ yeln_fixture::MaterialRecordSpec blended(std::string token, std::uint32_t blend)
 
 // The two nodes every model has: a root and, below it, a swinging arm.
 std::vector<yeln_fixture::TreeNode> nodes() {
-    return {yeln_fixture::tree_node("m_root", {yeln_fixture::tree_node("m_arm").with_words(0, 2, 0).with_flags(1)})
+    return {yeln_fixture::tree_node("m_root",
+                                    {yeln_fixture::tree_node("m_arm").with_words(0, 2, 0).with_flags(1)})
                 .with_flags(1)};
 }
 
@@ -111,7 +112,8 @@ struct AnimatedScene : ::testing::Test {
         files["MESH\\BUILDING\\M_MILL.ACT"] = clip();
         // A lantern of the article folder whose card's colour pulses (alpha 0.9 to 1).
         auto pulse = yeln_fixture::material_record(
-            "m_card", {yeln_fixture::MaterialTrackSpec(4, {0.0f, 4800.0f}, {1, 1, 1, 0.9f, 1, 0.5f, 0.5f, 1})});
+            "m_card",
+            {yeln_fixture::MaterialTrackSpec(4, {0.0f, 4800.0f}, {1, 1, 1, 0.9f, 1, 0.5f, 0.5f, 1})});
         files["MESH\\ARTICLE\\M_LANTERN.OBJ"] = yeln_fixture::thing_file(
             4, nodes(),
             {submesh("m_arm", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 1, 1}),
@@ -135,11 +137,11 @@ struct AnimatedScene : ::testing::Test {
         if (!catalog) catalog.emplace(yeln_client_test::catalog_of(files));
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
-        const AnimatedThingScene s{sce, scene_id, {SCALE, 0.0f, 256.0f, 256.0f}, &terrain, shared, std::nullopt,
-                                   nullptr};
+        const AnimatedThingScene s{sce,          scene_id, {SCALE, 0.0f, 256.0f, 256.0f}, &terrain, shared,
+                                   std::nullopt, nullptr};
         auto result = spawn_animated_thing_instances(
-            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, catalog->catalog, s,
-            records);
+            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, catalog->catalog,
+            s, records);
         queue.apply(world);
         return result;
     }
@@ -245,7 +247,8 @@ TEST_F(AnimatedScene, SegmentsShareMaterialsAndTakeTheirDepthBiases) {
         EXPECT_TRUE(world.has<engine::NotShadowCaster>(s));
         EXPECT_TRUE(world.has<engine::NotShadowReceiver>(s));
     }
-    // The lantern's card: colour-animated, drawn with an animated scene material (article category, alpha 0.9).
+    // The lantern's card: colour-animated, drawn with an animated scene material (article category, alpha
+    // 0.9).
     const auto lantern = segments(placed[1]);
     ASSERT_EQ(lantern.size(), 2u);
     const auto* card = world.get<engine::MeshMaterial3d<AnimatedSceneMaterial>>(lantern[1]);
@@ -290,7 +293,8 @@ TEST_F(AnimatedScene, TheRendererSwitchChoosesWhatIsSpawned) {
                         world.get<engine::Transform>(placed[0])->translation.x,
                     8.0f, 1e-4f);
         EXPECT_EQ(runtime.len(), 2u);  // one runtime asset per model
-        EXPECT_EQ(world.get<runtime_thing_asset::AnimatedThingPose>(instances[0])->node_world_matrices.size(), 2u);
+        EXPECT_EQ(world.get<runtime_thing_asset::AnimatedThingPose>(instances[0])->node_world_matrices.size(),
+                  2u);
     }
     {
         const ScopedEnv env("YELN_ANIM_RENDERER", "GPU");
@@ -316,19 +320,22 @@ TEST_F(AnimatedScene, SkippedAssetsAndEmptyNamesGetNoEntitiesAndNoRecords) {
     testing::internal::CaptureStderr();
     const auto r = spawn(scene());
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[PROBE] animated asset M_LANTERN.OBJ skipped by YELN_ANIM_SKIP_ASSET\n"), std::string::npos);
+    EXPECT_NE(err.find("[PROBE] animated asset M_LANTERN.OBJ skipped by YELN_ANIM_SKIP_ASSET\n"),
+              std::string::npos);
     EXPECT_NE(err.find("Animated THING: M_LANTERN.OBJ"), std::string::npos);  // still decoded
     EXPECT_EQ(placements(r).size(), 2u);
     EXPECT_EQ(records.records.size(), 2u);
 }
 
 TEST_F(AnimatedScene, PlatesGiveTheSameTrianglesWithOrWithoutProxiesAndAppendToTheStaticOnes) {
-    world.insert_resource(static_thing_spawner::SceneCollisionPlatforms{{{glm::vec3(0), glm::vec3(1), glm::vec3(2)}}});
+    world.insert_resource(
+        static_thing_spawner::SceneCollisionPlatforms{{{glm::vec3(0), glm::vec3(1), glm::vec3(2)}}});
     testing::internal::CaptureStderr();
     const auto on = spawn(scene());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(on.collision_triangles.size(), 2u * 12u);  // two mills, a 12-triangle box each
-    EXPECT_NE(err.find("Animated Collision Platforms: 24 m_hd triangles collected\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Animated Collision Platforms: 24 m_hd triangles collected\n"), std::string::npos)
+        << err;
     EXPECT_EQ(world.get_resource<static_thing_spawner::SceneCollisionPlatforms>()->triangles.size(), 25u);
     // The plate's first corner: (-2, 0, -2) mirrored to (2, 0, -2), scaled 0.2, at the mill's place.
     const glm::vec3 corner = on.collision_triangles.front()[0];
@@ -339,7 +346,8 @@ TEST_F(AnimatedScene, PlatesGiveTheSameTrianglesWithOrWithoutProxiesAndAppendToT
     const auto without = spawn(scene());
     ASSERT_EQ(without.collision_triangles.size(), on.collision_triangles.size());
     for (std::size_t i = 0; i < on.collision_triangles.size(); ++i)
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(without.collision_triangles[i][k], on.collision_triangles[i][k]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(without.collision_triangles[i][k], on.collision_triangles[i][k]);
 }
 
 TEST(AnimatedCollisionPlates, DamagedPlatesAreLeftOutWholeAndNodesPlaceTheRest) {
@@ -408,8 +416,9 @@ TEST(AnimatedThingSwitches, RendererSpellings) {
         std::optional<std::string_view> value;
         RendererMode mode;
     };
-    const Case cases[] = {{std::nullopt, {true, false}}, {"legacy", {true, false}},     {"GPU", {false, true}},
-                          {" gpu", {false, false}},      {"Side-By-Side", {true, true}}, {"both", {false, false}}};
+    const Case cases[] = {{std::nullopt, {true, false}},  {"legacy", {true, false}},
+                          {"GPU", {false, true}},         {" gpu", {false, false}},
+                          {"Side-By-Side", {true, true}}, {"both", {false, false}}};
     for (const auto& c : cases) EXPECT_EQ(renderer_mode_from(c.value), c.mode) << c.value.value_or("(unset)");
 }
 
@@ -445,7 +454,8 @@ using namespace yeln_client::animated_thing_spawner;
 // stream, the glow and the platform, spawned as a player sees them.
 TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
     test_support::TempDir game;
-    const std::string make = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    const std::string make =
+        std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
     ASSERT_TRUE(catalog) << catalog.error().message();
@@ -469,8 +479,13 @@ TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
     testing::internal::CaptureStderr();
     const auto r = spawn_animated_thing_instances(
         commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
-        AnimatedThingScene{sce, "100", {f.units_per_world_unit, f.world_min, f.world_max, f.world_size}, &*terrain,
-                           true, std::nullopt, nullptr},
+        AnimatedThingScene{sce,
+                           "100",
+                           {f.units_per_world_unit, f.world_min, f.world_max, f.world_size},
+                           &*terrain,
+                           true,
+                           std::nullopt,
+                           nullptr},
         records);
     testing::internal::GetCapturedStderr();
     queue.apply(world);
@@ -490,7 +505,8 @@ TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
     EXPECT_FALSE(r.collision_triangles.empty());  // the platform's walkable plate
     // The platform's node rises with its clip: the node entity is animated.
     std::size_t animated_nodes = 0;
-    for ([[maybe_unused]] const auto& node : engine::query<const thing_animation_system::ThingAnimationNode&>(world))
+    for ([[maybe_unused]] const auto& node :
+         engine::query<const thing_animation_system::ThingAnimationNode&>(world))
         ++animated_nodes;
     EXPECT_GE(animated_nodes, 4u);
 }

@@ -27,8 +27,12 @@ constexpr std::uint32_t GLOW = 11;
 constexpr std::uint32_t LIFT = 12;
 
 // The login scene's slope (see scenes.cpp): height at world x, and the SCE's own x.
-float ground_at(float world_x) { return 0.2f * (4.0f + (1.0f - world_x / 256.0f) * 16.0f); }
-std::int32_t sce_x(float world_x) { return static_cast<std::int32_t>(5.0f * (256.0f - world_x)); }
+float ground_at(float world_x) {
+    return 0.2f * (4.0f + (1.0f - world_x / 256.0f) * 16.0f);
+}
+std::int32_t sce_x(float world_x) {
+    return static_cast<std::int32_t>(5.0f * (256.0f - world_x));
+}
 
 yeln_fixture::ThingSubmesh submesh(std::string name, yeln_fixture::MeshGeometry geometry, std::string texture,
                                    std::uint32_t blend = 0) {
@@ -84,8 +88,10 @@ void add_lift(Archives& archives) {
     // placed at a fifth of their size, so they are drawn five times larger.
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_lift").with_flags(1)},
-        {submesh("m_lift", yeln_fixture::lit_box_geometry({-15.0f, 0.0f, -15.0f}, {15.0f, 5.0f, 15.0f}), "m_sample_stone"),
-         submesh("m_hd", yeln_fixture::box_geometry({-15.0f, 4.5f, -15.0f}, {15.0f, 5.0f, 15.0f}), "m_sample_stone")});
+        {submesh("m_lift", yeln_fixture::lit_box_geometry({-15.0f, 0.0f, -15.0f}, {15.0f, 5.0f, 15.0f}),
+                 "m_sample_stone"),
+         submesh("m_hd", yeln_fixture::box_geometry({-15.0f, 4.5f, -15.0f}, {15.0f, 5.0f, 15.0f}),
+                 "m_sample_stone")});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_LIFT.OBJ", model);
     yeln_fixture::ActFile act;
     auto lift = yeln_fixture::act_node("m_lift");
@@ -102,8 +108,8 @@ void add_lift(Archives& archives) {
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_STONE.DDS", stone.dds());
 }
 
-yeln_fixture::SceObjectPlacementSpec placed(std::uint32_t instance, std::uint32_t definition, float x, float z,
-                                            float lift) {
+yeln_fixture::SceObjectPlacementSpec placed(std::uint32_t instance, std::uint32_t definition, float x,
+                                            float z, float lift) {
     yeln_fixture::SceObjectPlacementSpec p;
     p.instance_id = instance;
     p.definition_id = definition;
