@@ -9,7 +9,9 @@
 #include "core/env_switch.hpp"
 #include "diagnostics/probe_io.hpp"
 #include "engine/core/env.hpp"
+#include "scene/animated_scene_material.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
+#include "scene/legacy_effect_material.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "scene/terrain_material.hpp"
 #include "scene/terrain_water.hpp"
@@ -236,8 +238,10 @@ void report_asset_mutations(engine::World& world, engine::Local<AssetMutationCou
     ++c.frames;
     // Kinds whose stores do not exist in this build count nothing.
     c.modified[0] += count_modified<engine::StandardMaterial>(world, c.cursors[0]);
+    c.modified[1] += count_modified<animated_scene_material::AnimatedSceneMaterial>(world, c.cursors[1]);
     c.modified[2] += count_modified<scene_mesh_material::SceneMeshMaterial>(world, c.cursors[2]);
     c.modified[3] += count_modified<gpu_animated_thing_material::GpuAnimatedThingMaterial>(world, c.cursors[3]);
+    c.modified[5] += count_modified<legacy_effect_material::LegacyEffectMaterial>(world, c.cursors[5]);
     c.modified[6] += count_modified<terrain_material::TerrainMaterial>(world, c.cursors[6]);
     c.modified[8] += count_modified<terrain_water::TerrainWaterMaterial>(world, c.cursors[8]);
     c.modified[9] += count_modified<engine::Image>(world, c.cursors[9]);

@@ -15,6 +15,8 @@ inline constexpr std::string_view POINT_LIGHT_MODULE = "yeln::scene_point_light"
 inline constexpr std::string_view FOG_MODULE = "yeln::scene_fog";
 inline constexpr std::string_view LIGHTING_MODULE = "yeln::scene_material_lighting";
 inline constexpr std::string_view COLOR_TEXTURE_MODULE = "yeln::scene_color_texture";
+// The legacy effect colour the effect and animated scene materials share.
+inline constexpr std::string_view LEGACY_EFFECT_COLOR_MODULE = "yeln::legacy_effect_color";
 
 // The text of an embedded shader file; stops the program when it is missing
 // (the files are fixed at build time).

@@ -9,8 +9,10 @@
 
 #include <engine/log/log.hpp>
 
+#include "scene/animated_scene_material.hpp"
 #include "scene/base_scene_shaders.hpp"
 #include "scene/scene_loader.hpp"
+#include "scene/scrolling_uv.hpp"
 #include "core/render_layers.hpp"
 
 namespace yeln_client::terrain_water {
@@ -277,7 +279,7 @@ std::optional<engine::Entity> spawn_terrain_water(engine::World& world,
         shore.unlit = true;
         shore.fog_enabled = false;
         shore.cull_mode = engine::gpu::CullMode::None;
-        shore.depth_bias.constant = -2;
+        shore.depth_bias = animated_scene_material::legacy_depth_bias(-2.0f);
         auto shore_handle = world.get_resource_mut<engine::Assets<engine::StandardMaterial>>()->add(shore);
         for (const auto& strip : water->coast->strips.strips) {
             auto mesh = shore_strip_mesh(strip);
@@ -287,7 +289,8 @@ std::optional<engine::Entity> spawn_terrain_water(engine::World& world,
                         engine::MeshMaterial3d<engine::StandardMaterial>{shore_handle},
                         engine::Transform::from_xyz(0.0f, water->surface_height + SHORE_LIFT, 0.0f),
                         engine::Visibility::Inherited, engine::RenderLayers::layer(render_layers::WATER_SURFACE),
-                        engine::NotShadowCaster{}, engine::NotShadowReceiver{});
+                        engine::NotShadowCaster{}, engine::NotShadowReceiver{},
+                        scrolling_uv::ScrollingUv{{0.0f, water->coast->uv_scroll[1]}, {0.0f, 0.0f}});
         }
     }
     return surface;

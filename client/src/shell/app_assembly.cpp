@@ -44,9 +44,11 @@
 #include "core/equipped_items.hpp"
 #include "net/net_event_log.hpp"
 #include "net/net_integration.hpp"
+#include "scene/animated_scene_material.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/loading_screen.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
+#include "scene/legacy_effect_material.hpp"
 #include "scene/scene_audio.hpp"
 #include "scene/scene_audio_options.hpp"
 #include "scene/scene_environment.hpp"
@@ -54,6 +56,7 @@
 #include "scene/scene_loader.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "scene/scene_visibility.hpp"
+#include "scene/scrolling_uv.hpp"
 #include "scene/terrain.hpp"
 #include "scene/terrain_water.hpp"
 #include "scene/vegetation.hpp"
@@ -70,6 +73,7 @@
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
 #include "world_objects/anim_validation.hpp"
+#include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
 #include "core/runtime_thing_asset.hpp"
 #include "world_objects/thing_animation_system.hpp"
@@ -159,6 +163,9 @@ void add_program_plugins(engine::App& app, Assembly& assembly) {
     app.add_plugins(yeln_dfm_client::plugin::DfmClientPlugin{});
     // Then the material plugins to the radar map material, the runtime
     // animated-thing asset type, and the game data.
+    app.add_plugins(engine::MaterialPlugin<legacy_effect_material::LegacyEffectMaterial>{},
+                    engine::MaterialPlugin<animated_scene_material::AnimatedSceneMaterial>{},
+                    animated_scene_material::plugin);
     app.add_plugins(engine::MaterialPlugin<gpu_animated_thing_material::GpuAnimatedThingMaterial>{},
                     gpu_pose_palette::GpuPosePalettePlugin{});
     app.init_asset<runtime_thing_asset::RuntimeAnimatedThingAsset>();
@@ -213,6 +220,8 @@ void add_world_systems(engine::App& app) {
     // material, the card turning and the legion station refresh.
     app.add_plugins(tree_spawner::plugin, static_thing_spawner::plugin);
     app.add_systems(engine::Update, thing_billboard::tick_thing_billboards);
+    // The animated scenery: the loader's AnimatedThings stage and the material animations.
+    app.add_plugins(animated_thing_spawner::plugin, scrolling_uv::plugin);
     // The animated world: node animation, the GPU poses and their check, and
     // the equipment that follows the bones of this frame's poses.
     app.add_systems(engine::Update,

@@ -71,3 +71,41 @@ TEST(WaterReflection, MirrorAndClipPlaneKeepWhatIsAboveTheWater) {
 }
 
 }  // namespace
+
+#include <engine/app/app.hpp>
+#include <engine/render/render.hpp>
+#include <engine/transform/transform.hpp>
+
+#include "scene/animated_scene_material.hpp"
+#include "scene/scrolling_uv.hpp"
+#include "terrain_fixture.hpp"
+
+namespace {
+
+// The shore strips scroll their texture along v by the shore's speed, drawn
+// with the documented depth-bias conversion.
+TEST(WaterShore, StripsScrollAlongTheirLength) {
+    engine::App app;
+    app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+                    yeln_client::terrain_water::plugin);
+    auto water = terrain_fixture::water_assets({0, 0, 255});
+    yeln_sce::terrain_water::TerrainWaterShoreAssets coast;
+    coast.textures = {water.frames.front()};
+    coast.strips.strips = {{{{0, 0}, {24, 0}, {48, 0}}}};
+    coast.uv_scroll = {0.0f, 0.3f};
+    water.coast = coast;
+    spawn_terrain_water(app.world(), water, 0.0f, 8.0f);
+    std::size_t strips = 0;
+    for (auto [scroll, material] :
+         engine::query<const yeln_client::scrolling_uv::ScrollingUv&,
+                       const engine::MeshMaterial3d<engine::StandardMaterial>&>(app.world())) {
+        ++strips;
+        EXPECT_EQ(scroll.rate, glm::vec2(0.0f, 0.3f));
+        const auto* m = app.world().get_resource<engine::Assets<engine::StandardMaterial>>()->get(material.handle);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->depth_bias.constant, yeln_client::animated_scene_material::legacy_depth_bias(-2.0f).constant);
+    }
+    EXPECT_EQ(strips, 1u);
+}
+
+}  // namespace

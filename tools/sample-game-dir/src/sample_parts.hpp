@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <yeln_fixture/archive.hpp>
+#include <yeln_fixture/sce.hpp>
 
 namespace yeln_sample {
 
@@ -35,5 +37,10 @@ void add_bodies(Archives& archives);
 // The scenes: terrain, huts, the login scene's settings, water, trees, the
 // animated thing, music and scene sounds. Returns the number of scenes.
 std::size_t add_scenes(Archives& archives);
+// The login scene's moving scenery (a scrolling stream, an additive glow, a
+// rising platform): its definitions and placements, and its files.
+void add_animated_scenery_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
+                                     std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
+void add_animated_scenery(Archives& archives);
 
 }  // namespace yeln_sample

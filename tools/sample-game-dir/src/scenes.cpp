@@ -82,6 +82,7 @@ yeln_fixture::SceWriter scene_writer(bool login) {
         flag.x = sce_x(129.0f);
         flag.z = 5 * 119;
         placed.push_back(flag);
+        add_animated_scenery_placements(definitions, placed);
     }
     yeln_fixture::SceWriter w;
     w.zeros(3).heightmap(heights).terrain_cells(cells).placements(definitions, placed);
@@ -286,7 +287,8 @@ void add_animated_flag(Archives& archives) {
     };
     const auto flag = yeln_fixture::thing_file(
         4,
-        {yeln_fixture::tree_node("m_flagpole", {yeln_fixture::tree_node("m_flag").with_words(0, 0, 10.0f)})},
+        {yeln_fixture::tree_node("m_flagpole", {yeln_fixture::tree_node("m_flag").with_words(0, 0, 10.0f).with_flags(1)})
+             .with_flags(1)},
         {submesh("m_flagpole", yeln_fixture::lit_box_geometry({-0.2f, 0, -0.2f}, {0.2f, 12.0f, 0.2f})),
          submesh("m_flag", yeln_fixture::lit_box_geometry({0.2f, -2.0f, -0.05f}, {4.0f, 1.0f, 0.05f}))});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_FLAG.OBJ", flag);
@@ -332,6 +334,7 @@ std::size_t add_scenes(Archives& archives) {
     add_water(archives);
     add_trees(archives);
     add_animated_flag(archives);
+    add_animated_scenery(archives);
     add_scene_sounds(archives);
     return std::size(SCENES);
 }

@@ -1,0 +1,534 @@
+// The scene's animated things from a synthetic scene: three placements of two
+// models (nodes, a water stream, an additive glow, a colour-animated card and
+// an m_hd plate), the entity tree, material sharing and depth biases, the
+// renderer switch, the legion station's built-ins, the report and the
+// collision plates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <engine/ecs/world.hpp>
+#include <engine/render/camera.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <yeln_fixture/act.hpp>
+#include <yeln_fixture/dds.hpp>
+#include <yeln_fixture/node_tree.hpp>
+#include <yeln_fixture/sce.hpp>
+#include <yeln_fixture/thing.hpp>
+
+#include "../catalog_fixture.hpp"
+#include "../scene/scene_fixture.hpp"
+#include "core/scene_mesh_identity.hpp"
+#include "scene/scene_roots.hpp"
+#include "scene/scrolling_uv.hpp"
+#include "statics/static_thing_spawner.hpp"
+#include "world_objects/animated_thing_components.hpp"
+#include "world_objects/animated_thing_instances.hpp"
+#include "world_objects/thing_animation_system.hpp"
+
+namespace {
+
+using namespace yeln_client;
+using namespace yeln_client::animated_thing_spawner;
+using animated_scene_material::AnimatedSceneMaterial;
+using scene_fixture::ScopedEnv;
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+constexpr float SCALE = 5.0f;  // the frame is 0 .. 256, centre 128
+
+yeln_fixture::ThingSubmesh submesh(std::string name, yeln_fixture::MeshGeometry geometry,
+                                   yeln_fixture::MaterialRecordSpec record) {
+    yeln_fixture::ThingSubmesh s;
+    s.name = std::move(name);
+    s.geometry = std::move(geometry);
+    const auto prefix = yeln_fixture::thing_footer_prefix(4, yeln_fixture::ThingFooterSpec{});
+    const auto region = yeln_fixture::material_region({}, {std::move(record)});
+    s.region.assign(prefix.begin(), prefix.end());
+    s.region.insert(s.region.end(), region.begin(), region.end());
+    return s;
+}
+
+yeln_fixture::MaterialRecordSpec blended(std::string token, std::uint32_t blend) {
+    auto r = yeln_fixture::material_record(std::move(token));
+    r.material_value = blend;
+    return r;
+}
+
+// The two nodes every model has: a root and, below it, a swinging arm.
+std::vector<yeln_fixture::TreeNode> nodes() {
+    return {yeln_fixture::tree_node("m_root",
+                                    {yeln_fixture::tree_node("m_arm").with_words(0, 2, 0).with_flags(1)})
+                .with_flags(1)};
+}
+
+std::vector<std::uint8_t> clip() {
+    yeln_fixture::ActFile act;
+    auto arm = yeln_fixture::act_node("m_arm");
+    arm.position_key(0, 0, 2, 0).rotation_key(0, 0, 0, 0, 1).rotation_key(4800, 0, 0.7071f, 0, 0.7071f);
+    act.nodes = {yeln_fixture::act_node("m_root").position_key(0, 0, 0, 0), arm};
+    return yeln_fixture::act_file(act);
+}
+
+yeln_fixture::SceObjectPlacementSpec at(std::uint32_t definition, float x, float z) {
+    yeln_fixture::SceObjectPlacementSpec p;
+    p.definition_id = definition;
+    p.x = static_cast<std::int32_t>(SCALE * (256.0f - x));
+    p.z = static_cast<std::int32_t>(SCALE * z);
+    return p;
+}
+
+struct AnimatedScene : ::testing::Test {
+    Files files;
+    std::optional<yeln_client_test::TestCatalog> catalog;
+    engine::World world;
+    engine::Assets<engine::Mesh> meshes;
+    engine::Assets<engine::StandardMaterial> standard;
+    engine::Assets<AnimatedSceneMaterial> animated;
+    engine::Assets<engine::Image> images;
+    runtime_thing_asset::RuntimeAssetStore runtime;
+    engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial> gpu;
+    mesh_debug_records::MeshDebugRecords records;
+    yeln_sce::terrain_scene::TerrainSceneAssets terrain;
+    bool shared = true;
+
+    void SetUp() override {
+        terrain.heightmap.width = terrain.heightmap.height = 2;
+        terrain.heightmap.heights = {0, 0, 0, 0};
+        terrain.world_config = {SCALE, 0.0f, 256.0f, 256.0f};
+        // A mill: a wooden body, a water stream, an additive glow and a walkable plate.
+        files["MESH\\BUILDING\\M_MILL.OBJ"] = yeln_fixture::thing_file(
+            4, nodes(),
+            {submesh("m_body", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 2, 1}),
+                     yeln_fixture::material_record("m_wood")),
+             submesh("m_w01", yeln_fixture::lit_box_geometry({-3, 0, 2}, {3, 0.1f, 4}),
+                     yeln_fixture::material_record("m_water")),
+             submesh("m_glow", yeln_fixture::lit_box_geometry({-0.5f, 2, -0.5f}, {0.5f, 3, 0.5f}),
+                     blended("m_wood", 1)),
+             submesh("m_hd", yeln_fixture::box_geometry({-2, 0, -2}, {2, 0.5f, 2}),
+                     yeln_fixture::material_record("m_wood"))});
+        files["MESH\\BUILDING\\M_MILL.ACT"] = clip();
+        // A lantern of the article folder whose card's colour pulses (alpha 0.9 to 1).
+        auto pulse = yeln_fixture::material_record(
+            "m_card",
+            {yeln_fixture::MaterialTrackSpec(4, {0.0f, 4800.0f}, {1, 1, 1, 0.9f, 1, 0.5f, 0.5f, 1})});
+        files["MESH\\ARTICLE\\M_LANTERN.OBJ"] = yeln_fixture::thing_file(
+            4, nodes(),
+            {submesh("m_arm", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 1, 1}),
+                     yeln_fixture::material_record("m_card")),
+             submesh("m_card", yeln_fixture::lit_box_geometry({-1, 1, 0}, {1, 2, 0.01f}), pulse)});
+        files["MESH\\ARTICLE\\M_LANTERN.ACT"] = clip();
+        files["MESH\\BUILDING\\M_WOOD.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {200, 150, 100, 255});
+        files["MESH\\BUILDING\\M_WATER.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {40, 90, 140, 200});
+        files["MESH\\ARTICLE\\M_CARD.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {250, 240, 120, 255});
+    }
+
+    std::vector<std::uint8_t> scene() const {
+        const std::vector<yeln_fixture::SceObjectDefinitionSpec> defs = {{1, 0, 0, "m_mill"},
+                                                                         {2, 1, 0, "m_lantern"}};
+        const std::vector<yeln_fixture::SceObjectPlacementSpec> placed = {at(1, 100, 50), at(2, 110, 60),
+                                                                          at(1, 120, 70)};
+        return yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
+    }
+
+    AnimatedSpawnResult spawn(const std::vector<std::uint8_t>& sce, std::string_view scene_id = "10300") {
+        if (!catalog) catalog.emplace(yeln_client_test::catalog_of(files));
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        const AnimatedThingScene s{sce,          scene_id, {SCALE, 0.0f, 256.0f, 256.0f}, &terrain, shared,
+                                   std::nullopt, nullptr};
+        auto result = spawn_animated_thing_instances(
+            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, catalog->catalog,
+            s, records);
+        queue.apply(world);
+        return result;
+    }
+
+    std::vector<engine::Entity> placements(const AnimatedSpawnResult& r) {
+        std::vector<engine::Entity> out;
+        for (const engine::Entity e : world.children(*r.root))
+            if (world.has<AnimatedThingPlacement>(e)) out.push_back(e);
+        return out;
+    }
+    // Every entity below `e` with a mesh, by the segment's mesh vertex count is not
+    // known here, so by name of the node it hangs on and the order of spawning.
+    void collect_segments(engine::Entity e, std::vector<engine::Entity>& out) {
+        for (const engine::Entity c : world.children(e)) {
+            if (world.has<engine::Mesh3d>(c)) out.push_back(c);
+            collect_segments(c, out);
+        }
+    }
+    std::vector<engine::Entity> segments(engine::Entity placement) {
+        std::vector<engine::Entity> out;
+        collect_segments(placement, out);
+        return out;
+    }
+    const engine::StandardMaterial* standard_of(engine::Entity e) {
+        const auto* m = world.get<engine::MeshMaterial3d<engine::StandardMaterial>>(e);
+        return m ? standard.get(m->handle) : nullptr;
+    }
+    std::optional<engine::AssetId<engine::StandardMaterial>> standard_id(engine::Entity e) {
+        const auto* m = world.get<engine::MeshMaterial3d<engine::StandardMaterial>>(e);
+        return m ? std::optional(m->handle.id()) : std::nullopt;
+    }
+};
+
+TEST_F(AnimatedScene, PlacementsBecomeNodeTreesBelowOneRoot) {
+    testing::internal::CaptureStderr();
+    const auto r = spawn(scene());
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.root);
+    EXPECT_EQ(world.get<engine::Transform>(*r.root)->translation, glm::vec3(127.5f, 0.0f, 128.5f));
+    EXPECT_TRUE(world.has<AnimatedThingRoot>(*r.root));
+    // One decoding line per model, whatever its placements.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n') >= 2, true);
+    EXPECT_NE(err.find("Animated THING: M_MILL.OBJ (2 nodes, 2 bindings"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Animated THING: M_MILL.OBJ"), err.rfind("Animated THING: M_MILL.OBJ"));
+    EXPECT_EQ(r.report.unique_meshes, 2u);
+    EXPECT_EQ(r.report.placements_spawned, 3u);
+
+    const auto placed = placements(r);
+    ASSERT_EQ(placed.size(), 3u);
+    const auto* first = world.get<engine::Transform>(placed[0]);
+    EXPECT_NEAR(first->translation.x, 100.0f - 128.0f, 1e-3f);
+    EXPECT_NEAR(first->translation.z, 50.0f - 128.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(first->scale.x, 0.2f);
+    EXPECT_EQ(world.get<MeshNameTag>(placed[0])->name, "m_mill");
+    const auto* editable = world.get<gm_mesh_editor::SceneMeshEditable>(placed[1]);
+    ASSERT_NE(editable, nullptr);
+    EXPECT_EQ(editable->mesh_id, "animated:1:2:M_LANTERN");
+    EXPECT_EQ(editable->scene_id, 10300u);
+    EXPECT_TRUE(world.has<thing_animation_system::ThingAnimationInstance>(placed[0]));
+
+    // placement → full detail → m_root → m_arm, the arm animated by its binding.
+    const auto full = world.children(placed[0]);
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_TRUE(world.has<AnimatedThingFullLod>(full[0]));
+    const auto roots = world.children(full[0]);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(world.get<engine::Name>(roots[0])->name, "m_root");
+    engine::Entity arm{};
+    for (const engine::Entity c : world.children(roots[0]))
+        if (const auto* n = world.get<engine::Name>(c); n && n->name == "m_arm") arm = c;
+    ASSERT_TRUE(world.is_alive(arm));
+    ASSERT_NE(world.get<thing_animation_system::ThingAnimationNode>(arm), nullptr);
+    EXPECT_NEAR(world.get<engine::Transform>(arm)->translation.y, 2.0f, 1e-5f);
+
+    ASSERT_EQ(records.records.size(), 3u);
+    EXPECT_EQ(records.records[1].name, "m_lantern");
+    EXPECT_NEAR(records.records[1].position.x, 110.0f - 128.0f, 1e-3f);
+}
+
+TEST_F(AnimatedScene, SegmentsShareMaterialsAndTakeTheirDepthBiases) {
+    const auto r = spawn(scene());
+    const auto placed = placements(r);
+    ASSERT_EQ(placed.size(), 3u);
+    const auto mill_a = segments(placed[0]);
+    const auto mill_b = segments(placed[2]);
+    ASSERT_EQ(mill_a.size(), 4u);  // body, stream, glow, plate
+    ASSERT_EQ(mill_b.size(), 4u);
+    // Opaque body and plate: one material for both placements and both submeshes.
+    EXPECT_EQ(standard_id(mill_a[0]), standard_id(mill_b[0]));
+    EXPECT_EQ(standard_id(mill_a[0]), standard_id(mill_a[3]));
+    EXPECT_EQ(standard_of(mill_a[0])->alpha_mode, engine::AlphaMode::Mask);
+    // The stream: its own material per placement, biases 10 and 11, a scrolling texture.
+    EXPECT_NE(standard_id(mill_a[1]), standard_id(mill_b[1]));
+    EXPECT_EQ(standard_of(mill_a[1])->depth_bias.constant, -10);
+    EXPECT_EQ(standard_of(mill_b[1])->depth_bias.constant, -11);
+    EXPECT_EQ(standard_of(mill_a[1])->alpha_mode, engine::AlphaMode::Blend);
+    EXPECT_NE(world.get<scrolling_uv::ScrollingUv>(mill_a[1]), nullptr);
+    // The glow: additive with the effect floor of 200, shared by both mills.
+    EXPECT_EQ(standard_of(mill_a[2])->alpha_mode, engine::AlphaMode::Add);
+    EXPECT_EQ(standard_of(mill_a[2])->depth_bias.constant, -200);
+    EXPECT_EQ(standard_id(mill_a[2]), standard_id(mill_b[2]));
+    for (const engine::Entity s : mill_a) {
+        EXPECT_TRUE(world.has<engine::NotShadowCaster>(s));
+        EXPECT_TRUE(world.has<engine::NotShadowReceiver>(s));
+    }
+    // The lantern's card: colour-animated, drawn with an animated scene material (article category, alpha
+    // 0.9).
+    const auto lantern = segments(placed[1]);
+    ASSERT_EQ(lantern.size(), 2u);
+    const auto* card = world.get<engine::MeshMaterial3d<AnimatedSceneMaterial>>(lantern[1]);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(animated.get(card->handle)->alpha_mode, engine::AlphaMode::Blend);
+    EXPECT_FLOAT_EQ(animated.get(card->handle)->depth_bias, 200.0f);
+    const auto* colour = world.get<scrolling_uv::MaterialColorAnimation>(lantern[1]);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_NEAR(colour->min_alpha, 0.9f, 1e-6f);
+    // The card hangs on nothing of its name; the arm segment hangs on node m_arm.
+    EXPECT_EQ(world.get<engine::Name>(world.get<engine::ChildOf>(lantern[0])->parent)->name, "m_arm");
+
+    EXPECT_EQ(r.report.shared_segment_materials, 6u);  // wood, two streams, glow, the lantern's arm; its card
+    EXPECT_EQ(r.report.gpu_buffered, 1u);
+    EXPECT_EQ(r.report.water, 2u);
+    EXPECT_EQ(r.report.additive, 2u);
+    EXPECT_EQ(r.report.color_animated, 1u);
+}
+
+TEST_F(AnimatedScene, WithoutTheSharedFrameBufferAnimatedSegmentsUseStandardMaterials) {
+    shared = false;
+    const auto r = spawn(scene());
+    const auto lantern = segments(placements(r)[1]);
+    ASSERT_EQ(lantern.size(), 2u);
+    EXPECT_EQ(world.get<engine::MeshMaterial3d<AnimatedSceneMaterial>>(lantern[1]), nullptr);
+    EXPECT_NE(standard_of(lantern[1]), nullptr);
+    EXPECT_NE(world.get<scrolling_uv::MaterialColorAnimation>(lantern[1]), nullptr);
+    EXPECT_EQ(r.report.gpu_buffered, 0u);
+}
+
+TEST_F(AnimatedScene, TheRendererSwitchChoosesWhatIsSpawned) {
+    {
+        const ScopedEnv env("YELN_ANIM_RENDERER", "side-by-side");
+        const auto r = spawn(scene());
+        std::vector<engine::Entity> instances;
+        for (const engine::Entity e : world.children(*r.root))
+            if (world.has<runtime_thing_asset::AnimatedThingInstance>(e)) instances.push_back(e);
+        const auto placed = placements(r);
+        ASSERT_EQ(instances.size(), 3u);
+        ASSERT_EQ(placed.size(), 3u);
+        EXPECT_NEAR(world.get<engine::Transform>(instances[0])->translation.x -
+                        world.get<engine::Transform>(placed[0])->translation.x,
+                    8.0f, 1e-4f);
+        EXPECT_EQ(runtime.len(), 2u);  // one runtime asset per model
+        EXPECT_EQ(world.get<runtime_thing_asset::AnimatedThingPose>(instances[0])->node_world_matrices.size(),
+                  2u);
+    }
+    {
+        const ScopedEnv env("YELN_ANIM_RENDERER", "GPU");
+        const auto r = spawn(scene());
+        EXPECT_TRUE(placements(r).empty());
+        EXPECT_EQ(r.report.legacy_placements, 0u);
+        EXPECT_EQ(r.report.placements_spawned, 3u);
+        EXPECT_TRUE(r.collision_triangles.empty());
+    }
+    {
+        // Not trimmed: neither renderer; the placements are still recorded.
+        const ScopedEnv env("YELN_ANIM_RENDERER", " gpu");
+        records.records.clear();
+        const auto r = spawn(scene());
+        ASSERT_TRUE(r.root);
+        EXPECT_TRUE(world.children(*r.root).empty());
+        EXPECT_EQ(records.records.size(), 3u);
+    }
+}
+
+TEST_F(AnimatedScene, SkippedAssetsAndEmptyNamesGetNoEntitiesAndNoRecords) {
+    const ScopedEnv env("YELN_ANIM_SKIP_ASSET", "M_LANTERN");
+    testing::internal::CaptureStderr();
+    const auto r = spawn(scene());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[PROBE] animated asset M_LANTERN.OBJ skipped by YELN_ANIM_SKIP_ASSET\n"),
+              std::string::npos);
+    EXPECT_NE(err.find("Animated THING: M_LANTERN.OBJ"), std::string::npos);  // still decoded
+    EXPECT_EQ(placements(r).size(), 2u);
+    EXPECT_EQ(records.records.size(), 2u);
+}
+
+TEST_F(AnimatedScene, PlatesGiveTheSameTrianglesWithOrWithoutProxiesAndAppendToTheStaticOnes) {
+    world.insert_resource(
+        static_thing_spawner::SceneCollisionPlatforms{{{glm::vec3(0), glm::vec3(1), glm::vec3(2)}}});
+    testing::internal::CaptureStderr();
+    const auto on = spawn(scene());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(on.collision_triangles.size(), 2u * 12u);  // two mills, a 12-triangle box each
+    EXPECT_NE(err.find("Animated Collision Platforms: 24 m_hd triangles collected\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(world.get_resource<static_thing_spawner::SceneCollisionPlatforms>()->triangles.size(), 25u);
+    // The plate's first corner: (-2, 0, -2) mirrored to (2, 0, -2), scaled 0.2, at the mill's place.
+    const glm::vec3 corner = on.collision_triangles.front()[0];
+    EXPECT_GT(corner.x, 100.0f - 1.0f);
+    EXPECT_LT(corner.x, 100.0f + 1.0f);
+
+    const ScopedEnv off("YELN_ANIMATED_PROXY_LOD", "0");
+    const auto without = spawn(scene());
+    ASSERT_EQ(without.collision_triangles.size(), on.collision_triangles.size());
+    for (std::size_t i = 0; i < on.collision_triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(without.collision_triangles[i][k], on.collision_triangles[i][k]);
+}
+
+TEST(AnimatedCollisionPlates, DamagedPlatesAreLeftOutWholeAndNodesPlaceTheRest) {
+    yeln_thing::types::DecodedThingSubmesh plate;
+    plate.name = "M_HD";
+    plate.vertex_count = 3;
+    plate.positions = {1, 0, 0, 0, 0, 1, 0, 1, 0};
+    plate.indices = {0, 1, 2};
+    plate.index_count = 3;
+    plate.triangle_count = 1;
+    auto past_indices = plate;
+    past_indices.triangle_count = 2;  // six corners from three indices
+    auto past_positions = plate;
+    past_positions.indices = {0, 1, 3};
+    yeln_thing::types::DecodedThingMesh mesh;
+    mesh.submeshes = {past_indices, plate, past_positions};
+    const std::unordered_map<std::string, glm::mat4> nodes{
+        {"M_HD", glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 5.0f, 0.0f))}};
+    std::vector<std::array<glm::vec3, 3>> out;
+    append_collision_triangles(mesh, glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, 0.0f, 0.0f)), nodes,
+                               glm::mat4(1.0f), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][0], glm::vec3(9.0f, 5.0f, 0.0f));  // x mirrored, the node's lift, the placement's shift
+    EXPECT_EQ(out[0][2], glm::vec3(10.0f, 6.0f, 0.0f));
+    // Named like no node: the root node's matrix.
+    out.clear();
+    append_collision_triangles(mesh, glm::mat4(1.0f), {}, glm::mat4(2.0f), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][1], glm::vec3(0.0f, 0.0f, 2.0f));
+}
+
+TEST_F(AnimatedScene, TheLegionStationAddsItsNineBuildingsOnTheGround) {
+    terrain.height_offset = 3.0f;
+    const auto builtin = builtin_animated_placements(terrain);
+    ASSERT_EQ(builtin.size(), 9u);
+    EXPECT_EQ(*builtin[2].definition_name, "m_hbl006");
+    EXPECT_EQ(builtin[2].instance_id, 0x4C530003u);
+    EXPECT_EQ(builtin[2].definition_id, 0x4C530003u);
+    EXPECT_EQ(builtin[2].folder_index, std::optional<std::uint32_t>(0u));
+    EXPECT_EQ(builtin[0].x, static_cast<std::int32_t>(SCALE * (256.0f - 76.0f)));
+    EXPECT_EQ(builtin[0].y, 15);  // 5 × the ground height 3
+    EXPECT_EQ(builtin[0].z, static_cast<std::int32_t>(SCALE * 150.0f));
+    EXPECT_EQ(builtin[0].orientation, 3);
+
+    // Only the station's models that exist spawn; the scene's own come first.
+    files["MESH\\BUILDING\\M_HBL006.OBJ"] = files["MESH\\BUILDING\\M_MILL.OBJ"];
+    files["MESH\\BUILDING\\M_HBL006.ACT"] = clip();
+    const auto r = spawn(scene(), "30400");
+    const auto placed = placements(r);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(world.get<MeshNameTag>(placed[3])->name, "m_hbl006");
+    EXPECT_NEAR(world.get<engine::Transform>(placed[3])->translation.x, 178.0f - 128.0f, 0.3f);
+    EXPECT_NEAR(world.get<engine::Transform>(placed[3])->translation.y, 3.0f, 0.3f);
+    EXPECT_EQ(spawn(scene(), "10300").report.placements_spawned, 3u);
+}
+
+TEST_F(AnimatedScene, ASceneWithoutPlacementsSpawnsNothingAndPrintsNothing) {
+    testing::internal::CaptureStderr();
+    const auto r = spawn(yeln_fixture::SceWriter().zeros(3).take());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(r.root);
+}
+
+TEST(AnimatedThingSwitches, RendererSpellings) {
+    struct Case {
+        std::optional<std::string_view> value;
+        RendererMode mode;
+    };
+    const Case cases[] = {{std::nullopt, {true, false}},  {"legacy", {true, false}},
+                          {"GPU", {false, true}},         {" gpu", {false, false}},
+                          {"Side-By-Side", {true, true}}, {"both", {false, false}}};
+    for (const auto& c : cases) EXPECT_EQ(renderer_mode_from(c.value), c.mode) << c.value.value_or("(unset)");
+}
+
+TEST(AnimatedThingRotation, MatricesTurnByTheTraceMethodAndYawTurnsAboutUp) {
+    const glm::quat yaw = placement_rotation(std::nullopt, 1.0f);
+    EXPECT_NEAR(yaw.y, std::sin(0.5f), 1e-6f);
+    EXPECT_NEAR(yaw.w, std::cos(0.5f), 1e-6f);
+    // A half turn about y, row-major, scaled by 2: the trace branch is not taken.
+    const std::array<float, 16> half{-2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -2, 0, 0, 0, 0, 1};
+    const glm::quat q = placement_rotation(half, 0.0f);
+    EXPECT_NEAR(std::abs(q.y), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
+    std::array<float, 16> broken{};
+    broken.fill(std::nanf(""));
+    EXPECT_EQ(placement_rotation(broken, 0.0f), glm::quat(1, 0, 0, 0));
+}
+
+}  // namespace
+
+// ---- the sample game directory and the loader's stage ----------------------------------
+
+#include <cstdlib>
+
+#include "../support/client_process.hpp"
+#include "scene/scene_loader.hpp"
+
+namespace {
+
+using namespace yeln_client;
+using namespace yeln_client::animated_thing_spawner;
+
+// The login scene of the sample directory: the flag the splash waits for, the
+// stream, the glow and the platform, spawned as a player sees them.
+TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
+    test_support::TempDir game;
+    const std::string make =
+        std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(*catalog, "MAP\\100.SCE");
+    ASSERT_TRUE(terrain) << terrain.error();
+    const auto bytes = catalog->read_file_by_path("MAP\\100.SCE");
+    ASSERT_TRUE(bytes);
+    const std::vector<std::uint8_t> sce(bytes->begin(), bytes->end());
+    const auto& f = terrain->world_config;
+
+    engine::World world;
+    engine::Assets<engine::Mesh> meshes;
+    engine::Assets<engine::StandardMaterial> standard;
+    engine::Assets<animated_scene_material::AnimatedSceneMaterial> animated;
+    engine::Assets<engine::Image> images;
+    runtime_thing_asset::RuntimeAssetStore runtime;
+    engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial> gpu;
+    mesh_debug_records::MeshDebugRecords records;
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    testing::internal::CaptureStderr();
+    const auto r = spawn_animated_thing_instances(
+        commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
+        AnimatedThingScene{sce,
+                           "100",
+                           {f.units_per_world_unit, f.world_min, f.world_max, f.world_size},
+                           &*terrain,
+                           true,
+                           std::nullopt,
+                           nullptr},
+        records);
+    testing::internal::GetCapturedStderr();
+    queue.apply(world);
+
+    std::map<std::string, engine::Entity> placed;
+    for (auto [e, tag] : engine::query<engine::Entity, const MeshNameTag&>(world)) placed[tag.name] = e;
+    for (const char* name : {"m_sample_flag", "m_sample_stream", "m_sample_glow", "m_sample_lift"})
+        ASSERT_TRUE(placed.contains(name)) << name;
+    EXPECT_TRUE(world.has<AnimatedThingPlacement>(placed["m_sample_flag"]));
+    bool scrolls = false, adds = false;
+    for (const auto& scroll : engine::query<const scrolling_uv::ScrollingUv&>(world))
+        scrolls = scrolls || scroll.rate != glm::vec2(0.0f);
+    for (const auto& m : engine::query<const engine::MeshMaterial3d<engine::StandardMaterial>&>(world))
+        adds = adds || standard.get(m.handle)->alpha_mode == engine::AlphaMode::Add;
+    EXPECT_TRUE(scrolls);
+    EXPECT_TRUE(adds);
+    EXPECT_FALSE(r.collision_triangles.empty());  // the platform's walkable plate
+    // The platform's node rises with its clip: the node entity is animated.
+    std::size_t animated_nodes = 0;
+    for ([[maybe_unused]] const auto& node :
+         engine::query<const thing_animation_system::ThingAnimationNode&>(world))
+        ++animated_nodes;
+    EXPECT_GE(animated_nodes, 4u);
+}
+
+// The loader's AnimatedThings stage reaches the spawner through its seam.
+TEST(AnimatedThingStage, TheSeamSpawnsIntoTheWorldsStores) {
+    engine::App app;
+    plugin(app);
+    const auto& seams = *app.world().get_resource<scene_loader::SceneLoaderSeams>();
+    ASSERT_TRUE(seams.spawn_animated_thing_instances);
+    const auto catalog = yeln_client_test::catalog_of({});
+    scene_loader::PreparedSceneLoad load;
+    load.scene_id = "10300";
+    load.extent = {5.0f, 0.0f, 256.0f, 256.0f};
+    load.scene_bytes = yeln_fixture::SceWriter().zeros(3).take();
+    engine::CommandQueue queue;
+    engine::Commands commands(app.world(), queue);
+    seams.spawn_animated_thing_instances(commands, catalog.catalog, load, std::nullopt);
+    queue.apply(app.world());  // no placements: nothing spawned, nothing breaks
+    const auto roots = engine::query<engine::Entity, engine::With<AnimatedThingRoot>>(app.world());
+    EXPECT_TRUE(roots.is_empty());
+    EXPECT_NE(app.world().get_resource<mesh_debug_records::MeshDebugRecords>(), nullptr);
+}
+
+}  // namespace
