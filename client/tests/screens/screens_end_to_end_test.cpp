@@ -341,7 +341,9 @@ TEST_F(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
                                 "Missing auth camera setting file", "[DFM-SKIN] FAILED", "Prologue: missing",
                                 "Failed to spawn local player", "no leaf texture for",
                                 "no branch/bark texture for", "FORMCHAT.DFM not found",
-                                "FORMNEWHOTKEY.DFM not found"}) {
+                                "FORMNEWHOTKEY.DFM not found",
+                                // The splash ends on the login scene's animated flag, not by its fallback.
+                                "Splash readiness timed out"}) {
         EXPECT_EQ(log.find(missing), std::string::npos) << missing;
         EXPECT_EQ(run_->stderr_text.find(missing), std::string::npos) << missing;
     }
