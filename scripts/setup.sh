@@ -9,6 +9,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config git python3
+  # the fuzz build's clang, which a test compiles the fuzz targets' sources with
+  clang-16
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, GL context, audio

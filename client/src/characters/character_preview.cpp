@@ -59,6 +59,7 @@ struct LoadedPart {
 struct SegmentMesh {
     engine::Mesh mesh;
     bool skinned = false;
+    std::vector<std::string> missing_bones;  // skin records naming no joint, skipped
 };
 
 // Vertex data of one submesh: whole groups only, the joints from its skin
@@ -75,9 +76,7 @@ SegmentMesh build_segment_mesh(const yeln_thing::types::DecodedThingSubmesh& sub
                                    [&](const auto& r) { return joints.contains(r.bone_name); });
     if (binds) {
         const auto skin = player_spawner::build_skin_attributes(vertices, submesh.skin_records, joints, node_count);
-        if (!skin.missing_bones.empty())
-            engine::log::eprintln("[PREVIEW] Skipped skin records for missing joints: " +
-                                  fmt::format("{}", fmt::join(skin.missing_bones, ", ")));
+        out.missing_bones = skin.missing_bones;
         for (std::size_t v = 0; v < vertices; ++v) {
             const auto& j = skin.joints[v];
             const auto& w = skin.weights[v];
@@ -97,9 +96,10 @@ SegmentMesh build_segment_mesh(const yeln_thing::types::DecodedThingSubmesh& sub
 
 std::optional<engine::Handle<engine::Image>> load_part_texture(const LpqCatalog& catalog, std::string_view stem,
                                                                engine::Assets<engine::Image>& images) {
-    const auto bytes = catalog.read_file_by_path("MESH\\BEING\\TEX\\" + std::string(stem) + ".DDS");
+    const std::string path = "MESH\\BEING\\TEX\\" + std::string(stem) + ".DDS";
+    const auto bytes = catalog.read_file_by_path(path);
     if (!bytes) return std::nullopt;
-    auto image = dds_images::dds_to_engine_image_with_class(*bytes, images);
+    auto image = dds_images::dds_to_engine_image_with_class(*bytes, images, {&catalog, path});
     if (!image) return std::nullopt;
     return std::move(image->first);
 }
@@ -188,19 +188,25 @@ std::optional<engine::Entity> spawn_character_from_recipe_with_equipment(
     engine::Commands& commands, const AssetStores& stores, const LpqCatalog& catalog,
     const CharacterAppearanceRecipe& recipe, const PreviewPlacement& placement,
     engine::Assets<scene_mesh_material::SceneMeshMaterial>* scene_materials) {
+    // A screen asks for its body again every frame until it stands: each
+    // failure is said the first time only.
+    const auto once = [&](std::string_view kind, std::string_view file, std::string_view line) {
+        if (catalog.first_report(kind, file)) engine::log::eprintln(line);
+    };
     const auto atf = catalog.read_file_by_path(recipe.frame_path);
     if (!atf) {
-        engine::log::eprintln("[PREVIEW] Failed to load ATF: " + recipe.frame_path);
+        once("preview skeleton", recipe.frame_path, "[PREVIEW] Failed to load ATF: " + recipe.frame_path);
         return std::nullopt;
     }
     const auto tree = yeln_thing::node_tree::decode_atf_node_tree(*atf);
     if (!tree) {
-        engine::log::eprintln("[PREVIEW] Failed to decode ATF: " + tree.error().debug_string());
+        once("preview skeleton decode", recipe.frame_path,
+             "[PREVIEW] Failed to decode ATF: " + tree.error().debug_string());
         return std::nullopt;
     }
     auto idle = load_animation(catalog, recipe.frame_prefix, "IDLE");
     if (!idle) {
-        engine::log::eprintln("[PREVIEW] Failed to load IDLE animation for " + recipe.frame_prefix);
+        once("preview idle", recipe.frame_prefix, "[PREVIEW] Failed to load IDLE animation for " + recipe.frame_prefix);
         return std::nullopt;
     }
     auto idle02 = load_animation(catalog, recipe.frame_prefix, "IDLE02");
@@ -237,6 +243,11 @@ std::optional<engine::Entity> spawn_character_from_recipe_with_equipment(
 
         for (const auto& submesh : part.model.submeshes) {
             SegmentMesh built = build_segment_mesh(submesh, bind.joint_map, node_count);
+            if (!built.missing_bones.empty()) {
+                const std::string bones = fmt::format("{}", fmt::join(built.missing_bones, ", "));
+                once("preview missing joints", recipe.frame_path + "|" + bones,
+                     "[PREVIEW] Skipped skin records for missing joints: " + bones);
+            }
             auto mesh = stores.meshes.add(std::move(built.mesh));
             RuntimeThingMeshGroup group;
             group.name = submesh.name;
@@ -276,7 +287,8 @@ std::optional<engine::Entity> spawn_character_from_recipe_with_equipment(
     if (run) run_asset = stores.clips.add(build("PREVIEW_RUN", std::move(*run)));
 
     if (segments.empty()) {
-        engine::log::eprintln("[PREVIEW] No mesh segments loaded for preview character");
+        once("preview segments", recipe.frame_path + "|" + recipe.body_stem,
+             "[PREVIEW] No mesh segments loaded for preview character");
         return std::nullopt;
     }
 

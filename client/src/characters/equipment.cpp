@@ -104,7 +104,7 @@ std::optional<engine::Handle<engine::Image>> resolve_equipment_texture(const Lpq
                 if (!catalog.has_file_by_path(path)) continue;
                 const auto bytes = catalog.read_file_by_path(path);
                 if (!bytes) continue;
-                if (auto image = dds_images::dds_to_engine_image_with_class(*bytes, images))
+                if (auto image = dds_images::dds_to_engine_image_with_class(*bytes, images, {&catalog, path}))
                     return std::move(image->first);
             }
         }
@@ -194,13 +194,16 @@ void spawn_socketed_equipment(engine::Commands& commands, engine::Assets<engine:
     for (const EquipmentSpec& item : equipment_specs(kind, stem)) {
         const std::string path = "MESH\\EQUIPMENT\\" + item.model_stem + ".OBJ";
         const auto bytes = catalog.read_file_by_path(path);
+        // A body rebuilt again and again asks for the same model each time: each failure is said once.
         if (!bytes) {
-            engine::log::warn(LOG_TARGET, "[EQUIP] OBJ not found: {}", path);
+            if (catalog.first_report("equipment model", path))
+                engine::log::warn(LOG_TARGET, "[EQUIP] OBJ not found: {}", path);
             continue;
         }
         auto model = yeln_thing::decoder::decode_thing_mesh(*bytes);
         if (!model) {
-            engine::log::warn(LOG_TARGET, "[EQUIP] OBJ decode failed: {}", path);
+            if (catalog.first_report("equipment model decode", path))
+                engine::log::warn(LOG_TARGET, "[EQUIP] OBJ decode failed: {}", path);
             continue;
         }
         const auto tree = yeln_thing::node_tree::decode_thing_node_tree(*bytes);
@@ -213,8 +216,9 @@ void spawn_socketed_equipment(engine::Commands& commands, engine::Assets<engine:
             found_name = *item.fallback_bone;
         }
         if (found == bones.end()) {
-            engine::log::warn(LOG_TARGET, "[EQUIP] Bones not found: {} or {}", item.socket_bone,
-                              debug_optional(item.fallback_bone));
+            if (catalog.first_report("equipment socket", path + "|" + item.socket_bone))
+                engine::log::warn(LOG_TARGET, "[EQUIP] Bones not found: {} or {}", item.socket_bone,
+                                  debug_optional(item.fallback_bone));
             continue;
         }
         engine::log::info(LOG_TARGET, "[EQUIP] Spawning {} \u2192 socket {} (idx {}), {} submeshes", item.model_stem,

@@ -41,6 +41,7 @@ constexpr Command COMMANDS[] = {
     {"wait_state", StepKind::WaitState, 1},
     {"wait_control", StepKind::WaitControl, 2},
     {"wait", StepKind::Wait, 1},
+    {"wait_frames", StepKind::WaitFrames, 1},
     {"click", StepKind::Click, 2},
     {"type", StepKind::Type, -1},
     {"key", StepKind::Key, 1},
@@ -52,7 +53,7 @@ struct Runner {
     std::vector<ScriptStep> steps;
     std::size_t next = 0;
     double step_started = -1.0;
-    int phase = 0;  // within a step: a click moves first, then presses
+    std::uint32_t phase = 0;  // within a step: a click moves first, then presses; frames waited
     // Shared with the read-back callback, which may outlive a moved resource.
     std::shared_ptr<bool> shot_pending = std::make_shared<bool>(false);
     std::filesystem::path shots;
@@ -176,6 +177,8 @@ bool play(engine::World& world, Runner& r, const ScriptStep& step, engine::Entit
             const double now = world.get_resource<engine::Time<>>()->elapsed_secs_f64();
             return now - r.step_started >= step.seconds;
         }
+        case StepKind::WaitFrames:
+            return r.phase++ >= step.frames;
         case StepKind::Click: {
             const auto centre = control_centre(world, step.first, step.second);
             if (!centre) return false;
@@ -238,7 +241,8 @@ void run_script(engine::World& world) {
         r->phase = 0;
         return;
     }
-    if (now - r->step_started > STEP_TIMEOUT_SECS) {
+    // A count of frames ends by itself, however slow the frames are.
+    if (step.kind != StepKind::WaitFrames && now - r->step_started > STEP_TIMEOUT_SECS) {
         engine::log::error(LOG, "[SCRIPT] line {} timed out after {:.0f} s", step.line, STEP_TIMEOUT_SECS);
         r->next = r->steps.size();
         finish(world, 3);
@@ -278,6 +282,11 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
             if (!seconds || !(*seconds >= 0.0))
                 return std::unexpected(fmt::format("line {}: bad seconds '{}'", number, a));
             step.seconds = *seconds;
+        }
+        if (step.kind == StepKind::WaitFrames) {
+            const auto frames = engine::text::parse_int<std::uint32_t>(a);
+            if (!frames) return std::unexpected(fmt::format("line {}: bad frame count '{}'", number, a));
+            step.frames = *frames;
         }
         if (step.kind == StepKind::WaitState && !state_named(a))
             return std::unexpected(fmt::format("line {}: unknown state '{}'", number, a));

@@ -8,6 +8,7 @@
 // little-endian u32, then RGBA8 rows from the top.
 //
 //   wait_state LoginScreen
+//   wait_frames 300
 //   click FORMLOGIN.DFM EditID
 //   type newcomer@example.test
 //   key Enter
@@ -24,13 +25,14 @@
 
 namespace yeln_client::scripted_input {
 
-enum class StepKind : std::uint8_t { WaitState, WaitControl, Wait, Click, Type, Key, Shot, Quit };
+enum class StepKind : std::uint8_t { WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit };
 
 struct ScriptStep {
     StepKind kind = StepKind::Quit;
     std::string first;   // state, form, key name, text or shot name
     std::string second;  // control name
     double seconds = 0.0;
+    std::uint32_t frames = 0;
     std::size_t line = 0;
 };
 

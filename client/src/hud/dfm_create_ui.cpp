@@ -122,7 +122,8 @@ void sync_scrollable_description(engine::Commands& commands, engine::Entity form
                 if (const auto bytes = in.game_data->archives->read_file_by_path(SCROLLBAR_SKIN_PATH)) {
                     skin = dds_images::dds_to_engine_image_addressed_with_format(
                         std::span<const std::uint8_t>(bytes->data(), bytes->size()), in.images.write(), 3, 3,
-                        engine::gpu::TextureFormat::Rgba8UnormSrgb);
+                        engine::gpu::TextureFormat::Rgba8UnormSrgb,
+                        dds_images::DdsSource{&*in.game_data->archives, SCROLLBAR_SKIN_PATH});
                 }
             }
             if (!skin) {

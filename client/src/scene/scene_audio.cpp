@@ -279,14 +279,18 @@ void play_sfx_system(engine::Commands commands, engine::ResMut<engine::Assets<en
         if (auto it = cache->sources.find(key); it != cache->sources.end()) source = it->second;
         if (!source) {
             if (!catalog || !catalog->archives) continue;
+            // A sound asked for on every step or click is said missing once.
             auto bytes = catalog->archives->read_file_by_path(key);
             if (!bytes) {
-                engine::log::warn(LOG, "Failed to read one-shot audio {}: {}", event->path, bytes.error().message());
+                if (catalog->archives->first_report("one-shot audio", key))
+                    engine::log::warn(LOG, "Failed to read one-shot audio {}: {}", event->path,
+                                      bytes.error().message());
                 continue;
             }
             auto checked = checked_audio_source(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
             if (!checked) {
-                engine::log::warn(LOG, "Failed to read one-shot audio {}: {}", event->path, checked.error());
+                if (catalog->archives->first_report("one-shot audio decode", key))
+                    engine::log::warn(LOG, "Failed to read one-shot audio {}: {}", event->path, checked.error());
                 continue;
             }
             source = sources.write().add(std::move(*checked));

@@ -98,7 +98,7 @@ void ensure_local_player_spawned(
     engine::Query<engine::Entity, engine::With<character_preview::PreGameCharacterPreview>> previews,
     engine::ResMutOpt<third_person_camera::ThirdPersonCameraState> camera_state,
     engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs,
-    engine::Local<bool> warned_failure) {
+    engine::Local<std::string> failure_said) {
     if (sources.leave && sources.leave->phase != gameplay_leave::LeavePhase::Idle) return;
     if (!players.is_empty()) return;
     *runs += 1;  // unsigned: wraps
@@ -169,15 +169,14 @@ void ensure_local_player_spawned(
             assets.scene_materials ? &assets.scene_materials.write() : nullptr);
     }
     if (!player) {
-        // Retried every frame; said on the first failure and then with the thinned lines.
-        if (!*warned_failure || say) {
-            engine::log::warn(LOG_TARGET, "Failed to spawn local player '{}' on {} \u2014 recipe mesh load failed.",
-                              character->name, terrain.scene_path);
-        }
-        *warned_failure = true;
+        // Retried every frame; said once for each character and scene it fails on.
+        std::string failure = fmt::format("Failed to spawn local player '{}' on {} \u2014 recipe mesh load failed.",
+                                          character->name, terrain.scene_path);
+        if (*failure_said != failure) engine::log::warn(LOG_TARGET, "{}", failure);
+        *failure_said = std::move(failure);
         return;
     }
-    *warned_failure = false;
+    failure_said->clear();
     commands.entity(*player).insert(PlayerCharacter{}, engine::Name{"LocalPlayer_" + character->name},
                                     character_appearance::PlayerAppearanceRecipe{recipe},
                                     net::server_event_apply::NeedsEquipmentAppearanceSync{});

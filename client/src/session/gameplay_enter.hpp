@@ -112,7 +112,7 @@ void ensure_local_player_spawned(
     engine::Query<engine::Entity, engine::With<character_preview::PreGameCharacterPreview>> previews,
     engine::ResMutOpt<third_person_camera::ThirdPersonCameraState> camera_state,
     engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs,
-    engine::Local<bool> warned_failure);
+    engine::Local<std::string> failure_said);
 
 void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionState> session,
                       engine::ResMut<gameplay_leave::GameplayLeaveRequested> leave_requested,

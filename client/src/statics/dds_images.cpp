@@ -29,11 +29,18 @@ engine::gpu::SamplerDescriptor sampler(AddressMode u, AddressMode v, FilterMode 
             .anisotropy_clamp = 1};
 }
 
+void warn_unusable(const DdsSource& from, std::string_view reason) {
+    if (from.catalog) from.catalog->warn_unusable(from.path, reason);
+}
+
 // Reserves an index, fills it and returns its strong handle. The pixels must
 // match the size the image declares, so a decoder slip cannot reach the GPU.
-std::optional<ImageHandle> store(engine::Image image, ImageStore& images) {
+std::optional<ImageHandle> store(engine::Image image, ImageStore& images, const DdsSource& from) {
     image.render_world_only = true;
-    if (image.expected_size() == 0 || image.expected_size() != image.data.size()) return std::nullopt;
+    if (image.expected_size() == 0 || image.expected_size() != image.data.size()) {
+        warn_unusable(from, "its decoded pixels do not fill its size");
+        return std::nullopt;
+    }
     ImageHandle handle = images.reserve_handle();
     if (!images.insert(handle.id(), std::move(image))) return std::nullopt;
     return handle;
@@ -42,15 +49,19 @@ std::optional<ImageHandle> store(engine::Image image, ImageStore& images) {
 // Level 0 with an optional pixel step applied in place before the pixels move into the image.
 template <class Step>
 std::optional<ImageHandle> single_level(DdsBytes bytes, ImageStore& images, TextureFormat format,
-                                        const engine::gpu::SamplerDescriptor& descriptor, Step&& step) {
+                                        const engine::gpu::SamplerDescriptor& descriptor, const DdsSource& from,
+                                        Step&& step) {
     if (!is_rgba8(format)) return std::nullopt;
     auto decoded = yeln_dds::decode_dds_to_rgba(bytes);
-    if (!decoded) return std::nullopt;
+    if (!decoded) {
+        warn_unusable(from, decoded.error());
+        return std::nullopt;
+    }
     step(std::span<std::uint8_t>(decoded->rgba));
     engine::Image image = engine::Image::from_rgba8(decoded->width, decoded->height, std::move(decoded->rgba),
                                                     format == TextureFormat::Rgba8UnormSrgb);
     image.sampler = descriptor;
-    return store(std::move(image), images);
+    return store(std::move(image), images, from);
 }
 
 void no_step(std::span<std::uint8_t>) {}
@@ -85,39 +96,40 @@ AddressMode engine_address_mode(std::uint32_t legacy_mode) {
     }
 }
 
-std::optional<ImageHandle> dds_to_engine_image(DdsBytes bytes, ImageStore& images) {
-    return dds_to_engine_image_addressed_with_format(bytes, images, 1, 1, TextureFormat::Rgba8UnormSrgb);
+std::optional<ImageHandle> dds_to_engine_image(DdsBytes bytes, ImageStore& images, DdsSource from) {
+    return dds_to_engine_image_addressed_with_format(bytes, images, 1, 1, TextureFormat::Rgba8UnormSrgb, from);
 }
 
 std::optional<ImageHandle> dds_to_engine_image_addressed_with_format(DdsBytes bytes, ImageStore& images,
                                                                      std::uint32_t legacy_u,
                                                                      std::uint32_t legacy_v,
-                                                                     TextureFormat format) {
+                                                                     TextureFormat format, DdsSource from) {
     return single_level(
         bytes, images, format,
-        sampler(engine_address_mode(legacy_u), engine_address_mode(legacy_v), FilterMode::Nearest), no_step);
+        sampler(engine_address_mode(legacy_u), engine_address_mode(legacy_v), FilterMode::Nearest), from, no_step);
 }
 
 std::optional<ImageHandle> dds_to_engine_image_clamp_with_format(DdsBytes bytes, ImageStore& images,
-                                                                 TextureFormat format) {
+                                                                 TextureFormat format, DdsSource from) {
     return single_level(bytes, images, format,
-                        sampler(AddressMode::ClampToEdge, AddressMode::ClampToEdge, FilterMode::Nearest),
+                        sampler(AddressMode::ClampToEdge, AddressMode::ClampToEdge, FilterMode::Nearest), from,
                         no_step);
 }
 
 std::optional<std::pair<ImageHandle, TextureAlphaClass>> dds_to_engine_image_with_class(DdsBytes bytes,
-                                                                                        ImageStore& images) {
+                                                                                        ImageStore& images,
+                                                                                        DdsSource from) {
     TextureAlphaClass alpha = TextureAlphaClass::Opaque;
     auto handle = single_level(bytes, images, TextureFormat::Rgba8UnormSrgb,
-                               sampler(AddressMode::Repeat, AddressMode::Repeat, FilterMode::Nearest),
+                               sampler(AddressMode::Repeat, AddressMode::Repeat, FilterMode::Nearest), from,
                                [&](std::span<std::uint8_t> rgba) { alpha = classify_texture_alpha(rgba); });
     if (!handle) return std::nullopt;
     return std::pair{std::move(*handle), alpha};
 }
 
-std::optional<ImageHandle> dds_to_engine_light_card_image(DdsBytes bytes, ImageStore& images) {
+std::optional<ImageHandle> dds_to_engine_light_card_image(DdsBytes bytes, ImageStore& images, DdsSource from) {
     return single_level(bytes, images, TextureFormat::Rgba8UnormSrgb,
-                        sampler(AddressMode::ClampToEdge, AddressMode::ClampToEdge, FilterMode::Nearest),
+                        sampler(AddressMode::ClampToEdge, AddressMode::ClampToEdge, FilterMode::Nearest), from,
                         clear_light_card_fringe);
 }
 
@@ -125,10 +137,14 @@ std::optional<ImageHandle> dds_to_engine_mipmapped_image_addressed_with_format(D
                                                                                ImageStore& images,
                                                                                std::uint32_t legacy_u,
                                                                                std::uint32_t legacy_v,
-                                                                               TextureFormat format) {
+                                                                               TextureFormat format,
+                                                                               DdsSource from) {
     if (!is_rgba8(format)) return std::nullopt;
     auto chain = yeln_dds::decode_dds_mipmap_chain_to_rgba(bytes);
-    if (!chain) return std::nullopt;
+    if (!chain) {
+        warn_unusable(from, chain.error());
+        return std::nullopt;
+    }
     engine::Image image;
     image.width = chain->width;
     image.height = chain->height;
@@ -136,7 +152,7 @@ std::optional<ImageHandle> dds_to_engine_mipmapped_image_addressed_with_format(D
     image.mip_level_count = chain->mip_count;
     image.data = std::move(chain->rgba);
     image.sampler = sampler(engine_address_mode(legacy_u), engine_address_mode(legacy_v), FilterMode::Linear);
-    return store(std::move(image), images);
+    return store(std::move(image), images, from);
 }
 
 }  // namespace yeln_client::dds_images

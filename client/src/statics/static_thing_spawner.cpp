@@ -260,7 +260,8 @@ struct Spawner {
         if (auto it = textures.find(path.path); it != textures.end()) return it->second;
         TextureEntry entry;
         if (auto bytes = catalog.read_file_by_hash_pair(path.hash_pair)) {
-            if (auto converted = dds_images::dds_to_engine_image_with_class(*bytes, assets.images)) {
+            if (auto converted =
+                    dds_images::dds_to_engine_image_with_class(*bytes, assets.images, {&catalog, path.path})) {
                 entry.image = std::move(converted->first);
                 entry.alpha_class = converted->second;
             }
@@ -363,7 +364,7 @@ struct Spawner {
         if (!path) return;
         auto bytes = catalog.read_file_by_path(path->path);
         if (!bytes) return;
-        auto image = dds_images::dds_to_engine_light_card_image(*bytes, assets.images);
+        auto image = dds_images::dds_to_engine_light_card_image(*bytes, assets.images, {&catalog, path->path});
         if (!image) return;
         engine::StandardMaterial material;
         material.base_color = glm::vec4(1.0f);

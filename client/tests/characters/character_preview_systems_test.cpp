@@ -155,7 +155,7 @@ TEST(CharacterPreviewSystem, WaitsForOneMainCameraAndRetriesAFailedBuild) {
     EXPECT_EQ(capture.count_containing("[PREVIEW] Failed to load ATF"), 0u);  // diagnostics are lines, not records
     std::size_t lines = 0;
     for (const auto& l : capture.stderr_lines()) lines += l.starts_with("[PREVIEW] Failed to load ATF: ");
-    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(lines, 1u);  // tried every frame, said once
     EXPECT_FALSE(broken.state().signature);
 
     PreviewApp p(default_look_files());

@@ -7,6 +7,9 @@
 
 #include <engine/app/app.hpp>
 #include <engine/log/log.hpp>
+#include <yeln_archive/name_hash.hpp>
+#include <yeln_fixture/archive.hpp>
+#include <yeln_fixture/game_dir.hpp>
 
 #include "../catalog_fixture.hpp"
 #include "characters/equipment.hpp"
@@ -267,4 +270,28 @@ TEST(EquipmentTrackers, PiecesFollowTheirBoneAndKeepTheirMirror) {
     }
     expect_mat_near(decompose_bone_matrix(bone * glm::scale(glm::mat4(1.0f), {-2, 1, 1})).compute_matrix(),
                     bone * glm::scale(glm::mat4(1.0f), {-2, 1, 1}), "a mirrored matrix round-trips");
+}
+
+TEST(EquipmentTexture, ABrokenTextureIsWarnedOncePerFileHoweverOftenItIsTried) {
+    // The equipment texture lookup, tried again for every body that wears
+    // the item: an entry whose LZO stream claims 256 MiB and a garbage DDS.
+    using yeln_archive::name_hash::compute_name_hash_pair;
+    auto dir = GameDirBuilder()
+                   .archive("mesh.bhl",
+                            ArchiveBuilder()
+                                .add_file("MESH\\EQUIPMENT\\W10001.DDS", std::string_view("garbage"))
+                                .add_raw(compute_name_hash_pair("MESH\\EQUIPMENT\\W10002.DDS"),
+                                         std::vector<std::uint8_t>(64, 0x11), 256u * 1024 * 1024))
+                   .build();
+    const auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(dir.path(), "test");
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    engine::Assets<engine::Image> images;
+    engine::log::Capture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(resolve_equipment_texture(*catalog, "W10001", "W10001", images));
+        EXPECT_FALSE(resolve_equipment_texture(*catalog, "W10002", "W10002", images));
+    }
+    EXPECT_EQ(capture.count_containing("cannot be used and is skipped"), 2u);
+    EXPECT_EQ(capture.count_containing("W10001.DDS cannot be used and is skipped: "), 1u);
+    EXPECT_EQ(capture.count_containing("W10002.DDS cannot be used and is skipped: Failed to extract "), 1u);
 }

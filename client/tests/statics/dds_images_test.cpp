@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <engine/log/log.hpp>
 #include <yeln_fixture/dds.hpp>
 
+#include "../catalog_fixture.hpp"
 #include "statics/dds_images.hpp"
 
 using namespace yeln_client::dds_images;
@@ -130,4 +134,38 @@ TEST(DdsImages, BadBytesAndBadFormatsGiveNothing) {
     EXPECT_FALSE(
         dds_to_engine_mipmapped_image_addressed_with_format(good, images, 1, 1, TextureFormat::Bgra8Unorm));
     EXPECT_TRUE(images.is_empty());
+}
+
+TEST(DdsImages, ATextureThatDoesNotDecodeIsWarnedOncePerFile) {
+    const auto fixture = yeln_client_test::catalog_of({{"MAP\\1.TXT", {'x'}}});
+    const auto good = rgba_dds(1, 1, pixels_with_alpha({255}));
+    const auto huge = yeln_fixture::dds_file(
+        yeln_fixture::rgb_header(0x7FFFFFFF, 0x7FFFFFFF, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true),
+        pixels_with_alpha({255}));
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases = {
+        {"MESH\\TEX\\GARBAGE.DDS", {'n', 'o', 't', ' ', 'a', ' ', 'd', 'd', 's'}},
+        {"MESH\\TEX\\HUGE.DDS", huge},
+        {"MESH\\TEX\\SHORT.DDS", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
+    };
+    ImageStore images;
+    engine::log::Capture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (const auto& [path, bytes] : cases) {
+            const DdsSource from{&fixture.catalog, path};
+            EXPECT_FALSE(dds_to_engine_image(bytes, images, from));
+            EXPECT_FALSE(dds_to_engine_image_addressed_with_format(bytes, images, 1, 1, TextureFormat::Rgba8Unorm,
+                                                                   from));
+            EXPECT_FALSE(dds_to_engine_image_clamp_with_format(bytes, images, TextureFormat::Rgba8Unorm, from));
+            EXPECT_FALSE(dds_to_engine_image_with_class(bytes, images, from));
+            EXPECT_FALSE(dds_to_engine_light_card_image(bytes, images, from));
+            EXPECT_FALSE(dds_to_engine_mipmapped_image_addressed_with_format(bytes, images, 1, 1,
+                                                                             TextureFormat::Rgba8Unorm, from));
+            // Read without naming its file, it is skipped quietly as before.
+            EXPECT_FALSE(dds_to_engine_image(bytes, images));
+        }
+    }
+    EXPECT_TRUE(images.is_empty());
+    ASSERT_EQ(capture.records().size(), cases.size());
+    for (const auto& [path, bytes] : cases)
+        EXPECT_EQ(capture.count_containing("[ARCHIVE] " + path + " cannot be used and is skipped: "), 1u) << path;
 }

@@ -219,11 +219,14 @@ std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_record(HashPair pair, 
     return std::move(*bytes);
 }
 
+bool LpqCatalog::first_report(std::string_view kind, std::string_view what) const {
+    std::string key = std::string(kind) + '\t' + engine::text::ascii_upper(what);
+    const std::lock_guard lock(warned_->mutex);
+    return warned_->reports.insert(std::move(key)).second;
+}
+
 void LpqCatalog::warn_unusable(std::string_view what, std::string_view reason) const {
-    {
-        const std::lock_guard lock(warned_->mutex);
-        if (!warned_->files.insert(engine::text::ascii_upper(what)).second) return;
-    }
+    if (!first_report("unusable", what)) return;
     engine::log::warn(LOG_TARGET, "[ARCHIVE] {} cannot be used and is skipped: {}", what, reason);
 }
 

@@ -291,3 +291,17 @@ TEST(Catalog, AnEntryThatDoesNotExtractIsWarnedOncePerFile) {
     EXPECT_EQ(capture.count_containing("INTERFACE\\A.DDS cannot be used and is skipped: Bad DDS magic."), 1u);
     EXPECT_EQ(capture.records().size(), 3u);
 }
+
+TEST(Catalog, AFailureIsFirstReportedOncePerKindAndFile) {
+    auto dir = GameDirBuilder().file("map.bhl", "MAP\\1.TXT", "x").build();
+    const auto catalog = LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"});
+    ASSERT_TRUE(catalog) << catalog.error().message();
+    EXPECT_TRUE(catalog->first_report("missing", "MESH\\A.ATF"));
+    EXPECT_FALSE(catalog->first_report("missing", "mesh\\a.atf"));
+    EXPECT_TRUE(catalog->first_report("missing", "MESH\\B.ATF"));
+    EXPECT_TRUE(catalog->first_report("undecodable", "MESH\\A.ATF"));
+    // Another catalog (another game directory) starts afresh.
+    const auto again = LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"});
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->first_report("missing", "MESH\\A.ATF"));
+}

@@ -37,14 +37,17 @@ std::optional<DecodedThingMesh> read_armor(const yeln_archive::catalog::LpqCatal
     const std::string path = std::string(MOUNT_FOLDER) + "ARMOR\\" + stem + ".ATM";
     engine::log::info(LOG_TARGET, "[MOUNT] Loading armor stem='{}' path='{}'", stem, path);
     const auto bytes = catalog.read_file_by_path(path);
+    // A mount rebuilt again and again asks for the same armour: each failure is said once.
     if (!bytes) {
-        engine::log::warn(LOG_TARGET, "[MOUNT] Armor ATM not found at: {}", path);
+        if (catalog.first_report("mount armor", path))
+            engine::log::warn(LOG_TARGET, "[MOUNT] Armor ATM not found at: {}", path);
         return std::nullopt;
     }
     engine::log::info(LOG_TARGET, "[MOUNT] Armor ATM loaded, {} bytes", bytes->size());
     auto mesh = yeln_thing::decoder::decode_thing_mesh(*bytes);
     if (!mesh) {
-        engine::log::warn(LOG_TARGET, "[MOUNT] Armor decode failed: {}", mesh.error().debug_string());
+        if (catalog.first_report("mount armor decode", path))
+            engine::log::warn(LOG_TARGET, "[MOUNT] Armor decode failed: {}", mesh.error().debug_string());
         return std::nullopt;
     }
     engine::log::info(LOG_TARGET, "[MOUNT] Armor decoded: {} submeshes, tex={}00", mesh->submeshes.size(), stem);

@@ -122,7 +122,7 @@ std::optional<dds_images::ImageHandle> load_npc_texture(const yeln_archive::cata
                 path.assign(folder).append("\\").append(candidate).append(suffix).append(".DDS");
                 const auto bytes = catalog.read_file_by_path(path);
                 if (!bytes) continue;
-                if (auto image = dds_images::dds_to_engine_image_with_class(*bytes, images))
+                if (auto image = dds_images::dds_to_engine_image_with_class(*bytes, images, {&catalog, path}))
                     return std::move(image->first);
             }
         }

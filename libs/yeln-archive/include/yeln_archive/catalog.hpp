@@ -80,6 +80,10 @@ public:
     // that does not extract, a texture that does not decode): a reader that
     // tries it again every frame says so once. `what` names the file.
     void warn_unusable(std::string_view what, std::string_view reason) const;
+    // True only the first time `what` (a file, letter case ignored) fails in
+    // the way `kind` names: a reader that looks for a missing or broken file
+    // again every frame logs that failure then and never again.
+    bool first_report(std::string_view kind, std::string_view what) const;
 
     // "MAP\{n}.SCE" for n = 100 … 99999 that the catalog holds, ascending.
     std::vector<std::string> discover_map_scene_paths() const;
@@ -97,7 +101,7 @@ private:
 
     struct Warned {
         std::mutex mutex;
-        std::unordered_set<std::string> files;
+        std::unordered_set<std::string> reports;  // kind, a tab, the file in capitals
     };
 
     std::string label_;
