@@ -67,46 +67,67 @@ const std::filesystem::path& sample_dir() {
     return dir;
 }
 
+// Where a start-up's time went, in seconds.
+struct StartupSplit {
+    double archives = 0.0;
+    double assembly = 0.0;
+    double first_update = 0.0;
+};
+
 // The executable's start-up up to the first frame: the archives, the scene
 // list, the assembly and one update.
-std::unique_ptr<engine::App> start_client(double* catalog_s = nullptr) {
-    const auto start = Clock::now();
+std::unique_ptr<engine::App> start_client(StartupSplit* split = nullptr) {
+    StartupSplit times;
+    auto start = Clock::now();
     auto catalog = scene_state::load_game_catalog(sample_dir());
     if (!catalog) return nullptr;
     scene_state::AvailableScenes scenes{catalog->archives->discover_map_scene_paths()};
-    if (catalog_s) *catalog_s = seconds_since(start);
+    times.archives = seconds_since(start);
+    start = Clock::now();
     auto app = std::make_unique<engine::App>();
     app_assembly::assemble(*app, {.engine = {.windowed = true,
                                              .initial_scene = "MAP\\10300.SCE",
                                              .window_backend = engine::WindowBackend::Offscreen},
                                   .catalog = std::move(*catalog),
                                   .scenes = std::move(scenes)});
+    times.assembly = seconds_since(start);
+    start = Clock::now();
     if (!app->update()) return nullptr;
+    times.first_update = seconds_since(start);
+    if (split) *split = times;
     return app;
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     sample_dir();
-    std::vector<double> firsts, catalogs;
+    std::vector<double> firsts;
+    StartupSplit slowest;
     for (auto _ : state) {
         const auto start = Clock::now();
-        double catalog_s = 0.0;
-        auto app = start_client(&catalog_s);
+        StartupSplit split;
+        auto app = start_client(&split);
         const double first = seconds_since(start);
         if (!app) {
             state.SkipWithError("the client did not start on the sample directory");
             return;
         }
         firsts.push_back(first);
-        catalogs.push_back(catalog_s);
+        slowest.archives = std::max(slowest.archives, split.archives);
+        slowest.assembly = std::max(slowest.assembly, split.assembly);
+        slowest.first_update = std::max(slowest.first_update, split.first_update);
         state.PauseTiming();
         app.reset();
         state.ResumeTiming();
     }
+    // The first start of the process is the one a player waits for; the
+    // median is the steadier figure.
+    state.counters["process_first_s"] = firsts.front();
     std::sort(firsts.begin(), firsts.end());
     state.counters["first_frame_s"] = firsts[firsts.size() / 2];
     state.counters["slowest_s"] = firsts.back();
-    state.counters["archives_s"] = *std::max_element(catalogs.begin(), catalogs.end());
+    state.counters["archives_s"] = slowest.archives;
+    state.counters["assembly_s"] = slowest.assembly;
+    state.counters["first_update_s"] = slowest.first_update;
 #ifdef NDEBUG
     if (firsts[firsts.size() / 2] > FIRST_FRAME_BUDGET_S)
         state.SkipWithError("start-up to the first frame took more than 0.5 s");
