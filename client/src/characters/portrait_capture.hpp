@@ -148,4 +148,11 @@ struct PartyPortraitCamera {
     std::uint32_t slot = 0;
 };
 
+// The five single portrait cameras, one marker each.
+struct HeroPortraitCamera {};
+struct TargetPortraitCamera {};
+struct EquipPreviewCamera {};
+struct ObservePreviewCamera {};
+struct EquipmentTooltipCamera {};
+
 }  // namespace yeln_client::portrait_capture

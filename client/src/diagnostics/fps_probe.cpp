@@ -111,9 +111,10 @@ std::string config_line(const engine::Window* window, const FrameLimitMode& mode
 std::string frame_line(const FrameStats& s, const engine::Window* window, bool wind, const SceneCounts& c) {
     return fmt::format(
         "[FPS] {:.1f} fps  avg={:.2f}ms p95={:.2f}ms p99={:.2f}ms max={:.2f}ms  render={} tree_wind={} "
-        "mesh_visible={}/{} animated_skeletons={}/{} npc_visuals={}/{}",
+        "mesh_visible={}/{} animated_skeletons={}/{} npc_visuals={}/{}{}",
         s.fps, s.avg, s.p95, s.p99, s.max, render_size(window), on_off(wind), c.mesh_visible, c.mesh_total,
-        c.skeletons_visible, c.skeletons_total, c.npc_active, c.npc_known);
+        c.skeletons_visible, c.skeletons_total, c.npc_active, c.npc_known,
+        c.views ? fmt::format(" views={}", *c.views) : std::string());
 }
 
 std::string mesh_materials_line(const MaterialCounts& c) {
@@ -278,6 +279,7 @@ void tick_fps_probe(engine::Res<engine::Time<>> time, engine::ResMut<FpsProbeSta
         ++counts.skeletons_total;
         if (inherited && inherited->visible) ++counts.skeletons_visible;
     }
+    if (scene.render) counts.views = scene.render->views;
     // The NPC activation counters come with the NPC activation; until then 0/0.
     probe_io::write_line(frame_line(frame_stats(s.frame_times_ms), window, wind, counts));
 

@@ -22,6 +22,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/render.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"
@@ -86,6 +87,8 @@ struct SceneCounts {
     std::uint64_t mesh_visible = 0, mesh_total = 0;
     std::uint64_t skeletons_visible = 0, skeletons_total = 0;
     std::uint64_t npc_active = 0, npc_known = 0;
+    // Views the renderer drew in the last frame; none without a renderer.
+    std::optional<std::uint32_t> views;
 };
 
 struct MaterialCounts {
@@ -122,6 +125,7 @@ struct SceneView {
     engine::Query<const engine::ViewVisibility&, const engine::MeshMaterial3d<engine::StandardMaterial>&> standard;
     engine::ResOpt<engine::Assets<engine::StandardMaterial>> materials;
     engine::ResOpt<engine::DiagnosticsStore> diagnostics;
+    engine::ResOpt<engine::RenderStats> render;
 };
 
 void mark_frame_start(engine::ResMut<MainScheduleTiming> timing);

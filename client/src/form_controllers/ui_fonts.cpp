@@ -17,7 +17,8 @@ const FontHandle& GameUiFonts::handle_for_text(std::string_view s) const {
 
 std::optional<FontHandle> add_embedded_font(engine::Assets<text::Font>& fonts, std::string_view name,
                                             std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
-    auto font = text::Font::from_bytes(bytes, face_index);
+    // The embedded files live for the whole run: read in place, not copied.
+    auto font = text::Font::from_static_bytes(bytes, face_index);
     if (!font) {
         engine::log::error("yeln_client::ui_fonts", "failed to load embedded {} font: {}", name, font.error().message());
         return std::nullopt;

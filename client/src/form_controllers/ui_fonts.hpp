@@ -28,7 +28,8 @@ struct GameUiFonts {
     const FontHandle& handle_for_text(std::string_view text) const;
 };
 
-// Copies the bytes into a new font asset; logs and gives nothing when they do not parse.
+// A new font asset over bytes that stay for the whole run (an embedded
+// file), read in place; logs and gives nothing when they do not parse.
 std::optional<FontHandle> add_embedded_font(engine::Assets<engine::text::Font>& fonts, std::string_view name,
                                             std::span<const std::uint8_t> bytes, std::uint32_t face_index = 0);
 

@@ -6,6 +6,7 @@
 #include "characters/equipment.hpp"
 #include "characters/hero_portrait_image.hpp"
 #include "characters/mount_effects.hpp"
+#include "characters/portrait_cameras.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "characters/npc_spawner/player_bodies.hpp"
 #include "diagnostics/benchmark_route.hpp"
@@ -261,6 +262,8 @@ void add_screen_systems(engine::App& app) {
                         .after(pending_system("yeln_client::portrait_capture::tick_equip_preview_model"))
                         .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
                         .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
+    // The window previews draw only while their form is open.
+    app.add_plugins(portrait_cameras::plugin);
     app.add_systems(engine::Update, handle_net_events_system);
     // The pre-game screens' forms, the login scene's dressing and its camera
     // path: after the loader, before the fly camera; and the login form's language button.

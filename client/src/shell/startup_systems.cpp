@@ -58,6 +58,8 @@ engine::EntityCommands spawn_portrait_camera(engine::Commands& commands, const P
                                              engine::Handle<engine::Image> image, engine::Transform at) {
     engine::Camera camera;
     camera.order = view.order;
+    // Off until something shows the image: an idle portrait costs no view.
+    camera.is_active = false;
     camera.target = engine::RenderTarget::to_image(std::move(image));
     // Portrait models are lit by the portrait lights and this ambient term only.
     return commands.spawn(engine::Camera3d{}, std::move(camera), portrait_projection(view), at,
@@ -129,8 +131,15 @@ void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Asset
         const PortraitView& view = single_portrait_views()[i];
         *singles[i] = add_portrait_image(store, view);
         const bool placed_here = view.layer == render_layers::SELECTION_PREVIEW;
-        spawn_portrait_camera(commands, view, *singles[i],
-                              placed_here ? looking_along({30, -50, 4.2f}, {0, 0, -4.2f}) : engine::Transform{});
+        auto camera = spawn_portrait_camera(
+            commands, view, *singles[i], placed_here ? looking_along({30, -50, 4.2f}, {0, 0, -4.2f}) : engine::Transform{});
+        switch (i) {
+            case 0: camera.insert(portrait_capture::HeroPortraitCamera{}); break;
+            case 1: camera.insert(portrait_capture::TargetPortraitCamera{}); break;
+            case 2: camera.insert(portrait_capture::EquipPreviewCamera{}); break;
+            case 3: camera.insert(portrait_capture::ObservePreviewCamera{}); break;
+            default: camera.insert(portrait_capture::EquipmentTooltipCamera{}); break;
+        }
     }
 
     engine::RenderLayers portraits = engine::RenderLayers::none();

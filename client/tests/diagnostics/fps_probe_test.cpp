@@ -101,6 +101,10 @@ TEST(FpsProbe, ReportLines) {
     EXPECT_EQ(frame_line(stats, nullptr, true, SceneCounts{.mesh_visible = 3, .mesh_total = 5}),
               "[FPS] 59.9 fps  avg=16.70ms p95=16.70ms p99=16.70ms max=16.70ms  render=unknown tree_wind=on "
               "mesh_visible=3/5 animated_skeletons=0/0 npc_visuals=0/0");
+    // With a renderer the line ends with the views it drew in the last frame.
+    EXPECT_EQ(frame_line(stats, nullptr, true, SceneCounts{.views = 3}),
+              "[FPS] 59.9 fps  avg=16.70ms p95=16.70ms p99=16.70ms max=16.70ms  render=unknown tree_wind=on "
+              "mesh_visible=0/0 animated_skeletons=0/0 npc_visuals=0/0 views=3");
 
     engine::Window window;
     window.resolution.set_scale_factor_override(2.0f);

@@ -23,6 +23,7 @@
 #include "../characters/preview_fixture.hpp"
 #include "characters/equipment.hpp"
 #include "forms/dfm_loader.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/forbidden_names.hpp"
 #include "scene/embedded_assets.hpp"
@@ -184,6 +185,8 @@ TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
             EXPECT_EQ(layer, 5 + slot->slot);
         }
         if (layer == render_layers::SELECTION_PREVIEW) expect_near(transform.translation, {30, -50, 4.2f});
+        // Nothing shows a portrait at the login screen: every portrait camera is off.
+        EXPECT_FALSE(camera.is_active) << layer;
     }
     EXPECT_EQ(seen.size(), 12u);
     for (const auto& [layer, n] : seen) EXPECT_EQ(n, 1u) << layer;
@@ -197,6 +200,44 @@ TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
     const auto& hero = *w.get_resource<yeln_dfm_client::controller::hud::DfmHeroHudState>();
     ASSERT_TRUE(hero.portrait);
     EXPECT_EQ(hero.portrait->id(), target->hero_portrait.id());
+}
+
+// The headless app has no window, so the views it draws are the image
+// cameras': none at the login screen, the equipment preview while its form is open.
+TEST_F(AssembledApp, APreviewCameraDrawsOnlyWhileItsFormIsShown) {
+    auto& w = world();
+    const auto views = [&] { return w.get_resource<engine::RenderStats>()->views; };
+    const auto equipment_camera = [&] {
+        auto cameras = engine::query<const Camera&, engine::With<portrait_capture::EquipPreviewCamera>>(w);
+        EXPECT_EQ(cameras.count(), 1u);
+        for (const auto& camera : cameras) return camera.is_active;
+        return false;
+    };
+    ASSERT_TRUE(app.update());
+    ASSERT_NE(w.get_resource<engine::RenderStats>(), nullptr);
+    EXPECT_EQ(views(), 0u);
+    EXPECT_FALSE(equipment_camera());
+
+    const auto open_form = [&] {
+        return w.spawn(yeln_dfm_client::form::lifecycle::DfmFormRoot{"FORMEQUIP.DFM", "FORMEQUIP", true});
+    };
+    engine::Entity form = open_form();
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(equipment_camera());
+    EXPECT_EQ(views(), 1u);
+
+    w.despawn(form);
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(equipment_camera());
+    EXPECT_EQ(views(), 0u);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(views(), 0u);
+
+    // Shown again: drawn in the frame it opens, not a frame later.
+    form = open_form();
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(equipment_camera());
+    EXPECT_EQ(views(), 1u);
 }
 
 TEST_F(AssembledApp, StartupLightsTheSceneAndThePortraits) {

@@ -155,7 +155,8 @@ TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
         R"(\[FPS-CONFIG\] present_mode=\w+ physical=\d+x\d+ logical=\d+x\d+ scale=\d\.\d\d mode=\w+ )"
         R"(sample_window=240 frames fps_cap=240\.0 tree_wind=(on|off))",
         R"(\[FPS\] )" + num + R"( fps  avg=)" + num + "ms p95=" + num + "ms p99=" + num + "ms max=" + num +
-            R"(ms  render=\d+x\d+ tree_wind=(on|off) mesh_visible=\d+/\d+ animated_skeletons=\d+/\d+ npc_visuals=\d+/\d+)",
+            R"(ms  render=\d+x\d+ tree_wind=(on|off) mesh_visible=\d+/\d+ animated_skeletons=\d+/\d+ )"
+            R"(npc_visuals=\d+/\d+ views=\d+)",
         R"(\[MESH-MATERIALS\] standard_visible=\d+/\d+ unique_visible_materials=\d+ opaque=\d+ mask=\d+ blend=\d+ )"
         R"(premul=\d+ atc=\d+ add=\d+ multiply=\d+ missing=\d+)",
         R"(\[RENDER-TIME-cpu\] \w+=\d+\.\d{3}ms( \| \w+=\d+\.\d{3}ms)*)",

@@ -10,10 +10,14 @@
 #include <dlfcn.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <elf.h>
@@ -141,11 +145,84 @@ bool in_main_executable(const Dl_info& info) {
     static int anchor = 0;
     return dladdr(&anchor, &main_info) != 0 && main_info.dli_fbase == info.dli_fbase;
 }
+
+// The executable's function symbols by address, read once. An application
+// names hundreds of systems at start-up, and dladdr and the symbol table
+// walk above each scan every symbol; this answers from one pass. Only an
+// address with exactly one function symbol is answered here: anything else
+// takes the lookups above, so the names stay the same.
+class FunctionIndex {
+  public:
+    FunctionIndex() {
+        static int anchor = 0;
+        Dl_info main_info{};
+        if (dladdr(&anchor, &main_info) == 0 || !exe_.data) return;
+        auto header = exe_.read<Elf64_Ehdr>(0);
+        if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64)
+            return;
+        bias_ = header->e_type == ET_DYN ? reinterpret_cast<std::uintptr_t>(main_info.dli_fbase) : 0;
+        for (std::uint32_t i = 0; i < header->e_phnum; ++i) {
+            auto segment = exe_.read<Elf64_Phdr>(header->e_phoff + std::uint64_t{i} * sizeof(Elf64_Phdr));
+            if (!segment) return;
+            if (segment->p_type != PT_LOAD || !(segment->p_flags & PF_X)) continue;
+            code_.push_back({segment->p_vaddr, segment->p_vaddr + segment->p_memsz});
+        }
+        for (std::uint32_t i = 0; i < header->e_shnum; ++i) {
+            auto section = exe_.read<Elf64_Shdr>(header->e_shoff + std::uint64_t{i} * sizeof(Elf64_Shdr));
+            if (!section) return;
+            if (section->sh_type != SHT_SYMTAB || section->sh_entsize != sizeof(Elf64_Sym)) continue;
+            if (section->sh_link >= header->e_shnum) return;
+            auto strings =
+                exe_.read<Elf64_Shdr>(header->e_shoff + std::uint64_t{section->sh_link} * sizeof(Elf64_Shdr));
+            if (!strings) return;
+            const std::uint64_t count = section->sh_size / sizeof(Elf64_Sym);
+            symbols_.reserve(symbols_.size() + count / 2);
+            for (std::uint64_t k = 0; k < count; ++k) {
+                auto sym = exe_.read<Elf64_Sym>(section->sh_offset + k * sizeof(Elf64_Sym));
+                if (!sym) break;
+                if (ELF64_ST_TYPE(sym->st_info) != STT_FUNC || sym->st_value == 0) continue;
+                const char* name =
+                    exe_.string_at(strings->sh_offset, strings->sh_offset + strings->sh_size, sym->st_name);
+                auto [it, fresh] = symbols_.try_emplace(sym->st_value, name);
+                if (!fresh) it->second = nullptr;  // shared by two symbols: not answered here
+            }
+        }
+    }
+
+    // The demangled name of the one function symbol at `address` in the
+    // executable's code, else nothing.
+    std::optional<std::string> name(const void* address) const {
+        const std::uint64_t at = reinterpret_cast<std::uintptr_t>(address);
+        if (at < bias_) return std::nullopt;
+        const std::uint64_t wanted = at - bias_;
+        const bool in_code = std::any_of(code_.begin(), code_.end(),
+                                         [&](const auto& r) { return wanted >= r.first && wanted < r.second; });
+        if (!in_code) return std::nullopt;
+        const auto it = symbols_.find(wanted);
+        if (it == symbols_.end() || !it->second) return std::nullopt;
+        return demangle(it->second);
+    }
+
+  private:
+    MappedExe exe_;
+    std::uint64_t bias_ = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> code_;
+    std::unordered_map<std::uint64_t, const char*> symbols_;
+};
+
+const FunctionIndex& function_index() {
+    static const FunctionIndex index;
+    return index;
+}
 #endif
 
 }  // namespace
 
 std::string function_name(const void* address) {
+#if defined(__linux__)
+    if (address)
+        if (auto name = function_index().name(address)) return *std::move(name);
+#endif
     Dl_info info{};
     if (address && dladdr(address, &info) != 0) {
         if (info.dli_sname && info.dli_saddr == address) return demangle(info.dli_sname);

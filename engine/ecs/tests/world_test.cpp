@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,30 @@ TEST(Components, ValuesSurviveGrowthPastLargeBlocks) {
     }
     EXPECT_EQ(n, N - N / 3);
     EXPECT_EQ(w.get<Pos>(es.back())->x, N - 1);
+}
+
+TEST(Components, SpawnBatchGivesEachEntityItsComponentsInSpawnOrder) {
+    // Despawned ids are reused first; a batch larger than the free list
+    // takes fresh ones, and moves values that are not plain bytes too.
+    for (const int before : {0, 3, 70000}) {
+        World w;
+        std::vector<Entity> older;
+        for (int i = 0; i < before; ++i) older.push_back(w.spawn(Pos{-1}));
+        for (std::size_t i = 0; i < older.size(); i += 2) w.despawn(older[i]);
+        const auto batch = w.spawn_batch(100000, [](std::size_t i) {
+            return std::tuple{Pos{static_cast<int>(i)}, std::to_string(i)};
+        });
+        ASSERT_EQ(batch.size(), 100000u) << before;
+        int n = 0;
+        for (auto [e, p, text] : engine::query<Entity, const Pos&, const std::string&>(w)) {
+            ASSERT_EQ(e, batch[static_cast<std::size_t>(n)]) << before;
+            ASSERT_EQ(p.x, n);
+            ASSERT_EQ(text, std::to_string(n));
+            ++n;
+        }
+        EXPECT_EQ(n, 100000) << before;
+        EXPECT_EQ(w.entity_count(), 100000u + older.size() / 2) << before;
+    }
 }
 
 TEST(Query, FiltersAndOptionalItems) {

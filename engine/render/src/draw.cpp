@@ -148,6 +148,7 @@ void draw_views(World& world, RenderState& rs) {
     for (std::size_t i = 0; i < rs.frame.view_count; ++i) {
         const auto& view = rs.frame.views[i];
         draw_view(world, rs, view);
+        ++rs.frame.stats.views;
         rs.frame.drew_window = rs.frame.drew_window || view.cam.target_key == 0;
     }
 }
@@ -175,6 +176,7 @@ void draw_overlays(World& world, RenderState& rs) {
     // An overlay may add another: each runs from a copy of its entry.
     for (std::size_t i = 0; i < rs.overlays.size(); ++i)
         if (auto overlay = rs.overlays[i]; overlay && overlay(world, ctx)) {
+            ++rs.frame.stats.views;
             rs.frame.drew_window = true;
             ctx.window_drawn = true;
         }

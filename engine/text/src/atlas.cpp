@@ -47,10 +47,11 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(std::uint32_t glyph_index) {
 
 std::expected<std::shared_ptr<FontFace>, TextError> FontAtlasSet::face(AssetId<Font> id, const Font& font) {
     if (const auto it = faces_.find(id); it != faces_.end()) {
-        if (it->second.data == font.bytes().data()) return it->second.face;
+        if (it->second.data == font.bytes().data() && it->second.face_index == font.face_index())
+            return it->second.face;
         forget(id);
     }
-    return faces_.emplace(id, Entry{font.bytes().data(), FontFace::open(font)}).first->second.face;
+    return faces_.emplace(id, Entry{font.bytes().data(), font.face_index(), FontFace::open(font)}).first->second.face;
 }
 
 GlyphAtlas& FontAtlasSet::atlas(const std::shared_ptr<FontFace>& face, std::int32_t pixel_size) {

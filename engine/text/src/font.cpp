@@ -65,26 +65,37 @@ std::expected<FT_Face, TextError> open_face_locked(std::span<const std::uint8_t>
 
 }  // namespace
 
-std::expected<Font, TextError> Font::from_bytes(std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
-    auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+std::expected<Font, TextError> Font::open(std::shared_ptr<const std::vector<std::uint8_t>> owner,
+                                          std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
     Font font;
     {
         std::lock_guard lock(ft_global().mutex);
-        auto face = open_face_locked(*copy, face_index);
+        auto face = open_face_locked(bytes, face_index);
         if (!face) return std::unexpected(face.error());
         font.family_ = (*face)->family_name ? (*face)->family_name : "";
         font.style_ = (*face)->style_name ? (*face)->style_name : "";
         FT_Done_Face(*face);
     }
-    font.bytes_ = std::move(copy);
+    font.owner_ = std::move(owner);
+    font.bytes_ = bytes;
     font.face_index_ = face_index;
     return font;
+}
+
+std::expected<Font, TextError> Font::from_bytes(std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
+    auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    const std::span<const std::uint8_t> held(*copy);
+    return open(std::move(copy), held, face_index);
+}
+
+std::expected<Font, TextError> Font::from_static_bytes(std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
+    return open(nullptr, bytes, face_index);
 }
 
 std::expected<Font, TextError> Font::embedded(std::string_view file, std::uint32_t face_index) {
     auto bytes = embedded_file(file);
     if (!bytes) return std::unexpected(TextError(TextErrorKind::InvalidFont, "no embedded font " + std::string(file)));
-    return from_bytes(*bytes, face_index);
+    return from_static_bytes(*bytes, face_index);
 }
 
 FontFace::~FontFace() {
@@ -96,8 +107,8 @@ FontFace::~FontFace() {
 std::expected<std::shared_ptr<FontFace>, TextError> FontFace::open(const Font& font) {
     std::shared_ptr<FontFace> out(new FontFace());
     out->impl_ = std::make_unique<Impl>();
-    // The face reads its bytes for as long as it lives, so it keeps its own copy.
-    out->impl_->bytes.assign(font.bytes().begin(), font.bytes().end());
+    out->impl_->owner = font.owner();
+    out->impl_->bytes = font.bytes();
     std::lock_guard lock(ft_global().mutex);
     auto face = open_face_locked(out->impl_->bytes, font.face_index());
     if (!face) return std::unexpected(face.error());

@@ -15,7 +15,9 @@
 namespace engine::text {
 
 struct FontFace::Impl {
-    std::vector<std::uint8_t> bytes;
+    // The face reads its bytes for as long as it lives: it shares the font's.
+    std::shared_ptr<const std::vector<std::uint8_t>> owner;
+    std::span<const std::uint8_t> bytes;
     FT_Face face = nullptr;
     // Advances by (pixel size, glyph): loading a glyph is the cost of layout.
     std::unordered_map<std::uint64_t, std::int32_t> advances;

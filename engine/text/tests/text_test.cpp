@@ -88,6 +88,39 @@ TEST(Fonts, BadBytesAndMissingFacesAreErrors) {
     EXPECT_FALSE(Font::embedded("missing.ttf").has_value());
 }
 
+TEST(Fonts, EmbeddedBytesAreReadInPlaceAndCopiedBytesOutliveTheirSource) {
+    const auto embedded = embedded_file(NOTO_SANS_CJK_FILE);
+    ASSERT_TRUE(embedded);
+    const auto sc = Font::embedded(NOTO_SANS_CJK_FILE, NOTO_SANS_CJK_SC_INDEX);
+    const auto tc = Font::from_static_bytes(*embedded, NOTO_SANS_CJK_TC_INDEX);
+    ASSERT_TRUE(sc && tc);
+    EXPECT_EQ(sc->bytes().data(), embedded->data());
+    EXPECT_EQ(tc->bytes().data(), embedded->data());
+    EXPECT_FALSE(sc->owner());
+
+    // A copied font and its faces keep the bytes after the caller's buffer is gone.
+    std::optional<Font> copied;
+    {
+        const auto tahoma = embedded_file(TAHOMA_FILE);
+        ASSERT_TRUE(tahoma);
+        std::vector<std::uint8_t> buffer(tahoma->begin(), tahoma->end());
+        auto font = Font::from_bytes(buffer);
+        ASSERT_TRUE(font);
+        EXPECT_NE(font->bytes().data(), buffer.data());
+        copied = std::move(*font);
+        std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+    }
+    auto face = FontFace::open(*copied);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(copied->owner().use_count(), 2);  // shared with the face, not copied again
+    copied.reset();
+    auto lock = (*face)->lock();
+    ASSERT_TRUE(lock.set_pixel_size(16));
+    const auto bitmap = lock.render(lock.glyph_index(U'A'));
+    ASSERT_TRUE(bitmap.has_value());
+    EXPECT_GT(bitmap->width, 0u);
+}
+
 TEST(FontFace, SizeIsSetOnlyWhenItChanges) {
     auto face = open_face(TAHOMA_FILE);
     ASSERT_TRUE(face);
@@ -393,6 +426,16 @@ TEST(FontAtlasSet, OneFacePerFontAndOneAtlasPerSizeUntilTheFontGoes) {
     EXPECT_NE(*bold, *face);
     EXPECT_EQ(set.atlas_count(), 0u);
     set.atlas(*bold, 14);
+
+    // So does another face of the same collection, read from the same bytes.
+    const auto cjk = fonts.add(*Font::embedded(NOTO_SANS_CJK_FILE, NOTO_SANS_CJK_SC_INDEX));
+    auto sc = set.face(cjk, *fonts.get(cjk));
+    ASSERT_TRUE(sc.has_value());
+    fonts.get_mut(cjk)->operator=(*Font::embedded(NOTO_SANS_CJK_FILE, NOTO_SANS_CJK_TC_INDEX));
+    auto tc = set.face(cjk, *fonts.get(cjk));
+    ASSERT_TRUE(tc.has_value());
+    EXPECT_NE(*tc, *sc);
+    fonts.remove(cjk);
 
     ASSERT_TRUE(app.update().has_value());
     EXPECT_EQ(app.world().get_resource<FontAtlasSet>()->atlas_count(), 1u);

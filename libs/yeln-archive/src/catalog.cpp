@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
+#include <iterator>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include <engine/core/text.hpp>
@@ -242,17 +246,43 @@ std::expected<Bytes, ArchiveLookupError> LpqCatalog::read_file_by_hash_key(std::
 }
 
 std::vector<std::string> LpqCatalog::discover_map_scene_paths() const {
-    std::vector<std::string> out;
-    std::array<char, 32> buffer{};
-    constexpr std::string_view prefix = "MAP\\";
-    constexpr std::string_view suffix = ".SCE";
-    std::copy(prefix.begin(), prefix.end(), buffer.begin());
-    for (std::uint32_t n = 100; n <= 99'999; ++n) {
-        char* digits_end = std::to_chars(buffer.data() + prefix.size(), buffer.data() + 16, n).ptr;
-        char* end = std::copy(suffix.begin(), suffix.end(), digits_end);
-        const std::string_view path(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-        if (has_file_by_path(path)) out.emplace_back(path);
+    constexpr std::uint32_t FIRST = 100;
+    constexpr std::uint32_t LAST = 99'999;
+    // About 100,000 names to hash at start-up: the ranges go to a few
+    // threads, each writing its own list, joined in order.
+    constexpr std::uint32_t PARTS = 4;
+    const auto scan = [this](std::uint32_t from, std::uint32_t to, std::vector<std::string>& out) {
+        std::array<char, 32> buffer{};
+        constexpr std::string_view prefix = "MAP\\";
+        constexpr std::string_view suffix = ".SCE";
+        std::copy(prefix.begin(), prefix.end(), buffer.begin());
+        for (std::uint32_t n = from; n < to; ++n) {
+            char* digits_end = std::to_chars(buffer.data() + prefix.size(), buffer.data() + 16, n).ptr;
+            char* end = std::copy(suffix.begin(), suffix.end(), digits_end);
+            const std::string_view path(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+            if (has_file_by_path(path)) out.emplace_back(path);
+        }
+    };
+    std::array<std::vector<std::string>, PARTS> found;
+    const std::uint32_t step = (LAST + 1 - FIRST + PARTS - 1) / PARTS;
+    const auto bounds = [&](std::uint32_t part) {
+        return std::pair{FIRST + part * step, std::min(LAST + 1, FIRST + (part + 1) * step)};
+    };
+    std::vector<std::thread> helpers;
+    for (std::uint32_t part = 1; part < PARTS; ++part) {
+        const auto [from, to] = bounds(part);
+        try {
+            helpers.emplace_back(scan, from, to, std::ref(found[part]));
+        } catch (const std::system_error&) {
+            scan(from, to, found[part]);  // no thread to be had: this one does it
+        }
     }
+    const auto [from, to] = bounds(0);
+    scan(from, to, found[0]);
+    for (auto& helper : helpers) helper.join();
+    std::vector<std::string> out = std::move(found[0]);
+    for (std::uint32_t part = 1; part < PARTS; ++part)
+        out.insert(out.end(), std::make_move_iterator(found[part].begin()), std::make_move_iterator(found[part].end()));
     return out;
 }
 

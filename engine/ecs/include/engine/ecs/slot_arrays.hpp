@@ -63,6 +63,10 @@ class PodArray {
         std::fill(data_ + size_, data_ + std::max(n, size_), fill);
         size_ = n;
     }
+    // Room for `n` elements in all, in one block.
+    void reserve(std::size_t n) {
+        if (n > cap_) grow(n);
+    }
     // Shrinks to `n` (at most size()); capacity is kept.
     void truncate(std::size_t n) { size_ = std::min(n, size_); }
     void clear() { size_ = 0; }
@@ -106,22 +110,13 @@ class SlotValues {
         if (count < cap_) return;
         constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max() / sizeof(T);
         if (cap_ > MAX / 2) throw std::bad_alloc();
-        const std::size_t cap = std::max<std::size_t>(cap_ * 2, 16);
-        if constexpr (BYTES) {
-            block_ = block_grow(block_, count * sizeof(T), cap * sizeof(T));
-            data_ = static_cast<T*>(block_.data);
-            cap_ = block_.bytes / sizeof(T);
-        } else {
-            T* fresh = std::allocator<T>().allocate(cap);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (ents[i] == Entity::PLACEHOLDER) continue;
-                ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
-                std::destroy_at(data_ + i);
-            }
-            release();
-            data_ = fresh;
-            cap_ = cap;
-        }
+        grow_to(count, std::max<std::size_t>(cap_ * 2, 16), ents);
+    }
+    // Room for `total` slots in all, the first `count` in use.
+    void reserve(std::size_t count, std::size_t total, const Entity* ents) {
+        constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max() / sizeof(T);
+        if (total > MAX) throw std::bad_alloc();
+        if (total > cap_) grow_to(count, total, ents);
     }
 
     // Destroys the live values of the first `count` slots.
@@ -149,6 +144,24 @@ class SlotValues {
     }
 
   private:
+    void grow_to(std::size_t count, std::size_t cap, const Entity* ents) {
+        if constexpr (BYTES) {
+            block_ = block_grow(block_, count * sizeof(T), cap * sizeof(T));
+            data_ = static_cast<T*>(block_.data);
+            cap_ = block_.bytes / sizeof(T);
+        } else {
+            T* fresh = std::allocator<T>().allocate(cap);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (ents[i] == Entity::PLACEHOLDER) continue;
+                ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+                std::destroy_at(data_ + i);
+            }
+            release();
+            data_ = fresh;
+            cap_ = cap;
+        }
+    }
+
     void release() {
         if constexpr (BYTES)
             block_free(block_);

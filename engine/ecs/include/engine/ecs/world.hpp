@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -253,6 +254,14 @@ class Storage final : public StorageBase {
 
   private:
     friend class World;
+    // Room for `more` slots past the current ones, for entity indices below `indices`.
+    void reserve(std::size_t more, std::size_t indices) {
+        const std::size_t total = entities_.size() + more;
+        values_.reserve(entities_.size(), total, entities_.data());
+        entities_.reserve(total);
+        ticks_.reserve(total);
+        sparse_.reserve(indices);
+    }
     template <class U>
     void push(Entity e, Tick tick, U&& value) {
         const std::size_t slot = entities_.size();
@@ -315,6 +324,25 @@ class World {
         Entity e = alloc_entity();
         (insert_one(e, std::forward<C>(components)), ...);
         return e;
+    }
+    // `count` entities, the i-th with the components of the tuple make(i)
+    // returns. The entity records and every storage the batch fills are
+    // sized for all of it first, so a large batch allocates each array once.
+    template <class Make>
+    std::vector<Entity> spawn_batch(std::size_t count, Make&& make) {
+        using Bundle = std::decay_t<std::invoke_result_t<Make&, std::size_t>>;
+        const std::size_t fresh = count > free_.size() ? count - free_.size() : 0;
+        entities_.records.reserve(entities_.records.size() + fresh);
+        const std::size_t indices = entities_.records.size() + fresh;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (reserve_storage<std::tuple_element_t<I, Bundle>>(count, indices), ...);
+        }(std::make_index_sequence<std::tuple_size_v<Bundle>>{});
+        std::vector<Entity> out;
+        out.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            out.push_back(std::apply([&](auto&&... c) { return spawn(std::forward<decltype(c)>(c)...); }, make(i)));
+        }
+        return out;
     }
     // An id that exists at once but holds nothing yet (commands use it).
     Entity reserve_entity() { return alloc_entity(); }
@@ -527,6 +555,11 @@ class World {
         r.seq = next_seq_++;
         ++alive_count_;
         return Entity{index, r.generation};
+    }
+    template <class T>
+    void reserve_storage(std::size_t more, std::size_t indices) {
+        // ChildOf goes through the hierarchy, which keeps its own lists.
+        if constexpr (!std::is_same_v<T, ChildOf>) storage<T>().reserve(more, indices);
     }
     std::unique_ptr<StorageBase>& storage_slot(std::size_t id);
     bool insert_child_of(Entity e, ChildOf c);

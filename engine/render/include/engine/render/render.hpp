@@ -26,6 +26,9 @@ namespace engine {
 struct RenderStats {
     std::uint64_t frames = 0;
     std::uint32_t draw_calls = 0;
+    // Passes drawn this frame: camera views (into the window or an image) and
+    // window overlays such as the UI.
+    std::uint32_t views = 0;
     std::uint64_t triangles = 0;
     std::uint32_t opaque_items = 0;
     std::uint32_t mask_items = 0;

@@ -54,17 +54,27 @@ class Font {
   public:
     // Copies the bytes; an error when FreeType cannot open the face.
     static std::expected<Font, TextError> from_bytes(std::span<const std::uint8_t> bytes, std::uint32_t face_index = 0);
+    // Bytes that stay for the whole run (an embedded file), read in place:
+    // a large collection is not copied for every face taken from it.
+    static std::expected<Font, TextError> from_static_bytes(std::span<const std::uint8_t> bytes,
+                                                            std::uint32_t face_index = 0);
     // One of the embedded files.
     static std::expected<Font, TextError> embedded(std::string_view file, std::uint32_t face_index = 0);
 
-    std::span<const std::uint8_t> bytes() const { return *bytes_; }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+    // What keeps bytes() alive; none for static bytes. Faces opened from
+    // the font share it instead of copying the bytes.
+    const std::shared_ptr<const std::vector<std::uint8_t>>& owner() const { return owner_; }
     std::uint32_t face_index() const { return face_index_; }
     const std::string& family_name() const { return family_; }
     const std::string& style_name() const { return style_; }
 
   private:
     Font() = default;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+    static std::expected<Font, TextError> open(std::shared_ptr<const std::vector<std::uint8_t>> owner,
+                                               std::span<const std::uint8_t> bytes, std::uint32_t face_index);
+    std::shared_ptr<const std::vector<std::uint8_t>> owner_;
+    std::span<const std::uint8_t> bytes_;
     std::uint32_t face_index_ = 0;
     std::string family_;
     std::string style_;
@@ -114,7 +124,7 @@ class FaceLock {
     const FontFace* face_;
 };
 
-// A FreeType face over its own copy of a font's bytes.
+// A FreeType face over a font's bytes, which it shares with the font.
 class FontFace {
   public:
     static std::expected<std::shared_ptr<FontFace>, TextError> open(const Font& font);
@@ -244,7 +254,8 @@ class FontAtlasSet {
 
   private:
     struct Entry {
-        const std::uint8_t* data;  // which bytes the face was made from
+        const std::uint8_t* data;  // which bytes and face the face was made from
+        std::uint32_t face_index;
         std::expected<std::shared_ptr<FontFace>, TextError> face;
     };
     std::map<AssetId<Font>, Entry> faces_;
