@@ -1,6 +1,7 @@
 // Headless GL: draw into offscreen textures and read the pixels back.
 
 #include "engine/gpu/device.hpp"
+#include "engine/log/log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -695,6 +696,16 @@ TEST(GlContext, ContextThatCannotBeMadeCurrentIsRefused) {
     ASSERT_FALSE(device);
     EXPECT_EQ(device.error().kind, GpuErrorKind::NoContext);
     EXPECT_FALSE(Device::create_with_context({}, ExternalGlContext{}));
+}
+
+TEST(GlContext, DeviceOfAFallbackNamesGlAndTheReason) {
+    log::Capture capture;
+    auto device = Device::create_headless(DeviceDescriptor{Backends{Backend::Dx12}, 8, 8});
+    if (!device) GTEST_SKIP() << "no OpenGL 4.5 core context can be made: " << device.error().message();
+    EXPECT_EQ(device->adapter_info().backend, Backend::Gl);
+    EXPECT_EQ(device->adapter_info().fallback_reason, "Dx12 is not in this build");
+    EXPECT_EQ(capture.count_containing("[GPU] none of the requested back ends (Dx12) starts"), 1u);
+    EXPECT_EQ(capture.count_containing("[GPU] Gl on "), 1u);
 }
 
 }  // namespace

@@ -297,7 +297,9 @@ GpuResult<Device> Device::create_headless(const DeviceDescriptor& desc) {
 }
 
 GpuResult<Device> Device::create_with_context(const DeviceDescriptor& desc, ExternalGlContext context) {
-    const Backend backend = select_backend(desc.backends);
+    // Only Gl is built, so the choice lands here; its reason goes with the adapter.
+    BackendChoice choice = select_backend(desc.backends);
+    const Backend backend = Backend::Gl;
     if (!context.make_current || !context.make_current())
         return fail(GpuErrorKind::NoContext, "the GL context cannot be made current");
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 45)
@@ -315,7 +317,7 @@ GpuResult<Device> Device::create_with_context(const DeviceDescriptor& desc, Exte
         const auto* s = reinterpret_cast<const char*>(glGetString(e));
         return std::string(s ? s : "");
     };
-    state->info = AdapterInfo{backend, str(GL_VENDOR), str(GL_RENDERER), str(GL_VERSION)};
+    state->info = AdapterInfo{backend, str(GL_VENDOR), str(GL_RENDERER), str(GL_VERSION), std::move(choice.fallback_reason)};
 
     DeviceLimits& l = state->limits;
     l.max_texture_dimension_2d = get_u32(GL_MAX_TEXTURE_SIZE);
