@@ -2,9 +2,7 @@
 
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
-#ifdef YELN_GPU_HAS_VULKAN
 #include "vulkan/probe.hpp"
-#endif
 
 #include <fmt/format.h>
 
@@ -60,21 +58,12 @@ std::string Backends::to_string() const {
     return out;
 }
 
-Backends implemented_backends() {
-    // The Vulkan device is not built yet: only its start-up probe is, so a
-    // request for Vulkan still falls back to Gl, with the reason.
-    return Backends{Backend::Gl};
-}
+Backends implemented_backends() { return Backends{Backend::Vulkan, Backend::Gl}; }
 
 std::optional<std::string> probe_backend(Backend backend) {
     switch (backend) {
         case Backend::Gl: return std::nullopt;
-        case Backend::Vulkan:
-#ifdef YELN_GPU_HAS_VULKAN
-            return vulkan::probe();
-#else
-            break;
-#endif
+        case Backend::Vulkan: return vulkan::probe();
         default: break;
     }
     return fmt::format("{} is not in this build", backend_name(backend));

@@ -120,7 +120,6 @@ TEST(Backends, BuildWithoutVulkanReportsTheFallback) {
     EXPECT_EQ(capture.count_containing("[GPU] Vulkan is not in this build; using Gl"), 1u);
 }
 
-#ifdef YELN_GPU_HAS_VULKAN
 // The real probe on this machine; VK_ICD_FILENAMES naming no file leaves the
 // loader without a driver.
 TEST(Backends, VulkanProbeFollowsTheDriversOfTheMachine) {
@@ -139,7 +138,6 @@ TEST(Backends, VulkanProbeFollowsTheDriversOfTheMachine) {
     EXPECT_EQ(select_backend({Backend::Vulkan, Backend::Gl}, built, probe_backend).backend, Backend::Vulkan);
     EXPECT_EQ(capture.count_containing("[GPU]"), 0u);
 }
-#endif
 
 }  // namespace
 }  // namespace engine::gpu

@@ -1,7 +1,6 @@
 #include "vulkan/probe.hpp"
 
-#define VK_NO_PROTOTYPES
-#include <vulkan/vulkan.h>
+#include "vulkan/loader.hpp"
 
 #include <dlfcn.h>
 #include <fmt/format.h>
@@ -10,10 +9,7 @@
 
 namespace engine::gpu::vulkan {
 
-namespace {
-// The loader is opened at run time: a build with Vulkan must still start on a
-// machine that has no loader, and fall back.
-PFN_vkGetInstanceProcAddr open_loader() {
+PFN_vkGetInstanceProcAddr loader_entry() {
     static PFN_vkGetInstanceProcAddr entry = [] {
         void* lib = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!lib) lib = dlopen("libvulkan.so", RTLD_NOW | RTLD_LOCAL);
@@ -23,6 +19,7 @@ PFN_vkGetInstanceProcAddr open_loader() {
     return entry;
 }
 
+namespace {
 template <class F>
 F load(PFN_vkGetInstanceProcAddr gipa, VkInstance instance, const char* name) {
     return reinterpret_cast<F>(gipa(instance, name));
@@ -30,7 +27,7 @@ F load(PFN_vkGetInstanceProcAddr gipa, VkInstance instance, const char* name) {
 }  // namespace
 
 std::optional<std::string> probe() {
-    const PFN_vkGetInstanceProcAddr gipa = open_loader();
+    const PFN_vkGetInstanceProcAddr gipa = loader_entry();
     if (!gipa) return "the Vulkan loader (libvulkan.so.1) is not installed";
 
     auto enumerate_version = load<PFN_vkEnumerateInstanceVersion>(gipa, nullptr, "vkEnumerateInstanceVersion");
