@@ -11,6 +11,7 @@
 #include "engine/core/env.hpp"
 #include "engine/log/log.hpp"
 #include "gl/binding_rewrite.hpp"
+#include "platform/sdl_video.hpp"
 #include "vulkan/context.hpp"
 
 #include <epoxy/gl.h>
@@ -302,22 +303,41 @@ const BindGroupLayoutEntry* BindGroupLayout::find(std::uint32_t binding) const {
 
 // ---- device ----------------------------------------------------------------
 
-GpuResult<Device> Device::create_headless(const DeviceDescriptor& desc) {
-    BackendChoice choice = select_backend(desc.backends);
+namespace {
+// The chosen back end: Vulkan when it is chosen and starts, else GL on the
+// context `gl` makes. A Vulkan device that fails after its probe passed is
+// still one warning.
+template <class TryVulkan, class MakeGl>
+GpuResult<Device> create_chosen(Backends requested, TryVulkan try_vulkan, MakeGl make_gl) {
+    BackendChoice choice = select_backend(requested);
     if (choice.backend == Backend::Vulkan) {
-        auto device = create_vulkan(desc, choice.fallback_reason);
+        auto device = try_vulkan(choice.fallback_reason);
         if (device) return device;
-        // The probe passed but the device did not start: still one warning.
         choice = BackendChoice{Backend::Gl, fmt::format("Vulkan failed to start: {}", device.error().message())};
         engine::log::warn(LOG_TARGET, "[GPU] {}; using Gl", choice.fallback_reason);
     }
-    auto ctx = create_hidden_sdl_gl_context(desc.surface_width, desc.surface_height);
-    if (!ctx) return std::unexpected(ctx.error());
-    return create_gl(desc, std::move(*ctx), std::move(choice));
+    return make_gl(std::move(choice));
+}
+}  // namespace
+
+GpuResult<Device> Device::create_headless(const DeviceDescriptor& desc) {
+    return create_chosen(
+        desc.backends, [&desc](std::string reason) { return create_vulkan(desc, std::move(reason)); },
+        [&desc](BackendChoice choice) -> GpuResult<Device> {
+            auto ctx = create_hidden_sdl_gl_context(desc.surface_width, desc.surface_height);
+            if (!ctx) return std::unexpected(ctx.error());
+            return create_gl(desc, std::move(*ctx), std::move(choice));
+        });
 }
 
 GpuResult<Device> Device::create_with_context(const DeviceDescriptor& desc, ExternalGlContext context) {
-    // The window was made for this GL context: Vulkan has no surface on it.
+    // A window that shows nowhere (SDL's offscreen driver) needs no
+    // presentation, so Vulkan renders headless into the surface texture.
+    if (platform::sdl_video_is_offscreen())
+        return create_chosen(
+            desc.backends, [&desc](std::string reason) { return create_vulkan(desc, std::move(reason)); },
+            [&](BackendChoice choice) { return create_gl(desc, std::move(context), std::move(choice)); });
+    // A visible window was made for this GL context: Vulkan has no surface on it.
     const BackendProbe probe = [](Backend b) -> std::optional<std::string> {
         if (b == Backend::Vulkan) return std::string("the window has no Vulkan surface");
         return probe_backend(b);

@@ -1273,8 +1273,10 @@ GpuResult<std::shared_ptr<PipelineRes>> Context::create_pipeline(const RenderPip
     res->desc = desc;
     const auto module = [&](ShaderStage stage, const ComposedShader& source, const std::string& label,
                             VkShaderModule& out) -> GpuResult<void> {
-        auto words = s.spirv.get(stage, source, fmt::format("{}` of pipeline `{}", label, desc.label));
-        if (!words) return std::unexpected(words.error());
+        auto words = s.spirv.get(stage, source, label);
+        // Worded as on GL: "pipeline `P`, shader `S` does not compile: ...".
+        if (!words)
+            return fail(words.error().kind, fmt::format("pipeline `{}`, {}", desc.label, words.error().message()));
         VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
         info.codeSize = (*words)->size() * sizeof(std::uint32_t);
         info.pCode = (*words)->data();
