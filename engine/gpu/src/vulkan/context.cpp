@@ -777,6 +777,7 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
     ici.ppEnabledExtensionNames = extensions.data();
     if (const VkResult r = create_instance(&ici, nullptr, &s->instance); r != VK_SUCCESS)
         return fail(GpuErrorKind::NoContext, fmt::format("vkCreateInstance failed ({})", static_cast<int>(r)));
+    pin_vulkan_libraries();
 #define YELN_VK_LOAD_INSTANCE(name) f.name = reinterpret_cast<PFN_##name>(gipa(s->instance, #name));
     YELN_VK_INSTANCE_FUNCTIONS(YELN_VK_LOAD_INSTANCE)
 #undef YELN_VK_LOAD_INSTANCE

@@ -12,4 +12,10 @@ namespace engine::gpu::vulkan {
 // Null when no loader is installed.
 PFN_vkGetInstanceProcAddr loader_entry();
 
+// Keeps the drivers and layers an instance loaded in memory for the rest of
+// the process, as the window module does for GL drivers: unloaded with the
+// instance, what they keep in their globals would show as leaks (and their
+// frames could not be named).
+void pin_vulkan_libraries();
+
 }  // namespace engine::gpu::vulkan

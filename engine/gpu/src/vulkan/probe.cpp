@@ -4,7 +4,9 @@
 
 #include <dlfcn.h>
 #include <fmt/format.h>
+#include <link.h>
 
+#include <string_view>
 #include <vector>
 
 namespace engine::gpu::vulkan {
@@ -17,6 +19,20 @@ PFN_vkGetInstanceProcAddr loader_entry() {
         return reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(lib, "vkGetInstanceProcAddr"));
     }();
     return entry;
+}
+
+void pin_vulkan_libraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"libvulkan_", "libVkLayer"})
+                if (path.find(part) != std::string_view::npos) {
+                    (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
 }
 
 namespace {
@@ -51,6 +67,7 @@ std::optional<std::string> probe() {
         return r == VK_ERROR_INCOMPATIBLE_DRIVER ? std::string("no Vulkan driver is installed")
                                                  : fmt::format("vkCreateInstance failed ({})", static_cast<int>(r));
 
+    pin_vulkan_libraries();
     auto destroy_instance = load<PFN_vkDestroyInstance>(gipa, instance, "vkDestroyInstance");
     auto enumerate = load<PFN_vkEnumeratePhysicalDevices>(gipa, instance, "vkEnumeratePhysicalDevices");
     auto properties = load<PFN_vkGetPhysicalDeviceProperties>(gipa, instance, "vkGetPhysicalDeviceProperties");
