@@ -309,6 +309,7 @@ struct ContextState {
     PassTarget pass;
     Bindings bound;
     bool viewport_empty = false;
+    bool submit_failed = false;  // warned once
 
     VkCommandBuffer cmd() const { return frames[frame].cmd; }
 
@@ -401,10 +402,14 @@ struct ContextState {
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &fr.cmd;
         f.vkResetFences(device, 1, &fr.fence);
-        if (f.vkQueueSubmit(queue, 1, &submit, fr.fence) != VK_SUCCESS)
-            log::warn(LOG_TARGET, "[GPU] Vulkan queue submission failed");
+        const VkResult submitted = f.vkQueueSubmit(queue, 1, &submit, fr.fence);
+        // A failed submission (a lost device) signals no fence: nothing to wait for.
+        if (submitted != VK_SUCCESS && !submit_failed) {
+            log::warn(LOG_TARGET, "[GPU] Vulkan queue submission failed ({})", static_cast<int>(submitted));
+            submit_failed = true;
+        }
         fr.serial = next_serial++;
-        fr.submitted = true;
+        fr.submitted = submitted == VK_SUCCESS;
         ring.submit(fr.serial);
         frame = (frame + 1) % FRAMES_IN_FLIGHT;
         Frame& next = frames[frame];
