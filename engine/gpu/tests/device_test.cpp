@@ -579,6 +579,55 @@ TEST_P(GpuDevice, SurfacePassesAndTimerQueries) {
     ASSERT_TRUE(dev().resize_surface(16, 16));
 }
 
+// Commands take effect in the order they are issued: a write between two
+// draws of one pass reaches only the second, and uploads larger than any
+// staging space, or many in one frame, arrive whole.
+TEST_P(GpuDevice, WritesKeepTheirOrderAndLargeUploadsArriveWhole) {
+    BindGroupLayout layout = uniform_layout();
+    Buffer ubo = color_ubo({1, 0, 0, 1});
+    BindGroup group = uniform_group(layout, ubo);
+    RenderPipeline pipeline = make(color_pipeline(layout, TextureFormat::Rgba8Unorm));
+    Buffer left = buffer(quad(0, -1, -1, 0, 1), BufferUsage::Vertex);
+    Buffer right = buffer(quad(0, 0, -1, 1, 1), BufferUsage::Vertex);
+    Texture t = target();
+    {
+        auto pass = dev().begin_render_pass({"ordered", ColorAttachment{t, LoadOp::Clear, {0, 0, 0, 1}}, {}, {}});
+        ASSERT_TRUE(pass) << pass.error().message();
+        pass->set_pipeline(pipeline);
+        ASSERT_TRUE(pass->set_bind_group(0, group));
+        ASSERT_TRUE(pass->set_vertex_buffer(0, left));
+        ASSERT_TRUE(pass->draw(6));
+        const std::vector<float> green{0, 1, 0, 1};
+        ASSERT_TRUE(dev().write_buffer(ubo, 16, bytes_of(green)));
+        ASSERT_TRUE(pass->set_vertex_buffer(0, right));
+        ASSERT_TRUE(pass->draw(6));
+    }
+    auto pixels = read(t);
+    expect_near(at(pixels, 1, 4), {255, 0, 0, 255});
+    expect_near(at(pixels, 6, 4), {0, 255, 0, 255});
+
+    // 1,600 x 1,600 texels: more than the staging ring hands out at once.
+    constexpr std::uint32_t BIG = 1600;
+    std::vector<std::uint8_t> texels(std::size_t{BIG} * BIG * 4);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>((i / 4 * 7 + i % 4) & 0xff);
+    auto big = dev().create_texture_with_data(
+        {"big", BIG, BIG, 1, TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding | TextureUsage::CopySrc}, texels);
+    ASSERT_TRUE(big) << big.error().message();
+    EXPECT_TRUE(read(*big) == texels);
+
+    // Forty 1 MiB writes in one frame fill any ring several times over.
+    auto data = dev().create_buffer({"many", 1u << 20, BufferUsage::Storage | BufferUsage::CopyDst | BufferUsage::CopySrc});
+    ASSERT_TRUE(data) << data.error().message();
+    std::vector<std::byte> chunk(1u << 20);
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::byte>((i + static_cast<std::size_t>(round)) & 0xff);
+        ASSERT_TRUE(dev().write_buffer(*data, 0, chunk));
+    }
+    auto back = dev().read_buffer(*data, 0, chunk.size());
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_TRUE(*back == chunk);
+}
+
 TEST_P(GpuDevice, RejectsBadArguments) {
     Buffer ubo = color_ubo({1, 1, 1, 1});
     Buffer frozen = buffer({1, 2, 3, 4}, BufferUsage::Uniform);
