@@ -1,6 +1,7 @@
 #include "engine/gpu/backend.hpp"
 
 #include "engine/log/log.hpp"
+#include "scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,25 +45,6 @@ TEST(Backends, ParsesBackendListSetting) {
         EXPECT_EQ(parsed.unknown_tokens, c.unknown);
     }
 }
-
-// Sets an environment variable for one scope and restores it after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Backends, SelectionTakesTheFirstBuiltBackendThatStarts) {
     // A build with Vulkan and Gl; the probe stands for the machine.

@@ -2,6 +2,7 @@
 
 #include "engine/gpu/device.hpp"
 #include "engine/log/log.hpp"
+#include "scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -770,6 +771,26 @@ TEST(GlContext, ContextThatCannotBeMadeCurrentIsRefused) {
     ASSERT_FALSE(device);
     EXPECT_EQ(device.error().kind, GpuErrorKind::NoContext);
     EXPECT_FALSE(Device::create_with_context({}, ExternalGlContext{}));
+}
+
+// No Vulkan driver (the loader finds none where VK_ICD_FILENAMES points):
+// a request for Vulkan, alone or before GL, gets a GL device and one warning.
+TEST(GlContext, VulkanWithoutADriverFallsBackToGlWithOneWarning) {
+    ScopedEnv no_driver("VK_ICD_FILENAMES", "/nonexistent/no_icd.json");
+    ScopedEnv no_driver_new("VK_DRIVER_FILES", "/nonexistent/no_icd.json");
+    for (const Backends requested : {Backends{Backend::Vulkan}, Backends{Backend::Vulkan, Backend::Gl}}) {
+        SCOPED_TRACE(requested.to_string());
+        log::Capture capture;
+        auto device = Device::create_headless(DeviceDescriptor{requested, 8, 8});
+        if (!device) GTEST_SKIP() << "no OpenGL 4.5 core context can be made: " << device.error().message();
+        EXPECT_EQ(device->adapter_info().backend, Backend::Gl);
+        EXPECT_NE(device->adapter_info().fallback_reason.find("Vulkan failed to start: "), std::string::npos)
+            << device->adapter_info().fallback_reason;
+        std::size_t warnings = 0;
+        for (const auto& r : capture.records())
+            if (r.level == log::Level::Warn) ++warnings;
+        EXPECT_EQ(warnings, 1u);
+    }
 }
 
 TEST(GlContext, DeviceOfAFallbackNamesGlAndTheReason) {
