@@ -16,6 +16,8 @@ PACKAGES=(
   # window, input, GL context, audio
   libsdl2-dev libsdl2-mixer-dev libflac-dev libepoxy-dev
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils-bin
+  # Vulkan back end: loader and headers, the CPU driver the tests use, GLSL to SPIR-V, validation for tests
+  libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-tools vulkan-validationlayers
   # text and images
   libfreetype-dev libstb-dev fonts-wine fonts-noto-cjk
   # maths

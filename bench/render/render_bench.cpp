@@ -1,4 +1,5 @@
-// Frame time of headless frames on the GL device, with the draw calls the
+// Frame time of headless frames on the GL or Vulkan device (argument
+// "vulkan" 0 or 1 where a benchmark runs on both), with the draw calls the
 // renderer issued (counter "draw_calls") and the heap allocations of a frame
 // (counter "allocs_per_frame", from the replaced operator new below).
 
@@ -41,10 +42,17 @@ namespace {
 
 using namespace engine;
 
+gpu::Backend backend_arg(const benchmark::State& state) {
+    return state.range(0) == 1 ? gpu::Backend::Vulkan : gpu::Backend::Gl;
+}
+
 struct BenchScene {
     App app;
+    gpu::Backend backend;
     std::function<void()> before_timing;
-    BenchScene() { app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{}); }
+    explicit BenchScene(gpu::Backend b = gpu::Backend::Gl) : backend(b) {
+        app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{.backends = gpu::Backends{b}});
+    }
     World& w() { return app.world(); }
     void camera() {
         auto target = w().get_resource_mut<Assets<Image>>()->add(Image::new_target(256, 256));
@@ -65,6 +73,10 @@ struct BenchScene {
         if (!app.update()) return false;
         if (!w().get_resource<RenderStats>() || w().get_resource<RenderStats>()->frames == 0) {
             state.SkipWithError("no GPU device");
+            return false;
+        }
+        if (const auto* adapter = w().get_resource<RenderAdapter>(); !adapter || adapter->info.backend != backend) {
+            state.SkipWithError("the requested back end does not start here");
             return false;
         }
         // A second warm-up frame: caches and scratch buffers reach their size.
@@ -90,7 +102,7 @@ struct BenchScene {
 // 10,000 static cubes of one mesh sharing 50 materials: batching turns them
 // into about 50 instanced draws, and a steady frame should allocate nothing.
 void BM_StaticMeshesSharedMaterials(benchmark::State& state) {
-    BenchScene s;
+    BenchScene s(backend_arg(state));
     s.camera();
     auto mesh = s.w().get_resource_mut<Assets<Mesh>>()->add(Mesh::cube(0.5f));
     std::vector<Handle<StandardMaterial>> mats;
@@ -100,7 +112,7 @@ void BM_StaticMeshesSharedMaterials(benchmark::State& state) {
                     BenchScene::grid(i, 100), Visibility::Inherited);
     s.run(state);
 }
-BENCHMARK(BM_StaticMeshesSharedMaterials)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticMeshesSharedMaterials)->ArgName("vulkan")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Wall-clock marks between the render stages, set by systems ordered
 // around them, so a frame's CPU time splits into what comes before the
@@ -143,8 +155,9 @@ void add_stage_marks(App& app) {
 // the instance upload and the cleanup are apart. `moving` meshes take a new place each frame; the camera moves too
 // when asked; with `churn` one mesh entity is despawned and another spawned
 // each frame.
-void static_scene_stages(benchmark::State& state, int moving, bool camera_moves, bool churn = false) {
-    BenchScene s;
+void static_scene_stages(benchmark::State& state, int moving, bool camera_moves, bool churn = false,
+                         gpu::Backend backend = gpu::Backend::Gl) {
+    BenchScene s(backend);
     add_stage_marks(s.app);
     s.camera();
     auto mesh = s.w().get_resource_mut<Assets<Mesh>>()->add(Mesh::cube(0.5f));
@@ -181,8 +194,8 @@ void static_scene_stages(benchmark::State& state, int moving, bool camera_moves,
     state.counters["upload_ms"] = marks.upload_ms / n;
 }
 
-void BM_StaticSceneStages(benchmark::State& state) { static_scene_stages(state, 0, false); }
-BENCHMARK(BM_StaticSceneStages)->Unit(benchmark::kMillisecond);
+void BM_StaticSceneStages(benchmark::State& state) { static_scene_stages(state, 0, false, false, backend_arg(state)); }
+BENCHMARK(BM_StaticSceneStages)->ArgName("vulkan")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Ten of the meshes move each frame: the rest are kept.
 void BM_StaticSceneTenMoving(benchmark::State& state) { static_scene_stages(state, 10, false); }

@@ -24,12 +24,14 @@ struct UiScene {
     App app;
     std::vector<Entity> roots;
 
-    UiScene() {
+    gpu::Backend backend;
+
+    explicit UiScene(gpu::Backend b = gpu::Backend::Gl) : backend(b) {
         Window win;
         win.resolution = WindowResolution(1280, 720);
         app.add_plugins(InputPlugin{},
                         WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
-                        TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{}, UiPlugin{});
+                        TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{.backends = gpu::Backends{b}}, UiPlugin{});
         auto& w = app.world();
         auto frame = w.get_resource_mut<Assets<Image>>()->add(Image::solid(200, 180, 120));
         for (int i = 0; i < WINDOWS; ++i) {
@@ -77,6 +79,10 @@ struct UiScene {
             return false;
         }
         if (!app.update()) return false;
+        if (const auto* adapter = app.world().get_resource<RenderAdapter>(); !adapter || adapter->info.backend != backend) {
+            state.SkipWithError("the requested back end does not start here");
+            return false;
+        }
         int frame = 0;
         for (auto _ : state) {
             if (move_windows) {
@@ -98,11 +104,12 @@ struct UiScene {
 };
 
 // Nothing changes between frames: layout's caches and the draw.
+// Argument "vulkan": 0 on GL, 1 on Vulkan.
 void BM_UiFrameStatic(benchmark::State& state) {
-    UiScene s;
+    UiScene s(state.range(0) == 1 ? gpu::Backend::Vulkan : gpu::Backend::Gl);
     s.run(state, false);
 }
-BENCHMARK(BM_UiFrameStatic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiFrameStatic)->ArgName("vulkan")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every window moves each frame.
 void BM_UiFrameMovingWindows(benchmark::State& state) {

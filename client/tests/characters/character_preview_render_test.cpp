@@ -10,6 +10,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "preview_fixture.hpp"
+#include "../support/render_backends.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_point_light_grid.hpp"
 
@@ -21,14 +22,16 @@ namespace {
 
 constexpr std::uint32_t SIZE = 64;
 
-struct PreviewRender : ::testing::Test {
+struct PreviewRender : ::testing::TestWithParam<engine::gpu::Backend> {
+    render_backends::Validation validation;
     engine::App app;
     engine::Handle<engine::Image> target;
     engine::Transform eye = engine::Transform::from_xyz(0, 0.8f, 4).looking_at({0, 0.8f, 0});
     engine::Projection projection;
 
     void SetUp() override {
-        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{},
+                        engine::RenderPlugin{.backends = engine::gpu::Backends{GetParam()}},
                         engine::MaterialPlugin<GpuAnimatedThingMaterial>{});
         target = w().get_resource_mut<engine::Assets<engine::Image>>()->add(engine::Image::new_target(SIZE, SIZE));
         engine::Camera cam;
@@ -41,7 +44,10 @@ struct PreviewRender : ::testing::Test {
         EXPECT_TRUE(app.update());
         return engine::read_back_image(w(), target.id());
     }
-    bool ready() { return !frame().empty(); }
+    std::optional<std::string> unavailable() {
+        if (frame().empty()) return std::string("no GPU device on this host");
+        return render_backends::unavailable(w(), GetParam());
+    }
     static float brightness(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y) {
         const std::size_t at = (std::size_t{y} * SIZE + x) * 4;
         return (px[at] + px[at + 1] + px[at + 2]) / 3.0f;
@@ -58,14 +64,16 @@ struct PreviewRender : ::testing::Test {
     }
 };
 
-#define REQUIRE_GPU()                                                        \
-    do {                                                                     \
-        if (!ready()) GTEST_SKIP() << "no OpenGL 4.5 context on this host"; \
+#define REQUIRE_GPU()                                       \
+    do {                                                    \
+        if (auto why = unavailable()) GTEST_SKIP() << *why; \
     } while (0)
 
 }  // namespace
 
-TEST_F(PreviewRender, TheBuiltCharacterCoversTheBoxSilhouette) {
+INSTANTIATE_TEST_SUITE_P(Backends, PreviewRender, render_backends::all(), render_backends::name);
+
+TEST_P(PreviewRender, TheBuiltCharacterCoversTheBoxSilhouette) {
     REQUIRE_GPU();
     const auto fixture = yeln_client_test::catalog_of(base_files());
     auto& meshes = *w().get_resource_mut<engine::Assets<engine::Mesh>>();
@@ -109,7 +117,7 @@ TEST_F(PreviewRender, TheBuiltCharacterCoversTheBoxSilhouette) {
     EXPECT_EQ(outside_lit, 0u) << "of " << outside;
 }
 
-TEST_F(PreviewRender, PointLightsOfTheGridBrightenAnimatedThings) {
+TEST_P(PreviewRender, PointLightsOfTheGridBrightenAnimatedThings) {
     REQUIRE_GPU();
     using namespace yeln_client::scene_point_light_grid;
     auto& images = *w().get_resource_mut<engine::Assets<engine::Image>>();

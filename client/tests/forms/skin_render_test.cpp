@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "../catalog_fixture.hpp"
+#include "../support/render_backends.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/render/render.hpp"
 #include "engine/text/plugin.hpp"
@@ -60,7 +61,13 @@ std::vector<std::uint8_t> dds(std::uint32_t w, std::uint32_t h, const std::vecto
 
 }  // namespace
 
-TEST(SkinRender, SkinnedFormMatchesItsCpuReference) {
+class SkinRender : public ::testing::TestWithParam<engine::gpu::Backend> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, SkinRender, render_backends::all(), render_backends::name);
+
+TEST_P(SkinRender, SkinnedFormMatchesItsCpuReference) {
+    if (auto why = engine::gpu::probe_backend(GetParam())) GTEST_SKIP() << "no Vulkan device here: " << *why;
+    render_backends::Validation validation;
     const auto skin = pattern(8, 16, 10), frame = pattern(8, 8, 100);
     auto data = yeln_client_test::catalog_of(
         {{"INTERFACE\\SKIN.DDS", dds(8, 16, skin)}, {"INTERFACE\\FRAME.DDS", dds(8, 8, frame)}});
@@ -70,7 +77,8 @@ TEST(SkinRender, SkinnedFormMatchesItsCpuReference) {
     window.resolution = engine::WindowResolution(float(W), float(H));
     app.add_plugins(engine::InputPlugin{},
                     engine::WindowPlugin{.primary_window = window, .backend = engine::WindowBackend::Offscreen},
-                    engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{}, engine::UiPlugin{});
+                    engine::TransformPlugin{}, engine::VisibilityPlugin{},
+                    engine::RenderPlugin{.backends = engine::gpu::Backends{GetParam()}}, engine::UiPlugin{});
     app.insert_resource(engine::ClearColor{{0, 0, 0, 1}});
     if (!app.world().contains_resource<engine::PrimaryGlContext>()) GTEST_SKIP() << "no offscreen GL window here";
 

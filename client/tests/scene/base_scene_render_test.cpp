@@ -8,6 +8,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "../support/image_render_fixture.hpp"
+#include "../support/render_backends.hpp"
 #include "scene/terrain.hpp"
 #include "terrain_fixture.hpp"
 #include "scene/terrain_water.hpp"
@@ -26,13 +27,15 @@ glm::ivec3 expected_variant_color(std::uint32_t col, std::uint32_t row) {
     return tile_color(slot * 8 + v[0], v[1]);
 }
 
-struct TerrainRender : ::testing::Test {
+struct TerrainRender : ::testing::TestWithParam<engine::gpu::Backend> {
+    render_backends::Validation validation;
     engine::App app;
     engine::Handle<engine::Image> target;
     engine::Entity main_camera;
 
     void SetUp() override {
-        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{});
+        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{},
+                        engine::RenderPlugin{.backends = engine::gpu::Backends{GetParam()}});
         app.add_plugins(terrain::plugin, terrain_water::plugin);
         target = images().add(engine::Image::new_target(SIZE, SIZE));
         engine::OrthographicProjection ortho;
@@ -45,7 +48,7 @@ struct TerrainRender : ::testing::Test {
     }
     engine::World& w() { return app.world(); }
     engine::Assets<engine::Image>& images() { return *w().get_resource_mut<engine::Assets<engine::Image>>(); }
-    std::vector<std::uint8_t> frame() { return settled_frame(app, target); }
+    std::vector<std::uint8_t> frame() { return render_backends::only_on(w(), GetParam(), settled_frame(app, target)); }
     static glm::ivec3 at(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y) {
         const auto* p = &px[(std::size_t{y} * SIZE + x) * 4];
         return {p[0], p[1], p[2]};
@@ -56,7 +59,9 @@ struct TerrainRender : ::testing::Test {
     }
 };
 
-TEST_F(TerrainRender, TilesAndDecalsFollowTheMirroredGrid) {
+INSTANTIATE_TEST_SUITE_P(Backends, TerrainRender, render_backends::all(), render_backends::name);
+
+TEST_P(TerrainRender, TilesAndDecalsFollowTheMirroredGrid) {
     terrain::spawn_terrain(w(), flat_mesh(), synthetic_terrain());
     const auto px = frame();
     if (px.empty()) GTEST_SKIP() << "no GPU";
@@ -70,7 +75,7 @@ TEST_F(TerrainRender, TilesAndDecalsFollowTheMirroredGrid) {
     expect_rgb(cell(px, 7, 0), tile_color(9, 1), 3);
 }
 
-TEST_F(TerrainRender, CookedUvsReplaceTheTilePath) {
+TEST_P(TerrainRender, CookedUvsReplaceTheTilePath) {
     auto terrain = synthetic_terrain();
     terrain.heightmap.width = CELLS + 1;
     std::vector<std::array<float, 8>> corners;
@@ -95,7 +100,7 @@ TEST_F(TerrainRender, CookedUvsReplaceTheTilePath) {
     expect_rgb(cell(px, 5, 5), tile_color(5, 0), 3);
 }
 
-TEST_F(TerrainRender, WaterQualitiesBlendOverTheTerrain) {
+TEST_P(TerrainRender, WaterQualitiesBlendOverTheTerrain) {
     terrain::spawn_terrain(w(), flat_mesh(), synthetic_terrain());
     const glm::ivec3 frame_color{200, 100, 50};
     terrain_water::spawn_terrain_water(w(), water_assets(frame_color), 0.0f, static_cast<float>(CELLS));
@@ -130,7 +135,7 @@ TEST_F(TerrainRender, WaterQualitiesBlendOverTheTerrain) {
     });
 }
 
-TEST_F(TerrainRender, TheReflectionShowsOnlyWhatIsAboveTheWater) {
+TEST_P(TerrainRender, TheReflectionShowsOnlyWhatIsAboveTheWater) {
     terrain_water::spawn_terrain_water(w(), water_assets({0, 0, 255}), 0.0f, static_cast<float>(CELLS));
     auto options = yeln_dfm_client::controller::option_plus::DfmOptionPlusState{};
     options.settings.reflectivity = 90;

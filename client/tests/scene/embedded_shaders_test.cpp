@@ -64,9 +64,18 @@ TEST(EmbeddedShaders, RegistrationKeepsEveryModuleUnderItsName) {
               std::string::npos);
 }
 
-TEST(EmbeddedShaders, PointLightModuleCompilesForEachMaterialsBindings) {
-    auto device = Device::create_headless(DeviceDescriptor{Backends{Backend::Gl}, 16, 16});
-    if (!device) GTEST_SKIP() << "no OpenGL 4.5 core context: " << device.error().message();
+class EmbeddedShaderPipelines : public ::testing::TestWithParam<Backend> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, EmbeddedShaderPipelines, ::testing::Values(Backend::Gl, Backend::Vulkan),
+                         [](const auto& info) { return std::string(backend_name(info.param)); });
+
+TEST_P(EmbeddedShaderPipelines, PointLightModuleCompilesForEachMaterialsBindings) {
+    DeviceDescriptor desc{Backends{GetParam()}, 16, 16};
+    desc.validation = true;
+    auto device = Device::create_headless(desc);
+    if (!device) GTEST_SKIP() << "no GPU device: " << device.error().message();
+    if (device->adapter_info().backend != GetParam())
+        GTEST_SKIP() << "no " << backend_name(GetParam()) << " device here: " << device->adapter_info().fallback_reason;
     engine::App app;
     embedded_assets::register_shaders(app);
     const auto& registered = *app.world().get_resource<embedded_assets::EmbeddedShaderModules>();
@@ -107,4 +116,5 @@ TEST(EmbeddedShaders, PointLightModuleCompilesForEachMaterialsBindings) {
         auto pipeline = device->create_render_pipeline(d);
         EXPECT_TRUE(pipeline) << pipeline.error().message();
     }
+    EXPECT_EQ(device->validation_messages(), 0u);
 }

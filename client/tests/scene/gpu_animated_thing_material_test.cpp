@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,6 +14,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "../support/image_render_fixture.hpp"
+#include "../support/render_backends.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 
 using namespace yeln_client::gpu_animated_thing_material;
@@ -34,12 +37,16 @@ engine::Mesh two_bone_quad(glm::vec4 left_weights, glm::vec4 right_weights) {
     return m;
 }
 
-struct Render : ::testing::Test {
+// The back end comes from the case's parameter (alone or with more).
+struct RenderBase : ::testing::Test {
+    render_backends::Validation validation;
     engine::App app;
     engine::Handle<engine::Image> target;
 
+    virtual engine::gpu::Backend backend() const = 0;
     void SetUp() override {
-        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{},
+                        engine::RenderPlugin{.backends = engine::gpu::Backends{backend()}},
                         engine::MaterialPlugin<GpuAnimatedThingMaterial>{});
         target = w().get_resource_mut<engine::Assets<engine::Image>>()->add(engine::Image::new_target(SIZE, SIZE));
         w().spawn(image_render_fixture::image_camera(target), engine::Camera3d{}, engine::Projection{},
@@ -72,12 +79,21 @@ struct Render : ::testing::Test {
         const std::size_t at = (std::size_t{y} * SIZE + x) * 4;
         return px[at] < 30 && px[at + 1] < 30 && px[at + 2] < 30;
     }
-    bool ready() { return !frame().empty(); }
+    std::optional<std::string> unavailable() {
+        if (frame().empty()) return std::string("no GPU device on this host");
+        return render_backends::unavailable(w(), backend());
+    }
 };
 
-#define REQUIRE_GPU()                                                        \
-    do {                                                                     \
-        if (!ready()) GTEST_SKIP() << "no OpenGL 4.5 context on this host"; \
+struct Render : RenderBase, ::testing::WithParamInterface<engine::gpu::Backend> {
+    engine::gpu::Backend backend() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, Render, render_backends::all(), render_backends::name);
+
+#define REQUIRE_GPU()                                       \
+    do {                                                    \
+        if (auto why = unavailable()) GTEST_SKIP() << *why; \
     } while (0)
 
 }  // namespace
@@ -101,11 +117,14 @@ struct LiftedJointCase {
     glm::uvec2 covered, empty;  // pixels the right column covers and leaves
 };
 
-struct LiftedJoint : Render, ::testing::WithParamInterface<LiftedJointCase> {};
+struct LiftedJoint : RenderBase,
+                     ::testing::WithParamInterface<std::tuple<LiftedJointCase, engine::gpu::Backend>> {
+    engine::gpu::Backend backend() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(LiftedJoint, MovesOnlyTheWeightedRightColumn) {
     REQUIRE_GPU();
-    const LiftedJointCase& c = GetParam();
+    const LiftedJointCase& c = std::get<0>(GetParam());
     GpuAnimatedThingMaterial m = white();
     m.pose = lifted_second_joint();
     draw(two_bone_quad(c.weights, c.weights), m);
@@ -117,11 +136,17 @@ TEST_P(LiftedJoint, MovesOnlyTheWeightedRightColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, LiftedJoint,
-                         ::testing::Values(LiftedJointCase{"Weighted", {1, 0, 0, 0}, ABOVE_REST, BELOW_LIFTED},
-                                           LiftedJointCase{"Unweighted", {0, 0, 0, 0}, BELOW_LIFTED, ABOVE_REST}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(LiftedJointCase{"Weighted", {1, 0, 0, 0}, ABOVE_REST,
+                                                                              BELOW_LIFTED},
+                                                              LiftedJointCase{"Unweighted", {0, 0, 0, 0}, BELOW_LIFTED,
+                                                                              ABOVE_REST}),
+                                            render_backends::all()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::string(engine::gpu::backend_name(std::get<1>(info.param)));
+                         });
 
-TEST_F(Render, SharedPalettesAreReadFromTheMaterialsSlot) {
+TEST_P(Render, SharedPalettesAreReadFromTheMaterialsSlot) {
     REQUIRE_GPU();
     if (!w().get_resource<engine::RenderCapabilities>()->vertex_storage_buffers)
         GTEST_SKIP() << "no vertex storage buffers";
@@ -143,7 +168,7 @@ TEST_F(Render, SharedPalettesAreReadFromTheMaterialsSlot) {
 // The instance tint multiplies the material colour, rgb and alpha. Left: a
 // yellow material under a magenta tint leaves red. Right: a blended white
 // material under a tint of alpha 0 leaves the black background.
-TEST_F(Render, TheInstanceTintMultipliesTheMaterialColour) {
+TEST_P(Render, TheInstanceTintMultipliesTheMaterialColour) {
     REQUIRE_GPU();
     struct Case {
         float x;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -188,51 +189,76 @@ shot world
 quit
 )";
 
-class ScreensEndToEnd : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        shots_ = new fs::path(fs::path(YELN_SCREENS_OUTPUT_DIR));
-        fs::remove_all(*shots_);
-        fs::create_directories(*shots_);
-        test_support::TempDir game, home;
-        ASSERT_TRUE(yeln_sample::write_sample_game_dir(game.path));
-        yeln_test_game::GameServer server;
-        yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
-        account.account_id = "7d1f6a2e-3c4b-4d5e-8f60-718293a4b5c6";
-        account.characters.push_back(
-            yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer"));
-        server.add_account(account);
-        const auto script = *shots_ / "screens.script";
-        std::ofstream(script) << SCRIPT;
-        log_ = new fs::path(*shots_ / "client.log");
-        test_support::Client client(
-            {"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log_->string(),
-             "HOME=" + home.path.string(), "YELN_GAME_SERVER_URL=" + server.base_url(),
-             "YELN_AUTH_URL=" + server.base_url(), "YELN_WGPU_BACKENDS=gl",
-             "YELN_SCRIPTED_INPUT=" + script.string(), "YELN_SCRIPTED_INPUT_SHOTS=" + shots_->string()});
-        run_ = new test_support::Run(client.wait(std::chrono::seconds(300)));
-        std::ofstream(*shots_ / "client.stderr.txt") << run_->stderr_text;
-        // The PNGs a reviewer looks at, beside the test's output.
-        for (const auto& entry : fs::directory_iterator(*shots_)) {
-            if (entry.path().extension() != ".rgba") continue;
-            if (const auto shot = read_shot(entry.path())) {
-                const auto png = png_fixture::rgba8(shot->width, shot->height, shot->rgba);
-                std::ofstream(fs::path(entry.path()).replace_extension(".png"), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(png.data()),
-                           static_cast<std::streamsize>(png.size()));
-            }
+// One run of the client per back end, on a fresh game directory and server;
+// the cases read the screenshots and the log of the run of their back end.
+struct BackendRun {
+    fs::path shots;
+    fs::path log;
+    test_support::Run run;
+};
+
+BackendRun run_client(const fs::path& shots, const std::string& backend) {
+    fs::create_directories(shots);
+    test_support::TempDir game, home;
+    EXPECT_TRUE(yeln_sample::write_sample_game_dir(game.path));
+    yeln_test_game::GameServer server;
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    account.account_id = "7d1f6a2e-3c4b-4d5e-8f60-718293a4b5c6";
+    account.characters.push_back(yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer"));
+    server.add_account(account);
+    const auto script = shots / "screens.script";
+    std::ofstream(script) << SCRIPT;
+    const fs::path log = shots / "client.log";
+    test_support::Client client(
+        {"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log.string(), "HOME=" + home.path.string(),
+         "YELN_GAME_SERVER_URL=" + server.base_url(), "YELN_AUTH_URL=" + server.base_url(),
+         "YELN_WGPU_BACKENDS=" + backend, "YELN_VULKAN_VALIDATION=1", "YELN_SCRIPTED_INPUT=" + script.string(),
+         "YELN_SCRIPTED_INPUT_SHOTS=" + shots.string()});
+    BackendRun result{shots, log, client.wait(std::chrono::seconds(300))};
+    std::ofstream(shots / "client.stderr.txt") << result.run.stderr_text;
+    // The PNGs a reviewer looks at, beside the test's output.
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        if (entry.path().extension() != ".rgba") continue;
+        if (const auto shot = read_shot(entry.path())) {
+            const auto png = png_fixture::rgba8(shot->width, shot->height, shot->rgba);
+            std::ofstream(fs::path(entry.path()).replace_extension(".png"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         }
     }
+    return result;
+}
+
+// The parameter is the back end's word for YELN_WGPU_BACKENDS.
+class ScreensEndToEnd : public ::testing::TestWithParam<std::string> {
+  protected:
+    static void SetUpTestSuite() {
+        const fs::path base(YELN_SCREENS_OUTPUT_DIR);
+        fs::remove_all(base);
+        runs_ = new std::map<std::string, BackendRun>();
+        for (const std::string backend : {"gl", "vulkan"}) runs_->emplace(backend, run_client(base / backend, backend));
+    }
     static void TearDownTestSuite() {
-        delete run_;
-        delete log_;
-        delete shots_;
+        delete runs_;
+        runs_ = nullptr;
+    }
+    void SetUp() override {
+        // A machine without a Vulkan driver runs the client on GL: nothing to see here.
+        const auto text = engine::read_file(log_path()).value_or("");
+        if (GetParam() == "vulkan" && text.find("backend=Vulkan") == std::string::npos) {
+            const auto at = text.find("Vulkan failed to start");
+            GTEST_SKIP() << "no Vulkan device here: "
+                         << (at == std::string::npos ? std::string("the client did not say why")
+                                                     : text.substr(at, text.find('\n', at) - at));
+        }
     }
 
-    static Shot shot(const std::string& name) {
-        const auto read = read_shot(*shots_ / (name + ".rgba"));
+    const test_support::Run& run() const { return runs_->at(GetParam()).run; }
+    const fs::path& log_path() const { return runs_->at(GetParam()).log; }
+
+    Shot shot(const std::string& name) const {
+        const auto read = read_shot(runs_->at(GetParam()).shots / (name + ".rgba"));
         EXPECT_TRUE(read) << "no screenshot " << name << "; the client's standard error:\n"
-                          << run_->stderr_text;
+                          << run().stderr_text;
         if (!read) return Shot{1024, 768, std::vector<std::uint8_t>(std::size_t{1024} * 768 * 4, 0)};
         EXPECT_EQ(read->width, 1024u);
         EXPECT_EQ(read->height, 768u);
@@ -241,23 +267,25 @@ class ScreensEndToEnd : public ::testing::Test {
                    : Shot{1024, 768, std::vector<std::uint8_t>(1024 * 768 * 4)};
     }
 
-    static fs::path* shots_;
-    static fs::path* log_;
-    static test_support::Run* run_;
+    static std::map<std::string, BackendRun>* runs_;
 };
 
-fs::path* ScreensEndToEnd::shots_ = nullptr;
-fs::path* ScreensEndToEnd::log_ = nullptr;
-test_support::Run* ScreensEndToEnd::run_ = nullptr;
+std::map<std::string, BackendRun>* ScreensEndToEnd::runs_ = nullptr;
 
-TEST_F(ScreensEndToEnd, TheScriptRunsToTheWorldAndQuits) {
-    EXPECT_EQ(run_->status, 0) << run_->stderr_text;
-    const auto log = engine::read_file(*log_).value_or("");
+INSTANTIATE_TEST_SUITE_P(Backends, ScreensEndToEnd, ::testing::Values("gl", "vulkan"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(ScreensEndToEnd, TheScriptRunsToTheWorldAndQuits) {
+    EXPECT_EQ(run().status, 0) << run().stderr_text;
+    const auto log = engine::read_file(log_path()).value_or("");
     EXPECT_NE(log.find("[SCRIPT] line"), std::string::npos) << log;
     EXPECT_EQ(log.find("timed out after"), std::string::npos) << log;
+    // The renderer line names the back end in use, and Vulkan ran clean.
+    EXPECT_NE(log.find(GetParam() == "vulkan" ? "backend=Vulkan" : "backend=Gl"), std::string::npos);
+    EXPECT_EQ(log.find("Vulkan validation"), std::string::npos);
 }
 
-TEST_F(ScreensEndToEnd, LoginShowsTheFramedPanelBoxesAndButtons) {
+TEST_P(ScreensEndToEnd, LoginShowsTheFramedPanelBoxesAndButtons) {
     const Shot s = shot("login");
     const auto [bx, by, bw, bh] = LOGIN_BOX;
     // The panel's rim on all four sides, against the scene just outside it.
@@ -279,7 +307,7 @@ TEST_F(ScreensEndToEnd, LoginShowsTheFramedPanelBoxesAndButtons) {
     EXPECT_GT(distance(mean_of_row(s, lx + 10, ly + 6, lw - 20), s.at(lx - 6, ly + 6)), 60);
 }
 
-TEST_F(ScreensEndToEnd, AWrongPasswordShowsItsErrorOnScreen) {
+TEST_P(ScreensEndToEnd, AWrongPasswordShowsItsErrorOnScreen) {
     const Shot before = shot("login"), after = shot("login_error");
     // The error text sits in the login panel's lower right corner (650, 690 in the panel).
     std::size_t changed = 0;
@@ -288,7 +316,7 @@ TEST_F(ScreensEndToEnd, AWrongPasswordShowsItsErrorOnScreen) {
     EXPECT_GT(changed, 200u);
 }
 
-TEST_F(ScreensEndToEnd, SelectAndCreatePreviewsShowABody) {
+TEST_P(ScreensEndToEnd, SelectAndCreatePreviewsShowABody) {
     // The preview stands in the middle of the screen, between the panels:
     // the first character and the create screen's first choice, both of the first class.
     for (const char* name : {"select", "create"}) {
@@ -298,13 +326,13 @@ TEST_F(ScreensEndToEnd, SelectAndCreatePreviewsShowABody) {
     }
 }
 
-TEST_F(ScreensEndToEnd, TreesStandAboveTheHorizonOnLoginAndInTheWorld) {
+TEST_P(ScreensEndToEnd, TreesStandAboveTheHorizonOnLoginAndInTheWorld) {
     // The sample's trees rise above the huts into the sky, in both scenes.
     for (const char* name : {"login", "world"})
         EXPECT_GT(share_of_green(shot(name), 0, 0, 1024, 160), 0.03) << name;
 }
 
-TEST_F(ScreensEndToEnd, CreateShowsItsArrowsAndValueLabels) {
+TEST_P(ScreensEndToEnd, CreateShowsItsArrowsAndValueLabels) {
     const Shot s = shot("create");
     const auto [lx, ly, lw, lh] = FIRST_VALUE_LABEL;
     for (int row = 0; row < 7; ++row) {
@@ -317,7 +345,7 @@ TEST_F(ScreensEndToEnd, CreateShowsItsArrowsAndValueLabels) {
     }
 }
 
-TEST_F(ScreensEndToEnd, TheHudShowsInTheWorldOnly) {
+TEST_P(ScreensEndToEnd, TheHudShowsInTheWorldOnly) {
     for (const char* name : {"login", "select", "create", "world"}) {
         const Shot s = shot(name);
         const bool world = std::string_view(name) == "world";
@@ -327,7 +355,7 @@ TEST_F(ScreensEndToEnd, TheHudShowsInTheWorldOnly) {
     }
 }
 
-TEST_F(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
+TEST_P(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
     // The character made on the create screen, of the second class.
     const Shot s = shot("world");
     EXPECT_GT(share_of_hue(s, SECOND_CLASS, 1024 / 3, 768 / 3, 1024 / 3, 768 / 3), 0.02);
@@ -335,8 +363,8 @@ TEST_F(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
         << "one body, in the middle";
 }
 
-TEST_F(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
-    const auto log = engine::read_file(*log_).value_or("");
+TEST_P(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
+    const auto log = engine::read_file(log_path()).value_or("");
     for (const char* missing : {"Failed to load auth BGM override", "Missing auth environment setting file",
                                 "Missing auth camera setting file", "[DFM-SKIN] FAILED", "Prologue: missing",
                                 "Failed to spawn local player", "no leaf texture for",
@@ -345,7 +373,7 @@ TEST_F(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
                                 // The splash ends on the login scene's animated flag, not by its fallback.
                                 "Splash readiness timed out"}) {
         EXPECT_EQ(log.find(missing), std::string::npos) << missing;
-        EXPECT_EQ(run_->stderr_text.find(missing), std::string::npos) << missing;
+        EXPECT_EQ(run().stderr_text.find(missing), std::string::npos) << missing;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "../support/image_render_fixture.hpp"
+#include "../support/render_backends.hpp"
 #include "scene/durizirir_material.hpp"
 #include "scene/scene_mesh_material.hpp"
 #include "core/render_layers.hpp"
@@ -23,12 +24,14 @@ glm::ivec3 srgb_bytes(glm::vec3 linear) {
     return glm::ivec3(glm::round(glm::vec3(to_srgb(linear.r), to_srgb(linear.g), to_srgb(linear.b)) * 255.0f));
 }
 
-struct StaticsRender : ::testing::Test {
+struct StaticsRender : ::testing::TestWithParam<engine::gpu::Backend> {
+    render_backends::Validation validation;
     engine::App app;
     engine::Handle<engine::Image> target;
 
     void SetUp() override {
-        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{});
+        app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{},
+                        engine::RenderPlugin{.backends = engine::gpu::Backends{GetParam()}});
         app.add_plugins(scene_mesh_material::plugin, durizirir_material::plugin);
         target = images().add(engine::Image::new_target(SIZE, SIZE));
         engine::OrthographicProjection ortho;
@@ -41,7 +44,7 @@ struct StaticsRender : ::testing::Test {
     engine::World& w() { return app.world(); }
     engine::Assets<engine::Image>& images() { return *w().get_resource_mut<engine::Assets<engine::Image>>(); }
     engine::Assets<engine::Mesh>& meshes() { return *w().get_resource_mut<engine::Assets<engine::Mesh>>(); }
-    std::vector<std::uint8_t> frame() { return settled_frame(app, target); }
+    std::vector<std::uint8_t> frame() { return render_backends::only_on(w(), GetParam(), settled_frame(app, target)); }
     // The pixel under world (x, y).
     static glm::ivec3 at(const std::vector<std::uint8_t>& px, float x, float y) {
         const auto col = static_cast<std::uint32_t>((x + 2.0f) * 16.0f);
@@ -61,7 +64,9 @@ engine::Mesh square(float x, float y) {
     return m;
 }
 
-TEST_F(StaticsRender, SceneMeshIsTextureTimesSunAndAmbientAndCutsByAlpha) {
+INSTANTIATE_TEST_SUITE_P(Backends, StaticsRender, render_backends::all(), render_backends::name);
+
+TEST_P(StaticsRender, SceneMeshIsTextureTimesSunAndAmbientAndCutsByAlpha) {
     auto& materials = *w().get_resource_mut<engine::Assets<scene_mesh_material::SceneMeshMaterial>>();
     const auto make = [&](std::array<std::uint8_t, 4> texel, float cutoff) {
         scene_mesh_material::SceneMeshMaterial m;
@@ -91,7 +96,7 @@ TEST_F(StaticsRender, SceneMeshIsTextureTimesSunAndAmbientAndCutsByAlpha) {
     expect_rgb(at(px, -1.0f, 1.25f), {0, 0, 0});  // outside the squares
 }
 
-TEST_F(StaticsRender, CardLeafTurnsTowardsTheCameraAndIsLitByItsFoliageTerm) {
+TEST_P(StaticsRender, CardLeafTurnsTowardsTheCameraAndIsLitByItsFoliageTerm) {
     auto& store = *w().get_resource_mut<durizirir_material::MaterialStore>();
     durizirir_material::DurizIrirRenderContext context;
     context.lighting = {{0.2f, 0.1f, 0.05f}, {0.3f, 0.2f, 0.1f}, {0, 0, 1}};

@@ -2,6 +2,9 @@
 
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "vulkan/probe.hpp"
+
+#include <fmt/format.h>
 
 #include <utility>
 
@@ -55,7 +58,16 @@ std::string Backends::to_string() const {
     return out;
 }
 
-Backends implemented_backends() { return Backends{Backend::Gl}; }
+Backends implemented_backends() { return Backends{Backend::Vulkan, Backend::Gl}; }
+
+std::optional<std::string> probe_backend(Backend backend) {
+    switch (backend) {
+        case Backend::Gl: return std::nullopt;
+        case Backend::Vulkan: return vulkan::probe();
+        default: break;
+    }
+    return fmt::format("{} is not in this build", backend_name(backend));
+}
 
 BackendListParse parse_backend_list(std::string_view value) {
     BackendListParse result;
@@ -85,13 +97,32 @@ BackendListParse parse_backend_list(std::string_view value) {
     return result;
 }
 
-Backend select_backend(Backends requested) {
-    const Backends implemented = implemented_backends();
-    for (Backend b : ALL_BACKENDS)
-        if (requested.contains(b) && implemented.contains(b)) return b;
-    log::warn(LOG_TARGET, "[GPU] none of the requested back ends ({}) is available in this build; using Gl",
-              requested.to_string());
-    return Backend::Gl;
+BackendChoice select_backend(Backends requested, Backends built, const BackendProbe& probe) {
+    std::string reason;
+    const auto note = [&reason](std::string text) {
+        if (!reason.empty()) reason += "; ";
+        reason += std::move(text);
+    };
+    for (Backend b : requested.members()) {
+        if (!built.contains(b)) {
+            note(fmt::format("{} is not in this build", backend_name(b)));
+            continue;
+        }
+        if (auto failed = probe(b)) {
+            note(fmt::format("{} failed to start: {}", backend_name(b), *failed));
+            continue;
+        }
+        if (!reason.empty()) log::warn(LOG_TARGET, "[GPU] {}; using {}", reason, backend_name(b));
+        return BackendChoice{b, std::move(reason)};
+    }
+    if (reason.empty()) reason = "nothing was requested";
+    log::warn(LOG_TARGET, "[GPU] none of the requested back ends ({}) starts: {}; using Gl", requested.to_string(),
+              reason);
+    return BackendChoice{Backend::Gl, std::move(reason)};
+}
+
+BackendChoice select_backend(Backends requested) {
+    return select_backend(requested, implemented_backends(), probe_backend);
 }
 
 }  // namespace engine::gpu

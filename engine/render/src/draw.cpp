@@ -186,6 +186,9 @@ void finish_window(World& world, RenderState& rs) {
     auto& d = *rs.device;
     rs.shot_entities.clear();
     for (auto [e, shot] : query<Entity, const Screenshot&>(world)) rs.shot_entities.push_back(e);
+    // Vulkan keeps the frame's commands until they are submitted: a run
+    // without a window hands them over here (present shows nothing then).
+    if (!rs.has_window && d.adapter_info().backend == gpu::Backend::Vulkan) d.present();
     if (rs.screenshots.empty() && rs.shot_entities.empty()) {
         if (rs.has_window && rs.frame.drew_window) d.present();
         return;

@@ -11,7 +11,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace render_test {
 
@@ -35,13 +38,20 @@ void expect_rgb(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint3
     EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
 }
 
-struct Scene : ::testing::Test {
+// Each scene renders on both back ends against the same expected pixels;
+// Vulkan runs with the validation layers and fails on any message.
+struct Scene : ::testing::TestWithParam<gpu::Backend> {
     App app;
     Handle<Image> target;
+    log::Capture validation_log{log::Filter(log::Level::Warn)};
 
     void SetUp() override {
-        app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{});
+        ::setenv("YELN_VULKAN_VALIDATION", "1", 1);
+        app.add_plugins(TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{.backends = gpu::Backends{GetParam()}});
         target = images().add(Image::new_target(SIZE, SIZE));
+    }
+    void TearDown() override {
+        EXPECT_EQ(validation_log.count_containing("Vulkan validation"), 0u) << "Vulkan validation reported problems";
     }
     World& w() { return app.world(); }
     Assets<Image>& images() { return *w().get_resource_mut<Assets<Image>>(); }
@@ -76,14 +86,28 @@ struct Scene : ::testing::Test {
         auto px = frame(target);
         return !px.empty();
     }
+    // Why this case cannot run here: no device, or not the one asked for.
+    std::optional<std::string> unavailable() {
+        if (!ready()) return std::string("no GPU device on this host");
+        const auto* adapter = w().get_resource<RenderAdapter>();
+        if (!adapter || adapter->info.backend != GetParam())
+            return fmt::format("no {} device on this host ({})", gpu::backend_name(GetParam()),
+                               adapter ? adapter->info.fallback_reason : "no adapter");
+        return std::nullopt;
+    }
 };
 
-#define REQUIRE_GPU()                                                      \
-    do {                                                                   \
-        if (!ready()) GTEST_SKIP() << "no OpenGL 4.5 context on this host"; \
+INSTANTIATE_TEST_SUITE_P(Backends, Scene, ::testing::Values(gpu::Backend::Gl, gpu::Backend::Vulkan),
+                         [](const ::testing::TestParamInfo<gpu::Backend>& info) {
+                             return std::string(gpu::backend_name(info.param));
+                         });
+
+#define REQUIRE_GPU()                                          \
+    do {                                                       \
+        if (auto why = unavailable()) GTEST_SKIP() << *why;    \
     } while (0)
 
-TEST_F(Scene, UnlitAndLitCubes) {
+TEST_P(Scene, UnlitAndLitCubes) {
     REQUIRE_GPU();
     draw(Mesh::cube(2.0f), unlit({1, 0, 0, 1}));
     camera(target);
@@ -113,7 +137,7 @@ TEST_F(Scene, UnlitAndLitCubes) {
     expect_rgb(lit, SIZE / 2, SIZE / 2, {0.1f, 0.1f, 0.1f});
 }
 
-TEST_F(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
+TEST_P(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
     REQUIRE_GPU();
     struct Case {
         AlphaMode mode;
@@ -141,7 +165,7 @@ TEST_F(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
     }
 }
 
-TEST_F(Scene, RenderLayersHideAnEntityFromOneCamera) {
+TEST_P(Scene, RenderLayersHideAnEntityFromOneCamera) {
     REQUIRE_GPU();
     auto other = images().add(Image::new_target(SIZE, SIZE));
     auto e = draw(Mesh::cube(2.0f), unlit({0, 1, 0, 1}));
@@ -161,7 +185,7 @@ TEST_F(Scene, RenderLayersHideAnEntityFromOneCamera) {
     EXPECT_FALSE(w().get<ViewVisibility>(e)->visible);
 }
 
-TEST_F(Scene, ACameraImageIsSampledByALaterPass) {
+TEST_P(Scene, ACameraImageIsSampledByALaterPass) {
     REQUIRE_GPU();
     auto portrait = images().add(Image::new_target(SIZE, SIZE));
     // First pass: a camera that only clears the portrait to blue.
@@ -176,7 +200,7 @@ TEST_F(Scene, ACameraImageIsSampledByALaterPass) {
     expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 1});
 }
 
-TEST_F(Scene, NoColourClearKeepsTheEarlierCamerasPixels) {
+TEST_P(Scene, NoColourClearKeepsTheEarlierCamerasPixels) {
     REQUIRE_GPU();
     camera(target, 0, ClearColorConfig::custom({0, 1, 0, 1}));
     auto small = draw(Mesh::cube(0.5f), unlit({1, 0, 0, 1}));
@@ -203,7 +227,7 @@ struct ShiftedOrtho final : CameraProjection {
     glm::vec2 last_size{0.0f};
 };
 
-TEST_F(Scene, AProgramDefinedProjectionPlacesGeometry) {
+TEST_P(Scene, AProgramDefinedProjectionPlacesGeometry) {
     REQUIRE_GPU();
     auto cam = camera(target);
     auto shifted = std::make_shared<ShiftedOrtho>();
@@ -219,7 +243,7 @@ TEST_F(Scene, AProgramDefinedProjectionPlacesGeometry) {
     EXPECT_EQ(shifted->last_size, glm::vec2(SIZE, SIZE));
 }
 
-TEST_F(Scene, DistanceFogFadesToTheFogColour) {
+TEST_P(Scene, DistanceFogFadesToTheFogColour) {
     REQUIRE_GPU();
     auto cam = camera(target);
     w().insert(cam, DistanceFog{{0, 0, 1, 1}, 1.0f, 3.0f});
@@ -230,7 +254,7 @@ TEST_F(Scene, DistanceFogFadesToTheFogColour) {
     expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 1, 1});
 }
 
-TEST_F(Scene, MirroredTransformsAndInstancing) {
+TEST_P(Scene, MirroredTransformsAndInstancing) {
     REQUIRE_GPU();
     camera(target);
     auto mesh = meshes().add(Mesh::cube(0.2f));
@@ -260,7 +284,7 @@ TEST_F(Scene, MirroredTransformsAndInstancing) {
     expect_rgb(frame(mirrored), SIZE / 2, SIZE / 2, {0, 1, 1});
 }
 
-TEST_F(Scene, CulledEntitiesAreNotDrawnUnlessCullingIsOff) {
+TEST_P(Scene, CulledEntitiesAreNotDrawnUnlessCullingIsOff) {
     REQUIRE_GPU();
     camera(target);
     auto e = draw(Mesh::cube(1.0f), unlit({1, 1, 1, 1}), Transform::from_xyz(100, 0, 0));
@@ -273,7 +297,7 @@ TEST_F(Scene, CulledEntitiesAreNotDrawnUnlessCullingIsOff) {
     EXPECT_EQ(stats().draw_calls, 1u);
 }
 
-TEST_F(Scene, ImagesOverwrittenInPlaceReuploadUnderTheSameHandle) {
+TEST_P(Scene, ImagesOverwrittenInPlaceReuploadUnderTheSameHandle) {
     REQUIRE_GPU();
     auto tex = images().add(Image::from_rgba8(1, 1, {255, 0, 0, 255}));
     StandardMaterial m;
@@ -329,7 +353,7 @@ struct TintMaterial {
     }
 };
 
-TEST_F(Scene, CustomMaterialComposesImportsAndDefs) {
+TEST_P(Scene, CustomMaterialComposesImportsAndDefs) {
     app.add_plugins(MaterialPlugin<TintMaterial>{});
     REQUIRE_GPU();
     camera(target);
@@ -386,7 +410,7 @@ Mesh probe_quad(std::initializer_list<std::pair<MeshVertexAttribute, glm::vec4>>
     return m;
 }
 
-TEST_F(Scene, ProgramAttributesTakeFreeLocationsUnderAnyId) {
+TEST_P(Scene, ProgramAttributesTakeFreeLocationsUnderAnyId) {
     app.add_plugins(MaterialPlugin<ProbeMaterial>{});
     REQUIRE_GPU();
     camera(target);
@@ -405,7 +429,7 @@ TEST_F(Scene, ProgramAttributesTakeFreeLocationsUnderAnyId) {
     expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
 }
 
-TEST_F(Scene, InstanceDataTintsWithoutBreakingTheBatch) {
+TEST_P(Scene, InstanceDataTintsWithoutBreakingTheBatch) {
     app.add_plugins(MaterialPlugin<ProbeMaterial>{});
     REQUIRE_GPU();
     camera(target);
@@ -460,7 +484,7 @@ struct BlendKeyMaterial {
     }
 };
 
-TEST_F(Scene, SpecializationKeysChooseTheBlendOfEachMaterial) {
+TEST_P(Scene, SpecializationKeysChooseTheBlendOfEachMaterial) {
     app.add_plugins(MaterialPlugin<BlendKeyMaterial>{});
     REQUIRE_GPU();
     camera(target);
@@ -510,7 +534,7 @@ ShaderStorageBuffer offset_bytes(glm::vec4 v) {
     return b;
 }
 
-TEST_F(Scene, StorageBuffersReachTheVertexStageAndRewriteInPlace) {
+TEST_P(Scene, StorageBuffersReachTheVertexStageAndRewriteInPlace) {
     app.add_plugins(MaterialPlugin<OffsetMaterial>{});
     REQUIRE_GPU();
     if (!w().get_resource<RenderCapabilities>()->vertex_storage_buffers) GTEST_SKIP() << "no vertex storage buffers";
@@ -547,7 +571,7 @@ struct TexelMaterial {
     MaterialProperties properties() const { return {}; }
 };
 
-TEST_F(Scene, MaterialsWaitForRequiredTextures) {
+TEST_P(Scene, MaterialsWaitForRequiredTextures) {
     app.add_plugins(MaterialPlugin<TexelMaterial>{});
     REQUIRE_GPU();
     camera(target, 0, ClearColorConfig::custom({0.2, 0.2, 0.2, 1}));
@@ -582,7 +606,7 @@ struct Boost {
     void adjust(MaterialProperties& p) const { p.cull_mode = gpu::CullMode::None; }
 };
 
-TEST_F(Scene, ExtendedMaterialsAddBindingsToTheBase) {
+TEST_P(Scene, ExtendedMaterialsAddBindingsToTheBase) {
     using Boosted = ExtendedMaterial<StandardMaterial, Boost>;
     app.add_plugins(MaterialPlugin<Boosted>{});
     REQUIRE_GPU();
@@ -596,7 +620,7 @@ TEST_F(Scene, ExtendedMaterialsAddBindingsToTheBase) {
     EXPECT_EQ(Boosted{}.properties().cull_mode, gpu::CullMode::None);
 }
 
-TEST_F(Scene, GizmoLinesDrawForOneFrame) {
+TEST_P(Scene, GizmoLinesDrawForOneFrame) {
     REQUIRE_GPU();
     camera(target);
     auto& g = *w().get_resource_mut<Gizmos>();
@@ -718,7 +742,7 @@ TEST(WindowRendering, LowerOrderImageCamerasDrawBeforeTheWindowCamera) {
 
 namespace render_test {
 
-TEST_F(Scene, DiagnosticsTimeEachPassAndCountItemsByAlphaMode) {
+TEST_P(Scene, DiagnosticsTimeEachPassAndCountItemsByAlphaMode) {
     render_diagnostics_plugin(app);
     REQUIRE_GPU();
     auto cam = camera(target);
@@ -753,7 +777,7 @@ TEST_F(Scene, DiagnosticsTimeEachPassAndCountItemsByAlphaMode) {
     }
 }
 
-TEST_F(Scene, WithoutTheDiagnosticsPluginNothingIsRecorded) {
+TEST_P(Scene, WithoutTheDiagnosticsPluginNothingIsRecorded) {
     w().init_resource<DiagnosticsStore>();
     REQUIRE_GPU();
     camera(target);
@@ -770,7 +794,7 @@ void before_extract(Res<RenderStats> s) { stage_log.push_back(fmt::format("extra
 void between_render_and_cleanup(Res<RenderStats> s) { stage_log.push_back(fmt::format("cleanup:{}", s->frames)); }
 void after_render(Res<RenderStats> s) { stage_log.push_back(fmt::format("after:{}", s->frames)); }
 
-TEST_F(Scene, RenderStagesRunInOrderAndOthersCanOrderAgainstThem) {
+TEST_P(Scene, RenderStagesRunInOrderAndOthersCanOrderAgainstThem) {
     stage_log.clear();
     app.add_systems(Last, named("test::after_render", after_render).after(set<RenderSystems>()),
                     named("test::between", between_render_and_cleanup)
@@ -848,7 +872,7 @@ namespace render_test {
 // The renderer keeps last frame's items, lists and batches while nothing
 // changes: each change below, made after steady frames, must show in the very
 // next frame.
-TEST_F(Scene, ChangesAfterSteadyFramesShowInTheNextFrame) {
+TEST_P(Scene, ChangesAfterSteadyFramesShowInTheNextFrame) {
     struct Case {
         const char* name;
         std::function<void(Scene&, Entity, Handle<Mesh>, Handle<StandardMaterial>)> change;
@@ -905,7 +929,7 @@ TEST_F(Scene, ChangesAfterSteadyFramesShowInTheNextFrame) {
 
 // One of a batch moving rewrites the batch's instance data; a material turning
 // transparent moves its items to the transparent list.
-TEST_F(Scene, MovesAndAlphaChangesReachAKeptBatch) {
+TEST_P(Scene, MovesAndAlphaChangesReachAKeptBatch) {
     REQUIRE_GPU();
     camera(target);
     auto mesh = meshes().add(Mesh::cube(0.5f));
@@ -937,7 +961,7 @@ TEST_F(Scene, MovesAndAlphaChangesReachAKeptBatch) {
 
 // ViewVisibility follows entities and cameras moving, and stays put (no
 // writes) while nothing moves.
-TEST_F(Scene, ViewVisibilityFollowsMovesAndStaysPutOtherwise) {
+TEST_P(Scene, ViewVisibilityFollowsMovesAndStaysPutOtherwise) {
     REQUIRE_GPU();
     auto cam = camera(target);
     auto a = draw(Mesh::cube(0.5f), unlit({1, 1, 1, 1}));
@@ -969,7 +993,7 @@ namespace render_test {
 
 // A mesh rewritten in place keeps its entities' places in the batches, and
 // those culled by the mesh's own bounds take the new bounds.
-TEST_F(Scene, RewrittenMeshesBringTheirNewBounds) {
+TEST_P(Scene, RewrittenMeshesBringTheirNewBounds) {
     REQUIRE_GPU();
     camera(target);
     auto mesh = meshes().add(Mesh::cube(0.5f));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace draw_test {
@@ -63,17 +64,33 @@ struct Shot {
 // placed by layout; a few cases (fractional clips, a per-node scale) place
 // ComputedNode by hand, which layout leaves alone. No camera draws the
 // window unless a test adds one: the UI clears it to ClearColor.
-struct Draw : ::testing::Test {
+// Each case draws on both back ends against the same expected pixels; Vulkan
+// runs with the validation layers and fails on any message.
+struct Draw : ::testing::TestWithParam<gpu::Backend> {
     App app;
     std::uint32_t next_stack = 1000;  // hand-placed nodes draw after the laid-out ones
+    log::Capture validation_log{log::Filter(log::Level::Warn)};
 
     void SetUp() override {
+        ::setenv("YELN_VULKAN_VALIDATION", "1", 1);
         Window win;
         win.resolution = WindowResolution(static_cast<float>(W), static_cast<float>(H));
         app.add_plugins(InputPlugin{},
                         WindowPlugin{.primary_window = win, .backend = WindowBackend::Offscreen},
-                        TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{}, UiPlugin{});
+                        TransformPlugin{}, VisibilityPlugin{}, RenderPlugin{.backends = gpu::Backends{GetParam()}},
+                        UiPlugin{});
         app.insert_resource(ClearColor{{0, 0, 0, 1}});
+    }
+    void TearDown() override {
+        EXPECT_EQ(validation_log.count_containing("Vulkan validation"), 0u) << "Vulkan validation reported problems";
+        if (const auto* adapter = w().get_resource<RenderAdapter>())
+            EXPECT_EQ(adapter->info.backend, GetParam()) << adapter->info.fallback_reason;
+    }
+    // Why this case cannot run here.
+    std::optional<std::string> unavailable() {
+        if (!has_window()) return std::string("no offscreen window here");
+        if (auto why = gpu::probe_backend(GetParam())) return std::string("no Vulkan device here: ") + *why;
+        return std::nullopt;
     }
     bool has_window() { return app.world().contains_resource<PrimaryGlContext>(); }
     World& w() { return app.world(); }
@@ -115,12 +132,17 @@ struct Draw : ::testing::Test {
     const RenderStats& stats() { return *w().get_resource<RenderStats>(); }
 };
 
-#define REQUIRE_WINDOW()                                                  \
-    do {                                                                  \
-        if (!has_window()) GTEST_SKIP() << "no offscreen GL window here"; \
+INSTANTIATE_TEST_SUITE_P(Backends, Draw, ::testing::Values(gpu::Backend::Gl, gpu::Backend::Vulkan),
+                         [](const ::testing::TestParamInfo<gpu::Backend>& info) {
+                             return std::string(gpu::backend_name(info.param));
+                         });
+
+#define REQUIRE_WINDOW()                                        \
+    do {                                                        \
+        if (auto why = unavailable()) GTEST_SKIP() << *why;     \
     } while (0)
 
-TEST_F(Draw, BackgroundsFillExactPixelRectsAndStackInOrder) {
+TEST_P(Draw, BackgroundsFillExactPixelRectsAndStackInOrder) {
     REQUIRE_WINDOW();
     // Without nodes the UI adds nothing to the frame.
     ASSERT_TRUE(app.update());
@@ -157,7 +179,7 @@ TEST_F(Draw, BackgroundsFillExactPixelRectsAndStackInOrder) {
     EXPECT_PX(s, 52, 32, rgb(0, 0, 0));
 }
 
-TEST_F(Draw, SemiTransparentNodesBlendInLinearLight) {
+TEST_P(Draw, SemiTransparentNodesBlendInLinearLight) {
     REQUIRE_WINDOW();
     node({0, 0}, {32, 32}, BackgroundColor{{1, 1, 1, 1}});
     node({4, 4}, {16, 16}, BackgroundColor{{0, 0, 0, 0.5}});
@@ -170,7 +192,7 @@ TEST_F(Draw, SemiTransparentNodesBlendInLinearLight) {
     EXPECT_PX(s, 24, 24, blend({1, 0, 0}, 0.25f, {1, 1, 1}));
 }
 
-TEST_F(Draw, BorderRingHasItsColourAndFourWidths) {
+TEST_P(Draw, BorderRingHasItsColourAndFourWidths) {
     REQUIRE_WINDOW();
     // Border left 1, right 2, top 3, bottom 4 around a blue inside.
     Node ring = absolute({10, 10}, {20, 20});
@@ -198,7 +220,7 @@ TEST_F(Draw, BorderRingHasItsColourAndFourWidths) {
     EXPECT_PX(s, 48, 15, green);
 }
 
-TEST_F(Draw, RoundedCornersLeaveTheCornerClear) {
+TEST_P(Draw, RoundedCornersLeaveTheCornerClear) {
     REQUIRE_WINDOW();
     Node rounded = absolute({10, 10}, {20, 20});
     rounded.border_radius = {px(8), px(8), px(0), percent(40)};  // 40% of 20
@@ -225,7 +247,7 @@ Image test_image() {
     return img;
 }
 
-TEST_F(Draw, ImagesAreTintedCutByASourceRectAndFlipped) {
+TEST_P(Draw, ImagesAreTintedCutByASourceRectAndFlipped) {
     REQUIRE_WINDOW();
     auto image = images().add(test_image());
     struct Case {
@@ -278,7 +300,7 @@ TEST_F(Draw, ImagesAreTintedCutByASourceRectAndFlipped) {
     EXPECT_EQ(images().get(image.id())->data.size(), 4u * 2u * 4u);
 }
 
-TEST_F(Draw, AnImageNotLoadedYetDrawsNothing) {
+TEST_P(Draw, AnImageNotLoadedYetDrawsNothing) {
     REQUIRE_WINDOW();
     auto later = images().reserve_handle();
     node({0, 0}, {16, 16}, BackgroundColor{{0, 0, 1, 1}}, ImageNode(later));
@@ -310,7 +332,7 @@ Image frame_image() {
     return img;
 }
 
-TEST_F(Draw, NineSliceKeepsCornersAndStretchesEdges) {
+TEST_P(Draw, NineSliceKeepsCornersAndStretchesEdges) {
     REQUIRE_WINDOW();
     auto image = images().add(frame_image());
     ImageNode in(image);
@@ -362,7 +384,7 @@ TEST_F(Draw, NineSliceKeepsCornersAndStretchesEdges) {
     EXPECT_PX(s, 51, 35, white);
 }
 
-TEST_F(Draw, ClipsCutQuadsLikePickingDoes) {
+TEST_P(Draw, ClipsCutQuadsLikePickingDoes) {
     REQUIRE_WINDOW();
     auto image = images().add(test_image());
     // An image in an overflow-clip parent, sticking out to its left, is cut
@@ -396,7 +418,7 @@ TEST_F(Draw, ClipsCutQuadsLikePickingDoes) {
     EXPECT_PX(s, 4, 34, black);
 }
 
-TEST_F(Draw, TextDrawsInsideItsBoxOnly) {
+TEST_P(Draw, TextDrawsInsideItsBoxOnly) {
     REQUIRE_WINDOW();
     struct Case {
         const char* name;
@@ -486,7 +508,7 @@ struct TexturedMaterial {
     void bind(MaterialValues& v) const { v.texture(0, image); }
 };
 
-TEST_F(Draw, UiMaterialsGetTheirUniformsAndTheQuadUv) {
+TEST_P(Draw, UiMaterialsGetTheirUniformsAndTheQuadUv) {
     app.add_plugins(UiMaterialPlugin<GradientMaterial>{}, UiMaterialPlugin<BrokenMaterial>{},
                     UiMaterialPlugin<TexturedMaterial>{});
     REQUIRE_WINDOW();
@@ -548,7 +570,7 @@ ShaderStorageBuffer palette_of(std::initializer_list<glm::vec4> colors) {
     return b;
 }
 
-TEST_F(Draw, UiMaterialsBindStorageBuffersAndFollowTheirRewrites) {
+TEST_P(Draw, UiMaterialsBindStorageBuffersAndFollowTheirRewrites) {
     app.add_plugins(UiMaterialPlugin<PaletteMaterial>{});
     REQUIRE_WINDOW();
     auto palette = w().get_resource_mut<Assets<ShaderStorageBuffer>>()->add(palette_of({{1, 0, 0, 1}, {0, 0, 1, 1}}));
@@ -570,7 +592,7 @@ TEST_F(Draw, UiMaterialsBindStorageBuffersAndFollowTheirRewrites) {
     EXPECT_PX(s, 20, 4, rgb(0, 1, 1));
 }
 
-TEST_F(Draw, ARenderTargetDrawnThisFrameShowsInAnImageNode) {
+TEST_P(Draw, ARenderTargetDrawnThisFrameShowsInAnImageNode) {
     REQUIRE_WINDOW();
     auto portrait = images().add(Image::new_target(16, 16));
     Camera cam;
@@ -587,7 +609,7 @@ TEST_F(Draw, ARenderTargetDrawnThisFrameShowsInAnImageNode) {
     EXPECT_PX(s, 10, 10, rgb(1, 0, 0));
 }
 
-TEST_F(Draw, TheUiDrawsOverTheWindowCamera) {
+TEST_P(Draw, TheUiDrawsOverTheWindowCamera) {
     REQUIRE_WINDOW();
     Camera cam;
     cam.clear_color = ClearColorConfig::custom({0, 0, 1, 1});

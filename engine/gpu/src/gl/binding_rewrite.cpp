@@ -27,6 +27,15 @@ std::optional<std::uint32_t> resolve(std::string_view arg, const std::map<std::s
 std::expected<std::string, std::string> rewrite_bindings(std::string_view text,
                                                          const std::map<std::string, std::string>& defs,
                                                          const BindingLookup& lookup) {
+    return rewrite_binding_macros(text, defs, [&lookup](std::uint32_t group, std::uint32_t binding) {
+        const auto unit = lookup(group, binding);
+        return unit ? std::optional<std::string>(std::to_string(*unit)) : std::nullopt;
+    });
+}
+
+std::expected<std::string, std::string> rewrite_binding_macros(std::string_view text,
+                                                               const std::map<std::string, std::string>& defs,
+                                                               const BindingFormat& format) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -53,13 +62,13 @@ std::expected<std::string, std::string> rewrite_bindings(std::string_view text,
         if (!group || !binding)
             return std::unexpected(fmt::format("`BINDING({},{})` needs integers or shader defs with integer values",
                                                group_arg, binding_arg));
-        const auto unit = lookup(*group, *binding);
+        const auto unit = format(*group, *binding);
         if (!unit)
             return std::unexpected(fmt::format(
                 "binding ({}, {}) is not a buffer or texture entry of the pipeline's bind-group layouts", *group,
                 *binding));
         out.append(text.substr(pos, at - pos));
-        out += std::to_string(*unit);
+        out += *unit;
         pos = close + 1;
     }
     out.append(text.substr(pos));

@@ -8,8 +8,11 @@
 #include "engine/gpu/device.hpp"
 #include "engine/gpu/sdl_gl.hpp"
 
+#include "engine/core/env.hpp"
 #include "engine/log/log.hpp"
 #include "gl/binding_rewrite.hpp"
+#include "platform/sdl_video.hpp"
+#include "vulkan/context.hpp"
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -184,6 +187,8 @@ enum class ObjectKind { Buffer, Texture, Sampler, Query, Program, VertexArray };
 
 struct DeviceState {
     ExternalGlContext context;
+    // Set on a Vulkan device: every call goes there instead of to GL.
+    std::shared_ptr<vulkan::Context> vk;
     AdapterInfo info;
     DeviceLimits limits;
     DeviceFeatures features;
@@ -216,6 +221,7 @@ struct GpuObject {
     GLuint name = 0;
     std::weak_ptr<DeviceState> device;
     bool used = false;  // timer queries: measured at least once
+    std::shared_ptr<void> vk;  // the Vulkan resource on a Vulkan device (name stays 0)
 
     GpuObject(ObjectKind k, GLuint n, std::weak_ptr<DeviceState> d) : kind(k), name(n), device(std::move(d)) {}
     GpuObject(const GpuObject&) = delete;
@@ -262,6 +268,7 @@ struct BoundResource {
 struct BindGroupState {
     BindGroupLayout layout;
     std::vector<BoundResource> resources;
+    std::shared_ptr<vulkan::GroupRes> vk;
 };
 
 struct PipelineState {
@@ -275,7 +282,13 @@ struct PipelineState {
     PrimitiveState primitive;
     std::optional<DepthStencilState> depth;
     std::optional<ColorTargetState> target;
+    std::shared_ptr<vulkan::PipelineRes> vk;
 };
+
+template <class T>
+T* vk_of(const std::shared_ptr<GpuObject>& object) {
+    return object ? static_cast<T*>(object->vk.get()) : nullptr;
+}
 
 }  // namespace detail
 
@@ -290,14 +303,68 @@ const BindGroupLayoutEntry* BindGroupLayout::find(std::uint32_t binding) const {
 
 // ---- device ----------------------------------------------------------------
 
+namespace {
+// The chosen back end: Vulkan when it is chosen and starts, else GL on the
+// context `gl` makes. A Vulkan device that fails after its probe passed is
+// still one warning.
+template <class TryVulkan, class MakeGl>
+GpuResult<Device> create_chosen(Backends requested, TryVulkan try_vulkan, MakeGl make_gl) {
+    BackendChoice choice = select_backend(requested);
+    if (choice.backend == Backend::Vulkan) {
+        auto device = try_vulkan(choice.fallback_reason);
+        if (device) return device;
+        choice = BackendChoice{Backend::Gl, fmt::format("Vulkan failed to start: {}", device.error().message())};
+        engine::log::warn(LOG_TARGET, "[GPU] {}; using Gl", choice.fallback_reason);
+    }
+    return make_gl(std::move(choice));
+}
+}  // namespace
+
 GpuResult<Device> Device::create_headless(const DeviceDescriptor& desc) {
-    auto ctx = create_hidden_sdl_gl_context(desc.surface_width, desc.surface_height);
-    if (!ctx) return std::unexpected(ctx.error());
-    return create_with_context(desc, std::move(*ctx));
+    return create_chosen(
+        desc.backends, [&desc](std::string reason) { return create_vulkan(desc, std::move(reason)); },
+        [&desc](BackendChoice choice) -> GpuResult<Device> {
+            auto ctx = create_hidden_sdl_gl_context(desc.surface_width, desc.surface_height);
+            if (!ctx) return std::unexpected(ctx.error());
+            return create_gl(desc, std::move(*ctx), std::move(choice));
+        });
 }
 
 GpuResult<Device> Device::create_with_context(const DeviceDescriptor& desc, ExternalGlContext context) {
-    const Backend backend = select_backend(desc.backends);
+    // A window that shows nowhere (SDL's offscreen driver) needs no
+    // presentation, so Vulkan renders headless into the surface texture.
+    if (platform::sdl_video_is_offscreen())
+        return create_chosen(
+            desc.backends, [&desc](std::string reason) { return create_vulkan(desc, std::move(reason)); },
+            [&](BackendChoice choice) { return create_gl(desc, std::move(context), std::move(choice)); });
+    // A visible window was made for this GL context: Vulkan has no surface on it.
+    const BackendProbe probe = [](Backend b) -> std::optional<std::string> {
+        if (b == Backend::Vulkan) return std::string("the window has no Vulkan surface");
+        return probe_backend(b);
+    };
+    return create_gl(desc, std::move(context), select_backend(desc.backends, implemented_backends(), probe));
+}
+
+GpuResult<Device> Device::create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason) {
+    // The switch turns the layers on for a whole run (tests of the renderer and the UI).
+    auto ctx = vulkan::Context::create(desc.validation || env::switch_on("YELN_VULKAN_VALIDATION"));
+    if (!ctx) return std::unexpected(ctx.error());
+    auto state = std::make_shared<detail::DeviceState>();
+    state->vk = std::move(*ctx);
+    state->info = state->vk->info();
+    state->info.fallback_reason = std::move(fallback_reason);
+    state->limits = state->vk->limits();
+    state->features = state->vk->features();
+    Device device;
+    device.state_ = std::move(state);
+    if (auto r = device.resize_surface(std::max(desc.surface_width, 1u), std::max(desc.surface_height, 1u)); !r)
+        return std::unexpected(r.error());
+    engine::log::info(LOG_TARGET, "[GPU] Vulkan on {} ({})", device.state_->info.renderer, device.state_->info.version);
+    return device;
+}
+
+GpuResult<Device> Device::create_gl(const DeviceDescriptor& desc, ExternalGlContext context, BackendChoice choice) {
+    const Backend backend = Backend::Gl;
     if (!context.make_current || !context.make_current())
         return fail(GpuErrorKind::NoContext, "the GL context cannot be made current");
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 45)
@@ -315,7 +382,7 @@ GpuResult<Device> Device::create_with_context(const DeviceDescriptor& desc, Exte
         const auto* s = reinterpret_cast<const char*>(glGetString(e));
         return std::string(s ? s : "");
     };
-    state->info = AdapterInfo{backend, str(GL_VENDOR), str(GL_RENDERER), str(GL_VERSION)};
+    state->info = AdapterInfo{backend, str(GL_VENDOR), str(GL_RENDERER), str(GL_VERSION), std::move(choice.fallback_reason)};
 
     DeviceLimits& l = state->limits;
     l.max_texture_dimension_2d = get_u32(GL_MAX_TEXTURE_SIZE);
@@ -383,9 +450,17 @@ Device::~Device() = default;
 const AdapterInfo& Device::adapter_info() const { return state_->info; }
 const DeviceLimits& Device::limits() const { return state_->limits; }
 const DeviceFeatures& Device::features() const { return state_->features; }
-bool Device::make_current() { return state_->context.make_current && state_->context.make_current(); }
+bool Device::make_current() {
+    if (state_->vk) return true;
+    return state_->context.make_current && state_->context.make_current();
+}
 
-void Device::finish() { glFinish(); }
+void Device::finish() {
+    if (state_->vk) state_->vk->finish();
+    else glFinish();
+}
+
+std::uint64_t Device::validation_messages() const { return state_->vk ? state_->vk->validation_messages() : 0; }
 
 // ---- buffers ---------------------------------------------------------------
 
@@ -394,6 +469,17 @@ GpuResult<Buffer> Device::create_buffer(const BufferDescriptor& desc) {
         return fail(GpuErrorKind::Unsupported, fmt::format("buffer `{}` of {} bytes is larger than the {} bytes allowed",
                                                            desc.label, desc.size, state_->limits.max_buffer_size));
     if (desc.usage == BufferUsage::None) return invalid(fmt::format("buffer `{}` has no usage", desc.label));
+    if (state_->vk) {
+        auto res = state_->vk->create_buffer(desc.size, desc.usage);
+        if (!res) return std::unexpected(res.error());
+        Buffer buffer;
+        buffer.object_ = std::make_shared<GpuObject>(ObjectKind::Buffer, 0, state_);
+        buffer.object_->vk = std::move(*res);
+        buffer.size_ = desc.size;
+        buffer.usage_ = desc.usage;
+        buffer.label_ = std::make_shared<const std::string>(desc.label);
+        return buffer;
+    }
     GLuint name = 0;
     glCreateBuffers(1, &name);
     // GL refuses empty storage; a zero-sized buffer keeps a few bytes behind it.
@@ -414,6 +500,11 @@ GpuResult<Buffer> Device::create_buffer_init(const std::string& label, BufferUsa
                                              std::span<const std::byte> contents) {
     auto buffer = create_buffer(BufferDescriptor{label, contents.size(), usage});
     if (!buffer) return buffer;
+    if (state_->vk) {
+        if (auto r = state_->vk->write_buffer(*detail::vk_of<vulkan::BufferRes>(buffer->object_), 0, contents); !r)
+            return std::unexpected(r.error());
+        return buffer;
+    }
     if (!contents.empty())
         glNamedBufferSubData(buffer->object_->name, 0, static_cast<GLsizeiptr>(contents.size()), contents.data());
     return buffer;
@@ -426,6 +517,7 @@ GpuResult<void> Device::write_buffer(const Buffer& buffer, std::uint64_t offset,
     if (!fits(offset, data.size(), buffer.size()))
         return fail(GpuErrorKind::OutOfBounds, fmt::format("write of {} bytes at {} overruns buffer `{}` of {} bytes",
                                                            data.size(), offset, buffer.label(), buffer.size()));
+    if (state_->vk) return state_->vk->write_buffer(*detail::vk_of<vulkan::BufferRes>(buffer.object_), offset, data);
     if (!data.empty())
         glNamedBufferSubData(buffer.object_->name, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(data.size()),
                              data.data());
@@ -440,6 +532,11 @@ GpuResult<std::vector<std::byte>> Device::read_buffer(const Buffer& buffer, std:
         return fail(GpuErrorKind::OutOfBounds, fmt::format("read of {} bytes at {} overruns buffer `{}` of {} bytes",
                                                            size, offset, buffer.label(), buffer.size()));
     std::vector<std::byte> out(size);
+    if (state_->vk) {
+        if (auto r = state_->vk->read_buffer(*detail::vk_of<vulkan::BufferRes>(buffer.object_), offset, out); !r)
+            return std::unexpected(r.error());
+        return out;
+    }
     if (size > 0)
         glGetNamedBufferSubData(buffer.object_->name, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
                                 out.data());
@@ -466,6 +563,15 @@ GpuResult<Texture> Device::create_texture(const TextureDescriptor& desc) {
     if (desc.usage == TextureUsage::None) return invalid(fmt::format("texture `{}` has no usage", desc.label));
     if (is_depth_format(desc.format) && desc.mip_level_count != 1)
         return invalid(fmt::format("depth texture `{}` must have one mip level", desc.label));
+    if (state_->vk) {
+        auto res = state_->vk->create_image(desc);
+        if (!res) return std::unexpected(res.error());
+        Texture texture;
+        texture.object_ = std::make_shared<GpuObject>(ObjectKind::Texture, 0, state_);
+        texture.object_->vk = std::move(*res);
+        texture.desc_ = desc;
+        return texture;
+    }
     const TexFormat fmt_gl = gl_format(desc.format);
     GLuint name = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &name);
@@ -494,6 +600,18 @@ GpuResult<Texture> Device::create_texture_with_data(const TextureDescriptor& des
         return invalid(fmt::format("texture `{}` needs {} bytes for {} mip levels, got {}", desc.label, expected,
                                    desc.mip_level_count, levels.size()));
     std::uint64_t offset = 0;
+    if (state_->vk) {
+        auto* image = detail::vk_of<vulkan::ImageRes>(texture->object_);
+        for (std::uint32_t level = 0; level < desc.mip_level_count; ++level) {
+            const std::uint64_t bytes = level_bytes(desc, level);
+            if (auto r = state_->vk->write_image(*image, level, 0, 0, level_extent(desc.width, level),
+                                                 level_extent(desc.height, level), levels.subspan(offset, bytes));
+                !r)
+                return std::unexpected(r.error());
+            offset += bytes;
+        }
+        return texture;
+    }
     const TexFormat f = gl_format(desc.format);
     for (std::uint32_t level = 0; level < desc.mip_level_count; ++level) {
         glTextureSubImage2D(texture->object_->name, static_cast<GLint>(level), 0, 0,
@@ -525,6 +643,9 @@ GpuResult<void> Device::write_texture(const Texture& texture, std::uint32_t mip_
     if (pixels.size() != needed)
         return invalid(fmt::format("region of texture `{}` needs {} bytes, got {}", d.label, needed, pixels.size()));
     if (needed == 0) return {};
+    if (state_->vk)
+        return state_->vk->write_image(*detail::vk_of<vulkan::ImageRes>(texture.object_), mip_level, x, y, width, height,
+                                       pixels);
     const TexFormat f = gl_format(d.format);
     glTextureSubImage2D(texture.object_->name, static_cast<GLint>(mip_level), static_cast<GLint>(x),
                         static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height), f.format,
@@ -543,6 +664,11 @@ GpuResult<std::vector<std::uint8_t>> Device::read_texture(const Texture& texture
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<GLsizei>::max()))
         return fail(GpuErrorKind::Unsupported, fmt::format("level {} of `{}` is too large to read back", mip_level, d.label));
     std::vector<std::uint8_t> out(bytes);
+    if (state_->vk) {
+        if (auto r = state_->vk->read_image(*detail::vk_of<vulkan::ImageRes>(texture.object_), mip_level, out); !r)
+            return std::unexpected(r.error());
+        return out;
+    }
     const TexFormat f = gl_format(d.format);
     glGetTextureImage(texture.object_->name, static_cast<GLint>(mip_level), f.format, f.type,
                       static_cast<GLsizei>(bytes), out.data());
@@ -555,6 +681,15 @@ GpuResult<Sampler> Device::create_sampler(const SamplerDescriptor& desc) {
         desc.lod_max_clamp < desc.lod_min_clamp)
         return invalid(fmt::format("sampler `{}` has LOD clamp {}..{}", desc.label, desc.lod_min_clamp, desc.lod_max_clamp));
     if (desc.anisotropy_clamp == 0) return invalid(fmt::format("sampler `{}` has anisotropy 0", desc.label));
+    if (state_->vk) {
+        auto res = state_->vk->create_sampler(desc);
+        if (!res) return std::unexpected(res.error());
+        Sampler sampler;
+        sampler.object_ = std::make_shared<GpuObject>(ObjectKind::Sampler, 0, state_);
+        sampler.object_->vk = std::move(*res);
+        sampler.desc_ = desc;
+        return sampler;
+    }
     GLuint name = 0;
     glCreateSamplers(1, &name);
     auto object = std::make_shared<GpuObject>(ObjectKind::Sampler, name, state_);
@@ -712,6 +847,24 @@ GpuResult<BindGroup> Device::create_bind_group(const BindGroupDescriptor& desc) 
         }
         state->resources.push_back(std::move(res));
     }
+    if (state_->vk) {
+        std::vector<vulkan::GroupEntry> entries;
+        entries.reserve(state->resources.size());
+        for (const detail::BoundResource& r : state->resources) {
+            vulkan::GroupEntry e;
+            e.binding = r.binding;
+            e.type = r.type;
+            e.buffer = detail::vk_of<vulkan::BufferRes>(r.buffer.object_);
+            e.offset = r.offset;
+            e.size = r.size;
+            e.image = detail::vk_of<vulkan::ImageRes>(r.texture.object_);
+            e.sampler = detail::vk_of<vulkan::SamplerRes>(r.sampler.object_);
+            entries.push_back(e);
+        }
+        auto res = state_->vk->create_group(layout, entries);
+        if (!res) return std::unexpected(res.error());
+        state->vk = std::move(*res);
+    }
     BindGroup group;
     group.state_ = std::move(state);
     return group;
@@ -849,6 +1002,27 @@ GpuResult<RenderPipeline> Device::create_render_pipeline(const RenderPipelineDes
         state->vertex_extent.push_back(extent);
     }
 
+    if (state_->vk) {
+        // Descriptor sets take group and binding as they are; what the shaders
+        // bind must still be in the layouts, with the same message as on GL.
+        const auto check = [&](const ShaderModule& m) -> GpuResult<void> {
+            auto text = gl::rewrite_bindings(m.source_->text, m.source_->defs, lookup);
+            if (!text)
+                return fail(GpuErrorKind::ShaderCompile,
+                            fmt::format("pipeline `{}`, shader `{}`: {}", name, m.label(), text.error()));
+            return {};
+        };
+        if (auto r = check(desc.vertex); !r) return std::unexpected(r.error());
+        if (desc.fragment)
+            if (auto r = check(desc.fragment->module); !r) return std::unexpected(r.error());
+        auto res = state_->vk->create_pipeline(desc, *desc.vertex.source_,
+                                               desc.fragment ? desc.fragment->module.source_.get() : nullptr);
+        if (!res) return std::unexpected(res.error());
+        state->vk = std::move(*res);
+        RenderPipeline pipeline;
+        pipeline.state_ = std::move(state);
+        return pipeline;
+    }
     drain_gl_errors();
     auto vs = compile_stage(name, desc.vertex, *desc.vertex.source_, lookup);
     if (!vs) return std::unexpected(vs.error());
@@ -907,6 +1081,14 @@ GpuResult<RenderPipeline> Device::create_render_pipeline(const RenderPipelineDes
 
 GpuResult<TimerQuery> Device::create_timer_query() {
     if (!state_->features.timer_queries) return fail(GpuErrorKind::Unsupported, "this device has no timer queries");
+    if (state_->vk) {
+        auto res = state_->vk->create_query();
+        if (!res) return std::unexpected(res.error());
+        TimerQuery query;
+        query.object_ = std::make_shared<GpuObject>(ObjectKind::Query, 0, state_);
+        query.object_->vk = std::move(*res);
+        return query;
+    }
     GLuint name = 0;
     glCreateQueries(GL_TIME_ELAPSED, 1, &name);
     TimerQuery query;
@@ -917,6 +1099,7 @@ GpuResult<TimerQuery> Device::create_timer_query() {
 
 std::optional<std::uint64_t> Device::poll_timer_query(const TimerQuery& query) {
     if (!query || !query.object_->used || state_->pass_open) return std::nullopt;
+    if (state_->vk) return state_->vk->query_result(*detail::vk_of<vulkan::QueryRes>(query.object_));
     GLint available = GL_FALSE;
     glGetQueryObjectiv(query.object_->name, GL_QUERY_RESULT_AVAILABLE, &available);
     if (available != GL_TRUE) return std::nullopt;
@@ -929,6 +1112,10 @@ GpuResult<std::uint64_t> Device::timer_query_result(const TimerQuery& query) {
     if (!query) return invalid("null timer query");
     if (!query.object_->used || state_->pass_open)
         return fail(GpuErrorKind::NotReady, "the timer query has not measured a finished pass");
+    if (state_->vk) {
+        if (auto ns = state_->vk->query_result(*detail::vk_of<vulkan::QueryRes>(query.object_))) return *ns;
+        return fail(GpuErrorKind::NotReady, "the timer query result is not available yet");
+    }
     GLint available = GL_FALSE;
     glGetQueryObjectiv(query.object_->name, GL_QUERY_RESULT_AVAILABLE, &available);
     if (available != GL_TRUE) return fail(GpuErrorKind::NotReady, "the timer query result is not available yet");
@@ -984,6 +1171,11 @@ GpuResult<GLuint> framebuffer_for(detail::DeviceState& dev, GLuint color, GLuint
 void Device::present() {
     auto& dev = *state_;
     if (dev.pass_open || !dev.surface) return;
+    if (dev.vk) {
+        // Headless: the frame's work goes to the GPU; the surface stays readable.
+        dev.vk->submit_frame();
+        return;
+    }
     auto fbo = framebuffer_for(dev, dev.surface.object_->name, 0);
     if (!fbo) {
         engine::log::warn(LOG_TARGET, "[GPU] cannot present: {}", fbo.error().message());
@@ -1021,6 +1213,8 @@ struct RenderPass::Bound {
     std::optional<TextureFormat> depth_format;
     GLuint color_name = 0;
     GLuint depth_name = 0;
+    const GpuObject* color_object = nullptr;
+    const GpuObject* depth_object = nullptr;
     // What changed since the last draw; a new pipeline rebinds everything
     // because binding points and the vertex array are per pipeline.
     bool pipeline_dirty = true;
@@ -1034,6 +1228,8 @@ GpuResult<RenderPass> Device::begin_render_pass(const RenderPassDescriptor& desc
     if (!desc.color && !desc.depth) return invalid(fmt::format("render pass `{}` has no attachments", desc.label));
     std::uint32_t width = 0, height = 0;
     GLuint color_name = 0, depth_name = 0;
+    const GpuObject* color_object = nullptr;
+    const GpuObject* depth_object = nullptr;
     std::optional<TextureFormat> color_format, depth_format;
     if (desc.color) {
         const Texture& target = desc.color->texture ? *desc.color->texture : dev.surface;
@@ -1044,6 +1240,7 @@ GpuResult<RenderPass> Device::begin_render_pass(const RenderPassDescriptor& desc
         width = target.width();
         height = target.height();
         color_name = target.object_->name;
+        color_object = target.object_.get();
         color_format = target.format();
     }
     if (desc.depth) {
@@ -1057,7 +1254,39 @@ GpuResult<RenderPass> Device::begin_render_pass(const RenderPassDescriptor& desc
         width = depth.width();
         height = depth.height();
         depth_name = depth.object_->name;
+        depth_object = depth.object_.get();
         depth_format = depth.format();
+    }
+    if (dev.vk) {
+        vulkan::PassTarget target;
+        if (desc.color) {
+            target.color = detail::vk_of<vulkan::ImageRes>((desc.color->texture ? *desc.color->texture : dev.surface).object_);
+            target.color_format = *color_format;
+            target.color_load = desc.color->load;
+            target.clear_color = desc.color->clear_value;
+        }
+        if (desc.depth) {
+            target.depth = detail::vk_of<vulkan::ImageRes>(desc.depth->texture.object_);
+            target.depth_format = *depth_format;
+            target.depth_load = desc.depth->load;
+            target.clear_depth =
+                std::isfinite(desc.depth->clear_value) ? std::clamp(desc.depth->clear_value, 0.0f, 1.0f) : 1.0f;
+        }
+        target.width = width;
+        target.height = height;
+        std::shared_ptr<GpuObject> timer;
+        if (desc.timer && *desc.timer && dev.features.timer_queries) {
+            timer = desc.timer->object_;
+            target.timer = detail::vk_of<vulkan::QueryRes>(timer);
+        }
+        dev.vk->begin_pass(target);
+        dev.pass_open = true;
+        RenderPass pass(state_, width, height, std::move(timer));
+        pass.bound_->color_format = color_format;
+        pass.bound_->depth_format = depth_format;
+        pass.bound_->color_object = color_object;
+        pass.bound_->depth_object = depth_object;
+        return pass;
     }
     auto fbo = framebuffer_for(dev, color_name, depth_name);
     if (!fbo) return std::unexpected(fbo.error());
@@ -1088,6 +1317,8 @@ GpuResult<RenderPass> Device::begin_render_pass(const RenderPassDescriptor& desc
     pass.bound_->depth_format = depth_format;
     pass.bound_->color_name = color_name;
     pass.bound_->depth_name = depth_name;
+    pass.bound_->color_object = color_object;
+    pass.bound_->depth_object = depth_object;
     return pass;
 }
 
@@ -1109,11 +1340,16 @@ RenderPass::~RenderPass() { end(); }
 void RenderPass::end() {
     if (ended_ || !device_) return;
     ended_ = true;
-    if (timer_) {
-        glEndQuery(GL_TIME_ELAPSED);
-        timer_->used = true;
+    if (device_->vk) {
+        device_->vk->end_pass();
+        if (timer_) timer_->used = true;
+    } else {
+        if (timer_) {
+            glEndQuery(GL_TIME_ELAPSED);
+            timer_->used = true;
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     device_->pass_open = false;
     if (!device_->spare_pass && bound_) {
         Bound& b = *bound_;
@@ -1124,6 +1360,7 @@ void RenderPass::end() {
         b.color_format.reset();
         b.depth_format.reset();
         b.color_name = b.depth_name = 0;
+        b.color_object = b.depth_object = nullptr;
         b.pipeline_dirty = b.buffers_dirty = true;
         b.groups_dirty = 0;
         device_->spare_pass = bound_.release();
@@ -1176,13 +1413,23 @@ void RenderPass::set_viewport(const Viewport& v) {
         return std::isfinite(value) ? std::clamp(value, 0.0f, static_cast<float>(limit)) : 0.0f;
     };
     const float x = clamp_px(v.x, width_), y = clamp_px(v.y, height_);
-    glViewportIndexedf(0, x, y, clamp_px(v.width, width_), clamp_px(v.height, height_));
     auto unit = [](float d, float fallback) { return std::isfinite(d) ? std::clamp(d, 0.0f, 1.0f) : fallback; };
+    if (device_->vk) {
+        device_->vk->set_viewport({x, y, clamp_px(v.width, width_), clamp_px(v.height, height_),
+                                   unit(v.min_depth, 0.0f), unit(v.max_depth, 1.0f)},
+                                  height_);
+        return;
+    }
+    glViewportIndexedf(0, x, y, clamp_px(v.width, width_), clamp_px(v.height, height_));
     glDepthRangef(unit(v.min_depth, 0.0f), unit(v.max_depth, 1.0f));
 }
 
 void RenderPass::set_blend_constant(const Color& c) {
     if (ended_) return;
+    if (device_->vk) {
+        device_->vk->set_blend_constant(c);
+        return;
+    }
     glBlendColor(static_cast<GLfloat>(c.r), static_cast<GLfloat>(c.g), static_cast<GLfloat>(c.b),
                  static_cast<GLfloat>(c.a));
 }
@@ -1268,13 +1515,36 @@ GpuResult<void> RenderPass::prepare_draw() {
     for (std::size_t g = 0; g < p.layouts.size(); ++g) {
         for (const detail::BoundResource& r : b.groups[g].state_->resources) {
             if (r.type != BindingType::Texture) continue;
-            const GLuint name = r.texture.object_->name;
-            if (name == b.color_name || name == b.depth_name)
+            const GpuObject* object = r.texture.object_.get();
+            if (object == b.color_object || object == b.depth_object)
                 return invalid(fmt::format("texture `{}` is sampled while the pass renders into it",
                                            r.texture.descriptor().label));
         }
     }
 
+    if (device_->vk) {
+        vulkan::Context& vk = *device_->vk;
+        if (b.pipeline_dirty) vk.bind_pipeline(*p.vk, b.depth_format);
+        if (b.pipeline_dirty || b.buffers_dirty) {
+            for (std::size_t slot = 0; slot < p.vertex_buffers.size(); ++slot) {
+                const auto& [buffer, offset] = *b.vertex[slot];
+                vk.bind_vertex_buffer(static_cast<std::uint32_t>(slot), *detail::vk_of<vulkan::BufferRes>(buffer.object_),
+                                      offset);
+            }
+            if (b.index) {
+                const auto& [buffer, format, offset] = *b.index;
+                vk.bind_index_buffer(*detail::vk_of<vulkan::BufferRes>(buffer.object_), format, offset);
+            }
+        }
+        for (std::size_t g = 0; g < p.layouts.size(); ++g) {
+            if (!b.pipeline_dirty && (b.groups_dirty & (1u << g)) == 0) continue;
+            vk.bind_group(*p.vk, static_cast<std::uint32_t>(g), *b.groups[g].state_->vk);
+        }
+        b.pipeline_dirty = false;
+        b.buffers_dirty = false;
+        b.groups_dirty = 0;
+        return {};
+    }
     const GLuint vao = p.vao->name;
     if (b.pipeline_dirty)
         apply_pipeline_state(p, device_->features.depth_bias_clamp, device_->clamp_is_ext, b.depth_format.has_value());
@@ -1343,6 +1613,10 @@ GpuResult<void> RenderPass::draw(std::uint32_t vertex_count, std::uint32_t insta
             return fail(GpuErrorKind::OutOfBounds, fmt::format("draw reads past the end of vertex buffer `{}`", buffer.label()));
     }
     if (vertex_count == 0 || instance_count == 0) return {};
+    if (device_->vk) {
+        device_->vk->draw(vertex_count, instance_count, first_vertex, first_instance);
+        return {};
+    }
     glDrawArraysInstancedBaseInstance(gl_topology(p.primitive.topology), static_cast<GLint>(std::min<std::uint32_t>(first_vertex, INT32_MAX)),
                                       static_cast<GLsizei>(std::min<std::uint32_t>(vertex_count, INT32_MAX)),
                                       static_cast<GLsizei>(std::min<std::uint32_t>(instance_count, INT32_MAX)), first_instance);
@@ -1367,6 +1641,10 @@ GpuResult<void> RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_
             return fail(GpuErrorKind::OutOfBounds, fmt::format("draw reads past the end of vertex buffer `{}`", vbuf.label()));
     }
     if (index_count == 0 || instance_count == 0) return {};
+    if (device_->vk) {
+        device_->vk->draw_indexed(index_count, instance_count, first_index, base_vertex, first_instance);
+        return {};
+    }
     const std::uint64_t byte_offset = offset + std::uint64_t{first_index} * index_size;
     glDrawElementsInstancedBaseVertexBaseInstance(
         gl_topology(p.primitive.topology), static_cast<GLsizei>(std::min<std::uint32_t>(index_count, INT32_MAX)),

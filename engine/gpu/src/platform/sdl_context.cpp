@@ -1,6 +1,7 @@
 // The one place the layer talks to SDL: context creation on a window.
 
 #include "engine/gpu/sdl_gl.hpp"
+#include "platform/sdl_video.hpp"
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -106,3 +107,12 @@ GpuResult<ExternalGlContext> create_hidden_sdl_gl_context(std::uint32_t width, s
 }
 
 }  // namespace engine::gpu
+
+namespace engine::gpu::platform {
+
+bool sdl_video_is_offscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::string_view(driver) == "offscreen";
+}
+
+}  // namespace engine::gpu::platform

@@ -3,7 +3,9 @@
 // back-end list setting, and the fallback to what this build implements.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,9 +60,25 @@ struct BackendListParse {
 // "metal", "webgpu", "browser_webgpu", "all"). Empty pieces are skipped.
 BackendListParse parse_backend_list(std::string_view value);
 
-// The back end a device is created with: the first implemented member of the
-// request. When the request holds none, logs one warning naming the request
-// and falls back to Gl.
-Backend select_backend(Backends requested);
+struct BackendChoice {
+    Backend backend = Backend::Gl;
+    // Why the choice is not the first member of the request; empty when it is.
+    std::string fallback_reason;
+};
+
+// Tries to start a back end on this machine: the reason it cannot, or none.
+using BackendProbe = std::function<std::optional<std::string>(Backend)>;
+
+// The back end a device is created with: the first member of the request (in
+// the fixed order of ALL_BACKENDS) that `built` holds and that `probe` starts.
+// When that is not the first member requested, or nothing requested starts,
+// logs one warning with the reason and, failing all, falls back to Gl.
+BackendChoice select_backend(Backends requested, Backends built, const BackendProbe& probe);
+// The same with this build's back ends, probed on this machine.
+BackendChoice select_backend(Backends requested);
+
+// Whether `backend` can start on this machine (Gl always passes here: its
+// context is made with the device, which reports its own failure).
+std::optional<std::string> probe_backend(Backend backend);
 
 }  // namespace engine::gpu

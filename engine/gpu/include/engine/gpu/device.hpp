@@ -268,6 +268,8 @@ struct DeviceDescriptor {
     Backends backends = Backends{Backend::Gl};
     std::uint32_t surface_width = 1280;
     std::uint32_t surface_height = 720;
+    // Vulkan: run with the validation layers, counting every message.
+    bool validation = false;
 };
 
 class Device {
@@ -328,8 +330,13 @@ public:
     // Waits for the GPU to finish all submitted work.
     void finish();
 
+    // Warnings and errors of the Vulkan validation layers so far (0 on GL).
+    std::uint64_t validation_messages() const;
+
 private:
     Device() = default;
+    static GpuResult<Device> create_gl(const DeviceDescriptor& desc, ExternalGlContext context, BackendChoice choice);
+    static GpuResult<Device> create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason);
     std::shared_ptr<detail::DeviceState> state_;
 };
 

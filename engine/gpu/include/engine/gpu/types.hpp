@@ -125,6 +125,8 @@ struct AdapterInfo {
     std::string vendor;
     std::string renderer;
     std::string version;
+    // Why the back end in use is not the first one requested; empty when it is.
+    std::string fallback_reason;
 };
 
 // ---- buffers ---------------------------------------------------------------

@@ -1,12 +1,15 @@
-// Headless GL: draw into offscreen textures and read the pixels back.
+// Headless devices: draw into offscreen textures and read the pixels back.
 
 #include "engine/gpu/device.hpp"
+#include "engine/log/log.hpp"
+#include "scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 
 namespace engine::gpu {
@@ -45,19 +48,36 @@ layout(location = 0) out vec4 frag;
 void main() { frag = v_color; }
 )";
 
-class GlDevice : public ::testing::Test {
+// Every case runs on each back end and compares with the same expected
+// pixels; Vulkan runs with the validation layers and fails on any message.
+class GpuDevice : public ::testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
-        auto created = Device::create_headless(DeviceDescriptor{Backends{Backend::Gl}, 16, 16});
-        if (created) {
-            device_.emplace(std::move(*created));
+        for (Backend backend : {Backend::Gl, Backend::Vulkan}) {
+            DeviceDescriptor desc{Backends{backend}, 16, 16};
+            desc.validation = true;
+            auto created = Device::create_headless(desc);
+            if (!created) {
+                skip_reasons_[backend] = created.error().message();
+            } else if (created->adapter_info().backend != backend) {
+                skip_reasons_[backend] = created->adapter_info().fallback_reason;
+            } else {
+                devices_.emplace(backend, std::move(*created));
+            }
         }
-        else
-            skip_reason_ = created.error().message();
     }
-    static void TearDownTestSuite() { device_.reset(); }
+    static void TearDownTestSuite() { devices_.clear(); }
     void SetUp() override {
-        if (!device_) GTEST_SKIP() << "no OpenGL 4.5 core context can be made: " << skip_reason_;
+        if (!devices_.contains(GetParam()))
+            GTEST_SKIP() << "no " << backend_name(GetParam()) << " device on this machine: " << skip_reasons_[GetParam()];
+        device_ = &devices_.at(GetParam());
+        validation_before_ = device_->validation_messages();
+    }
+    void TearDown() override {
+        if (device_) {
+            device_->finish();
+            EXPECT_EQ(device_->validation_messages(), validation_before_) << "Vulkan validation reported problems";
+        }
     }
 
     Device& dev() { return *device_; }
@@ -171,12 +191,19 @@ protected:
         return buffer(data, BufferUsage::Uniform | BufferUsage::CopyDst);
     }
 
-    static inline std::optional<Device> device_;
-    static inline std::string skip_reason_;
+    static inline std::map<Backend, Device> devices_;
+    static inline std::map<Backend, std::string> skip_reasons_;
+    Device* device_ = nullptr;
+    std::uint64_t validation_before_ = 0;
 };
 
-TEST_F(GlDevice, ReportsAdapterLimitsAndFeatures) {
-    EXPECT_EQ(dev().adapter_info().backend, Backend::Gl);
+INSTANTIATE_TEST_SUITE_P(Backends, GpuDevice, ::testing::Values(Backend::Gl, Backend::Vulkan),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return std::string(backend_name(info.param));
+                         });
+
+TEST_P(GpuDevice, ReportsAdapterLimitsAndFeatures) {
+    EXPECT_EQ(dev().adapter_info().backend, GetParam());
     EXPECT_FALSE(dev().adapter_info().renderer.empty());
     const DeviceLimits& l = dev().limits();
     EXPECT_GE(l.max_texture_dimension_2d, 4096u);
@@ -189,7 +216,7 @@ TEST_F(GlDevice, ReportsAdapterLimitsAndFeatures) {
     EXPECT_EQ(dev().surface_size(), (std::pair<std::uint32_t, std::uint32_t>{16, 16}));
 }
 
-TEST_F(GlDevice, ClearsTargetsOfEachFormat) {
+TEST_P(GpuDevice, ClearsTargetsOfEachFormat) {
     struct Case {
         TextureFormat format;
         Color clear;
@@ -217,7 +244,7 @@ TEST_F(GlDevice, ClearsTargetsOfEachFormat) {
     EXPECT_EQ(first[2], 1e6f);
 }
 
-TEST_F(GlDevice, TriangleCoversTopLeftAndRespectsCulling) {
+TEST_P(GpuDevice, TriangleCoversTopLeftAndRespectsCulling) {
     // Counter-clockwise in clip space (y up): top-left, bottom-left, top-right.
     const std::vector<float> ccw = {-1, 1, 0, -1, -1, 0, 1, 1, 0};
     struct Case {
@@ -245,7 +272,7 @@ TEST_F(GlDevice, TriangleCoversTopLeftAndRespectsCulling) {
     }
 }
 
-TEST_F(GlDevice, BlendModesCombineSourceAndDestination) {
+TEST_P(GpuDevice, BlendModesCombineSourceAndDestination) {
     // Destination 0.5 grey; source (0.5, 0.25, 1.0) at alpha 0.5; all in unorm space.
     struct Case {
         const char* name;
@@ -271,7 +298,7 @@ TEST_F(GlDevice, BlendModesCombineSourceAndDestination) {
     }
 }
 
-TEST_F(GlDevice, DepthTestWriteAndBias) {
+TEST_P(GpuDevice, DepthTestWriteAndBias) {
     BindGroupLayout layout = uniform_layout();
     BindGroup red = uniform_group(layout, color_ubo({1, 0, 0, 1}));
     BindGroup green = uniform_group(layout, color_ubo({0, 1, 0, 1}));
@@ -337,7 +364,7 @@ TEST_F(GlDevice, DepthTestWriteAndBias) {
     EXPECT_NEAR(right, 0.75f, 1e-6f);
 }
 
-TEST_F(GlDevice, UniformWriteAtOffsetChangesTheColour) {
+TEST_P(GpuDevice, UniformWriteAtOffsetChangesTheColour) {
     BindGroupLayout layout = uniform_layout();
     Buffer ubo = color_ubo({1, 0, 0, 1});
     BindGroup group = uniform_group(layout, ubo);
@@ -352,7 +379,7 @@ TEST_F(GlDevice, UniformWriteAtOffsetChangesTheColour) {
     expect_near(at(read(t), 1, 1), {0, 0, 255, 255});
 }
 
-TEST_F(GlDevice, VertexStageReadsStorageBuffer) {
+TEST_P(GpuDevice, VertexStageReadsStorageBuffer) {
     constexpr const char* VS = R"(
 struct Vertex { vec4 position; vec4 color; };
 layout(std430, binding = BINDING(0, 0)) readonly buffer Vertices { Vertex vertices[]; };
@@ -387,7 +414,7 @@ void main() {
     expect_near(at(read(t), W - 1, H - 1), {0, 255, 255, 255});
 }
 
-TEST_F(GlDevice, IndexedInstancedDrawWithViewport) {
+TEST_P(GpuDevice, IndexedInstancedDrawWithViewport) {
     constexpr const char* VS = R"(
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec2 offset;
@@ -444,7 +471,7 @@ void main() { gl_Position = vec4(corner + offset, 0.0, 1.0); v_color = color; }
     }
 }
 
-TEST_F(GlDevice, ExplicitMipChainAndLodClamp) {
+TEST_P(GpuDevice, ExplicitMipChainAndLodClamp) {
     constexpr const char* FS = R"(
 layout(binding = BINDING(0, 0)) uniform sampler2D image;
 layout(location = 0) out vec4 frag;
@@ -485,7 +512,7 @@ void main() { frag = texture(image, vec2(0.5)); }
     }
 }
 
-TEST_F(GlDevice, UploadedRowZeroIsTheTopOfRenderedImages) {
+TEST_P(GpuDevice, UploadedRowZeroIsTheTopOfRenderedImages) {
     // Texel (x, y) of a 2x2 image lands on the 4x4 pixel block (x, y) of the target.
     constexpr const char* FS = R"(
 layout(binding = BINDING(0, 0)) uniform sampler2D image;
@@ -517,7 +544,7 @@ void main() { frag = texelFetch(image, ivec2(gl_FragCoord.xy) / 4, 0); }
     expect_near(at(pixels, 6, 6), {255, 255, 255, 255});
 }
 
-TEST_F(GlDevice, SurfacePassesAndTimerQueries) {
+TEST_P(GpuDevice, SurfacePassesAndTimerQueries) {
     BindGroupLayout layout = uniform_layout();
     BindGroup group = uniform_group(layout, color_ubo({1, 1, 0, 1}));
     RenderPipeline pipeline = make(color_pipeline(layout, dev().surface_format()));
@@ -553,7 +580,56 @@ TEST_F(GlDevice, SurfacePassesAndTimerQueries) {
     ASSERT_TRUE(dev().resize_surface(16, 16));
 }
 
-TEST_F(GlDevice, RejectsBadArguments) {
+// Commands take effect in the order they are issued: a write between two
+// draws of one pass reaches only the second, and uploads larger than any
+// staging space, or many in one frame, arrive whole.
+TEST_P(GpuDevice, WritesKeepTheirOrderAndLargeUploadsArriveWhole) {
+    BindGroupLayout layout = uniform_layout();
+    Buffer ubo = color_ubo({1, 0, 0, 1});
+    BindGroup group = uniform_group(layout, ubo);
+    RenderPipeline pipeline = make(color_pipeline(layout, TextureFormat::Rgba8Unorm));
+    Buffer left = buffer(quad(0, -1, -1, 0, 1), BufferUsage::Vertex);
+    Buffer right = buffer(quad(0, 0, -1, 1, 1), BufferUsage::Vertex);
+    Texture t = target();
+    {
+        auto pass = dev().begin_render_pass({"ordered", ColorAttachment{t, LoadOp::Clear, {0, 0, 0, 1}}, {}, {}});
+        ASSERT_TRUE(pass) << pass.error().message();
+        pass->set_pipeline(pipeline);
+        ASSERT_TRUE(pass->set_bind_group(0, group));
+        ASSERT_TRUE(pass->set_vertex_buffer(0, left));
+        ASSERT_TRUE(pass->draw(6));
+        const std::vector<float> green{0, 1, 0, 1};
+        ASSERT_TRUE(dev().write_buffer(ubo, 16, bytes_of(green)));
+        ASSERT_TRUE(pass->set_vertex_buffer(0, right));
+        ASSERT_TRUE(pass->draw(6));
+    }
+    auto pixels = read(t);
+    expect_near(at(pixels, 1, 4), {255, 0, 0, 255});
+    expect_near(at(pixels, 6, 4), {0, 255, 0, 255});
+
+    // 1,600 x 1,600 texels: more than the staging ring hands out at once.
+    constexpr std::uint32_t BIG = 1600;
+    std::vector<std::uint8_t> texels(std::size_t{BIG} * BIG * 4);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>((i / 4 * 7 + i % 4) & 0xff);
+    auto big = dev().create_texture_with_data(
+        {"big", BIG, BIG, 1, TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding | TextureUsage::CopySrc}, texels);
+    ASSERT_TRUE(big) << big.error().message();
+    EXPECT_TRUE(read(*big) == texels);
+
+    // Forty 1 MiB writes in one frame fill any ring several times over.
+    auto data = dev().create_buffer({"many", 1u << 20, BufferUsage::Storage | BufferUsage::CopyDst | BufferUsage::CopySrc});
+    ASSERT_TRUE(data) << data.error().message();
+    std::vector<std::byte> chunk(1u << 20);
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::byte>((i + static_cast<std::size_t>(round)) & 0xff);
+        ASSERT_TRUE(dev().write_buffer(*data, 0, chunk));
+    }
+    auto back = dev().read_buffer(*data, 0, chunk.size());
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_TRUE(*back == chunk);
+}
+
+TEST_P(GpuDevice, RejectsBadArguments) {
     Buffer ubo = color_ubo({1, 1, 1, 1});
     Buffer frozen = buffer({1, 2, 3, 4}, BufferUsage::Uniform);
     const std::vector<std::byte> four(4);
@@ -641,7 +717,7 @@ void main() { frag = texelFetch(image, ivec2(0), 0); }
     EXPECT_NE(drawn.error().message().find("renders into it"), std::string::npos);
 }
 
-TEST_F(GlDevice, ShaderErrorsNameModuleAndLine) {
+TEST_P(GpuDevice, ShaderErrorsNameModuleAndLine) {
     ShaderComposer composer;
     ASSERT_TRUE(composer.add_module("lib::colors", "vec4 red() { return vec4(1.0); }\nvec4 broken() { return nope; }"));
     ASSERT_TRUE(composer.add_module("main", "#import lib::colors\nlayout(location = 0) out vec4 frag;\n"
@@ -663,7 +739,7 @@ TEST_F(GlDevice, ShaderErrorsNameModuleAndLine) {
     EXPECT_NE(unbound.error().message().find("binding (0, 0)"), std::string::npos) << unbound.error().message();
 }
 
-TEST_F(GlDevice, MaterialGroupFromShaderDef) {
+TEST_P(GpuDevice, MaterialGroupFromShaderDef) {
     // The colour block sits in group 1, named through a def as materials do.
     constexpr const char* FS = R"(
 layout(std140, binding = BINDING(MATERIAL_BIND_GROUP, 0)) uniform Params { vec4 scale; vec4 color; };
@@ -695,6 +771,36 @@ TEST(GlContext, ContextThatCannotBeMadeCurrentIsRefused) {
     ASSERT_FALSE(device);
     EXPECT_EQ(device.error().kind, GpuErrorKind::NoContext);
     EXPECT_FALSE(Device::create_with_context({}, ExternalGlContext{}));
+}
+
+// No Vulkan driver (the loader finds none where VK_ICD_FILENAMES points):
+// a request for Vulkan, alone or before GL, gets a GL device and one warning.
+TEST(GlContext, VulkanWithoutADriverFallsBackToGlWithOneWarning) {
+    ScopedEnv no_driver("VK_ICD_FILENAMES", "/nonexistent/no_icd.json");
+    ScopedEnv no_driver_new("VK_DRIVER_FILES", "/nonexistent/no_icd.json");
+    for (const Backends requested : {Backends{Backend::Vulkan}, Backends{Backend::Vulkan, Backend::Gl}}) {
+        SCOPED_TRACE(requested.to_string());
+        log::Capture capture;
+        auto device = Device::create_headless(DeviceDescriptor{requested, 8, 8});
+        if (!device) GTEST_SKIP() << "no OpenGL 4.5 core context can be made: " << device.error().message();
+        EXPECT_EQ(device->adapter_info().backend, Backend::Gl);
+        EXPECT_NE(device->adapter_info().fallback_reason.find("Vulkan failed to start: "), std::string::npos)
+            << device->adapter_info().fallback_reason;
+        std::size_t warnings = 0;
+        for (const auto& r : capture.records())
+            if (r.level == log::Level::Warn) ++warnings;
+        EXPECT_EQ(warnings, 1u);
+    }
+}
+
+TEST(GlContext, DeviceOfAFallbackNamesGlAndTheReason) {
+    log::Capture capture;
+    auto device = Device::create_headless(DeviceDescriptor{Backends{Backend::Dx12}, 8, 8});
+    if (!device) GTEST_SKIP() << "no OpenGL 4.5 core context can be made: " << device.error().message();
+    EXPECT_EQ(device->adapter_info().backend, Backend::Gl);
+    EXPECT_EQ(device->adapter_info().fallback_reason, "Dx12 is not in this build");
+    EXPECT_EQ(capture.count_containing("[GPU] none of the requested back ends (Dx12) starts"), 1u);
+    EXPECT_EQ(capture.count_containing("[GPU] Gl on "), 1u);
 }
 
 }  // namespace
