@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class Client {
             // land at one page offset by chance and crashes at exit; static TLS
             // and the heap are still scanned without it.
             vars.push_back("ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0");
+            // The test run's leak suppressions (the CPU Vulkan driver's own) hold for the client too.
+            if (const char* lsan = std::getenv("LSAN_OPTIONS")) vars.push_back(std::string("LSAN_OPTIONS=") + lsan);
             vars.push_back("SDL_VIDEODRIVER=offscreen");
             vars.push_back("SDL_AUDIODRIVER=dummy");
             std::vector<char*> envp;

@@ -212,9 +212,11 @@ TEST(AudioMixerBackend, ManySoundsGetChannelsAndEndOnTheirOwn) {
     for (auto e : shorts) ASSERT_NE(a.sink(e), nullptr);
     // More sounds than the mixer's first channels: all of them got one.
     EXPECT_EQ(capture.count_containing("no mixer channel"), 0u);
-    // Wait for the device clock, not a performance bound.
+    // Wait for the device clock, not a performance bound. The despawning sound
+    // ends on its own channel and goes at the frame after, so it is waited for too.
     const auto all_done = [&] {
-        return std::all_of(shorts.begin(), shorts.end(), [&](auto e) { return a.sink(e)->finished(); });
+        return std::all_of(shorts.begin(), shorts.end(), [&](auto e) { return a.sink(e)->finished(); }) &&
+               !a.app.world().is_alive(gone);
     };
     for (int i = 0; i < 500 && !all_done(); ++i) {
         std::this_thread::sleep_for(10ms);
