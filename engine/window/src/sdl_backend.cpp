@@ -330,7 +330,7 @@ void publish_vulkan_surface(World& world, SdlWindowEntry& entry, const Window& w
     surface.create_surface = [sw](void* instance) -> std::uint64_t {
         VkSurfaceKHR made{};
         if (SDL_Vulkan_CreateSurface(sw, static_cast<VkInstance>(instance), &made) != SDL_TRUE) {
-            log::warn(TARGET, "[WINDOW] no Vulkan surface: {}", SDL_GetError());
+            log::info(TARGET, "[WINDOW] no Vulkan surface: {}", SDL_GetError());
             return 0;
         }
         return reinterpret_cast<std::uint64_t>(made);
@@ -354,7 +354,8 @@ bool create_window(World& world, SdlBackend& be, Entity e, Window& window) {
     if (want_gl && be.want_vulkan) {
         handle = open_sdl_window(be, window, SDL_WINDOW_VULKAN);
         vulkan = handle != nullptr;
-        if (!vulkan) log::warn(TARGET, "[WINDOW] no window for Vulkan ({}); the window is made for OpenGL", SDL_GetError());
+        // The renderer's fallback to GL gives the one warning.
+        if (!vulkan) log::info(TARGET, "[WINDOW] no window for Vulkan ({}); the window is made for OpenGL", SDL_GetError());
     }
     if (!handle) {
         if (want_gl) gpu::configure_sdl_gl_attributes();

@@ -297,6 +297,7 @@ struct Swapchain {
     bool stale = true;  // rebuilt before the next frame
     bool lost = false;  // the device is lost: nothing more is presented
     bool skipping = false;  // a zero-size surface, logged once a stretch
+    bool failing = false;   // the swapchain cannot be rebuilt, warned once a stretch
 };
 
 struct ContextState {
@@ -1621,7 +1622,10 @@ void ContextState::present(const ImageRes& surface) {
     if (w.window.vsync && w.window.vsync() != w.vsync) w.stale = true;
     if (w.stale) {
         if (auto r = rebuild_swapchain(); !r) {
-            log::warn(LOG_TARGET, "[GPU] {}; the frame is not shown", r.error().message());
+            if (!w.failing) log::warn(LOG_TARGET, "[GPU] {}; frames are not shown until it can be", r.error().message());
+            w.failing = true;
+        } else {
+            w.failing = false;
         }
     }
     if (w.stale || !w.swapchain) {
