@@ -138,7 +138,8 @@ engine::gpu::SamplerDescriptor default_image_sampler() {
 void add_default_plugins(engine::App& app, const DefaultPluginSettings& settings) {
     app.add_plugins(ClientLogPlugin{settings.file_log_layer}, engine::core_plugins, engine::InputPlugin{},
                     engine::WindowPlugin{.primary_window = primary_window(settings.windowed, settings.initial_scene),
-                                         .backend = settings.window_backend},
+                                         .backend = settings.window_backend,
+                                         .graphics = settings.backends},
                     engine::TransformPlugin{}, engine::VisibilityPlugin{});
     app.insert_resource(AssetRoot{settings.asset_root});
     app.add_plugins(engine::RenderPlugin{.backends = settings.backends});

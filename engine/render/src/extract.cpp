@@ -153,7 +153,16 @@ bool init_device(World& world, RenderState& rs) {
     gpu::DeviceDescriptor desc;
     desc.backends = rs.backends;
     gpu::GpuResult<gpu::Device> dev = std::unexpected(gpu::GpuError{gpu::GpuErrorKind::NoContext, "no context"});
-    if (const auto* gl = world.get_resource<PrimaryGlContext>()) {
+    if (const auto* vk = world.get_resource<PrimaryVulkanSurface>()) {
+        auto size = vk->surface.drawable_size ? vk->surface.drawable_size() : std::pair<std::uint32_t, std::uint32_t>{1280, 720};
+        desc.surface_width = std::max(size.first, 1u);
+        desc.surface_height = std::max(size.second, 1u);
+        // Copies: falling back to GL removes the resource.
+        auto surface = vk->surface;
+        auto fallback = vk->fallback_gl;
+        dev = gpu::Device::create_with_surface(desc, std::move(surface), std::move(fallback));
+        rs.has_window = true;
+    } else if (const auto* gl = world.get_resource<PrimaryGlContext>()) {
         if (gl->context.make_current && gl->context.make_current()) {
             auto size = gl->context.drawable_size ? gl->context.drawable_size() : std::pair<std::uint32_t, std::uint32_t>{1280, 720};
             desc.surface_width = std::max(size.first, 1u);

@@ -15,6 +15,6 @@ struct WindowWaiter {
 
 // Installs the SDL back end: its event pump in First and window sync in Last.
 // False (with a logged error) when SDL video cannot start at all.
-bool install_sdl_backend(App& app, bool offscreen);
+bool install_sdl_backend(App& app, bool offscreen, gpu::Backends graphics);
 
 }  // namespace engine::detail

@@ -10,6 +10,8 @@
 #include "engine/log/log.hpp"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
+#include <fmt/format.h>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -17,6 +19,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -60,6 +63,8 @@ struct SdlWindowEntry {
     CursorIcon applied_icon;
     std::unique_ptr<CursorHandle> cursor;
     bool has_gl = false;
+    // A Vulkan window: the frame limiter's vsync setting, read at each present.
+    std::shared_ptr<std::atomic<bool>> vsync;
 };
 
 }  // namespace
@@ -69,6 +74,7 @@ struct SdlBackend {
     std::shared_ptr<VideoRef> video;
     std::vector<SdlWindowEntry> windows;
     bool gl_made = false;
+    bool want_vulkan = false;  // the primary window is made for Vulkan
 };
 
 namespace {
@@ -251,10 +257,8 @@ void apply_cursor_options(SDL_Window* w, const CursorOptions& o) {
     SDL_SetRelativeMouseMode(o.grab_mode == CursorGrabMode::Locked ? SDL_TRUE : SDL_FALSE);
 }
 
-bool create_window(World& world, SdlBackend& be, Entity e, Window& window) {
-    bool want_gl = !be.gl_made && world.has<PrimaryWindow>(e);
-    if (want_gl) gpu::configure_sdl_gl_attributes();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+std::shared_ptr<SdlWindowHandle> open_sdl_window(SdlBackend& be, const Window& window, Uint32 api) {
+    Uint32 flags = api | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (window.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (window.mode == WindowMode::BorderlessFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     auto handle = std::make_shared<SdlWindowHandle>();
@@ -263,7 +267,101 @@ bool create_window(World& world, SdlBackend& be, Entity e, Window& window) {
     handle->window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       clamp_int(window.physical_width() / static_cast<double>(scale)),
                                       clamp_int(window.physical_height() / static_cast<double>(scale)), flags);
-    if (!handle->window) {
+    if (!handle->window) return nullptr;
+    return handle;
+}
+
+// The primary window's GL context, published for the renderer.
+gpu::GpuResult<gpu::ExternalGlContext> attach_gl(World& world, SdlBackend& be, SdlWindowEntry& entry,
+                                                 PresentMode mode) {
+    auto ctx = gpu::create_sdl_gl_context(entry.handle->window);
+    if (!ctx) return ctx;
+    // The context keeps the window alive, so it is always destroyed first.
+    // Members die in reverse order: the context (second) before the window.
+    auto keep = std::make_shared<std::pair<std::shared_ptr<SdlWindowHandle>, std::shared_ptr<void>>>(
+        entry.handle, std::move(ctx->keep_alive));
+    ctx->keep_alive = std::shared_ptr<void>(keep, keep.get());
+    world.insert_resource(PrimaryGlContext{*ctx});
+    be.gl_made = true;
+    entry.has_gl = true;
+    apply_swap_interval(world, mode);
+    return ctx;
+}
+
+SdlWindowEntry* find_by_entity(SdlBackend& be, Entity e) {
+    for (auto& w : be.windows)
+        if (w.entity == e) return &w;
+    return nullptr;
+}
+
+// Remakes the primary Vulkan window for OpenGL, when the renderer cannot
+// present to it with Vulkan (SDL gives a window one API only).
+gpu::GpuResult<gpu::ExternalGlContext> fall_back_to_gl(World& world, Entity e) {
+    auto* be = world.get_resource_mut_untracked<SdlBackend>();
+    const auto* window = world.get<Window>(e);
+    SdlWindowEntry* entry = be ? find_by_entity(*be, e) : nullptr;
+    if (!entry || !window) return std::unexpected(gpu::GpuError{gpu::GpuErrorKind::NoContext, "the window is gone"});
+    gpu::configure_sdl_gl_attributes();
+    auto handle = open_sdl_window(*be, *window, SDL_WINDOW_OPENGL);
+    if (!handle)
+        return std::unexpected(gpu::GpuError{gpu::GpuErrorKind::NoContext,
+                                             fmt::format("the window cannot be made for OpenGL: {}", SDL_GetError())});
+    pin_gl_libraries();
+    SDL_HideWindow(entry->handle->window);
+    entry->handle = handle;
+    entry->id = SDL_GetWindowID(handle->window);
+    entry->vsync.reset();
+    world.remove_resource<PrimaryVulkanSurface>();
+    apply_cursor_options(handle->window, window->cursor_options);
+    if (window->visible) SDL_ShowWindow(handle->window);
+    return attach_gl(world, *be, *entry, window->present_mode);
+}
+
+// The primary window's Vulkan surface hooks, published for the renderer.
+void publish_vulkan_surface(World& world, SdlWindowEntry& entry, const Window& window) {
+    unsigned count = 0;
+    SDL_Vulkan_GetInstanceExtensions(entry.handle->window, &count, nullptr);
+    std::vector<const char*> names(count);
+    SDL_Vulkan_GetInstanceExtensions(entry.handle->window, &count, names.data());
+    entry.vsync = std::make_shared<std::atomic<bool>>(window.present_mode == PresentMode::AutoVsync);
+    gpu::ExternalVulkanSurface surface;
+    for (unsigned i = 0; i < count; ++i) surface.instance_extensions.emplace_back(names[i]);
+    SDL_Window* sw = entry.handle->window;
+    surface.create_surface = [sw](void* instance) -> std::uint64_t {
+        VkSurfaceKHR made{};
+        if (SDL_Vulkan_CreateSurface(sw, static_cast<VkInstance>(instance), &made) != SDL_TRUE) {
+            log::info(TARGET, "[WINDOW] no Vulkan surface: {}", SDL_GetError());
+            return 0;
+        }
+        return reinterpret_cast<std::uint64_t>(made);
+    };
+    surface.drawable_size = [sw] {
+        int w = 0, h = 0;
+        // A minimised window has no surface to draw to.
+        if ((SDL_GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) == 0) SDL_Vulkan_GetDrawableSize(sw, &w, &h);
+        return std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(std::max(w, 0)),
+                                                       static_cast<std::uint32_t>(std::max(h, 0))};
+    };
+    surface.vsync = [v = entry.vsync] { return v->load(); };
+    surface.keep_alive = entry.handle;
+    world.insert_resource(PrimaryVulkanSurface{std::move(surface), [w = &world, e = entry.entity] { return fall_back_to_gl(*w, e); }});
+}
+
+bool create_window(World& world, SdlBackend& be, Entity e, Window& window) {
+    bool want_gl = !be.gl_made && world.has<PrimaryWindow>(e);
+    std::shared_ptr<SdlWindowHandle> handle;
+    bool vulkan = false;
+    if (want_gl && be.want_vulkan) {
+        handle = open_sdl_window(be, window, SDL_WINDOW_VULKAN);
+        vulkan = handle != nullptr;
+        // The renderer's fallback to GL gives the one warning.
+        if (!vulkan) log::info(TARGET, "[WINDOW] no window for Vulkan ({}); the window is made for OpenGL", SDL_GetError());
+    }
+    if (!handle) {
+        if (want_gl) gpu::configure_sdl_gl_attributes();
+        handle = open_sdl_window(be, window, SDL_WINDOW_OPENGL);
+    }
+    if (!handle) {
         log::error(TARGET, "[WINDOW] cannot create window \"{}\": {}", window.title, SDL_GetError());
         return false;
     }
@@ -272,21 +370,12 @@ bool create_window(World& world, SdlBackend& be, Entity e, Window& window) {
     entry.entity = e;
     entry.handle = handle;
     entry.id = SDL_GetWindowID(handle->window);
-    if (want_gl) {
-        auto ctx = gpu::create_sdl_gl_context(handle->window);
-        if (!ctx) {
+    if (vulkan) {
+        publish_vulkan_surface(world, entry, window);
+        be.gl_made = true;  // the primary window's graphics are made
+    } else if (want_gl) {
+        if (auto ctx = attach_gl(world, be, entry, window.present_mode); !ctx)
             log::error(TARGET, "[WINDOW] no GL context: {}", ctx.error().message());
-        } else {
-            // The context keeps the window alive, so it is always destroyed first.
-            // Members die in reverse order: the context (second) before the window.
-            auto keep = std::make_shared<std::pair<std::shared_ptr<SdlWindowHandle>, std::shared_ptr<void>>>(
-                handle, std::move(ctx->keep_alive));
-            ctx->keep_alive = std::shared_ptr<void>(keep, keep.get());
-            world.insert_resource(PrimaryGlContext{std::move(*ctx)});
-            be.gl_made = true;
-            entry.has_gl = true;
-            apply_swap_interval(world, window.present_mode);
-        }
     }
     // The real pixel size and ratio come from the OS.
     int dw = 0, dh = 0;
@@ -504,6 +593,7 @@ void sdl_apply_window_changes(World& world) {
         }
         if (w->cursor_options != a.cursor_options) apply_cursor_options(sw, w->cursor_options);
         if (w->present_mode != a.present_mode && entry.has_gl) apply_swap_interval(world, w->present_mode);
+        if (entry.vsync) entry.vsync->store(w->present_mode == PresentMode::AutoVsync);
         a = *w;
         if (const auto* icon = world.get<CursorIcon>(entry.entity); icon && !(*icon == entry.applied_icon)) {
             apply_cursor_icon(entry, *icon);
@@ -556,10 +646,13 @@ bool start_video(bool offscreen) {
 
 }  // namespace
 
-bool install_sdl_backend(App& app, bool offscreen) {
+bool install_sdl_backend(App& app, bool offscreen, gpu::Backends graphics) {
     if (!start_video(offscreen)) return false;
     auto& be = app.world().insert_resource(SdlBackend{});
     be.video = std::make_shared<VideoRef>();
+    // The offscreen driver has no Vulkan surface: Vulkan renders headless there.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    be.want_vulkan = graphics.contains(gpu::Backend::Vulkan) && !(driver && std::string_view(driver) == "offscreen");
     app.world().insert_resource(WindowWaiter{[](std::chrono::milliseconds wait) {
         auto ms = wait.count();
         return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<decltype(ms)>(ms, 0, INT_MAX))) == 1;

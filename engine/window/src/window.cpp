@@ -146,7 +146,7 @@ void WindowPlugin::build(App& app) {
     if (backend != WindowBackend::None) {
         // Before the back end starts, so the handlers are the engine's own.
         install_quit_signal_handlers();
-        if (!detail::install_sdl_backend(app, backend == WindowBackend::Offscreen))
+        if (!detail::install_sdl_backend(app, backend == WindowBackend::Offscreen, graphics))
             log::error(TARGET, "[WINDOW] no window back end; windows stay virtual");
     }
     app.set_runner(window_runner);

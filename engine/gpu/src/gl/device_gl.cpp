@@ -345,9 +345,22 @@ GpuResult<Device> Device::create_with_context(const DeviceDescriptor& desc, Exte
     return create_gl(desc, std::move(context), select_backend(desc.backends, implemented_backends(), probe));
 }
 
-GpuResult<Device> Device::create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason) {
+GpuResult<Device> Device::create_with_surface(const DeviceDescriptor& desc, ExternalVulkanSurface surface,
+                                              std::function<GpuResult<ExternalGlContext>()> fallback_gl) {
+    return create_chosen(
+        desc.backends, [&](std::string reason) { return create_vulkan(desc, std::move(reason), &surface); },
+        [&](BackendChoice choice) -> GpuResult<Device> {
+            auto ctx = fallback_gl ? fallback_gl()
+                                   : std::unexpected(GpuError{GpuErrorKind::NoContext, "the window has no GL context"});
+            if (!ctx) return std::unexpected(ctx.error());
+            return create_gl(desc, std::move(*ctx), std::move(choice));
+        });
+}
+
+GpuResult<Device> Device::create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason,
+                                        const ExternalVulkanSurface* window) {
     // The switch turns the layers on for a whole run (tests of the renderer and the UI).
-    auto ctx = vulkan::Context::create(desc.validation || env::switch_on("YELN_VULKAN_VALIDATION"));
+    auto ctx = vulkan::Context::create(desc.validation || env::switch_on("YELN_VULKAN_VALIDATION"), window);
     if (!ctx) return std::unexpected(ctx.error());
     auto state = std::make_shared<detail::DeviceState>();
     state->vk = std::move(*ctx);
@@ -1172,8 +1185,9 @@ void Device::present() {
     auto& dev = *state_;
     if (dev.pass_open || !dev.surface) return;
     if (dev.vk) {
-        // Headless: the frame's work goes to the GPU; the surface stays readable.
-        dev.vk->submit_frame();
+        // Headless, the frame's work goes to the GPU and the surface stays
+        // readable; on a window it is also shown.
+        dev.vk->present(*detail::vk_of<vulkan::ImageRes>(dev.surface.object_));
         return;
     }
     auto fbo = framebuffer_for(dev, dev.surface.object_->name, 0);

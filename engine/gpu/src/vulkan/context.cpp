@@ -10,6 +10,7 @@
 #include "vulkan/loader.hpp"
 #include "vulkan/spirv.hpp"
 #include "vulkan/suballocator.hpp"
+#include "vulkan/swapchain_policy.hpp"
 
 #include <fmt/format.h>
 
@@ -45,7 +46,12 @@ std::unexpected<GpuError> fail(GpuErrorKind kind, std::string text) {
     X(vkGetPhysicalDeviceMemoryProperties)       \
     X(vkEnumerateDeviceExtensionProperties)      \
     X(vkCreateDevice)                            \
-    X(vkGetDeviceProcAddr)
+    X(vkGetDeviceProcAddr)                       \
+    X(vkDestroySurfaceKHR)                       \
+    X(vkGetPhysicalDeviceSurfaceSupportKHR)      \
+    X(vkGetPhysicalDeviceSurfaceCapabilitiesKHR) \
+    X(vkGetPhysicalDeviceSurfaceFormatsKHR)      \
+    X(vkGetPhysicalDeviceSurfacePresentModesKHR)
 
 #define YELN_VK_DEVICE_FUNCTIONS(X) \
     X(vkDestroyDevice)              \
@@ -108,7 +114,15 @@ std::unexpected<GpuError> fail(GpuErrorKind kind, std::string text) {
     X(vkCmdSetScissor)              \
     X(vkCmdSetBlendConstants)       \
     X(vkCmdDraw)                    \
-    X(vkCmdDrawIndexed)
+    X(vkCmdDrawIndexed)             \
+    X(vkCmdBlitImage)               \
+    X(vkCreateSemaphore)            \
+    X(vkDestroySemaphore)           \
+    X(vkCreateSwapchainKHR)         \
+    X(vkDestroySwapchainKHR)        \
+    X(vkGetSwapchainImagesKHR)      \
+    X(vkAcquireNextImageKHR)        \
+    X(vkQueuePresentKHR)
 
 struct Fns {
 #define YELN_VK_MEMBER(name) PFN_##name name = nullptr;
@@ -269,8 +283,26 @@ struct Bindings {
     std::array<float, 4> blend{};
 };
 
+// The window's swapchain; absent on a headless context.
+struct Swapchain {
+    ExternalVulkanSurface window;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    VkSwapchainKHR swapchain = VK_NULL_HANDLE;
+    VkSurfaceFormatKHR format{};
+    VkExtent2D extent{};
+    std::vector<VkImage> images;
+    std::vector<VkSemaphore> rendered;  // one an image: its present waits for it
+    std::array<VkSemaphore, FRAMES_IN_FLIGHT> acquired{};
+    bool vsync = true;
+    bool stale = true;  // rebuilt before the next frame
+    bool lost = false;  // the device is lost: nothing more is presented
+    bool skipping = false;  // a zero-size surface, logged once a stretch
+    bool failing = false;   // the swapchain cannot be rebuilt, warned once a stretch
+};
+
 struct ContextState {
     Fns f;
+    std::unique_ptr<Swapchain> sw;
     VkInstance instance = VK_NULL_HANDLE;
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
     VkPhysicalDevice physical = VK_NULL_HANDLE;
@@ -390,10 +422,15 @@ struct ContextState {
     }
     void begin_rendering(bool resume);
     void rebind();
+    // Rebuilds the swapchain for the window's size and vsync setting;
+    // leaves none (and `stale`) while the surface has no size.
+    GpuResult<void> rebuild_swapchain();
+    void present(const ImageRes& surface);
 
     // Ends the frame's command buffer, submits it under the next serial and
     // moves to the next frame, waiting for the fence of its last use.
-    void submit() {
+    // With semaphores: waits for `wait` before its copies, signals `signal` when done.
+    void submit(VkSemaphore wait = VK_NULL_HANDLE, VkSemaphore signal = VK_NULL_HANDLE) {
         const bool was_open = pass_open;
         suspend();
         Frame& fr = frames[frame];
@@ -401,6 +438,16 @@ struct ContextState {
         VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &fr.cmd;
+        const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+        if (wait) {
+            submit.waitSemaphoreCount = 1;
+            submit.pWaitSemaphores = &wait;
+            submit.pWaitDstStageMask = &wait_stage;
+        }
+        if (signal) {
+            submit.signalSemaphoreCount = 1;
+            submit.pSignalSemaphores = &signal;
+        }
         f.vkResetFences(device, 1, &fr.fence);
         const VkResult submitted = f.vkQueueSubmit(queue, 1, &submit, fr.fence);
         // A failed submission (a lost device) signals no fence: nothing to wait for.
@@ -533,6 +580,12 @@ ContextState::~ContextState() {
         f.vkDeviceWaitIdle(device);
         completed_serial = UINT64_MAX;
         collect();
+        if (sw) {
+            if (sw->swapchain) f.vkDestroySwapchainKHR(device, sw->swapchain, nullptr);
+            for (VkSemaphore sem : sw->rendered) f.vkDestroySemaphore(device, sem, nullptr);
+            for (VkSemaphore sem : sw->acquired)
+                if (sem) f.vkDestroySemaphore(device, sem, nullptr);
+        }
         if (ring_buffer) f.vkDestroyBuffer(device, ring_buffer, nullptr);
         if (default_sampler) f.vkDestroySampler(device, default_sampler, nullptr);
         for (auto pool_handle : descriptor_pools) f.vkDestroyDescriptorPool(device, pool_handle, nullptr);
@@ -545,6 +598,7 @@ ContextState::~ContextState() {
                 for (VkDeviceMemory m : mt->memories) f.vkFreeMemory(device, m, nullptr);
         f.vkDestroyDevice(device, nullptr);
     }
+    if (sw && sw->surface && f.vkDestroySurfaceKHR) f.vkDestroySurfaceKHR(instance, sw->surface, nullptr);
     if (messenger && f.vkDestroyDebugUtilsMessengerEXT) f.vkDestroyDebugUtilsMessengerEXT(instance, messenger, nullptr);
     if (instance) f.vkDestroyInstance(instance, nullptr);
 }
@@ -756,7 +810,7 @@ bool has_device_extension(const Fns& f, VkPhysicalDevice pd, const char* name) {
 }
 }  // namespace
 
-GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
+GpuResult<std::shared_ptr<Context>> Context::create(bool validation, const ExternalVulkanSurface* window) {
     const PFN_vkGetInstanceProcAddr gipa = loader_entry();
     if (!gipa) return fail(GpuErrorKind::NoContext, "the Vulkan loader is not installed");
     auto s = std::make_shared<ContextState>();
@@ -771,6 +825,8 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
     if (validation && !with_layer) log::warn(LOG_TARGET, "[GPU] Vulkan validation layers are not installed");
     std::vector<const char*> extensions;
     if (with_layer) extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+    if (window)
+        for (const std::string& e : window->instance_extensions) extensions.push_back(e.c_str());
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "yeln";
     app.apiVersion = VK_API_VERSION_1_2;
@@ -803,6 +859,14 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
         }
     }
 
+    if (window) {
+        s->sw = std::make_unique<Swapchain>();
+        s->sw->window = *window;
+        const std::uint64_t surface = window->create_surface ? window->create_surface(s->instance) : 0;
+        if (!surface) return fail(GpuErrorKind::NoContext, "the window's Vulkan surface cannot be created");
+        s->sw->surface = reinterpret_cast<VkSurfaceKHR>(surface);
+    }
+
     // A device of 1.2 or later with a graphics queue and dynamic rendering;
     // a real GPU before a CPU one.
     std::uint32_t count = 0;
@@ -825,6 +889,14 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
         f.vkGetPhysicalDeviceQueueFamilyProperties(pd, &families, fam.data());
         for (std::uint32_t i = 0; i < families; ++i) {
             if ((fam[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) == 0) continue;
+            if (s->sw) {
+                VkBool32 presents = VK_FALSE;
+                f.vkGetPhysicalDeviceSurfaceSupportKHR(pd, i, s->sw->surface, &presents);
+                if (!presents) {
+                    reason = fmt::format("the Vulkan device {} cannot present to the window", props.deviceName);
+                    continue;
+                }
+            }
             const int score = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU     ? 3
                               : props.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU ? 2
                                                                                           : 1;
@@ -855,12 +927,12 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
     qci.queueFamilyIndex = s->queue_family;
     qci.queueCount = 1;
     qci.pQueuePriorities = &priority;
-    const char* device_extensions[] = {VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME};
+    const char* device_extensions[] = {VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME, VK_KHR_SWAPCHAIN_EXTENSION_NAME};
     VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
     dci.pNext = &dynamic_rendering;
     dci.queueCreateInfoCount = 1;
     dci.pQueueCreateInfos = &qci;
-    dci.enabledExtensionCount = 1;
+    dci.enabledExtensionCount = s->sw ? 2 : 1;
     dci.ppEnabledExtensionNames = device_extensions;
     dci.pEnabledFeatures = &enabled;
     if (const VkResult r = f.vkCreateDevice(s->physical, &dci, nullptr, &s->device); r != VK_SUCCESS)
@@ -945,6 +1017,15 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation) {
     if (f.vkCreateSampler(s->device, &sci, nullptr, &s->default_sampler) != VK_SUCCESS)
         return fail(GpuErrorKind::NoContext, "the Vulkan default sampler cannot be created");
     s->begin_commands();
+    if (s->sw) {
+        for (VkSemaphore& sem : s->sw->acquired) {
+            VkSemaphoreCreateInfo si{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+            if (f.vkCreateSemaphore(s->device, &si, nullptr, &sem) != VK_SUCCESS)
+                return fail(GpuErrorKind::NoContext, "the Vulkan semaphores cannot be created");
+        }
+        // A minimised window at start-up is no failure: its swapchain comes later.
+        if (auto r = s->rebuild_swapchain(); !r) return std::unexpected(r.error());
+    }
 
     auto ctx = std::shared_ptr<Context>(new Context());
     ctx->state_ = std::move(s);
@@ -1457,6 +1538,152 @@ void Context::draw_indexed(std::uint32_t indices, std::uint32_t instances, std::
 }
 
 void Context::submit_frame() { state_->submit(); }
+void Context::present(const ImageRes& surface) { state_->present(surface); }
+
+GpuResult<void> ContextState::rebuild_swapchain() {
+    Swapchain& w = *sw;
+    w.stale = true;
+    VkSurfaceCapabilitiesKHR caps{};
+    if (const VkResult r = f.vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, w.surface, &caps); r != VK_SUCCESS)
+        return fail(GpuErrorKind::NoContext, fmt::format("the window's surface has no capabilities (Vulkan error {})", static_cast<int>(r)));
+    const auto [dw, dh] = w.window.drawable_size ? w.window.drawable_size() : std::pair<std::uint32_t, std::uint32_t>{0, 0};
+    const auto extent = swapchain_extent(caps, dw, dh);
+    if (!extent) {
+        if (!w.skipping) log::info(LOG_TARGET, "[GPU] the window has no size; frames are not shown until it has");
+        w.skipping = true;
+        return {};
+    }
+    w.skipping = false;
+    if ((caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) == 0)
+        return fail(GpuErrorKind::Unsupported, "the window's swapchain images cannot be copied to");
+    std::uint32_t count = 0;
+    f.vkGetPhysicalDeviceSurfaceFormatsKHR(physical, w.surface, &count, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(count);
+    if (count) f.vkGetPhysicalDeviceSurfaceFormatsKHR(physical, w.surface, &count, formats.data());
+    if (formats.empty()) return fail(GpuErrorKind::Unsupported, "the window's surface offers no format");
+    // The surface texture is sRGB-encoded BGRA: the same format copies its bytes unchanged.
+    w.format = formats[0];
+    for (const VkSurfaceFormatKHR& sf : formats)
+        if (sf.format == VK_FORMAT_B8G8R8A8_SRGB) w.format = sf;
+    f.vkGetPhysicalDeviceSurfacePresentModesKHR(physical, w.surface, &count, nullptr);
+    std::vector<VkPresentModeKHR> modes(count);
+    if (count) f.vkGetPhysicalDeviceSurfacePresentModesKHR(physical, w.surface, &count, modes.data());
+    w.vsync = w.window.vsync ? w.window.vsync() : true;
+
+    VkSwapchainCreateInfoKHR ci{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+    ci.surface = w.surface;
+    ci.minImageCount = caps.maxImageCount ? std::min(caps.minImageCount + 1, caps.maxImageCount) : caps.minImageCount + 1;
+    ci.imageFormat = w.format.format;
+    ci.imageColorSpace = w.format.colorSpace;
+    ci.imageExtent = *extent;
+    ci.imageArrayLayers = 1;
+    ci.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    ci.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    ci.preTransform = caps.currentTransform;
+    ci.compositeAlpha = (caps.supportedCompositeAlpha & VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR)
+                            ? VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR
+                            : static_cast<VkCompositeAlphaFlagBitsKHR>(caps.supportedCompositeAlpha & -caps.supportedCompositeAlpha);
+    ci.presentMode = choose_present_mode(w.vsync, modes);
+    ci.clipped = VK_TRUE;
+    ci.oldSwapchain = w.swapchain;
+    // The old images may still be in use by frames in flight.
+    f.vkDeviceWaitIdle(device);
+    VkSwapchainKHR made = VK_NULL_HANDLE;
+    const VkResult r = f.vkCreateSwapchainKHR(device, &ci, nullptr, &made);
+    if (w.swapchain) f.vkDestroySwapchainKHR(device, w.swapchain, nullptr);
+    w.swapchain = VK_NULL_HANDLE;
+    for (VkSemaphore sem : w.rendered) f.vkDestroySemaphore(device, sem, nullptr);
+    w.rendered.clear();
+    w.images.clear();
+    if (r != VK_SUCCESS)
+        return fail(GpuErrorKind::NoContext, fmt::format("the window's swapchain cannot be created (Vulkan error {})", static_cast<int>(r)));
+    w.swapchain = made;
+    w.extent = *extent;
+    f.vkGetSwapchainImagesKHR(device, made, &count, nullptr);
+    w.images.resize(count);
+    f.vkGetSwapchainImagesKHR(device, made, &count, w.images.data());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        VkSemaphoreCreateInfo si{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+        VkSemaphore sem = VK_NULL_HANDLE;
+        if (f.vkCreateSemaphore(device, &si, nullptr, &sem) != VK_SUCCESS)
+            return fail(GpuErrorKind::NoContext, "the Vulkan semaphores cannot be created");
+        w.rendered.push_back(sem);
+    }
+    w.stale = false;
+    return {};
+}
+
+void ContextState::present(const ImageRes& surface) {
+    if (!sw || sw->lost) {
+        submit();
+        return;
+    }
+    Swapchain& w = *sw;
+    if (w.window.vsync && w.window.vsync() != w.vsync) w.stale = true;
+    if (w.stale) {
+        if (auto r = rebuild_swapchain(); !r) {
+            if (!w.failing) log::warn(LOG_TARGET, "[GPU] {}; frames are not shown until it can be", r.error().message());
+            w.failing = true;
+        } else {
+            w.failing = false;
+        }
+    }
+    if (w.stale || !w.swapchain) {
+        submit();
+        return;
+    }
+    const auto lose = [&] {
+        log::warn(LOG_TARGET, "[GPU] the Vulkan device is lost; frames are no longer shown");
+        w.lost = true;
+    };
+    const VkSemaphore acquired = w.acquired[frame];
+    std::uint32_t index = 0;
+    const VkResult got = f.vkAcquireNextImageKHR(device, w.swapchain, 1'000'000'000ull, acquired, VK_NULL_HANDLE, &index);
+    const SwapAction action = after_acquire(got);
+    if (action == SwapAction::DeviceLost) lose();
+    if (action == SwapAction::Recreate) w.stale = true;
+    if (action != SwapAction::Proceed && action != SwapAction::ProceedThenRecreate) {
+        submit();
+        return;
+    }
+    if (action == SwapAction::ProceedThenRecreate) w.stale = true;
+    suspend();
+    const VkImage target = w.images[index];
+    const auto to = [&](VkImageLayout from, VkImageLayout layout, VkAccessFlags src, VkAccessFlags dst) {
+        VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+        b.srcAccessMask = src;
+        b.dstAccessMask = dst;
+        b.oldLayout = from;
+        b.newLayout = layout;
+        b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        b.image = target;
+        b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        f.vkCmdPipelineBarrier(cmd(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
+                               nullptr, 0, nullptr, 1, &b);
+    };
+    barrier();
+    to(VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT);
+    VkImageBlit blit{};
+    blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    blit.srcOffsets[1] = {static_cast<std::int32_t>(surface.desc.width), static_cast<std::int32_t>(surface.desc.height), 1};
+    blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    blit.dstOffsets[1] = {static_cast<std::int32_t>(w.extent.width), static_cast<std::int32_t>(w.extent.height), 1};
+    f.vkCmdBlitImage(cmd(), surface.image, VK_IMAGE_LAYOUT_GENERAL, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit,
+                     VK_FILTER_LINEAR);
+    to(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_ACCESS_TRANSFER_WRITE_BIT, 0);
+    const VkSemaphore rendered = w.rendered[index];
+    submit(acquired, rendered);
+    VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    pi.waitSemaphoreCount = 1;
+    pi.pWaitSemaphores = &rendered;
+    pi.swapchainCount = 1;
+    pi.pSwapchains = &w.swapchain;
+    pi.pImageIndices = &index;
+    const SwapAction shown = after_present(f.vkQueuePresentKHR(queue, &pi));
+    if (shown == SwapAction::DeviceLost) lose();
+    if (shown == SwapAction::Recreate) w.stale = true;
+}
 void Context::finish() { state_->wait_all(); }
 
 }  // namespace engine::gpu::vulkan

@@ -53,7 +53,9 @@ struct PassTarget {
 class Context {
 public:
     // Validation layers on: every message is counted and logged as a warning.
-    static GpuResult<std::shared_ptr<Context>> create(bool validation);
+    // With `window`, the instance and device can present to a surface made on it;
+    // failing to make the surface or its swapchain fails the context.
+    static GpuResult<std::shared_ptr<Context>> create(bool validation, const ExternalVulkanSurface* window = nullptr);
     ~Context();
 
     const AdapterInfo& info() const;
@@ -94,6 +96,11 @@ public:
 
     // Ends the frame's commands and moves to the next frame in flight.
     void submit_frame();
+    // Ends the frame and shows `surface` on the window (scaled to the
+    // swapchain); without a window, the same as `submit_frame`. A frame the
+    // swapchain cannot take (minimised, out of date, a lost device) is
+    // submitted and not shown; the swapchain is rebuilt for the next one.
+    void present(const ImageRes& surface);
     // Submits and waits for all work.
     void finish();
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -264,6 +265,18 @@ struct ExternalGlContext {
     std::shared_ptr<void> keep_alive;
 };
 
+// A window made for Vulkan (the window module's): the instance extensions it
+// needs, the surface made on it, its pixel size and the frame limiter's vsync
+// setting, read at each present.
+struct ExternalVulkanSurface {
+    std::vector<std::string> instance_extensions;
+    // The VkSurfaceKHR made on `instance` (a VkInstance), 0 on failure.
+    std::function<std::uint64_t(void* instance)> create_surface;
+    std::function<std::pair<std::uint32_t, std::uint32_t>()> drawable_size;
+    std::function<bool()> vsync;
+    std::shared_ptr<void> keep_alive;
+};
+
 struct DeviceDescriptor {
     Backends backends = Backends{Backend::Gl};
     std::uint32_t surface_width = 1280;
@@ -279,6 +292,11 @@ public:
     // A device on a context made by the window module. The context must be
     // OpenGL 4.5 core and current on this thread.
     static GpuResult<Device> create_with_context(const DeviceDescriptor& desc, ExternalGlContext context);
+    // A device presenting through a Vulkan swapchain on the window. When
+    // Vulkan is not chosen, or the surface or swapchain cannot be made, the
+    // device is GL on the context `fallback_gl` makes (one warning with the reason).
+    static GpuResult<Device> create_with_surface(const DeviceDescriptor& desc, ExternalVulkanSurface surface,
+                                                 std::function<GpuResult<ExternalGlContext>()> fallback_gl);
 
     Device(Device&&) noexcept;
     Device& operator=(Device&&) noexcept;
@@ -336,7 +354,8 @@ public:
 private:
     Device() = default;
     static GpuResult<Device> create_gl(const DeviceDescriptor& desc, ExternalGlContext context, BackendChoice choice);
-    static GpuResult<Device> create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason);
+    static GpuResult<Device> create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason,
+                                           const ExternalVulkanSurface* window = nullptr);
     std::shared_ptr<detail::DeviceState> state_;
 };
 

@@ -170,6 +170,15 @@ struct PrimaryGlContext {
     gpu::ExternalGlContext context;
 };
 
+// The primary window made for Vulkan (the renderer asked for it): the
+// renderer's device presents to a surface on it. `fallback_gl` remakes the
+// window for OpenGL (and inserts its PrimaryGlContext) when Vulkan cannot
+// present there; call it on the main thread while the app's world is alive.
+struct PrimaryVulkanSurface {
+    gpu::ExternalVulkanSurface surface;
+    std::function<gpu::GpuResult<gpu::ExternalGlContext>()> fallback_gl;
+};
+
 struct WindowSystems {};
 
 struct WindowPlugin {
@@ -177,6 +186,9 @@ struct WindowPlugin {
     ExitCondition exit_condition = ExitCondition::OnPrimaryClosed;
     bool close_when_requested = true;
     WindowBackend backend = WindowBackend::Sdl;
+    // The renderer's back ends: with Vulkan among them, a visible primary
+    // window is made for Vulkan instead of OpenGL.
+    gpu::Backends graphics = gpu::Backends{gpu::Backend::Gl};
     void build(App& app);
 };
 
