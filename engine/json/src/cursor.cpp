@@ -171,6 +171,8 @@ bool Cursor::key(std::string_view& out) {
 }
 
 bool Cursor::number(Node& out) {
+    const char first = peek();
+    if (first != '-' && !is_digit(first)) return false;
     const std::size_t begin = pos_;
     const std::size_t n = text_.size();
     std::size_t i = pos_;

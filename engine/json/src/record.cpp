@@ -120,7 +120,7 @@ bool Codec<std::string>::read(std::string& out, ValueRef v, ReadContext& ctx) {
     return true;
 }
 
-namespace {
+namespace detail {
 float to_f32(double d) {
     // Rounds to nearest; only values past the largest float's rounding
     // boundary become infinite (a plain cast there is undefined).
@@ -132,7 +132,7 @@ float to_f32(double d) {
     }
     return static_cast<float>(d);
 }
-}  // namespace
+}  // namespace detail
 
 bool Codec<float>::read(float& out, ValueRef v, ReadContext& ctx) {
     switch (v.kind()) {
@@ -140,7 +140,7 @@ bool Codec<float>::read(float& out, ValueRef v, ReadContext& ctx) {
         case Kind::UInt: out = static_cast<float>(v.as_uint()); return true;
         case Kind::Double:
             if (v.is_out_of_range()) return ctx.number_out_of_range(v);
-            out = to_f32(v.as_double());
+            out = detail::to_f32(v.as_double());
             return true;
         default: return ctx.invalid_type(v, "f32");
     }

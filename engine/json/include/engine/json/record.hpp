@@ -137,6 +137,8 @@ public:
     }
     // A string value (unescaped as scalar() does).
     bool string(std::string_view& out);
+    // A number, as scalar() reads one.
+    bool number(Node& out);
     // Takes the literal null when it comes next.
     bool null();
     // Any value, checked as the document reader checks it.
@@ -149,7 +151,6 @@ public:
 
 private:
     static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    bool number(Node& out);
     bool skip_container(char open, char close);
 
     std::string_view text_;
@@ -341,6 +342,12 @@ bool stream_value(X& out, Cursor& in);
 template <>
 struct Codec<bool> {
     static bool read(bool& out, ValueRef v, ReadContext& ctx);
+    static bool stream(bool& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.scalar(v) || v.kind != Kind::Bool) return false;
+        out = v.boolean;
+        return true;
+    }
     static void write(const bool& in, std::string& out) { append_bool(out, in); }
 };
 
@@ -364,6 +371,28 @@ constexpr std::string_view integer_word() {
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 struct Codec<I> {
+    // What read() takes, without its errors: an Int in range, or (unsigned
+    // only) a UInt in range.
+    static bool stream(I& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.number(v)) return false;
+        if (v.kind == Kind::Int) {
+            if constexpr (std::is_signed_v<I>) {
+                if (v.v.i < std::numeric_limits<I>::min() || v.v.i > std::numeric_limits<I>::max()) return false;
+            } else {
+                if (v.v.i < 0 || static_cast<std::uint64_t>(v.v.i) > std::numeric_limits<I>::max()) return false;
+            }
+            out = static_cast<I>(v.v.i);
+            return true;
+        }
+        if constexpr (std::is_unsigned_v<I>) {
+            if (v.kind == Kind::UInt && v.v.u <= std::numeric_limits<I>::max()) {
+                out = static_cast<I>(v.v.u);
+                return true;
+            }
+        }
+        return false;
+    }
     static bool read(I& out, ValueRef v, ReadContext& ctx) {
         if constexpr (std::is_signed_v<I>) {
             std::int64_t x = 0;
@@ -385,15 +414,38 @@ struct Codec<I> {
     }
 };
 
+namespace detail {
+// A double rounded to the nearest float, as records read f32.
+float to_f32(double d);
+}  // namespace detail
+
 template <>
 struct Codec<float> {
     static bool read(float& out, ValueRef v, ReadContext& ctx);
+    static bool stream(float& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.number(v)) return false;
+        switch (v.kind) {
+            case Kind::Int: out = static_cast<float>(v.v.i); return true;
+            case Kind::UInt: out = static_cast<float>(v.v.u); return true;
+            default: out = detail::to_f32(v.v.d); return true;
+        }
+    }
     static void write(const float& in, std::string& out) { append_f32(out, in); }
 };
 
 template <>
 struct Codec<double> {
     static bool read(double& out, ValueRef v, ReadContext& ctx);
+    static bool stream(double& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.number(v)) return false;
+        switch (v.kind) {
+            case Kind::Int: out = static_cast<double>(v.v.i); return true;
+            case Kind::UInt: out = static_cast<double>(v.v.u); return true;
+            default: out = v.v.d; return true;
+        }
+    }
     static void write(const double& in, std::string& out) { append_f64(out, in); }
 };
 
