@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -175,6 +176,23 @@ bool Cursor::number(Node& out) {
     if (first != '-' && !is_digit(first)) return false;
     const std::size_t begin = pos_;
     const std::size_t n = text_.size();
+    {
+        // Most numbers on the wire are short integers: read those first.
+        std::size_t k = pos_ + (first == '-' ? 1 : 0);
+        if (k < n && text_[k] >= '1' && text_[k] <= '9') {
+            std::int64_t v = text_[k++] - '0';
+            const std::size_t stop = std::min(n, k + 17);
+            while (k < stop && is_digit(text_[k])) v = v * 10 + (text_[k++] - '0');
+            if (k == n || (!is_digit(text_[k]) && text_[k] != '.' && text_[k] != 'e' && text_[k] != 'E')) {
+                pos_ = k;
+                out = Node{};
+                out.kind = Kind::Int;
+                out.next = 1;
+                out.v.i = first == '-' ? -v : v;
+                return true;
+            }
+        }
+    }
     std::size_t i = pos_;
     const bool negative = text_[i] == '-';
     if (negative) ++i;
