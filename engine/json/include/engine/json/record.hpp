@@ -143,6 +143,16 @@ public:
     bool null();
     // Any value, checked as the document reader checks it.
     bool skip();
+    // A place to come back to, for a reader that tries a form and gives way.
+    struct Mark {
+        std::size_t pos;
+        std::size_t depth;
+    };
+    Mark mark() const { return {pos_, depth_}; }
+    void rewind(Mark m) {
+        pos_ = m.pos;
+        depth_ = m.depth;
+    }
     // Only white space is left.
     bool finish() {
         peek();
