@@ -24,6 +24,8 @@ PACKAGES=(
   libglm-dev
   # JSON, UUID, async runtime, websocket
   libboost1.81-dev libboost-json1.81-dev libboost-system1.81-dev libssl-dev
+  # the benchmarks' peer JSON reader
+  libsimdjson-dev
   # HTTP, regex, encodings, LZO, XML, logging, queues
   ca-certificates libcurl4-openssl-dev libre2-dev libicu-dev liblzo2-dev libpugixml-dev
   libspdlog-dev libfmt-dev libconcurrentqueue-dev

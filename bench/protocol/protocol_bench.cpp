@@ -1,4 +1,5 @@
-// Typed record reads against a bare boost::json::parse of the same text.
+// Typed record reads against a bare boost::json::parse of the same text, and
+// against simdjson's On-Demand walk of it ("typed/ondemand").
 //   BM_Snapshot*: one world snapshot with 200 entities (players, monsters, NPCs).
 //   BM_Small*:    small records (a chat line), one per text and 100,000 in one
 //                 array; items per second.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ondemand_walk.hpp"
 #include "typed_over_bare.hpp"
 #include "yeln_protocol/chat.hpp"
 #include "yeln_protocol/mob.hpp"
@@ -172,5 +174,31 @@ void BM_SmallBatchTypedOverBare(benchmark::State& state) {
         [&] { return boost::json::parse(text); });
 }
 BENCHMARK(BM_SmallBatchTypedOverBare)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotTypedOverOnDemand(benchmark::State& state) {
+    const auto text = snapshot_json();
+    bench_support::OnDemandWalk walk(text);
+    bench_support::typed_over(
+        state, "typed/ondemand", 1, [&] { return engine::json::from_text<Snapshot>(text); }, [&] { return walk(); });
+}
+BENCHMARK(BM_SnapshotTypedOverOnDemand);
+
+void BM_SmallTypedOverOnDemand(benchmark::State& state) {
+    using yeln_protocol::chat::WorldChatMessageDto;
+    bench_support::OnDemandWalk walk(SMALL);
+    bench_support::typed_over(
+        state, "typed/ondemand", 64, [] { return engine::json::from_text<WorldChatMessageDto>(SMALL); }, [&] { return walk(); });
+}
+BENCHMARK(BM_SmallTypedOverOnDemand);
+
+void BM_SmallBatchTypedOverOnDemand(benchmark::State& state) {
+    using yeln_protocol::chat::WorldChatMessageDto;
+    const auto text = small_batch();
+    bench_support::OnDemandWalk walk(text);
+    bench_support::typed_over(
+        state, "typed/ondemand", 1,
+        [&] { return engine::json::from_text<std::vector<WorldChatMessageDto>>(text); }, [&] { return walk(); });
+}
+BENCHMARK(BM_SmallBatchTypedOverOnDemand)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

@@ -1,14 +1,16 @@
 // World-session frames per second: the hot-path mix of snapshots, movement
 // and combat, decoded through the server envelope, beside a bare parse of the
-// same frames into a generic JSON tree.
+// same frames into a generic JSON tree and simdjson's On-Demand walk of them.
 
 #include <benchmark/benchmark.h>
 
 #include <boost/json/parse.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../protocol/ondemand_walk.hpp"
 #include "../protocol/typed_over_bare.hpp"
 #include "hot_path_frames.hpp"
 #include "yeln_protocol/client_message.hpp"
@@ -70,6 +72,28 @@ void BM_DecodeServerFramesOverBare(benchmark::State& state) {
 }
 // snapshot, mob movement, player movement, skill hit, mob hit, vitals, the mix
 BENCHMARK(BM_DecodeServerFramesOverBare)->DenseRange(0, 6)->ArgName("frame");
+
+void BM_DecodeServerFramesOverOnDemand(benchmark::State& state) {
+    const auto frames = hot_path_frames();
+    const auto kind = state.range(0);
+    const auto chosen = kind < 6 ? std::vector<std::string>{frames[static_cast<std::size_t>(kind)]} : frames;
+    std::vector<std::unique_ptr<bench_support::OnDemandWalk>> walks;
+    for (const auto& f : chosen) walks.push_back(std::make_unique<bench_support::OnDemandWalk>(f));
+    bench_support::typed_over(
+        state, "typed/ondemand", 8,
+        [&] {
+            std::size_t ok = 0;
+            for (const auto& f : chosen) ok += yeln_protocol::server_to_client::decode_server_message(f).has_value();
+            return ok;
+        },
+        [&] {
+            std::size_t sum = 0;
+            for (auto& w : walks) sum += (*w)();
+            return sum;
+        });
+}
+// as above
+BENCHMARK(BM_DecodeServerFramesOverOnDemand)->DenseRange(0, 6)->ArgName("frame");
 
 void BM_EncodePosition(benchmark::State& state) {
     using namespace yeln_protocol::client_to_server;

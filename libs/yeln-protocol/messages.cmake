@@ -21,6 +21,7 @@ yeln_add_tests(yeln_protocol_messages_tests SOURCES
   tests/messages/payloads_test.cpp
   tests/messages/client_message_test.cpp
   tests/messages/scene_mesh_override_test.cpp
+  tests/messages/one_pass_test.cpp
   LIBS yeln_protocol)
 
 yeln_add_fuzz(yeln_protocol_messages_fuzz SOURCE fuzz/messages/fuzz.cpp SEEDS fuzz/messages/seeds.cpp

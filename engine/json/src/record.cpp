@@ -120,7 +120,7 @@ bool Codec<std::string>::read(std::string& out, ValueRef v, ReadContext& ctx) {
     return true;
 }
 
-namespace {
+namespace detail {
 float to_f32(double d) {
     // Rounds to nearest; only values past the largest float's rounding
     // boundary become infinite (a plain cast there is undefined).
@@ -132,7 +132,7 @@ float to_f32(double d) {
     }
     return static_cast<float>(d);
 }
-}  // namespace
+}  // namespace detail
 
 bool Codec<float>::read(float& out, ValueRef v, ReadContext& ctx) {
     switch (v.kind()) {
@@ -140,7 +140,7 @@ bool Codec<float>::read(float& out, ValueRef v, ReadContext& ctx) {
         case Kind::UInt: out = static_cast<float>(v.as_uint()); return true;
         case Kind::Double:
             if (v.is_out_of_range()) return ctx.number_out_of_range(v);
-            out = to_f32(v.as_double());
+            out = detail::to_f32(v.as_double());
             return true;
         default: return ctx.invalid_type(v, "f32");
     }
@@ -293,6 +293,104 @@ bool read_record(const RecordDesc& d, void* out, ValueRef v, ReadContext& ctx) {
     expected += d.name;
     return ctx.invalid_type(v, expected);
 }
+
+namespace detail {
+
+bool read_through_document(Cursor& in, FieldReadFn read, void* out) {
+    const std::size_t begin = in.pos();
+    if (!in.skip()) return false;
+    ScratchDocument doc;
+    if (!doc->reparse(in.text().substr(begin, in.pos() - begin), Numbers::KeepOutOfRange, Strings::Borrow)) {
+        return false;
+    }
+    ReadContext ctx(in.from_text());
+    return read(out, doc->root(), ctx);
+}
+
+namespace {
+
+// The members after the object's '{' (and after any member the caller took),
+// as read_record reads them; false on anything it would fail.
+bool members(const RecordDesc& d, void* out, Cursor& in, std::string_view taken, bool first) {
+    const auto n = d.fields.size();
+    std::uint64_t seen = 0;
+    std::size_t hint = 0;
+    if (first) {
+        if (in.close('}')) return d.required == 0;
+    } else {
+        const int more = in.next('}');
+        if (more < 0) return false;
+        if (more == 0) return d.required == 0;
+    }
+    for (;;) {
+        std::string_view key;
+        if (!in.key(key)) return false;
+        const auto i = find_field(d, key, hint);
+        if (i == n) {
+            if (d.deny_unknown_fields || (!taken.empty() && same_text(key, taken))) return false;
+            if (!in.skip()) return false;
+        } else {
+            hint = i + 1;
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if (seen & bit) return false;
+            seen |= bit;
+            if (!d.fields[i].stream(out, in)) return false;
+        }
+        const int more = in.next('}');
+        if (more < 0) return false;
+        if (more == 0) return (seen & d.required) == d.required;
+    }
+}
+}  // namespace
+
+bool stream_record(const RecordDesc& d, void* out, Cursor& in) {
+    if (!d.streams) {
+        // A field without a one-pass reader: the whole record through a document.
+        struct Target {
+            const RecordDesc* desc;
+            void* out;
+        } target{&d, out};
+        return read_through_document(
+            in,
+            [](void* t, ValueRef v, ReadContext& ctx) {
+                const auto* to = static_cast<Target*>(t);
+                return read_record(*to->desc, to->out, v, ctx);
+            },
+            &target);
+    }
+    const char c = in.peek();
+    if (c == '{') {
+        if (!in.open('{')) return false;
+        return members(d, out, in, {}, true);
+    }
+    if (c != '[' || !in.open('[')) return false;
+    // The positional form: elements are the fields in table order.
+    const auto n = d.fields.size();
+    std::size_t i = 0;
+    if (!in.close(']')) {
+        for (;;) {
+            if (i == n || !d.fields[i].stream(out, in)) return false;
+            ++i;
+            const int more = in.next(']');
+            if (more < 0) return false;
+            if (more == 0) break;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto p = d.fields[i].presence;
+        if (p == Presence::Required || p == Presence::Optional) return false;
+    }
+    return true;
+}
+
+bool stream_members(const RecordDesc& d, void* out, Cursor& in, std::string_view taken) {
+    // The caller's member is one read_record would see: a strict record
+    // would refuse it, a field of that name would read it.
+    if (!d.streams || d.deny_unknown_fields || find_field(d, taken, 0) != d.fields.size()) return false;
+    return members(d, out, in, taken, false);
+}
+
+}  // namespace detail
 
 void write_record(const RecordDesc& d, const void* in, std::string& out) {
     out.push_back('{');

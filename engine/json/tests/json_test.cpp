@@ -889,3 +889,130 @@ TEST(JsonDocument, DenseTextsGrowTheNodesMidParse) {
         EXPECT_EQ(i, 3000);
     }
 }
+
+// --- The one-pass reader against the document reader --------------------
+// from_text reads in one pass and falls back to the document on anything it
+// does not take; both must agree on every text, and the one pass must take
+// the ordinary ones itself (or the comparison proves nothing).
+
+namespace {
+
+template <class T>
+bool one_pass_takes(std::string_view text) {
+    engine::json::detail::Cursor in(text, true);
+    T out{};
+    return in.usable() && engine::json::detail::stream_value(out, in) && in.finish();
+}
+
+template <class T>
+void expect_same_as_document(std::string_view text) {
+    const auto one = from_text<T>(text);
+    const auto doc = engine::json::detail::from_document<T>(text);
+    ASSERT_EQ(one.has_value(), doc.has_value()) << text;
+    if (one) {
+        EXPECT_EQ(engine::json::to_text(*one), engine::json::to_text(*doc)) << text;
+    } else {
+        EXPECT_EQ(one.error().message(), doc.error().message()) << text;
+        EXPECT_EQ(one.error().kind(), doc.error().kind()) << text;
+    }
+    // Whatever the one pass takes, the document reader reads the same way.
+    if (one_pass_takes<T>(text)) {
+        ASSERT_TRUE(doc.has_value()) << text;
+    }
+}
+
+// Every prefix, and every byte replaced by each of a few that break texts.
+template <class T>
+void expect_mutations_same(const std::string& base) {
+    for (std::size_t n = 0; n <= base.size(); ++n) expect_same_as_document<T>(std::string_view(base).substr(0, n));
+    static constexpr std::string_view BYTES = "\"\\,:[]{}0-.en \x01\xC3\xFFx";
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        for (const char b : BYTES) {
+            std::string t = base;
+            t[i] = b;
+            expect_same_as_document<T>(t);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(JsonOnePass, TakesOrdinaryTextsAndReadsThemAsTheDocumentDoes) {
+    const std::string sample =
+        R"({"count":7,"label":"a\"b\\c\/\u00e9\n","flag":true,"mode":"angry","at":{"x":1.5,"y":-2},)"
+        R"("slots":[1,null,3],"tags":{"k":-1,"k":2,"\u00e9":3},"extra":-9007199254740993,"tail":255,"skip":[{"a":[]}]})";
+    const std::vector<std::string> takes = {
+        sample,
+        R"( {"count":0,"at":[0,0]} )",
+        R"([3,null,false,"calm",{"x":0,"y":0},[],{},null])",
+        R"({"count":1,"at":{"x":1e2,"y":0.000125},"mode":"sleepy","label":null,"tail":null})",
+    };
+    for (const auto& t : takes) {
+        EXPECT_TRUE(one_pass_takes<fixture::Sample>(t)) << t;
+        expect_same_as_document<fixture::Sample>(t);
+    }
+    EXPECT_TRUE(one_pass_takes<fixture::Dressed>(R"({"name":"n","size":2,"hair":"h","coat":null,"shown":true})"));
+    EXPECT_TRUE(one_pass_takes<fixture::Picked>(R"({"id":1,"hair":"h","size":2})"));
+    EXPECT_TRUE(one_pass_takes<fixture::Strict>(R"({"a":1,"moods":{"calm":1,"angry":2}})"));
+    // A codec without a one-pass reader is read through a document of its own.
+    EXPECT_TRUE(one_pass_takes<std::vector<fixture::Embedded>>(R"(["[1,2]","[3]"])"));
+    expect_same_as_document<std::vector<fixture::Embedded>>(R"(["[1,2]","[3]","[4,5,6]"])");
+    for (const auto* t : {R"({"name":"n","size":2,"hair":"h","coat":null,"shown":true})", R"({"name":"n"})",
+                          R"({"name":"n","size":2,"size":3})", R"(["n",null,null,2,true])"}) {
+        expect_same_as_document<fixture::Dressed>(t);
+    }
+}
+
+TEST(JsonOnePass, AgreesOnTruncatedAndCorruptedTexts) {
+    expect_mutations_same<fixture::Sample>(
+        R"({"count":7,"label":"a\"\u00e9","mode":"angry","at":{"x":1.5,"y":-2},"slots":[1,null],"tags":{"k":-1},"z":[{}]})");
+    expect_mutations_same<fixture::Strict>(R"({"a":1,"b":"x","moods":{"calm":1}})");
+    expect_mutations_same<fixture::Dressed>(R"({"name":"n","size":2,"hair":"h","shown":true})");
+    expect_mutations_same<std::vector<fixture::Point>>(R"([{"x":1,"y":2},[3,4.5e-1]])");
+}
+
+TEST(JsonOnePass, AgreesOnNumbersStringsAndTypes) {
+    const std::vector<std::string> numbers = {
+        "0", "-0", "-1", "255", "256", "65536", "1.5", "-0.0", "0.0", "1e2", "1E+2", "2e-3", "1e400", "-1e400",
+        "1e-400", "123456789012345678", "-123456789012345678", "1234567890123456789", "12345678901234567890",
+        "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "0.1",
+        "3.4028235677973366e38", "3.5e38", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+        "9007199254740993", "9007199254740993.0", "0.30000000000000004", "123456.789e-3", "1.0000000000000002",
+        "00", "01", "1.", "-", ".5", "+1", "1e", "1e+", "--1", "true", "false", "null", "\"1\"", "[]", "{}", "[1]",
+        "nul", "tru", "1x"};
+    for (const auto& n : numbers) {
+        for (const auto* key : {"u8", "u16", "u32", "u64", "i32", "i64", "f32", "f64"}) {
+            expect_same_as_document<fixture::Numbers>(std::string("{\"") + key + "\":" + n + "}");
+        }
+        expect_same_as_document<std::vector<std::optional<double>>>("[" + n + "]");
+        // Under an unknown key a value is only checked.
+        expect_same_as_document<fixture::Numbers>("{\"other\":" + n + ",\"u8\":1}");
+    }
+    EXPECT_TRUE(one_pass_takes<fixture::Numbers>(
+        R"({"u8":255,"i64":-9223372036854775808,"f32":1.5,"f64":0.1,"u64":18446744073709551615})"));
+    const std::vector<std::string> strings = {
+        R"("")", R"("a\u00e9\u20ac")", R"("\ud83d\ude00")", R"("\ud800")", R"("\udc00")", R"("\u0000")",
+        "\"\xC3\xA9\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xF0\x9F\x98\x80\"",
+        "\"\xE0\x80\x80\"", "\"\xC3\"", "\"\x01\"", R"("a\qb")", R"("\/\b\f\n\r\t\"\\")", R"("\u12")", R"("open)",
+        R"("\u00zz")", "\"\x7F\""};
+    for (const auto& s : strings) {
+        expect_same_as_document<fixture::One>("{\"text\":" + s + "}");
+        expect_same_as_document<fixture::One>("{" + s + ":1,\"text\":\"t\"}");
+        expect_same_as_document<std::map<std::string, int>>("{" + s + ":1}");
+    }
+}
+
+TEST(JsonOnePass, AgreesAtTheLimits) {
+    for (const std::size_t depth : {1u, 98u, 99u, 100u, 126u, 127u, 128u, 200u}) {
+        const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+        expect_same_as_document<fixture::Sample>(R"({"count":1,"at":[0,0],"deep":)" + deep + "}");
+        expect_same_as_document<std::vector<fixture::Point>>(deep);
+    }
+    std::string long_text(200'000, 'a');
+    expect_same_as_document<fixture::One>("{\"text\":\"" + long_text + "\"}");
+    std::string many = "[";
+    for (int i = 0; i < 100'000; ++i) many += (i ? "," : "") + std::to_string(i);
+    expect_same_as_document<std::vector<std::uint32_t>>(many + "]");
+    expect_same_as_document<std::vector<std::uint16_t>>(many + "]");
+    expect_same_as_document<std::vector<std::uint32_t>>(many);
+}

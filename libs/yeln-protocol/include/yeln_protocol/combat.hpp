@@ -137,6 +137,7 @@ namespace engine::json {
 template <>
 struct Codec<yeln_protocol::combat::SkillHitTarget> {
     static bool read(yeln_protocol::combat::SkillHitTarget& out, ValueRef v, ReadContext& ctx);
+    static bool stream(yeln_protocol::combat::SkillHitTarget& out, detail::Cursor& in);
     static void write(const yeln_protocol::combat::SkillHitTarget& in, std::string& out);
 };
 

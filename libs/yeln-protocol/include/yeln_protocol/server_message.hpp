@@ -186,6 +186,12 @@ std::string_view tag_of(ServerKind kind);
 // Decodes the text of one frame. A frame that fails anywhere yields only the
 // error, whose message names the problem and its line and column.
 std::expected<ServerToClient, engine::json::Error> decode_server_message(std::string_view frame);
+// As above; `one_pass` tells whether the frame was read in one pass over its
+// text, not read again through a parsed document (errors always are).
+std::expected<ServerToClient, engine::json::Error> decode_server_message(std::string_view frame, bool& one_pass);
+// The frame read only through a parsed document, as frames are that the one
+// pass does not take: the reader whose errors and positions are reported.
+std::expected<ServerToClient, engine::json::Error> decode_server_message_through_document(std::string_view frame);
 
 // The tag and the payload under its member names, for logs.
 std::string debug_text(const ServerToClient& message);

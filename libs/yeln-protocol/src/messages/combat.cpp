@@ -140,6 +140,21 @@ bool Codec<SkillHitTarget>::read(SkillHitTarget& out, ValueRef v, ReadContext& c
                                               target_variants(), fields);
 }
 
+bool Codec<SkillHitTarget>::stream(SkillHitTarget& out, detail::Cursor& in) {
+    using namespace yeln_protocol::combat;
+    static const yeln_protocol::detail::VariantFields<decltype(out.value)> fields = {&mob_desc(), &player_desc()};
+    // A target whose tag is not its first member is read through a document.
+    const auto start = in.mark();
+    if (yeln_protocol::detail::stream_tagged(out.value, in, "kind", target_variants(), fields)) return true;
+    in.rewind(start);
+    return detail::read_through_document(
+        in,
+        [](void* target, ValueRef v, ReadContext& ctx) {
+            return Codec<SkillHitTarget>::read(*static_cast<SkillHitTarget*>(target), v, ctx);
+        },
+        &out);
+}
+
 void Codec<SkillHitTarget>::write(const SkillHitTarget& in, std::string& out) {
     using namespace yeln_protocol::combat;
     static const yeln_protocol::detail::VariantFields<decltype(in.value)> fields = {&mob_desc(), &player_desc()};

@@ -202,7 +202,10 @@ std::string_view tag_of(ServerKind kind) {
     return i < SERVER_TAGS.size() ? SERVER_TAGS[i] : std::string_view{};
 }
 
-std::expected<ServerToClient, Error> decode_server_message(std::string_view frame) {
+namespace {
+
+// The frame read through a document: the reader whose errors are reported.
+Decoded decode_document(std::string_view frame) {
     // A number too large for a double fails only where a field reads it. The
     // payload copies what it keeps, so the document may borrow the frame.
     engine::json::detail::ScratchDocument doc;
@@ -228,6 +231,57 @@ std::expected<ServerToClient, Error> decode_server_message(std::string_view fram
     std::size_t index = 0;
     if (!detail::read_internal_tag(root, TAG_KEY, tag_desc(), ctx, index)) return std::unexpected(ctx.error(frame));
     return READERS[index](root, ctx, frame);
+}
+
+// One pass for a frame whose tag is its first member (as servers write
+// them): the payload's fields are read straight from the text after it. On
+// anything else the frame is read again through a document.
+template <std::size_t I>
+Decoded stream_kind(engine::json::detail::Cursor& in, std::string_view frame, bool& one_pass) {
+    using Payload = std::variant_alternative_t<I, ServerPayload>;
+    if constexpr (Record<Payload>) {
+        Decoded out(std::in_place, EmptyMessage<I>{});
+        const auto& desc = json_record_desc(static_cast<const Payload*>(nullptr));
+        if (engine::json::detail::stream_members(desc, &std::get<I>(out->payload), in, TAG_KEY) && in.finish()) {
+            one_pass = true;
+            return out;
+        }
+    }
+    return decode_document(frame);
+}
+
+using StreamReader = Decoded (*)(engine::json::detail::Cursor& in, std::string_view frame, bool& one_pass);
+
+template <std::size_t... I>
+constexpr std::array<StreamReader, sizeof...(I)> make_stream_readers(std::index_sequence<I...>) {
+    return {&stream_kind<I>...};
+}
+
+constexpr auto STREAM_READERS = make_stream_readers(std::make_index_sequence<SERVER_KIND_COUNT>{});
+
+}  // namespace
+
+std::expected<ServerToClient, Error> decode_server_message(std::string_view frame) {
+    bool one_pass = false;
+    return decode_server_message(frame, one_pass);
+}
+
+std::expected<ServerToClient, Error> decode_server_message_through_document(std::string_view frame) {
+    return decode_document(frame);
+}
+
+std::expected<ServerToClient, Error> decode_server_message(std::string_view frame, bool& one_pass) {
+    one_pass = false;
+    engine::json::detail::Cursor in(frame, false);
+    std::string_view key;
+    engine::json::detail::Node tag;
+    if (!in.usable() || !in.open('{') || !in.key(key) || key != TAG_KEY || !in.scalar(tag) ||
+        tag.kind != Kind::String) {
+        return decode_document(frame);
+    }
+    std::size_t index = 0;
+    if (!read_enum(tag_desc(), ValueRef(&tag, nullptr, 0), in.ctx(), index)) return decode_document(frame);
+    return STREAM_READERS[index](in, frame, one_pass);
 }
 
 std::string debug_text(const ServerToClient& message) {

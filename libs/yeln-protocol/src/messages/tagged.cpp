@@ -25,4 +25,13 @@ bool read_internal_tag(ValueRef object, std::string_view tag_key, const EnumDesc
     return true;
 }
 
+bool skip_members(engine::json::detail::Cursor& in, std::string_view taken) {
+    for (;;) {
+        const int more = in.next('}');
+        if (more <= 0) return more == 0;
+        std::string_view key;
+        if (!in.key(key) || engine::json::detail::same_text(key, taken) || !in.skip()) return false;
+    }
+}
+
 }  // namespace yeln_protocol::detail

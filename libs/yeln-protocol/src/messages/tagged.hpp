@@ -47,6 +47,51 @@ bool read_tagged(V& out, engine::json::ValueRef v, engine::json::ReadContext& ct
     return read_tagged_fields(out, index, v, ctx, fields);
 }
 
+// The members left in an object whose first member was taken, checked and
+// passed over; false on a second `taken` (a tag given twice).
+bool skip_members(engine::json::detail::Cursor& in, std::string_view taken);
+
+template <class V, std::size_t I = 0>
+bool stream_alternative(V& out, std::size_t index, engine::json::detail::Cursor& in, std::string_view tag_key,
+                        const VariantFields<V>& fields);
+
+// read_tagged in one pass, for a value whose tag is its first member;
+// false on anything else (the caller then reads through a document).
+template <class V>
+bool stream_tagged(V& out, engine::json::detail::Cursor& in, std::string_view tag_key,
+                   const engine::json::EnumDesc& variants, const VariantFields<V>& fields) {
+    using namespace engine::json;
+    std::string_view key;
+    engine::json::detail::Node tag;
+    if (!in.open('{') || !in.key(key) || !engine::json::detail::same_text(key, tag_key) || !in.scalar(tag) ||
+        tag.kind != Kind::String) {
+        return false;
+    }
+    std::size_t index = 0;
+    if (!read_enum(variants, ValueRef(&tag, nullptr, 0), in.ctx(), index) || index >= std::variant_size_v<V>) {
+        return false;
+    }
+    return stream_alternative(out, index, in, tag_key, fields);
+}
+
+template <class V, std::size_t I>
+bool stream_alternative(V& out, std::size_t index, engine::json::detail::Cursor& in, std::string_view tag_key,
+                        const VariantFields<V>& fields) {
+    if constexpr (I < std::variant_size_v<V>) {
+        if (index != I) return stream_alternative<V, I + 1>(out, index, in, tag_key, fields);
+        std::variant_alternative_t<I, V> alternative{};
+        if (fields[I]) {
+            if (!engine::json::detail::stream_members(*fields[I], &alternative, in, tag_key)) return false;
+        } else if (!skip_members(in, tag_key)) {
+            return false;
+        }
+        out = std::move(alternative);
+        return true;
+    } else {
+        return false;
+    }
+}
+
 // Writes {"<tag_key>":"<variant>", fields…}.
 template <class V>
 void write_tagged(const V& in, std::string& out, std::string_view tag_key, const engine::json::EnumDesc& variants,

@@ -71,6 +71,108 @@ private:
     Anchor anchor_ = Anchor::End;
 };
 
+namespace detail {
+
+// A reader that walks a JSON text once and fills typed values straight from
+// it, with no document between. It accepts only what the document reader
+// accepts and reads it to the same values; anything else (a syntax or type
+// error, a limit, a rare form such as a surrogate escape) makes it give up,
+// and the caller reads the text again through a document, whose errors and
+// positions are then the ones reported.
+class Cursor {
+public:
+    // Containers nested this deep make it give up, before the document
+    // reader's own limit, which then reports the error.
+    static constexpr std::size_t MAX_DEPTH = 100;
+
+    // `from_text` as the ReadContext of the document path would have it.
+    Cursor(std::string_view text, bool from_text);
+
+    // The text is one this reader may take (not too large for positions).
+    bool usable() const { return usable_; }
+    std::string_view text() const { return text_; }
+    std::size_t pos() const { return pos_; }
+    bool from_text() const { return ctx_.from_text(); }
+    ReadContext& ctx() { return ctx_; }
+
+    // Skips white space; the next byte, or 0 at the end.
+    char peek() {
+        while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+        return pos_ < text_.size() ? text_[pos_] : '\0';
+    }
+    // Takes `c` when it is the next byte after white space.
+    bool take(char c) {
+        if (peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    // Takes an opening '{' or '[' and counts the depth.
+    bool open(char c) {
+        if (depth_ >= MAX_DEPTH || !take(c)) return false;
+        ++depth_;
+        return true;
+    }
+    // After a member or element: 1 on ',', 0 on `close` (taken, depth counted), -1 else.
+    int next(char close) {
+        const char c = peek();
+        if (c == ',') {
+            ++pos_;
+            return 1;
+        }
+        if (c != close) return -1;
+        ++pos_;
+        --depth_;
+        return 0;
+    }
+    // A key and its ':'. Unescaped keys stay valid only until the next string.
+    bool key(std::string_view& out);
+    // A string, number or literal as a document would hold it; strings point
+    // into the text or, unescaped, into this reader until the next string.
+    bool scalar(Node& out);
+    // Takes `c` closing a container (the depth counted).
+    bool close(char c) {
+        if (!take(c)) return false;
+        --depth_;
+        return true;
+    }
+    // A string value (unescaped as scalar() does).
+    bool string(std::string_view& out);
+    // A number, as scalar() reads one.
+    bool number(Node& out);
+    // Takes the literal null when it comes next.
+    bool null();
+    // Any value, checked as the document reader checks it.
+    bool skip();
+    // A place to come back to, for a reader that tries a form and gives way.
+    struct Mark {
+        std::size_t pos;
+        std::size_t depth;
+    };
+    Mark mark() const { return {pos_, depth_}; }
+    void rewind(Mark m) {
+        pos_ = m.pos;
+        depth_ = m.depth;
+    }
+    // Only white space is left.
+    bool finish() {
+        peek();
+        return pos_ == text_.size();
+    }
+
+private:
+    static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool skip_container(char open, char close);
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
+    bool usable_;
+    ReadContext ctx_;
+    std::string unescaped_;
+};
+
+}  // namespace detail
+
 // The description of a value found, as error texts give it: "null",
 // "boolean `true`", "integer `5`", "floating point `1.5`", "map", "sequence",
 // "string \"abc\"".
@@ -88,12 +190,14 @@ enum class Presence : std::uint8_t {
 
 using FieldReadFn = bool (*)(void* record, ValueRef value, ReadContext& ctx);
 using FieldWriteFn = void (*)(const void* record, std::string& out);
+using FieldStreamFn = bool (*)(void* record, detail::Cursor& in);
 
 struct FieldDesc {
     std::string_view key;
     Presence presence;
     FieldReadFn read;
     FieldWriteFn write;
+    FieldStreamFn stream = nullptr;  // the one-pass reader; without it the record is read through a document
 };
 
 namespace detail {
@@ -160,6 +264,7 @@ struct RecordDesc {
     // Per slot: 0 no key, i + 1 the one field there, or SHARED_SLOT.
     std::array<std::uint8_t, detail::KEY_SLOTS> slots{};
     std::uint64_t required = 0;  // a bit per Presence::Required field
+    bool streams = false;        // every field has a one-pass reader
 };
 
 struct EnumDesc {
@@ -175,7 +280,9 @@ inline constexpr std::size_t MAX_RECORD_FIELDS = 64;
 namespace detail {
 consteval RecordDesc make_record(std::string_view name, std::span<const FieldDesc> fields, bool deny_unknown) {
     RecordDesc d{name, fields, deny_unknown};
+    d.streams = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].stream == nullptr) d.streams = false;
         auto& slot = d.slots[key_slot(fields[i].key)];
         slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : SHARED_SLOT;
         if (fields[i].presence == Presence::Required) d.required |= std::uint64_t{1} << i;
@@ -209,6 +316,16 @@ void write_record(const RecordDesc& desc, const void* in, std::string& out);
 // The fields as ",key:value" pairs, then "}": for a record written into an
 // object another writer has opened (a tagged message).
 void write_members(const RecordDesc& desc, const void* in, std::string& out);
+namespace detail {
+// One-pass record readers: false gives up (see Cursor). The members of an
+// object already opened, after a first member the caller took; a key equal
+// to `taken` gives up (the caller's member given twice).
+bool stream_record(const RecordDesc& desc, void* out, Cursor& in);
+// The next value checked in one pass, then parsed as a document of its own
+// and given to `read`: for a reader that has no one-pass form.
+bool read_through_document(Cursor& in, FieldReadFn read, void* out);
+bool stream_members(const RecordDesc& desc, void* out, Cursor& in, std::string_view taken);
+}  // namespace detail
 // Gives the index of the wire string, or fails.
 bool read_enum(const EnumDesc& desc, ValueRef value, ReadContext& ctx, std::size_t& index);
 
@@ -225,9 +342,22 @@ concept Enumeration = std::is_enum_v<T> && requires(const T* p) {
 template <class T>
 struct Codec;
 
+namespace detail {
+// Reads a value in one pass: through Codec<X>::stream where it has one, else
+// a scalar as a one-node document, a container through a document of its own.
+template <class X>
+bool stream_value(X& out, Cursor& in);
+}  // namespace detail
+
 template <>
 struct Codec<bool> {
     static bool read(bool& out, ValueRef v, ReadContext& ctx);
+    static bool stream(bool& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.scalar(v) || v.kind != Kind::Bool) return false;
+        out = v.boolean;
+        return true;
+    }
     static void write(const bool& in, std::string& out) { append_bool(out, in); }
 };
 
@@ -251,6 +381,28 @@ constexpr std::string_view integer_word() {
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 struct Codec<I> {
+    // What read() takes, without its errors: an Int in range, or (unsigned
+    // only) a UInt in range.
+    static bool stream(I& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.number(v)) return false;
+        if (v.kind == Kind::Int) {
+            if constexpr (std::is_signed_v<I>) {
+                if (v.v.i < std::numeric_limits<I>::min() || v.v.i > std::numeric_limits<I>::max()) return false;
+            } else {
+                if (v.v.i < 0 || static_cast<std::uint64_t>(v.v.i) > std::numeric_limits<I>::max()) return false;
+            }
+            out = static_cast<I>(v.v.i);
+            return true;
+        }
+        if constexpr (std::is_unsigned_v<I>) {
+            if (v.kind == Kind::UInt && v.v.u <= std::numeric_limits<I>::max()) {
+                out = static_cast<I>(v.v.u);
+                return true;
+            }
+        }
+        return false;
+    }
     static bool read(I& out, ValueRef v, ReadContext& ctx) {
         if constexpr (std::is_signed_v<I>) {
             std::int64_t x = 0;
@@ -272,21 +424,50 @@ struct Codec<I> {
     }
 };
 
+namespace detail {
+// A double rounded to the nearest float, as records read f32.
+float to_f32(double d);
+}  // namespace detail
+
 template <>
 struct Codec<float> {
     static bool read(float& out, ValueRef v, ReadContext& ctx);
+    static bool stream(float& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.number(v)) return false;
+        switch (v.kind) {
+            case Kind::Int: out = static_cast<float>(v.v.i); return true;
+            case Kind::UInt: out = static_cast<float>(v.v.u); return true;
+            default: out = detail::to_f32(v.v.d); return true;
+        }
+    }
     static void write(const float& in, std::string& out) { append_f32(out, in); }
 };
 
 template <>
 struct Codec<double> {
     static bool read(double& out, ValueRef v, ReadContext& ctx);
+    static bool stream(double& out, detail::Cursor& in) {
+        detail::Node v;
+        if (!in.number(v)) return false;
+        switch (v.kind) {
+            case Kind::Int: out = static_cast<double>(v.v.i); return true;
+            case Kind::UInt: out = static_cast<double>(v.v.u); return true;
+            default: out = v.v.d; return true;
+        }
+    }
     static void write(const double& in, std::string& out) { append_f64(out, in); }
 };
 
 template <>
 struct Codec<std::string> {
     static bool read(std::string& out, ValueRef v, ReadContext& ctx);
+    static bool stream(std::string& out, detail::Cursor& in) {
+        std::string_view s;
+        if (!in.string(s)) return false;
+        out.assign(s);
+        return true;
+    }
     static void write(const std::string& in, std::string& out) { append_string(out, in); }
 };
 
@@ -298,6 +479,13 @@ struct Codec<std::optional<X>> {
             return true;
         }
         return Codec<X>::read(out.emplace(), v, ctx);
+    }
+    static bool stream(std::optional<X>& out, detail::Cursor& in) {
+        if (in.null()) {
+            out.reset();
+            return true;
+        }
+        return detail::stream_value(out.emplace(), in);
     }
     static void write(const std::optional<X>& in, std::string& out) {
         if (in) Codec<X>::write(*in, out);
@@ -315,6 +503,16 @@ struct Codec<std::vector<X>> {
             if (!Codec<X>::read(out.emplace_back(), e, ctx)) return false;
         }
         return true;
+    }
+    static bool stream(std::vector<X>& out, detail::Cursor& in) {
+        if (!in.open('[')) return false;
+        out.clear();
+        if (in.close(']')) return true;
+        for (;;) {
+            if (!detail::stream_value(out.emplace_back(), in)) return false;
+            const int more = in.next(']');
+            if (more <= 0) return more == 0;
+        }
     }
     static void write(const std::vector<X>& in, std::string& out) {
         out.push_back('[');
@@ -343,6 +541,18 @@ struct Codec<std::array<X, N>> {
         }
         return true;
     }
+    static bool stream(std::array<X, N>& out, detail::Cursor& in) {
+        if (!in.open('[')) return false;
+        if constexpr (N == 0) {
+            return in.close(']');
+        } else {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (!detail::stream_value(out[i], in)) return false;
+                if (in.next(']') != (i + 1 < N ? 1 : 0)) return false;
+            }
+            return true;
+        }
+    }
     static void write(const std::array<X, N>& in, std::string& out) {
         out.push_back('[');
         for (std::size_t i = 0; i < N; ++i) {
@@ -365,6 +575,21 @@ struct Codec<std::map<std::string, X>> {
             out.insert_or_assign(std::string(m.key.as_string()), std::move(x));
         }
         return true;
+    }
+    static bool stream(std::map<std::string, X>& out, detail::Cursor& in) {
+        if (!in.open('{')) return false;
+        out.clear();
+        if (in.close('}')) return true;
+        for (;;) {
+            std::string_view key;
+            if (!in.key(key)) return false;
+            std::string name(key);  // before the value: it may reuse the key's room
+            X x{};
+            if (!detail::stream_value(x, in)) return false;
+            out.insert_or_assign(std::move(name), std::move(x));
+            const int more = in.next('}');
+            if (more <= 0) return more == 0;
+        }
     }
     static void write(const std::map<std::string, X>& in, std::string& out) {
         out.push_back('{');
@@ -397,6 +622,28 @@ struct Codec<std::map<E, X>> {
         }
         return true;
     }
+    static bool stream(std::map<E, X>& out, detail::Cursor& in) {
+        if (!in.open('{')) return false;
+        out.clear();
+        if (in.close('}')) return true;
+        const auto& desc = json_enum_desc(static_cast<const E*>(nullptr));
+        for (;;) {
+            std::string_view key;
+            if (!in.key(key)) return false;
+            detail::Node name{};
+            name.kind = Kind::Key;
+            name.boolean = true;
+            name.v.text = key.data();
+            name.length = static_cast<std::uint32_t>(key.size());
+            std::size_t index = 0;
+            if (!read_enum(desc, ValueRef(&name, nullptr, 0), in.ctx(), index)) return false;
+            X x{};
+            if (!detail::stream_value(x, in)) return false;
+            out.insert_or_assign(static_cast<E>(index), std::move(x));
+            const int more = in.next('}');
+            if (more <= 0) return more == 0;
+        }
+    }
     static void write(const std::map<E, X>& in, std::string& out);
 };
 
@@ -419,6 +666,9 @@ template <Record R>
 struct Codec<R> {
     static bool read(R& out, ValueRef v, ReadContext& ctx) {
         return read_record(json_record_desc(static_cast<const R*>(nullptr)), &out, v, ctx);
+    }
+    static bool stream(R& out, detail::Cursor& in) {
+        return detail::stream_record(json_record_desc(static_cast<const R*>(nullptr)), &out, in);
     }
     static void write(const R& in, std::string& out) {
         write_record(json_record_desc(static_cast<const R*>(nullptr)), &in, out);
@@ -449,28 +699,37 @@ void write_field(const void* rec, std::string& out) {
     Codec<typename Tr::Type>::write(static_cast<const typename Tr::Class*>(rec)->*M, out);
 }
 template <auto M>
+bool stream_field(void* rec, Cursor& in) {
+    using Tr = MemberOf<decltype(M)>;
+    return stream_value(static_cast<typename Tr::Class*>(rec)->*M, in);
+}
+template <auto M>
 using member_type = typename MemberOf<decltype(M)>::Type;
 }  // namespace detail
 
 template <auto M>
 constexpr FieldDesc required(std::string_view key) {
     static_assert(!detail::is_optional<detail::member_type<M>>, "a required field is not a std::optional");
-    return {key, Presence::Required, &detail::read_field<M>, &detail::write_field<M>};
+    return {key, Presence::Required, &detail::read_field<M>, &detail::write_field<M>,
+            &detail::stream_field<M>};
 }
 template <auto M>
 constexpr FieldDesc optional(std::string_view key) {
     static_assert(detail::is_optional<detail::member_type<M>>, "an optional field is a std::optional");
-    return {key, Presence::Optional, &detail::read_field<M>, &detail::write_field<M>};
+    return {key, Presence::Optional, &detail::read_field<M>, &detail::write_field<M>,
+            &detail::stream_field<M>};
 }
 template <auto M>
 constexpr FieldDesc optional_tail(std::string_view key) {
     static_assert(detail::is_optional<detail::member_type<M>>, "an optional field is a std::optional");
-    return {key, Presence::OptionalTail, &detail::read_field<M>, &detail::write_field<M>};
+    return {key, Presence::OptionalTail, &detail::read_field<M>, &detail::write_field<M>,
+            &detail::stream_field<M>};
 }
 template <auto M>
 constexpr FieldDesc defaulted(std::string_view key) {
     static_assert(!detail::is_optional<detail::member_type<M>>, "a defaulted field is not a std::optional");
-    return {key, Presence::Default, &detail::read_field<M>, &detail::write_field<M>};
+    return {key, Presence::Default, &detail::read_field<M>, &detail::write_field<M>,
+            &detail::stream_field<M>};
 }
 
 // Flattening: a record member whose fields stand at the host's own level on
@@ -505,11 +764,17 @@ void write_part_field(const void* rec, std::string& out) {
     constexpr FieldWriteFn write = part_desc<M>().fields[I].write;
     write(&(static_cast<const typename Tr::Class*>(rec)->*M), out);
 }
+template <auto M, std::size_t I>
+bool stream_part_field(void* rec, Cursor& in) {
+    using Tr = MemberOf<decltype(M)>;
+    constexpr FieldStreamFn stream = part_desc<M>().fields[I].stream;
+    return stream(&(static_cast<typename Tr::Class*>(rec)->*M), in);
+}
 template <auto M, std::size_t... I>
 consteval std::array<FieldDesc, sizeof...(I)> part_fields(std::index_sequence<I...>) {
     constexpr const RecordDesc& d = part_desc<M>();
-    return {
-        FieldDesc{d.fields[I].key, d.fields[I].presence, &read_part_field<M, I>, &write_part_field<M, I>}...};
+    return {FieldDesc{d.fields[I].key, d.fields[I].presence, &read_part_field<M, I>, &write_part_field<M, I>,
+                      d.fields[I].stream ? &stream_part_field<M, I> : nullptr}...};
 }
 
 template <class T>
@@ -572,13 +837,34 @@ std::expected<T, Error> from_value(ValueRef value) {
     return out;
 }
 
-// Reads a T from a JSON text that holds exactly one value.
-// A number too large for a double fails only where a field reads it: under
-// an unknown key it is skipped like any other value.
+namespace detail {
+template <class X>
+concept OnePass = requires(X& x, Cursor& in) {
+    { Codec<X>::stream(x, in) } -> std::same_as<bool>;
+};
+
+template <class X>
+bool stream_value(X& out, Cursor& in) {
+    if constexpr (OnePass<X>) {
+        return Codec<X>::stream(out, in);
+    } else {
+        const char c = in.peek();
+        if (c == '{' || c == '[') {
+            return read_through_document(
+                in, [](void* x, ValueRef v, ReadContext& ctx) { return Codec<X>::read(*static_cast<X*>(x), v, ctx); },
+                &out);
+        }
+        Node node;
+        if (!in.scalar(node)) return false;
+        return Codec<X>::read(out, ValueRef(&node, nullptr, 0), in.ctx());
+    }
+}
+
+// from_text through a parsed document: the reader whose errors are reported.
 template <class T>
-std::expected<T, Error> from_text(std::string_view text) {
+std::expected<T, Error> from_document(std::string_view text) {
     // The values are copied out before `text` goes: the document may borrow it.
-    detail::ScratchDocument doc;
+    ScratchDocument doc;
     if (auto parsed = doc->reparse(text, Numbers::KeepOutOfRange, Strings::Borrow); !parsed) {
         return std::unexpected(std::move(parsed.error()));
     }
@@ -586,6 +872,22 @@ std::expected<T, Error> from_text(std::string_view text) {
     T out{};
     if (!Codec<T>::read(out, doc->root(), ctx)) return std::unexpected(ctx.error(text));
     return out;
+}
+}  // namespace detail
+
+// Reads a T from a JSON text that holds exactly one value.
+// A number too large for a double fails only where a field reads it: under
+// an unknown key it is skipped like any other value.
+template <class T>
+std::expected<T, Error> from_text(std::string_view text) {
+    // One pass over the text; when that gives up (on any error among other
+    // things) the document reader reads it again and names the error.
+    {
+        detail::Cursor in(text, true);
+        T out{};
+        if (in.usable() && detail::stream_value(out, in) && in.finish()) return out;
+    }
+    return detail::from_document<T>(text);
 }
 
 template <class T>
