@@ -198,6 +198,9 @@ struct FieldDesc {
     FieldReadFn read;
     FieldWriteFn write;
     FieldStreamFn stream = nullptr;  // the one-pass reader; without it the record is read through a document
+    // Whether `stream` is set: comparing a function's address with null is no
+    // constant expression under the undefined-behaviour sanitizer.
+    bool streams = false;
 };
 
 namespace detail {
@@ -282,7 +285,7 @@ consteval RecordDesc make_record(std::string_view name, std::span<const FieldDes
     RecordDesc d{name, fields, deny_unknown};
     d.streams = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].stream == nullptr) d.streams = false;
+        if (!fields[i].streams) d.streams = false;
         auto& slot = d.slots[key_slot(fields[i].key)];
         slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : SHARED_SLOT;
         if (fields[i].presence == Presence::Required) d.required |= std::uint64_t{1} << i;
@@ -711,25 +714,25 @@ template <auto M>
 constexpr FieldDesc required(std::string_view key) {
     static_assert(!detail::is_optional<detail::member_type<M>>, "a required field is not a std::optional");
     return {key, Presence::Required, &detail::read_field<M>, &detail::write_field<M>,
-            &detail::stream_field<M>};
+            &detail::stream_field<M>, true};
 }
 template <auto M>
 constexpr FieldDesc optional(std::string_view key) {
     static_assert(detail::is_optional<detail::member_type<M>>, "an optional field is a std::optional");
     return {key, Presence::Optional, &detail::read_field<M>, &detail::write_field<M>,
-            &detail::stream_field<M>};
+            &detail::stream_field<M>, true};
 }
 template <auto M>
 constexpr FieldDesc optional_tail(std::string_view key) {
     static_assert(detail::is_optional<detail::member_type<M>>, "an optional field is a std::optional");
     return {key, Presence::OptionalTail, &detail::read_field<M>, &detail::write_field<M>,
-            &detail::stream_field<M>};
+            &detail::stream_field<M>, true};
 }
 template <auto M>
 constexpr FieldDesc defaulted(std::string_view key) {
     static_assert(!detail::is_optional<detail::member_type<M>>, "a defaulted field is not a std::optional");
     return {key, Presence::Default, &detail::read_field<M>, &detail::write_field<M>,
-            &detail::stream_field<M>};
+            &detail::stream_field<M>, true};
 }
 
 // Flattening: a record member whose fields stand at the host's own level on
@@ -774,7 +777,7 @@ template <auto M, std::size_t... I>
 consteval std::array<FieldDesc, sizeof...(I)> part_fields(std::index_sequence<I...>) {
     constexpr const RecordDesc& d = part_desc<M>();
     return {FieldDesc{d.fields[I].key, d.fields[I].presence, &read_part_field<M, I>, &write_part_field<M, I>,
-                      d.fields[I].stream ? &stream_part_field<M, I> : nullptr}...};
+                      d.fields[I].streams ? &stream_part_field<M, I> : nullptr, d.fields[I].streams}...};
 }
 
 template <class T>
