@@ -98,7 +98,9 @@ void tick_splash(engine::Res<engine::Time<>> time, engine::ResMutOpt<EngineSplas
         readiness.camera &&
         readiness.camera->is_ready_for(yeln_dfm_client::controller::screen_state::DfmScreenState::Login);
     const bool form_shown = readiness.registry && login_form_shown(readiness.registry.get(), readiness.nodes);
-    const bool frame_ready = scene_ready && camera_ready && form_shown;
+    const bool past_login = readiness.client_state && readiness.client_state->get() != ClientState::Splash &&
+                            readiness.client_state->get() != ClientState::LoginScreen;
+    const bool frame_ready = past_login || (scene_ready && camera_ready && form_shown);
 
     const SplashStep step = advance_splash(state.write(), time->delta_secs(), scene_ready, frame_ready);
     if (step.warn_timed_out) {

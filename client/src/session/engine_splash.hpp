@@ -79,6 +79,9 @@ struct SplashReadiness {
     engine::ResOpt<auth_scene::AuthCameraPlayback> camera;
     engine::ResOpt<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry;
     engine::Query<const engine::Node&> nodes;
+    // A player who logged in behind the splash has left the login screen:
+    // its form is gone, and the splash must not wait for it.
+    engine::ResOpt<engine::State<client_state::ClientState>> client_state;
 };
 
 void tick_splash(engine::Res<engine::Time<>> time, engine::ResMutOpt<EngineSplashState> state,

@@ -6,6 +6,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/log/log.hpp"
 #include "engine/time/time.hpp"
 #include "engine/window/window.hpp"
 #include "scene/embedded_assets.hpp"
@@ -129,4 +130,29 @@ TEST(BootSplash, HeadlessAppShowsTheWindowFadesAndRemovesItself) {
     frame(0.25f);
     EXPECT_EQ(w.get_resource<EngineSplashState>(), nullptr);
     EXPECT_EQ(roots(), 0u);
+}
+
+TEST(BootSplash, ALoginBehindTheSplashEndsItWithoutTheFallback) {
+    // Typed ahead while the splash still covers the login form, the login
+    // goes through and the form is gone: the splash fades at its minimum.
+    engine::App app;
+    app.insert_resource(engine::Time<>{});
+    app.init_resource<engine::Assets<engine::Image>>();
+    app.world().get_resource_mut<engine::Assets<engine::Image>>()->insert(embedded_assets::engine_logo().id(),
+                                                                           engine::Image{});
+    app.init_state<client_state::ClientState>();
+    app.add_plugins(engine_splash::plugin);
+    auto& w = app.world();
+    w.spawn(engine::Window{}, engine::PrimaryWindow{});
+    engine::log::Capture capture;
+    const auto frame = [&](float dt) {
+        w.get_resource_mut<engine::Time<>>()->advance_by(
+            std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(dt)));
+        ASSERT_TRUE(app.update());
+    };
+    frame(0.0f);
+    w.get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::CharacterSelect);
+    for (int i = 0; i < 4 * 15 && w.get_resource<EngineSplashState>() != nullptr; ++i) frame(0.25f);
+    EXPECT_EQ(w.get_resource<EngineSplashState>(), nullptr) << "the splash waited for a form that had gone";
+    EXPECT_EQ(capture.count_containing("Splash readiness timed out"), 0u);
 }
