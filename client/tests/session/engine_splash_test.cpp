@@ -94,22 +94,31 @@ TEST(BootSplash, ReadyFramesResetAndClocksIgnoreNegativeDeltas) {
     EXPECT_EQ(state.ready_frames, std::numeric_limits<std::uint32_t>::max());
 }
 
-TEST(BootSplash, HeadlessAppShowsTheWindowFadesAndRemovesItself) {
+// The splash alone in a headless app, driven frame by frame on a fake clock.
+struct SplashApp {
     engine::App app;
-    app.insert_resource(engine::Time<>{});
-    app.init_resource<engine::Assets<engine::Image>>();
-    app.world().get_resource_mut<engine::Assets<engine::Image>>()->insert(embedded_assets::engine_logo().id(),
-                                                                           engine::Image{});
-    app.init_state<client_state::ClientState>();
-    app.add_plugins(engine_splash::plugin);
-    auto& w = app.world();
+    SplashApp() {
+        app.insert_resource(engine::Time<>{});
+        app.init_resource<engine::Assets<engine::Image>>();
+        app.world().get_resource_mut<engine::Assets<engine::Image>>()->insert(embedded_assets::engine_logo().id(),
+                                                                               engine::Image{});
+        app.init_state<client_state::ClientState>();
+        app.add_plugins(engine_splash::plugin);
+    }
+    void frame(float dt) {
+        app.world().get_resource_mut<engine::Time<>>()->advance_by(
+            std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(dt)));
+        ASSERT_TRUE(app.update());
+    }
+};
+
+TEST(BootSplash, HeadlessAppShowsTheWindowFadesAndRemovesItself) {
+    SplashApp splash;
+    auto& w = splash.app.world();
     engine::Window hidden;
     hidden.visible = false;
     const auto window = w.spawn(std::move(hidden), engine::PrimaryWindow{});
-    const auto frame = [&](float dt) {
-        w.get_resource_mut<engine::Time<>>()->advance_by(std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(dt)));
-        ASSERT_TRUE(app.update());
-    };
+    const auto frame = [&](float dt) { splash.frame(dt); };
     frame(0.0f);
     EXPECT_TRUE(w.get<engine::Window>(window)->visible);
     ASSERT_NE(w.get_resource<EngineSplashState>(), nullptr);
@@ -135,21 +144,11 @@ TEST(BootSplash, HeadlessAppShowsTheWindowFadesAndRemovesItself) {
 TEST(BootSplash, ALoginBehindTheSplashEndsItWithoutTheFallback) {
     // Typed ahead while the splash still covers the login form, the login
     // goes through and the form is gone: the splash fades at its minimum.
-    engine::App app;
-    app.insert_resource(engine::Time<>{});
-    app.init_resource<engine::Assets<engine::Image>>();
-    app.world().get_resource_mut<engine::Assets<engine::Image>>()->insert(embedded_assets::engine_logo().id(),
-                                                                           engine::Image{});
-    app.init_state<client_state::ClientState>();
-    app.add_plugins(engine_splash::plugin);
-    auto& w = app.world();
+    SplashApp splash;
+    auto& w = splash.app.world();
     w.spawn(engine::Window{}, engine::PrimaryWindow{});
     engine::log::Capture capture;
-    const auto frame = [&](float dt) {
-        w.get_resource_mut<engine::Time<>>()->advance_by(
-            std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(dt)));
-        ASSERT_TRUE(app.update());
-    };
+    const auto frame = [&](float dt) { splash.frame(dt); };
     frame(0.0f);
     w.get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::CharacterSelect);
     for (int i = 0; i < 4 * 15 && w.get_resource<EngineSplashState>() != nullptr; ++i) frame(0.25f);
