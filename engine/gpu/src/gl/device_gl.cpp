@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace engine::gpu {
 
@@ -185,10 +187,32 @@ namespace detail {
 
 enum class ObjectKind { Buffer, Texture, Sampler, Query, Program, VertexArray };
 
+// What making a resource again on a new Vulkan device takes: its descriptor
+// and the contents the GPU cannot make itself (every byte written to a
+// buffer; the pixels of textures that are not rendered into).
+struct VkRecipe {
+    BufferDescriptor buffer;
+    TextureDescriptor texture;
+    SamplerDescriptor sampler;
+    std::vector<std::uint8_t> contents;
+};
+
 struct DeviceState {
     ExternalGlContext context;
     // Set on a Vulkan device: every call goes there instead of to GL.
     std::shared_ptr<vulkan::Context> vk;
+    // A Vulkan device is made again when it is lost: how it was made, and
+    // every live resource, made again on it.
+    bool vk_validation = false;
+    std::optional<ExternalVulkanSurface> vk_window;
+    std::vector<std::weak_ptr<GpuObject>> vk_objects;
+    std::vector<std::weak_ptr<BindGroupState>> vk_groups;
+    std::vector<std::weak_ptr<PipelineState>> vk_pipelines;
+    bool vk_unrecoverable = false;  // making it again failed (warned)
+    // The Vulkan entries of a bind group; `vk` gives each resource's Vulkan object.
+    template <class VkOf>
+    static std::vector<vulkan::GroupEntry> group_entries(const BindGroupState& group, VkOf vk);
+    std::uint64_t vk_validation_before = 0;  // messages of the devices lost before this one
     AdapterInfo info;
     DeviceLimits limits;
     DeviceFeatures features;
@@ -222,6 +246,7 @@ struct GpuObject {
     std::weak_ptr<DeviceState> device;
     bool used = false;  // timer queries: measured at least once
     std::shared_ptr<void> vk;  // the Vulkan resource on a Vulkan device (name stays 0)
+    std::unique_ptr<VkRecipe> recipe;  // on a Vulkan device
 
     GpuObject(ObjectKind k, GLuint n, std::weak_ptr<DeviceState> d) : kind(k), name(n), device(std::move(d)) {}
     GpuObject(const GpuObject&) = delete;
@@ -271,6 +296,14 @@ struct BindGroupState {
     std::shared_ptr<vulkan::GroupRes> vk;
 };
 
+// The same weak references without the dead ones, once they are as many as the live.
+template <class T>
+void track(std::vector<std::weak_ptr<T>>& list, const std::shared_ptr<T>& item) {
+    if (list.size() >= 64 && list.size() == list.capacity())
+        std::erase_if(list, [](const std::weak_ptr<T>& w) { return w.expired(); });
+    list.push_back(item);
+}
+
 struct PipelineState {
     std::shared_ptr<GpuObject> program;
     std::shared_ptr<GpuObject> vao;
@@ -283,11 +316,37 @@ struct PipelineState {
     std::optional<DepthStencilState> depth;
     std::optional<ColorTargetState> target;
     std::shared_ptr<vulkan::PipelineRes> vk;
+    std::optional<RenderPipelineDescriptor> vk_desc;  // to make it again on a new device
 };
 
 template <class T>
 T* vk_of(const std::shared_ptr<GpuObject>& object) {
     return object ? static_cast<T*>(object->vk.get()) : nullptr;
+}
+
+// `data` written at `offset` into a recipe's contents of `size` bytes.
+void keep_bytes(VkRecipe& recipe, std::uint64_t size, std::uint64_t offset, std::span<const std::byte> data) {
+    if (data.empty()) return;
+    if (recipe.contents.size() != size) recipe.contents.resize(size);
+    std::memcpy(recipe.contents.data() + offset, data.data(), data.size());
+}
+
+template <class VkOf>
+std::vector<vulkan::GroupEntry> DeviceState::group_entries(const BindGroupState& group, VkOf vk) {
+    std::vector<vulkan::GroupEntry> entries;
+    entries.reserve(group.resources.size());
+    for (const BoundResource& r : group.resources) {
+        vulkan::GroupEntry e;
+        e.binding = r.binding;
+        e.type = r.type;
+        e.buffer = static_cast<const vulkan::BufferRes*>(vk(r.buffer.object_.get()));
+        e.offset = r.offset;
+        e.size = r.size;
+        e.image = static_cast<const vulkan::ImageRes*>(vk(r.texture.object_.get()));
+        e.sampler = static_cast<const vulkan::SamplerRes*>(vk(r.sampler.object_.get()));
+        entries.push_back(e);
+    }
+    return entries;
 }
 
 }  // namespace detail
@@ -360,10 +419,13 @@ GpuResult<Device> Device::create_with_surface(const DeviceDescriptor& desc, Exte
 GpuResult<Device> Device::create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason,
                                         const ExternalVulkanSurface* window) {
     // The switch turns the layers on for a whole run (tests of the renderer and the UI).
-    auto ctx = vulkan::Context::create(desc.validation || env::switch_on("YELN_VULKAN_VALIDATION"), window);
+    const bool validation = desc.validation || env::switch_on("YELN_VULKAN_VALIDATION");
+    auto ctx = vulkan::Context::create(validation, window);
     if (!ctx) return std::unexpected(ctx.error());
     auto state = std::make_shared<detail::DeviceState>();
     state->vk = std::move(*ctx);
+    state->vk_validation = validation;
+    if (window) state->vk_window = *window;
     state->info = state->vk->info();
     state->info.fallback_reason = std::move(fallback_reason);
     state->limits = state->vk->limits();
@@ -473,7 +535,9 @@ void Device::finish() {
     else glFinish();
 }
 
-std::uint64_t Device::validation_messages() const { return state_->vk ? state_->vk->validation_messages() : 0; }
+std::uint64_t Device::validation_messages() const {
+    return state_->vk ? state_->vk_validation_before + state_->vk->validation_messages() : 0;
+}
 
 // ---- buffers ---------------------------------------------------------------
 
@@ -488,6 +552,9 @@ GpuResult<Buffer> Device::create_buffer(const BufferDescriptor& desc) {
         Buffer buffer;
         buffer.object_ = std::make_shared<GpuObject>(ObjectKind::Buffer, 0, state_);
         buffer.object_->vk = std::move(*res);
+        buffer.object_->recipe = std::make_unique<detail::VkRecipe>();
+        buffer.object_->recipe->buffer = desc;
+        detail::track(state_->vk_objects, buffer.object_);
         buffer.size_ = desc.size;
         buffer.usage_ = desc.usage;
         buffer.label_ = std::make_shared<const std::string>(desc.label);
@@ -516,6 +583,7 @@ GpuResult<Buffer> Device::create_buffer_init(const std::string& label, BufferUsa
     if (state_->vk) {
         if (auto r = state_->vk->write_buffer(*detail::vk_of<vulkan::BufferRes>(buffer->object_), 0, contents); !r)
             return std::unexpected(r.error());
+        detail::keep_bytes(*buffer->object_->recipe, contents.size(), 0, contents);
         return buffer;
     }
     if (!contents.empty())
@@ -530,7 +598,11 @@ GpuResult<void> Device::write_buffer(const Buffer& buffer, std::uint64_t offset,
     if (!fits(offset, data.size(), buffer.size()))
         return fail(GpuErrorKind::OutOfBounds, fmt::format("write of {} bytes at {} overruns buffer `{}` of {} bytes",
                                                            data.size(), offset, buffer.label(), buffer.size()));
-    if (state_->vk) return state_->vk->write_buffer(*detail::vk_of<vulkan::BufferRes>(buffer.object_), offset, data);
+    if (state_->vk) {
+        if (auto r = state_->vk->write_buffer(*detail::vk_of<vulkan::BufferRes>(buffer.object_), offset, data); !r) return r;
+        detail::keep_bytes(*buffer.object_->recipe, buffer.size(), offset, data);
+        return {};
+    }
     if (!data.empty())
         glNamedBufferSubData(buffer.object_->name, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(data.size()),
                              data.data());
@@ -564,6 +636,18 @@ std::uint32_t level_extent(std::uint32_t base, std::uint32_t level) { return std
 std::uint64_t level_bytes(const TextureDescriptor& d, std::uint32_t level) {
     return std::uint64_t{level_extent(d.width, level)} * level_extent(d.height, level) * bytes_per_texel(d.format);
 }
+
+std::uint64_t all_levels_bytes(const TextureDescriptor& d) {
+    std::uint64_t bytes = 0;
+    for (std::uint32_t level = 0; level < d.mip_level_count; ++level) bytes += level_bytes(d, level);
+    return bytes;
+}
+
+// A texture's pixels come from uploads alone (kept for a new Vulkan device),
+// not from passes that render into it (drawn again by its owner).
+bool keeps_pixels(const TextureDescriptor& d) {
+    return !has_flag(d.usage, TextureUsage::RenderAttachment) && !is_depth_format(d.format);
+}
 }  // namespace
 
 GpuResult<Texture> Device::create_texture(const TextureDescriptor& desc) {
@@ -582,6 +666,9 @@ GpuResult<Texture> Device::create_texture(const TextureDescriptor& desc) {
         Texture texture;
         texture.object_ = std::make_shared<GpuObject>(ObjectKind::Texture, 0, state_);
         texture.object_->vk = std::move(*res);
+        texture.object_->recipe = std::make_unique<detail::VkRecipe>();
+        texture.object_->recipe->texture = desc;
+        detail::track(state_->vk_objects, texture.object_);
         texture.desc_ = desc;
         return texture;
     }
@@ -623,6 +710,7 @@ GpuResult<Texture> Device::create_texture_with_data(const TextureDescriptor& des
                 return std::unexpected(r.error());
             offset += bytes;
         }
+        if (keeps_pixels(desc)) detail::keep_bytes(*texture->object_->recipe, levels.size(), 0, std::as_bytes(levels));
         return texture;
     }
     const TexFormat f = gl_format(desc.format);
@@ -656,9 +744,24 @@ GpuResult<void> Device::write_texture(const Texture& texture, std::uint32_t mip_
     if (pixels.size() != needed)
         return invalid(fmt::format("region of texture `{}` needs {} bytes, got {}", d.label, needed, pixels.size()));
     if (needed == 0) return {};
-    if (state_->vk)
-        return state_->vk->write_image(*detail::vk_of<vulkan::ImageRes>(texture.object_), mip_level, x, y, width, height,
-                                       pixels);
+    if (state_->vk) {
+        if (auto r = state_->vk->write_image(*detail::vk_of<vulkan::ImageRes>(texture.object_), mip_level, x, y, width,
+                                             height, pixels);
+            !r)
+            return r;
+        if (keeps_pixels(d)) {
+            std::uint64_t at = 0;
+            for (std::uint32_t level = 0; level < mip_level; ++level) at += level_bytes(d, level);
+            const std::uint64_t texel = bytes_per_texel(d.format);
+            const std::uint64_t row = std::uint64_t{width} * texel;
+            detail::VkRecipe& recipe = *texture.object_->recipe;
+            if (recipe.contents.empty()) recipe.contents.resize(all_levels_bytes(d));
+            for (std::uint32_t r = 0; r < height; ++r)
+                std::memcpy(recipe.contents.data() + at + ((std::uint64_t{y} + r) * lw + x) * texel,
+                            pixels.data() + r * row, row);
+        }
+        return {};
+    }
     const TexFormat f = gl_format(d.format);
     glTextureSubImage2D(texture.object_->name, static_cast<GLint>(mip_level), static_cast<GLint>(x),
                         static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height), f.format,
@@ -700,6 +803,9 @@ GpuResult<Sampler> Device::create_sampler(const SamplerDescriptor& desc) {
         Sampler sampler;
         sampler.object_ = std::make_shared<GpuObject>(ObjectKind::Sampler, 0, state_);
         sampler.object_->vk = std::move(*res);
+        sampler.object_->recipe = std::make_unique<detail::VkRecipe>();
+        sampler.object_->recipe->sampler = desc;
+        detail::track(state_->vk_objects, sampler.object_);
         sampler.desc_ = desc;
         return sampler;
     }
@@ -861,22 +967,11 @@ GpuResult<BindGroup> Device::create_bind_group(const BindGroupDescriptor& desc) 
         state->resources.push_back(std::move(res));
     }
     if (state_->vk) {
-        std::vector<vulkan::GroupEntry> entries;
-        entries.reserve(state->resources.size());
-        for (const detail::BoundResource& r : state->resources) {
-            vulkan::GroupEntry e;
-            e.binding = r.binding;
-            e.type = r.type;
-            e.buffer = detail::vk_of<vulkan::BufferRes>(r.buffer.object_);
-            e.offset = r.offset;
-            e.size = r.size;
-            e.image = detail::vk_of<vulkan::ImageRes>(r.texture.object_);
-            e.sampler = detail::vk_of<vulkan::SamplerRes>(r.sampler.object_);
-            entries.push_back(e);
-        }
+        const auto entries = detail::DeviceState::group_entries(*state, [](const GpuObject* o) { return o ? o->vk.get() : nullptr; });
         auto res = state_->vk->create_group(layout, entries);
         if (!res) return std::unexpected(res.error());
         state->vk = std::move(*res);
+        detail::track(state_->vk_groups, state);
     }
     BindGroup group;
     group.state_ = std::move(state);
@@ -1032,6 +1127,8 @@ GpuResult<RenderPipeline> Device::create_render_pipeline(const RenderPipelineDes
                                                desc.fragment ? desc.fragment->module.source_.get() : nullptr);
         if (!res) return std::unexpected(res.error());
         state->vk = std::move(*res);
+        state->vk_desc = desc;
+        detail::track(state_->vk_pipelines, state);
         RenderPipeline pipeline;
         pipeline.state_ = std::move(state);
         return pipeline;
@@ -1100,6 +1197,8 @@ GpuResult<TimerQuery> Device::create_timer_query() {
         TimerQuery query;
         query.object_ = std::make_shared<GpuObject>(ObjectKind::Query, 0, state_);
         query.object_->vk = std::move(*res);
+        query.object_->recipe = std::make_unique<detail::VkRecipe>();
+        detail::track(state_->vk_objects, query.object_);
         return query;
     }
     GLuint name = 0;
@@ -1188,6 +1287,7 @@ void Device::present() {
         // Headless, the frame's work goes to the GPU and the surface stays
         // readable; on a window it is also shown.
         dev.vk->present(*detail::vk_of<vulkan::ImageRes>(dev.surface.object_));
+        if (dev.vk->lost()) recover_lost_vulkan();
         return;
     }
     auto fbo = framebuffer_for(dev, dev.surface.object_->name, 0);
@@ -1209,6 +1309,122 @@ void Device::present() {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (dev.context.swap_buffers) dev.context.swap_buffers();
     drain_gl_errors();
+}
+
+// ---- a lost Vulkan device --------------------------------------------------
+
+// A new device on the same window takes over, and every live resource is made
+// on it again from its recipe under the same handles: owners lose the frames
+// in between and nothing else. All or nothing: a failure leaves the lost
+// device in place, showing nothing, with one warning.
+void Device::recover_lost_vulkan() {
+    auto& dev = *state_;
+    if (dev.vk_unrecoverable) return;
+    engine::log::warn(LOG_TARGET, "[GPU] the Vulkan device was lost; a new one takes over and every resource is "
+                                  "uploaded again");
+    const auto give_up = [&dev](const GpuError& error) {
+        engine::log::warn(LOG_TARGET, "[GPU] the lost Vulkan device cannot be replaced ({}); frames are no longer shown",
+                          error.message());
+        dev.vk_unrecoverable = true;
+    };
+    // One surface and swapchain a window: the new device makes its own.
+    dev.vk->release_window();
+    auto made = vulkan::Context::create(dev.vk_validation, dev.vk_window ? &*dev.vk_window : nullptr);
+    if (!made) return give_up(made.error());
+    vulkan::Context& vk = **made;
+
+    std::vector<std::shared_ptr<GpuObject>> objects;
+    for (const auto& weak : dev.vk_objects)
+        if (auto object = weak.lock(); object && object->recipe) objects.push_back(std::move(object));
+    std::unordered_map<const GpuObject*, std::shared_ptr<void>> remade;
+    for (const auto& object : objects) {
+        const detail::VkRecipe& recipe = *object->recipe;
+        GpuResult<std::shared_ptr<void>> res = std::shared_ptr<void>();
+        switch (object->kind) {
+            case ObjectKind::Buffer:
+                if (auto b = vk.create_buffer(recipe.buffer.size, recipe.buffer.usage); !b) res = std::unexpected(b.error());
+                else if (auto w = vk.write_buffer(**b, 0, std::as_bytes(std::span(recipe.contents))); !w)
+                    res = std::unexpected(w.error());
+                else res = std::shared_ptr<void>(std::move(*b));
+                break;
+            case ObjectKind::Texture: {
+                auto t = vk.create_image(recipe.texture);
+                if (!t) {
+                    res = std::unexpected(t.error());
+                    break;
+                }
+                const TextureDescriptor& d = recipe.texture;
+                std::uint64_t at = 0;
+                for (std::uint32_t level = 0; level < d.mip_level_count && !recipe.contents.empty(); ++level) {
+                    const std::uint64_t bytes = level_bytes(d, level);
+                    if (auto w = vk.write_image(**t, level, 0, 0, level_extent(d.width, level), level_extent(d.height, level),
+                                                std::span(recipe.contents).subspan(at, bytes));
+                        !w) {
+                        res = std::unexpected(w.error());
+                        break;
+                    }
+                    at += bytes;
+                }
+                if (res) res = std::shared_ptr<void>(std::move(*t));
+                break;
+            }
+            case ObjectKind::Sampler:
+                if (auto smp = vk.create_sampler(recipe.sampler); !smp) res = std::unexpected(smp.error());
+                else res = std::shared_ptr<void>(std::move(*smp));
+                break;
+            case ObjectKind::Query:
+                if (auto q = vk.create_query(); !q) res = std::unexpected(q.error());
+                else res = std::shared_ptr<void>(std::move(*q));
+                break;
+            case ObjectKind::Program:
+            case ObjectKind::VertexArray: break;
+        }
+        if (!res) return give_up(res.error());
+        remade.emplace(object.get(), std::move(*res));
+    }
+    const auto remade_of = [&remade](const GpuObject* o) -> void* {
+        if (!o) return nullptr;
+        auto it = remade.find(o);
+        return it != remade.end() ? it->second.get() : o->vk.get();
+    };
+
+    std::vector<std::pair<std::shared_ptr<detail::BindGroupState>, std::shared_ptr<vulkan::GroupRes>>> groups;
+    for (const auto& weak : dev.vk_groups) {
+        auto group = weak.lock();
+        if (!group) continue;
+        auto res = vk.create_group(group->layout, detail::DeviceState::group_entries(*group, remade_of));
+        if (!res) return give_up(res.error());
+        groups.emplace_back(std::move(group), std::move(*res));
+    }
+    std::vector<std::pair<std::shared_ptr<detail::PipelineState>, std::shared_ptr<vulkan::PipelineRes>>> pipelines;
+    for (const auto& weak : dev.vk_pipelines) {
+        auto pipeline = weak.lock();
+        if (!pipeline || !pipeline->vk_desc) continue;
+        const RenderPipelineDescriptor& d = *pipeline->vk_desc;
+        auto res = vk.create_pipeline(d, *d.vertex.source_, d.fragment ? d.fragment->module.source_.get() : nullptr);
+        if (!res) return give_up(res.error());
+        pipelines.emplace_back(std::move(pipeline), std::move(*res));
+    }
+
+    // Everything was made: the handles move over together.
+    dev.vk_objects.clear();
+    for (const auto& object : objects) {
+        object->vk = std::move(remade.at(object.get()));
+        if (object->kind == ObjectKind::Query) object->used = false;
+        dev.vk_objects.push_back(object);
+    }
+    dev.vk_groups.clear();
+    for (auto& [group, res] : groups) {
+        group->vk = std::move(res);
+        dev.vk_groups.push_back(group);
+    }
+    dev.vk_pipelines.clear();
+    for (auto& [pipeline, res] : pipelines) {
+        pipeline->vk = std::move(res);
+        dev.vk_pipelines.push_back(pipeline);
+    }
+    dev.vk_validation_before += dev.vk->validation_messages();
+    dev.vk = std::move(*made);
 }
 
 // ---- render passes ---------------------------------------------------------

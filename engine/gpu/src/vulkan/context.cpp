@@ -6,6 +6,7 @@
 
 #include "vulkan/context.hpp"
 
+#include "engine/gpu/fault_injection.hpp"
 #include "engine/log/log.hpp"
 #include "vulkan/loader.hpp"
 #include "vulkan/spirv.hpp"
@@ -35,6 +36,10 @@ constexpr std::uint32_t MAX_VERTEX_SLOTS = 16;
 std::unexpected<GpuError> fail(GpuErrorKind kind, std::string text) {
     return std::unexpected(GpuError{kind, std::move(text)});
 }
+
+// Faults a test asks for, taken by the next submission or window context.
+std::atomic<bool> lose_next_submit{false};
+std::atomic<bool> fail_next_surface{false};
 
 #define YELN_VK_INSTANCE_FUNCTIONS(X)            \
     X(vkDestroyInstance)                         \
@@ -295,7 +300,6 @@ struct Swapchain {
     std::array<VkSemaphore, FRAMES_IN_FLIGHT> acquired{};
     bool vsync = true;
     bool stale = true;  // rebuilt before the next frame
-    bool lost = false;  // the device is lost: nothing more is presented
     bool skipping = false;  // a zero-size surface, logged once a stretch
     bool failing = false;   // the swapchain cannot be rebuilt, warned once a stretch
 };
@@ -342,6 +346,8 @@ struct ContextState {
     Bindings bound;
     bool viewport_empty = false;
     bool submit_failed = false;  // warned once
+    // The device is lost: nothing more is presented; the owner makes a new one.
+    bool lost = false;
 
     VkCommandBuffer cmd() const { return frames[frame].cmd; }
 
@@ -449,9 +455,12 @@ struct ContextState {
             submit.pSignalSemaphores = &signal;
         }
         f.vkResetFences(device, 1, &fr.fence);
-        const VkResult submitted = f.vkQueueSubmit(queue, 1, &submit, fr.fence);
+        const VkResult submitted = lose_next_submit.exchange(false) ? VK_ERROR_DEVICE_LOST
+                                                                    : f.vkQueueSubmit(queue, 1, &submit, fr.fence);
         // A failed submission (a lost device) signals no fence: nothing to wait for.
-        if (submitted != VK_SUCCESS && !submit_failed) {
+        if (submitted == VK_ERROR_DEVICE_LOST) {
+            lost = true;
+        } else if (submitted != VK_SUCCESS && !submit_failed) {
             log::warn(LOG_TARGET, "[GPU] Vulkan queue submission failed ({})", static_cast<int>(submitted));
             submit_failed = true;
         }
@@ -461,7 +470,7 @@ struct ContextState {
         frame = (frame + 1) % FRAMES_IN_FLIGHT;
         Frame& next = frames[frame];
         if (next.submitted) {
-            f.vkWaitForFences(device, 1, &next.fence, VK_TRUE, UINT64_MAX);
+            if (f.vkWaitForFences(device, 1, &next.fence, VK_TRUE, UINT64_MAX) == VK_ERROR_DEVICE_LOST) lost = true;
             completed_serial = std::max(completed_serial, next.serial);
             next.submitted = false;
         }
@@ -475,7 +484,7 @@ struct ContextState {
 
     void wait_all() {
         submit();
-        f.vkQueueWaitIdle(queue);
+        if (f.vkQueueWaitIdle(queue) == VK_ERROR_DEVICE_LOST) lost = true;
         for (Frame& fr : frames) {
             if (fr.submitted) completed_serial = std::max(completed_serial, fr.serial);
             fr.submitted = false;
@@ -862,7 +871,8 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation, const Exter
     if (window) {
         s->sw = std::make_unique<Swapchain>();
         s->sw->window = *window;
-        const std::uint64_t surface = window->create_surface ? window->create_surface(s->instance) : 0;
+        const std::uint64_t surface =
+            window->create_surface && !fail_next_surface.exchange(false) ? window->create_surface(s->instance) : 0;
         if (!surface) return fail(GpuErrorKind::NoContext, "the window's Vulkan surface cannot be created");
         s->sw->surface = reinterpret_cast<VkSurfaceKHR>(surface);
     }
@@ -1614,7 +1624,7 @@ GpuResult<void> ContextState::rebuild_swapchain() {
 }
 
 void ContextState::present(const ImageRes& surface) {
-    if (!sw || sw->lost) {
+    if (!sw || lost) {
         submit();
         return;
     }
@@ -1632,10 +1642,7 @@ void ContextState::present(const ImageRes& surface) {
         submit();
         return;
     }
-    const auto lose = [&] {
-        log::warn(LOG_TARGET, "[GPU] the Vulkan device is lost; frames are no longer shown");
-        w.lost = true;
-    };
+    const auto lose = [&] { lost = true; };
     const VkSemaphore acquired = w.acquired[frame];
     std::uint32_t index = 0;
     const VkResult got = f.vkAcquireNextImageKHR(device, w.swapchain, 1'000'000'000ull, acquired, VK_NULL_HANDLE, &index);
@@ -1674,6 +1681,8 @@ void ContextState::present(const ImageRes& surface) {
     to(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_ACCESS_TRANSFER_WRITE_BIT, 0);
     const VkSemaphore rendered = w.rendered[index];
     submit(acquired, rendered);
+    // Nothing will signal `rendered`: the image is not presented.
+    if (lost) return;
     VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     pi.waitSemaphoreCount = 1;
     pi.pWaitSemaphores = &rendered;
@@ -1686,4 +1695,25 @@ void ContextState::present(const ImageRes& surface) {
 }
 void Context::finish() { state_->wait_all(); }
 
+bool Context::lost() const { return state_->lost; }
+
+void Context::release_window() {
+    ContextState& s = *state_;
+    if (!s.sw) return;
+    s.f.vkDeviceWaitIdle(s.device);
+    Swapchain& w = *s.sw;
+    if (w.swapchain) s.f.vkDestroySwapchainKHR(s.device, w.swapchain, nullptr);
+    for (VkSemaphore sem : w.rendered) s.f.vkDestroySemaphore(s.device, sem, nullptr);
+    for (VkSemaphore sem : w.acquired)
+        if (sem) s.f.vkDestroySemaphore(s.device, sem, nullptr);
+    if (w.surface && s.f.vkDestroySurfaceKHR) s.f.vkDestroySurfaceKHR(s.instance, w.surface, nullptr);
+    s.sw.reset();
+}
+
 }  // namespace engine::gpu::vulkan
+
+namespace engine::gpu::fault_injection {
+void lose_device_on_next_submit() { vulkan::lose_next_submit = true; }
+void fail_next_window_surface() { vulkan::fail_next_surface = true; }
+
+}  // namespace engine::gpu::fault_injection

@@ -104,6 +104,13 @@ public:
     // Submits and waits for all work.
     void finish();
 
+    // The device is lost (a submission, fence, acquire or present said so):
+    // nothing it draws is shown again, and a new context must take over.
+    bool lost() const;
+    // Gives the window's surface and swapchain up, so that a new context can
+    // make its own on the same window.
+    void release_window();
+
 private:
     Context() = default;
     std::shared_ptr<ContextState> state_;

@@ -36,6 +36,7 @@ public:
 private:
     friend class Device;
     friend class RenderPass;
+    friend struct detail::DeviceState;
     std::shared_ptr<detail::GpuObject> object_;
     std::uint64_t size_ = 0;
     BufferUsage usage_ = BufferUsage::None;
@@ -70,6 +71,7 @@ public:
 private:
     friend class Device;
     friend class RenderPass;
+    friend struct detail::DeviceState;
     std::shared_ptr<detail::GpuObject> object_;
     SamplerDescriptor desc_;
 };
@@ -356,6 +358,7 @@ private:
     static GpuResult<Device> create_gl(const DeviceDescriptor& desc, ExternalGlContext context, BackendChoice choice);
     static GpuResult<Device> create_vulkan(const DeviceDescriptor& desc, std::string fallback_reason,
                                            const ExternalVulkanSurface* window = nullptr);
+    void recover_lost_vulkan();
     std::shared_ptr<detail::DeviceState> state_;
 };
 
