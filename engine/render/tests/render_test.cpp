@@ -3,6 +3,7 @@
 #include "engine/render/render.hpp"
 
 #include "engine/diagnostics/diagnostics.hpp"
+#include "engine/gpu/fault_injection.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
 #include "engine/window/window.hpp"
@@ -1009,6 +1010,44 @@ TEST_P(Scene, RewrittenMeshesBringTheirNewBounds) {
     EXPECT_EQ(stats().draw_calls, 1u);
     expect_rgb(px, SIZE / 2, SIZE / 2, {1, 0, 0});
     EXPECT_TRUE(w().get<ViewVisibility>(e)->visible);
+}
+
+// A lost Vulkan device (injected) is replaced under the renderer: the frames
+// after it show what the frames before it did, even an image whose pixels
+// the app gave up once they were uploaded.
+TEST_P(Scene, FramesAfterALostVulkanDeviceMatchTheFramesBefore) {
+    if (GetParam() != gpu::Backend::Vulkan) GTEST_SKIP() << "only a Vulkan device is lost and replaced";
+    REQUIRE_GPU();
+    auto texture = images().add(Image::from_rgba8(1, 1, {255, 0, 0, 255}));
+    images().get_mut(texture.id())->render_world_only = true;
+    StandardMaterial textured;
+    textured.unlit = true;
+    textured.base_color_texture = texture;
+    draw(Mesh::rectangle(3, 3), materials().add(textured), Transform::from_xyz(-1.5f, 0, 0));
+    // A camera image sampled by a later pass, and a lit cube.
+    auto portrait = images().add(Image::new_target(SIZE, SIZE));
+    auto cam = camera(portrait, 0, ClearColorConfig::custom({0, 0, 1, 1}));
+    w().insert(cam, RenderLayers::layer(5));
+    StandardMaterial sampled;
+    sampled.unlit = true;
+    sampled.base_color_texture = portrait;
+    draw(Mesh::rectangle(1.5f, 1.5f), materials().add(sampled), Transform::from_xyz(1.5f, 1.5f, 0));
+    StandardMaterial lit;
+    lit.base_color = {1, 1, 1, 1};
+    draw(Mesh::cube(1.0f), materials().add(lit), Transform::from_xyz(1.5f, -1.5f, 0));
+    w().spawn(DirectionalLight{{1, 1, 1, 1}, 0.7f}, Transform::from_xyz(0, 0, 1).looking_at({0, 0, 0}));
+    camera(target, 1);
+    frame(target);
+    const auto before = frame(target);
+    expect_rgb(before, SIZE / 4, SIZE / 2, {1, 0, 0});
+    ASSERT_TRUE(images().get(texture.id())->data.empty()) << "the app kept no pixels to upload again";
+
+    log::Capture capture{log::Filter(log::Level::Warn)};
+    gpu::fault_injection::lose_device_on_next_submit();
+    frame(target);
+    EXPECT_EQ(capture.count_containing("the Vulkan device was lost"), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(target), before) << "frame " << i << " after the loss";
+    EXPECT_EQ(capture.count_containing("cannot be replaced"), 0u);
 }
 
 }  // namespace render_test
