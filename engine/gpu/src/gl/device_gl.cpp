@@ -209,10 +209,10 @@ struct DeviceState {
     std::vector<std::weak_ptr<BindGroupState>> vk_groups;
     std::vector<std::weak_ptr<PipelineState>> vk_pipelines;
     bool vk_unrecoverable = false;  // making it again failed (warned)
+    std::uint64_t vk_validation_before = 0;  // messages of the devices lost before this one
     // The Vulkan entries of a bind group; `vk` gives each resource's Vulkan object.
     template <class VkOf>
     static std::vector<vulkan::GroupEntry> group_entries(const BindGroupState& group, VkOf vk);
-    std::uint64_t vk_validation_before = 0;  // messages of the devices lost before this one
     AdapterInfo info;
     DeviceLimits limits;
     DeviceFeatures features;
@@ -296,7 +296,8 @@ struct BindGroupState {
     std::shared_ptr<vulkan::GroupRes> vk;
 };
 
-// The same weak references without the dead ones, once they are as many as the live.
+// Adds a weak reference; the dead ones go when the list would grow, so it
+// stays near the number of live objects without a pass every frame.
 template <class T>
 void track(std::vector<std::weak_ptr<T>>& list, const std::shared_ptr<T>& item) {
     if (list.size() >= 64 && list.size() == list.capacity())
