@@ -273,6 +273,26 @@ TEST_F(VulkanWindow, PresentsResizesAndOutlivesALostDevice) {
     EXPECT_EQ(log.count_containing("using Gl"), 0u);
 }
 
+// When the new device cannot be made either (here: no surface on the window
+// for it), the app runs on without showing frames, warned once.
+TEST_F(VulkanWindow, ADeviceThatCannotBeReplacedIsWarnedOnceAndTheAppRunsOn) {
+    log::Capture warnings{log::Filter(log::Level::Warn)};
+    App& app = start(160, 120);
+    if (!app.world().contains_resource<PrimaryVulkanSurface>())
+        GTEST_SKIP() << "the X server gives no window for Vulkan here";
+    ASSERT_TRUE(app.update());
+    const auto* adapter = app.world().get_resource<RenderAdapter>();
+    if (!adapter || adapter->info.backend != gpu::Backend::Vulkan) GTEST_SKIP() << "no Vulkan device on this machine";
+    gpu::fault_injection::fail_next_window_surface();
+    gpu::fault_injection::lose_device_on_next_submit();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(app.update());
+    EXPECT_TRUE(shot()) << "the surface is still read back";
+    EXPECT_EQ(warnings.count_containing("the Vulkan device was lost"), 1u);
+    EXPECT_EQ(warnings.count_containing("cannot be replaced"), 1u);
+    EXPECT_EQ(warnings.count_containing("[GPU]"), 2u);
+    EXPECT_EQ(warnings.count_containing("Vulkan validation"), 0u);
+}
+
 TEST_F(VulkanWindow, NoSurfaceOnTheWindowDrawsOnGlWithOneWarning) {
     log::Capture warnings{log::Filter(log::Level::Warn)};
     App& app = start(160, 120);
