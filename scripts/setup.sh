@@ -18,6 +18,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils-bin
   # Vulkan back end: loader and headers, the CPU driver the tests use, GLSL to SPIR-V, validation for tests
   libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-tools vulkan-validationlayers
+  # a real X display for the window tests that present on screen, and reading back what it shows
+  xvfb imagemagick
   # text and images
   libfreetype-dev libstb-dev fonts-wine fonts-noto-cjk
   # maths
