@@ -177,19 +177,41 @@ bool Cursor::number(Node& out) {
     const std::size_t begin = pos_;
     const std::size_t n = text_.size();
     {
-        // Most numbers on the wire are short integers: read those first.
+        // Most numbers on the wire are short integers or short decimals
+        // without an exponent: read those first, the decimals as the general
+        // path below reads them (two exact operands, one rounding).
         std::size_t k = pos_ + (first == '-' ? 1 : 0);
-        if (k < n && text_[k] >= '1' && text_[k] <= '9') {
+        if (k < n && is_digit(text_[k]) && (text_[k] != '0' || (k + 1 < n && text_[k + 1] == '.'))) {
+            const std::size_t digits_begin = k;
             std::int64_t v = text_[k++] - '0';
             const std::size_t stop = std::min(n, k + 17);
             while (k < stop && is_digit(text_[k])) v = v * 10 + (text_[k++] - '0');
-            if (k == n || (!is_digit(text_[k]) && text_[k] != '.' && text_[k] != 'e' && text_[k] != 'E')) {
+            const auto ends = [&](std::size_t at) {
+                return at == n || (!is_digit(text_[at]) && text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E');
+            };
+            if (text_[digits_begin] != '0' && ends(k)) {
                 pos_ = k;
                 out = Node{};
                 out.kind = Kind::Int;
                 out.next = 1;
                 out.v.i = first == '-' ? -v : v;
                 return true;
+            }
+            if (k + 1 < n && text_[k] == '.' && is_digit(text_[k + 1])) {
+                const std::size_t int_digits = k - digits_begin;
+                std::size_t f = k + 1;
+                const std::size_t f_stop = std::min(n, f + (int_digits < 15 ? 15 - int_digits : 0));
+                while (f < f_stop && is_digit(text_[f])) v = v * 10 + (text_[f++] - '0');
+                if (f > k + 1 && ends(f) && !(first == '-' && v == 0)) {
+                    const auto m = static_cast<double>(v);
+                    const double d = m / POW10[f - (k + 1)];
+                    pos_ = f;
+                    out = Node{};
+                    out.kind = Kind::Double;
+                    out.next = 1;
+                    out.v.d = first == '-' ? -d : d;
+                    return true;
+                }
             }
         }
     }

@@ -1002,6 +1002,40 @@ TEST(JsonOnePass, AgreesOnNumbersStringsAndTypes) {
     }
 }
 
+TEST(JsonOnePass, AgreesOnShortDecimalsAndKeySpellings) {
+    // Decimals around the short-decimal reading: fifteen digits or fewer, a
+    // leading zero, signs, trailing zeros, and the forms just past it.
+    const std::vector<std::string> decimals = {
+        "0.5", "-0.5", "12.75", "-40.125", "0.05", "-0.05", "10.50", "0.000", "-0.000", "-0.0001", "271.5",
+        "123456789012.345", "-12345678901234.5", "1234567890123.456", "99999999999999.9", "999999999999999.9",
+        "0.123456789012345", "0.1234567890123456", "0.0000000000000001", "1.5e3", "1.5E-3", "0.5e1", "1.25x",
+        "1.2.3", "0.", "-0.", "00.5", "-.5", "4294967295.5", "255.0", "-128.75"};
+    for (const auto& n : decimals) {
+        for (const auto* key : {"u8", "i32", "f32", "f64"}) {
+            expect_same_as_document<fixture::Numbers>(std::string("{\"") + key + "\":" + n + "}");
+        }
+        expect_same_as_document<std::vector<double>>("[" + n + "," + n + "]");
+    }
+    // A key matched by its bytes in table order, and every spelling that
+    // must not be taken that way or must be found otherwise.
+    const std::vector<std::string> keys = {
+        R"({"u8":1,"u16":2,"u32":3,"u64":4,"i32":5,"i64":6,"f32":7,"f64":8})",
+        R"({"f64":8,"u8":1,"u16":2})",
+        R"({"u8" :1,"u16": 2 , "u32"	:3})",
+        R"({"u\u0038":1,"u16":2})",
+        R"({"u8":1,"u8":2})",
+        R"({"u8":1,"u\u0038":2})",
+        R"({"u":1,"u8x":2,"u16":3})",
+        R"({"u8":1,"u16")",
+        R"({"u8":1,"u16"})",
+        R"({"u8":1,"u16":})",
+        R"({"u8":1,"u16)",
+        R"({"u8":1,"u1)"};
+    for (const auto& t : keys) expect_same_as_document<fixture::Numbers>(t);
+    EXPECT_TRUE(one_pass_takes<fixture::Numbers>(keys[0]));
+    expect_mutations_same<fixture::Numbers>(R"({"u8":1,"f32":-40.125,"f64":0.05,"i32":-7})");
+}
+
 TEST(JsonOnePass, AgreesAtTheLimits) {
     for (const std::size_t depth : {1u, 98u, 99u, 100u, 126u, 127u, 128u, 200u}) {
         const std::string deep = std::string(depth, '[') + std::string(depth, ']');

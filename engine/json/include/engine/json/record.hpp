@@ -126,6 +126,10 @@ public:
     }
     // A key and its ':'. Unescaped keys stay valid only until the next string.
     bool key(std::string_view& out);
+    // Takes `"k":` when it comes next byte for byte, as compact writers put a
+    // key: the expected key is then known without scanning or looking it up.
+    // `k` holds no byte that a string must escape.
+    bool literal_key(std::string_view k);
     // A string, number or literal as a document would hold it; strings point
     // into the text or, unescaped, into this reader until the next string.
     bool scalar(Node& out);
@@ -234,6 +238,15 @@ inline bool same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
+inline bool Cursor::literal_key(std::string_view k) {
+    const std::size_t len = k.size();
+    if (text_.size() - pos_ < len + 3) return false;
+    const char* at = text_.data() + pos_;
+    if (at[0] != '"' || at[len + 1] != '"' || at[len + 2] != ':' || !same_text({at + 1, len}, k)) return false;
+    pos_ += len + 3;
+    return true;
+}
+
 inline constexpr std::size_t KEY_SLOTS = 64;
 inline constexpr std::uint8_t SHARED_SLOT = 0xFF;  // several keys: walk the table
 
@@ -285,6 +298,10 @@ consteval RecordDesc make_record(std::string_view name, std::span<const FieldDes
     RecordDesc d{name, fields, deny_unknown};
     d.streams = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const char c : fields[i].key) {
+            // Keys are matched against the text's raw bytes.
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) throw "record: a key needs an escape";
+        }
         if (!fields[i].streams) d.streams = false;
         auto& slot = d.slots[key_slot(fields[i].key)];
         slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : SHARED_SLOT;
@@ -331,6 +348,10 @@ bool stream_members(const RecordDesc& desc, void* out, Cursor& in, std::string_v
 }  // namespace detail
 // Gives the index of the wire string, or fails.
 bool read_enum(const EnumDesc& desc, ValueRef value, ReadContext& ctx, std::size_t& index);
+namespace detail {
+// The index of `word` among the wire strings, or wire.size().
+std::size_t find_variant(const EnumDesc& desc, std::string_view word);
+}  // namespace detail
 
 template <class T>
 concept Record = requires(const T* p) {
@@ -429,7 +450,16 @@ struct Codec<I> {
 
 namespace detail {
 // A double rounded to the nearest float, as records read f32.
-float to_f32(double d);
+inline float to_f32(double d) {
+    // Rounds to nearest; only values past the largest float's rounding
+    // boundary become infinite (a plain cast there is undefined).
+    constexpr double MAX = std::numeric_limits<float>::max();
+    constexpr double LIMIT = MAX + 0x1p103;  // halfway to 2^128
+    if (d >= -MAX && d <= MAX) return static_cast<float>(d);
+    if (d != d) return static_cast<float>(d);
+    if (d > -LIMIT && d < LIMIT) return d < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+}
 }  // namespace detail
 
 template <>
@@ -655,6 +685,20 @@ struct Codec<E> {
     static bool read(E& out, ValueRef v, ReadContext& ctx) {
         std::size_t index = 0;
         if (!read_enum(json_enum_desc(static_cast<const E*>(nullptr)), v, ctx, index)) return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+    static bool stream(E& out, detail::Cursor& in) {
+        if (in.peek() == '{') {
+            // The single-key object form is rare: read as a document would.
+            return detail::read_through_document(
+                in, [](void* x, ValueRef v, ReadContext& ctx) { return read(*static_cast<E*>(x), v, ctx); }, &out);
+        }
+        std::string_view word;
+        if (!in.string(word)) return false;
+        const auto& d = json_enum_desc(static_cast<const E*>(nullptr));
+        const std::size_t index = detail::find_variant(d, word);
+        if (index == d.wire.size()) return false;
         out = static_cast<E>(index);
         return true;
     }
