@@ -189,11 +189,14 @@ bool Cursor::number(Node& out) {
             const auto ends = [&](std::size_t at) {
                 return at == n || (!is_digit(text_[at]) && text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E');
             };
-            if (text_[digits_begin] != '0' && ends(k)) {
-                pos_ = k;
+            const auto found = [&](std::size_t end, Kind kind) {
+                pos_ = end;
                 out = Node{};
-                out.kind = Kind::Int;
+                out.kind = kind;
                 out.next = 1;
+            };
+            if (text_[digits_begin] != '0' && ends(k)) {
+                found(k, Kind::Int);
                 out.v.i = first == '-' ? -v : v;
                 return true;
             }
@@ -205,10 +208,7 @@ bool Cursor::number(Node& out) {
                 if (f > k + 1 && ends(f) && !(first == '-' && v == 0)) {
                     const auto m = static_cast<double>(v);
                     const double d = m / POW10[f - (k + 1)];
-                    pos_ = f;
-                    out = Node{};
-                    out.kind = Kind::Double;
-                    out.next = 1;
+                    found(f, Kind::Double);
                     out.v.d = first == '-' ? -d : d;
                     return true;
                 }
