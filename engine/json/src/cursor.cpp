@@ -354,6 +354,15 @@ bool Cursor::null() {
     return true;
 }
 
+bool Cursor::boolean(bool& out) {
+    const char c = peek();
+    const std::string_view word = c == 't' ? "true" : "false";
+    if ((c != 't' && c != 'f') || text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    out = c == 't';
+    return true;
+}
+
 bool Cursor::skip_container(char open_char, char close_char) {
     if (!open(open_char)) return false;
     if (close(close_char)) return true;

@@ -1002,14 +1002,15 @@ TEST(JsonOnePass, AgreesOnNumbersStringsAndTypes) {
     }
 }
 
-TEST(JsonOnePass, AgreesOnShortDecimalsAndKeySpellings) {
+TEST(JsonOnePass, AgreesOnShortDecimalsKeySpellingsAndLiterals) {
     // Decimals around the short-decimal reading: fifteen digits or fewer, a
     // leading zero, signs, trailing zeros, and the forms just past it.
     const std::vector<std::string> decimals = {
         "0.5", "-0.5", "12.75", "-40.125", "0.05", "-0.05", "10.50", "0.000", "-0.000", "-0.0001", "271.5",
         "123456789012.345", "-12345678901234.5", "1234567890123.456", "99999999999999.9", "999999999999999.9",
         "0.123456789012345", "0.1234567890123456", "0.0000000000000001", "1.5e3", "1.5E-3", "0.5e1", "1.25x",
-        "1.2.3", "0.", "-0.", "00.5", "-.5", "4294967295.5", "255.0", "-128.75"};
+        "1.2.3", "0.", "-0.", "00.5", "-.5", "4294967295.5", "255.0", "-128.75", "0e1", "-0e1", "0E-2", "-7e0",
+        "5E2", "123456789012345678e0", "-123456789012345678.5", "2147483648", "-2147483649", "-0x1"};
     for (const auto& n : decimals) {
         for (const auto* key : {"u8", "i32", "f32", "f64"}) {
             expect_same_as_document<fixture::Numbers>(std::string("{\"") + key + "\":" + n + "}");
@@ -1034,6 +1035,10 @@ TEST(JsonOnePass, AgreesOnShortDecimalsAndKeySpellings) {
     for (const auto& t : keys) expect_same_as_document<fixture::Numbers>(t);
     EXPECT_TRUE(one_pass_takes<fixture::Numbers>(keys[0]));
     expect_mutations_same<fixture::Numbers>(R"({"u8":1,"f32":-40.125,"f64":0.05,"i32":-7})");
+    for (const auto* word : {"true", "false", "tru", "fals", "truex", "falsee", "t", "f", "True", "1", "null", "\"true\""}) {
+        expect_same_as_document<fixture::Sample>(std::string(R"({"count":1,"at":[0,0],"flag":)") + word + "}");
+        expect_same_as_document<fixture::Sample>(std::string(R"({"count":1,"at":[0,0],"flag":)") + word);
+    }
 }
 
 TEST(JsonOnePass, AgreesAtTheLimits) {

@@ -143,8 +143,31 @@ public:
     bool string(std::string_view& out);
     // A number, as scalar() reads one.
     bool number(Node& out);
+    // Takes an integer of at most eighteen digits with no leading zero,
+    // fraction or exponent (zero itself included), the commonest number on
+    // the wire; false with nothing taken for anything else.
+    bool short_integer(std::int64_t& out) {
+        const char first = peek();
+        std::size_t k = pos_ + (first == '-' ? 1 : 0);
+        const std::size_t n = text_.size();
+        if (k >= n || text_[k] < '0' || text_[k] > '9') return false;
+        std::int64_t v = text_[k++] - '0';
+        if (v == 0) {
+            // A lone zero; minus zero is the document reader's.
+            if (first == '-' || (k < n && is_number_byte(text_[k]))) return false;
+        } else {
+            const std::size_t stop = k + 17 < n ? k + 17 : n;
+            while (k < stop && text_[k] >= '0' && text_[k] <= '9') v = v * 10 + (text_[k++] - '0');
+            if (k < n && is_number_byte(text_[k])) return false;
+        }
+        pos_ = k;
+        out = first == '-' ? -v : v;
+        return true;
+    }
     // Takes the literal null when it comes next.
     bool null();
+    // Takes the literal true or false when one comes next.
+    bool boolean(bool& out);
     // Any value, checked as the document reader checks it.
     bool skip();
     // A place to come back to, for a reader that tries a form and gives way.
@@ -165,6 +188,8 @@ public:
 
 private:
     static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // A byte that would carry a number on past its integer digits.
+    static bool is_number_byte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E'; }
     bool skip_container(char open, char close);
 
     std::string_view text_;
@@ -376,12 +401,7 @@ bool stream_value(X& out, Cursor& in);
 template <>
 struct Codec<bool> {
     static bool read(bool& out, ValueRef v, ReadContext& ctx);
-    static bool stream(bool& out, detail::Cursor& in) {
-        detail::Node v;
-        if (!in.scalar(v) || v.kind != Kind::Bool) return false;
-        out = v.boolean;
-        return true;
-    }
+    static bool stream(bool& out, detail::Cursor& in) { return in.boolean(out); }
     static void write(const bool& in, std::string& out) { append_bool(out, in); }
 };
 
@@ -408,24 +428,26 @@ struct Codec<I> {
     // What read() takes, without its errors: an Int in range, or (unsigned
     // only) a UInt in range.
     static bool stream(I& out, detail::Cursor& in) {
-        detail::Node v;
-        if (!in.number(v)) return false;
-        if (v.kind == Kind::Int) {
-            if constexpr (std::is_signed_v<I>) {
-                if (v.v.i < std::numeric_limits<I>::min() || v.v.i > std::numeric_limits<I>::max()) return false;
-            } else {
-                if (v.v.i < 0 || static_cast<std::uint64_t>(v.v.i) > std::numeric_limits<I>::max()) return false;
+        std::int64_t i = 0;
+        if (!in.short_integer(i)) {
+            detail::Node v;
+            if (!in.number(v)) return false;
+            if constexpr (std::is_unsigned_v<I>) {
+                if (v.kind == Kind::UInt && v.v.u <= std::numeric_limits<I>::max()) {
+                    out = static_cast<I>(v.v.u);
+                    return true;
+                }
             }
-            out = static_cast<I>(v.v.i);
-            return true;
+            if (v.kind != Kind::Int) return false;
+            i = v.v.i;
         }
-        if constexpr (std::is_unsigned_v<I>) {
-            if (v.kind == Kind::UInt && v.v.u <= std::numeric_limits<I>::max()) {
-                out = static_cast<I>(v.v.u);
-                return true;
-            }
+        if constexpr (std::is_signed_v<I>) {
+            if (i < std::numeric_limits<I>::min() || i > std::numeric_limits<I>::max()) return false;
+        } else {
+            if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<I>::max()) return false;
         }
-        return false;
+        out = static_cast<I>(i);
+        return true;
     }
     static bool read(I& out, ValueRef v, ReadContext& ctx) {
         if constexpr (std::is_signed_v<I>) {
