@@ -563,6 +563,8 @@ struct Codec<std::vector<X>> {
         if (!in.open('[')) return false;
         out.clear();
         if (in.close(']')) return true;
+        // Lists on the wire mostly hold a few elements: skip the first growths.
+        out.reserve(4);
         for (;;) {
             if (!detail::stream_value(out.emplace_back(), in)) return false;
             const int more = in.next(']');
