@@ -952,13 +952,17 @@ std::expected<T, Error> from_document(std::string_view text) {
 template <class T>
 std::expected<T, Error> from_text(std::string_view text) {
     // One pass over the text; when that gives up (on any error among other
-    // things) the document reader reads it again and names the error.
+    // things) the document reader reads it again and names the error. Every
+    // path returns `out`, so the value is read in the caller's result and
+    // not moved there.
+    std::expected<T, Error> out(std::in_place);
+    bool taken = false;
     {
         detail::Cursor in(text, true);
-        T out{};
-        if (in.usable() && detail::stream_value(out, in) && in.finish()) return out;
+        taken = in.usable() && detail::stream_value(*out, in) && in.finish();
     }
-    return detail::from_document<T>(text);
+    if (!taken) out = detail::from_document<T>(text);
+    return out;
 }
 
 template <class T>
