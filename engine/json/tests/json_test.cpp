@@ -356,6 +356,28 @@ TEST(JsonDocument, DepthLimitIs127) {
     EXPECT_EQ(Document::parse(objects).error().text(), "recursion limit exceeded");
 }
 
+TEST(JsonRecord, NamesCompareEqualOnlyByteForByte) {
+    using engine::json::detail::same_text;
+    // Every length around the word sizes the comparison reads, with one
+    // byte changed at each place, and names that differ only in length.
+    for (std::size_t n = 0; n <= 25; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i) a.push_back(static_cast<char>('a' + i));
+        const std::string copy = a;
+        EXPECT_TRUE(same_text(a, copy)) << n;
+        EXPECT_FALSE(same_text(a, a + "z")) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string b = a;
+            b[i] = static_cast<char>(b[i] ^ 0x20);
+            EXPECT_FALSE(same_text(a, b)) << n << " at " << i;
+        }
+    }
+    // Names inside a longer text, as keys are compared where they stand.
+    const std::string text = "xxscenePathyy";
+    EXPECT_TRUE(same_text(std::string_view(text).substr(2, 9), "scenePath"));
+    EXPECT_FALSE(same_text(std::string_view(text).substr(2, 9), "scenePatH"));
+}
+
 TEST(JsonRecord, PresenceAbsentNullAndDefault) {
     auto minimal = from_text<Sample>(MINIMAL);
     ASSERT_TRUE(minimal) << minimal.error().message();

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -245,22 +246,31 @@ constexpr std::size_t name_hash(std::string_view key) {
 
 // Equality of short names, compared here rather than by a library call:
 // most keys are a few bytes, and the call costs more than the comparison.
+// The tail is one load that overlaps what was compared, not a byte loop.
 inline bool same_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const char* x = a.data();
     const char* y = b.data();
     std::size_t n = a.size();
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-        std::uint64_t u = 0;
-        std::uint64_t v = 0;
-        std::memcpy(&u, x, 8);
-        std::memcpy(&v, y, 8);
-        if (u != v) return false;
+    // The U-sized words at x + at and y + at; `at` may step back over bytes
+    // already compared.
+    const auto same = [&]<class U>(std::ptrdiff_t at) {
+        U u;
+        U v;
+        std::memcpy(&u, x + at, sizeof(U));
+        std::memcpy(&v, y + at, sizeof(U));
+        return u == v;
+    };
+    const auto tail = [&](std::size_t size) { return static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(size); };
+    if (n >= 8) {
+        for (; n > 8; n -= 8, x += 8, y += 8) {
+            if (!same.template operator()<std::uint64_t>(0)) return false;
+        }
+        return same.template operator()<std::uint64_t>(tail(8));
     }
-    for (; n > 0; --n, ++x, ++y) {
-        if (*x != *y) return false;
-    }
-    return true;
+    if (n >= 4) return same.template operator()<std::uint32_t>(0) && same.template operator()<std::uint32_t>(tail(4));
+    if (n >= 2) return same.template operator()<std::uint16_t>(0) && same.template operator()<std::uint16_t>(tail(2));
+    return n == 0 || *x == *y;
 }
 
 inline bool Cursor::literal_key(std::string_view k) {
