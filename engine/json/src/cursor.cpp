@@ -326,7 +326,7 @@ bool Cursor::scalar(Node& out) {
     }
     if (c == '-' || is_digit(c)) return number(out);
     const auto literal = [&](std::string_view word) {
-        if (text_.substr(pos_, word.size()) != word) return false;
+        if (!same_text(text_.substr(pos_, word.size()), word)) return false;
         pos_ += word.size();
         return true;
     };
@@ -349,7 +349,7 @@ bool Cursor::scalar(Node& out) {
 }
 
 bool Cursor::null() {
-    if (peek() != 'n' || text_.substr(pos_, 4) != "null") return false;
+    if (peek() != 'n' || !same_text(text_.substr(pos_, 4), "null")) return false;
     pos_ += 4;
     return true;
 }
@@ -357,7 +357,7 @@ bool Cursor::null() {
 bool Cursor::boolean(bool& out) {
     const char c = peek();
     const std::string_view word = c == 't' ? "true" : "false";
-    if ((c != 't' && c != 'f') || text_.substr(pos_, word.size()) != word) return false;
+    if ((c != 't' && c != 'f') || !same_text(text_.substr(pos_, word.size()), word)) return false;
     pos_ += word.size();
     out = c == 't';
     return true;
