@@ -177,19 +177,41 @@ bool Cursor::number(Node& out) {
     const std::size_t begin = pos_;
     const std::size_t n = text_.size();
     {
-        // Most numbers on the wire are short integers: read those first.
+        // Most numbers on the wire are short integers or short decimals
+        // without an exponent: read those first, the decimals as the general
+        // path below reads them (two exact operands, one rounding).
         std::size_t k = pos_ + (first == '-' ? 1 : 0);
-        if (k < n && text_[k] >= '1' && text_[k] <= '9') {
+        if (k < n && is_digit(text_[k]) && (text_[k] != '0' || (k + 1 < n && text_[k + 1] == '.'))) {
+            const std::size_t digits_begin = k;
             std::int64_t v = text_[k++] - '0';
             const std::size_t stop = std::min(n, k + 17);
             while (k < stop && is_digit(text_[k])) v = v * 10 + (text_[k++] - '0');
-            if (k == n || (!is_digit(text_[k]) && text_[k] != '.' && text_[k] != 'e' && text_[k] != 'E')) {
-                pos_ = k;
+            const auto ends = [&](std::size_t at) {
+                return at == n || (!is_digit(text_[at]) && text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E');
+            };
+            const auto found = [&](std::size_t end, Kind kind) {
+                pos_ = end;
                 out = Node{};
-                out.kind = Kind::Int;
+                out.kind = kind;
                 out.next = 1;
+            };
+            if (text_[digits_begin] != '0' && ends(k)) {
+                found(k, Kind::Int);
                 out.v.i = first == '-' ? -v : v;
                 return true;
+            }
+            if (k + 1 < n && text_[k] == '.' && is_digit(text_[k + 1])) {
+                const std::size_t int_digits = k - digits_begin;
+                std::size_t f = k + 1;
+                const std::size_t f_stop = std::min(n, f + (int_digits < 15 ? 15 - int_digits : 0));
+                while (f < f_stop && is_digit(text_[f])) v = v * 10 + (text_[f++] - '0');
+                if (f > k + 1 && ends(f) && !(first == '-' && v == 0)) {
+                    const auto m = static_cast<double>(v);
+                    const double d = m / POW10[f - (k + 1)];
+                    found(f, Kind::Double);
+                    out.v.d = first == '-' ? -d : d;
+                    return true;
+                }
             }
         }
     }
@@ -304,7 +326,7 @@ bool Cursor::scalar(Node& out) {
     }
     if (c == '-' || is_digit(c)) return number(out);
     const auto literal = [&](std::string_view word) {
-        if (text_.substr(pos_, word.size()) != word) return false;
+        if (!same_text(text_.substr(pos_, word.size()), word)) return false;
         pos_ += word.size();
         return true;
     };
@@ -327,8 +349,17 @@ bool Cursor::scalar(Node& out) {
 }
 
 bool Cursor::null() {
-    if (peek() != 'n' || text_.substr(pos_, 4) != "null") return false;
+    if (peek() != 'n' || !same_text(text_.substr(pos_, 4), "null")) return false;
     pos_ += 4;
+    return true;
+}
+
+bool Cursor::boolean(bool& out) {
+    const char c = peek();
+    const std::string_view word = c == 't' ? "true" : "false";
+    if ((c != 't' && c != 'f') || !same_text(text_.substr(pos_, word.size()), word)) return false;
+    pos_ += word.size();
+    out = c == 't';
     return true;
 }
 

@@ -120,20 +120,6 @@ bool Codec<std::string>::read(std::string& out, ValueRef v, ReadContext& ctx) {
     return true;
 }
 
-namespace detail {
-float to_f32(double d) {
-    // Rounds to nearest; only values past the largest float's rounding
-    // boundary become infinite (a plain cast there is undefined).
-    constexpr double MAX = std::numeric_limits<float>::max();
-    constexpr double LIMIT = MAX + 0x1p103;  // halfway to 2^128
-    if (std::isfinite(d) && std::fabs(d) > MAX) {
-        if (std::fabs(d) < LIMIT) return d < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
-        return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(d);
-}
-}  // namespace detail
-
 bool Codec<float>::read(float& out, ValueRef v, ReadContext& ctx) {
     switch (v.kind()) {
         case Kind::Int: out = static_cast<float>(v.as_int()); return true;
@@ -323,13 +309,18 @@ bool members(const RecordDesc& d, void* out, Cursor& in, std::string_view taken,
         if (more == 0) return d.required == 0;
     }
     for (;;) {
-        std::string_view key;
-        if (!in.key(key)) return false;
-        const auto i = find_field(d, key, hint);
-        if (i == n) {
-            if (d.deny_unknown_fields || (!taken.empty() && same_text(key, taken))) return false;
-            if (!in.skip()) return false;
-        } else {
+        std::size_t i = hint;
+        // Keys mostly arrive in table order, written compactly.
+        if (hint >= n || !in.literal_key(d.fields[hint].key)) {
+            std::string_view key;
+            if (!in.key(key)) return false;
+            i = find_field(d, key, hint);
+            if (i == n) {
+                if (d.deny_unknown_fields || (!taken.empty() && same_text(key, taken))) return false;
+                if (!in.skip()) return false;
+            }
+        }
+        if (i != n) {
             hint = i + 1;
             const std::uint64_t bit = std::uint64_t{1} << i;
             if (seen & bit) return false;
@@ -413,30 +404,32 @@ void write_members(const RecordDesc& d, const void* in, std::string& out) {
     out.push_back('}');
 }
 
+namespace detail {
+std::size_t find_variant(const EnumDesc& d, std::string_view s) {
+    if (!d.index.empty()) {
+        const std::size_t mask = d.index.size() - 1;
+        std::size_t h = name_hash(s) & mask;
+        for (std::size_t probes = 0; probes < d.index.size(); ++probes, h = (h + 1) & mask) {
+            const std::size_t slot = d.index[h];
+            if (slot == 0 || slot > d.wire.size()) break;
+            if (same_text(d.wire[slot - 1], s)) return slot - 1;
+        }
+        return d.wire.size();
+    }
+    for (std::size_t i = 0; i < d.wire.size(); ++i) {
+        if (same_text(d.wire[i], s)) return i;
+    }
+    return d.wire.size();
+}
+}  // namespace detail
+
 namespace {
 std::string expected_variants(const EnumDesc& d) { return listing(d.wire); }
 
 bool match_variant(const EnumDesc& d, ValueRef name, ReadContext& ctx, std::size_t& index) {
     const auto s = name.as_string();
-    if (!d.index.empty()) {
-        const std::size_t mask = d.index.size() - 1;
-        std::size_t h = detail::name_hash(s) & mask;
-        for (std::size_t probes = 0; probes < d.index.size(); ++probes, h = (h + 1) & mask) {
-            const std::size_t slot = d.index[h];
-            if (slot == 0 || slot > d.wire.size()) break;
-            if (detail::same_text(d.wire[slot - 1], s)) {
-                index = slot - 1;
-                return true;
-            }
-        }
-    } else {
-        for (std::size_t i = 0; i < d.wire.size(); ++i) {
-            if (detail::same_text(d.wire[i], s)) {
-                index = i;
-                return true;
-            }
-        }
-    }
+    index = detail::find_variant(d, s);
+    if (index < d.wire.size()) return true;
     return ctx.fail(ErrorKind::UnknownVariant,
                     "unknown variant " + backquoted(s) + ", expected " + expected_variants(d), name, Anchor::End);
 }

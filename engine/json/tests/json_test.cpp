@@ -356,6 +356,28 @@ TEST(JsonDocument, DepthLimitIs127) {
     EXPECT_EQ(Document::parse(objects).error().text(), "recursion limit exceeded");
 }
 
+TEST(JsonRecord, NamesCompareEqualOnlyByteForByte) {
+    using engine::json::detail::same_text;
+    // Every length around the word sizes the comparison reads, with one
+    // byte changed at each place, and names that differ only in length.
+    for (std::size_t n = 0; n <= 25; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i) a.push_back(static_cast<char>('a' + i));
+        const std::string copy = a;
+        EXPECT_TRUE(same_text(a, copy)) << n;
+        EXPECT_FALSE(same_text(a, a + "z")) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string b = a;
+            b[i] = static_cast<char>(b[i] ^ 0x20);
+            EXPECT_FALSE(same_text(a, b)) << n << " at " << i;
+        }
+    }
+    // Names inside a longer text, as keys are compared where they stand.
+    const std::string text = "xxscenePathyy";
+    EXPECT_TRUE(same_text(std::string_view(text).substr(2, 9), "scenePath"));
+    EXPECT_FALSE(same_text(std::string_view(text).substr(2, 9), "scenePatH"));
+}
+
 TEST(JsonRecord, PresenceAbsentNullAndDefault) {
     auto minimal = from_text<Sample>(MINIMAL);
     ASSERT_TRUE(minimal) << minimal.error().message();
@@ -999,6 +1021,45 @@ TEST(JsonOnePass, AgreesOnNumbersStringsAndTypes) {
         expect_same_as_document<fixture::One>("{\"text\":" + s + "}");
         expect_same_as_document<fixture::One>("{" + s + ":1,\"text\":\"t\"}");
         expect_same_as_document<std::map<std::string, int>>("{" + s + ":1}");
+    }
+}
+
+TEST(JsonOnePass, AgreesOnShortDecimalsKeySpellingsAndLiterals) {
+    // Decimals around the short-decimal reading: fifteen digits or fewer, a
+    // leading zero, signs, trailing zeros, and the forms just past it.
+    const std::vector<std::string> decimals = {
+        "0.5", "-0.5", "12.75", "-40.125", "0.05", "-0.05", "10.50", "0.000", "-0.000", "-0.0001", "271.5",
+        "123456789012.345", "-12345678901234.5", "1234567890123.456", "99999999999999.9", "999999999999999.9",
+        "0.123456789012345", "0.1234567890123456", "0.0000000000000001", "1.5e3", "1.5E-3", "0.5e1", "1.25x",
+        "1.2.3", "0.", "-0.", "00.5", "-.5", "4294967295.5", "255.0", "-128.75", "0e1", "-0e1", "0E-2", "-7e0",
+        "5E2", "123456789012345678e0", "-123456789012345678.5", "2147483648", "-2147483649", "-0x1"};
+    for (const auto& n : decimals) {
+        for (const auto* key : {"u8", "i32", "f32", "f64"}) {
+            expect_same_as_document<fixture::Numbers>(std::string("{\"") + key + "\":" + n + "}");
+        }
+        expect_same_as_document<std::vector<double>>("[" + n + "," + n + "]");
+    }
+    // A key matched by its bytes in table order, and every spelling that
+    // must not be taken that way or must be found otherwise.
+    const std::vector<std::string> keys = {
+        R"({"u8":1,"u16":2,"u32":3,"u64":4,"i32":5,"i64":6,"f32":7,"f64":8})",
+        R"({"f64":8,"u8":1,"u16":2})",
+        R"({"u8" :1,"u16": 2 , "u32"	:3})",
+        R"({"u\u0038":1,"u16":2})",
+        R"({"u8":1,"u8":2})",
+        R"({"u8":1,"u\u0038":2})",
+        R"({"u":1,"u8x":2,"u16":3})",
+        R"({"u8":1,"u16")",
+        R"({"u8":1,"u16"})",
+        R"({"u8":1,"u16":})",
+        R"({"u8":1,"u16)",
+        R"({"u8":1,"u1)"};
+    for (const auto& t : keys) expect_same_as_document<fixture::Numbers>(t);
+    EXPECT_TRUE(one_pass_takes<fixture::Numbers>(keys[0]));
+    expect_mutations_same<fixture::Numbers>(R"({"u8":1,"f32":-40.125,"f64":0.05,"i32":-7})");
+    for (const auto* word : {"true", "false", "tru", "fals", "truex", "falsee", "t", "f", "True", "1", "null", "\"true\""}) {
+        expect_same_as_document<fixture::Sample>(std::string(R"({"count":1,"at":[0,0],"flag":)") + word + "}");
+        expect_same_as_document<fixture::Sample>(std::string(R"({"count":1,"at":[0,0],"flag":)") + word);
     }
 }
 

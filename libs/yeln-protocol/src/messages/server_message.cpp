@@ -235,19 +235,18 @@ Decoded decode_document(std::string_view frame) {
 
 // One pass for a frame whose tag is its first member (as servers write
 // them): the payload's fields are read straight from the text after it. On
-// anything else the frame is read again through a document.
+// anything else the frame is read again through a document. Every path
+// returns `out`, so the message is made in the caller's result, not moved.
 template <std::size_t I>
 Decoded stream_kind(engine::json::detail::Cursor& in, std::string_view frame, bool& one_pass) {
     using Payload = std::variant_alternative_t<I, ServerPayload>;
+    Decoded out(std::in_place, EmptyMessage<I>{});
     if constexpr (Record<Payload>) {
-        Decoded out(std::in_place, EmptyMessage<I>{});
         const auto& desc = json_record_desc(static_cast<const Payload*>(nullptr));
-        if (engine::json::detail::stream_members(desc, &std::get<I>(out->payload), in, TAG_KEY) && in.finish()) {
-            one_pass = true;
-            return out;
-        }
+        one_pass = engine::json::detail::stream_members(desc, &std::get<I>(out->payload), in, TAG_KEY) && in.finish();
     }
-    return decode_document(frame);
+    if (!one_pass) out = decode_document(frame);
+    return out;
 }
 
 using StreamReader = Decoded (*)(engine::json::detail::Cursor& in, std::string_view frame, bool& one_pass);
@@ -273,14 +272,13 @@ std::expected<ServerToClient, Error> decode_server_message_through_document(std:
 std::expected<ServerToClient, Error> decode_server_message(std::string_view frame, bool& one_pass) {
     one_pass = false;
     engine::json::detail::Cursor in(frame, false);
-    std::string_view key;
-    engine::json::detail::Node tag;
-    if (!in.usable() || !in.open('{') || !in.key(key) || key != TAG_KEY || !in.scalar(tag) ||
-        tag.kind != Kind::String) {
+    std::string_view tag;
+    if (!in.usable() || !in.open('{') || !(in.literal_key(TAG_KEY) || (in.key(tag) && tag == TAG_KEY)) ||
+        !in.string(tag)) {
         return decode_document(frame);
     }
-    std::size_t index = 0;
-    if (!read_enum(tag_desc(), ValueRef(&tag, nullptr, 0), in.ctx(), index)) return decode_document(frame);
+    const std::size_t index = engine::json::detail::find_variant(tag_desc(), tag);
+    if (index >= SERVER_KIND_COUNT) return decode_document(frame);
     return STREAM_READERS[index](in, frame, one_pass);
 }
 

@@ -61,16 +61,14 @@ template <class V>
 bool stream_tagged(V& out, engine::json::detail::Cursor& in, std::string_view tag_key,
                    const engine::json::EnumDesc& variants, const VariantFields<V>& fields) {
     using namespace engine::json;
-    std::string_view key;
-    engine::json::detail::Node tag;
-    if (!in.open('{') || !in.key(key) || !engine::json::detail::same_text(key, tag_key) || !in.scalar(tag) ||
-        tag.kind != Kind::String) {
+    std::string_view tag;
+    if (!in.open('{') ||
+        !(in.literal_key(tag_key) || (in.key(tag) && engine::json::detail::same_text(tag, tag_key))) ||
+        !in.string(tag)) {
         return false;
     }
-    std::size_t index = 0;
-    if (!read_enum(variants, ValueRef(&tag, nullptr, 0), in.ctx(), index) || index >= std::variant_size_v<V>) {
-        return false;
-    }
+    const std::size_t index = engine::json::detail::find_variant(variants, tag);
+    if (index >= variants.wire.size() || index >= std::variant_size_v<V>) return false;
     return stream_alternative(out, index, in, tag_key, fields);
 }
 

@@ -168,5 +168,19 @@ TEST(ServerFrameOnePass, AgreesOnTagsLimitsAndRepeatedMembers) {
         frames.push_back(R"({"type":"mobVitals",)" + vitals + R"(,"extra":)" + deep + "}");
         frames.push_back(R"({"type":"mobVitals","mobId":)" + deep + "}");
     }
+    // Tags spelled other than compactly, or escaped, in the envelope and in a nested tagged value.
+    for (const auto* head : {R"({"type" :"mobVitals",)", R"({ "type": "mobVitals" ,)", R"({"t\u0079pe":"mobVitals",)",
+                             R"({"type":"mob\u0056itals",)", R"({"type":"mobVital",)", R"({"type":"mobVitalss",)"}) {
+        frames.push_back(head + vitals + "}");
+    }
+    const std::string hit = R"({"type":"skillHit","casterCharacterId":"c","skillId":1,"actionName":"a","target":)";
+    const std::string rest = R"(,"damage":1,"currentHp":1,"maxHp":1,"position":{"x":1,"y":2,"z":3}})";
+    for (const auto* target : {R"({"kind":"mob","mobId":"m"})", R"({"kind" :"mob","mobId":"m"})",
+                               R"({"k\u0069nd":"mob","mobId":"m"})", R"({"kind":"m\u006fb","mobId":"m"})",
+                               R"({"kind":"mobb","mobId":"m"})", R"({"kind":"mo","mobId":"m"})",
+                               R"({"kind":"player","characterId":"p"})", R"({"kind":5,"mobId":"m"})",
+                               R"({"kind":"mob","kind":"mob","mobId":"m"})", R"({"kin":"mob","mobId":"m"})"}) {
+        frames.push_back(hit + target + rest);
+    }
     for (const auto& f : frames) expect_same(f);
 }

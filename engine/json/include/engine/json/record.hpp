@@ -24,6 +24,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -126,6 +127,10 @@ public:
     }
     // A key and its ':'. Unescaped keys stay valid only until the next string.
     bool key(std::string_view& out);
+    // Takes `"k":` when it comes next byte for byte, as compact writers put a
+    // key: the expected key is then known without scanning or looking it up.
+    // `k` holds no byte that a string must escape.
+    bool literal_key(std::string_view k);
     // A string, number or literal as a document would hold it; strings point
     // into the text or, unescaped, into this reader until the next string.
     bool scalar(Node& out);
@@ -139,8 +144,31 @@ public:
     bool string(std::string_view& out);
     // A number, as scalar() reads one.
     bool number(Node& out);
+    // Takes an integer of at most eighteen digits with no leading zero,
+    // fraction or exponent (zero itself included), the commonest number on
+    // the wire; false with nothing taken for anything else.
+    bool short_integer(std::int64_t& out) {
+        const char first = peek();
+        std::size_t k = pos_ + (first == '-' ? 1 : 0);
+        const std::size_t n = text_.size();
+        if (k >= n || text_[k] < '0' || text_[k] > '9') return false;
+        std::int64_t v = text_[k++] - '0';
+        if (v == 0) {
+            // A lone zero; minus zero is the document reader's.
+            if (first == '-' || (k < n && is_number_byte(text_[k]))) return false;
+        } else {
+            const std::size_t stop = k + 17 < n ? k + 17 : n;
+            while (k < stop && text_[k] >= '0' && text_[k] <= '9') v = v * 10 + (text_[k++] - '0');
+            if (k < n && is_number_byte(text_[k])) return false;
+        }
+        pos_ = k;
+        out = first == '-' ? -v : v;
+        return true;
+    }
     // Takes the literal null when it comes next.
     bool null();
+    // Takes the literal true or false when one comes next.
+    bool boolean(bool& out);
     // Any value, checked as the document reader checks it.
     bool skip();
     // A place to come back to, for a reader that tries a form and gives way.
@@ -161,6 +189,8 @@ public:
 
 private:
     static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // A byte that would carry a number on past its integer digits.
+    static bool is_number_byte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E'; }
     bool skip_container(char open, char close);
 
     std::string_view text_;
@@ -216,21 +246,39 @@ constexpr std::size_t name_hash(std::string_view key) {
 
 // Equality of short names, compared here rather than by a library call:
 // most keys are a few bytes, and the call costs more than the comparison.
+// The tail is one load that overlaps what was compared, not a byte loop.
 inline bool same_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const char* x = a.data();
     const char* y = b.data();
     std::size_t n = a.size();
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-        std::uint64_t u = 0;
-        std::uint64_t v = 0;
-        std::memcpy(&u, x, 8);
-        std::memcpy(&v, y, 8);
-        if (u != v) return false;
+    // The U-sized words at x + at and y + at; `at` may step back over bytes
+    // already compared.
+    const auto same = [&]<class U>(std::ptrdiff_t at) {
+        U u;
+        U v;
+        std::memcpy(&u, x + at, sizeof(U));
+        std::memcpy(&v, y + at, sizeof(U));
+        return u == v;
+    };
+    const auto tail = [&](std::size_t size) { return static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(size); };
+    if (n >= 8) {
+        for (; n > 8; n -= 8, x += 8, y += 8) {
+            if (!same.template operator()<std::uint64_t>(0)) return false;
+        }
+        return same.template operator()<std::uint64_t>(tail(8));
     }
-    for (; n > 0; --n, ++x, ++y) {
-        if (*x != *y) return false;
-    }
+    if (n >= 4) return same.template operator()<std::uint32_t>(0) && same.template operator()<std::uint32_t>(tail(4));
+    if (n >= 2) return same.template operator()<std::uint16_t>(0) && same.template operator()<std::uint16_t>(tail(2));
+    return n == 0 || *x == *y;
+}
+
+inline bool Cursor::literal_key(std::string_view k) {
+    const std::size_t len = k.size();
+    if (text_.size() - pos_ < len + 3) return false;
+    const char* at = text_.data() + pos_;
+    if (at[0] != '"' || at[len + 1] != '"' || at[len + 2] != ':' || !same_text({at + 1, len}, k)) return false;
+    pos_ += len + 3;
     return true;
 }
 
@@ -285,6 +333,10 @@ consteval RecordDesc make_record(std::string_view name, std::span<const FieldDes
     RecordDesc d{name, fields, deny_unknown};
     d.streams = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const char c : fields[i].key) {
+            // Keys are matched against the text's raw bytes.
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) throw "record: a key needs an escape";
+        }
         if (!fields[i].streams) d.streams = false;
         auto& slot = d.slots[key_slot(fields[i].key)];
         slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : SHARED_SLOT;
@@ -331,6 +383,10 @@ bool stream_members(const RecordDesc& desc, void* out, Cursor& in, std::string_v
 }  // namespace detail
 // Gives the index of the wire string, or fails.
 bool read_enum(const EnumDesc& desc, ValueRef value, ReadContext& ctx, std::size_t& index);
+namespace detail {
+// The index of `word` among the wire strings, or wire.size().
+std::size_t find_variant(const EnumDesc& desc, std::string_view word);
+}  // namespace detail
 
 template <class T>
 concept Record = requires(const T* p) {
@@ -355,12 +411,7 @@ bool stream_value(X& out, Cursor& in);
 template <>
 struct Codec<bool> {
     static bool read(bool& out, ValueRef v, ReadContext& ctx);
-    static bool stream(bool& out, detail::Cursor& in) {
-        detail::Node v;
-        if (!in.scalar(v) || v.kind != Kind::Bool) return false;
-        out = v.boolean;
-        return true;
-    }
+    static bool stream(bool& out, detail::Cursor& in) { return in.boolean(out); }
     static void write(const bool& in, std::string& out) { append_bool(out, in); }
 };
 
@@ -387,24 +438,26 @@ struct Codec<I> {
     // What read() takes, without its errors: an Int in range, or (unsigned
     // only) a UInt in range.
     static bool stream(I& out, detail::Cursor& in) {
-        detail::Node v;
-        if (!in.number(v)) return false;
-        if (v.kind == Kind::Int) {
-            if constexpr (std::is_signed_v<I>) {
-                if (v.v.i < std::numeric_limits<I>::min() || v.v.i > std::numeric_limits<I>::max()) return false;
-            } else {
-                if (v.v.i < 0 || static_cast<std::uint64_t>(v.v.i) > std::numeric_limits<I>::max()) return false;
+        std::int64_t i = 0;
+        if (!in.short_integer(i)) {
+            detail::Node v;
+            if (!in.number(v)) return false;
+            if constexpr (std::is_unsigned_v<I>) {
+                if (v.kind == Kind::UInt && v.v.u <= std::numeric_limits<I>::max()) {
+                    out = static_cast<I>(v.v.u);
+                    return true;
+                }
             }
-            out = static_cast<I>(v.v.i);
-            return true;
+            if (v.kind != Kind::Int) return false;
+            i = v.v.i;
         }
-        if constexpr (std::is_unsigned_v<I>) {
-            if (v.kind == Kind::UInt && v.v.u <= std::numeric_limits<I>::max()) {
-                out = static_cast<I>(v.v.u);
-                return true;
-            }
+        if constexpr (std::is_signed_v<I>) {
+            if (i < std::numeric_limits<I>::min() || i > std::numeric_limits<I>::max()) return false;
+        } else {
+            if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<I>::max()) return false;
         }
-        return false;
+        out = static_cast<I>(i);
+        return true;
     }
     static bool read(I& out, ValueRef v, ReadContext& ctx) {
         if constexpr (std::is_signed_v<I>) {
@@ -429,7 +482,16 @@ struct Codec<I> {
 
 namespace detail {
 // A double rounded to the nearest float, as records read f32.
-float to_f32(double d);
+inline float to_f32(double d) {
+    // Rounds to nearest; only values past the largest float's rounding
+    // boundary become infinite (a plain cast there is undefined).
+    constexpr double MAX = std::numeric_limits<float>::max();
+    constexpr double LIMIT = MAX + 0x1p103;  // halfway to 2^128
+    if (d >= -MAX && d <= MAX) return static_cast<float>(d);
+    if (d != d) return static_cast<float>(d);
+    if (d > -LIMIT && d < LIMIT) return d < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+}
 }  // namespace detail
 
 template <>
@@ -511,6 +573,8 @@ struct Codec<std::vector<X>> {
         if (!in.open('[')) return false;
         out.clear();
         if (in.close(']')) return true;
+        // Lists on the wire mostly hold a few elements: skip the first growths.
+        out.reserve(4);
         for (;;) {
             if (!detail::stream_value(out.emplace_back(), in)) return false;
             const int more = in.next(']');
@@ -655,6 +719,20 @@ struct Codec<E> {
     static bool read(E& out, ValueRef v, ReadContext& ctx) {
         std::size_t index = 0;
         if (!read_enum(json_enum_desc(static_cast<const E*>(nullptr)), v, ctx, index)) return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+    static bool stream(E& out, detail::Cursor& in) {
+        if (in.peek() == '{') {
+            // The single-key object form is rare: read as a document would.
+            return detail::read_through_document(
+                in, [](void* x, ValueRef v, ReadContext& ctx) { return read(*static_cast<E*>(x), v, ctx); }, &out);
+        }
+        std::string_view word;
+        if (!in.string(word)) return false;
+        const auto& d = json_enum_desc(static_cast<const E*>(nullptr));
+        const std::size_t index = detail::find_variant(d, word);
+        if (index == d.wire.size()) return false;
         out = static_cast<E>(index);
         return true;
     }
@@ -884,13 +962,17 @@ std::expected<T, Error> from_document(std::string_view text) {
 template <class T>
 std::expected<T, Error> from_text(std::string_view text) {
     // One pass over the text; when that gives up (on any error among other
-    // things) the document reader reads it again and names the error.
+    // things) the document reader reads it again and names the error. Every
+    // path returns `out`, so the value is read in the caller's result and
+    // not moved there.
+    std::expected<T, Error> out(std::in_place);
+    bool taken = false;
     {
         detail::Cursor in(text, true);
-        T out{};
-        if (in.usable() && detail::stream_value(out, in) && in.finish()) return out;
+        taken = in.usable() && detail::stream_value(*out, in) && in.finish();
     }
-    return detail::from_document<T>(text);
+    if (!taken) out = detail::from_document<T>(text);
+    return out;
 }
 
 template <class T>
