@@ -32,7 +32,7 @@ bool has_arm(ServerKind kind) {
 namespace {
 
 LocalCharacterScreens character_screens(const DispatchParams& p) {
-    return {p.ui.hero_hud, p.ui.exp, p.world.player_profile};
+    return {p.ui.hero_hud, p.ui.exp, p.world.player_profile, p.ui.pets};
 }
 
 SkillScreens skill_screens(const DispatchParams& p) { return {p.ui.skill, p.ui.hotkeys}; }

@@ -7,6 +7,8 @@
 
 #include "characters/character_preview.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "core/client_state.hpp"
+#include "engine/app/state.hpp"
 #include "engine/render/camera.hpp"
 #include "scene/scene_markers.hpp"
 #include "world_events/equipment_visuals.hpp"
@@ -107,7 +109,9 @@ std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& comma
     auto entity = commands.entity(*root);
     entity.insert(engine::Transform{spawn.position, spawn.rotation, scale}, engine::RenderLayers::layer(0),
                   player, std::move(interpolation), engine::Name{"RemotePlayer_" + player.name},
-                  character_appearance::PlayerAppearanceRecipe{spawn.recipe});
+                  character_appearance::PlayerAppearanceRecipe{spawn.recipe},
+                  // Another player belongs to the world session it was seen in.
+                  engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::InGame});
     if (player.taxi_host_character_id && player.taxi_seat_index)
         entity.insert(taxi::TaxiPassenger{*player.taxi_host_character_id, *player.taxi_seat_index});
     entity.remove<character_preview::CharacterPreview>();

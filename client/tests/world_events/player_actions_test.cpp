@@ -172,6 +172,8 @@ TEST(PlayerActionPlayback, MissingClipsAndUnknownCharactersChangeNothing) {
     ActionApp t;
     const std::string before = t.playing();
     t.request("NO_SUCH_CLIP");
+    // A name is a catalog key, never a path: this one names no clip.
+    t.request("..\\FRAME\\PH101WAVE");
     t.request("WAVE", "somebody else");
     t.frame();
     EXPECT_EQ(t.playing(), before);

@@ -253,7 +253,7 @@ TEST(RemotePlayerIntake, MountAndTaxiChangesRebuildWithTheirLook) {
     EXPECT_EQ(t.log->plans.size(), 4u);
 }
 
-TEST(RemotePlayerIntake, LeavingDespawnsTheTreeAndForgetsTheCharacter) {
+TEST(RemotePlayerIntake, LeavingDespawnsTheTreeAndForgetsTheCharacterAsDoesLeavingTheGame) {
     RemoteApp t;
     t.send({joined(record("ann"))});
     auto& statuses = *t.world().get_resource_mut_untracked<PendingObservedPlayerStatuses>();
@@ -266,6 +266,13 @@ TEST(RemotePlayerIntake, LeavingDespawnsTheTreeAndForgetsTheCharacter) {
     // The next record spawns the player anew.
     t.send({moved("ann", {9, 0, 9}), joined(record("ann"))});
     EXPECT_EQ(t.players().size(), 1u);
+
+    // Leaving the game ends the session: its players and their registry go.
+    t.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
+    t.send({});
+    EXPECT_TRUE(t.players().empty());
+    EXPECT_EQ(t.parts(), 0u);
+    EXPECT_TRUE(t.registry().entities.empty());
 }
 
 TEST(RemotePlayerIntake, TheLocalCharacterIsNeverARemotePlayer) {
@@ -321,6 +328,25 @@ TEST(RemotePlayerIntake, TheReconcilerKeepsOneEntityPerCharacter) {
     EXPECT_EQ(t.players(), std::vector{first});
     EXPECT_EQ(t.registry().entities.at("dup"), first);
     EXPECT_EQ(t.parts(), 0u);
+}
+
+TEST(RemotePlayerIntake, TheLocalRecordSetsThePetScreensActiveMountAndItsSpeed) {
+    RemoteApp t;
+    auto& pets = *t.world().get_resource_mut_untracked<yeln_dfm_client::controller::pet::DfmPetState>();
+    pets.mounts.resize(2);
+    pets.mounts[0].instance_id = "m1";
+    pets.mounts[1].instance_id = "m2";
+    auto self = record(LOCAL_ID);
+    self.active_mount = yeln_protocol::items::CharacterMountDto{.instance_id = "m2", .speed = 450};
+    t.send({ServerToClient{presence::CharacterUpdatedEvent{self}}});
+    const auto& after = *t.world().get_resource<yeln_dfm_client::controller::pet::DfmPetState>();
+    EXPECT_EQ(after.active_mount_id, "m2");
+    EXPECT_EQ(after.mounts[1].speed, 450u);
+    EXPECT_EQ(after.mounts[0].speed, 0u);
+
+    self.active_mount.reset();
+    t.send({ServerToClient{presence::CharacterUpdatedEvent{self}}});
+    EXPECT_FALSE(t.world().get_resource<yeln_dfm_client::controller::pet::DfmPetState>()->active_mount_id);
 }
 
 TEST(RemotePlayerIntake, ActionsAreQueuedForPlayback) {
