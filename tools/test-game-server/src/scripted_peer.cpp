@@ -20,6 +20,7 @@ constexpr std::uint32_t SCENE_ID = 10300;
 // The hut right of the local spawn, and the loop around it.
 constexpr float HUT_X = 133.0f, HUT_Z = 126.75f, LOOP_RADIUS = 7.0f, GROUND_Y = 2.5f;
 constexpr auto STEP = 100ms;  // the server's transform rate
+constexpr auto PAUSE_BETWEEN_VISITS = 5s;
 
 struct Pose {
     yeln_types::WorldPosition position;
@@ -85,11 +86,18 @@ std::vector<PeerFrame> scripted_peer_visit() {
 boost::asio::awaitable<void> play_scripted_peer(std::function<bool(std::string)> send) {
     auto executor = co_await boost::asio::this_coro::executor;
     boost::asio::steady_timer timer(executor);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto& frame : scripted_peer_visit()) {
-        timer.expires_at(start + frame.at);
+    const auto visit = scripted_peer_visit();
+    // The visit comes round again, so a player who was still busy elsewhere sees it too.
+    for (;;) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& frame : visit) {
+            timer.expires_at(start + frame.at);
+            auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+            if (ec || !send(frame.frame)) co_return;
+        }
+        timer.expires_at(std::chrono::steady_clock::now() + PAUSE_BETWEEN_VISITS);
         auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
-        if (ec || !send(std::move(frame.frame))) co_return;
+        if (ec) co_return;
     }
 }
 

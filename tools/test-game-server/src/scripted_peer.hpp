@@ -2,7 +2,7 @@
 // A scripted second player for the loopback server: it appears in front of
 // the local player, walks around the nearest hut, mounts, rides on, gets off,
 // sits down and leaves. Each world session that shows its scene gets the
-// whole visit once, as timed world messages.
+// visit as timed world messages, again and again while it lasts.
 
 #include <chrono>
 #include <functional>
@@ -23,7 +23,8 @@ struct PeerFrame {
 // The visit, in time order.
 std::vector<PeerFrame> scripted_peer_visit();
 
-// Sends the visit through `send`, which answers false once the session has gone.
+// Sends the visit, then after a pause again, through `send`, which answers
+// false once the session has gone.
 boost::asio::awaitable<void> play_scripted_peer(std::function<bool(std::string)> send);
 
 }  // namespace yeln_test_game

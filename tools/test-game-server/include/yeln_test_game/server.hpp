@@ -50,7 +50,7 @@ struct ServerOptions {
     std::uint16_t port = 0;  // 0: a free port
     std::string latest_version = "0.1.23";
     std::string minimum_version = "0.1.23";
-    bool scripted_peer = false;  // a second player visits every session that shows its scene
+    bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
 };
 
 class GameServer {
