@@ -19,6 +19,7 @@
 #include "world_events/arms/character_update.hpp"
 #include "world_events/arms/local_character.hpp"
 #include "world_events/arms/rage.hpp"
+#include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
 #include "world_events/arms/snapshot.hpp"
 #include "world_events/body_assembly.hpp"
@@ -78,6 +79,7 @@ struct ServerEventQueries {
     LocalPlayerQueries local_body;
     ChildrenQuery children;
     RemoteNpcQuery remote_npcs;
+    RemotePlayerQuery remote_players;
 };
 
 // The intake system's parameters that the arms' contexts are built from.
@@ -92,6 +94,8 @@ struct DispatchParams {
     ServerEventWorld& world;
     double now;
     const engine::MessageWriter<LocalLevelUp>& level_ups;
+    const std::optional<std::string>& local_character_id;  // hyphenated lower-case UUID text
+    const engine::ResMut<PendingPlayerActions>& pending_player_actions;
 };
 
 // Where a combo hit's damage numbers go: the main one at `start`, extra

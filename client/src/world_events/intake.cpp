@@ -211,10 +211,10 @@ void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, s
 // built yet; they stay borrowed so the system still waits for them.
 void server_event_apply_system(engine::Commands commands, engine::MessageReader<yeln_net_client::ServerWorldEvent> incoming,
                                engine::ResOpt<scene_state::DurizIrirCatalog> catalog, engine::ResMut<CameraMode> camera_mode,
-                               engine::Res<yeln_net_client::SelectedCharacterSession> /*selected*/,
+                               engine::Res<yeln_net_client::SelectedCharacterSession> selected,
                                ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
-                               engine::ResMut<PendingPlayerActions> /*pending_player_actions*/, IntakeState intake) {
+                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake) {
     const std::size_t held = world.deferred_events->events.size();
     if (held == 0 && incoming.is_empty()) return;
 
@@ -230,8 +230,10 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     const auto ride_last = ride_state_indices(events);
     const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
     const double now = world.time->elapsed_secs_f64();
+    const std::optional<std::string> local_id =
+        selected->character_id ? std::optional<std::string>(selected->character_id->to_string()) : std::nullopt;
     const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
-                                  now, intake.level_ups};
+                                  now, intake.level_ups, local_id, pending_player_actions};
 
     ReadinessInputs inputs;
     inputs.state = state ? state->get() : ClientState::Splash;

@@ -58,6 +58,13 @@ glm::quat player_rotation_from_yaw(float yaw_degrees) {
     return glm::quat(std::cos(angle * 0.5f), 0.0f, std::sin(angle * 0.5f), 0.0f);
 }
 
+CharacterAppearanceRecipe record_appearance_recipe(const yeln_protocol::character::CharacterDto& c) {
+    return character_appearance::resolve_create_appearance(
+        {creation_index(c.class_index), creation_index(c.gender_index), creation_index(c.hair_index),
+         creation_index(c.hair_color_index), creation_index(c.style_index), creation_index(c.style2_index),
+         creation_index(c.region_index)});
+}
+
 LocalPlayerVisualState local_player_visual_state(const yeln_protocol::world::WorldPlayerDto& player,
                                                  const CosmeticsBySlot& cosmetics, const ItemsBySlot& items,
                                                  bool costume_mode) {
@@ -122,10 +129,7 @@ void update_or_spawn_local_player_from_dto(
                       state.cosmetics.size(), root_count);
 
     const auto& c = player.character;
-    const CharacterAppearanceRecipe recipe = character_appearance::resolve_create_appearance(
-        {creation_index(c.class_index), creation_index(c.gender_index), creation_index(c.hair_index),
-         creation_index(c.hair_color_index), creation_index(c.style_index), creation_index(c.style2_index),
-         creation_index(c.region_index)});
+    const CharacterAppearanceRecipe recipe = record_appearance_recipe(c);
     SlotVisual mount;
     if (player.active_mount) mount = {player.active_mount->body_stem, player.active_mount->body_texture_stem};
     const LocalAppearanceVisuals visuals = local_appearance_visuals(cosmetics, items, costume_mode, mount,

@@ -77,6 +77,9 @@ LocalPlayerVisualState local_player_visual_state(const yeln_protocol::world::Wor
 // Facing of a player from the server's yaw in degrees: the yaw plus half a turn.
 glm::quat player_rotation_from_yaw(float yaw_degrees);
 
+// The body recipe of a character's creation indices, a negative index read as 0.
+CharacterAppearanceRecipe record_appearance_recipe(const yeln_protocol::character::CharacterDto& character);
+
 namespace detail {
 // Shared by the record-driven build and the respawns.
 std::pair<std::optional<std::string>, std::optional<std::uint8_t>> taxi_seat_of(

@@ -3,9 +3,16 @@
 #include "world_events/dispatcher.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/intake.hpp"
+#include "world_events/player_actions.hpp"
+#include "world_events/remote_animation.hpp"
+#include "world_events/remote_entity.hpp"
+#include "world_events/remote_interpolation.hpp"
+#include "world_events/remote_registry.hpp"
+#include "world_events/taxi_seats.hpp"
 #include <algorithm>
 #include <limits>
 
+#include "characters/npc_spawner/mounts.hpp"
 #include "scene/scene_loader.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
 
@@ -78,9 +85,25 @@ void plugin(engine::App& app) {
                     engine::chain(engine::system<reset_session_on_disconnect_or_character_change>(),
                                   engine::system<server_event_apply_system>(),
                                   engine::system<sync_new_local_player_equipment_appearance>(),
-                                  engine::system<sync_main_costume_setting>())
+                                  engine::system<sync_main_costume_setting>(),
+                                  engine::system<apply_pending_visual_swaps>(),
+                                  engine::system<reconcile_remote_player_registry>(),
+                                  engine::system<apply_pending_player_actions>(),
+                                  // The second half of a server action starts before this
+                                  // frame's movement looks at the body.
+                                  engine::system<apply_player_action_followups>().before(
+                                      pending_system("yeln_client::player_movement::player_movement_system")))
                         .in_set<Sets::ApplyServerEvents>()
                         .after(engine::optional_target(scene_loader::load_scene)));
+    app.add_systems(engine::Update,
+                    engine::system<interpolate_remote_player_transforms>().in_set<Sets::InterpolateTransforms>());
+    app.add_systems(engine::Update,
+                    engine::system<tick_remote_player_animations>().in_set<Sets::UpdateAnimations>().before(
+                        engine::optional_target(thing_gpu_animation_system::tick_thing_gpu_animations_system)));
+    // The passenger follows this frame's mount pose and seat.
+    app.add_systems(engine::Update, engine::system<taxi::sync_taxi_passenger_seats>()
+                                        .after(engine::set<Sets::InterpolateTransforms>())
+                                        .after(engine::optional_target(npc_spawner::tick_mount_seats)));
     app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
                     engine::system<reset_session_on_leaving_game>());
     app.add_systems(engine::Update, engine::system<sync_profile_from_attribute_spent>());

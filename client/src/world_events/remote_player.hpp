@@ -34,6 +34,7 @@ struct RemotePlayer {
     bool is_game_master = false;
     bool pvp_enabled = false;
     std::uint8_t pvp_mode = 0;
+    bool operator==(const RemotePlayer&) const = default;
 };
 
 }  // namespace yeln_client::net::server_event_apply

@@ -14,12 +14,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "characters/character_appearance.hpp"
 #include "core/scene_transition.hpp"
 #include "engine/ecs/entity.hpp"
 #include "yeln_protocol/character.hpp"
 #include "yeln_protocol/presence.hpp"
 #include "yeln_protocol/server_message.hpp"
 #include "yeln_protocol/world.hpp"
+#include "world_events/remote_player.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -121,15 +126,26 @@ struct MissingMobSpawns {
     bool operator==(const MissingMobSpawns&) const = default;
 };
 
-// At most one queued body rebuild per remote character.
+// Everything a remote player's rebuilt entity is made from.
+struct PendingVisualSwap {
+    RemotePlayer player;  // what the new entity's component receives
+    character_appearance::CharacterAppearanceRecipe recipe;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    double time = 0.0;  // stamped on the new entity's first pose sample
+    bool operator==(const PendingVisualSwap&) const = default;
+};
+
+// At most one queued body rebuild per remote character; a newer one replaces it.
 struct PendingVisualSwaps {
-    std::unordered_map<std::string, yeln_protocol::world::WorldPlayerDto> by_character;
+    std::unordered_map<std::string, PendingVisualSwap> by_character;
     bool operator==(const PendingVisualSwaps&) const = default;
 };
 
-// Observed players whose statuses wait for the transform-body system.
+// Observed players' combat statuses waiting for the transform-body system;
+// a newer list for a character replaces the older one whole.
 struct PendingObservedPlayerStatuses {
-    std::vector<yeln_protocol::world::ObservedPlayerDto> players;
+    std::unordered_map<std::string, std::vector<yeln_protocol::world::ObservedCombatStatusDto>> by_character;
     bool operator==(const PendingObservedPlayerStatuses&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../forms/form_test_kit.hpp"
+#include "../support/instant_scene_loader.hpp"
 #include "../support/real_time_wait.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
@@ -30,15 +31,6 @@ namespace {
 constexpr const char* EMAIL = "pilot@example.test";
 constexpr const char* PASSWORD = "correct horse";
 constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000000a";
-
-// Stands in for the scene loader, which needs game data: a request becomes the loaded scene at once.
-void instant_scene_loader(engine::Commands commands, engine::ResMut<scene_state::PendingSceneLoad> pending) {
-    if (!pending->path) return;
-    scene_loader::SceneTerrain terrain;
-    terrain.scene_path = *pending->path;
-    pending.write().path.reset();
-    commands.insert_resource(std::move(terrain));
-}
 
 struct Snapshots {
     int count = 0;
@@ -121,7 +113,7 @@ struct Client {
         app.init_resource<Snapshots>();
         app.init_resource<Requests>();
         // The real loader and preview stay idle without game data; the leave is ordered after them.
-        app.add_systems(engine::Update, instant_scene_loader, play_and_leave, scene_loader::load_scene,
+        app.add_systems(engine::Update, test_support::instant_scene_loader, play_and_leave, scene_loader::load_scene,
                         character_preview::tick_character_preview);
         app.add_systems(engine::Last, count_snapshots);
         forms.start();

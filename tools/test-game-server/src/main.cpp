@@ -1,4 +1,4 @@
-// yeln-test-game-server [--port N] [--email E] [--password P]: runs the
+// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer]: runs the
 // loopback game server with one account and one character until stopped.
 // The password is a setting with a default; this tool never prints it.
 
@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
             account.email = argv[++i];
         } else if (arg == "--password" && has_value) {
             account.password = argv[++i];
+        } else if (arg == "--scripted-peer") {
+            options.scripted_peer = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--email E] [--password P]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--email E] [--password P] [--scripted-peer]\n", argv[0]);
             return 2;
         }
     }

@@ -4,6 +4,9 @@
 
 #include "yeln_test_game/server.hpp"
 
+#include "scripted_peer.hpp"
+#include "world_message.hpp"
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -173,6 +176,7 @@ struct WorldSession {
     std::deque<std::string> outgoing;
     bool writing = false;
     std::string character_id;  // from the upgrade's query
+    bool visited = false;      // the scripted peer came by
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -182,19 +186,6 @@ std::optional<std::string> frame_type(const std::string& frame) {
     auto doc = engine::json::Document::parse(frame);
     if (!doc) return std::nullopt;
     return string_member(*doc, "type");
-}
-
-// A record as a world message: its members after the kind's tag.
-template <class T>
-std::string world_message(std::string_view type, const T& record) {
-    const std::string body = engine::json::to_text(record);
-    std::string out = "{";
-    engine::json::append_string(out, "type");
-    out += ':';
-    engine::json::append_string(out, type);
-    if (body.size() > 2) out += "," + body.substr(1);
-    else out += "}";
-    return out;
 }
 
 struct GameServer::Impl {
@@ -425,6 +416,13 @@ struct GameServer::Impl {
             }
             // A client that shows its scene gets the world it arrives in.
             if (type == "sceneReady") send_world(session, snapshot_for(session->character_id));
+            if (type == "sceneReady" && options.scripted_peer && !std::exchange(session->visited, true))
+                asio::co_spawn(io, play_scripted_peer([this, weak = std::weak_ptr(session)](std::string frame) {
+                    const auto s = weak.lock();
+                    if (!s || !world.contains(s)) return false;
+                    send_world(s, std::move(frame));
+                    return true;
+                }), asio::detached);
         }
         world.erase(session);
         --world_count;

@@ -6,6 +6,7 @@
 #include "engine/log/log.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/hero_hud.hpp"
+#include "world_events/remote_registry.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -24,7 +25,7 @@ void refresh_skills_and_hotkeys(const engine::ResMut<yeln_dfm_client::controller
 void refresh_local_character(const LocalCharacterScreens& screens, const yeln_protocol::world::WorldPlayerDto& record) {
     const auto& character = record.character;
     update_hud_from_player(screens.hero_hud, screens.exp, character);
-    // The active mount follows the record once the remote-player registry lands.
+    sync_pet_active_mount_from_player(screens.pets, record);
     update_profile_from_dto(screens.player_profile, character);
     if (screens.player_profile->organization != record.organization)
         screens.player_profile.write().organization = record.organization;

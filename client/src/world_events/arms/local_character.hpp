@@ -12,6 +12,7 @@
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
+#include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/skill.hpp"
 #include "yeln_protocol/character.hpp"
@@ -25,6 +26,7 @@ struct LocalCharacterScreens {
     const engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState>& hero_hud;
     const engine::ResMut<yeln_dfm_client::controller::hud::DfmExpState>& exp;
     const engine::ResMut<yeln_dfm_client::controller::player_profile::DfmPlayerProfile>& player_profile;
+    const engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState>& pets;
 };
 
 // What a full refresh adds: the skill window and the hotkeys.

@@ -35,6 +35,8 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
         return seeded;
     }());
     refresh_local_character_fully(ctx.screens, ctx.skills, snapshot.self_player);
+    // Players it does not list stay: they leave by their own event.
+    apply_remote_player_lists(snapshot.players, snapshot.observed_players, ctx.remote_players);
 
     // A mob list, even an empty one, replaces every monster; none keeps them.
     if (snapshot.mobs && !ctx.remote_mob_registry->entities.empty()) {

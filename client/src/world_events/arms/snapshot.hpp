@@ -10,6 +10,7 @@
 #include "core/dfm_system_message.hpp"
 #include "gm/game_master.hpp"
 #include "world_events/arms/local_character.hpp"
+#include "world_events/arms/remote_players.hpp"
 #include "world_events/entity_tree.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_protocol/snapshot.hpp"
@@ -30,6 +31,7 @@ struct SnapshotContext {
     LocalBodyContext body;
     LocalCharacterScreens screens;
     SkillScreens skills;
+    RemotePlayerArmContext remote_players;
 };
 
 void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, const SnapshotContext& ctx);

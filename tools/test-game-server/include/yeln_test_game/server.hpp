@@ -43,10 +43,14 @@ struct ScriptedAnswer {
     int times = 1;
 };
 
+// The character id of the scripted second player (ServerOptions::scripted_peer).
+inline constexpr const char* SCRIPTED_PEER_ID = "0b5e55ed-7a1c-4e2b-9d3f-5c0ffee0b0b0";
+
 struct ServerOptions {
     std::uint16_t port = 0;  // 0: a free port
     std::string latest_version = "0.1.23";
     std::string minimum_version = "0.1.23";
+    bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
 };
 
 class GameServer {

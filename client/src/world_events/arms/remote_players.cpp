@@ -1,0 +1,145 @@
+#include "world_events/arms/remote_players.hpp"
+
+#include "engine/log/log.hpp"
+#include "world_events/equipment_visuals.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+namespace presence = yeln_protocol::presence;
+namespace world = yeln_protocol::world;
+
+void queue_observed_status_sync(const engine::ResMut<PendingObservedPlayerStatuses>& pending,
+                                const world::ObservedPlayerDto& player) {
+    const auto it = pending->by_character.find(player.character_id);
+    if (it != pending->by_character.end() && it->second == player.active_combat_statuses) return;
+    pending.write().by_character.insert_or_assign(player.character_id, player.active_combat_statuses);
+}
+
+namespace {
+
+void take_observed(const world::ObservedPlayerDto& observed, const RemotePlayerArmContext& ctx) {
+    queue_or_spawn_remote_player(ctx.intake, observed_player_to_world_player(observed), observed.equipment);
+    queue_observed_status_sync(ctx.observed_statuses, observed);
+}
+
+// The local record moves nothing here: the movement sync's correction rule
+// decides the local position. Only a changed look rebuilds the body.
+void rebuild_local_look_if_changed(const world::WorldPlayerDto& record, const LocalBodyContext& body) {
+    const auto& roots = body.queries.roots;
+    if (roots.count() == 1) {
+        const auto [root, transform, built_from, passenger, recipe, name] = *roots.begin();
+        const auto state = local_player_visual_state(record, body.cosmetics.items, body.equipment.items,
+                                                     costume_mode_of(body.options));
+        if (built_from && *built_from == state) return;
+    }
+    update_local_body(body, record);
+}
+
+}  // namespace
+
+void apply_remote_player_lists(const std::vector<world::WorldPlayerDto>& players,
+                               const std::vector<world::ObservedPlayerDto>& observed,
+                               const RemotePlayerArmContext& ctx) {
+    for (const auto& player : players)
+        if (!ctx.is_local(player.character.id)) queue_or_spawn_remote_player(ctx.intake, player, {});
+    for (const auto& entry : observed)
+        if (!ctx.is_local(entry.character_id)) take_observed(entry, ctx);
+}
+
+void apply_player_snapshot(const yeln_protocol::snapshot::PlayerSnapshotEvent& e, const RemotePlayerArmContext& ctx) {
+    apply_remote_player_lists(e.players, e.observed_players, ctx);
+}
+
+void apply_player_joined(const presence::PlayerJoinedEvent& e, const RemotePlayerArmContext& ctx) {
+    const auto& c = e.player.character;
+    if (ctx.is_local(c.id)) return;
+    engine::log::info(LOG_TARGET, "Remote player joined: {} (ID: {})", c.name, c.id);
+    queue_or_spawn_remote_player(ctx.intake, e.player, {});
+}
+
+void apply_observed_player_joined(const presence::ObservedPlayerJoinedEvent& e, const RemotePlayerArmContext& ctx) {
+    if (ctx.is_local(e.player.character_id)) return;
+    engine::log::info(LOG_TARGET, "Remote player joined: {} (ID: {})", e.player.name, e.player.character_id);
+    take_observed(e.player, ctx);
+}
+
+void apply_player_position(const presence::PlayerPositionEvent& e, const RemotePlayerArmContext& ctx) {
+    if (ctx.is_local(e.player.character.id)) {
+        rebuild_local_look_if_changed(e.player, ctx.local_body);
+        return;
+    }
+    queue_or_spawn_remote_player(ctx.intake, e.player, {});
+}
+
+void apply_player_transform(const presence::PlayerTransformEvent& e, const RemotePlayerArmContext& ctx) {
+    // A transform carries no look, so for the local character there is nothing to rebuild.
+    if (ctx.is_local(e.character_id)) return;
+    const glm::vec3 position{e.position.x, e.position.y, e.position.z};
+    const glm::quat rotation = player_rotation_from_yaw(e.yaw_degrees);
+    const auto& in = ctx.intake;
+    if (in.swaps->by_character.contains(e.character_id)) {
+        auto& swap = in.swaps.write().by_character.at(e.character_id);
+        swap.position = position;
+        swap.rotation = rotation;
+        swap.time = in.now;
+        return;
+    }
+    const auto it = in.registry->entities.find(e.character_id);
+    if (it == in.registry->entities.end()) return;
+    auto fetched = in.players.get(it->second);
+    if (!fetched || !std::get<2>(*fetched)) {
+        in.registry.write().entities.erase(e.character_id);
+        return;
+    }
+    std::get<2>(*fetched).write().push_sample(in.now, position, rotation);
+}
+
+void apply_player_left(const presence::PlayerLeftEvent& e, const RemotePlayerArmContext& ctx) {
+    const std::string& id = e.character_id;
+    engine::log::info(LOG_TARGET, "Remote player left: ID {}", id);
+    if (ctx.intake.swaps->by_character.contains(id)) ctx.intake.swaps.write().by_character.erase(id);
+    if (ctx.observed_statuses->by_character.contains(id)) ctx.observed_statuses.write().by_character.erase(id);
+    if (ctx.intake.registry->entities.contains(id)) ctx.intake.registry.write().entities.erase(id);
+    for (auto [entity, player, interpolation, transform, recipe] : ctx.intake.players)
+        if (player->character_id == id) despawn_entity_tree(ctx.intake.commands, ctx.children, entity);
+}
+
+void apply_observed_player_appearance(const presence::ObservedPlayerAppearanceEvent& e,
+                                      const RemotePlayerArmContext& ctx) {
+    if (ctx.is_local(e.character_id)) return;
+    queue_remote_player_visual_change(ctx.intake, e.character_id, VisualChange{.equipment = e.equipment});
+}
+
+void apply_observed_mount_ride_state(const presence::ObservedMountRideStateEvent& e,
+                                     const RemotePlayerArmContext& ctx) {
+    if (ctx.is_local(e.character_id)) return;
+    std::optional<yeln_protocol::items::CharacterMountDto> mount;
+    if (e.mount) mount = observed_mount_to_character_mount(*e.mount);
+    queue_remote_player_visual_change(ctx.intake, e.character_id, VisualChange{.mount = std::move(mount)});
+}
+
+void apply_observed_taxi_state(const presence::ObservedTaxiStateEvent& e, const RemotePlayerArmContext& ctx) {
+    if (!ctx.is_local(e.character_id)) {
+        queue_remote_player_visual_change(ctx.intake, e.character_id,
+                                          VisualChange{.taxi = std::pair{e.taxi_host_character_id, e.taxi_seat_index}});
+        return;
+    }
+    // The local body is rebuilt without its mount, on the new seat.
+    const auto& body = ctx.local_body;
+    if (body.catalog && body.catalog->archives) {
+        auto visuals = local_equipment_visuals(body.cosmetics.items, body.equipment.items,
+                                               costume_mode_of(body.options), SlotVisual{});
+        respawn_local_player_for_appearance(body.commands, body.queries, body.assets, *body.catalog->archives,
+                                            std::move(visuals),
+                                            GivenTaxiSeat{e.taxi_host_character_id, e.taxi_seat_index});
+    }
+    body.local_taxi_visual.set_if_neq(LocalTaxiVisualState{});
+}
+
+void apply_player_action(const presence::PlayerActionEvent& e, const RemotePlayerArmContext& ctx) {
+    // Matching against the local predictions comes with them; until then
+    // every request is played.
+    ctx.actions.write().actions.push_back(e);
+}
+
+}  // namespace yeln_client::net::server_event_apply

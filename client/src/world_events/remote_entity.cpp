@@ -1,0 +1,141 @@
+#include "world_events/remote_entity.hpp"
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "characters/character_preview.hpp"
+#include "characters/npc_spawner/npc_spawner.hpp"
+#include "core/client_state.hpp"
+#include "engine/app/state.hpp"
+#include "engine/render/camera.hpp"
+#include "scene/scene_markers.hpp"
+#include "world_events/equipment_visuals.hpp"
+#include "world_events/taxi_passenger.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+namespace {
+
+using yeln_protocol::world::ObservedEquipmentDto;
+
+bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The first entry of the first key that has one, with the key it came from.
+std::pair<const ObservedEquipmentDto*, std::string_view> find_slot(ObservedEquipment equipment,
+                                                                     std::initializer_list<std::string_view> keys) {
+    for (const std::string_view key : keys)
+        for (const auto& entry : equipment)
+            if (same_key(entry.slot_key, key)) return {&entry, key};
+    return {nullptr, {}};
+}
+
+SlotVisual slot_of(ObservedEquipment equipment, std::initializer_list<std::string_view> keys) {
+    const auto* entry = find_slot(equipment, keys).first;
+    if (!entry) return {};
+    return {entry->equipment_stem, entry->equipment_texture_stem};
+}
+
+}  // namespace
+
+AdditionalEquipmentVisuals additional_observed_equipment(ObservedEquipment equipment) {
+    AdditionalEquipmentVisuals extras;
+    extras.boots = slot_of(equipment, {"boots"});
+    extras.belt = slot_of(equipment, {"belt"});
+    extras.cape = slot_of(equipment, {"cape"});
+    extras.shoulders = slot_of(equipment, {"shoulders", "shoulder_left", "shoulder_right"});
+    if (const auto* shield = find_slot(equipment, {"shield"}).first) extras.shield_stem = shield->equipment_stem;
+    return extras;
+}
+
+bool observed_headwear_hides_hair(ObservedEquipment equipment) {
+    if (const auto* body = find_slot(equipment, {"body"}).first) return body->hide_hair;
+    for (const auto& entry : equipment) {
+        if (same_key(entry.slot_key, "helmet")) return true;
+        if (same_key(entry.slot_key, "head") && entry.hide_hair) return true;
+    }
+    return false;
+}
+
+CharacterBodyVisuals remote_body_visuals(ObservedEquipment equipment,
+                                         const std::optional<yeln_protocol::items::CharacterMountDto>& mount,
+                                         const std::optional<std::string>& taxi_host_character_id,
+                                         const CharacterAppearanceRecipe& recipe) {
+    CharacterBodyVisuals v;
+    if (mount) v.mount = {mount->body_stem, mount->body_texture_stem};
+    const auto [body, body_key] = find_slot(equipment, {"body", "armor"});
+    if (body) {
+        v.body = {body->equipment_stem, body->equipment_texture_stem};
+        v.body_costume = body_key == "body";
+    }
+    v.head = slot_of(equipment, {"head", "helmet"});
+    const auto [weapon, weapon_key] = find_slot(equipment, {"right_hand", "weapon"});
+    if (weapon) {
+        v.weapon = {weapon->equipment_stem, weapon->equipment_texture_stem};
+        v.weapon_from_weapon_slot = weapon_key == "weapon";
+    }
+    v.back = slot_of(equipment, {"back"});
+    v.gloves = slot_of(equipment, {"gloves"});
+    v.extras = additional_observed_equipment(equipment);
+    v.hides_hair = observed_headwear_hides_hair(equipment);
+    v.taxi_prefix = taxi_frame_prefix(taxi_host_character_id, recipe);
+    return v;
+}
+
+std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& commands, const BodyAssets& assets,
+                                                         const yeln_archive::catalog::LpqCatalog& catalog,
+                                                         RemotePlayerRegistry& registry,
+                                                         const PendingVisualSwap& spawn, bool rebuild) {
+    const RemotePlayer& player = spawn.player;
+    const CharacterBodyVisuals visuals =
+        remote_body_visuals(player.equipment, player.active_mount, player.taxi_host_character_id, spawn.recipe);
+    const auto root =
+        spawn_composite_or_base_character(commands, assets, catalog, spawn.position, visuals, spawn.recipe);
+    if (!root) return std::nullopt;
+
+    RemotePlayerInterpolation interpolation;
+    interpolation.samples.push_back(PoseSample{spawn.rotation, spawn.time, spawn.position});
+    interpolation.presented_position = spawn.position;
+    // A rider is mirrored by its mount wrapper; on foot the body mirrors itself.
+    const glm::vec3 scale = player.active_mount ? glm::vec3(0.23f) : glm::vec3(-0.23f, 0.23f, 0.23f);
+    auto entity = commands.entity(*root);
+    entity.insert(engine::Transform{spawn.position, spawn.rotation, scale}, engine::RenderLayers::layer(0),
+                  player, std::move(interpolation), engine::Name{"RemotePlayer_" + player.name},
+                  character_appearance::PlayerAppearanceRecipe{spawn.recipe},
+                  // Another player belongs to the world session it was seen in.
+                  engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::InGame});
+    if (player.taxi_host_character_id && player.taxi_seat_index)
+        entity.insert(taxi::TaxiPassenger{*player.taxi_host_character_id, *player.taxi_seat_index});
+    entity.remove<character_preview::CharacterPreview>();
+    if (rebuild) entity.remove<npc_spawner::NpcVisualRoot>();
+    registry.entities[player.character_id] = *root;
+    return root;
+}
+
+void apply_pending_visual_swaps(engine::Commands commands, engine::ResMut<PendingVisualSwaps> swaps,
+                                engine::ResOpt<scene_state::DurizIrirCatalog> catalog, BodyAssets assets,
+                                engine::ResMut<RemotePlayerRegistry> registry,
+                                engine::Query<engine::Entity, const RemotePlayer&> players, ChildrenQuery children) {
+    if (swaps->by_character.empty()) return;
+    auto taken = std::exchange(swaps.write().by_character, {});
+    // Without archives no body can be built; a later record spawns one.
+    if (!catalog || !catalog->archives) return;
+    auto& entries = registry.write();
+    for (const auto& [id, swap] : taken) {
+        entries.entities.erase(id);
+        for (auto [entity, player] : players)
+            if (player.character_id == id) despawn_entity_tree(commands, children, entity);
+        // A body that cannot be built is dropped: the next record spawns one.
+        (void)spawn_remote_player_entity(commands, assets, *catalog->archives, entries, swap, true);
+    }
+}
+
+}  // namespace yeln_client::net::server_event_apply

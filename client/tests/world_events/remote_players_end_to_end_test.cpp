@@ -1,0 +1,166 @@
+// Another player seen through the real network path: the loopback server's
+// scripted visitor joins once the scene is shown, walks around the hut,
+// mounts, sits down and leaves, and the client shows each step on one
+// remote-player entity that moves in small steps.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "../forms/form_test_kit.hpp"
+#include "../support/login_form_fixture.hpp"
+#include "../support/instant_scene_loader.hpp"
+#include "../support/real_time_wait.hpp"
+#include "../support/server_event_fixture.hpp"
+#include "../support/temp_user_dir.hpp"
+#include "local_player_fixture.hpp"
+#include "net/net_integration.hpp"
+#include "scene/loading_screen.hpp"
+#include "session/gameplay_enter.hpp"
+#include "world_events/plugin.hpp"
+#include "world_events/remote_interpolation.hpp"
+#include "yeln_net_client/plugin.hpp"
+#include "yeln_test_game/server.hpp"
+
+using namespace yeln_client;
+using client_state::ClientState;
+using net::server_event_apply::RemotePlayer;
+
+namespace {
+
+constexpr const char* EMAIL = "pilot@example.test";
+constexpr const char* PASSWORD = "correct horse";
+constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000000a";
+
+// What reached the client of the visitor's actions.
+struct SeenActions {
+    int count = 0;
+};
+void count_actions(engine::MessageReader<yeln_net_client::ServerWorldEvent> events, engine::ResMut<SeenActions> seen) {
+    for (const auto& e : events.read())
+        if (e.message.kind() == yeln_protocol::server_to_client::ServerKind::PlayerAction) seen.write().count += 1;
+}
+
+struct PlayRequest {
+    bool play = false;
+};
+void play_first_character(engine::ResMut<PlayRequest> request,
+                          engine::Res<net::character_flow::CharacterSelectUiState> select,
+                          engine::ResMut<yeln_net_client::SelectedCharacterSession> session,
+                          engine::ResMut<engine::NextState<ClientState>> next_state, engine::Res<engine::Time<>> time,
+                          engine::MessageWriter<yeln_net_client::WorldConnectRequested> connect,
+                          engine::MessageWriter<net::character_flow::CharacterPlayRequested> played) {
+    if (!request->play || select->characters.empty()) return;
+    request.write().play = false;
+    const auto& character = select->characters.front();
+    const auto id = yeln_types::CharacterId::parse(character.id);
+    session.set_if_neq(yeln_net_client::SelectedCharacterSession{id});
+    next_state.write().set(ClientState::InGame);
+    played.write({*id, character.scene_path, time->elapsed_secs(), true});
+    connect.write(yeln_net_client::WorldConnectRequested{*id});
+}
+
+struct Client {
+    test_support::TempUserDir user;
+    yeln_test_game::GameServer server{yeln_test_game::ServerOptions{.scripted_peer = true}};
+    form_test_kit::FormApp forms;
+    std::shared_ptr<local_player_fixture::SpawnLog> bodies = std::make_shared<local_player_fixture::SpawnLog>();
+
+    Client() {
+        auto character = yeln_test_game::make_character(CHARACTER_ID, "Wanderer");
+        character.has_seen_prologue = true;
+        server.add_account({EMAIL, "Pilot", PASSWORD, {}, {character}});
+        auto& app = forms.app();
+        forms.add_form(test_support::login_form(), "FORMLOGIN.DFM");
+        app.insert_resource(engine::Time<>{});
+        app.init_resource<engine::Time<engine::Real>>();
+        app.init_resource<engine::Time<engine::Virtual>>();
+        app.insert_resource(yeln_net_client::NetClientConfig{
+            server.base_url(), server.base_url(), server.websocket_url(), server.base_url() + "/yeln-native/version.json"});
+        server_event_fixture::insert_borrowed_resources(app);
+        // Bodies need game data: stand-ins that record what was asked for.
+        app.insert_resource(local_player_fixture::recording_spawners(bodies));
+        app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+        app.init_resource<scene_loader::SceneLoadProgress>();
+        app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
+        app.init_resource<auth_scene::AuthCameraPlayback>();
+        app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
+        app.add_plugins(net::YelnClientNetIntegrationPlugin{});
+        app.init_state<ClientState>();
+        // The network integration brings the server-event plugin.
+        app.add_plugins(gameplay_enter::plugin, loading_screen::plugin);
+        app.init_resource<PlayRequest>();
+        app.init_resource<SeenActions>();
+        app.add_systems(engine::Update, test_support::instant_scene_loader, play_first_character);
+        app.add_systems(engine::Last, count_actions);
+        forms.start();
+        forms.toggle("FORMLOGIN.DFM");
+    }
+    engine::World& world() { return forms.world(); }
+    void frame() {
+        const auto d = std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(0.05f));
+        world().get_resource_mut<engine::Time<>>()->advance_by(d);
+        world().get_resource_mut<engine::Time<engine::Real>>()->update_with_duration(d);
+        forms.frame();
+    }
+    bool frames_until(const std::function<bool()>& done) {
+        return test_support::frames_until(done, [&] { frame(); }, std::chrono::milliseconds(5));
+    }
+    const RemotePlayer* visitor(engine::Entity* entity = nullptr) {
+        for (auto [e, player] : engine::query<engine::Entity, const RemotePlayer&>(world()))
+            if (player.character_id == yeln_test_game::SCRIPTED_PEER_ID) {
+                if (entity) *entity = e;
+                return &player;
+            }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(RemotePlayersEndToEnd, TheScriptedVisitorJoinsWalksMountsSitsAndLeaves) {
+    Client c;
+    c.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
+    c.frame();
+    c.world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
+    ASSERT_TRUE(c.frames_until(
+        [&] { return !c.world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty(); }));
+    c.world().get_resource_mut<PlayRequest>()->play = true;
+
+    ASSERT_TRUE(c.frames_until([&] { return c.visitor() != nullptr; })) << "the visitor never appeared";
+    EXPECT_EQ(c.visitor()->name, "Visitor");
+
+    // It walks: the body moves a long way in small steps, one entity throughout.
+    engine::Entity walker;
+    c.visitor(&walker);
+    glm::vec3 last = c.world().get<engine::Transform>(walker)->translation;
+    float travelled = 0.0f, largest_step = 0.0f;
+    bool mounted = false;
+    ASSERT_TRUE(c.frames_until(
+        [&] {
+            engine::Entity now_entity;
+            const RemotePlayer* v = c.visitor(&now_entity);
+            if (!v) return false;
+            mounted = mounted || v->active_mount.has_value();
+            const glm::vec3 at = c.world().get<engine::Transform>(now_entity)->translation;
+            if (now_entity == walker) {
+                const float step = glm::distance(at, last);
+                travelled += step;
+                largest_step = std::max(largest_step, step);
+            }
+            walker = now_entity;
+            last = at;
+            return mounted;
+        }))
+        << "the visitor never mounted";
+    EXPECT_GT(travelled, 8.0f);
+    EXPECT_LT(largest_step, 1.0f) << "a smooth walk has no jumps";
+
+    ASSERT_TRUE(c.frames_until([&] { return c.world().get_resource<SeenActions>()->count > 0; }))
+        << "the visitor never sat down";
+    ASSERT_TRUE(c.frames_until([&] { return c.visitor() == nullptr; })) << "the visitor never left";
+    EXPECT_EQ((engine::query<engine::Entity, engine::With<RemotePlayer>>(c.world()).count()), 0u);
+    EXPECT_GE(c.bodies->plans.size(), 3u) << "joined, mounted and dismounted bodies";
+}

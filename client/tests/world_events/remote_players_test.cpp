@@ -1,0 +1,359 @@
+// Other players through the intake and the dispatcher: spawn on the first
+// record, refresh in place while the look holds, one rebuild that absorbs
+// the records behind it, look changes of observed players, leaving, the
+// local character's records, and duplicates removed by the reconciler.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/server_event_fixture.hpp"
+#include "local_player_fixture.hpp"
+#include "world_events/equipment_visuals.hpp"
+#include "world_events/remote_registry.hpp"
+
+namespace {
+
+using namespace yeln_client::net::server_event_apply;
+namespace presence = yeln_protocol::presence;
+namespace world = yeln_protocol::world;
+using yeln_client::client_state::ClientState;
+using yeln_protocol::server_to_client::ServerToClient;
+
+constexpr std::string_view SCENE = "MAP\\10300.SCE";
+const std::string LOCAL_ID = "00000000-0000-0000-0000-000000000001";
+
+world::WorldPlayerDto record(std::string id, glm::vec3 at = {1, 0, 1}) {
+    world::WorldPlayerDto p;
+    p.character.id = std::move(id);
+    p.character.name = "Ann";
+    p.character.level = 12;
+    p.character.stats.current_hp = 80;
+    p.character.stats.max_hp = 100;
+    p.position = {at.x, at.y, at.z};
+    p.scene_path = std::string(SCENE);
+    return p;
+}
+
+world::ObservedEquipmentDto armor(std::string stem) { return {"armor", stem, stem + "_TX", false}; }
+
+TEST(RemotePlayerLook, OnlyMountTaxiSeatAndEquipmentMakeANewLook) {
+    RemotePlayer current = remote_player_from_record(record("a"), {});
+    struct Case {
+        const char* name;
+        world::WorldPlayerDto next;
+        std::vector<world::ObservedEquipmentDto> equipment;
+        bool same;
+    };
+    auto hair = record("a");
+    hair.character.hair_index = 3;
+    hair.character.name = "Renamed";
+    hair.character.level = 40;
+    auto seat = record("a");
+    seat.taxi_seat_index = 0;
+    auto mounted = record("a");
+    mounted.active_mount = yeln_protocol::items::CharacterMountDto{.body_stem = "MOUNT_HORSE"};
+    auto host = record("a");
+    host.taxi_host_character_id = "h";
+    const Case cases[] = {
+        {"the same record", record("a"), {}, true},
+        {"hair, name and level only", hair, {}, true},
+        {"one more equipment entry", record("a"), {armor("A1")}, false},
+        {"taxi seat 0 against none", seat, {}, false},
+        {"a mount", mounted, {}, false},
+        {"a taxi host", host, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keeps_current_look(current, c.next, c.equipment), c.same);
+    }
+    current.equipment = {armor("A1")};
+    EXPECT_FALSE(keeps_current_look(current, record("a"), std::vector{armor("A2")})) << "a changed stem";
+    EXPECT_TRUE(keeps_current_look(current, record("a"), std::vector{armor("A1")}));
+}
+
+TEST(RemotePlayerLook, ObservedRecordsBecomeWorldRecords) {
+    world::ObservedPlayerDto o;
+    o.character_id = "obs";
+    o.name = "Bo";
+    o.class_index = 2;
+    o.class_id = 7;
+    o.level = 31;
+    o.gender_index = 1;
+    o.hair_index = 4;
+    o.region_index = -2;
+    o.pvp_enabled = true;
+    o.pvp_mode = yeln_protocol::character::PvpMode::Guild;
+    o.grace = 5;
+    o.sin_value = 6;
+    o.current_hp = 70;
+    o.max_hp = 90;
+    o.current_mp = 10;
+    o.max_mp = 20;
+    o.position = {3, 4, 5};
+    o.scene_id = 10300;
+    o.scene_path = "MAP\\10300.SCE";
+    o.yaw_degrees = 45.0f;
+    o.active_mount = world::ObservedMountDto{"MOUNT_WOLF", "MOUNT_WOLF_TX"};
+    o.taxi_host_character_id = "host";
+    o.taxi_seat_index = 0;
+    o.pending_logout_seconds = 9;
+    o.organization.guild_name = "Guild";
+    o.equipment = {armor("A1")};
+    o.active_combat_statuses = {{.skill_id = 2307}};
+
+    const world::WorldPlayerDto w = observed_player_to_world_player(o);
+    const auto& c = w.character;
+    EXPECT_EQ(c.id, "obs");
+    EXPECT_EQ(c.name, "Bo");
+    EXPECT_EQ(c.class_index, 2);
+    EXPECT_EQ(c.class_id, 7);
+    EXPECT_EQ(c.level, 31u);
+    EXPECT_EQ(c.region_index, -2) << "kept as received";
+    EXPECT_TRUE(c.pvp_enabled);
+    EXPECT_EQ(c.pvp_mode, yeln_protocol::character::PvpMode::Guild);
+    EXPECT_EQ(c.spawn, (yeln_protocol::character::PositionWithYaw{3, 4, 5, 45.0f}));
+    EXPECT_EQ(c.stats.current_hp, 70);
+    EXPECT_EQ(c.stats.max_mp, 20);
+    EXPECT_EQ(c.stats.grace, 5);
+    EXPECT_EQ(c.stats.sin_value, 6);
+    EXPECT_EQ(c.stats.atk, 0);
+    EXPECT_TRUE(c.has_seen_prologue);
+    EXPECT_TRUE(c.equipped_items.empty());
+    EXPECT_EQ(w.position, o.position);
+    EXPECT_EQ(w.scene_path, o.scene_path);
+    EXPECT_EQ(w.yaw_degrees, 45.0f);
+    ASSERT_TRUE(w.active_mount);
+    EXPECT_EQ(w.active_mount->body_stem, "MOUNT_WOLF");
+    EXPECT_EQ(w.active_mount->body_texture_stem, "MOUNT_WOLF_TX");
+    EXPECT_EQ(w.active_mount->instance_id, "");
+    EXPECT_EQ(w.taxi_host_character_id, "host");
+    EXPECT_EQ(w.taxi_seat_index, 0);
+    EXPECT_EQ(w.pending_logout_seconds, 9u);
+    EXPECT_EQ(w.organization.guild_name, "Guild");
+}
+
+// The intake in game on SCENE, with archives and recording body spawners.
+struct RemoteApp {
+    engine::App app;
+    std::shared_ptr<local_player_fixture::SpawnLog> log = std::make_shared<local_player_fixture::SpawnLog>();
+    std::shared_ptr<yeln_client_test::TestCatalog> catalog = std::make_shared<yeln_client_test::TestCatalog>(
+        yeln_client_test::catalog_of({{"DATA\\PLACEHOLDER.TXT", {1}}}));
+
+    RemoteApp() {
+        server_event_fixture::build_app(app, ClientState::InGame, SCENE, yeln_types::CharacterId::parse(LOCAL_ID));
+        app.insert_resource(local_player_fixture::recording_spawners(log));
+        yeln_client::scene_state::DurizIrirCatalog game;
+        game.archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(catalog, &catalog->catalog);
+        app.insert_resource(std::move(game));
+    }
+    engine::World& world() { return app.world(); }
+    void send(std::vector<ServerToClient> events) {
+        for (auto& e : events)
+            world().get_resource_mut_untracked<engine::Messages<yeln_net_client::ServerWorldEvent>>()->write(
+                yeln_net_client::ServerWorldEvent{std::move(e)});
+        ASSERT_TRUE(app.update());
+    }
+    std::vector<engine::Entity> players() {
+        std::vector<engine::Entity> out;
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<RemotePlayer>>(world())) out.push_back(e);
+        return out;
+    }
+    std::size_t parts() {
+        return engine::query<engine::Entity, engine::With<local_player_fixture::BuiltPart>>(world()).count();
+    }
+    const RemotePlayerRegistry& registry() { return *world().get_resource<RemotePlayerRegistry>(); }
+    template <class C>
+    const C& of(engine::Entity e) {
+        return *world().get<C>(e);
+    }
+};
+
+ServerToClient joined(world::WorldPlayerDto p) { return ServerToClient{presence::PlayerJoinedEvent{std::move(p)}}; }
+ServerToClient position(world::WorldPlayerDto p) { return ServerToClient{presence::PlayerPositionEvent{std::move(p)}}; }
+ServerToClient moved(std::string id, glm::vec3 at, float yaw = 0.0f) {
+    return ServerToClient{presence::PlayerTransformEvent{std::move(id), {at.x, at.y, at.z}, 0, std::string(SCENE), yaw}};
+}
+ServerToClient left(std::string id) { return ServerToClient{presence::PlayerLeftEvent{std::move(id)}}; }
+
+TEST(RemotePlayerIntake, SpawnsOnceThenRefreshesInPlace) {
+    RemoteApp t;
+    t.send({joined(record("ann"))});
+    ASSERT_EQ(t.players().size(), 1u);
+    const engine::Entity ann = t.players().front();
+    EXPECT_EQ(t.registry().entities.at("ann"), ann);
+    EXPECT_EQ(t.of<engine::Name>(ann).name, "RemotePlayer_Ann");
+    EXPECT_EQ(t.of<engine::Transform>(ann).scale, glm::vec3(-0.23f, 0.23f, 0.23f));
+    EXPECT_EQ(t.of<RemotePlayer>(ann).current_hp, 80);
+    EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.size(), 1u);
+    EXPECT_EQ(t.world().get<yeln_client::character_preview::CharacterPreview>(ann), nullptr);
+    EXPECT_NE(t.world().get<yeln_client::npc_spawner::NpcVisualRoot>(ann), nullptr) << "a first spawn keeps it";
+
+    auto again = record("ann", {2, 0, 1});
+    again.character.level = 13;
+    again.character.hair_index = 5;
+    t.send({position(again), moved("ann", {3, 0, 1})});
+    EXPECT_EQ(t.players(), std::vector{ann});
+    EXPECT_EQ(t.log->plans.size(), 1u) << "the same look builds no body";
+    EXPECT_EQ(t.of<RemotePlayer>(ann).level, 13);
+    EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.size(), 3u);
+    EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.back().position, glm::vec3(3, 0, 1));
+}
+
+TEST(RemotePlayerIntake, ANewLookRebuildsOnceAndTheRebuildAbsorbsLaterRecords) {
+    RemoteApp t;
+    t.send({joined(record("ann"))});
+    const engine::Entity old = t.players().front();
+
+    // One frame: a record with armour queues the rebuild; the transform and
+    // the position record behind it only move the queued pose.
+    auto armoured = ServerToClient{presence::ObservedPlayerAppearanceEvent{"ann", 0, std::string(SCENE), {armor("A1")}}};
+    auto later = record("ann", {6, 0, 6});
+    later.character.stats.current_hp = 55;
+    t.send({armoured, moved("ann", {5, 0, 5}), ServerToClient{presence::ObservedPlayerAppearanceEvent{
+                                                 "ann", 0, std::string(SCENE), {armor("A2")}}}});
+    ASSERT_EQ(t.players().size(), 1u);
+    const engine::Entity rebuilt = t.players().front();
+    EXPECT_NE(rebuilt, old);
+    EXPECT_FALSE(t.world().is_alive(old));
+    EXPECT_EQ(t.parts(), 1u) << "the old body's parts went with it";
+    EXPECT_EQ(t.log->plans.size(), 2u) << "two queued changes build one body";
+    EXPECT_EQ(t.of<RemotePlayer>(rebuilt).equipment, std::vector{armor("A2")});
+    EXPECT_EQ(t.of<engine::Transform>(rebuilt).translation, glm::vec3(5, 0, 5));
+    EXPECT_EQ(t.of<RemotePlayerInterpolation>(rebuilt).samples.size(), 1u);
+    EXPECT_EQ(t.registry().entities.at("ann"), rebuilt);
+    EXPECT_EQ(t.world().get<yeln_client::npc_spawner::NpcVisualRoot>(rebuilt), nullptr);
+
+    // A full record with a new look, then another one in the same frame.
+    auto mounted = later;
+    mounted.active_mount = yeln_protocol::items::CharacterMountDto{.body_stem = "MOUNT_HORSE"};
+    t.send({position(mounted), position(later)});
+    ASSERT_EQ(t.players().size(), 1u);
+    const engine::Entity third = t.players().front();
+    EXPECT_EQ(t.log->plans.size(), 3u);
+    EXPECT_FALSE(t.of<RemotePlayer>(third).active_mount) << "the later record replaced the pending one";
+    EXPECT_TRUE(t.of<RemotePlayer>(third).equipment.empty());
+    EXPECT_EQ(t.of<RemotePlayer>(third).current_hp, 55);
+    EXPECT_EQ(t.of<engine::Transform>(third).translation, glm::vec3(6, 0, 6));
+}
+
+TEST(RemotePlayerIntake, MountAndTaxiChangesRebuildWithTheirLook) {
+    RemoteApp t;
+    t.send({joined(record("ann")), joined(record("bob"))});
+    t.send({ServerToClient{presence::ObservedMountRideStateEvent{"ann", world::ObservedMountDto{"MOUNT_WOLF", "T"}}},
+            ServerToClient{presence::ObservedTaxiStateEvent{"bob", 0, std::string(SCENE), "ann", 0}},
+            ServerToClient{presence::ObservedMountRideStateEvent{"nobody", std::nullopt}}});
+    ASSERT_EQ(t.players().size(), 2u);
+    const engine::Entity ann = t.registry().entities.at("ann");
+    const engine::Entity bob = t.registry().entities.at("bob");
+    EXPECT_EQ(t.of<RemotePlayer>(ann).active_mount->body_stem, "MOUNT_WOLF");
+    EXPECT_EQ(t.of<engine::Transform>(ann).scale, glm::vec3(0.23f)) << "a rider is not mirrored";
+    ASSERT_NE(t.world().get<yeln_client::taxi::TaxiPassenger>(bob), nullptr);
+    EXPECT_EQ(t.world().get<yeln_client::taxi::TaxiPassenger>(bob)->host_character_id, "ann");
+    EXPECT_EQ(t.log->plans.size(), 4u);
+}
+
+TEST(RemotePlayerIntake, LeavingDespawnsTheTreeAndForgetsTheCharacterAsDoesLeavingTheGame) {
+    RemoteApp t;
+    t.send({joined(record("ann"))});
+    auto& statuses = *t.world().get_resource_mut_untracked<PendingObservedPlayerStatuses>();
+    statuses.by_character["ann"] = {};
+    t.send({left("ann"), left("never-seen")});
+    EXPECT_TRUE(t.players().empty());
+    EXPECT_EQ(t.parts(), 0u);
+    EXPECT_TRUE(t.registry().entities.empty());
+    EXPECT_TRUE(t.world().get_resource<PendingObservedPlayerStatuses>()->by_character.empty());
+    // The next record spawns the player anew.
+    t.send({moved("ann", {9, 0, 9}), joined(record("ann"))});
+    EXPECT_EQ(t.players().size(), 1u);
+
+    // Leaving the game ends the session: its players and their registry go.
+    t.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
+    t.send({});
+    EXPECT_TRUE(t.players().empty());
+    EXPECT_EQ(t.parts(), 0u);
+    EXPECT_TRUE(t.registry().entities.empty());
+}
+
+TEST(RemotePlayerIntake, TheLocalCharacterIsNeverARemotePlayer) {
+    RemoteApp t;
+    yeln_protocol::snapshot::PlayerSnapshotEvent list;
+    list.players = {record(LOCAL_ID), record("ann")};
+    world::ObservedPlayerDto o;
+    o.character_id = "obs";
+    o.name = "Obs";
+    o.scene_path = std::string(SCENE);
+    o.active_combat_statuses = {{.skill_id = 5}};
+    world::ObservedPlayerDto self = o;
+    self.character_id = LOCAL_ID;
+    list.observed_players = {o, self};
+    list.scene_path = std::string(SCENE);
+    t.send({ServerToClient{list}, joined(record(LOCAL_ID))});
+    EXPECT_EQ(t.players().size(), 2u);
+    EXPECT_FALSE(t.registry().entities.contains(LOCAL_ID));
+    const auto& statuses = t.world().get_resource<PendingObservedPlayerStatuses>()->by_character;
+    ASSERT_TRUE(statuses.contains("obs"));
+    EXPECT_EQ(statuses.at("obs").front().skill_id, 5u);
+    EXPECT_FALSE(statuses.contains(LOCAL_ID));
+}
+
+TEST(RemotePlayerIntake, LocalPositionRecordsLeaveThePlaceToTheMovementSync) {
+    RemoteApp t;
+    const auto self = record(LOCAL_ID, {1, 0, 1});
+    const auto& ui_items = t.world().get_resource<yeln_client::dfm_equip_ui::EquippedItemsState>()->items;
+    const auto& cosmetics = t.world().get_resource<yeln_client::dfm_equip_ui::EquippedCosmeticsState>()->items;
+    const bool costume =
+        costume_mode_of(*t.world().get_resource<yeln_dfm_client::controller::option_plus::DfmOptionPlusState>());
+    const engine::Entity local = t.world().spawn(yeln_client::PlayerCharacter{}, engine::Transform::from_xyz(1, 0, 1),
+                                                 local_player_visual_state(self, cosmetics, ui_items, costume));
+    t.send({position(record(LOCAL_ID, {40, 0, 40})), moved(LOCAL_ID, {50, 0, 50})});
+    ASSERT_TRUE(t.world().is_alive(local));
+    EXPECT_EQ(t.of<engine::Transform>(local).translation, glm::vec3(1, 0, 1));
+    EXPECT_EQ(t.log->plans.size(), 0u);
+    EXPECT_TRUE(t.players().empty());
+
+    // A changed look rebuilds the local body.
+    auto mounted = record(LOCAL_ID, {40, 0, 40});
+    mounted.active_mount = yeln_protocol::items::CharacterMountDto{.instance_id = "m1", .body_stem = "MOUNT_HORSE"};
+    t.send({position(mounted)});
+    EXPECT_EQ(t.log->plans.size(), 1u);
+}
+
+TEST(RemotePlayerIntake, TheReconcilerKeepsOneEntityPerCharacter) {
+    RemoteApp t;
+    const engine::Entity first = t.world().spawn(RemotePlayer{.character_id = "dup"});
+    const engine::Entity second = t.world().spawn(RemotePlayer{.character_id = "dup"});
+    t.world().spawn(local_player_fixture::BuiltPart{}, engine::ChildOf{second});
+    t.send({});
+    EXPECT_EQ(t.players(), std::vector{first});
+    EXPECT_EQ(t.registry().entities.at("dup"), first);
+    EXPECT_EQ(t.parts(), 0u);
+}
+
+TEST(RemotePlayerIntake, TheLocalRecordSetsThePetScreensActiveMountAndItsSpeed) {
+    RemoteApp t;
+    auto& pets = *t.world().get_resource_mut_untracked<yeln_dfm_client::controller::pet::DfmPetState>();
+    pets.mounts.resize(2);
+    pets.mounts[0].instance_id = "m1";
+    pets.mounts[1].instance_id = "m2";
+    auto self = record(LOCAL_ID);
+    self.active_mount = yeln_protocol::items::CharacterMountDto{.instance_id = "m2", .speed = 450};
+    t.send({ServerToClient{presence::CharacterUpdatedEvent{self}}});
+    const auto& after = *t.world().get_resource<yeln_dfm_client::controller::pet::DfmPetState>();
+    EXPECT_EQ(after.active_mount_id, "m2");
+    EXPECT_EQ(after.mounts[1].speed, 450u);
+    EXPECT_EQ(after.mounts[0].speed, 0u);
+
+    self.active_mount.reset();
+    t.send({ServerToClient{presence::CharacterUpdatedEvent{self}}});
+    EXPECT_FALSE(t.world().get_resource<yeln_dfm_client::controller::pet::DfmPetState>()->active_mount_id);
+}
+
+TEST(RemotePlayerIntake, ActionsAreQueuedForPlayback) {
+    RemoteApp t;
+    // Nobody has an entity: the queue is drained and the requests are lost.
+    t.send({ServerToClient{presence::PlayerActionEvent{"SIT", "ann", 0, std::string(SCENE)}}});
+    EXPECT_TRUE(t.world().get_resource<PendingPlayerActions>()->actions.empty());
+}
+
+}  // namespace
