@@ -34,6 +34,7 @@
 #include "statics/static_thing_placement.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "world_objects/animated_thing_components.hpp"
+#include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/builtin_placements.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
@@ -154,6 +155,7 @@ RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std:
         a.parents.push_back(parent);
     }
     a.animation = model.animation;
+    a.particle_emitters = model.mesh.particle_emitters;
     a.binding_indices = runtime_thing_asset::build_animation_binding_indices(a.nodes, a.animation);
     const auto clip = runtime_thing_asset::clip_window_range(a.animation);
     a.clip_start = clip.start;
@@ -302,12 +304,23 @@ struct Spawner {
         segment_placement.node_map = &node_map;
         segment_placement.default_parent =
             model.hierarchy.entries.empty() ? full : node_map.at(model.hierarchy.entries.front().name);
-        const SegmentSettings segment_settings{settings.skip_water, scene.shared_animated_materials};
+        segment_placement.node_matrices = &nodes;
+        if (!model.hierarchy.entries.empty()) segment_placement.default_node = model.hierarchy.entries.front().name;
+        const SegmentSettings segment_settings{settings.skip_water, scene.shared_animated_materials,
+                                               thing_animation_system::animated_effect_lod_distance(),
+                                               settings.effect_fade_range};
         for (const auto& entry : entries)
             spawn_segment(commands, catalog,
                           SegmentStores{stores.standard_materials, stores.animated_materials, stores.images},
                           caches, segment_placement, entry, segment_settings, hooks.segments, result.report);
-        if (hooks.legacy_placement) hooks.legacy_placement(placement, full, model.mesh);
+        if (hooks.legacy_placement) {
+            LegacyPlacementSpawn spawn{commands,         stores,           catalog,
+                                       caches,           result.report,    placement,
+                                       full,             model.mesh,       segment_placement,
+                                       name,             settings.skip_particles, settings.proxy_lod,
+                                       settings.proxy_distance};
+            hooks.legacy_placement(spawn);
+        }
     }
 
     void run(std::vector<SceObjectPlacement> placements);
@@ -374,7 +387,13 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
                         std::vector<glm::mat4>(asset ? asset->nodes.size() : 0, glm::mat4(1.0f))},
                     transform, engine::Visibility::Inherited, MeshNameTag{*p.definition_name},
                     engine::ChildOf{*result.root});
-                if (hooks.gpu_instance && asset) hooks.gpu_instance(instance, *asset);
+                if (hooks.gpu_instance && asset) {
+                    GpuInstanceSpawn spawn{commands,      stores,      catalog,   caches,
+                                           result.report, instance,    *asset,    *p.definition_name,
+                                           asset_name,    path,        placed.texture_variant,
+                                           settings.skip_particles};
+                    hooks.gpu_instance(spawn);
+                }
             }
         if (settings.renderer.legacy) {
             const auto entries = segments.find(path);
@@ -389,6 +408,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
     auto& r = result.report;
     r.shared_segment_materials = caches.standard.size() + caches.animated.size();
     r.gpu_buffered = caches.animated.size();
+    r.shared_particle_materials = caches.particles.size();
     r.collision_triangles = result.collision_triangles.size();
     ReportSettings report_settings;
     report_settings.skip_water = settings.skip_water;
@@ -542,7 +562,7 @@ void plugin(engine::App& app) {
                     *world.get_resource_mut<runtime_thing_asset::RuntimeAssetStore>(),
                     *world.get_resource_mut<
                         engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>()},
-                *catalog, scene, *world.get_resource_mut<mesh_debug_records::MeshDebugRecords>());
+                *catalog, scene, *world.get_resource_mut<mesh_debug_records::MeshDebugRecords>(), scene_spawn_hooks());
             queue.apply(world);
         });
     };

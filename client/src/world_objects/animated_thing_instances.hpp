@@ -94,6 +94,39 @@ struct AnimatedThingScene {
     const yeln_sce::scene_global_light::SceneGlobalLightAsset* global_light = nullptr;
 };
 
+// A legacy placement once its segments are spawned.
+struct LegacyPlacementSpawn {
+    engine::Commands& commands;
+    AnimatedThingStores& stores;
+    const yeln_archive::catalog::LpqCatalog& catalog;
+    SegmentMaterialCaches& caches;
+    SpawnReport& report;
+    engine::EntityCommands& placement;
+    engine::Entity full_detail;
+    const yeln_thing::types::DecodedThingMesh& mesh;
+    const SegmentPlacement& segments;  // names, node map, default parent
+    std::string_view model_name;
+    bool skip_particles = false;
+    bool proxy_lod = true;
+    float proxy_distance = 120.0f;
+};
+
+// A GPU instance just spawned.
+struct GpuInstanceSpawn {
+    engine::Commands& commands;
+    AnimatedThingStores& stores;
+    const yeln_archive::catalog::LpqCatalog& catalog;
+    SegmentMaterialCaches& caches;
+    SpawnReport& report;
+    engine::EntityCommands& instance;
+    const runtime_thing_asset::RuntimeAnimatedThingAsset& asset;
+    std::string_view model_name;
+    std::string_view asset_name;
+    std::string_view mesh_path;
+    std::uint32_t texture_context = 0;
+    bool skip_particles = false;
+};
+
 // The steps other parts of the world objects fill in: mesh-attached light
 // cards, GPU mesh groups, particle emitters and levels of detail. Empty
 // hooks spawn nothing.
@@ -104,12 +137,9 @@ struct AnimatedSpawnHooks {
                        const glm::mat4& placement)>
         light_submeshes;
     // Below a GPU instance: its mesh groups and particle emitters.
-    std::function<void(engine::EntityCommands&, const runtime_thing_asset::RuntimeAnimatedThingAsset&)>
-        gpu_instance;
+    std::function<void(GpuInstanceSpawn&)> gpu_instance;
     // Below a legacy placement after its segments: emitters and levels of detail.
-    std::function<void(engine::EntityCommands& placement, engine::Entity full_detail,
-                       const yeln_thing::types::DecodedThingMesh&)>
-        legacy_placement;
+    std::function<void(LegacyPlacementSpawn&)> legacy_placement;
 };
 
 struct AnimatedSpawnResult {

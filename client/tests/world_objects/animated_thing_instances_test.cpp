@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <set>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,9 @@
 #include "scene/scrolling_uv.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "world_objects/animated_thing_components.hpp"
+#include "world_objects/animated_thing_hooks.hpp"
+#include "world_objects/animated_thing_lods.hpp"
+#include "world_objects/thing_particle.hpp"
 #include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
@@ -133,7 +138,8 @@ struct AnimatedScene : ::testing::Test {
         return yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
     }
 
-    AnimatedSpawnResult spawn(const std::vector<std::uint8_t>& sce, std::string_view scene_id = "10300") {
+    AnimatedSpawnResult spawn(const std::vector<std::uint8_t>& sce, std::string_view scene_id = "10300",
+                              const AnimatedSpawnHooks& hooks = {}) {
         if (!catalog) catalog.emplace(yeln_client_test::catalog_of(files));
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
@@ -141,7 +147,7 @@ struct AnimatedScene : ::testing::Test {
                                    std::nullopt, nullptr};
         auto result = spawn_animated_thing_instances(
             commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, catalog->catalog,
-            s, records);
+            s, records, hooks);
         queue.apply(world);
         return result;
     }
@@ -532,3 +538,144 @@ TEST(AnimatedThingStage, TheSeamSpawnsIntoTheWorldsStores) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+yeln_fixture::ParticleLayerSpec spark_layer(std::string texture, float red) {
+    yeln_fixture::ParticleLayerSpec l;
+    l.texture_name = std::move(texture);
+    l.parameters[0] = bits(red);
+    l.parameters[1] = l.parameters[2] = l.parameters[3] = bits(1.0f);
+    l.parameters[4] = 1;  // additive
+    return l;
+}
+
+}  // namespace
+
+// A campfire whose emitters follow its arm node, and a tower of plain opaque
+// wood that gets a proxy; the mill and lantern of the fixture have effects.
+struct DetailedScene : AnimatedScene {
+    void SetUp() override {
+        AnimatedScene::SetUp();
+        yeln_fixture::ParticleEmitterSpec unused;  // type 1: passed over, still counted
+        unused.kind = 1;
+        yeln_fixture::ParticleEmitterSpec fire;
+        fire.kind = 2;
+        fire.name = "m_arm";
+        fire.parameters[7] = 2;
+        fire.parameters[10] = 4800;
+        fire.parameters[11] = 480;
+        fire.layers = {spark_layer("fx_spark", 1.0f), spark_layer("fx_missing", 1.0f), spark_layer("fx_spark", 0.5f)};
+        files["MESH\\BUILDING\\M_FIRE.OBJ"] = yeln_fixture::thing_file(
+            4, nodes(),
+            {submesh("m_root", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 0.3f, 1}),
+                     yeln_fixture::material_record("m_wood"))},
+            yeln_fixture::particle_tail({unused, fire}));
+        files["MESH\\BUILDING\\M_FIRE.ACT"] = clip();
+        files["MESH\\BUILDING\\M_TOWER.OBJ"] = yeln_fixture::thing_file(
+            4, nodes(),
+            {submesh("m_root", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 8, 1}),
+                     yeln_fixture::material_record("m_wood")),
+             submesh("m_arm", yeln_fixture::lit_box_geometry({-2, 8, -2}, {2, 9, 2}),
+                     yeln_fixture::material_record("m_wood"))});
+        files["MESH\\BUILDING\\M_TOWER.ACT"] = clip();
+        files["MESH\\BUILDING\\FX_SPARK.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {255, 200, 80, 255});
+    }
+    std::vector<std::uint8_t> detailed_scene() const {
+        const std::vector<yeln_fixture::SceObjectDefinitionSpec> defs = {{1, 0, 0, "m_fire"}, {2, 0, 0, "m_tower"},
+                                                                         {3, 0, 0, "m_mill"}};
+        const std::vector<yeln_fixture::SceObjectPlacementSpec> placed = {at(1, 100, 50), at(1, 105, 50),
+                                                                          at(2, 140, 90), at(3, 120, 70)};
+        return yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
+    }
+    std::vector<engine::Entity> emitters() {
+        std::vector<engine::Entity> out;
+        for (auto [e, b] : engine::query<engine::Entity, const thing_particle::ThingParticleEmitterBinding&>(world))
+            out.push_back(e);
+        return out;
+    }
+    std::vector<engine::Entity> with_proxy(const AnimatedSpawnResult& r) {
+        std::vector<engine::Entity> out;
+        for (const engine::Entity p : placements(r))
+            if (world.has<thing_animation_system::AnimatedThingLodController>(p)) out.push_back(p);
+        return out;
+    }
+};
+
+TEST_F(DetailedScene, EmittersFollowTheirNodesAndShareMaterialsAcrossPlacements) {
+    const auto r = spawn(detailed_scene(), "10300", scene_spawn_hooks());
+    const auto found = emitters();
+    // Two usable layers a campfire; the layer without a texture is skipped.
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(r.report.particle_layers, 4u);
+    EXPECT_EQ(r.report.assets.at("M_FIRE.OBJ").particles, 4u);
+    // Two colours: two shared materials for four emitters.
+    EXPECT_EQ(r.report.shared_particle_materials, 2u);
+    std::set<engine::AssetId<engine::StandardMaterial>> materials;
+    for (const auto e : found) {
+        const auto id = *standard_id(e);
+        materials.insert(id);
+        const auto* m = standard.get(id);
+        EXPECT_EQ(m->alpha_mode, engine::AlphaMode::Add);
+        EXPECT_TRUE(m->unlit);
+        EXPECT_TRUE(m->base_color_texture);
+        EXPECT_TRUE(world.has<engine::NotShadowCaster>(e));
+        // Each follows the arm node of its own placement.
+        const auto* node = world.get<thing_particle::ThingParticleEmitterNode>(e);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(world.get<engine::Name>(node->node)->name, "m_arm");
+    }
+    EXPECT_EQ(materials.size(), 2u);
+    // Named by model, emitter and layer positions (the type-1 emitter and the skipped layer count).
+    std::set<std::string> seeds;
+    for (const auto e : found) seeds.insert(std::to_string(world.get<thing_particle::ThingParticleEmitterBinding>(e)->random_state));
+    EXPECT_EQ(seeds.size(), 2u);  // the two placements' emitters of a layer share a name
+    const auto named = thing_particle::ThingParticleEmitterBinding::new_with_looping(
+        std::vector<std::uint32_t>(22), {}, "m_fire:1:2:fx_spark", true);
+    EXPECT_TRUE(seeds.contains(std::to_string(named.random_state)));
+    // Capacity from the words: 2 a burst over 3 frames.
+    EXPECT_EQ(world.get<thing_particle::ThingParticleEmitterBinding>(found[0])->max_particles, 8u);
+
+    // Only the tower is all plain opaque wood: it alone gets a proxy, hidden, of one merged mesh.
+    const auto proxied = with_proxy(r);
+    ASSERT_EQ(proxied.size(), 1u);
+    EXPECT_EQ(world.get<MeshNameTag>(proxied[0])->name, "m_tower");
+    EXPECT_EQ(world.get<thing_animation_system::AnimatedThingLodController>(proxied[0])->switch_distance_squared,
+              120.0f * 120.0f);
+    engine::Entity proxy{};
+    for (const auto c : world.children(proxied[0]))
+        if (world.has<AnimatedThingProxyLod>(c)) proxy = c;
+    ASSERT_TRUE(world.is_alive(proxy));
+    EXPECT_EQ(*world.get<engine::Visibility>(proxy), engine::Visibility::Hidden);
+    ASSERT_EQ(world.children(proxy).size(), 1u);
+    const auto* merged = meshes.get(world.get<engine::Mesh3d>(world.children(proxy)[0])->handle);
+    EXPECT_EQ(merged->vertex_count(), 48u);  // two boxes of 24 vertices
+    EXPECT_EQ(r.report.proxy_mesh_entities, 1u);
+    EXPECT_EQ(r.report.replaceable_full_segments, 2u);
+}
+
+TEST_F(DetailedScene, SkippingParticlesLeavesNoEmittersAndLetsTheFireHaveAProxy) {
+    ScopedEnv skip("YELN_SKIP_THING_PARTICLES", "1");
+    const auto r = spawn(detailed_scene(), "10300", scene_spawn_hooks());
+    EXPECT_TRUE(emitters().empty());
+    EXPECT_EQ(r.report.shared_particle_materials, 0u);
+    EXPECT_EQ(with_proxy(r).size(), 3u);  // both campfires and the tower
+}
+
+TEST_F(DetailedScene, TheGpuRendererHangsEmittersOnItsInstances) {
+    ScopedEnv gpu_only("YELN_ANIM_RENDERER", "gpu");
+    const auto r = spawn(detailed_scene(), "10300", scene_spawn_hooks());
+    const auto found = emitters();
+    ASSERT_EQ(found.size(), 4u);
+    for (const auto e : found) {
+        const auto* follow = world.get<thing_particle::GpuParticleEmitter>(e);
+        ASSERT_NE(follow, nullptr);
+        EXPECT_EQ(follow->node_name, "m_arm");
+        EXPECT_EQ(world.get<engine::ChildOf>(e)->parent, follow->root);
+        EXPECT_TRUE(world.has<runtime_thing_asset::AnimatedThingInstance>(follow->root));
+    }
+    EXPECT_EQ(r.report.particle_layers, 0u);  // the report counts the legacy renderer's layers
+    EXPECT_EQ(r.report.shared_particle_materials, 2u);
+}
