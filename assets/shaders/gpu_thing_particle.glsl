@@ -50,10 +50,12 @@ void main() {
 #endif
     uint slot = uint(max(floor(a_position.z + 0.5), 0.0));
     uint index = min(uint(max(floor(uv_in.x + 0.5), 0.0)), 191u);
-    GpuThingParticleEmitter e = frames.emitters[slot];
-    GpuThingParticle p = e.particles[index];
-    vec3 right = e.camera_right_columns.xyz;
-    vec3 up = e.camera_up_rows.xyz;
+    // Read only what this corner needs: a whole block is 9 KiB.
+    vec4 right_columns = frames.emitters[slot].camera_right_columns;
+    vec4 up_rows = frames.emitters[slot].camera_up_rows;
+    GpuThingParticle p = frames.emitters[slot].particles[index];
+    vec3 right = right_columns.xyz;
+    vec3 up = up_rows.xyz;
     float c = cos(p.position_rotation.w);
     float s = sin(p.position_rotation.w);
     vec3 r = right * c + up * s;
@@ -61,8 +63,8 @@ void main() {
     vec3 local = p.position_rotation.xyz + (r * a_position.x + u * a_position.y) * p.size_frame.x;
     mat4 model = mesh_world_from_local();
     vec4 world = model * vec4(local, 1.0);
-    float columns = max(floor(e.camera_right_columns.w + 0.5), 1.0);
-    float rows = max(floor(e.camera_up_rows.w + 0.5), 1.0);
+    float columns = max(floor(right_columns.w + 0.5), 1.0);
+    float rows = max(floor(up_rows.w + 0.5), 1.0);
     float cell = mod(floor(p.size_frame.y + 0.5), max(columns * rows, 1.0));
     float column = mod(cell, columns);
     float row = floor(cell / columns);
