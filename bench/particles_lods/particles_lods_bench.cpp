@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <iostream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,14 +64,16 @@ void BM_ParticleEmittersFrame(benchmark::State& state) {
     world.init_resource<GpuThingParticleFrameUpload>();
     for (int i = 0; i < 20; ++i) tick_particle_emitters(world, FRAME, 1e12f);
     std::size_t live = 0;
-    for (auto [b] : engine::query<const ThingParticleEmitterBinding&>(world)) live += b.particles.size();
+    for (const auto& b : engine::query<const ThingParticleEmitterBinding&>(world)) live += b.particles.size();
+    const bool publish = state.range(0) != 0;
     for (auto _ : state) {
         tick_particle_emitters(world, FRAME, 1e12f);
-        publish_gpu_particle_frame(world);
+        if (publish) publish_gpu_particle_frame(world);
     }
     state.counters["particles"] = static_cast<double>(live);
 }
-BENCHMARK(BM_ParticleEmittersFrame)->Unit(benchmark::kMillisecond);
+// 0: the simulation and block writes; 1: with the frame's copy of the 1,000 blocks for upload.
+BENCHMARK(BM_ParticleEmittersFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LevelOfDetailFrame(benchmark::State& state) {
     engine::App app;

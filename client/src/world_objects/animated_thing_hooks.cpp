@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "world_objects/animated_light_cards.hpp"
 #include "world_objects/animated_thing_emitters.hpp"
 #include "world_objects/animated_thing_lods.hpp"
 #include "world_objects/anim_switches.hpp"
@@ -14,6 +15,19 @@ AnimatedSpawnHooks scene_spawn_hooks() {
     AnimatedSpawnHooks hooks;
     // The proxy of the placement being spawned; placements are spawned one after another.
     auto proxy = std::make_shared<ProxyBuilder>();
+
+    // Whether this call's game data holds a light template: lamp markers light up only then.
+    auto light_template = std::make_shared<bool>(false);
+    hooks.begin_call = [light_template](const yeln_archive::catalog::LpqCatalog& catalog) {
+        *light_template = animated_light_template_present(catalog);
+    };
+    hooks.light_submeshes = [light_template](LightSubmeshSpawn& l) {
+        if (!*light_template) return;
+        spawn_animated_light_cards(
+            l.commands, l.catalog,
+            static_thing_spawner::LightCardStores{l.stores.meshes, l.stores.standard_materials, l.stores.images}, l.mesh,
+            LightCardPlacement{l.model_name, l.mesh_path, l.texture_context, l.model_matrix, l.root});
+    };
 
     hooks.segments.proxy_candidate = [proxy](const SpawnedSegment& s) {
         ++proxy->spawned_segments;

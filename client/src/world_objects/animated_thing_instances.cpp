@@ -347,6 +347,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
                              engine::Visibility::Inherited)
                       .id();
 
+    if (hooks.begin_call) hooks.begin_call(catalog);
     const yeln_sce::SceneWorldConfig frame{e[0], e[1], e[2], e[3]};
     for (std::size_t index = 0; index < placements.size(); ++index) {
         const SceObjectPlacement& p = placements[index];
@@ -369,8 +370,14 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
         const auto po = scene_mesh_offsets::scene_mesh_placement_offset(*p.definition_name)
                             .value_or(scene_mesh_offsets::Offset{});
         const glm::vec3 local{t.x - centre + po[0], t.y + po[1], t.z - centre + po[2]};
-        if (hooks.light_submeshes)
-            hooks.light_submeshes(commands, model.mesh, *result.root, trs(local, rotation, glm::vec3(scale)));
+        if (hooks.light_submeshes) {
+            const auto named = scene_mesh_offsets::scene_mesh_offset(*p.definition_name).value_or(scene_mesh_offsets::Offset{});
+            const glm::mat4 model_matrix = trs(local, rotation, glm::vec3(scale)) *
+                                           glm::translate(glm::mat4(1.0f), glm::vec3(named[0], named[1], named[2]) - model.anchor);
+            LightSubmeshSpawn spawn{commands,           stores, catalog, model.mesh, *result.root, model_matrix,
+                                    *p.definition_name, path,   placed.texture_variant};
+            hooks.light_submeshes(spawn);
+        }
 
         if (settings.renderer.gpu)
             if (auto rt = runtime.find(path); rt != runtime.end()) {

@@ -111,6 +111,19 @@ struct LegacyPlacementSpawn {
     float proxy_distance = 120.0f;
 };
 
+// A placement's model before its renderers spawn it.
+struct LightSubmeshSpawn {
+    engine::Commands& commands;
+    AnimatedThingStores& stores;
+    const yeln_archive::catalog::LpqCatalog& catalog;
+    const yeln_thing::types::DecodedThingMesh& mesh;
+    engine::Entity root;
+    glm::mat4 model_matrix{1.0f};  // model space to the root's space
+    std::string_view model_name;
+    std::string_view mesh_path;
+    std::uint32_t texture_context = 0;
+};
+
 // A GPU instance just spawned.
 struct GpuInstanceSpawn {
     engine::Commands& commands;
@@ -132,10 +145,10 @@ struct GpuInstanceSpawn {
 // hooks spawn nothing.
 struct AnimatedSpawnHooks {
     SegmentHooks segments;
+    // Once at the start of a spawn call that has placements.
+    std::function<void(const yeln_archive::catalog::LpqCatalog&)> begin_call;
     // Per placement, before its renderers (the model's lamp submeshes).
-    std::function<void(engine::Commands&, const yeln_thing::types::DecodedThingMesh&, engine::Entity root,
-                       const glm::mat4& placement)>
-        light_submeshes;
+    std::function<void(LightSubmeshSpawn&)> light_submeshes;
     // Below a GPU instance: its mesh groups and particle emitters.
     std::function<void(GpuInstanceSpawn&)> gpu_instance;
     // Below a legacy placement after its segments: emitters and levels of detail.

@@ -1,6 +1,7 @@
 #include "world_objects/thing_particle.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -177,6 +178,13 @@ void step_emitter(ThingParticleEmitterBinding& b, float dt, const glm::mat4& att
     if (b.emitting && b.emit_start <= b.emitter_time && b.emitter_time <= b.emit_end) {
         b.emit_accumulator += dt;
         if (b.emit_accumulator > TICKS_PER_FRAME) {
+            // Make room for the whole burst at once: the oldest go first.
+            const std::size_t room = std::min<std::size_t>(b.particles_per_burst, b.max_particles);
+            if (b.particles.size() + room > b.max_particles)
+                b.particles.erase(b.particles.begin(),
+                                  b.particles.begin() +
+                                      static_cast<std::ptrdiff_t>(std::min(b.particles.size(),
+                                                                           b.particles.size() + room - b.max_particles)));
             for (std::uint32_t i = 0; i < b.particles_per_burst; ++i) spawn_particle(b, attachment);
             b.emit_accumulator = 0.0f;
         }
@@ -347,9 +355,12 @@ std::optional<std::uint32_t> GpuThingParticleFrameRegistry::assign(engine::Entit
         slot = free_slots.back();
         free_slots.pop_back();
         blocks[slot] = {};
+        if (slot < live.size()) live[slot] = 0;
     } else if (blocks.size() < BUFFER_CAPACITY) {
         slot = static_cast<std::uint32_t>(blocks.size());
         blocks.emplace_back();
+        live.resize(blocks.size(), MAX_PARTICLES);
+        live[slot] = 0;
     } else {
         if (!capacity_warned)
             warn << "[GPU-PARTICLE-BUFFER] capacity " << BUFFER_CAPACITY
@@ -366,6 +377,7 @@ void GpuThingParticleFrameRegistry::release(engine::Entity e) {
     if (it == slot_of_entity.end()) return;
     if (it->second < blocks.size()) {
         blocks[it->second] = {};
+        if (it->second < live.size()) live[it->second] = 0;
         free_slots.push_back(it->second);
     }
     slot_of_entity.erase(it);
@@ -456,6 +468,8 @@ void tick_particle_emitters(engine::World& world, float delta_seconds, float dra
         const auto* slot = world.get<GpuThingParticleSlot>(e);
         if (slot && gpu_enabled && registry && slot->slot < registry->blocks.size()) {
             write_gpu_block(b, registry->blocks[slot->slot], right, up);
+            if (registry->live.size() < registry->blocks.size()) registry->live.resize(registry->blocks.size(), MAX_PARTICLES);
+            registry->live[slot->slot] = b.written_count;
         } else if (const auto* mesh3d = world.get<engine::Mesh3d>(e); mesh3d && meshes) {
             if (auto* mesh = meshes->get_mut(mesh3d->handle.id())) write_cpu_mesh(b, *mesh, right, up);
         }
@@ -485,7 +499,31 @@ void publish_gpu_particle_frame(engine::World& world) {
         auto* registry = world.get_resource<GpuThingParticleFrameRegistry>();
         auto* upload = world.get_resource_mut_untracked<GpuThingParticleFrameUpload>();
         if (!config || !config->enabled || !registry || !upload) return;
-        upload->blocks = std::make_shared<const std::vector<GpuThingParticleEmitter>>(registry->blocks);
+        // Refill last frame's copy when nobody still reads it: a fresh 9 MiB
+        // allocation a frame costs more than the copy itself. Of each block
+        // only the entries live now or in that copy need copying (the rest are zero in both).
+        auto& copy = upload->spare;
+        auto& copy_live = upload->spare_live;
+        if (!copy || copy.use_count() != 1) {
+            copy = std::make_shared<std::vector<GpuThingParticleEmitter>>(registry->blocks);
+            copy_live.assign(registry->blocks.size(), MAX_PARTICLES);
+        } else {
+            if (copy->size() != registry->blocks.size()) {
+                copy->resize(registry->blocks.size());
+                copy_live.resize(registry->blocks.size(), MAX_PARTICLES);
+            }
+            constexpr std::size_t HEADER = offsetof(GpuThingParticleEmitter, particles);
+            for (std::size_t i = 0; i < registry->blocks.size(); ++i) {
+                const std::uint32_t now = i < registry->live.size() ? registry->live[i] : MAX_PARTICLES;
+                const std::size_t n = std::min(std::max(now, copy_live[i]), MAX_PARTICLES);
+                std::memcpy(&(*copy)[i], &registry->blocks[i], HEADER + n * sizeof(GpuThingParticle));
+            }
+        }
+        for (std::size_t i = 0; i < copy_live.size(); ++i)
+            copy_live[i] = i < registry->live.size() ? registry->live[i] : MAX_PARTICLES;
+        std::swap(upload->spare, upload->writable);
+        std::swap(upload->spare_live, upload->writable_live);
+        upload->blocks = upload->writable;
     });
 }
 

@@ -198,6 +198,8 @@ class GpuThingParticleFrameRegistry {
     std::vector<GpuThingParticleEmitter> blocks;
     std::map<engine::Entity, std::uint32_t> slot_of_entity;
     bool capacity_warned = false;
+    // Per block, the particle entries that may be non-zero (all of them when unknown).
+    std::vector<std::uint32_t> live;
 
     // The entity's slot: its own, else the last freed, else a new one below
     // the capacity; none when full (the first time a warning goes to `warn`).
@@ -209,6 +211,9 @@ class GpuThingParticleFrameRegistry {
 struct GpuThingParticleFrameUpload {
     std::shared_ptr<const std::vector<GpuThingParticleEmitter>> blocks =
         std::make_shared<const std::vector<GpuThingParticleEmitter>>();
+    // The two copies published in turn (one of them is `blocks`).
+    std::shared_ptr<std::vector<GpuThingParticleEmitter>> writable, spare;
+    std::vector<std::uint32_t> writable_live, spare_live;  // per block of each copy, as `live`
 };
 
 // What the particle material takes from an emitter's own material.

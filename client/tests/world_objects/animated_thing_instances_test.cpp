@@ -17,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <yeln_fixture/act.hpp>
 #include <yeln_fixture/dds.hpp>
+#include <yeln_fixture/lio.hpp>
 #include <yeln_fixture/node_tree.hpp>
 #include <yeln_fixture/sce.hpp>
 #include <yeln_fixture/thing.hpp>
@@ -27,6 +28,7 @@
 #include "scene/scene_roots.hpp"
 #include "scene/scrolling_uv.hpp"
 #include "statics/static_thing_spawner.hpp"
+#include "world_objects/animated_light_cards.hpp"
 #include "world_objects/animated_thing_components.hpp"
 #include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/animated_thing_lods.hpp"
@@ -458,20 +460,12 @@ using namespace yeln_client::animated_thing_spawner;
 
 // The login scene of the sample directory: the flag the splash waits for, the
 // stream, the glow and the platform, spawned as a player sees them.
-TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
-    test_support::TempDir game;
-    const std::string make =
-        std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
-    ASSERT_TRUE(catalog) << catalog.error().message();
-    auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(*catalog, "MAP\\100.SCE");
-    ASSERT_TRUE(terrain) << terrain.error();
-    const auto bytes = catalog->read_file_by_path("MAP\\100.SCE");
-    ASSERT_TRUE(bytes);
-    const std::vector<std::uint8_t> sce(bytes->begin(), bytes->end());
-    const auto& f = terrain->world_config;
+namespace {
 
+// A scene of the sample game directory, spawned with `hooks`.
+struct SampleScene {
+    test_support::TempDir game;
+    std::optional<yeln_archive::catalog::LpqCatalog> catalog;
     engine::World world;
     engine::Assets<engine::Mesh> meshes;
     engine::Assets<engine::StandardMaterial> standard;
@@ -480,24 +474,59 @@ TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
     runtime_thing_asset::RuntimeAssetStore runtime;
     engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial> gpu;
     mesh_debug_records::MeshDebugRecords records;
-    engine::CommandQueue queue;
-    engine::Commands commands(world, queue);
-    testing::internal::CaptureStderr();
-    const auto r = spawn_animated_thing_instances(
-        commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
-        AnimatedThingScene{sce,
-                           "100",
-                           {f.units_per_world_unit, f.world_min, f.world_max, f.world_size},
-                           &*terrain,
-                           true,
-                           std::nullopt,
-                           nullptr},
-        records);
-    testing::internal::GetCapturedStderr();
-    queue.apply(world);
+    AnimatedSpawnResult result;
 
-    std::map<std::string, engine::Entity> placed;
-    for (auto [e, tag] : engine::query<engine::Entity, const MeshNameTag&>(world)) placed[tag.name] = e;
+    // False (with a test failure) when the sample cannot be written or read.
+    bool spawn(const std::string& scene_path, std::string_view scene_id, const AnimatedSpawnHooks& hooks = {}) {
+        const std::string make =
+            std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        auto loaded = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
+        EXPECT_TRUE(loaded) << loaded.error().message();
+        if (!loaded) return false;
+        catalog.emplace(std::move(*loaded));
+        auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(*catalog, scene_path);
+        EXPECT_TRUE(terrain) << terrain.error();
+        const auto bytes = catalog->read_file_by_path(scene_path);
+        EXPECT_TRUE(bytes);
+        if (!terrain || !bytes) return false;
+        const std::vector<std::uint8_t> sce(bytes->begin(), bytes->end());
+        const auto& f = terrain->world_config;
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        result = spawn_animated_thing_instances(
+            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
+            AnimatedThingScene{sce,
+                               scene_id,
+                               {f.units_per_world_unit, f.world_min, f.world_max, f.world_size},
+                               &*terrain,
+                               true,
+                               std::nullopt,
+                               nullptr},
+            records, hooks);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        queue.apply(world);
+        return true;
+    }
+    std::map<std::string, engine::Entity> placed() {
+        std::map<std::string, engine::Entity> out;
+        for (auto [e, tag] : engine::query<engine::Entity, const MeshNameTag&>(world)) out[tag.name] = e;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
+    SampleScene sample;
+    ASSERT_TRUE(sample.spawn("MAP\\100.SCE", "100"));
+    auto& world = sample.world;
+    auto& standard = sample.standard;
+    const auto& r = sample.result;
+    auto placed = sample.placed();
     for (const char* name : {"m_sample_flag", "m_sample_stream", "m_sample_glow", "m_sample_lift"})
         ASSERT_TRUE(placed.contains(name)) << name;
     EXPECT_TRUE(world.has<AnimatedThingPlacement>(placed["m_sample_flag"]));
@@ -678,4 +707,112 @@ TEST_F(DetailedScene, TheGpuRendererHangsEmittersOnItsInstances) {
     }
     EXPECT_EQ(r.report.particle_layers, 0u);  // the report counts the legacy renderer's layers
     EXPECT_EQ(r.report.shared_particle_materials, 2u);
+}
+
+TEST_F(DetailedScene, LampMarkersBecomeCardsOnlyWithALightTemplate) {
+    // A post with a lamp marker spanning x 1..3 (centre -2 once mirrored) and a six-letter look-alike.
+    files["MESH\\BUILDING\\M_LAMP.OBJ"] = yeln_fixture::thing_file(
+        4, nodes(),
+        {submesh("m_root", yeln_fixture::lit_box_geometry({-0.2f, 0, -0.2f}, {0.2f, 4, 0.2f}),
+                 yeln_fixture::material_record("m_wood")),
+         submesh("m_light01", yeln_fixture::lit_box_geometry({1, 4, -0.5f}, {3, 5, 0.5f}),
+                 yeln_fixture::material_record("m_card")),
+         submesh("m_ligh", yeln_fixture::lit_box_geometry({1, 4, -0.5f}, {3, 5, 0.5f}),
+                 yeln_fixture::material_record("m_card"))});
+    files["MESH\\BUILDING\\M_CARD.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {250, 240, 120, 255});
+    files["MESH\\BUILDING\\M_LAMP.ACT"] = clip();
+    const std::vector<yeln_fixture::SceObjectDefinitionSpec> defs = {{1, 0, 0, "m_lamp"}};
+    const std::vector<yeln_fixture::SceObjectPlacementSpec> placed = {at(1, 100, 50)};
+    const auto sce = yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
+    // The cards below one call's root.
+    const auto cards = [&](const AnimatedSpawnResult& r) {
+        std::vector<engine::Entity> out;
+        for (auto [e, card] : engine::query<engine::Entity, const static_thing_spawner::MeshAttachedLightBillboard&>(world))
+            if (world.get<engine::ChildOf>(e)->parent == *r.root) out.push_back(e);
+        return out;
+    };
+
+    // No light file: no marker is even looked at.
+    testing::internal::CaptureStdout();
+    const auto without = spawn(sce, "10300", scene_spawn_hooks());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(cards(without).empty());
+    EXPECT_EQ(out.find("Found m_light submesh"), std::string::npos) << out;
+    EXPECT_NE(out.find("LIGHTS\\LIGHT17.LIO not found in catalog for animated thing spawner"), std::string::npos) << out;
+
+    files["LIGHTS\\LIGHT01.LIO"] = yeln_fixture::lio_file({});
+    catalog.reset();
+    testing::internal::CaptureStdout();
+    const auto r = spawn(sce, "10300", scene_spawn_hooks());
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[LIGHTING] Found mesh-attached light asset in animated thing spawner: LIGHTS\\LIGHT01.LIO"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("[LIGHTING] Found m_light submesh m_light01 in animated mesh m_lamp"), std::string::npos) << out;
+    EXPECT_EQ(out.find("m_ligh in"), std::string::npos) << out;
+    const auto found = cards(r);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(world.get<engine::ChildOf>(found[0])->parent, *r.root);
+    const auto* t = world.get<engine::Transform>(found[0]);
+    EXPECT_EQ(t->scale, glm::vec3(0.45f));  // whatever the placement's 0.2
+    // The marker's mirrored centre (-2, 4.5, 0), moved by the placement (scale 0.2 about its anchor).
+    const auto placed_now = placements(r);
+    ASSERT_EQ(placed_now.size(), 1u);
+    const auto* placement = world.get<engine::Transform>(placed_now[0]);
+    const glm::vec3 want = placement->translation + 0.2f * (glm::vec3(-2.0f, 4.5f, 0.0f) - glm::vec3(0.0f));
+    EXPECT_NEAR(t->translation.y, want.y, 0.05f);
+    EXPECT_TRUE(world.has<engine::NotShadowCaster>(found[0]));
+    EXPECT_EQ(standard_of(found[0])->alpha_mode, engine::AlphaMode::Add);
+
+    // Cards switched off: the lines stay, the card goes.
+    ScopedEnv off("YELN_MESH_ATTACHED_LIGHT_CARDS", "0");
+    testing::internal::CaptureStdout();
+    const auto off_run = spawn(sce, "10300", scene_spawn_hooks());
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(cards(off_run).empty());
+    EXPECT_NE(out.find("[LIGHTING] Spawning animated mesh-attached light billboard for m_lamp at position"),
+              std::string::npos) << out;
+}
+
+TEST(AnimatedLightCards, MarkerNamesAndCentres) {
+    EXPECT_TRUE(is_light_marker_name("M_LIGHT01"));
+    EXPECT_TRUE(is_light_marker_name("m_light"));
+    EXPECT_FALSE(is_light_marker_name("m_ligh"));
+    EXPECT_FALSE(is_light_marker_name("xm_light"));
+    yeln_thing::types::DecodedThingSubmesh sub;
+    sub.vertex_count = 2;
+    sub.positions = {1, 0, 0, 3, 2, 4};
+    EXPECT_EQ(light_marker_centre(sub), glm::vec3(-2, 1, 2));
+    sub.vertex_count = 3;  // positions for only two
+    EXPECT_FALSE(light_marker_centre(sub));
+}
+
+// The sample's world scene: the campfire's sparks rise, the lamp has its
+// card, and the far tower stands ready to swap to its proxy.
+TEST(SampleWorldScene, FireLampAndFarTower) {
+    SampleScene sample;
+    ASSERT_TRUE(sample.spawn("MAP\\10300.SCE", "10300", scene_spawn_hooks()));
+    auto& world = sample.world;
+    auto placed = sample.placed();
+    for (const char* name : {"m_sample_fire", "m_sample_lamp", "m_sample_tower"}) ASSERT_TRUE(placed.contains(name)) << name;
+    // Two layers, two emitters; only the tower gets a proxy.
+    std::vector<engine::Entity> emitters;
+    for (auto [e, b] : engine::query<engine::Entity, const thing_particle::ThingParticleEmitterBinding&>(world))
+        emitters.push_back(e);
+    ASSERT_EQ(emitters.size(), 2u);
+    EXPECT_TRUE(world.has<thing_animation_system::AnimatedThingLodController>(placed["m_sample_tower"]));
+    EXPECT_FALSE(world.has<thing_animation_system::AnimatedThingLodController>(placed["m_sample_fire"]));
+    EXPECT_EQ(engine::query<const static_thing_spawner::MeshAttachedLightBillboard&>(world).count(), 1u);
+
+    // A second of frames: the particles climb in the emitter's space (no
+    // visibility propagation here: the emitters count as shown).
+    world.spawn(MainCamera{}, engine::GlobalTransform{});
+    for (const auto e : emitters) world.insert(e, engine::InheritedVisibility{true});
+    for (int i = 0; i < 30; ++i) thing_particle::tick_particle_emitters(world, 1.0f / 30.0f, 1e12f);
+    for (const auto e : emitters) {
+        const auto& b = *world.get<thing_particle::ThingParticleEmitterBinding>(e);
+        ASSERT_FALSE(b.particles.empty());
+        float rise = 0.0f;
+        for (const auto& p : b.particles) rise += p.position.y;
+        EXPECT_GT(rise / static_cast<float>(b.particles.size()), 1.0f);
+    }
 }

@@ -440,3 +440,26 @@ TEST(ThingParticleSystem, SetUpMovesTexturedEmittersOntoTheBuffer) {
     std::memcpy(&rows, storage.data.data() + 9248 + 28, 4);
     EXPECT_EQ(rows, 9.0f);
 }
+
+TEST(ThingParticleSystem, PublishedCopiesMatchTheBlocksFrameAfterFrame) {
+    ParticleWorld w;
+    w.world.init_resource<GpuThingParticleFrameUpload>();
+    const auto a = w.emitter({0, 0, 1}), b = w.emitter({0, 0, 2});
+    for (const auto e : {a, b}) {
+        const auto slot = w.world.get_resource_mut<GpuThingParticleFrameRegistry>()->assign(e, std::cerr);
+        w.world.insert(e, GpuThingParticleSlot{*slot});
+    }
+    // The emitters grow, then one stops and empties while the other's slot is freed and reused.
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame == 20) w.world.get_mut<ThingParticleEmitterBinding>(a).write().emitting = false;
+        if (frame == 25) {
+            w.world.get_resource_mut<GpuThingParticleFrameRegistry>()->release(b);
+            w.world.remove<GpuThingParticleSlot>(b);
+        }
+        tick_particle_emitters(w.world, 0.04f, 1e9f);
+        publish_gpu_particle_frame(w.world);
+        const auto& registry = *w.world.get_resource<GpuThingParticleFrameRegistry>();
+        const auto& upload = *w.world.get_resource<GpuThingParticleFrameUpload>();
+        ASSERT_EQ(*upload.blocks, registry.blocks) << "frame " << frame;
+    }
+}
