@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include <engine/transform/transform.hpp>
+
 #include "world_objects/animated_light_cards.hpp"
 #include "world_objects/animated_thing_emitters.hpp"
 #include "world_objects/animated_thing_lods.hpp"
 #include "world_objects/anim_switches.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_particle.hpp"
+#include "world_objects/thing_zodiac.hpp"
 
 namespace yeln_client::animated_thing_spawner {
 
@@ -94,6 +97,9 @@ void detail_plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system(update_animated_card_billboards)
                                         .after(thing_animation_system::tick_thing_animations_system));
     app.add_systems(engine::Update, update_animated_effect_lods, thing_particle::tick_particle_emitters_system);
+    // Rings follow this frame's transforms.
+    app.add_systems(engine::PostUpdate,
+                    engine::system(thing_zodiac::tick_thing_zodiacs).after(engine::set<engine::TransformSystems>()));
 }
 
 }  // namespace yeln_client::animated_thing_spawner

@@ -9,7 +9,8 @@ namespace yeln_client::animated_thing_spawner {
 AnimatedSpawnHooks scene_spawn_hooks();
 
 // The particle buffer and emitter tick, the two distance levels of detail
-// (the proxy one before the CPU animation tick) and the effect cards (after it).
+// (the proxy one before the CPU animation tick), the effect cards (after it)
+// and the zodiac rings (after transform propagation).
 void detail_plugin(engine::App& app);
 
 }  // namespace yeln_client::animated_thing_spawner
