@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include <engine/render/camera.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "statics/dds_images.hpp"
+#include "statics/legacy_asset_paths.hpp"
 #include "world_objects/animated_light_cards.hpp"
+#include "world_objects/gpu_mesh_groups.hpp"
 #include "world_objects/animated_thing_emitters.hpp"
 #include "world_objects/animated_thing_lods.hpp"
 #include "world_objects/anim_switches.hpp"
@@ -79,7 +83,32 @@ AnimatedSpawnHooks scene_spawn_hooks() {
         *proxy = ProxyBuilder{};
     };
 
-    hooks.gpu_instance = [](GpuInstanceSpawn& g) {
+    auto lighting = std::make_shared<std::optional<gpu_animated_thing_material::SceneLightingUniforms>>();
+    hooks.gpu_instance = [lighting](GpuInstanceSpawn& g) {
+        if (!*lighting) *lighting = gpu_animated_thing_material::scene_lighting_uniforms(g.scene.global_light);
+        for (const auto& group : g.asset.mesh_groups) {
+            std::optional<engine::Handle<engine::Image>> image;
+            if (group.texture_name)
+                if (const auto path = legacy_asset_paths::resolve_texture_path(g.catalog, g.mesh_path, *group.texture_name,
+                                                                               g.texture_context)) {
+                    auto it = g.caches.default_textures.find(path->path);
+                    if (it == g.caches.default_textures.end()) {
+                        std::optional<engine::Handle<engine::Image>> decoded;
+                        if (auto bytes = g.catalog.read_file_by_hash_pair(path->hash_pair))
+                            decoded = dds_images::dds_to_engine_image_addressed_with_format(
+                                *bytes, g.stores.images, 0, 0, engine::gpu::TextureFormat::Rgba8UnormSrgb);
+                        it = g.caches.default_textures.emplace(path->path, decoded).first;
+                    }
+                    image = it->second;
+                }
+            // Every group of every placement has its own material: the pose lives in it. No
+            // group casts or receives shadows (no dynamic shadows anywhere).
+            g.commands.spawn(engine::Mesh3d{group.mesh},
+                             engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>{
+                                 g.stores.gpu_materials.add(gpu_group_material(group, image, g.scene.fog, **lighting))},
+                             engine::Transform{}, engine::Visibility::Inherited, engine::NotShadowCaster{},
+                             engine::NotShadowReceiver{}, engine::ChildOf{g.instance.id()});
+        }
         if (g.skip_particles || env_asset_matches("YELN_ANIM_SKIP_PARTICLES_ASSET", g.asset_name)) return;
         const EmitterModel model{g.model_name, g.asset_name, g.mesh_path, g.texture_context};
         spawn_particle_emitters(g.commands, g.catalog,

@@ -36,6 +36,7 @@
 #include "world_objects/animated_thing_components.hpp"
 #include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/builtin_placements.hpp"
+#include "world_objects/gpu_mesh_groups.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
 namespace yeln_client::animated_thing_spawner {
@@ -135,7 +136,8 @@ std::optional<AnimatedThingAsset> decode_model(const yeln_archive::catalog::LpqC
 
 // The runtime asset of the GPU renderer: the model's nodes, their parents and
 // its clip. Its mesh groups are added by the GPU mesh-group builder (a hook).
-RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std::string name) {
+RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std::string name, std::string_view mesh_path,
+                                           engine::Assets<engine::Mesh>& meshes) {
     RuntimeAnimatedThingAsset a;
     a.name = std::move(name);
     const auto& h = model.hierarchy;
@@ -154,6 +156,21 @@ RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std:
             if (auto it = kept.find(*entry.parent_name); it != kept.end()) parent = it->second;
         a.parents.push_back(parent);
     }
+    // Rest world per node (a parent later in the list counts as the identity), inverted.
+    std::vector<glm::mat4> rest(a.nodes.size(), glm::mat4(1.0f));
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const auto& t = a.nodes[i].translation;
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), glm::vec3(t[0], t[1], t[2]));
+        const auto parent = a.parents[i];
+        rest[i] = (parent && *parent < i ? rest[*parent] : glm::mat4(1.0f)) * local;
+        a.inverse_bind_matrices.push_back(glm::inverse(rest[i]));
+    }
+    const auto groups = group_gpu_segments(model.mesh, mesh_path, [&](std::string_view n) -> std::optional<std::uint32_t> {
+        const auto it = kept.find(std::string(n));
+        if (it == kept.end()) return std::nullopt;
+        return static_cast<std::uint32_t>(it->second);
+    });
+    a.mesh_groups = build_gpu_mesh_groups(model.mesh, mesh_path, a.name, groups, meshes);
     a.animation = model.animation;
     a.particle_emitters = model.mesh.particle_emitters;
     a.binding_indices = runtime_thing_asset::build_animation_binding_indices(a.nodes, a.animation);
@@ -337,7 +354,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
             segments.emplace(path, build_segment_entries(model.mesh, path, stores.meshes, settings.merge));
     if (settings.renderer.gpu)
         for (const auto& [path, model] : assets)
-            runtime.emplace(path, stores.runtime_assets.add(runtime_asset_of(model, mesh_asset_name(path))));
+            runtime.emplace(path, stores.runtime_assets.add(runtime_asset_of(model, mesh_asset_name(path), path, stores.meshes)));
 
     const auto& e = scene.extent;
     centre = e[1] + e[3] / 2.0f;
@@ -398,7 +415,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
                     GpuInstanceSpawn spawn{commands,      stores,      catalog,   caches,
                                            result.report, instance,    *asset,    *p.definition_name,
                                            asset_name,    path,        placed.texture_variant,
-                                           settings.skip_particles};
+                                           settings.skip_particles, scene};
                     hooks.gpu_instance(spawn);
                 }
             }

@@ -138,6 +138,7 @@ struct GpuInstanceSpawn {
     std::string_view mesh_path;
     std::uint32_t texture_context = 0;
     bool skip_particles = false;
+    const AnimatedThingScene& scene;  // fog and lighting
 };
 
 // The steps other parts of the world objects fill in: mesh-attached light

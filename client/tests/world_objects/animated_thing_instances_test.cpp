@@ -707,6 +707,19 @@ TEST_F(DetailedScene, TheGpuRendererHangsEmittersOnItsInstances) {
     }
     EXPECT_EQ(r.report.particle_layers, 0u);  // the report counts the legacy renderer's layers
     EXPECT_EQ(r.report.shared_particle_materials, 2u);
+    // Each instance has one child a mesh group, each with a material of its own and no shadows.
+    std::set<engine::AssetId<gpu_animated_thing_material::GpuAnimatedThingMaterial>> own;
+    std::size_t groups = 0;
+    for (auto [e, m] : engine::query<engine::Entity,
+                                     const engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>&>(world)) {
+        ++groups;
+        own.insert(m.handle.id());
+        EXPECT_TRUE(world.has<engine::NotShadowCaster>(e));
+        EXPECT_TRUE(world.has<engine::NotShadowReceiver>(e));
+        EXPECT_TRUE(world.has<runtime_thing_asset::AnimatedThingInstance>(world.get<engine::ChildOf>(e)->parent));
+    }
+    EXPECT_GE(groups, 4u);  // two campfires, the tower and the mill
+    EXPECT_EQ(own.size(), groups);
 }
 
 TEST_F(DetailedScene, LampMarkersBecomeCardsOnlyWithALightTemplate) {
