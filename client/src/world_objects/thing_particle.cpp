@@ -616,7 +616,6 @@ void configure_new_gpu_particle_emitters(engine::World& world) {
             material.emitters = buffer;
             material.alpha_mode = source->alpha_mode;
             it = cache.materials.emplace(key, particle_materials.add(std::move(material))).first;
-            if (auto* probe = world.get_resource_mut_untracked<ParticleMaterialChanges>()) ++probe->changes;
         }
         world.remove<engine::MeshMaterial3d<engine::StandardMaterial>>(e);
         world.remove<engine::MeshMaterial3d<legacy_effect_material::LegacyEffectMaterial>>(e);
@@ -634,7 +633,6 @@ void plugin(engine::App& app) {
     app.init_resource<GpuThingParticleFrameRegistry>();
     app.init_resource<GpuThingParticleMaterialCache>();
     app.init_resource<GpuThingParticleFrameUpload>();
-    app.init_resource<ParticleMaterialChanges>();
     app.init_asset<engine::Mesh>();
     app.add_plugins(engine::MaterialPlugin<GpuThingParticleMaterial>{});
     app.add_systems(engine::Startup, initialize_gpu_particle_buffer);

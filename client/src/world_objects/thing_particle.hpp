@@ -243,11 +243,6 @@ struct GpuParticleMaterialKey {
 struct GpuThingParticleMaterialCache {
     std::map<GpuParticleMaterialKey, engine::Handle<GpuThingParticleMaterial>> materials;
 };
-// Particle materials created so far (read by the workload probe).
-struct ParticleMaterialChanges {
-    std::uint64_t changes = 0;
-};
-
 // ---- systems ----------------------------------------------------------------------------
 
 // One frame of every emitter; `delta_seconds` is the frame time.
