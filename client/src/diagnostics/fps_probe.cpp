@@ -15,6 +15,7 @@
 #include "scene/scene_mesh_material.hpp"
 #include "scene/terrain_material.hpp"
 #include "scene/terrain_water.hpp"
+#include "world_objects/gpu_thing_particle_material.hpp"
 
 namespace yeln_client::fps_probe {
 
@@ -242,6 +243,7 @@ void report_asset_mutations(engine::World& world, engine::Local<AssetMutationCou
     c.modified[1] += count_modified<animated_scene_material::AnimatedSceneMaterial>(world, c.cursors[1]);
     c.modified[2] += count_modified<scene_mesh_material::SceneMeshMaterial>(world, c.cursors[2]);
     c.modified[3] += count_modified<gpu_animated_thing_material::GpuAnimatedThingMaterial>(world, c.cursors[3]);
+    c.modified[4] += count_modified<thing_particle::GpuThingParticleMaterial>(world, c.cursors[4]);
     c.modified[5] += count_modified<legacy_effect_material::LegacyEffectMaterial>(world, c.cursors[5]);
     c.modified[6] += count_modified<terrain_material::TerrainMaterial>(world, c.cursors[6]);
     c.modified[8] += count_modified<terrain_water::TerrainWaterMaterial>(world, c.cursors[8]);

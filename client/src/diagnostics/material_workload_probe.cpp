@@ -219,7 +219,8 @@ void tick_material_workload_probe(
                   engine::Opt<const engine::InheritedVisibility&>, engine::With<engine::Mesh3d>>
         meshes,
     engine::ResOpt<engine::Assets<engine::StandardMaterial>> materials,
-    engine::Query<const engine::ChildOf&> parents, engine::Query<const anim_validation::MeshNameTag&> tags) {
+    engine::Query<const engine::ChildOf&> parents, engine::Query<const anim_validation::MeshNameTag&> tags,
+    engine::Query<engine::Entity, engine::With<thing_particle::ThingParticleEmitterBinding>> particles) {
     const double now = time->elapsed_secs_f64();
     if (!report_due(*state, now)) return;
     auto& s = state.write();
@@ -230,8 +231,7 @@ void tick_material_workload_probe(
     for (auto [entity, material, inherited] : meshes) {
         MeshSample m;
         std::tie(m.name, m.named) = asset_name(entity, parents, tags);
-        // Particle emitters bind to thing nodes once the GPU particles land;
-        // until then every mesh counts as animated scenery.
+        m.particle = particles.contains(entity);
         m.visible = inherited && inherited->visible;
         if (const auto* value = materials ? materials->get(material.handle.id()) : nullptr) {
             m.alpha_mode = value->alpha_mode;

@@ -21,6 +21,7 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "world_objects/anim_validation.hpp"
+#include "world_objects/thing_particle.hpp"
 
 namespace yeln_client::material_workload_probe {
 
@@ -88,7 +89,8 @@ void tick_material_workload_probe(
                   engine::Opt<const engine::InheritedVisibility&>, engine::With<engine::Mesh3d>>
         meshes,
     engine::ResOpt<engine::Assets<engine::StandardMaterial>> materials,
-    engine::Query<const engine::ChildOf&> parents, engine::Query<const anim_validation::MeshNameTag&> tags);
+    engine::Query<const engine::ChildOf&> parents, engine::Query<const anim_validation::MeshNameTag&> tags,
+    engine::Query<engine::Entity, engine::With<thing_particle::ThingParticleEmitterBinding>> particles);
 
 void plugin(engine::App& app);
 

@@ -74,6 +74,7 @@
 #include "statics/thing_billboard.hpp"
 #include "statics/tree_spawner.hpp"
 #include "world_objects/anim_validation.hpp"
+#include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
 #include "core/runtime_thing_asset.hpp"
@@ -231,6 +232,8 @@ void add_world_systems(engine::App& app) {
                         .after(pending_system("yeln_client::animated_thing_spawner::update_animated_thing_lods")));
     app.add_systems(engine::Update, thing_gpu_animation_system::tick_thing_gpu_animations_system,
                     anim_validation::validate_gpu_animations_system);
+    // Levels of detail, effect cards and particle emitters of the animated things.
+    app.add_plugins(animated_thing_spawner::detail_plugin);
     app.add_systems(engine::Update, engine::system(equipment::tick_equipment_bone_trackers)
                                         .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
     // Riders sit on their mount's pose of this frame; new mounts get their born effects.

@@ -351,39 +351,10 @@ struct Spawner {
     }
 
     void spawn_card(const DecodedThingSubmesh& sub, std::string_view model_path, glm::vec3 at, std::uint32_t variant) {
-        std::optional<std::string_view> name;
-        if (!sub.texture_tokens.empty())
-            name = sub.texture_tokens.front();
-        else if (!sub.material_segments.empty() && sub.material_segments.front().texture_name)
-            name = *sub.material_segments.front().texture_name;
-        if (!name) return;
-        auto data = static_mesh_data::thing_segment_to_engine(sub, 0, sub.index_count);
-        if (!data) return;
-        data->center();
-        const auto path = legacy_asset_paths::resolve_texture_path(catalog, model_path, name, variant);
-        if (!path) return;
-        auto bytes = catalog.read_file_by_path(path->path);
-        if (!bytes) return;
-        auto image = dds_images::dds_to_engine_light_card_image(*bytes, assets.images, {&catalog, path->path});
-        if (!image) return;
-        engine::StandardMaterial material;
-        material.base_color = glm::vec4(1.0f);
-        material.base_color_texture = std::move(*image);
-        material.unlit = true;
-        material.alpha_mode = engine::AlphaMode::Add;
-        material.cull_mode = engine::gpu::CullMode::None;
-        material.fog_enabled = false;
-        auto transform = engine::Transform::from_translation(at);
-        transform.scale = glm::vec3(0.45f);
-        commands.spawn(engine::Mesh3d{assets.meshes.add(std::move(*data).into_mesh())},
-                       engine::MeshMaterial3d<engine::StandardMaterial>{assets.standard_materials.add(
-                           std::move(material))},
-                       transform,
-                       MeshAttachedLightBillboard{{-1.0f, 0.0f, 0.0f},
-                                                  !is_mesh_attached_light_excluded_mesh(model_path)},
-                       engine::NotShadowCaster{}, engine::NotShadowReceiver{}, engine::Visibility::Inherited,
-                       engine::ChildOf{root});
-        ++summary.light_cards;
+        if (spawn_mesh_attached_light_card(commands, catalog,
+                                           LightCardStores{assets.meshes, assets.standard_materials, assets.images},
+                                           sub, model_path, at, variant, root))
+            ++summary.light_cards;
     }
 
     void draw_segments(const PreparedModel& model, std::string_view model_path,
@@ -565,6 +536,43 @@ void Spawner::run() {
 }  // namespace
 
 // ---- light submeshes and cards -------------------------------------------------
+
+bool spawn_mesh_attached_light_card(engine::Commands& commands, const yeln_archive::catalog::LpqCatalog& catalog,
+                                    LightCardStores assets, const DecodedThingSubmesh& sub,
+                                    std::string_view model_path, glm::vec3 at, std::uint32_t variant,
+                                    engine::Entity parent) {
+    std::optional<std::string_view> name;
+    if (!sub.texture_tokens.empty())
+        name = sub.texture_tokens.front();
+    else if (!sub.material_segments.empty() && sub.material_segments.front().texture_name)
+        name = *sub.material_segments.front().texture_name;
+    if (!name) return false;
+    auto data = static_mesh_data::thing_segment_to_engine(sub, 0, sub.index_count);
+    if (!data) return false;
+    data->center();
+    const auto path = legacy_asset_paths::resolve_texture_path(catalog, model_path, name, variant);
+    if (!path) return false;
+    auto bytes = catalog.read_file_by_path(path->path);
+    if (!bytes) return false;
+    auto image = dds_images::dds_to_engine_light_card_image(*bytes, assets.images, {&catalog, path->path});
+    if (!image) return false;
+    engine::StandardMaterial material;
+    material.base_color = glm::vec4(1.0f);
+    material.base_color_texture = std::move(*image);
+    material.unlit = true;
+    material.alpha_mode = engine::AlphaMode::Add;
+    material.cull_mode = engine::gpu::CullMode::None;
+    material.fog_enabled = false;
+    auto transform = engine::Transform::from_translation(at);
+    transform.scale = glm::vec3(0.45f);
+    commands.spawn(engine::Mesh3d{assets.meshes.add(std::move(*data).into_mesh())},
+                   engine::MeshMaterial3d<engine::StandardMaterial>{assets.standard_materials.add(std::move(material))},
+                   transform,
+                   MeshAttachedLightBillboard{{-1.0f, 0.0f, 0.0f}, !is_mesh_attached_light_excluded_mesh(model_path)},
+                   engine::NotShadowCaster{}, engine::NotShadowReceiver{}, engine::Visibility::Inherited,
+                   engine::ChildOf{parent});
+    return true;
+}
 
 bool is_mesh_attached_light_excluded_mesh(std::string_view model_path) {
     return static_mesh_data::model_stem(model_path) == "M_HBD019";

@@ -31,6 +31,7 @@
 #include <yeln_sce/scene_layout.hpp>
 #include <yeln_sce/scene_light.hpp>
 #include <yeln_sce/terrain_scene.hpp>
+#include <yeln_thing/types.hpp>
 
 #include "scene/scene_markers.hpp"
 #include "scene/scene_mesh_material.hpp"
@@ -92,6 +93,18 @@ inline constexpr std::uint32_t LEGION_RUNTIME_ID_BASE = 0x4C531000u;
 bool is_mesh_attached_light_excluded_mesh(std::string_view model_path);
 // "m_light…" (at least 7 bytes, any case) on a model that is not excluded.
 bool is_mesh_attached_light_submesh_name(std::string_view submesh_name, std::string_view model_path);
+struct LightCardStores {
+    engine::Assets<engine::Mesh>& meshes;
+    engine::Assets<engine::StandardMaterial>& standard_materials;
+    engine::Assets<engine::Image>& images;
+};
+// The glowing card of a lamp submesh: its mesh centred on `at` (in `parent`'s
+// space), its texture additive and unlit, a fixed 0.45 scale; false (nothing
+// spawned) when it has no texture, mesh or decodable image.
+bool spawn_mesh_attached_light_card(engine::Commands& commands, const yeln_archive::catalog::LpqCatalog& catalog,
+                                    LightCardStores assets, const yeln_thing::types::DecodedThingSubmesh& sub,
+                                    std::string_view model_path, glm::vec3 at, std::uint32_t variant,
+                                    engine::Entity parent);
 // YELN_MESH_ATTACHED_LIGHT_CARDS, on by default.
 bool should_spawn_mesh_attached_light_card();
 

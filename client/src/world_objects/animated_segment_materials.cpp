@@ -300,10 +300,13 @@ bool spawn_segment(engine::Commands& commands, const yeln_archive::catalog::LpqC
             spawned.insert(color_animation());
         }
     }
-    if (hooks.proxy_candidate && env_flag("YELN_ANIMATED_PROXY_LOD"))
-        hooks.proxy_candidate(spawned, entry, c);
+    std::optional<engine::Handle<engine::StandardMaterial>> standard_material;
+    if (auto it = caches.standard.find(key); it != caches.standard.end() && !(settings.shared_animated_materials && animated))
+        standard_material = it->second;
+    const SpawnedSegment seen{spawned, entry, c, placement, settings, key, standard_material, occurrence, water.any()};
+    if (hooks.proxy_candidate && env_flag("YELN_ANIMATED_PROXY_LOD")) hooks.proxy_candidate(seen);
     if (firefly) spawned.insert(AnimatedCardBillboard{{0.0f, 1.0f, 0.0f}, false});
-    if (hooks.effect_lod && env_flag("YELN_ANIM_EFFECT_LOD")) hooks.effect_lod(spawned, entry, c);
+    if (hooks.effect_lod && env_flag("YELN_ANIM_EFFECT_LOD")) hooks.effect_lod(seen);
     count_segment(report, placement.asset_name, entry, c, water.any());
     return true;
 }

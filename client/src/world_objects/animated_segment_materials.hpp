@@ -27,6 +27,7 @@
 #include <yeln_archive/catalog.hpp>
 
 #include "scene/animated_scene_material.hpp"
+#include "world_objects/animated_thing_emitters.hpp"
 #include "world_objects/animated_segment_entries.hpp"
 #include "world_objects/animated_spawn_report.hpp"
 
@@ -121,6 +122,7 @@ struct SegmentMaterialCaches {
         addressed_textures;
     std::map<SegmentMaterialKey, engine::Handle<engine::StandardMaterial>> standard;
     std::map<SegmentMaterialKey, engine::Handle<animated_scene_material::AnimatedSceneMaterial>> animated;
+    ParticleMaterialCache particles;  // both renderers
     WaterBiasCounters counters;
 };
 
@@ -133,17 +135,37 @@ struct SegmentPlacement {
     const std::unordered_map<std::string, engine::Entity>* node_map = nullptr;
     engine::Entity default_parent{};
     std::unordered_map<std::string, std::uint64_t> occurrences;  // per placement
+    // The nodes' matrices at time 0 inside the model, and the node of segments without their own.
+    const std::unordered_map<std::string, glm::mat4>* node_matrices = nullptr;
+    std::string_view default_node;
+};
+
+struct SegmentSettings;
+
+// One spawned segment as the levels of detail see it.
+struct SpawnedSegment {
+    engine::EntityCommands& entity;
+    const SegmentEntry& entry;
+    const SegmentClass& segment_class;
+    const SegmentPlacement& placement;
+    const SegmentSettings& settings;
+    const SegmentMaterialKey& key;
+    std::optional<engine::Handle<engine::StandardMaterial>> standard_material;
+    std::uint64_t occurrence = 0;
+    bool water = false;
 };
 
 // Where the levels of detail join in (they fill these; empty here).
 struct SegmentHooks {
-    std::function<void(engine::EntityCommands&, const SegmentEntry&, const SegmentClass&)> proxy_candidate;
-    std::function<void(engine::EntityCommands&, const SegmentEntry&, const SegmentClass&)> effect_lod;
+    std::function<void(const SpawnedSegment&)> proxy_candidate;
+    std::function<void(const SpawnedSegment&)> effect_lod;
 };
 
 struct SegmentSettings {
     bool skip_water = false;
     bool shared_animated_materials = true;
+    float effect_distance = 100.0f;
+    float effect_fade_range = 32.0f;
 };
 
 // Spawns the entity of one segment (or nothing when it is skipped); true when spawned.

@@ -34,7 +34,9 @@
 #include "statics/static_thing_placement.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "world_objects/animated_thing_components.hpp"
+#include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/builtin_placements.hpp"
+#include "world_objects/gpu_mesh_groups.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
 namespace yeln_client::animated_thing_spawner {
@@ -134,7 +136,8 @@ std::optional<AnimatedThingAsset> decode_model(const yeln_archive::catalog::LpqC
 
 // The runtime asset of the GPU renderer: the model's nodes, their parents and
 // its clip. Its mesh groups are added by the GPU mesh-group builder (a hook).
-RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std::string name) {
+RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std::string name, std::string_view mesh_path,
+                                           engine::Assets<engine::Mesh>& meshes) {
     RuntimeAnimatedThingAsset a;
     a.name = std::move(name);
     const auto& h = model.hierarchy;
@@ -153,7 +156,23 @@ RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std:
             if (auto it = kept.find(*entry.parent_name); it != kept.end()) parent = it->second;
         a.parents.push_back(parent);
     }
+    // Rest world per node (a parent later in the list counts as the identity), inverted.
+    std::vector<glm::mat4> rest(a.nodes.size(), glm::mat4(1.0f));
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const auto& t = a.nodes[i].translation;
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), glm::vec3(t[0], t[1], t[2]));
+        const auto parent = a.parents[i];
+        rest[i] = (parent && *parent < i ? rest[*parent] : glm::mat4(1.0f)) * local;
+        a.inverse_bind_matrices.push_back(glm::inverse(rest[i]));
+    }
+    const auto groups = group_gpu_segments(model.mesh, mesh_path, [&](std::string_view n) -> std::optional<std::uint32_t> {
+        const auto it = kept.find(std::string(n));
+        if (it == kept.end()) return std::nullopt;
+        return static_cast<std::uint32_t>(it->second);
+    });
+    a.mesh_groups = build_gpu_mesh_groups(model.mesh, mesh_path, a.name, groups, meshes);
     a.animation = model.animation;
+    a.particle_emitters = model.mesh.particle_emitters;
     a.binding_indices = runtime_thing_asset::build_animation_binding_indices(a.nodes, a.animation);
     const auto clip = runtime_thing_asset::clip_window_range(a.animation);
     a.clip_start = clip.start;
@@ -302,12 +321,23 @@ struct Spawner {
         segment_placement.node_map = &node_map;
         segment_placement.default_parent =
             model.hierarchy.entries.empty() ? full : node_map.at(model.hierarchy.entries.front().name);
-        const SegmentSettings segment_settings{settings.skip_water, scene.shared_animated_materials};
+        segment_placement.node_matrices = &nodes;
+        if (!model.hierarchy.entries.empty()) segment_placement.default_node = model.hierarchy.entries.front().name;
+        const SegmentSettings segment_settings{settings.skip_water, scene.shared_animated_materials,
+                                               thing_animation_system::animated_effect_lod_distance(),
+                                               settings.effect_fade_range};
         for (const auto& entry : entries)
             spawn_segment(commands, catalog,
                           SegmentStores{stores.standard_materials, stores.animated_materials, stores.images},
                           caches, segment_placement, entry, segment_settings, hooks.segments, result.report);
-        if (hooks.legacy_placement) hooks.legacy_placement(placement, full, model.mesh);
+        if (hooks.legacy_placement) {
+            LegacyPlacementSpawn spawn{commands,         stores,           catalog,
+                                       caches,           result.report,    placement,
+                                       full,             model.mesh,       segment_placement,
+                                       name,             settings.skip_particles, settings.proxy_lod,
+                                       settings.proxy_distance};
+            hooks.legacy_placement(spawn);
+        }
     }
 
     void run(std::vector<SceObjectPlacement> placements);
@@ -324,7 +354,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
             segments.emplace(path, build_segment_entries(model.mesh, path, stores.meshes, settings.merge));
     if (settings.renderer.gpu)
         for (const auto& [path, model] : assets)
-            runtime.emplace(path, stores.runtime_assets.add(runtime_asset_of(model, mesh_asset_name(path))));
+            runtime.emplace(path, stores.runtime_assets.add(runtime_asset_of(model, mesh_asset_name(path), path, stores.meshes)));
 
     const auto& e = scene.extent;
     centre = e[1] + e[3] / 2.0f;
@@ -334,6 +364,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
                              engine::Visibility::Inherited)
                       .id();
 
+    if (hooks.begin_call) hooks.begin_call(catalog);
     const yeln_sce::SceneWorldConfig frame{e[0], e[1], e[2], e[3]};
     for (std::size_t index = 0; index < placements.size(); ++index) {
         const SceObjectPlacement& p = placements[index];
@@ -356,8 +387,14 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
         const auto po = scene_mesh_offsets::scene_mesh_placement_offset(*p.definition_name)
                             .value_or(scene_mesh_offsets::Offset{});
         const glm::vec3 local{t.x - centre + po[0], t.y + po[1], t.z - centre + po[2]};
-        if (hooks.light_submeshes)
-            hooks.light_submeshes(commands, model.mesh, *result.root, trs(local, rotation, glm::vec3(scale)));
+        if (hooks.light_submeshes) {
+            const auto named = scene_mesh_offsets::scene_mesh_offset(*p.definition_name).value_or(scene_mesh_offsets::Offset{});
+            const glm::mat4 model_matrix = trs(local, rotation, glm::vec3(scale)) *
+                                           glm::translate(glm::mat4(1.0f), glm::vec3(named[0], named[1], named[2]) - model.anchor);
+            LightSubmeshSpawn spawn{commands,           stores, catalog, model.mesh, *result.root, model_matrix,
+                                    *p.definition_name, path,   placed.texture_variant};
+            hooks.light_submeshes(spawn);
+        }
 
         if (settings.renderer.gpu)
             if (auto rt = runtime.find(path); rt != runtime.end()) {
@@ -374,7 +411,13 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
                         std::vector<glm::mat4>(asset ? asset->nodes.size() : 0, glm::mat4(1.0f))},
                     transform, engine::Visibility::Inherited, MeshNameTag{*p.definition_name},
                     engine::ChildOf{*result.root});
-                if (hooks.gpu_instance && asset) hooks.gpu_instance(instance, *asset);
+                if (hooks.gpu_instance && asset) {
+                    GpuInstanceSpawn spawn{commands,      stores,      catalog,   caches,
+                                           result.report, instance,    *asset,    *p.definition_name,
+                                           asset_name,    path,        placed.texture_variant,
+                                           settings.skip_particles, scene};
+                    hooks.gpu_instance(spawn);
+                }
             }
         if (settings.renderer.legacy) {
             const auto entries = segments.find(path);
@@ -389,6 +432,7 @@ void Spawner::run(std::vector<SceObjectPlacement> placements) {
     auto& r = result.report;
     r.shared_segment_materials = caches.standard.size() + caches.animated.size();
     r.gpu_buffered = caches.animated.size();
+    r.shared_particle_materials = caches.particles.size();
     r.collision_triangles = result.collision_triangles.size();
     ReportSettings report_settings;
     report_settings.skip_water = settings.skip_water;
@@ -542,7 +586,7 @@ void plugin(engine::App& app) {
                     *world.get_resource_mut<runtime_thing_asset::RuntimeAssetStore>(),
                     *world.get_resource_mut<
                         engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>()},
-                *catalog, scene, *world.get_resource_mut<mesh_debug_records::MeshDebugRecords>());
+                *catalog, scene, *world.get_resource_mut<mesh_debug_records::MeshDebugRecords>(), scene_spawn_hooks());
             queue.apply(world);
         });
     };

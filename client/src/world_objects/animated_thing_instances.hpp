@@ -94,22 +94,66 @@ struct AnimatedThingScene {
     const yeln_sce::scene_global_light::SceneGlobalLightAsset* global_light = nullptr;
 };
 
+// A legacy placement once its segments are spawned.
+struct LegacyPlacementSpawn {
+    engine::Commands& commands;
+    AnimatedThingStores& stores;
+    const yeln_archive::catalog::LpqCatalog& catalog;
+    SegmentMaterialCaches& caches;
+    SpawnReport& report;
+    engine::EntityCommands& placement;
+    engine::Entity full_detail;
+    const yeln_thing::types::DecodedThingMesh& mesh;
+    const SegmentPlacement& segments;  // names, node map, default parent
+    std::string_view model_name;
+    bool skip_particles = false;
+    bool proxy_lod = true;
+    float proxy_distance = 120.0f;
+};
+
+// A placement's model before its renderers spawn it.
+struct LightSubmeshSpawn {
+    engine::Commands& commands;
+    AnimatedThingStores& stores;
+    const yeln_archive::catalog::LpqCatalog& catalog;
+    const yeln_thing::types::DecodedThingMesh& mesh;
+    engine::Entity root;
+    glm::mat4 model_matrix{1.0f};  // model space to the root's space
+    std::string_view model_name;
+    std::string_view mesh_path;
+    std::uint32_t texture_context = 0;
+};
+
+// A GPU instance just spawned.
+struct GpuInstanceSpawn {
+    engine::Commands& commands;
+    AnimatedThingStores& stores;
+    const yeln_archive::catalog::LpqCatalog& catalog;
+    SegmentMaterialCaches& caches;
+    SpawnReport& report;
+    engine::EntityCommands& instance;
+    const runtime_thing_asset::RuntimeAnimatedThingAsset& asset;
+    std::string_view model_name;
+    std::string_view asset_name;
+    std::string_view mesh_path;
+    std::uint32_t texture_context = 0;
+    bool skip_particles = false;
+    const AnimatedThingScene& scene;  // fog and lighting
+};
+
 // The steps other parts of the world objects fill in: mesh-attached light
 // cards, GPU mesh groups, particle emitters and levels of detail. Empty
 // hooks spawn nothing.
 struct AnimatedSpawnHooks {
     SegmentHooks segments;
+    // Once at the start of a spawn call that has placements.
+    std::function<void(const yeln_archive::catalog::LpqCatalog&)> begin_call;
     // Per placement, before its renderers (the model's lamp submeshes).
-    std::function<void(engine::Commands&, const yeln_thing::types::DecodedThingMesh&, engine::Entity root,
-                       const glm::mat4& placement)>
-        light_submeshes;
+    std::function<void(LightSubmeshSpawn&)> light_submeshes;
     // Below a GPU instance: its mesh groups and particle emitters.
-    std::function<void(engine::EntityCommands&, const runtime_thing_asset::RuntimeAnimatedThingAsset&)>
-        gpu_instance;
+    std::function<void(GpuInstanceSpawn&)> gpu_instance;
     // Below a legacy placement after its segments: emitters and levels of detail.
-    std::function<void(engine::EntityCommands& placement, engine::Entity full_detail,
-                       const yeln_thing::types::DecodedThingMesh&)>
-        legacy_placement;
+    std::function<void(LegacyPlacementSpawn&)> legacy_placement;
 };
 
 struct AnimatedSpawnResult {

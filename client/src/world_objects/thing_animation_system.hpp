@@ -28,6 +28,8 @@ struct ThingAnimationNode {
 // The level-of-detail state the CPU tick reads.
 struct AnimatedThingLodController {
     bool proxy_active = false;
+    float switch_distance_squared = 14400.0f;  // the proxy shows from here on
+    bool operator==(const AnimatedThingLodController&) const = default;
 };
 
 // The clip time after one frame, or none when a finished non-looping clip is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diagnostics/material_workload_probe.hpp"
+#include "world_objects/thing_particle.hpp"
 
 using namespace yeln_client;
 using namespace yeln_client::material_workload_probe;
@@ -142,12 +143,24 @@ TEST(MaterialWorkloadProbe, AggregatesAndScoresSyntheticMeshes) {
                                         "total_uniq_mat=0 total_uniq_tex=0"}));
 }
 
-TEST(MaterialWorkloadProbe, NamesComeFromTheNearestTaggedAncestor) {
+namespace {
+
+// An app running only the probe, with a clock to advance.
+struct ProbeApp {
     engine::App app;
-    app.init_resource<engine::Time<>>();
-    app.init_asset<engine::StandardMaterial>();
-    app.init_resource<MaterialWorkloadState>();
-    app.add_systems(engine::Update, tick_material_workload_probe);
+    ProbeApp() {
+        app.init_resource<engine::Time<>>();
+        app.init_asset<engine::StandardMaterial>();
+        app.init_resource<MaterialWorkloadState>();
+        app.add_systems(engine::Update, tick_material_workload_probe);
+    }
+};
+
+}  // namespace
+
+TEST(MaterialWorkloadProbe, NamesComeFromTheNearestTaggedAncestor) {
+    ProbeApp probe;
+    auto& app = probe.app;
     auto& world = app.world();
     auto& materials = *world.get_resource_mut<engine::Assets<engine::StandardMaterial>>();
     const auto masked = materials.add(engine::StandardMaterial{.alpha_mode = AlphaMode::Mask});
@@ -169,4 +182,24 @@ TEST(MaterialWorkloadProbe, NamesComeFromTheNearestTaggedAncestor) {
     EXPECT_NE(out.find("[MAT-WORKLOAD] M_TREE [anim] visible=1/1 placements=1 opaque=0 mask=1"), std::string::npos)
         << out;
     EXPECT_NE(out.find("[MAT-WORKLOAD] ? [anim] visible=1/1 placements=0 opaque=0 mask=1"), std::string::npos) << out;
+}
+
+TEST(MaterialWorkloadProbe, EmitterMeshesMarkTheirAssetAsParticles) {
+    ProbeApp probe;
+    auto& app = probe.app;
+    auto& world = app.world();
+    const auto additive =
+        world.get_resource_mut<engine::Assets<engine::StandardMaterial>>()->add(engine::StandardMaterial{.alpha_mode = AlphaMode::Add});
+    const auto fire = world.spawn(anim_validation::MeshNameTag{"M_FIRE"});
+    const auto hut = world.spawn(anim_validation::MeshNameTag{"M_HUT"});
+    world.spawn(engine::Mesh3d{}, engine::MeshMaterial3d<engine::StandardMaterial>{additive}, engine::InheritedVisibility{true},
+                yeln_client::thing_particle::ThingParticleEmitterBinding{}, engine::ChildOf{fire});
+    world.spawn(engine::Mesh3d{}, engine::MeshMaterial3d<engine::StandardMaterial>{additive}, engine::InheritedVisibility{true},
+                engine::ChildOf{hut});
+    world.get_resource_mut<engine::Time<>>()->advance_by(std::chrono::seconds(3));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(app.update());
+    const auto out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("[MAT-WORKLOAD] M_FIRE [particle]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[MAT-WORKLOAD] M_HUT [anim]"), std::string::npos) << out;
 }

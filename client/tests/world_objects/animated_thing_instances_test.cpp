@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <set>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <yeln_fixture/act.hpp>
 #include <yeln_fixture/dds.hpp>
+#include <yeln_fixture/lio.hpp>
 #include <yeln_fixture/node_tree.hpp>
 #include <yeln_fixture/sce.hpp>
 #include <yeln_fixture/thing.hpp>
@@ -25,7 +28,11 @@
 #include "scene/scene_roots.hpp"
 #include "scene/scrolling_uv.hpp"
 #include "statics/static_thing_spawner.hpp"
+#include "world_objects/animated_light_cards.hpp"
 #include "world_objects/animated_thing_components.hpp"
+#include "world_objects/animated_thing_hooks.hpp"
+#include "world_objects/animated_thing_lods.hpp"
+#include "world_objects/thing_particle.hpp"
 #include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
@@ -133,7 +140,8 @@ struct AnimatedScene : ::testing::Test {
         return yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
     }
 
-    AnimatedSpawnResult spawn(const std::vector<std::uint8_t>& sce, std::string_view scene_id = "10300") {
+    AnimatedSpawnResult spawn(const std::vector<std::uint8_t>& sce, std::string_view scene_id = "10300",
+                              const AnimatedSpawnHooks& hooks = {}) {
         if (!catalog) catalog.emplace(yeln_client_test::catalog_of(files));
         engine::CommandQueue queue;
         engine::Commands commands(world, queue);
@@ -141,7 +149,7 @@ struct AnimatedScene : ::testing::Test {
                                    std::nullopt, nullptr};
         auto result = spawn_animated_thing_instances(
             commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, catalog->catalog,
-            s, records);
+            s, records, hooks);
         queue.apply(world);
         return result;
     }
@@ -452,20 +460,12 @@ using namespace yeln_client::animated_thing_spawner;
 
 // The login scene of the sample directory: the flag the splash waits for, the
 // stream, the glow and the platform, spawned as a player sees them.
-TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
-    test_support::TempDir game;
-    const std::string make =
-        std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    auto catalog = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
-    ASSERT_TRUE(catalog) << catalog.error().message();
-    auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(*catalog, "MAP\\100.SCE");
-    ASSERT_TRUE(terrain) << terrain.error();
-    const auto bytes = catalog->read_file_by_path("MAP\\100.SCE");
-    ASSERT_TRUE(bytes);
-    const std::vector<std::uint8_t> sce(bytes->begin(), bytes->end());
-    const auto& f = terrain->world_config;
+namespace {
 
+// A scene of the sample game directory, spawned with `hooks`.
+struct SampleScene {
+    test_support::TempDir game;
+    std::optional<yeln_archive::catalog::LpqCatalog> catalog;
     engine::World world;
     engine::Assets<engine::Mesh> meshes;
     engine::Assets<engine::StandardMaterial> standard;
@@ -474,24 +474,59 @@ TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
     runtime_thing_asset::RuntimeAssetStore runtime;
     engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial> gpu;
     mesh_debug_records::MeshDebugRecords records;
-    engine::CommandQueue queue;
-    engine::Commands commands(world, queue);
-    testing::internal::CaptureStderr();
-    const auto r = spawn_animated_thing_instances(
-        commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
-        AnimatedThingScene{sce,
-                           "100",
-                           {f.units_per_world_unit, f.world_min, f.world_max, f.world_size},
-                           &*terrain,
-                           true,
-                           std::nullopt,
-                           nullptr},
-        records);
-    testing::internal::GetCapturedStderr();
-    queue.apply(world);
+    AnimatedSpawnResult result;
 
-    std::map<std::string, engine::Entity> placed;
-    for (auto [e, tag] : engine::query<engine::Entity, const MeshNameTag&>(world)) placed[tag.name] = e;
+    // False (with a test failure) when the sample cannot be written or read.
+    bool spawn(const std::string& scene_path, std::string_view scene_id, const AnimatedSpawnHooks& hooks = {}) {
+        const std::string make =
+            std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        auto loaded = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
+        EXPECT_TRUE(loaded) << loaded.error().message();
+        if (!loaded) return false;
+        catalog.emplace(std::move(*loaded));
+        auto terrain = yeln_sce::terrain_scene::load_terrain_scene_assets(*catalog, scene_path);
+        EXPECT_TRUE(terrain) << terrain.error();
+        const auto bytes = catalog->read_file_by_path(scene_path);
+        EXPECT_TRUE(bytes);
+        if (!terrain || !bytes) return false;
+        const std::vector<std::uint8_t> sce(bytes->begin(), bytes->end());
+        const auto& f = terrain->world_config;
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        result = spawn_animated_thing_instances(
+            commands, AnimatedThingStores{meshes, standard, animated, images, runtime, gpu}, *catalog,
+            AnimatedThingScene{sce,
+                               scene_id,
+                               {f.units_per_world_unit, f.world_min, f.world_max, f.world_size},
+                               &*terrain,
+                               true,
+                               std::nullopt,
+                               nullptr},
+            records, hooks);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        queue.apply(world);
+        return true;
+    }
+    std::map<std::string, engine::Entity> placed() {
+        std::map<std::string, engine::Entity> out;
+        for (auto [e, tag] : engine::query<engine::Entity, const MeshNameTag&>(world)) out[tag.name] = e;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(SampleLoginScene, ItsAnimatedSceneryMoves) {
+    SampleScene sample;
+    ASSERT_TRUE(sample.spawn("MAP\\100.SCE", "100"));
+    auto& world = sample.world;
+    auto& standard = sample.standard;
+    const auto& r = sample.result;
+    auto placed = sample.placed();
     for (const char* name : {"m_sample_flag", "m_sample_stream", "m_sample_glow", "m_sample_lift"})
         ASSERT_TRUE(placed.contains(name)) << name;
     EXPECT_TRUE(world.has<AnimatedThingPlacement>(placed["m_sample_flag"]));
@@ -532,3 +567,265 @@ TEST(AnimatedThingStage, TheSeamSpawnsIntoTheWorldsStores) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+yeln_fixture::ParticleLayerSpec spark_layer(std::string texture, float red) {
+    yeln_fixture::ParticleLayerSpec l;
+    l.texture_name = std::move(texture);
+    l.parameters[0] = bits(red);
+    l.parameters[1] = l.parameters[2] = l.parameters[3] = bits(1.0f);
+    l.parameters[4] = 1;  // additive
+    return l;
+}
+
+}  // namespace
+
+// A campfire whose emitters follow its arm node, and a tower of plain opaque
+// wood that gets a proxy; the mill and lantern of the fixture have effects.
+struct DetailedScene : AnimatedScene {
+    void SetUp() override {
+        AnimatedScene::SetUp();
+        yeln_fixture::ParticleEmitterSpec unused;  // type 1: passed over, still counted
+        unused.kind = 1;
+        yeln_fixture::ParticleEmitterSpec fire;
+        fire.kind = 2;
+        fire.name = "m_arm";
+        fire.parameters[7] = 2;
+        fire.parameters[10] = 4800;
+        fire.parameters[11] = 480;
+        fire.layers = {spark_layer("fx_spark", 1.0f), spark_layer("fx_missing", 1.0f), spark_layer("fx_spark", 0.5f)};
+        files["MESH\\BUILDING\\M_FIRE.OBJ"] = yeln_fixture::thing_file(
+            4, nodes(),
+            {submesh("m_root", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 0.3f, 1}),
+                     yeln_fixture::material_record("m_wood"))},
+            yeln_fixture::particle_tail({unused, fire}));
+        files["MESH\\BUILDING\\M_FIRE.ACT"] = clip();
+        files["MESH\\BUILDING\\M_TOWER.OBJ"] = yeln_fixture::thing_file(
+            4, nodes(),
+            {submesh("m_root", yeln_fixture::lit_box_geometry({-1, 0, -1}, {1, 8, 1}),
+                     yeln_fixture::material_record("m_wood")),
+             submesh("m_arm", yeln_fixture::lit_box_geometry({-2, 8, -2}, {2, 9, 2}),
+                     yeln_fixture::material_record("m_wood"))});
+        files["MESH\\BUILDING\\M_TOWER.ACT"] = clip();
+        files["MESH\\BUILDING\\FX_SPARK.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {255, 200, 80, 255});
+    }
+    std::vector<std::uint8_t> detailed_scene() const {
+        const std::vector<yeln_fixture::SceObjectDefinitionSpec> defs = {{1, 0, 0, "m_fire"}, {2, 0, 0, "m_tower"},
+                                                                         {3, 0, 0, "m_mill"}};
+        const std::vector<yeln_fixture::SceObjectPlacementSpec> placed = {at(1, 100, 50), at(1, 105, 50),
+                                                                          at(2, 140, 90), at(3, 120, 70)};
+        return yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
+    }
+    std::vector<engine::Entity> emitters() {
+        std::vector<engine::Entity> out;
+        for (auto [e, b] : engine::query<engine::Entity, const thing_particle::ThingParticleEmitterBinding&>(world))
+            out.push_back(e);
+        return out;
+    }
+    std::vector<engine::Entity> with_proxy(const AnimatedSpawnResult& r) {
+        std::vector<engine::Entity> out;
+        for (const engine::Entity p : placements(r))
+            if (world.has<thing_animation_system::AnimatedThingLodController>(p)) out.push_back(p);
+        return out;
+    }
+};
+
+TEST_F(DetailedScene, EmittersFollowTheirNodesAndShareMaterialsAcrossPlacements) {
+    const auto r = spawn(detailed_scene(), "10300", scene_spawn_hooks());
+    const auto found = emitters();
+    // Two usable layers a campfire; the layer without a texture is skipped.
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(r.report.particle_layers, 4u);
+    EXPECT_EQ(r.report.assets.at("M_FIRE.OBJ").particles, 4u);
+    // Two colours: two shared materials for four emitters.
+    EXPECT_EQ(r.report.shared_particle_materials, 2u);
+    std::set<engine::AssetId<engine::StandardMaterial>> materials;
+    for (const auto e : found) {
+        const auto id = *standard_id(e);
+        materials.insert(id);
+        const auto* m = standard.get(id);
+        EXPECT_EQ(m->alpha_mode, engine::AlphaMode::Add);
+        EXPECT_TRUE(m->unlit);
+        EXPECT_TRUE(m->base_color_texture);
+        EXPECT_TRUE(world.has<engine::NotShadowCaster>(e));
+        // Each follows the arm node of its own placement.
+        const auto* node = world.get<thing_particle::ThingParticleEmitterNode>(e);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(world.get<engine::Name>(node->node)->name, "m_arm");
+    }
+    EXPECT_EQ(materials.size(), 2u);
+    // Named by model, emitter and layer positions (the type-1 emitter and the skipped layer count).
+    std::set<std::string> seeds;
+    for (const auto e : found) seeds.insert(std::to_string(world.get<thing_particle::ThingParticleEmitterBinding>(e)->random_state));
+    EXPECT_EQ(seeds.size(), 2u);  // the two placements' emitters of a layer share a name
+    const auto named = thing_particle::ThingParticleEmitterBinding::new_with_looping(
+        std::vector<std::uint32_t>(22), {}, "m_fire:1:2:fx_spark", true);
+    EXPECT_TRUE(seeds.contains(std::to_string(named.random_state)));
+    // Capacity from the words: 2 a burst over 3 frames.
+    EXPECT_EQ(world.get<thing_particle::ThingParticleEmitterBinding>(found[0])->max_particles, 8u);
+
+    // Only the tower is all plain opaque wood: it alone gets a proxy, hidden, of one merged mesh.
+    const auto proxied = with_proxy(r);
+    ASSERT_EQ(proxied.size(), 1u);
+    EXPECT_EQ(world.get<MeshNameTag>(proxied[0])->name, "m_tower");
+    EXPECT_EQ(world.get<thing_animation_system::AnimatedThingLodController>(proxied[0])->switch_distance_squared,
+              120.0f * 120.0f);
+    engine::Entity proxy{};
+    for (const auto c : world.children(proxied[0]))
+        if (world.has<AnimatedThingProxyLod>(c)) proxy = c;
+    ASSERT_TRUE(world.is_alive(proxy));
+    EXPECT_EQ(*world.get<engine::Visibility>(proxy), engine::Visibility::Hidden);
+    ASSERT_EQ(world.children(proxy).size(), 1u);
+    const auto* merged = meshes.get(world.get<engine::Mesh3d>(world.children(proxy)[0])->handle);
+    EXPECT_EQ(merged->vertex_count(), 48u);  // two boxes of 24 vertices
+    EXPECT_EQ(r.report.proxy_mesh_entities, 1u);
+    EXPECT_EQ(r.report.replaceable_full_segments, 2u);
+}
+
+TEST_F(DetailedScene, SkippingParticlesLeavesNoEmittersAndLetsTheFireHaveAProxy) {
+    ScopedEnv skip("YELN_SKIP_THING_PARTICLES", "1");
+    const auto r = spawn(detailed_scene(), "10300", scene_spawn_hooks());
+    EXPECT_TRUE(emitters().empty());
+    EXPECT_EQ(r.report.shared_particle_materials, 0u);
+    EXPECT_EQ(with_proxy(r).size(), 3u);  // both campfires and the tower
+}
+
+TEST_F(DetailedScene, TheGpuRendererHangsEmittersOnItsInstances) {
+    ScopedEnv gpu_only("YELN_ANIM_RENDERER", "gpu");
+    const auto r = spawn(detailed_scene(), "10300", scene_spawn_hooks());
+    const auto found = emitters();
+    ASSERT_EQ(found.size(), 4u);
+    for (const auto e : found) {
+        const auto* follow = world.get<thing_particle::GpuParticleEmitter>(e);
+        ASSERT_NE(follow, nullptr);
+        EXPECT_EQ(follow->node_name, "m_arm");
+        EXPECT_EQ(world.get<engine::ChildOf>(e)->parent, follow->root);
+        EXPECT_TRUE(world.has<runtime_thing_asset::AnimatedThingInstance>(follow->root));
+    }
+    EXPECT_EQ(r.report.particle_layers, 0u);  // the report counts the legacy renderer's layers
+    EXPECT_EQ(r.report.shared_particle_materials, 2u);
+    // Each instance has one child a mesh group, each with a material of its own and no shadows.
+    std::set<engine::AssetId<gpu_animated_thing_material::GpuAnimatedThingMaterial>> own;
+    std::size_t groups = 0;
+    for (auto [e, m] : engine::query<engine::Entity,
+                                     const engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>&>(world)) {
+        ++groups;
+        own.insert(m.handle.id());
+        EXPECT_TRUE(world.has<engine::NotShadowCaster>(e));
+        EXPECT_TRUE(world.has<engine::NotShadowReceiver>(e));
+        EXPECT_TRUE(world.has<runtime_thing_asset::AnimatedThingInstance>(world.get<engine::ChildOf>(e)->parent));
+    }
+    EXPECT_GE(groups, 4u);  // two campfires, the tower and the mill
+    EXPECT_EQ(own.size(), groups);
+}
+
+TEST_F(DetailedScene, LampMarkersBecomeCardsOnlyWithALightTemplate) {
+    // A post with a lamp marker spanning x 1..3 (centre -2 once mirrored) and a six-letter look-alike.
+    files["MESH\\BUILDING\\M_LAMP.OBJ"] = yeln_fixture::thing_file(
+        4, nodes(),
+        {submesh("m_root", yeln_fixture::lit_box_geometry({-0.2f, 0, -0.2f}, {0.2f, 4, 0.2f}),
+                 yeln_fixture::material_record("m_wood")),
+         submesh("m_light01", yeln_fixture::lit_box_geometry({1, 4, -0.5f}, {3, 5, 0.5f}),
+                 yeln_fixture::material_record("m_card")),
+         submesh("m_ligh", yeln_fixture::lit_box_geometry({1, 4, -0.5f}, {3, 5, 0.5f}),
+                 yeln_fixture::material_record("m_card"))});
+    files["MESH\\BUILDING\\M_CARD.DDS"] = yeln_fixture::solid_rgba_dds(4, 4, {250, 240, 120, 255});
+    files["MESH\\BUILDING\\M_LAMP.ACT"] = clip();
+    const std::vector<yeln_fixture::SceObjectDefinitionSpec> defs = {{1, 0, 0, "m_lamp"}};
+    const std::vector<yeln_fixture::SceObjectPlacementSpec> placed = {at(1, 100, 50)};
+    const auto sce = yeln_fixture::SceWriter().zeros(3).placements(defs, placed).take();
+    // The cards below one call's root.
+    const auto cards = [&](const AnimatedSpawnResult& r) {
+        std::vector<engine::Entity> out;
+        for (auto [e, card] : engine::query<engine::Entity, const static_thing_spawner::MeshAttachedLightBillboard&>(world))
+            if (world.get<engine::ChildOf>(e)->parent == *r.root) out.push_back(e);
+        return out;
+    };
+
+    // No light file: no marker is even looked at.
+    testing::internal::CaptureStdout();
+    const auto without = spawn(sce, "10300", scene_spawn_hooks());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(cards(without).empty());
+    EXPECT_EQ(out.find("Found m_light submesh"), std::string::npos) << out;
+    EXPECT_NE(out.find("LIGHTS\\LIGHT17.LIO not found in catalog for animated thing spawner"), std::string::npos) << out;
+
+    files["LIGHTS\\LIGHT01.LIO"] = yeln_fixture::lio_file({});
+    catalog.reset();
+    testing::internal::CaptureStdout();
+    const auto r = spawn(sce, "10300", scene_spawn_hooks());
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[LIGHTING] Found mesh-attached light asset in animated thing spawner: LIGHTS\\LIGHT01.LIO"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("[LIGHTING] Found m_light submesh m_light01 in animated mesh m_lamp"), std::string::npos) << out;
+    EXPECT_EQ(out.find("m_ligh in"), std::string::npos) << out;
+    const auto found = cards(r);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(world.get<engine::ChildOf>(found[0])->parent, *r.root);
+    const auto* t = world.get<engine::Transform>(found[0]);
+    EXPECT_EQ(t->scale, glm::vec3(0.45f));  // whatever the placement's 0.2
+    // The marker's mirrored centre (-2, 4.5, 0), moved by the placement (scale 0.2 about its anchor).
+    const auto placed_now = placements(r);
+    ASSERT_EQ(placed_now.size(), 1u);
+    const auto* placement = world.get<engine::Transform>(placed_now[0]);
+    const glm::vec3 want = placement->translation + 0.2f * (glm::vec3(-2.0f, 4.5f, 0.0f) - glm::vec3(0.0f));
+    EXPECT_NEAR(t->translation.y, want.y, 0.05f);
+    EXPECT_TRUE(world.has<engine::NotShadowCaster>(found[0]));
+    EXPECT_EQ(standard_of(found[0])->alpha_mode, engine::AlphaMode::Add);
+
+    // Cards switched off: the lines stay, the card goes.
+    ScopedEnv off("YELN_MESH_ATTACHED_LIGHT_CARDS", "0");
+    testing::internal::CaptureStdout();
+    const auto off_run = spawn(sce, "10300", scene_spawn_hooks());
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(cards(off_run).empty());
+    EXPECT_NE(out.find("[LIGHTING] Spawning animated mesh-attached light billboard for m_lamp at position"),
+              std::string::npos) << out;
+}
+
+TEST(AnimatedLightCards, MarkerNamesAndCentres) {
+    EXPECT_TRUE(is_light_marker_name("M_LIGHT01"));
+    EXPECT_TRUE(is_light_marker_name("m_light"));
+    EXPECT_FALSE(is_light_marker_name("m_ligh"));
+    EXPECT_FALSE(is_light_marker_name("xm_light"));
+    yeln_thing::types::DecodedThingSubmesh sub;
+    sub.vertex_count = 2;
+    sub.positions = {1, 0, 0, 3, 2, 4};
+    EXPECT_EQ(light_marker_centre(sub), glm::vec3(-2, 1, 2));
+    sub.vertex_count = 3;  // positions for only two
+    EXPECT_FALSE(light_marker_centre(sub));
+}
+
+// The sample's world scene: the campfire's sparks rise, the lamp has its
+// card, and the far tower stands ready to swap to its proxy.
+TEST(SampleWorldScene, FireLampAndFarTower) {
+    SampleScene sample;
+    ASSERT_TRUE(sample.spawn("MAP\\10300.SCE", "10300", scene_spawn_hooks()));
+    auto& world = sample.world;
+    auto placed = sample.placed();
+    for (const char* name : {"m_sample_fire", "m_sample_lamp", "m_sample_tower"}) ASSERT_TRUE(placed.contains(name)) << name;
+    // Two layers, two emitters; only the tower gets a proxy.
+    std::vector<engine::Entity> emitters;
+    for (auto [e, b] : engine::query<engine::Entity, const thing_particle::ThingParticleEmitterBinding&>(world))
+        emitters.push_back(e);
+    ASSERT_EQ(emitters.size(), 2u);
+    EXPECT_TRUE(world.has<thing_animation_system::AnimatedThingLodController>(placed["m_sample_tower"]));
+    EXPECT_FALSE(world.has<thing_animation_system::AnimatedThingLodController>(placed["m_sample_fire"]));
+    EXPECT_EQ(engine::query<const static_thing_spawner::MeshAttachedLightBillboard&>(world).count(), 1u);
+
+    // A second of frames: the particles climb in the emitter's space (no
+    // visibility propagation here: the emitters count as shown).
+    world.spawn(MainCamera{}, engine::GlobalTransform{});
+    for (const auto e : emitters) world.insert(e, engine::InheritedVisibility{true});
+    for (int i = 0; i < 30; ++i) thing_particle::tick_particle_emitters(world, 1.0f / 30.0f, 1e12f);
+    for (const auto e : emitters) {
+        const auto& b = *world.get<thing_particle::ThingParticleEmitterBinding>(e);
+        ASSERT_FALSE(b.particles.empty());
+        float rise = 0.0f;
+        for (const auto& p : b.particles) rise += p.position.y;
+        EXPECT_GT(rise / static_cast<float>(b.particles.size()), 1.0f);
+    }
+}

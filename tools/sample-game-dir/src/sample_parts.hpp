@@ -42,5 +42,9 @@ std::size_t add_scenes(Archives& archives);
 void add_animated_scenery_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
                                      std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
 void add_animated_scenery(Archives& archives);
+// A campfire with two emitter layers, a lamp post with a glowing marker and a far tower with a proxy.
+void add_fire_and_lamp_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
+                                  std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
+void add_fire_and_lamp(Archives& archives);
 
 }  // namespace yeln_sample

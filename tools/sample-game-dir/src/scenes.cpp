@@ -74,6 +74,7 @@ yeln_fixture::SceWriter scene_writer(bool login) {
         p.orientation = static_cast<std::int32_t>(i % 4);
         placed.push_back(p);
     }
+    add_fire_and_lamp_placements(definitions, placed);
     if (login) {
         definitions.push_back({3, 0, 0, "m_sample_flag"});
         yeln_fixture::SceObjectPlacementSpec flag;
@@ -335,6 +336,7 @@ std::size_t add_scenes(Archives& archives) {
     add_trees(archives);
     add_animated_flag(archives);
     add_animated_scenery(archives);
+    add_fire_and_lamp(archives);
     add_scene_sounds(archives);
     return std::size(SCENES);
 }
