@@ -47,6 +47,7 @@ struct ReadinessInputs {
     std::optional<std::string_view> loaded_scene;
     std::optional<std::string_view> pending_scene;
     bool transition_in_progress = false;
+    const UnavailableScenes* unavailable = nullptr;
 };
 
 struct ReadinessLog {
@@ -84,6 +85,7 @@ struct IntakeState {
     engine::ResMut<PendingMobSnapshotChunks> chunks;
     engine::ResMut<HeldEventOverflowWarning> overflow;
     engine::MessageWriter<LocalLevelUp> level_ups;
+    engine::ResOpt<UnavailableScenes> unavailable;
 };
 
 void server_event_apply_system(engine::Commands commands,
@@ -111,6 +113,7 @@ struct SessionResources {
     engine::ResMut<MissingMobSpawns> missing_mobs;
     engine::ResMut<PendingPlayerActions> actions;
     engine::ResMut<AuthoritativeLevelState> level;
+    engine::ResMutOpt<UnavailableScenes> unavailable;
 };
 void reset_server_event_session(const SessionResources& session);
 

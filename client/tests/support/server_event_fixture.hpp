@@ -15,10 +15,8 @@ namespace server_event_fixture {
 namespace ctl = yeln_dfm_client::controller;
 using yeln_protocol::server_to_client::ServerToClient;
 
-inline void build_app(engine::App& app, yeln_client::client_state::ClientState state,
-                      std::optional<std::string_view> loaded_scene,
-                      std::optional<yeln_types::CharacterId> selected_character) {
-    app.insert_resource(engine::Time<>{});
+// The screen states and asset stores that the intake's bundles borrow.
+inline void insert_intake_screens(engine::App& app) {
     app.insert_resource(ctl::skill::DfmSkillState{});
     app.insert_resource(ctl::dialog::DfmBackpackState{});
     app.insert_resource(ctl::hud::DfmHeroHudState{});
@@ -38,6 +36,13 @@ inline void build_app(engine::App& app, yeln_client::client_state::ClientState s
     app.insert_resource(ctl::option_plus::DfmOptionPlusState{});
     app.insert_resource(ctl::dialog::DfmMsnState{});
     app.insert_resource(ctl::player_profile::DfmPlayerProfile{});
+}
+
+inline void build_app(engine::App& app, yeln_client::client_state::ClientState state,
+                      std::optional<std::string_view> loaded_scene,
+                      std::optional<yeln_types::CharacterId> selected_character) {
+    app.insert_resource(engine::Time<>{});
+    insert_intake_screens(app);
     app.insert_resource(yeln_client::scene_state::PendingSceneLoad{});
     app.insert_resource(yeln_client::CameraMode{});
     // No archives: bodies are not built, and the systems that build them return.
