@@ -260,7 +260,8 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system(scene_unavailable::leave_world_on_unusable_scene)
                         .after(engine::optional_target(scene_loader::load_scene))
-                        .before(engine::optional_target(loading_screen::sync_scene_loading_screen)));
+                        .before(engine::optional_target(loading_screen::sync_scene_loading_screen))
+                        .before(engine::optional_target(net::server_event_apply::server_event_apply_system)));
     app.add_systems(engine::OnEnter{ClientState::InGame}, on_enter_gameplay);
     app.add_systems(engine::OnExit{ClientState::InGame}, on_exit_gameplay);
     app.add_systems(engine::PostUpdate,

@@ -74,6 +74,9 @@ void leave_world_on_unusable_scene(engine::Commands commands, SceneFailureInputs
     }
     engine::log::error(LOG_TARGET, "{}", unusable_scene_error(scene, in_game_data, failures));
     outputs.unavailable.write().paths.push_back(net::server_event_apply::normalize_scene_path(scene));
+    // A request for it that waits behind the failed load would only fail again.
+    if (outputs.pending && outputs.pending->path && scene_state::scene_paths_match(*outputs.pending->path, scene))
+        outputs.pending.write().path.reset();
     mem.failed_loads.clear();
     mem.leave_for = scene;
     mem.entry_was_up = leave.entry->target.has_value();

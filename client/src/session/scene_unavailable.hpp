@@ -59,10 +59,12 @@ struct SceneFailureOutputs {
     engine::MessageWriter<yeln_net_client::SendWorldMessage> send;
     engine::MessageWriter<yeln_net_client::WorldDisconnectRequested> disconnect;
     engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages;
+    engine::ResMutOpt<scene_state::PendingSceneLoad> pending;
 };
 
 // Runs after the scene loader and before the entry loading screen, which
-// shows its own failure text for the failed load in the same frame.
+// shows its own failure text for the failed load in the same frame, and
+// before the world-event intake, which then no longer asks for the scene.
 void leave_world_on_unusable_scene(engine::Commands commands, SceneFailureInputs inputs, SceneFailureOutputs outputs,
                                    gameplay_leave::GameplayLeaveStart leave, engine::Local<SceneFailureMemory> memory);
 

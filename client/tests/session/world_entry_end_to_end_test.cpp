@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "../forms/form_test_kit.hpp"
@@ -40,23 +41,35 @@ struct LoadRequests {
     std::map<std::string, int> by_scene;
     bool hold = false;          // requests wait, as behind a slow load
     bool catalog_decides = false;  // scenes the catalog lacks fail to load
+    std::set<std::string> broken;  // scenes that are there but fail to load
+    std::optional<std::string> failing;  // fails in the next frame
 };
 
 // Stands in for the scene loader, which needs game data: a request becomes the
-// loaded scene at once, unless a game catalog is there and lacks the scene,
-// which fails the load as the loader does.
+// loaded scene at once, unless a game catalog is there and lacks the scene (or
+// the scene is broken), which fails the load a frame later, as the loader
+// fails it after its preparation.
 void instant_scene_loader(engine::Commands commands, engine::ResMut<scene_state::PendingSceneLoad> pending,
                           engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
                           engine::ResMut<scene_loader::SceneLoadProgress> progress,
                           engine::ResMut<LoadRequests> requests) {
+    if (requests->failing) {
+        const std::string path = *requests->failing;
+        requests.write().failing.reset();
+        const bool lacked = catalog && catalog->archives && !catalog->archives->has_file_by_path(path);
+        pending.write().error = lacked ? "the scene is not in the game data" : "the terrain does not decode";
+        progress.write() = scene_loader::SceneLoadProgress{.outcome = scene_loader::SceneLoadOutcome::Failed,
+                                                           .outcome_path = path};
+        return;
+    }
     if (!pending->path || requests->hold) return;
     const std::string path = *pending->path;
     pending.write().path.reset();
     requests.write().by_scene[path] += 1;
-    if (requests->catalog_decides && catalog && catalog->archives && !catalog->archives->has_file_by_path(path)) {
-        pending.write().error = "the scene is not in the game data";
-        progress.write() = scene_loader::SceneLoadProgress{
-            .outcome = scene_loader::SceneLoadOutcome::Failed, .outcome_path = path};
+    const bool lacked = requests->catalog_decides && catalog && catalog->archives && !catalog->archives->has_file_by_path(path);
+    if (lacked || requests->broken.contains(path)) {
+        requests.write().failing = path;
+        progress.write() = scene_loader::SceneLoadProgress{.scene_path = path, .active = true};
         return;
     }
     progress.write() = scene_loader::SceneLoadProgress{.outcome = scene_loader::SceneLoadOutcome::Loaded,
@@ -342,6 +355,25 @@ TEST(WorldEntryEndToEnd, ASceneTheGameDataLacksEndsTheEntryOnceAndLeavesForChara
     EXPECT_EQ(c.server.world_close_frames(), 1);
     EXPECT_EQ(std::ranges::count(c.server.world_frames(), std::string(R"({"type":"leaveWorld"})")), 1);
     EXPECT_TRUE(c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events.empty());
+}
+
+// A scene that is in the game data but does not load: the held snapshot asks
+// for it again, and after the loader's third failure the world is left the
+// same way.
+TEST(WorldEntryEndToEnd, ASceneThatKeepsFailingToLoadIsGivenUpAfterThreeTries) {
+    Client c(Living{});
+    c.world().get_resource_mut<LoadRequests>()->broken.insert("MAP\\10300.SCE");
+    c.play();
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::CharacterSelect; }));
+    ASSERT_TRUE(c.frames_until([&] { return c.server.open_world_sessions() == 0; }));
+    for (int i = 0; i < 40; ++i) c.frame();
+    EXPECT_EQ(c.world().get_resource<LoadRequests>()->by_scene.at("MAP\\10300.SCE"), 3);
+    const auto errors = c.log->at(engine::log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("MAP\\10300.SCE failed to load 3 times"), std::string::npos) << errors[0];
+    const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter MAP\\10300.SCE: the scene could not be loaded.")), 1);
+    EXPECT_EQ(c.server.world_close_frames(), 1);
 }
 
 // Fifty monsters walking while the scene loads: 60,000 position records and
