@@ -328,16 +328,34 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
                                engine::Res<yeln_net_client::SelectedCharacterSession> /*selected*/,
                                ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
-                               engine::ResMut<PendingPlayerActions> /*pending_player_actions*/, IntakeState intake) {
-    const std::size_t held = world.deferred_events->events.size();
+                               engine::ResMut<PendingPlayerActions> /*pending_player_actions*/, IntakeState intake,
+                               engine::Local<HeldGate> gate) {
+    const auto signature = [&] {
+        GateSignature now;
+        now.state = state ? state->get() : ClientState::Splash;
+        if (terrain) now.loaded_scene = terrain->scene_path;
+        now.pending_scene = world.pending_scene->path;
+        now.transition_in_progress = world.transition->active();
+        now.unavailable_scenes = intake.unavailable ? intake.unavailable->paths.size() : 0;
+        now.pending_chunks = intake.chunks->remaining;
+        return now;
+    };
+    const GateSignature start = signature();
+    // Nothing the gate reads has changed since every held event was deferred:
+    // they would all wait again, so they stay in the queue untouched.
+    const bool held_settled = gate->settled && *gate->settled == start;
+    const std::size_t held = held_settled ? 0 : world.deferred_events->events.size();
     if (held == 0 && incoming.is_empty()) return;
 
     // The queue is rebuilt from what waits again; it is marked changed only
     // when that differs from what it held.
     std::vector<s2c::ServerToClient> events;
     events.reserve(held + incoming.len());
-    for (auto& event : world.deferred_events.bypass_change_detection().take()) events.push_back(std::move(event));
+    if (!held_settled)
+        for (auto& event : world.deferred_events.bypass_change_detection().take()) events.push_back(std::move(event));
     for (const auto& message : incoming.read()) events.push_back(message.message);
+    bool deferred_first_chunk = false;
+    bool gate_moved = false;  // the chunk count or the scene request changed during the run
 
     const auto ride_last = ride_state_indices(events);
     const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
@@ -357,6 +375,8 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     const auto defer = [&](std::size_t index, s2c::ServerToClient& event) {
         if (index < held) ++requeued_held;
         else queue_differs = true;
+        if (const auto* c = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&event.payload))
+            deferred_first_chunk = deferred_first_chunk || c->chunk_index == 0;
         const auto t = world.deferred_events.bypass_change_detection().push_counted(std::move(event));
         trimmed.coalesced += t.coalesced;
         trimmed.dropped += t.dropped;
@@ -381,9 +401,12 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         const auto* chunk = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&event.payload);
         // A first chunk that is thrown away starts nothing: counting it would
         // hold every monster event for chunks that never come.
-        if (chunk && chunk->chunk_index == 0 && outcome.readiness != Readiness::Drop)
+        if (chunk && chunk->chunk_index == 0 && outcome.readiness != Readiness::Drop) {
+            gate_moved = true;
             intake.chunks.set_if_neq(PendingMobSnapshotChunks{std::max<std::uint32_t>(chunk->chunk_count, 1)});
+        }
         if (outcome.scene_request) {
+            gate_moved = true;
             scene_state::PendingSceneLoad request = *world.pending_scene;
             scene_state::queue_initial_scene(request, std::move(*outcome.scene_request));
             world.pending_scene.set_if_neq(std::move(request));
@@ -397,13 +420,20 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
                 apply_server_world_event(event, dispatch,
                                          stagger == staggers.end() ? std::nullopt
                                                                    : std::optional<StaggerOverride>(stagger->second));
-                if (chunk && intake.chunks->remaining > 0)
+                if (chunk && intake.chunks->remaining > 0) {
+                    gate_moved = true;
                     intake.chunks.set_if_neq(PendingMobSnapshotChunks{intake.chunks->remaining - 1});
+                }
                 break;
             }
         }
     }
     if (queue_differs || trimmed.total() > 0 || requeued_held != held) world.deferred_events.set_changed();
+    // A held first chunk sets the chunk count again each time it is looked
+    // at, so a queue holding one is looked at every run.
+    const GateSignature end = signature();
+    if (start == end && !gate_moved && !deferred_first_chunk) gate->settled = end;
+    else gate->settled.reset();
     report_overflow(intake.overflow, trimmed, now);
 }
 

@@ -88,6 +88,22 @@ struct IntakeState {
     engine::ResOpt<UnavailableScenes> unavailable;
 };
 
+// The gate's inputs at a moment of a run. While they stay what they were when
+// every held event was last deferred, the held events would be deferred again
+// and are left where they wait.
+struct GateSignature {
+    client_state::ClientState state = client_state::ClientState::Splash;
+    std::optional<std::string> loaded_scene;
+    std::optional<std::string> pending_scene;
+    bool transition_in_progress = false;
+    std::size_t unavailable_scenes = 0;
+    std::uint32_t pending_chunks = 0;
+    bool operator==(const GateSignature&) const = default;
+};
+struct HeldGate {
+    std::optional<GateSignature> settled;
+};
+
 void server_event_apply_system(engine::Commands commands,
                                engine::MessageReader<yeln_net_client::ServerWorldEvent> incoming,
                                engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
@@ -96,7 +112,8 @@ void server_event_apply_system(engine::Commands commands,
                                ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets,
                                ClientStateRes state,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
-                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake);
+                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake,
+                               engine::Local<HeldGate> gate);
 
 // Clears what belongs to one world session: on a disconnect, on leaving the
 // game and when another character is selected. Each resource is written
