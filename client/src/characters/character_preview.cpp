@@ -137,9 +137,11 @@ std::vector<PreviewPart> preview_part_list(const CharacterAppearanceRecipe& reci
     return parts;
 }
 
+constexpr std::string_view PLAYER_FRAME_FOLDER = "MESH\\BEING\\PLAYER\\FRAME\\";
+
 std::optional<yeln_act::DecodedActAnimation> load_animation(const LpqCatalog& catalog, std::string_view prefix,
                                                             std::string_view action) {
-    const auto bytes = catalog.read_file_by_path("MESH\\BEING\\PLAYER\\FRAME\\" + std::string(prefix) +
+    const auto bytes = catalog.read_file_by_path(std::string(PLAYER_FRAME_FOLDER) + std::string(prefix) +
                                                  std::string(action) + ".ACT");
     if (!bytes) return std::nullopt;
     auto clip = yeln_act::decode_act_animation(*bytes);
@@ -182,6 +184,13 @@ engine::Transform preview_root_transform(glm::vec3 position, float yaw, float sc
     // The legacy models are authored mirrored in x.
     t.scale = {-scale, scale, scale};
     return t;
+}
+
+std::optional<std::string> missing_body_file(const LpqCatalog& catalog, const CharacterAppearanceRecipe& recipe) {
+    if (!catalog.has_file_by_path(recipe.frame_path)) return recipe.frame_path;
+    std::string idle = std::string(PLAYER_FRAME_FOLDER) + recipe.frame_prefix + "IDLE.ACT";
+    if (!catalog.has_file_by_path(idle)) return idle;
+    return std::nullopt;
 }
 
 std::optional<engine::Entity> spawn_character_from_recipe_with_equipment(

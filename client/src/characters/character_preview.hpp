@@ -120,6 +120,10 @@ struct PreviewPlacement {
 
 // The root of the built character, or none with nothing of it left in the
 // world. With a scene-material store a helmet is hung on the head.
+// The first game file a body of `recipe` cannot be built without that the
+// game data lacks (the skeleton, then the idle clip); none when both are there.
+std::optional<std::string> missing_body_file(const LpqCatalog& catalog, const CharacterAppearanceRecipe& recipe);
+
 std::optional<engine::Entity> spawn_character_from_recipe_with_equipment(
     engine::Commands& commands, const AssetStores& stores, const LpqCatalog& catalog,
     const CharacterAppearanceRecipe& recipe, const PreviewPlacement& placement,

@@ -384,8 +384,10 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
     }
 
     const std::optional<std::uint32_t> scene_number = scene_number_from_path(target);
-    const bool spawned = !params.players.is_empty();
-    const bool ready = player_ready(params);
+    // A body that cannot be built does not keep the player out of the world.
+    const bool body_given_up = params.body_unavailable && params.body_unavailable->given_up;
+    const bool spawned = !params.players.is_empty() || body_given_up;
+    const bool ready = body_given_up || player_ready(params);
     const bool settled = entry.settled_at && now - *entry.settled_at >= SETTLE_SECS;
     const float postload = entry.loaded_at ? now - *entry.loaded_at : 0.0f;
     float fraction = target_loaded ? 1.0f : 0.0f;

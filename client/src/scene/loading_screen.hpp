@@ -22,6 +22,7 @@
 #include "engine/render/image.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
+#include "core/local_body_status.hpp"
 #include "core/dfm_system_message.hpp"
 #include "core/scene_transition.hpp"
 #include "scene/scene_loader.hpp"
@@ -143,6 +144,7 @@ struct LoadingTransitionParams {
         models;
     engine::Query<const engine::Children&> children;
     engine::ResOpt<scene_loader::SceneTerrain> terrain;
+    engine::ResOpt<local_body_status::LocalBodyUnavailable> body_unavailable;
 };
 
 struct LoadingAssets {

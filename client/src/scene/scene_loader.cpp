@@ -309,6 +309,8 @@ bool world_loading_disabled() {
 
 PreparationResult prepare_scene_load(const yeln_archive::catalog::LpqCatalog& catalog, std::string path,
                                      std::optional<DfmScreenState> auth_screen, const SceneLoaderSeams& seams) {
+    // Said plainly: the entry screen shows it to the player.
+    if (!catalog.has_file_by_path(path)) return std::unexpected(std::string("the scene is not in the game data"));
     auto bytes = catalog.read_file_by_path(path);
     if (!bytes) return std::unexpected(bytes.error().message());
     PreparedSceneLoad prepared;

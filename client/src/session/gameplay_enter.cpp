@@ -11,6 +11,7 @@
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/intake.hpp"
 #include "session/played_character.hpp"
+#include "session/scene_unavailable.hpp"
 #include "statics/static_thing_placement.hpp"
 
 namespace yeln_client::gameplay_enter {
@@ -43,6 +44,12 @@ SpawnPlace spawn_place(const yeln_protocol::character::CharacterDto& character,
         place.yaw_degrees = 0.0f;
     }
     return place;
+}
+
+double body_retry_delay(std::uint32_t failures) {
+    if (failures == 0) return 0.0;
+    const std::uint32_t doublings = std::min<std::uint32_t>(failures - 1, 16);
+    return std::min(BODY_RETRY_FIRST_SECS * static_cast<double>(1u << doublings), BODY_RETRY_MAX_SECS);
 }
 
 float raise_to_ground(float y, float ground) {
@@ -98,7 +105,7 @@ void ensure_local_player_spawned(
     engine::Query<engine::Entity, engine::With<character_preview::PreGameCharacterPreview>> previews,
     engine::ResMutOpt<third_person_camera::ThirdPersonCameraState> camera_state,
     engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs,
-    engine::Local<std::string> failure_said) {
+    engine::Local<BodyRetry> retry, LocalBodyWait wait) {
     if (sources.leave && sources.leave->phase != gameplay_leave::LeavePhase::Idle) return;
     if (!players.is_empty()) return;
     *runs += 1;  // unsigned: wraps
@@ -143,6 +150,11 @@ void ensure_local_player_spawned(
         }
         return;
     }
+    const double now = wait.real ? wait.real->elapsed_secs_f64() : 0.0;
+    const std::string failing_for = character->id + "|" + terrain.scene_path;
+    if (retry->failing_for != failing_for) *retry = BodyRetry{failing_for, 0, 0.0};
+    // Without a real clock (some headless set-ups) every frame is a try.
+    if (wait.real && retry->failures > 0 && now < retry->next_try_at) return;
     for (engine::Entity preview : previews) commands.entity(preview).try_despawn();
 
     const auto recipe = character_appearance::resolve_create_appearance(character_preview::create_state_from_dto(*character));
@@ -169,14 +181,30 @@ void ensure_local_player_spawned(
             assets.scene_materials ? &assets.scene_materials.write() : nullptr);
     }
     if (!player) {
-        // Retried every frame; said once for each character and scene it fails on.
-        std::string failure = fmt::format("Failed to spawn local player '{}' on {} \u2014 recipe mesh load failed.",
-                                          character->name, terrain.scene_path);
-        if (*failure_said != failure) engine::log::warn(LOG_TARGET, "{}", failure);
-        *failure_said = std::move(failure);
+        retry->failures += 1;
+        retry->next_try_at = now + body_retry_delay(retry->failures);
+        if (retry->failures == 1)
+            engine::log::warn(LOG_TARGET, "Failed to spawn local player '{}' on {} \u2014 recipe mesh load failed.",
+                              character->name, terrain.scene_path);
+        if (retry->failures == BODY_FAILURES_BEFORE_ENTRY && wait.unavailable) {
+            local_body_status::LocalBodyUnavailable given_up{true, {}};
+            if (sources.catalog && sources.catalog->archives)
+                given_up.missing_file = character_preview::missing_body_file(*sources.catalog->archives, recipe).value_or("");
+            engine::log::error(LOG_TARGET,
+                               "The body of '{}' cannot be built: {}; entering the world without it, the build is "
+                               "retried with back-off",
+                               character->name,
+                               given_up.missing_file.empty() ? std::string("a body file failed to load")
+                                                             : given_up.missing_file + " is not in the game data");
+            wait.unavailable.set_if_neq(std::move(given_up));
+        }
         return;
     }
-    failure_said->clear();
+    if (retry->failures >= BODY_FAILURES_BEFORE_ENTRY)
+        engine::log::info(LOG_TARGET, "The body of '{}' was built after {} failed tries.", character->name,
+                          retry->failures);
+    *retry = BodyRetry{};
+    if (wait.unavailable) wait.unavailable.set_if_neq(local_body_status::LocalBodyUnavailable{});
     commands.entity(*player).insert(PlayerCharacter{}, engine::Name{"LocalPlayer_" + character->name},
                                     character_appearance::PlayerAppearanceRecipe{recipe},
                                     net::server_event_apply::NeedsEquipmentAppearanceSync{});
@@ -201,6 +229,7 @@ void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionS
                       engine::ResMut<scene_state::PendingSceneLoad> pending,
                       engine::ResMutOpt<dfm_buff_status_ui::DfmBuffStatusState> buffs,
                       engine::ResOpt<DfmCurrentScreen> screen, engine::ResMutOpt<loading_screen::GameplayEntryLoading> entry,
+                      engine::ResMutOpt<local_body_status::LocalBodyUnavailable> body_unavailable,
                       engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&, engine::Mut<engine::Node>> forms) {
     session.set_if_neq(GameplaySessionState{false});
     leave_requested.set_if_neq(gameplay_leave::GameplayLeaveRequested{false});
@@ -216,6 +245,7 @@ void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionS
     if (buffs) buffs.set_if_neq(dfm_buff_status_ui::DfmBuffStatusState{});
     // An entry that never reached the world ends with it, so its screen goes too.
     if (entry && entry->target) entry.write().cancel();
+    if (body_unavailable) body_unavailable.set_if_neq(local_body_status::LocalBodyUnavailable{});
 }
 
 void plugin(engine::App& app) {
@@ -223,7 +253,15 @@ void plugin(engine::App& app) {
     app.insert_resource_if_absent(gameplay_leave::GameplayLeaveRequested{});
     app.insert_resource_if_absent(third_person_camera::ThirdPersonCameraState{});
     app.insert_resource_if_absent(loading_screen::GameplayEntryLoading{});
+    app.insert_resource_if_absent(local_body_status::LocalBodyUnavailable{});
     app.add_systems(engine::Update, begin_entry_loading_on_play);
+    // A scene that cannot be shown ends the entry instead of retrying it for ever.
+    app.insert_resource_if_absent(net::server_event_apply::UnavailableScenes{});
+    app.add_systems(engine::Update,
+                    engine::system(scene_unavailable::leave_world_on_unusable_scene)
+                        .after(engine::optional_target(scene_loader::load_scene))
+                        .before(engine::optional_target(loading_screen::sync_scene_loading_screen))
+                        .before(engine::optional_target(net::server_event_apply::server_event_apply_system)));
     app.add_systems(engine::OnEnter{ClientState::InGame}, on_enter_gameplay);
     app.add_systems(engine::OnExit{ClientState::InGame}, on_exit_gameplay);
     app.add_systems(engine::PostUpdate,

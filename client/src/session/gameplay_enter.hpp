@@ -18,6 +18,7 @@
 #include "control/third_person_camera.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
+#include "engine/time/time.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
@@ -25,6 +26,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "core/buff_status.hpp"
+#include "core/local_body_status.hpp"
 #include "scene/loading_screen.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
@@ -106,13 +108,32 @@ struct LocalPlayerAssets {
     engine::ResMutOpt<engine::Assets<scene_mesh_material::SceneMeshMaterial>> scene_materials;
 };
 
+// Failed builds of the local body for one character and scene: after
+// BODY_FAILURES_BEFORE_ENTRY the entry goes on without the body, and the
+// build is retried after a delay that doubles up to its cap.
+inline constexpr std::uint32_t BODY_FAILURES_BEFORE_ENTRY = 3;
+inline constexpr double BODY_RETRY_FIRST_SECS = 0.25;
+inline constexpr double BODY_RETRY_MAX_SECS = 8.0;
+double body_retry_delay(std::uint32_t failures);
+
+struct BodyRetry {
+    std::string failing_for;  // character and scene of the failures counted
+    std::uint32_t failures = 0;
+    double next_try_at = 0.0;
+};
+
+struct LocalBodyWait {
+    engine::ResOpt<engine::Time<engine::Real>> real;
+    engine::ResMutOpt<local_body_status::LocalBodyUnavailable> unavailable;
+};
+
 void ensure_local_player_spawned(
     engine::Commands commands, LocalPlayerSources sources, LocalPlayerAssets assets,
     engine::Query<engine::Entity, engine::With<PlayerCharacter>> players,
     engine::Query<engine::Entity, engine::With<character_preview::PreGameCharacterPreview>> previews,
     engine::ResMutOpt<third_person_camera::ThirdPersonCameraState> camera_state,
     engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>> cameras, engine::Local<std::uint32_t> runs,
-    engine::Local<std::string> failure_said);
+    engine::Local<BodyRetry> retry, LocalBodyWait wait);
 
 void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionState> session,
                       engine::ResMut<gameplay_leave::GameplayLeaveRequested> leave_requested,
@@ -121,6 +142,7 @@ void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionS
                       engine::ResMutOpt<dfm_buff_status_ui::DfmBuffStatusState> buffs,
                       engine::ResOpt<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
                       engine::ResMutOpt<loading_screen::GameplayEntryLoading> entry,
+                      engine::ResMutOpt<local_body_status::LocalBodyUnavailable> body_unavailable,
                       engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&, engine::Mut<engine::Node>>
                           forms);
 

@@ -1,6 +1,7 @@
 #include "world_events/intake.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -85,6 +86,8 @@ ReadinessOutcome world_event_readiness(const s2c::ServerToClient& event, const R
         return {Readiness::Defer, std::nullopt,
                 ReadinessLog{engine::log::Level::Info,
                              "Deferring world event during portal transition: " + std::string(*scene)}};
+    // Given up on for this session: asking again would only fail again.
+    if (in.unavailable && in.unavailable->contains(*scene)) return {Readiness::Defer, std::nullopt, std::nullopt};
     std::string line = "Deferring world event until gameplay scene is loaded: " + std::string(*scene);
     if (!may_request_scene_load(kind))
         // It waits for a scene only the server's own word about the player
@@ -92,6 +95,105 @@ ReadinessOutcome world_event_readiness(const s2c::ServerToClient& event, const R
         return {Readiness::Defer, std::nullopt, ReadinessLog{engine::log::Level::Debug, std::move(line)}};
     return {Readiness::Defer, std::string(*scene), ReadinessLog{engine::log::Level::Info, std::move(line)}};
 }
+
+namespace {
+
+// The entity whose older record a newer one of the same kind replaces.
+std::optional<std::string> replaceable_key(const s2c::ServerToClient& event) {
+    namespace snap = yeln_protocol::snapshot;
+    namespace pres = yeln_protocol::presence;
+    if (const auto* e = std::get_if<snap::MobTransformEvent>(&event.payload)) return "mt:" + e->mob_id;
+    if (const auto* e = std::get_if<yeln_protocol::combat::MobVitalsEvent>(&event.payload)) return "mv:" + e->mob_id;
+    if (const auto* e = std::get_if<pres::PlayerTransformEvent>(&event.payload)) return "pt:" + e->character_id;
+    if (const auto* e = std::get_if<pres::PlayerPositionEvent>(&event.payload)) return "pp:" + e->player.character.id;
+    return std::nullopt;
+}
+
+const yeln_protocol::snapshot::MobSnapshotChunkEvent* snapshot_chunk(const s2c::ServerToClient& event) {
+    return std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&event.payload);
+}
+
+}  // namespace
+
+bool UnavailableScenes::contains(std::string_view path) const {
+    return std::ranges::find(paths, normalize_scene_path(path)) != paths.end();
+}
+
+bool is_authoritative(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::GuildSnapshot:
+        case ServerKind::Snapshot:
+        case ServerKind::MobSnapshot:
+        case ServerKind::MobSnapshotChunk:
+        case ServerKind::PlayerSnapshot:
+        case ServerKind::InventorySnapshot:
+        case ServerKind::CosmeticEquipmentSnapshot:
+        case ServerKind::EquipmentSnapshot:
+        case ServerKind::SceneTransitionAccepted:
+        case ServerKind::SceneTransitionRejected:
+        case ServerKind::LeaveWorldRejected:
+        case ServerKind::WorldClosed:
+        case ServerKind::CharacterUpdated:
+        case ServerKind::Resurrected: return true;
+        default: return false;
+    }
+}
+
+// Takes out every held update that a later held event replaces, newest
+// first so that each key's newest record is the one kept.
+std::size_t DeferredWorldEvents::coalesce() {
+    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string> restarted;  // scenes whose newest chunk set has begun
+    std::vector<bool> keep(events.size(), true);
+    std::size_t removed = 0;
+    for (std::size_t i = events.size(); i-- > 0;) {
+        const auto& event = events[i];
+        if (auto key = replaceable_key(event)) {
+            if (!seen.insert(std::move(*key)).second) keep[i] = false;
+        } else if (const auto* chunk = snapshot_chunk(event)) {
+            std::string scene = normalize_scene_path(chunk->scene_path);
+            if (restarted.contains(scene)) keep[i] = false;
+            else if (chunk->chunk_index == 0) restarted.insert(std::move(scene));
+        }
+        removed += keep[i] ? 0 : 1;
+    }
+    std::deque<s2c::ServerToClient> kept;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(events[i]));
+    events = std::move(kept);
+    replaceable_since_coalesce_ = 0;
+    return removed;
+}
+
+DeferredWorldEvents::Trimmed DeferredWorldEvents::push_counted(s2c::ServerToClient event) {
+    const ServerKind kind = event.kind();
+    // Only these kinds can be replaced; without one since the last pass, a
+    // new pass would find nothing.
+    if (kind == ServerKind::MobTransform || kind == ServerKind::MobVitals || kind == ServerKind::PlayerTransform ||
+        kind == ServerKind::PlayerPosition || kind == ServerKind::MobSnapshotChunk)
+        ++replaceable_since_coalesce_;
+    events.push_back(std::move(event));
+    Trimmed trimmed;
+    if (events.size() <= MAX_EVENTS) return trimmed;
+    if (replaceable_since_coalesce_ > 0) trimmed.coalesced = coalesce();
+    while (events.size() > MAX_EVENTS) {
+        // Nothing replaced is left: the oldest that the server would send
+        // again goes, and only a queue of nothing else loses its oldest word.
+        auto victim = std::ranges::find_if(events, [](const auto& e) { return !is_authoritative(e.kind()); });
+        if (victim == events.end()) victim = events.begin();
+        events.erase(victim);
+        ++trimmed.dropped;
+    }
+    return trimmed;
+}
+
+std::deque<s2c::ServerToClient> DeferredWorldEvents::take() {
+    std::deque<s2c::ServerToClient> out = std::move(events);
+    clear();
+    return out;
+}
+
+void DeferredWorldEvents::clear() { events.clear(); }
 
 namespace {
 
@@ -192,14 +294,26 @@ void emit(const std::optional<ReadinessLog>& log) {
     if (log) engine::log::emit(log->level, LOG_TARGET, log->text);
 }
 
-void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, std::size_t dropped, double now) {
-    if (dropped == 0 && overflow->unreported == 0) return;
+void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, DeferredWorldEvents::Trimmed trimmed,
+                     double now) {
+    if (trimmed.total() == 0 && overflow->unreported == 0 && overflow->unreported_coalesced == 0) return;
     HeldEventOverflowWarning next = *overflow;
-    next.unreported += dropped;
+    next.unreported += trimmed.dropped;
+    next.unreported_coalesced += trimmed.coalesced;
     if (!next.last_warned_at || now - *next.last_warned_at >= HeldEventOverflowWarning::INTERVAL_SECONDS) {
-        engine::log::warn(LOG_TARGET, "Held world events exceeded {}; dropped the {} oldest",
-                          DeferredWorldEvents::MAX_EVENTS, next.unreported);
+        if (next.unreported_coalesced == 0) {
+            engine::log::warn(LOG_TARGET, "Held world events exceeded {}; dropped the {} oldest",
+                              DeferredWorldEvents::MAX_EVENTS, next.unreported);
+        } else if (next.unreported == 0) {
+            engine::log::warn(LOG_TARGET, "Held world events exceeded {}; coalesced {} superseded updates",
+                              DeferredWorldEvents::MAX_EVENTS, next.unreported_coalesced);
+        } else {
+            engine::log::warn(LOG_TARGET,
+                              "Held world events exceeded {}; coalesced {} superseded updates and dropped the {} oldest",
+                              DeferredWorldEvents::MAX_EVENTS, next.unreported_coalesced, next.unreported);
+        }
         next.unreported = 0;
+        next.unreported_coalesced = 0;
         next.last_warned_at = now;
     }
     overflow.set_if_neq(next);
@@ -214,18 +328,34 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
                                engine::Res<yeln_net_client::SelectedCharacterSession> selected,
                                ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets, ClientStateRes state,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
-                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake) {
-    const std::size_t held = world.deferred_events->events.size();
+                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake,
+                               engine::Local<HeldGate> gate) {
+    const auto signature = [&] {
+        GateSignature now;
+        now.state = state ? state->get() : ClientState::Splash;
+        if (terrain) now.loaded_scene = terrain->scene_path;
+        now.pending_scene = world.pending_scene->path;
+        now.transition_in_progress = world.transition->active();
+        now.unavailable_scenes = intake.unavailable ? intake.unavailable->paths.size() : 0;
+        now.pending_chunks = intake.chunks->remaining;
+        return now;
+    };
+    const GateSignature start = signature();
+    // Nothing the gate reads has changed since every held event was deferred:
+    // they would all wait again, so they stay in the queue untouched.
+    const bool held_settled = gate->settled && *gate->settled == start;
+    const std::size_t held = held_settled ? 0 : world.deferred_events->events.size();
     if (held == 0 && incoming.is_empty()) return;
 
     // The queue is rebuilt from what waits again; it is marked changed only
     // when that differs from what it held.
     std::vector<s2c::ServerToClient> events;
     events.reserve(held + incoming.len());
-    auto& queue = world.deferred_events.bypass_change_detection().events;
-    for (auto& event : queue) events.push_back(std::move(event));
-    queue.clear();
+    if (!held_settled)
+        for (auto& event : world.deferred_events.bypass_change_detection().take()) events.push_back(std::move(event));
     for (const auto& message : incoming.read()) events.push_back(message.message);
+    bool deferred_first_chunk = false;
+    bool gate_moved = false;  // the chunk count or the scene request changed during the run
 
     const auto ride_last = ride_state_indices(events);
     const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
@@ -239,14 +369,19 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     inputs.state = state ? state->get() : ClientState::Splash;
     if (terrain) inputs.loaded_scene = terrain->scene_path;
     inputs.transition_in_progress = world.transition->active();
+    if (intake.unavailable) inputs.unavailable = &*intake.unavailable;
 
     std::size_t requeued_held = 0;
     bool queue_differs = false;
-    std::size_t trimmed = 0;
+    DeferredWorldEvents::Trimmed trimmed;
     const auto defer = [&](std::size_t index, s2c::ServerToClient& event) {
         if (index < held) ++requeued_held;
         else queue_differs = true;
-        trimmed += world.deferred_events.bypass_change_detection().push(std::move(event));
+        if (const auto* c = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&event.payload))
+            deferred_first_chunk = deferred_first_chunk || c->chunk_index == 0;
+        const auto t = world.deferred_events.bypass_change_detection().push_counted(std::move(event));
+        trimmed.coalesced += t.coalesced;
+        trimmed.dropped += t.dropped;
     };
 
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -268,9 +403,12 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         const auto* chunk = std::get_if<yeln_protocol::snapshot::MobSnapshotChunkEvent>(&event.payload);
         // A first chunk that is thrown away starts nothing: counting it would
         // hold every monster event for chunks that never come.
-        if (chunk && chunk->chunk_index == 0 && outcome.readiness != Readiness::Drop)
+        if (chunk && chunk->chunk_index == 0 && outcome.readiness != Readiness::Drop) {
+            gate_moved = true;
             intake.chunks.set_if_neq(PendingMobSnapshotChunks{std::max<std::uint32_t>(chunk->chunk_count, 1)});
+        }
         if (outcome.scene_request) {
+            gate_moved = true;
             scene_state::PendingSceneLoad request = *world.pending_scene;
             scene_state::queue_initial_scene(request, std::move(*outcome.scene_request));
             world.pending_scene.set_if_neq(std::move(request));
@@ -284,13 +422,20 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
                 apply_server_world_event(event, dispatch,
                                          stagger == staggers.end() ? std::nullopt
                                                                    : std::optional<StaggerOverride>(stagger->second));
-                if (chunk && intake.chunks->remaining > 0)
+                if (chunk && intake.chunks->remaining > 0) {
+                    gate_moved = true;
                     intake.chunks.set_if_neq(PendingMobSnapshotChunks{intake.chunks->remaining - 1});
+                }
                 break;
             }
         }
     }
-    if (queue_differs || trimmed > 0 || requeued_held != held) world.deferred_events.set_changed();
+    if (queue_differs || trimmed.total() > 0 || requeued_held != held) world.deferred_events.set_changed();
+    // A held first chunk sets the chunk count again each time it is looked
+    // at, so a queue holding one is looked at every run.
+    const GateSignature end = signature();
+    if (start == end && !gate_moved && !deferred_first_chunk) gate->settled = end;
+    else gate->settled.reset();
     report_overflow(intake.overflow, trimmed, now);
 }
 
@@ -302,7 +447,7 @@ void reset_to_default(const engine::ResMut<T>& resource) {
 }  // namespace
 
 void reset_server_event_session(const SessionResources& s) {
-    if (!s.deferred->events.empty()) s.deferred.write().events.clear();
+    if (!s.deferred->events.empty()) s.deferred.write().clear();
     reset_to_default(s.chunks);
     reset_to_default(s.overflow);
     reset_to_default(s.visual_swaps);
@@ -313,6 +458,7 @@ void reset_server_event_session(const SessionResources& s) {
     reset_to_default(s.missing_mobs);
     reset_to_default(s.actions);
     reset_to_default(s.level);
+    if (s.unavailable && !s.unavailable->paths.empty()) s.unavailable.write().paths.clear();
 }
 
 void reset_session_on_disconnect_or_character_change(

@@ -47,6 +47,7 @@ struct ReadinessInputs {
     std::optional<std::string_view> loaded_scene;
     std::optional<std::string_view> pending_scene;
     bool transition_in_progress = false;
+    const UnavailableScenes* unavailable = nullptr;
 };
 
 struct ReadinessLog {
@@ -84,6 +85,23 @@ struct IntakeState {
     engine::ResMut<PendingMobSnapshotChunks> chunks;
     engine::ResMut<HeldEventOverflowWarning> overflow;
     engine::MessageWriter<LocalLevelUp> level_ups;
+    engine::ResOpt<UnavailableScenes> unavailable;
+};
+
+// The gate's inputs at a moment of a run. While they stay what they were when
+// every held event was last deferred, the held events would be deferred again
+// and are left where they wait.
+struct GateSignature {
+    client_state::ClientState state = client_state::ClientState::Splash;
+    std::optional<std::string> loaded_scene;
+    std::optional<std::string> pending_scene;
+    bool transition_in_progress = false;
+    std::size_t unavailable_scenes = 0;
+    std::uint32_t pending_chunks = 0;
+    bool operator==(const GateSignature&) const = default;
+};
+struct HeldGate {
+    std::optional<GateSignature> settled;
 };
 
 void server_event_apply_system(engine::Commands commands,
@@ -94,7 +112,8 @@ void server_event_apply_system(engine::Commands commands,
                                ServerEventQueries queries, ServerEventUi ui, ServerEventAssets assets,
                                ClientStateRes state,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain, ServerEventWorld world,
-                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake);
+                               engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake,
+                               engine::Local<HeldGate> gate);
 
 // Clears what belongs to one world session: on a disconnect, on leaving the
 // game and when another character is selected. Each resource is written
@@ -111,6 +130,7 @@ struct SessionResources {
     engine::ResMut<MissingMobSpawns> missing_mobs;
     engine::ResMut<PendingPlayerActions> actions;
     engine::ResMut<AuthoritativeLevelState> level;
+    engine::ResMutOpt<UnavailableScenes> unavailable;
 };
 void reset_server_event_session(const SessionResources& session);
 

@@ -71,6 +71,7 @@ void plugin(engine::App& app) {
     app.init_resource<AuthoritativeLevelState>();
     app.init_resource<PendingMobSnapshotChunks>();
     app.init_resource<HeldEventOverflowWarning>();
+    app.insert_resource_if_absent(UnavailableScenes{});
     // The portal and entry-loading modules may have put theirs in first.
     app.insert_resource_if_absent(SceneTransitionInProgress{});
     app.add_messages<LocalLevelUp, yeln_net_client::ServerWorldEvent, yeln_net_client::WorldDisconnected,

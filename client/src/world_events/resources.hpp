@@ -30,21 +30,45 @@ namespace yeln_client::net::server_event_apply {
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::net::server_event_apply";
 
-// Events that name a scene the client is not in yet, oldest first.
+// Events that name a scene the client is not in yet, oldest first. At the
+// bound the updates that a later held event replaces go first (an older
+// position or vitals record of the same entity, a chunk of a monster snapshot
+// that a newer one restarted); then the oldest events the server may repeat;
+// the server's authoritative word (snapshots, transitions and their answers,
+// the world's close, character and resurrection records) only when nothing
+// else is left.
 struct DeferredWorldEvents {
     static constexpr std::size_t MAX_EVENTS = 8192;
     std::deque<yeln_protocol::server_to_client::ServerToClient> events;
 
-    // Appends and trims the oldest beyond the bound; how many were trimmed.
-    std::size_t push(yeln_protocol::server_to_client::ServerToClient event) {
-        events.push_back(std::move(event));
-        std::size_t dropped = 0;
-        while (events.size() > MAX_EVENTS) {
-            events.pop_front();
-            ++dropped;
-        }
-        return dropped;
-    }
+    struct Trimmed {
+        std::size_t coalesced = 0;  // superseded updates taken out
+        std::size_t dropped = 0;    // events lost for good
+        std::size_t total() const { return coalesced + dropped; }
+    };
+
+    // Appends and keeps the queue within the bound; how many left it.
+    std::size_t push(yeln_protocol::server_to_client::ServerToClient event) { return push_counted(std::move(event)).total(); }
+    Trimmed push_counted(yeln_protocol::server_to_client::ServerToClient event);
+    // Empties the queue, handing its events over in order.
+    std::deque<yeln_protocol::server_to_client::ServerToClient> take();
+    void clear();
+
+private:
+    std::size_t coalesce();
+    std::size_t replaceable_since_coalesce_ = 0;
+};
+
+// What the bound never throws away while anything else is held.
+bool is_authoritative(yeln_protocol::server_to_client::ServerKind kind);
+
+// Scenes of this world session that the client has given up on (not in the
+// game data, or failing to load again and again): events for them wait
+// without asking for the scene once more, until the session ends.
+struct UnavailableScenes {
+    std::vector<std::string> paths;  // normalised
+    bool contains(std::string_view path) const;
+    bool operator==(const UnavailableScenes&) const = default;
 };
 
 // While above 0 a chunked monster snapshot is arriving and single-monster
@@ -59,6 +83,7 @@ struct PendingMobSnapshotChunks {
 struct HeldEventOverflowWarning {
     static constexpr double INTERVAL_SECONDS = 5.0;
     std::uint64_t unreported = 0;
+    std::uint64_t unreported_coalesced = 0;
     std::optional<double> last_warned_at;
     bool operator==(const HeldEventOverflowWarning&) const = default;
 };

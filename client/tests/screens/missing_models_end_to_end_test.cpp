@@ -17,6 +17,7 @@
 #include <yeln_fixture/archive.hpp>
 
 #include "../support/client_process.hpp"
+#include "newcomer_run.hpp"
 #include "yeln_sample/sample_game_dir.hpp"
 #include "yeln_test_game/server.hpp"
 
@@ -24,16 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* SCRIPT = R"(wait_state LoginScreen
-wait_control FORMLOGIN.DFM EditID
-click FORMLOGIN.DFM EditID
-type newcomer@example.test
-click FORMLOGIN.DFM EditPassword
-type yeln-newcomer
-click FORMLOGIN.DFM ButtonLogin
-wait_state CharacterSelect
-wait_control FORMHEROSELECT.DFM ButtonPlay
-wait_frames 300
+const std::string SCRIPT = std::string(screens_fixture::LOG_IN_SCRIPT) + R"(wait_frames 300
 click FORMHEROSELECT.DFM ButtonPlay
 wait_state InGame
 wait_frames 300
@@ -65,17 +57,10 @@ TEST(MissingModelsEndToEnd, EachFailureIsSaidOnceNotEveryFrame) {
     ASSERT_TRUE(write_bytes(game.path / "mesh.lpq", empty.lpq));
 
     yeln_test_game::GameServer server;
-    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
-    auto wanderer = yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer");
-    wanderer.has_seen_prologue = true;  // straight into the world
-    account.characters.push_back(wanderer);
-    server.add_account(account);
+    screens_fixture::add_newcomer(server);
     const auto script = work.path / "missing-models.script";
     std::ofstream(script) << SCRIPT;
-    test_support::Client client({"YELN_GAME_DIR=" + game.path.string(),
-                                 "YELN_LOG_FILE=" + (work.path / "client.log").string(), "HOME=" + home.path.string(),
-                                 "YELN_GAME_SERVER_URL=" + server.base_url(), "YELN_AUTH_URL=" + server.base_url(),
-                                 "YELN_WGPU_BACKENDS=gl", "YELN_SCRIPTED_INPUT=" + script.string()});
+    test_support::Client client(screens_fixture::client_env(game, home, work, server, script));
     // Bounded well past any healthy run; the frame counts decide how long it runs.
     const auto run = client.wait(std::chrono::minutes(10));
     ASSERT_EQ(run.status, 0) << run.stderr_text;

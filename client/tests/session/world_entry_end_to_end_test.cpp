@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "../forms/form_test_kit.hpp"
-#include "../support/instant_scene_loader.hpp"
 #include "../support/real_time_wait.hpp"
 #include "../support/login_form_fixture.hpp"
+#include "../support/server_event_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
 #include "net/net_integration.hpp"
 #include "scene/loading_screen.hpp"
@@ -32,12 +36,65 @@ constexpr const char* EMAIL = "pilot@example.test";
 constexpr const char* PASSWORD = "correct horse";
 constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000000a";
 
+// Loads asked of the stand-in loader, by scene.
+struct LoadRequests {
+    std::map<std::string, int> by_scene;
+    bool hold = false;          // requests wait, as behind a slow load
+    bool catalog_decides = false;  // scenes the catalog lacks fail to load
+    std::set<std::string> broken;  // scenes that are there but fail to load
+    std::optional<std::string> failing;  // fails in the next frame
+};
+
+// Stands in for the scene loader, which needs game data: a request becomes the
+// loaded scene at once, unless a game catalog is there and lacks the scene (or
+// the scene is broken), which fails the load a frame later, as the loader
+// fails it after its preparation.
+void instant_scene_loader(engine::Commands commands, engine::ResMut<scene_state::PendingSceneLoad> pending,
+                          engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
+                          engine::ResMut<scene_loader::SceneLoadProgress> progress,
+                          engine::ResMut<LoadRequests> requests) {
+    if (requests->failing) {
+        const std::string path = *requests->failing;
+        requests.write().failing.reset();
+        const bool lacked = catalog && catalog->archives && !catalog->archives->has_file_by_path(path);
+        pending.write().error = lacked ? "the scene is not in the game data" : "the terrain does not decode";
+        progress.write() = scene_loader::SceneLoadProgress{.outcome = scene_loader::SceneLoadOutcome::Failed,
+                                                           .outcome_path = path};
+        return;
+    }
+    if (!pending->path || requests->hold) return;
+    const std::string path = *pending->path;
+    pending.write().path.reset();
+    requests.write().by_scene[path] += 1;
+    const bool lacked = requests->catalog_decides && catalog && catalog->archives && !catalog->archives->has_file_by_path(path);
+    if (lacked || requests->broken.contains(path)) {
+        requests.write().failing = path;
+        progress.write() = scene_loader::SceneLoadProgress{.scene_path = path, .active = true};
+        return;
+    }
+    progress.write() = scene_loader::SceneLoadProgress{.outcome = scene_loader::SceneLoadOutcome::Loaded,
+                                                       .outcome_path = path};
+    scene_loader::SceneTerrain terrain;
+    terrain.scene_path = path;
+    commands.insert_resource(std::move(terrain));
+}
+
+// Builds of the local body: the first `failing` fail, as a body whose files
+// are missing does; the times of the tries, by the real clock.
+struct BodyBuilds {
+    int failing = 0;
+    std::vector<float> tried_at;
+    std::function<float()> now;
+};
+
 struct Snapshots {
     int count = 0;
+    std::map<yeln_protocol::server_to_client::ServerKind, int> by_kind;
 };
 void count_snapshots(engine::MessageReader<yeln_net_client::ServerWorldEvent> events, engine::ResMut<Snapshots> seen) {
     for (const auto& e : events.read()) {
         if (e.message.kind() == yeln_protocol::server_to_client::ServerKind::Snapshot) seen.write().count += 1;
+        seen.write().by_kind[e.message.kind()] += 1;
     }
 }
 
@@ -69,12 +126,40 @@ void play_and_leave(engine::Commands commands, engine::ResMut<Requests> requests
     }
 }
 
+// The client's error lines and the intake's warnings; the network thread logs too.
+struct LogCapture : engine::log::Layer {
+    mutable std::mutex mutex;
+    std::vector<std::pair<engine::log::Level, std::string>> lines;
+    void on_record(const engine::log::Record& r) override {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(r.level, r.message);
+    }
+    std::vector<std::string> at(engine::log::Level level) const {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& [l, text] : lines)
+            if (l == level) out.push_back(text);
+        return out;
+    }
+};
+
+// A world session with the world-event intake, on game data that holds the
+// home scene and the login scene and no body files.
+struct Living {
+    yeln_test_game::LivingWorld world;
+    int failing_body_builds = 0;
+};
+
 struct Client {
     test_support::TempUserDir user;
     yeln_test_game::GameServer server;
     form_test_kit::FormApp forms;
+    std::shared_ptr<BodyBuilds> builds = std::make_shared<BodyBuilds>();
+    std::shared_ptr<LogCapture> log = std::make_shared<LogCapture>();
+    std::size_t log_layer = engine::log::add_layer(log);
 
-    Client() {
+    explicit Client(std::optional<Living> living = std::nullopt)
+        : server(yeln_test_game::ServerOptions{.living = living ? living->world : yeln_test_game::LivingWorld{}}) {
         auto character = yeln_test_game::make_character(CHARACTER_ID, "Wanderer");
         character.has_seen_prologue = true;
         server.add_account({EMAIL, "Pilot", PASSWORD, {}, {character}});
@@ -97,9 +182,20 @@ struct Client {
         app.init_state<ClientState>();
         app.add_plugins(gameplay_enter::plugin, gameplay_leave::plugin, loading_screen::plugin);
         // The body builder needs game data: a posed stand-in body.
+        builds->now = [this] { return world().get_resource<engine::Time<engine::Real>>()->elapsed_secs(); };
+        if (living) {
+            builds->failing = living->failing_body_builds;
+            // The intake (added by the network integration) runs once the screens it fills are there.
+            server_event_fixture::insert_intake_screens(app);
+            // The game data the forms come from holds the home and the login scene, nothing more.
+            forms.add_file("MAP\\10300.SCE", "scene");
+            forms.add_file("MAP\\100.SCE", "scene");
+        }
         app.insert_resource(gameplay_enter::LocalPlayerSpawnSeam{
-            [](engine::Commands& commands, const character_appearance::CharacterAppearanceRecipe&,
-               const character_preview::PreviewPlacement& placement) -> std::optional<engine::Entity> {
+            [builds = builds](engine::Commands& commands, const character_appearance::CharacterAppearanceRecipe&,
+                              const character_preview::PreviewPlacement& placement) -> std::optional<engine::Entity> {
+                builds->tried_at.push_back(builds->now());
+                if (static_cast<int>(builds->tried_at.size()) <= builds->failing) return std::nullopt;
                 const auto root = commands.spawn(character_preview::CharacterPreview{},
                                                  engine::Transform::from_translation(placement.position)).id();
                 runtime_thing_asset::AnimatedThingInstance instance;
@@ -112,13 +208,15 @@ struct Client {
             }});
         app.init_resource<Snapshots>();
         app.init_resource<Requests>();
+        app.insert_resource(LoadRequests{.catalog_decides = living.has_value()});
         // The real loader and preview stay idle without game data; the leave is ordered after them.
-        app.add_systems(engine::Update, test_support::instant_scene_loader, play_and_leave, scene_loader::load_scene,
-                        character_preview::tick_character_preview);
+        app.add_systems(engine::Update, engine::system(instant_scene_loader).before(scene_loader::load_scene),
+                        play_and_leave, scene_loader::load_scene, character_preview::tick_character_preview);
         app.add_systems(engine::Last, count_snapshots);
         forms.start();
         forms.toggle("FORMLOGIN.DFM");
     }
+    ~Client() { engine::log::remove_layer(log_layer); }
     engine::World& world() { return forms.world(); }
     ClientState state() { return world().get_resource<engine::State<ClientState>>()->get(); }
     DfmScreenState screen() { return world().get_resource<DfmCurrentScreen>()->screen; }
@@ -127,6 +225,14 @@ struct Client {
         world().get_resource_mut<engine::Time<>>()->advance_by(d);
         world().get_resource_mut<engine::Time<engine::Real>>()->update_with_duration(d);
         forms.frame();
+        // The renderer's read-back, which a headless app has not: every asked-for shot arrives.
+        std::vector<engine::Entity> shots;
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<engine::Screenshot>>(world())) shots.push_back(e);
+        for (engine::Entity shot : shots) {
+            engine::trigger(world(), engine::ScreenshotCaptured{engine::Image::solid(1, 2, 3)}, shot);
+            world().despawn(shot);
+        }
+        world().flush();
     }
     // Frames until `done`, giving the network thread real time in between.
     bool frames_until(const std::function<bool()>& done) {
@@ -140,8 +246,8 @@ struct Client {
         return n;
     }
 
-    // Logs in and plays the listed character until it stands in the world.
-    void enter_world() {
+    // Logs in and plays the listed character until its world session is open.
+    void play() {
         world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
         frame();
         world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
@@ -150,6 +256,11 @@ struct Client {
         }));
         world().get_resource_mut<Requests>()->play = true;
         ASSERT_TRUE(frames_until([&] { return server.open_world_sessions() == 1; }));
+    }
+    // ... and until it stands in the world.
+    void enter_world() {
+        play();
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(frames_until([&] { return players() == 1 && !entry_loading(); }));
     }
 };
@@ -205,8 +316,134 @@ TEST(WorldEntryEndToEnd, QuittingInTheWorldClosesTheSessionAndLogsOut) {
     for (int i = 0; i < 400 && c.server.world_close_frames() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(c.server.world_close_frames(), 1);
+    EXPECT_EQ(std::ranges::count(c.server.world_frames(), std::string(R"({"type":"leaveWorld"})")), 1);
     const auto requests = c.server.requests();
     EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
         return r.method == "POST" && r.target == "/api/game/logout";
     }));
+}
+
+namespace {
+std::size_t lines_naming(const std::vector<std::string>& lines, std::string_view what) {
+    return static_cast<std::size_t>(std::ranges::count_if(lines, [&](const std::string& l) { return l.find(what) != std::string::npos; }));
+}
+float real_now(Client& c) { return c.world().get_resource<engine::Time<engine::Real>>()->elapsed_secs(); }
+}  // namespace
+
+// A character the server keeps in a scene this game directory lacks: the
+// entry gives up at the first failed load, says so once, and leaves for
+// character select with "leaveWorld" and the socket's close frame.
+TEST(WorldEntryEndToEnd, ASceneTheGameDataLacksEndsTheEntryOnceAndLeavesForCharacterSelect) {
+    Living living;
+    living.world.stored_scene = "MAP\\10400.SCE";
+    Client c(living);
+    c.play();
+    ASSERT_TRUE(c.frames_until([&] { return c.world().get_resource<LoadRequests>()->by_scene.contains("MAP\\10400.SCE"); }));
+    const float failed_at = real_now(c);
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::CharacterSelect; }));
+    EXPECT_LE(real_now(c) - failed_at, 2.0f) << "back at character select within 2 s";
+    ASSERT_TRUE(c.frames_until([&] { return c.server.open_world_sessions() == 0; }));
+    for (int i = 0; i < 40; ++i) c.frame();  // four more seconds: no retry loop
+
+    EXPECT_EQ(c.world().get_resource<LoadRequests>()->by_scene.at("MAP\\10400.SCE"), 1);
+    EXPECT_EQ(lines_naming(c.log->at(engine::log::Level::Error), "MAP\\10400.SCE"), 1u);
+    const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter MAP\\10400.SCE: the scene is not in the game data.")),
+              1);
+    EXPECT_EQ(c.state(), ClientState::CharacterSelect);
+    EXPECT_EQ(c.screen(), DfmScreenState::CharacterSelect);
+    EXPECT_EQ(c.server.world_close_frames(), 1);
+    EXPECT_EQ(std::ranges::count(c.server.world_frames(), std::string(R"({"type":"leaveWorld"})")), 1);
+    EXPECT_TRUE(c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events.empty());
+}
+
+// A scene that is in the game data but does not load: the held snapshot asks
+// for it again, and after the loader's third failure the world is left the
+// same way.
+TEST(WorldEntryEndToEnd, ASceneThatKeepsFailingToLoadIsGivenUpAfterThreeTries) {
+    Client c(Living{});
+    c.world().get_resource_mut<LoadRequests>()->broken.insert("MAP\\10300.SCE");
+    c.play();
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::CharacterSelect; }));
+    ASSERT_TRUE(c.frames_until([&] { return c.server.open_world_sessions() == 0; }));
+    for (int i = 0; i < 40; ++i) c.frame();
+    EXPECT_EQ(c.world().get_resource<LoadRequests>()->by_scene.at("MAP\\10300.SCE"), 3);
+    const auto errors = c.log->at(engine::log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("MAP\\10300.SCE failed to load 3 times"), std::string::npos) << errors[0];
+    const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter MAP\\10300.SCE: the scene could not be loaded.")), 1);
+    EXPECT_EQ(c.server.world_close_frames(), 1);
+}
+
+// Fifty monsters walking while the scene loads: 60,000 position records and
+// then a server-ordered transition. The held events stay within their bound
+// by dropping superseded positions only; after the load the snapshot held
+// first is applied, each monster's last position is what waited, and the
+// transition reached the game.
+TEST(WorldEntryEndToEnd, AFloodHeldBehindALoadingSceneKeepsTheOrdersAndEachLastPosition) {
+    Living living;
+    living.world.wandering_mobs = 50;
+    living.world.position_records = 60000;
+    living.world.transition_scene = "MAP\\10300.SCE";
+    Client c(living);
+    c.world().get_resource_mut<LoadRequests>()->hold = true;
+    c.play();
+    using yeln_protocol::server_to_client::ServerKind;
+    const auto seen = [&](ServerKind kind) {
+        const auto& by_kind = c.world().get_resource<Snapshots>()->by_kind;
+        const auto it = by_kind.find(kind);
+        return it == by_kind.end() ? 0 : it->second;
+    };
+    ASSERT_TRUE(test_support::frames_until([&] { return seen(ServerKind::SceneTransitionAccepted) == 1; },
+                                           [&] { c.frame(0.01f); }, std::chrono::milliseconds(5)));
+    EXPECT_EQ(seen(ServerKind::MobTransform), 60000) << "every record reached the game";
+
+    const auto& held = c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events;
+    EXPECT_LE(held.size(), net::server_event_apply::DeferredWorldEvents::MAX_EVENTS);
+    EXPECT_EQ(std::ranges::count_if(held, [](const auto& e) { return e.kind() == ServerKind::Snapshot; }), 1);
+    std::map<std::string, float> last;
+    for (const auto& e : held)
+        if (const auto* m = std::get_if<yeln_protocol::snapshot::MobTransformEvent>(&e.payload)) last[m->mob_id] = m->position.x;
+    ASSERT_EQ(last.size(), 50u);
+    for (const auto& [mob, x] : last) EXPECT_FLOAT_EQ(x, 11.99f) << mob;
+    const auto warnings = c.log->at(engine::log::Level::Warn);
+    EXPECT_GE(lines_naming(warnings, "coalesced"), 1u);
+    EXPECT_EQ(lines_naming(warnings, "dropped"), 0u) << "nothing but superseded positions left the queue";
+
+    c.world().get_resource_mut<LoadRequests>()->hold = false;
+    ASSERT_TRUE(c.frames_until([&] { return c.players() == 1 && !c.entry_loading(); }));
+    EXPECT_TRUE(c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events.empty());
+    EXPECT_EQ(c.world().get_resource<yeln_dfm_client::controller::hud::DfmHeroHudState>()->name, "Wanderer")
+        << "the held snapshot was applied";
+}
+
+// A body whose files the game directory lacks: the entry finishes without it
+// within 10 s, with one error naming the file; the build is retried less and
+// less often, and the body stands once it can be built.
+TEST(WorldEntryEndToEnd, ABodyThatCannotBeBuiltDoesNotKeepThePlayerOutOfTheWorld) {
+    Living living;
+    living.failing_body_builds = 1000;
+    Client c(living);
+    c.play();
+    const float start = real_now(c);
+    ASSERT_TRUE(c.frames_until([&] { return !c.entry_loading(); }));
+    EXPECT_LE(real_now(c) - start, 10.0f);
+    EXPECT_EQ(c.players(), 0u);
+    const auto errors = c.log->at(engine::log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("MESH\\BEING\\PLAYER\\FRAME\\"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("is not in the game data"), std::string::npos) << errors[0];
+
+    for (int i = 0; i < 200; ++i) c.frame();  // twenty seconds more
+    const auto& tries = c.builds->tried_at;
+    ASSERT_GE(tries.size(), 5u);
+    EXPECT_LT(tries.size(), 20u) << "not one try per frame";
+    for (std::size_t i = 2; i < tries.size(); ++i)
+        EXPECT_GE(tries[i] - tries[i - 1], tries[i - 1] - tries[i - 2] - 0.11f) << "the waits never shrink";
+    EXPECT_GE(tries.back() - tries[tries.size() - 2], 4.0f);
+
+    c.builds->failing = 0;
+    ASSERT_TRUE(c.frames_until([&] { return c.players() == 1; }));
+    EXPECT_EQ(c.log->at(engine::log::Level::Error).size(), 1u);
 }

@@ -15,8 +15,8 @@ namespace server_event_fixture {
 namespace ctl = yeln_dfm_client::controller;
 using yeln_protocol::server_to_client::ServerToClient;
 
-// The screen-state resources and asset stores the plugin's bundles borrow.
-inline void insert_borrowed_resources(engine::App& app) {
+// The screen states and asset stores that the intake's bundles borrow.
+inline void insert_intake_screens(engine::App& app) {
     app.insert_resource(ctl::skill::DfmSkillState{});
     app.insert_resource(ctl::dialog::DfmBackpackState{});
     app.insert_resource(ctl::hud::DfmHeroHudState{});
@@ -36,6 +36,11 @@ inline void insert_borrowed_resources(engine::App& app) {
     app.insert_resource(ctl::option_plus::DfmOptionPlusState{});
     app.insert_resource(ctl::dialog::DfmMsnState{});
     app.insert_resource(ctl::player_profile::DfmPlayerProfile{});
+}
+
+// ...and the scene-load and camera resources the plugin's bundles borrow too.
+inline void insert_borrowed_resources(engine::App& app) {
+    insert_intake_screens(app);
     app.insert_resource(yeln_client::scene_state::PendingSceneLoad{});
     app.insert_resource(yeln_client::CameraMode{});
 }

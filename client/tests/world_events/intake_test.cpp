@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +200,100 @@ TEST(WorldEventIntake, HeldQueueKeepsTheNewest8192) {
     ASSERT_EQ(queue.events.size(), 8192u);
     const auto& front = std::get<yeln_protocol::presence::PlayerJoinedEvent>(queue.events.front().payload);
     EXPECT_EQ(front.player.character.id, "1");
+}
+
+namespace {
+ServerToClient mob_at(std::string mob, float x) {
+    yeln_protocol::snapshot::MobTransformEvent e;
+    e.mob_id = std::move(mob);
+    e.position.x = x;
+    e.scene_path = "S";
+    return ServerToClient{e};
+}
+ServerToClient vitals(std::string mob, std::int32_t hp) {
+    yeln_protocol::combat::MobVitalsEvent e;
+    e.mob_id = std::move(mob);
+    e.current_hp = hp;
+    e.scene_path = "S";
+    return ServerToClient{e};
+}
+ServerToClient chunk(std::string scene, std::uint32_t index, std::uint32_t count) {
+    yeln_protocol::snapshot::MobSnapshotChunkEvent e;
+    e.scene_path = std::move(scene);
+    e.chunk_index = index;
+    e.chunk_count = count;
+    return ServerToClient{e};
+}
+ServerToClient transition_order() { return ServerToClient{yeln_protocol::session::SceneTransitionAcceptedEvent{}}; }
+ServerToClient world_closed() { return ServerToClient{yeln_protocol::session::WorldClosedEvent{4000, "bye"}}; }
+
+// A full queue whose first event is `first`, `second` next, then `filler`.
+DeferredWorldEvents full_queue(const std::vector<ServerToClient>& head, const ServerToClient& filler) {
+    DeferredWorldEvents queue;
+    for (const auto& e : head) queue.push(e);
+    while (queue.events.size() < DeferredWorldEvents::MAX_EVENTS) queue.push(filler);
+    return queue;
+}
+}  // namespace
+
+// At the bound the superseded updates go first, then the oldest events the
+// server repeats; the server's own orders stay.
+TEST(WorldEventIntake, FullHeldQueueGivesUpReplacedUpdatesBeforeAnythingElse) {
+    struct Case {
+        const char* name;
+        std::vector<ServerToClient> head;
+        ServerToClient filler;
+        ServerToClient pushed;
+        std::size_t coalesced;
+        std::size_t dropped;
+        ServerKind new_front;
+    };
+    const std::vector<Case> cases = {
+        {"an older position of the same monster", {snapshot_in("S"), mob_at("m1", 1)}, chat(), mob_at("m1", 2), 1, 0,
+         ServerKind::Snapshot},
+        {"an older vitals record", {vitals("m1", 5), snapshot_in("S")}, chat(), vitals("m1", 4), 1, 0,
+         ServerKind::Snapshot},
+        {"a chunk a newer snapshot restarted", {chunk("S", 0, 2), chunk("s", 1, 2), world_closed()}, chat(),
+         chunk("S", 0, 1), 2, 0, ServerKind::WorldClosed},
+        {"nothing replaced: the oldest repeatable event", {transition_order(), player_joined("S", "a")},
+         snapshot_in("S"), chat(), 0, 1, ServerKind::SceneTransitionAccepted},
+        {"another monster's position replaces nothing", {world_closed(), mob_at("m1", 1)}, snapshot_in("S"),
+         mob_at("m2", 2), 0, 1, ServerKind::WorldClosed},
+        {"only authoritative events: the oldest goes", {transition_order()}, snapshot_in("S"), snapshot_in("S"), 0, 1,
+         ServerKind::Snapshot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeferredWorldEvents queue = full_queue(c.head, c.filler);
+        const auto trimmed = queue.push_counted(c.pushed);
+        EXPECT_EQ(trimmed.coalesced, c.coalesced);
+        EXPECT_EQ(trimmed.dropped, c.dropped);
+        EXPECT_LE(queue.events.size(), DeferredWorldEvents::MAX_EVENTS);
+        EXPECT_EQ(queue.events.front().kind(), c.new_front);
+        EXPECT_EQ(queue.events.back().kind(), c.pushed.kind()) << "the newest event is always kept";
+    }
+}
+
+TEST(WorldEventIntake, FloodOfPositionsKeepsEachEntitysLastAndEveryOrder) {
+    DeferredWorldEvents queue;
+    queue.push(snapshot_in("S"));
+    std::size_t coalesced = 0, dropped = 0;
+    for (int i = 0; i < 60000; ++i) {
+        if (i == 30000) queue.push(transition_order());
+        const auto t = queue.push_counted(mob_at("m" + std::to_string(i % 50), static_cast<float>(i)));
+        coalesced += t.coalesced;
+        dropped += t.dropped;
+    }
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_GT(coalesced, 50000u);
+    EXPECT_EQ(queue.events.front().kind(), ServerKind::Snapshot);
+    EXPECT_EQ(std::ranges::count_if(queue.events, [](const auto& e) { return e.kind() == ServerKind::SceneTransitionAccepted; }),
+              1);
+    std::map<std::string, float> last;
+    for (const auto& e : queue.events)
+        if (const auto* m = std::get_if<yeln_protocol::snapshot::MobTransformEvent>(&e.payload)) last[m->mob_id] = m->position.x;
+    ASSERT_EQ(last.size(), 50u);
+    for (int m = 0; m < 50; ++m) EXPECT_EQ(last["m" + std::to_string(m)], static_cast<float>(59950 + m));
 }
 
 TEST(TaxiPassengerState, SeatNeedsHostAndSeatAndRebuildsAreThrottled) {

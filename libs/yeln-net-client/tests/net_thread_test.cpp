@@ -265,6 +265,9 @@ TEST(NetThread, QuittingClosesTheWorldAndLogsOutWithinHalfASecond) {
         EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
             return r.method == "POST" && r.target == "/api/game/logout" && r.headers.contains("cookie");
         }));
+        const auto frames = server.world_frames();
+        EXPECT_EQ(std::ranges::count(frames, std::string(R"({"type":"leaveWorld"})")), 1)
+            << "the server hears that the character leaves before the close frame";
     }
 }
 

@@ -1,5 +1,9 @@
-// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer]: runs the
-// loopback game server with one account and one character until stopped.
+// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH]
+// [--wandering-mobs N] [--transition PATH]: runs the loopback game server with
+// one account and one character until stopped; --scripted-peer has a second
+// player visit, the last three make its world live (the character stored in
+// PATH, N monsters sending 1200 positions each after the first "sceneReady",
+// then a server-ordered transition).
 // The password is a setting with a default; this tool never prints it.
 
 #include <csignal>
@@ -38,8 +42,19 @@ int main(int argc, char** argv) {
             account.password = argv[++i];
         } else if (arg == "--scripted-peer") {
             options.scripted_peer = true;
+        } else if (arg == "--scene" && has_value) {
+            options.living.stored_scene = argv[++i];
+        } else if (arg == "--wandering-mobs" && has_value) {
+            options.living.wandering_mobs = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
+            options.living.position_records = options.living.wandering_mobs * 1200;
+        } else if (arg == "--transition" && has_value) {
+            options.living.transition_scene = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--email E] [--password P] [--scripted-peer]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH] "
+                         "[--wandering-mobs N] "
+                         "[--transition PATH]\n",
+                         argv[0]);
             return 2;
         }
     }

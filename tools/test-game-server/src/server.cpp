@@ -25,6 +25,7 @@
 #include "engine/json/document.hpp"
 #include "engine/json/record.hpp"
 #include "engine/json/writer.hpp"
+#include "world_message.hpp"
 #include "yeln_protocol/session.hpp"
 #include "yeln_protocol/snapshot.hpp"
 
@@ -177,6 +178,7 @@ struct WorldSession {
     bool writing = false;
     std::string character_id;  // from the upgrade's query
     bool visited = false;      // the scripted peer came by
+    bool living = false;        // the living world's frames were sent
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -187,6 +189,7 @@ std::optional<std::string> frame_type(const std::string& frame) {
     if (!doc) return std::nullopt;
     return string_member(*doc, "type");
 }
+
 
 struct GameServer::Impl {
     ServerOptions options;
@@ -355,6 +358,19 @@ struct GameServer::Impl {
         return std::any_of(characters.begin(), characters.end(), [&](const CharacterDto& c) { return iequals(c.id, *id); });
     }
 
+    void send_living_world(const std::shared_ptr<WorldSession>& s) {
+        std::optional<CharacterDto> character;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& account : accounts)
+                for (const auto& c : account.characters)
+                    if (iequals(c.id, s->character_id)) character = c;
+        }
+        if (!character) return;
+        for (auto& frame : living_world_frames(options.living, character->scene_path, character->scene_id))
+            send_world(s, std::move(frame));
+    }
+
     // The world as one character sees it on arrival: itself at its spawn, nobody else.
     std::string snapshot_for(const std::string& character_id) const {
         std::lock_guard lock(mutex);
@@ -423,6 +439,10 @@ struct GameServer::Impl {
                     send_world(s, std::move(frame));
                     return true;
                 }), asio::detached);
+            if (type == "sceneReady" && !session->living) {
+                session->living = true;
+                send_living_world(session);
+            }
         }
         world.erase(session);
         --world_count;
@@ -511,6 +531,7 @@ std::string GameServer::websocket_url() const { return "ws://127.0.0.1:" + std::
 void GameServer::add_account(Account account) {
     std::lock_guard lock(impl_->mutex);
     if (account.account_id.empty()) account.account_id = random_uuid();
+    for (auto& c : account.characters) store_in_living_world(impl_->options.living, c);
     impl_->accounts.push_back(std::move(account));
 }
 

@@ -84,15 +84,20 @@ public:
         http_.reset();
     }
 
-    // The client goes, and says so: the world session's close frame, then the
-    // account's logout, all within FAREWELL_BOUND whatever the server does.
+    // The client goes, and says so: "leaveWorld" and the world session's close
+    // frame, then the account's logout, all within FAREWELL_BOUND whatever the
+    // server does.
     asio::awaitable<void> farewell() {
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + FAREWELL_BOUND;
         auto executor = co_await asio::this_coro::executor;
         if (active_) {
-            // Closing the queue makes the writer send the close frame; the
+            // The server hears that the character leaves, then the queue is
+            // closed, which makes the writer send the close frame; the
             // session ends once the server answers it.
+            active_->send_control(SequencedWorldCommand{
+                std::nullopt, yeln_protocol::client_to_server::ClientToServer{yeln_protocol::client_to_server::LeaveWorld{}},
+                highest_forwarded_ + 1});
             disconnect_world();
             asio::steady_timer tick(executor);
             const auto close_deadline = start + CLOSE_BOUND;

@@ -45,9 +45,27 @@ struct ScriptedAnswer {
 
 // The character id of the scripted second player (ServerOptions::scripted_peer).
 inline constexpr const char* SCRIPTED_PEER_ID = "0b5e55ed-7a1c-4e2b-9d3f-5c0ffee0b0b0";
+// A world that lives while the client enters it (all off by default).
+struct LivingWorld {
+    // Every character added is stored in this scene (one the game data may lack).
+    std::optional<std::string> stored_scene;
+    // After a session's first "sceneReady": this many position records, spread
+    // round-robin over `wandering_mobs` monsters of the character's scene...
+    std::uint32_t wandering_mobs = 0;
+    std::uint32_t position_records = 0;
+    // ...then a server-ordered transition to this scene.
+    std::optional<std::string> transition_scene;
+};
+
+// The frames a session gets after its first "sceneReady", in order.
+std::vector<std::string> living_world_frames(const LivingWorld& world, const std::string& scene_path,
+                                             std::uint32_t scene_id);
+// The character as a living world stores it.
+void store_in_living_world(const LivingWorld& world, yeln_protocol::character::CharacterDto& character);
 
 struct ServerOptions {
     std::uint16_t port = 0;  // 0: a free port
+    LivingWorld living;
     std::string latest_version = "0.1.23";
     std::string minimum_version = "0.1.23";
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene

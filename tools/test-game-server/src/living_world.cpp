@@ -1,0 +1,65 @@
+// A world that goes on while a client enters it: a character stored in a
+// scene of the server's choice, monsters that keep sending where they are,
+// and a transition the server orders on its own.
+
+#include <string>
+#include <vector>
+
+#include "yeln_protocol/session.hpp"
+#include "yeln_protocol/snapshot.hpp"
+#include "world_message.hpp"
+#include "yeln_test_game/server.hpp"
+
+namespace yeln_test_game {
+
+namespace {
+
+// The digits of the file name: "MAP\10400.SCE" is scene 10400.
+std::uint32_t scene_number(const std::string& path) {
+    const auto slash = path.find_last_of("\\/");
+    std::uint64_t n = 0;
+    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c < '0' || c > '9') break;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        if (n > 0xffffffffu) return 0;
+    }
+    return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
+void store_in_living_world(const LivingWorld& world, yeln_protocol::character::CharacterDto& character) {
+    if (!world.stored_scene) return;
+    character.scene_path = *world.stored_scene;
+    character.scene_id = scene_number(*world.stored_scene);
+}
+
+std::vector<std::string> living_world_frames(const LivingWorld& world, const std::string& scene_path,
+                                             std::uint32_t scene_id) {
+    std::vector<std::string> frames;
+    if (world.wandering_mobs > 0) {
+        frames.reserve(world.position_records + 1);
+        for (std::uint32_t i = 0; i < world.position_records; ++i) {
+            yeln_protocol::snapshot::MobTransformEvent walk;
+            walk.mob_id = "wanderer-" + std::to_string(i % world.wandering_mobs);
+            // Each monster walks along x, one step per record of its own.
+            walk.position = {static_cast<float>(i / world.wandering_mobs) * 0.01f, 0.0f,
+                             static_cast<float>(i % world.wandering_mobs)};
+            walk.scene_id = scene_id;
+            walk.scene_path = scene_path;
+            walk.state = "walk";
+            frames.push_back(world_message("mobTransform", walk));
+        }
+    }
+    if (world.transition_scene) {
+        yeln_protocol::session::SceneTransitionAcceptedEvent order;
+        order.transition_id = "server-ordered";
+        order.scene_path = *world.transition_scene;
+        order.scene_id = scene_number(*world.transition_scene);
+        frames.push_back(world_message("sceneTransitionAccepted", order));
+    }
+    return frames;
+}
+
+}  // namespace yeln_test_game
