@@ -42,5 +42,10 @@ std::size_t add_scenes(Archives& archives);
 void add_animated_scenery_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
                                      std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
 void add_animated_scenery(Archives& archives);
+// The world scenes' walk course (a navigation wall, a bridge with its
+// collision plate) and the game's mouse pointer.
+void add_walk_course_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
+                                std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
+void add_walk_course(Archives& archives);
 
 }  // namespace yeln_sample
