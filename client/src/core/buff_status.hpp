@@ -13,6 +13,7 @@ struct DfmBuffStatusEntry {
     std::uint32_t skill_id = 0;
     bool permanent = false;
     double expires_at = 0.0;  // engine seconds
+    std::int32_t movement_speed_modifier = 0;  // hundredths of a unit per second
     bool operator==(const DfmBuffStatusEntry&) const = default;
 };
 
@@ -23,6 +24,8 @@ struct DfmBuffStatusState {
     // A status of the skill that is permanent or expires after `now`, in
     // either list.
     bool has_active_skill(std::uint32_t skill_id, double now) const;
+    // The wrapping sum of the movement-speed modifiers of the active statuses.
+    std::int32_t active_movement_speed_modifier(double now) const;
     bool operator==(const DfmBuffStatusState&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "session/character_flow.hpp"
 #include "net/chat_sync.hpp"
+#include "net/movement_sync.hpp"
 #include "session/login_flow.hpp"
 #include "world_events/plugin.hpp"
 #include "session/world_flow.hpp"
@@ -16,6 +17,7 @@ void YelnClientNetIntegrationPlugin::build(engine::App& app) {
     app.add_plugins(character_flow::plugin);
     app.add_plugins(world_flow::plugin);
     app.add_plugins(server_event_apply::plugin);
+    app.add_plugins(movement_sync::plugin);
     app.add_plugins(chat_sync::plugin);
 }
 

@@ -58,10 +58,7 @@ float raise_to_ground(float y, float ground) {
 }
 
 engine::Transform follow_camera_transform(glm::vec3 position, float yaw, float pitch, float distance) {
-    const glm::vec3 focus = position + glm::vec3(0.0f, CAMERA_FOCUS_HEIGHT, 0.0f);
-    const glm::vec3 offset(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
-    engine::Transform camera = engine::Transform::from_translation(focus + distance * offset);
-    return camera.looking_at(focus, {0.0f, 1.0f, 0.0f});
+    return third_person_camera::camera_transform(position, {yaw, pitch, distance});
 }
 
 void begin_entry_loading_on_play(engine::MessageReader<net::character_flow::CharacterPlayRequested> plays,

@@ -44,7 +44,7 @@ namespace yeln_client::gameplay_enter {
 inline constexpr std::string_view LOG_TARGET = "yeln_client::gameplay_enter";
 inline constexpr std::uint32_t HOME_SCENE_ID = 10300;
 inline constexpr float SPAWN_SCALE = 0.23f;
-inline constexpr float CAMERA_FOCUS_HEIGHT = 1.5f;
+inline constexpr float CAMERA_FOCUS_HEIGHT = third_person_camera::FOCUS_HEIGHT;
 
 struct GameplaySessionState {
     bool active = false;

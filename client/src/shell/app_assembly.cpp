@@ -32,6 +32,8 @@
 #include "forms/dfm_loader.hpp"
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene/camera_path.hpp"
+#include "control/game_cursor.hpp"
+#include "control/plugin.hpp"
 #include "hud/auth_scene/plugin.hpp"
 #include "hud/character_create_interaction.hpp"
 #include "core/buff_status.hpp"
@@ -185,6 +187,8 @@ void add_session_plugins(engine::App& app) {
     app.add_plugins(engine_splash::plugin);
     // The prologue, entering and leaving the world.
     app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
+    // The game's own mouse pointer, on every screen.
+    app.add_plugins(game_cursor::plugin);
     // Plugins from the prologue's neighbours to the scene portals go here.
 }
 
@@ -243,6 +247,8 @@ void add_world_systems(engine::App& app) {
     app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
     // The world entry's loading screen (the scene portals join it here).
     app.add_plugins(loading_screen::plugin);
+    // Player control: movement, the follow camera and click-to-move.
+    app.add_plugins(player_control::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
 }
 

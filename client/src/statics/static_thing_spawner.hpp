@@ -58,6 +58,11 @@ struct MeshNameTag {
 // The walkable triangles of the scene's "m_hd" plates, in world space.
 struct SceneCollisionPlatforms {
     std::vector<std::array<glm::vec3, 3>> triangles;
+
+    // The highest plate surface straight below height 1000 at (x, z), or none.
+    std::optional<float> sample_height(float x, float z) const;
+    // The same below `ceiling`: a roof over a bridge leaves the bridge found.
+    std::optional<float> sample_height_below(float x, float z, float ceiling) const;
 };
 
 // One runtime building of the legion station, as the legion screens keep it.

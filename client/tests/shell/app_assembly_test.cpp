@@ -300,7 +300,7 @@ TEST_F(AssembledApp, PrimaryWindowAndEngineDefaults) {
         EXPECT_FLOAT_EQ(window.height(), 720.0f);
         EXPECT_EQ(window.mode, engine::WindowMode::Windowed);
         EXPECT_TRUE(window.visible);  // created hidden, shown by the first frame
-        EXPECT_FALSE(window.cursor_options.visible);
+        EXPECT_TRUE(window.cursor_options.visible);  // created hidden, shown by the game cursor
         EXPECT_EQ(window.present_mode, engine::PresentMode::AutoVsync);
     }
     EXPECT_EQ(windows, 1u);

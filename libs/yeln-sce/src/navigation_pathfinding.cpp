@@ -7,6 +7,18 @@
 
 #include <engine/core/num.hpp>
 
+// Defined first so that the search's heap, further down, can inline it.
+namespace yeln_sce::navigation_pathfinding {
+
+bool pops_after(const OpenNode& a, const OpenNode& b) {
+    if (a.f_score != b.f_score) return a.f_score > b.f_score;
+    if (a.g_score != b.g_score) return a.g_score > b.g_score;
+    if (a.y != b.y) return a.y < b.y;
+    return a.x < b.x;
+}
+
+}  // namespace yeln_sce::navigation_pathfinding
+
 namespace yeln_sce::navigation_block_grid {
 
 std::optional<GridCell> NavigationBlockGrid::nearest_walkable_cell(std::int32_t x, std::int32_t y,
@@ -51,25 +63,71 @@ std::optional<GridCell> NavigationBlockGrid::nearest_walkable_cell(std::int32_t 
     return std::nullopt;
 }
 
-std::optional<GridPath> NavigationBlockGrid::find_path_cells(std::int32_t start_x, std::int32_t start_y,
-                                                             std::int32_t goal_x, std::int32_t goal_y,
-                                                             const PathSearchOptions& options) const {
-    using namespace navigation_pathfinding;
-    const auto start = nearest_walkable_cell(start_x, start_y, options.snap_radius);
-    if (!start) return std::nullopt;
-    const auto goal = nearest_walkable_cell(goal_x, goal_y, options.snap_radius);
-    if (!goal) return std::nullopt;
-    if (*start == *goal) return GridPath{*start};
+namespace {
 
-    const auto cost_of = [](const std::unordered_map<GridCell, std::int32_t>& costs, GridCell c) {
-        const auto it = costs.find(c);
-        return it == costs.end() ? UNREACHED_COST : it->second;
-    };
-    std::unordered_map<GridCell, std::int32_t> costs{{*start, 0}};
-    std::unordered_map<GridCell, GridCell> came_from;
+using navigation_pathfinding::UNREACHED_COST;
+
+// The search's costs and back links over the whole grid, for grids small
+// enough to hold them flat (a hash map per cell was most of a search's time).
+class DenseSearchState {
+  public:
+    explicit DenseSearchState(std::uint32_t size)
+        : size_(size), costs_(std::size_t{size} * size, UNREACHED_COST), came_from_(costs_.size(), NONE) {}
+    std::int32_t cost(GridCell c) const { return costs_[index(c)]; }
+    void begin(GridCell start) { costs_[index(start)] = 0; }
+    void reach(GridCell next, GridCell from, std::int32_t cost) {
+        costs_[index(next)] = cost;
+        came_from_[index(next)] = static_cast<std::uint32_t>(index(from));
+    }
+    GridPath path_to(GridCell goal) const {
+        GridPath path{goal};
+        // The guard keeps a damaged chain from looping; the search never builds one.
+        for (std::size_t i = index(goal), guard = 0; came_from_[i] != NONE && guard < costs_.size(); ++guard) {
+            i = came_from_[i];
+            path.push_back({static_cast<std::int32_t>(i % size_), static_cast<std::int32_t>(i / size_)});
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+
+  private:
+    static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+    std::size_t index(GridCell c) const { return static_cast<std::size_t>(c.x) + std::size_t{size_} * c.y; }
+    std::uint32_t size_;
+    std::vector<std::int32_t> costs_;
+    std::vector<std::uint32_t> came_from_;
+};
+
+// The same in hash maps, for the largest grids.
+class SparseSearchState {
+  public:
+    std::int32_t cost(GridCell c) const {
+        const auto it = costs_.find(c);
+        return it == costs_.end() ? UNREACHED_COST : it->second;
+    }
+    void begin(GridCell start) { costs_[start] = 0; }
+    void reach(GridCell next, GridCell from, std::int32_t cost) {
+        came_from_[next] = from;
+        costs_[next] = cost;
+    }
+    GridPath path_to(GridCell goal) const { return navigation_pathfinding::reconstruct_path(goal, came_from_); }
+
+  private:
+    std::unordered_map<GridCell, std::int32_t> costs_;
+    std::unordered_map<GridCell, GridCell> came_from_;
+};
+
+// Flat state up to 1024 × 1024 cells (8 MiB); beyond, the maps.
+constexpr std::uint64_t MAX_DENSE_CELLS = 1024ull * 1024ull;
+
+template <class State>
+std::optional<GridPath> search_path(const NavigationBlockGrid& grid, GridCell start, GridCell goal,
+                                    const PathSearchOptions& options, State& state) {
+    using namespace navigation_pathfinding;
+    state.begin(start);
     const auto heap_less = [](const OpenNode& a, const OpenNode& b) { return pops_after(a, b); };
     std::priority_queue<OpenNode, std::vector<OpenNode>, decltype(heap_less)> open(heap_less);
-    open.push({start->x, start->y, octile_distance(start->x, start->y, goal->x, goal->y), 0});
+    open.push({start.x, start.y, octile_distance(start.x, start.y, goal.x, goal.y), 0});
 
     struct Step {
         std::int32_t dx, dy, cost;
@@ -83,40 +141,52 @@ std::optional<GridPath> NavigationBlockGrid::find_path_cells(std::int32_t start_
         open.pop();
         if (++expansions > options.max_expansions) return std::nullopt;
         const GridCell cell{node.x, node.y};
-        if (cell == *goal) {
-            GridPath path = reconstruct_path(*goal, came_from);
-            return options.smooth ? smooth_path(*this, path) : path;
+        if (cell == goal) {
+            GridPath path = state.path_to(goal);
+            return options.smooth ? smooth_path(grid, path) : path;
         }
-        const std::int32_t current = cost_of(costs, cell);
+        const std::int32_t current = state.cost(cell);
         if (node.g_score > current) continue;
         for (const Step& s : steps) {
             const std::int64_t nx = std::int64_t{node.x} + s.dx;
             const std::int64_t ny = std::int64_t{node.y} + s.dy;
-            if (!is_walkable(nx, ny)) continue;
-            if (s.dx != 0 && s.dy != 0 && (!is_walkable(nx, node.y) || !is_walkable(node.x, ny))) continue;
+            if (!grid.is_walkable(nx, ny)) continue;
+            if (s.dx != 0 && s.dy != 0 && (!grid.is_walkable(nx, node.y) || !grid.is_walkable(node.x, ny))) continue;
             const GridCell next{static_cast<std::int32_t>(nx), static_cast<std::int32_t>(ny)};
             const std::int32_t tentative = engine::saturating_add_i32(current, s.cost);
-            if (tentative >= cost_of(costs, next)) continue;
-            came_from[next] = cell;
-            costs[next] = tentative;
+            if (tentative >= state.cost(next)) continue;
+            state.reach(next, cell, tentative);
             open.push({next.x, next.y,
-                       engine::saturating_add_i32(tentative, octile_distance(next.x, next.y, goal->x, goal->y)),
+                       engine::saturating_add_i32(tentative, octile_distance(next.x, next.y, goal.x, goal.y)),
                        tentative});
         }
     }
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<GridPath> NavigationBlockGrid::find_path_cells(std::int32_t start_x, std::int32_t start_y,
+                                                             std::int32_t goal_x, std::int32_t goal_y,
+                                                             const PathSearchOptions& options) const {
+    const auto start = nearest_walkable_cell(start_x, start_y, options.snap_radius);
+    if (!start) return std::nullopt;
+    const auto goal = nearest_walkable_cell(goal_x, goal_y, options.snap_radius);
+    if (!goal) return std::nullopt;
+    if (*start == *goal) return GridPath{*start};
+    // Walkable cells lie inside the grid, so every cell the search reaches has a flat index.
+    if (std::uint64_t{size} * size <= MAX_DENSE_CELLS && cells.size() >= std::size_t{size} * size) {
+        DenseSearchState state(size);
+        return search_path(*this, *start, *goal, options, state);
+    }
+    SparseSearchState state;
+    return search_path(*this, *start, *goal, options, state);
+}
+
 }  // namespace yeln_sce::navigation_block_grid
 
 namespace yeln_sce::navigation_pathfinding {
 
-bool pops_after(const OpenNode& a, const OpenNode& b) {
-    if (a.f_score != b.f_score) return a.f_score > b.f_score;
-    if (a.g_score != b.g_score) return a.g_score > b.g_score;
-    if (a.y != b.y) return a.y < b.y;
-    return a.x < b.x;
-}
 
 std::int32_t octile_distance(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
     const std::int64_t d1 = std::abs(std::int64_t{ax} - bx);

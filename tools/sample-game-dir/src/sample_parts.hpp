@@ -46,5 +46,10 @@ void add_animated_scenery(Archives& archives);
 void add_fire_and_lamp_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
                                   std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
 void add_fire_and_lamp(Archives& archives);
+// The world scenes' walk course (a navigation wall, a bridge with its
+// collision plate) and the game's mouse pointer.
+void add_walk_course_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
+                                std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
+void add_walk_course(Archives& archives);
 
 }  // namespace yeln_sample

@@ -84,6 +84,8 @@ yeln_fixture::SceWriter scene_writer(bool login) {
         flag.z = 5 * 119;
         placed.push_back(flag);
         add_animated_scenery_placements(definitions, placed);
+    } else {
+        add_walk_course_placements(definitions, placed);
     }
     yeln_fixture::SceWriter w;
     w.zeros(3).heightmap(heights).terrain_cells(cells).placements(definitions, placed);
@@ -338,6 +340,7 @@ std::size_t add_scenes(Archives& archives) {
     add_animated_scenery(archives);
     add_fire_and_lamp(archives);
     add_scene_sounds(archives);
+    add_walk_course(archives);
     return std::size(SCENES);
 }
 

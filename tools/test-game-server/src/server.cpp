@@ -202,6 +202,7 @@ struct GameServer::Impl {
     std::vector<ScriptedAnswer> scripted;
     std::vector<LoggedRequest> log;
     std::vector<std::string> frames;
+    std::vector<std::chrono::steady_clock::time_point> frame_times;
     std::map<std::string, std::size_t> tickets;   // one use each
     std::map<std::string, std::size_t> sessions;  // cookie value -> account index
     std::atomic<int> pings{0};
@@ -429,6 +430,7 @@ struct GameServer::Impl {
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
+                frame_times.push_back(std::chrono::steady_clock::now());
             }
             // A client that shows its scene gets the world it arrives in.
             if (type == "sceneReady") send_world(session, snapshot_for(session->character_id));
@@ -551,6 +553,11 @@ std::vector<std::string> GameServer::world_frames() const {
 }
 
 int GameServer::world_pings() const { return impl_->pings.load(); }
+std::vector<std::chrono::steady_clock::time_point> GameServer::world_frame_times() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->frame_times;
+}
+
 int GameServer::world_close_frames() const { return impl_->close_frames.load(); }
 int GameServer::open_world_sessions() const { return impl_->world_count.load(); }
 

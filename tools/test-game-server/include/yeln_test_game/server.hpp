@@ -5,6 +5,7 @@
 // in-memory accounts and characters. Tests start it on a free port and script
 // error answers; the command-line tool runs it beside the client.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     std::vector<LoggedRequest> requests() const;
     // The text frames every world session received, in order.
     std::vector<std::string> world_frames() const;
+    // When each of those frames arrived.
+    std::vector<std::chrono::steady_clock::time_point> world_frame_times() const;
     // Websocket pings received over all sessions.
     int world_pings() const;
     // Close frames received from clients over all sessions.

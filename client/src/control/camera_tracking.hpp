@@ -1,0 +1,36 @@
+#pragma once
+// The follow camera: in the world, the main camera orbits the local player
+// (or, for a taxi passenger, the taxi's host); the right button drags turn
+// and tilt it, the wheel zooms.
+
+#include "control/third_person_camera.hpp"
+#include "core/client_state.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/input/input.hpp"
+#include "engine/transform/transform.hpp"
+#include "scene/scene_markers.hpp"
+#include "world_events/remote_player.hpp"
+#include "world_events/taxi_passenger.hpp"
+
+namespace yeln_client::player_movement {
+
+using third_person_camera::ThirdPersonCameraState;
+
+using TrackedPlayerQuery =
+    engine::Query<const engine::Transform&, engine::Opt<const taxi::TaxiPassenger&>, engine::With<PlayerCharacter>>;
+using TrackedRemoteQuery = engine::Query<const net::server_event_apply::RemotePlayer&, const engine::Transform&,
+                                         engine::Without<PlayerCharacter>, engine::Without<MainCamera>>;
+using TrackingCameraQuery =
+    engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>, engine::Without<PlayerCharacter>>;
+
+void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
+                            engine::MessageReader<engine::MouseWheel> wheel,
+                            engine::Res<engine::ButtonInput<engine::MouseButton>> buttons,
+                            engine::Res<engine::State<client_state::ClientState>> state,
+                            engine::ResMut<CameraMode> mode, engine::ResMut<ThirdPersonCameraState> camera_state,
+                            TrackedPlayerQuery players, TrackedRemoteQuery remotes, TrackingCameraQuery cameras);
+
+}  // namespace yeln_client::player_movement

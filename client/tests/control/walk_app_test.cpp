@@ -1,0 +1,96 @@
+// A body walked as a player walks it, in a headless app with the screen test
+// kit: the movement keys slide it along a navigation wall and past its end,
+// and a click on the ground beyond the wall plans a walk round it.
+#include <gtest/gtest.h>
+
+#include "../forms/screen_test_kit.hpp"
+#include "control/plugin.hpp"
+#include "movement_fixture.hpp"
+
+using namespace yeln_client;
+using engine::KeyCode;
+using glm::vec3;
+
+namespace {
+
+void fly_camera_stand_in() {}
+
+// The camera's world matrix, as the transform propagation would give it.
+void place_camera_matrix(engine::Query<const engine::Transform&, engine::Mut<engine::GlobalTransform>,
+                                       engine::With<MainCamera>>
+                             cameras) {
+    for (auto [t, g] : cameras) g.set_if_neq(engine::GlobalTransform::from(t));
+}
+
+// A wall at world x 110 … 111 from z 100 to 140 on flat ground; the player west of it.
+struct WalkApp : screen_test_kit::ScreenApp {
+    engine::Entity player, camera;
+    WalkApp() {
+        app().init_state<client_state::ClientState>();
+        app().init_resource<CameraMode>();
+        app().init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
+        app().init_resource<scene_state::ScenePickerState>();
+        app().insert_resource(movement_fixture::terrain());
+        app().insert_resource(movement_fixture::wall_navigation(110, 100, 140));
+        // The fly camera's set, which the movement orders after, without the fly camera.
+        app().add_systems(engine::Update, engine::system(fly_camera_stand_in).in_set<fly_camera::FlyCameraSystems>());
+        app().add_plugins(player_control::plugin);
+        app().add_systems(engine::PostUpdate, place_camera_matrix);
+        start();
+        player = world().spawn(PlayerCharacter{}, engine::Transform::from_xyz(100, 0, 120));
+        camera = world().spawn(MainCamera{}, engine::Transform{}, engine::GlobalTransform{}, engine::Projection{});
+        world().get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::InGame);
+        walk(2);
+    }
+    // Frames of a tenth of a second; false when the body stood in the wall.
+    bool walk(int frames) {
+        bool clear = true;
+        for (int i = 0; i < frames; ++i) {
+            advance_time(0.1);
+            frame();
+            const vec3 p = position();
+            if (p.x > 110.0f && p.x <= 111.0f && p.z >= 100.0f && p.z < 141.0f) clear = false;
+        }
+        return clear;
+    }
+    vec3 position() { return world().get<engine::Transform>(player)->translation; }
+    // The cursor over a world point, through this frame's camera.
+    void aim_at(vec3 point) {
+        const auto& w = window_component();
+        const auto at = engine::world_to_viewport(*world().get<engine::Projection>(camera),
+                                                  *world().get<engine::GlobalTransform>(camera),
+                                                  {w.width(), w.height()}, point);
+        ASSERT_TRUE(at);
+        move_cursor(*at);
+    }
+};
+
+}  // namespace
+
+TEST(WalkApp, KeysSlideAlongTheWallAndWalkPastItsEnd) {
+    WalkApp t;
+    t.key_down(KeyCode::KeyD);  // the camera looks along −z: D walks +x, into the wall
+    EXPECT_TRUE(t.walk(40));
+    EXPECT_NEAR(t.position().x, 109.8f, 0.36f);
+    EXPECT_NEAR(t.position().z, 120.0f, 1e-3f);
+    t.key_down(KeyCode::KeyW);  // diagonally: slides along the wall towards its end
+    EXPECT_TRUE(t.walk(110));
+    EXPECT_LT(t.position().z, 100.0f);
+    EXPECT_GT(t.position().x, 111.0f) << "past the end it walks on east";
+    t.key_up(KeyCode::KeyD);
+    t.key_up(KeyCode::KeyW);
+    const vec3 stopped = (t.walk(2), t.position());
+    EXPECT_TRUE(t.walk(5));
+    EXPECT_EQ(t.position(), stopped);
+}
+
+TEST(WalkApp, AClickBeyondTheWallWalksRoundIt) {
+    WalkApp t;
+    t.aim_at({115, 0, 95});
+    t.click_here();
+    EXPECT_FALSE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty());
+    EXPECT_TRUE(t.walk(150));
+    EXPECT_NEAR(t.position().x, 115.0f, 0.2f);
+    EXPECT_NEAR(t.position().z, 95.0f, 0.2f);
+    EXPECT_TRUE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty());
+}

@@ -1,0 +1,200 @@
+// Walking in the world against the loopback game server, in one headless
+// app: log in, play, stand in the world; the movement keys walk the player
+// and the server gets its positions at most ten times a second, none while
+// it stands; the server's position statement snaps it.
+#include <gtest/gtest.h>
+
+#include "../forms/form_test_kit.hpp"
+#include "../support/login_form_fixture.hpp"
+#include "../support/message_log.hpp"
+#include "../support/real_time_wait.hpp"
+#include "../support/temp_user_dir.hpp"
+#include "control/plugin.hpp"
+#include "net/net_integration.hpp"
+#include "scene/loading_screen.hpp"
+#include "session/gameplay_enter.hpp"
+#include "session/gameplay_leave.hpp"
+#include "yeln_net_client/plugin.hpp"
+#include "yeln_test_game/movement_reports.hpp"
+#include "yeln_test_game/server.hpp"
+
+using namespace yeln_client;
+using client_state::ClientState;
+
+namespace {
+
+constexpr const char* EMAIL = "walker@example.test";
+constexpr const char* PASSWORD = "long walk";
+constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000005a";
+
+// A request becomes the loaded scene at once: flat ground over the map.
+void instant_flat_scene(engine::Commands commands, engine::ResMut<scene_state::PendingSceneLoad> pending) {
+    if (!pending->path) return;
+    scene_loader::SceneTerrain terrain;
+    terrain.scene_path = *pending->path;
+    terrain.extent = {5.0f, 0.0f, 256.0f, 256.0f};
+    pending.write().path.reset();
+    commands.insert_resource(std::move(terrain));
+}
+
+void fly_camera_stand_in() {}
+
+// Plays the first listed character when asked, as the character screen's Play does.
+struct PlayRequest {
+    bool play = false;
+};
+void play_when_asked(engine::ResMut<PlayRequest> request, engine::Res<net::character_flow::CharacterSelectUiState> select,
+                     engine::ResMut<yeln_net_client::SelectedCharacterSession> session,
+                     engine::ResMut<engine::NextState<ClientState>> next_state, engine::Res<engine::Time<>> time,
+                     engine::MessageWriter<yeln_net_client::WorldConnectRequested> connect,
+                     engine::MessageWriter<net::character_flow::CharacterPlayRequested> played) {
+    if (!request->play || select->characters.empty()) return;
+    request.write().play = false;
+    const auto& character = select->characters.front();
+    const auto id = yeln_types::CharacterId::parse(character.id);
+    session.set_if_neq(yeln_net_client::SelectedCharacterSession{id});
+    next_state.write().set(ClientState::InGame);
+    played.write({*id, character.scene_path, time->elapsed_secs(), true});
+    connect.write(yeln_net_client::WorldConnectRequested{*id});
+}
+
+struct Walker {
+    test_support::TempUserDir user;
+    yeln_test_game::GameServer server;
+    form_test_kit::FormApp forms;
+    Walker() {
+        auto character = yeln_test_game::make_character(CHARACTER_ID, "Walker");
+        character.has_seen_prologue = true;
+        server.add_account({EMAIL, "Walker", PASSWORD, {}, {character}});
+        auto& app = forms.app();
+        forms.add_form(test_support::login_form(), "FORMLOGIN.DFM");
+        app.insert_resource(engine::Time<>{});
+        app.init_resource<engine::Time<engine::Real>>();
+        app.init_resource<engine::Time<engine::Virtual>>();
+        app.insert_resource(yeln_net_client::NetClientConfig{
+            server.base_url(), server.base_url(), server.websocket_url(), server.base_url() + "/yeln-native/version.json"});
+        app.init_resource<CameraMode>();
+        app.init_resource<scene_state::PendingSceneLoad>();
+        app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+        app.init_resource<scene_state::ScenePickerState>();
+        app.init_resource<scene_loader::SceneLoadProgress>();
+        app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
+        app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
+        app.init_resource<auth_scene::AuthCameraPlayback>();
+        app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
+        app.add_plugins(net::YelnClientNetIntegrationPlugin{});
+        app.init_state<ClientState>();
+        app.add_plugins(gameplay_enter::plugin, gameplay_leave::plugin, loading_screen::plugin);
+        app.add_systems(engine::Update, engine::system(fly_camera_stand_in).in_set<fly_camera::FlyCameraSystems>());
+        app.add_plugins(player_control::plugin);
+        // The body builder needs game data: a posed stand-in body, which the loading screen waits for.
+        app.insert_resource(gameplay_enter::LocalPlayerSpawnSeam{
+            [](engine::Commands& commands, const character_appearance::CharacterAppearanceRecipe&,
+               const character_preview::PreviewPlacement& placement) -> std::optional<engine::Entity> {
+                const auto root = commands.spawn(character_preview::CharacterPreview{},
+                                                 engine::Transform::from_translation(placement.position)).id();
+                // Played a little, with a moved node and a mesh below it: posed.
+                runtime_thing_asset::AnimatedThingPose pose;
+                pose.node_world_matrices = {glm::mat4(2.0f)};
+                const auto model = commands.spawn(runtime_thing_asset::AnimatedThingInstance{.time = 0.5f},
+                                                  std::move(pose), engine::ChildOf{root}).id();
+                commands.spawn(engine::ChildOf{model});
+                return root;
+            }});
+        app.init_resource<PlayRequest>();
+        // The real loader and preview stay idle without game data; the leave is ordered after them.
+        app.add_systems(engine::Update, instant_flat_scene, play_when_asked, scene_loader::load_scene,
+                        character_preview::tick_character_preview);
+        app.init_resource<test_support::Seen<yeln_net_client::SendWorldMessage>>();
+        app.add_systems(engine::Last, test_support::record<yeln_net_client::SendWorldMessage>);
+        forms.start();
+        world().spawn(MainCamera{}, engine::Transform{});
+        forms.toggle("FORMLOGIN.DFM");
+    }
+    engine::World& world() { return forms.world(); }
+    void frame(float dt = 0.1f) {
+        const auto d = std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(dt));
+        world().get_resource_mut<engine::Time<>>()->advance_by(d);
+        world().get_resource_mut<engine::Time<engine::Real>>()->update_with_duration(d);
+        forms.frame();
+    }
+    bool frames_until(const std::function<bool()>& done) {
+        return test_support::frames_until(done, [&] { frame(); }, std::chrono::milliseconds(5));
+    }
+    std::optional<glm::vec3> player() {
+        for (const auto& t : engine::query<const engine::Transform&, engine::With<PlayerCharacter>>(world()))
+            return t.translation;
+        return std::nullopt;
+    }
+    std::optional<yeln_protocol::client_to_server::Position> last_sent() {
+        std::optional<yeln_protocol::client_to_server::Position> last;
+        for (const auto& m : world().get_resource<test_support::Seen<yeln_net_client::SendWorldMessage>>()->all)
+            if (const auto* p = std::get_if<yeln_protocol::client_to_server::Position>(&m.message.payload)) last = *p;
+        return last;
+    }
+    std::size_t received() { return yeln_test_game::position_reports(server).size(); }
+    // Frames until the server has the last report the client sent (the
+    // network bridge may drop an older one that a newer one overtook).
+    bool delivered() {
+        return frames_until([&] {
+            const auto sent = last_sent();
+            const auto reports = yeln_test_game::position_reports(server);
+            return sent && !reports.empty() && reports.back().position.position == sent->position &&
+                   reports.back().position.yaw_degrees == sent->yaw_degrees;
+        });
+    }
+    void hold(engine::KeyCode key, bool down) {
+        auto& keys = *world().get_resource_mut<engine::ButtonInput<engine::KeyCode>>();
+        down ? keys.press(key) : keys.release(key);
+    }
+    void enter_world() {
+        world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
+        frame();
+        world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
+        ASSERT_TRUE(frames_until([&] {
+            return !world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty();
+        }));
+        world().get_resource_mut<PlayRequest>()->play = true;
+        ASSERT_TRUE(frames_until([&] {
+            return player().has_value() && !world().get_resource<loading_screen::GameplayEntryLoading>()->target;
+        }));
+    }
+};
+
+}  // namespace
+
+TEST(MovementSyncEndToEnd, WalkingReportsAtMostTenTimesASecondStandingNoneAndTheServerCorrects) {
+    Walker w;
+    w.enter_world();
+    ASSERT_TRUE(w.delivered());
+    ASSERT_TRUE(w.frames_until([&] { return w.received() >= 1; })) << "the arrival is reported";
+    const std::size_t arrived = w.received();
+    const glm::vec3 start = *w.player();
+
+    // The input plugin keeps held keys from frame to frame; the frames are a tenth of a second each.
+    w.hold(engine::KeyCode::KeyW, true);
+    for (int i = 0; i < 30; ++i) w.frame();
+    w.hold(engine::KeyCode::KeyW, false);
+    const glm::vec3 walked = *w.player();
+    EXPECT_GT(glm::distance(walked, start), 9.0f) << "three seconds at 3.5 units a second";
+    ASSERT_TRUE(w.delivered());
+    const std::size_t walking = w.received() - arrived;
+    EXPECT_GE(walking, 10u) << "the bridge keeps only the newest unwritten report, so some may merge";
+    EXPECT_LE(walking, 32u) << "ten a second over three seconds, the stop's report and its tick";
+
+    for (int i = 0; i < 30; ++i) w.frame();
+    ASSERT_TRUE(w.delivered());
+    EXPECT_EQ(w.received() - arrived, walking) << "none while standing";
+    const auto last = yeln_test_game::position_reports(w.server).back().position;
+    EXPECT_NEAR(last.position.x, walked.x, 1e-3f);
+    EXPECT_NEAR(last.position.z, walked.z, 1e-3f);
+    EXPECT_EQ(last.scene_id, 10300u);
+
+    const glm::vec3 server_place = walked + glm::vec3(3.0f, 0.0f, 0.0f);
+    w.server.broadcast_world(yeln_test_game::player_transform_frame(CHARACTER_ID, server_place.x, server_place.y,
+                                                                    server_place.z, 10300, "MAP\\10300.SCE", 0.0f));
+    ASSERT_TRUE(w.frames_until([&] { return glm::distance(*w.player(), server_place) < 1e-3f; }));
+    ASSERT_TRUE(w.delivered());
+    const auto corrected = yeln_test_game::position_reports(w.server).back().position;
+    EXPECT_NEAR(corrected.position.x, server_place.x, 1e-3f) << "the corrected place is reported back";
+}
