@@ -116,6 +116,7 @@ void update_or_spawn_local_player_from_dto(
         }
     }
 
+    if (local_taxi_visual->rebuild_is_backing_off(now)) return;
     // One burst of records for an unchanged taxi seat builds one body.
     if (local_taxi_visual->rebuild_is_redundant(player.taxi_host_character_id, player.taxi_seat_index, now))
         return;
@@ -139,10 +140,17 @@ void update_or_spawn_local_player_from_dto(
     // be built leaves the player as it was.
     const auto root = spawn_composite_or_base_character(commands, assets, catalog, position, visuals, recipe);
     if (!root) {
-        engine::log::warn(LOG_TARGET,
-                          "Failed to spawn local player '{}' (ID: {}) from authoritative snapshot.", c.name,
-                          c.id);
+        // Said once for a run of failures; the tries back off meanwhile.
+        if (local_taxi_visual->failed_rebuilds == 0)
+            engine::log::warn(LOG_TARGET,
+                              "Failed to spawn local player '{}' (ID: {}) from authoritative snapshot.", c.name,
+                              c.id);
+        local_taxi_visual.write().rebuild_failed(now);
         return;
+    }
+    if (local_taxi_visual->failed_rebuilds != 0) {
+        local_taxi_visual.write().failed_rebuilds = 0;
+        local_taxi_visual.write().retry_at = 0.0;
     }
     for (const engine::Entity preview : queries.previews) commands.entity(preview).try_despawn();
     const engine::Transform placed{position, rotation,

@@ -4,6 +4,7 @@
 // dispatcher's arms fill, the local taxi seat memory and the last confirmed
 // level. All of them belong to one world session and are reset with it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -97,7 +98,20 @@ struct LocalTaxiVisualState {
         bool operator==(const Record&) const = default;
     };
     static constexpr double REBUILD_THROTTLE_SECONDS = 0.25;
+    static constexpr double REBUILD_BACKOFF_MAX_SECONDS = 8.0;
     std::optional<Record> record;
+    // Builds that failed in a row, and when the next may be tried: a body whose
+    // files are missing is retried with back-off, not on every record.
+    std::uint32_t failed_rebuilds = 0;
+    double retry_at = 0.0;
+
+    bool rebuild_is_backing_off(double now) const { return failed_rebuilds > 0 && now < retry_at; }
+    void rebuild_failed(double now) {
+        if (failed_rebuilds < 64) ++failed_rebuilds;
+        const auto doublings = std::min<std::uint32_t>(failed_rebuilds - 1, 10);
+        const double delay = REBUILD_THROTTLE_SECONDS * static_cast<double>(std::uint64_t{1} << doublings);
+        retry_at = now + std::min(delay, REBUILD_BACKOFF_MAX_SECONDS);
+    }
 
     // A rebuild for the same host and seat within the throttle is redundant.
     bool rebuild_is_redundant(const std::optional<std::string>& host, std::optional<std::uint8_t> seat,

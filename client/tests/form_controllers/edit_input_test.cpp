@@ -106,6 +106,27 @@ TEST_F(EditScreen, ClickElsewhereDropsFocusAndKeysGoToTheGame) {
     EXPECT_EQ(text("Short"), "");
 }
 
+// A quick click on a box and the keys typed right after it can arrive in one
+// frame on a slow machine, with or without the move onto the box: the keys
+// belong to the box just clicked.
+TEST_F(EditScreen, KeysInTheFrameOfAQuickClickGoToTheBoxClicked) {
+    for (const bool hover_first : {true, false}) {
+        SCOPED_TRACE(hover_first ? "hovered first" : "moved in the same frame");
+        app.click(control("Memo"));
+        app.tap(engine::KeyCode::Backspace);
+        app.tap(engine::KeyCode::Backspace);
+        app.click(control("Number"));
+        app.tap(engine::KeyCode::Backspace);
+        app.tap(engine::KeyCode::Backspace);
+        app.queue_quick_click(control("Memo"), hover_first);
+        app.queue_typed("ab");
+        app.frame();
+        EXPECT_EQ(focused(), control("Memo"));
+        EXPECT_EQ(text("Memo"), "ab");
+        EXPECT_EQ(text("Number"), "");
+    }
+}
+
 TEST_F(EditScreen, CapturedKeyboardKeysNeverReachTheBox) {
     app.click(control("Short"));
     app.tap(engine::KeyCode::Delete);

@@ -84,11 +84,15 @@ void ScreenApp::click_at(glm::vec2 logical) {
 }
 
 void ScreenApp::quick_click(engine::Entity node) {
-    move_cursor(centre_of(node));
+    queue_quick_click(node);
     frame();
+}
+
+void ScreenApp::queue_quick_click(engine::Entity node, bool hover_first) {
+    move_cursor(centre_of(node));
+    if (hover_first) frame();
     engine::inject_mouse_button(world(), engine::MouseButton::Left, engine::ButtonState::Pressed, window());
     engine::inject_mouse_button(world(), engine::MouseButton::Left, engine::ButtonState::Released, window());
-    frame();
 }
 
 void ScreenApp::drag(engine::Entity node, glm::vec2 delta, int steps) {

@@ -90,6 +90,10 @@ class ScreenApp : public form_test_kit::FormApp {
     // Onto the node, then press and release in one frame, as a fast click
     // gives them.
     void quick_click(engine::Entity node);
+    // The same, with the press and release queued for the next frame
+    // (nothing runs until frame()), so keys can share that frame; without
+    // `hover_first` the move onto the node shares it too.
+    void queue_quick_click(engine::Entity node, bool hover_first = true);
     // Press on the node, move by `delta` in `steps` frames, release.
     void drag(engine::Entity node, glm::vec2 delta, int steps = 1);
 

@@ -175,6 +175,9 @@ TEST(MovementSyncEndToEnd, WalkingReportsAtMostTenTimesASecondStandingNoneAndThe
     w.hold(engine::KeyCode::KeyW, true);
     for (int i = 0; i < 30; ++i) w.frame();
     w.hold(engine::KeyCode::KeyW, false);
+    // The stop is reported on a later tick: let it go out before counting, or
+    // a slow delivery counts it among the standing frames.
+    for (int i = 0; i < 3; ++i) w.frame();
     const glm::vec3 walked = *w.player();
     EXPECT_GT(glm::distance(walked, start), 9.0f) << "three seconds at 3.5 units a second";
     ASSERT_TRUE(w.delivered());

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/log/log.hpp>
 #include <engine/render/camera.hpp>
 
 #include "local_player_fixture.hpp"
@@ -339,6 +340,29 @@ TEST(LocalPlayer, ABodyThatCannotBeBuiltLeavesTheOldOneAndIsRetriedAfterTheThrot
     EXPECT_NE(rebuilt, old);
     EXPECT_FALSE(s.world().is_alive(old));
     EXPECT_EQ(s.world().get<LocalPlayerVisualState>(rebuilt)->armor_instance_id, "a2");
+}
+
+// A body whose files stay missing: one warning for the run of failures, tries
+// backing off to one in 8 s, and the body built once its files are there.
+TEST(LocalPlayer, ABodyThatKeepsFailingIsWarnedOnceAndTriedLessAndLessOften) {
+    Stage s;
+    engine::log::Capture capture;
+    s.log->fail = true;
+    for (int tenth = 0; tenth <= 300; ++tenth) s.apply({hero_record()}, tenth * 0.1);
+    // Tries at 0, 0.25, 0.75, 1.75, 3.75, 7.75, 15.75, 23.75: each after its delay.
+    EXPECT_GE(s.builds(), 7u);
+    EXPECT_LE(s.builds(), 9u);
+    EXPECT_EQ(capture.count_containing("Failed to spawn local player"), 1u);
+    EXPECT_TRUE(s.roots().empty());
+
+    s.log->fail = false;
+    for (int tenth = 301; tenth <= 400 && s.roots().empty(); ++tenth) s.apply({hero_record()}, tenth * 0.1);
+    EXPECT_EQ(s.roots().size(), 1u);
+    // A later failure is a new run, and is said again.
+    s.log->fail = true;
+    s.inbox().items = {{"armor", item("armor", "a9")}};
+    s.apply({hero_record()}, 60.0);
+    EXPECT_EQ(capture.count_containing("Failed to spawn local player"), 2u);
 }
 
 }  // namespace
