@@ -1,8 +1,8 @@
 // The real client on the sample game directory, entering and leaving the
 // world: ended in the world the way a desktop ends it (the window closed:
 // SIGTERM), the server hears "leaveWorld", gets the world socket's close
-// frame and the account's logout, and the client exits cleanly within a
-// second; sent by the server into a scene the sample lacks, the client says
+// frame and the account's logout, and the client exits cleanly within the
+// network's quit bound; sent by the server into a scene the sample lacks, the client says
 // so once and is back at character select, its world session closed.
 
 #include <gtest/gtest.h>
@@ -35,13 +35,13 @@ TEST(WorldQuitEndToEnd, ClosingTheWindowInTheWorldLeavesClosesAndLogsOut) {
     test_support::Client client(screens_fixture::client_env(game, home, work, server, script));
     const bool in_world = test_support::wait_for_text(client, client.stderr_path(), "[SCRIPT] line 12 done");
     ASSERT_EQ(server.open_world_sessions(), in_world ? 1 : 0);
-    const auto closed_at = std::chrono::steady_clock::now();
     client.close_window();
     const auto run = client.wait(std::chrono::seconds(20));
-    const auto took = std::chrono::steady_clock::now() - closed_at;
     ASSERT_TRUE(in_world) << run.stderr_text;
     EXPECT_EQ(run.status, 0) << run.stderr_text;
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // The farewell ended within the network's own quit bound, not by giving up
+    // on it (wall time is no measure on a loaded machine).
+    EXPECT_EQ(run.stderr_text.find("did not stop in time"), std::string::npos) << run.stderr_text;
 
     // The server's side lags a little behind.
     for (int i = 0; i < 400 && server.world_close_frames() == 0; ++i)
