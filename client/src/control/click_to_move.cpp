@@ -242,6 +242,7 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     if (c.picker_state->open || c.keyboard_captured->captured) return;
     if (yeln_dfm_client::focus::text_input_has_focus(*c.focus, c.edits)) return;
     if (c.client_state->get() != ClientState::InGame) return;
+    if (c.entry_loading && c.entry_loading->target) return;
     if (c.quest_ui->open_dialogue) return clear();
     if (!c.terrain) return;
     auto window = c.windows.single();

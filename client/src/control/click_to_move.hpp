@@ -17,6 +17,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
 #include "quests/quest_ui.hpp"
+#include "scene/loading_screen.hpp"
 #include "skills/hotkey_slot.hpp"
 #include "world_events/remote_player.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
@@ -119,6 +120,9 @@ struct ClickToMoveContext {
     engine::Query<const engine::Transform&, const net::server_event_apply::RemoteNpc&> npcs;
     engine::ResOpt<scene_loader::SceneTerrain> terrain;
     engine::ResOpt<scene_navigation::SceneNavigation> navigation;
+    // The entry loading screen covers the world while the client is already
+    // in the game: a click on it is no walk.
+    engine::ResOpt<loading_screen::GameplayEntryLoading> entry_loading;
 };
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext context);

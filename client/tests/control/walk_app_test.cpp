@@ -94,3 +94,16 @@ TEST(WalkApp, AClickBeyondTheWallWalksRoundIt) {
     EXPECT_NEAR(t.position().z, 95.0f, 0.2f);
     EXPECT_TRUE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty());
 }
+
+TEST(WalkApp, AClickOnTheEntryLoadingScreenIsNoWalk) {
+    WalkApp t;
+    t.world().insert_resource(loading_screen::GameplayEntryLoading{});
+    t.world().get_resource_mut<loading_screen::GameplayEntryLoading>()->begin("MAP\\10300.SCE", 0.0f);
+    t.aim_at({115, 0, 95});
+    t.click_here();
+    EXPECT_TRUE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty());
+    t.world().get_resource_mut<loading_screen::GameplayEntryLoading>()->cancel();
+    t.click_here();
+    EXPECT_FALSE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty())
+        << "once the world shows, the same click walks";
+}
