@@ -1,20 +1,29 @@
 // Another player seen through the real network path: the loopback server's
 // scripted visitor joins once the scene is shown, walks around the hut,
 // mounts, sits down and leaves, and the client shows each step on one
-// remote-player entity that moves in small steps.
+// remote-player entity that moves in small steps. On the sample game
+// directory the same visit builds real bodies: the visitor's horse while it
+// rides and its sitting clips once it sits down.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "../forms/form_test_kit.hpp"
+#include "../support/client_process.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/instant_scene_loader.hpp"
 #include "../support/real_time_wait.hpp"
 #include "../support/server_event_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
+#include "characters/npc_spawner/mounts.hpp"
+#include "characters/player_animation.hpp"
 #include "local_player_fixture.hpp"
 #include "net/net_integration.hpp"
 #include "scene/loading_screen.hpp"
@@ -68,7 +77,8 @@ struct Client {
     form_test_kit::FormApp forms;
     std::shared_ptr<local_player_fixture::SpawnLog> bodies = std::make_shared<local_player_fixture::SpawnLog>();
 
-    Client() {
+    // Without a game directory, bodies are recording stand-ins.
+    explicit Client(const std::filesystem::path* game_dir = nullptr) {
         auto character = yeln_test_game::make_character(CHARACTER_ID, "Wanderer");
         character.has_seen_prologue = true;
         server.add_account({EMAIL, "Pilot", PASSWORD, {}, {character}});
@@ -81,7 +91,7 @@ struct Client {
             server.base_url(), server.base_url(), server.websocket_url(), server.base_url() + "/yeln-native/version.json"});
         server_event_fixture::insert_borrowed_resources(app);
         // Bodies need game data: stand-ins that record what was asked for.
-        app.insert_resource(local_player_fixture::recording_spawners(bodies));
+        if (!game_dir) app.insert_resource(local_player_fixture::recording_spawners(bodies));
         app.init_resource<scene_state::PendingGameplaySpawnOverride>();
         app.init_resource<scene_loader::SceneLoadProgress>();
         app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
@@ -96,6 +106,12 @@ struct Client {
         app.add_systems(engine::Update, test_support::instant_scene_loader, play_first_character);
         app.add_systems(engine::Last, count_actions);
         forms.start();
+        // After the start-up, which opens the (absent) configured game directory.
+        if (game_dir) {
+            auto game = scene_state::load_game_catalog(*game_dir);
+            EXPECT_TRUE(game) << game.error();
+            if (game) app.insert_resource(std::move(*game));
+        }
         forms.toggle("FORMLOGIN.DFM");
     }
     engine::World& world() { return forms.world(); }
@@ -116,18 +132,38 @@ struct Client {
             }
         return nullptr;
     }
+    // The clip the visitor's own body plays (the root on foot, its rider when mounted).
+    std::string visitor_clip() {
+        engine::Entity root;
+        if (!visitor(&root)) return "";
+        std::optional<engine::Entity> body;
+        if (world().get<yeln_client::player_animation::PlayerAnimationSet>(root)) body = root;
+        for (auto [e, parent] : engine::query<engine::Entity, const engine::ChildOf&>(world()))
+            if (!body && parent.parent == root && world().get<yeln_client::player_animation::PlayerAnimationSet>(e))
+                body = e;
+        if (!body) return "";
+        const auto* instance = world().get<runtime_thing_asset::AnimatedThingInstance>(*body);
+        const auto* store = world().get_resource<runtime_thing_asset::RuntimeAssetStore>();
+        const auto* asset = instance && store ? store->get(instance->asset.id()) : nullptr;
+        return asset ? asset->name : "";
+    }
 };
 
-}  // namespace
-
-TEST(RemotePlayersEndToEnd, TheScriptedVisitorJoinsWalksMountsSitsAndLeaves) {
-    Client c;
+void log_in_and_play(Client& c) {
     c.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
     c.frame();
     c.world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
     ASSERT_TRUE(c.frames_until(
         [&] { return !c.world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty(); }));
     c.world().get_resource_mut<PlayRequest>()->play = true;
+}
+
+}  // namespace
+
+TEST(RemotePlayersEndToEnd, TheScriptedVisitorJoinsWalksMountsSitsAndLeaves) {
+    Client c;
+    log_in_and_play(c);
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(c.frames_until([&] { return c.visitor() != nullptr; })) << "the visitor never appeared";
     EXPECT_EQ(c.visitor()->name, "Visitor");
@@ -163,4 +199,54 @@ TEST(RemotePlayersEndToEnd, TheScriptedVisitorJoinsWalksMountsSitsAndLeaves) {
     ASSERT_TRUE(c.frames_until([&] { return c.visitor() == nullptr; })) << "the visitor never left";
     EXPECT_EQ((engine::query<engine::Entity, engine::With<RemotePlayer>>(c.world()).count()), 0u);
     EXPECT_GE(c.bodies->plans.size(), 3u) << "joined, mounted and dismounted bodies";
+}
+
+// The sample directory has what the visit shows: the horse is built under the
+// visitor while it rides (with its run clip and the rider on its seat), and
+// the body sits down and stays seated.
+TEST(RemotePlayersEndToEnd, OnTheSampleDirectoryTheVisitorRidesAHorseAndSits) {
+    test_support::TempDir game;
+    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    Client c(&game.path);
+    log_in_and_play(c);
+    if (HasFatalFailure()) return;
+
+    using yeln_client::npc_spawner::MountAnimationSet;
+    using yeln_client::npc_spawner::MountedPlayer;
+    using yeln_client::npc_spawner::MountSeat;
+    std::optional<MountedPlayer> ride;
+    ASSERT_TRUE(c.frames_until([&] {
+        engine::Entity root;
+        const auto* seen = c.visitor(&root) && c.visitor()->active_mount ? c.world().get<MountedPlayer>(root) : nullptr;
+        if (seen) ride = *seen;
+        // By the time it sits down it has ridden and dismounted.
+        return ride.has_value() || c.world().get_resource<SeenActions>()->count > 0;
+    }));
+    ASSERT_TRUE(ride) << "the visitor rode no mount that could be seen";
+    ASSERT_TRUE(c.world().is_alive(ride->mount));
+    const auto* mount_clips = c.world().get<MountAnimationSet>(ride->mount);
+    ASSERT_NE(mount_clips, nullptr);
+    EXPECT_TRUE(mount_clips->run.has_value()) << "the horse has a run clip";
+    int segments = 0;
+    for (const auto& link : engine::query<const engine::ChildOf&>(c.world())) segments += link.parent == ride->mount;
+    EXPECT_GE(segments, 4) << "body, head and two leg pairs";
+    EXPECT_NE(c.world().get<MountSeat>(ride->rider), nullptr) << "the rider sits on the horse's seat node";
+    const auto* rider_set = c.world().get<yeln_client::player_animation::PlayerFramePrefix>(ride->rider);
+    ASSERT_NE(rider_set, nullptr);
+    EXPECT_TRUE(rider_set->prefix.starts_with("PM1")) << "a rider plays mounted clips: " << rider_set->prefix;
+
+    std::string clip;
+    ASSERT_TRUE(c.frames_until([&] {
+        if (c.visitor()) clip = c.visitor_clip();
+        return clip.ends_with("SIT_DOWN") || !c.visitor();
+    }));
+    ASSERT_TRUE(clip.ends_with("SIT_DOWN")) << "the visitor never sat down; last clip " << clip;
+    EXPECT_TRUE(clip.starts_with("LOCAL_PLAYER_ACTION_PH1")) << "a standing body's own set: " << clip;
+    ASSERT_TRUE(c.frames_until([&] {
+        if (c.visitor()) clip = c.visitor_clip();
+        return clip.ends_with("SIT_SIT") || !c.visitor();
+    }));
+    EXPECT_TRUE(clip.ends_with("SIT_SIT")) << "the visitor never stayed seated; last clip " << clip;
+    ASSERT_TRUE(c.frames_until([&] { return c.visitor() == nullptr; })) << "the visitor never left";
 }

@@ -34,6 +34,8 @@ void add_texts(Archives& archives);
 // Player bodies for every class and gender of the create screen, their
 // clips, skeletons, textures and equipment models.
 void add_bodies(Archives& archives);
+// The horse the loopback server's visitor rides, and the player bodies' sitting clips.
+void add_mount_and_sitting(Archives& archives);
 // The scenes: terrain, huts, the login scene's settings, water, trees, the
 // animated thing, music and scene sounds. Returns the number of scenes.
 std::size_t add_scenes(Archives& archives);
