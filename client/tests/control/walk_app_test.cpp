@@ -5,6 +5,7 @@
 
 #include "../forms/screen_test_kit.hpp"
 #include "control/plugin.hpp"
+#include "scene/loading_screen.hpp"
 #include "movement_fixture.hpp"
 
 using namespace yeln_client;
