@@ -5,6 +5,7 @@
 #include <engine/render/camera.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "scene/scene_loader.hpp"
 #include "statics/dds_images.hpp"
 #include "statics/legacy_asset_paths.hpp"
 #include "world_objects/animated_light_cards.hpp"
@@ -107,7 +108,7 @@ AnimatedSpawnHooks scene_spawn_hooks() {
                              engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>{
                                  g.stores.gpu_materials.add(gpu_group_material(group, image, g.scene.fog, **lighting))},
                              engine::Transform{}, engine::Visibility::Inherited, engine::NotShadowCaster{},
-                             engine::NotShadowReceiver{}, engine::ChildOf{g.instance.id()});
+                             engine::NotShadowReceiver{}, GpuMeshGroupChild{}, engine::ChildOf{g.instance.id()});
         }
         if (g.skip_particles || env_asset_matches("YELN_ANIM_SKIP_PARTICLES_ASSET", g.asset_name)) return;
         const EmitterModel model{g.model_name, g.asset_name, g.mesh_path, g.texture_context};
@@ -125,7 +126,8 @@ void detail_plugin(engine::App& app) {
                                         .before(thing_animation_system::tick_thing_animations_system));
     app.add_systems(engine::Update, engine::system(update_animated_card_billboards)
                                         .after(thing_animation_system::tick_thing_animations_system));
-    app.add_systems(engine::Update, update_animated_effect_lods, thing_particle::tick_particle_emitters_system);
+    app.add_systems(engine::Update, update_animated_effect_lods, thing_particle::tick_particle_emitters_system,
+                    sync_gpu_group_point_light_grid);
     // Rings follow this frame's transforms.
     app.add_systems(engine::PostUpdate,
                     engine::system(thing_zodiac::tick_thing_zodiacs).after(engine::set<engine::TransformSystems>()));

@@ -3,6 +3,7 @@
 #include <engine/core/text.hpp>
 #include <yeln_thing/static_thing_render_rules.hpp>
 
+#include "scene/scene_loader.hpp"
 #include "statics/static_mesh_data.hpp"
 #include "world_objects/animated_thing_spawner.hpp"
 
@@ -162,6 +163,58 @@ gpu_animated_thing_material::GpuAnimatedThingMaterial gpu_group_material(
     m.pose_palette_binding.slot = 0xffffffffu;
     m.pose_palette_binding.shared_buffer_enabled = 0;
     return m;
+}
+
+GroupPointLightGrid group_point_light_grid(const scene_loader::SceneTerrain* scene) {
+    if (!scene || scene->point_light_grid.grid_size == 0) return {};
+    return {scene->point_light_grid, scene->terrain.world_config.world_min, scene->terrain.world_config.world_size};
+}
+
+void apply_point_light_grid(gpu_animated_thing_material::GpuAnimatedThingMaterial& material,
+                            const GroupPointLightGrid& grid) {
+    auto& l = material.uniform.lighting;
+    const auto* t = grid.textures ? &*grid.textures : nullptr;
+    l.scene_world_min = t ? grid.world_min : 0.0f;
+    l.scene_world_size = t ? grid.world_size : 0.0f;
+    l.scene_point_light_grid =
+        t ? glm::vec4(static_cast<float>(t->grid_size), static_cast<float>(scene_point_light_grid::SLOTS_PER_CELL), 0.0f,
+                      0.0f)
+          : glm::vec4(0.0f);
+    const auto image = [t](engine::Handle<engine::Image> scene_point_light_grid::ScenePointLightGridTextures::* member)
+        -> std::optional<engine::Handle<engine::Image>> {
+        if (!t) return std::nullopt;
+        return t->*member;
+    };
+    using Grid = scene_point_light_grid::ScenePointLightGridTextures;
+    material.point_light_ambient = image(&Grid::ambient);
+    material.point_light_attenuation_spot = image(&Grid::attenuation_spot);
+    material.point_light_color_falloff = image(&Grid::color_falloff);
+    material.point_light_direction_spot = image(&Grid::direction_spot);
+    material.point_light_position_range = image(&Grid::position_range);
+}
+
+void sync_gpu_group_point_light_grid(
+    engine::ResOpt<scene_loader::SceneTerrain> scene,
+    engine::ResMutOpt<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>> materials,
+    engine::Query<const engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>&,
+                  engine::With<GpuMeshGroupChild>>
+        groups,
+    engine::Query<const engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>&,
+                  engine::Added<GpuMeshGroupChild>>
+        fresh,
+    engine::Local<std::optional<GroupPointLightGrid>> applied) {
+    if (!materials) return;
+    GroupPointLightGrid grid = group_point_light_grid(scene ? &*scene : nullptr);
+    // Writing a material re-prepares it, so only new children are written while the grid stays.
+    const auto write = [&](const auto& handle) {
+        if (auto* m = materials.write().get_mut(handle.handle.id())) apply_point_light_grid(*m, grid);
+    };
+    if (*applied == grid) {
+        for (const auto& handle : fresh) write(handle);
+        return;
+    }
+    for (const auto& handle : groups) write(handle);
+    *applied = std::move(grid);
 }
 
 }  // namespace yeln_client::animated_thing_spawner

@@ -14,6 +14,8 @@
 
 #include <engine/assets/assets.hpp>
 #include <engine/ecs/commands.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/system_param.hpp>
 #include <engine/render/image.hpp>
 #include <engine/render/mesh.hpp>
 #include <yeln_archive/catalog.hpp>
@@ -22,7 +24,12 @@
 #include "core/runtime_thing_asset.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_lighting.hpp"
+#include "scene/scene_point_light_grid.hpp"
 #include "world_objects/animated_segment_materials.hpp"
+
+namespace yeln_client::scene_loader {
+struct SceneTerrain;
+}
 
 namespace yeln_client::animated_thing_spawner {
 
@@ -51,5 +58,34 @@ gpu_animated_thing_material::GpuAnimatedThingMaterial gpu_group_material(
     const runtime_thing_asset::RuntimeThingMeshGroup& group, std::optional<engine::Handle<engine::Image>> image,
     const std::optional<scene_lighting::FogSettings>& fog,
     const gpu_animated_thing_material::SceneLightingUniforms& lighting);
+
+// On a placement's mesh-group child: its material follows the scene's point-light grid.
+struct GpuMeshGroupChild {};
+
+// The point-light grid the group materials draw with: the scene's textures
+// and world square while the scene's grid is on, nothing otherwise.
+struct GroupPointLightGrid {
+    std::optional<scene_point_light_grid::ScenePointLightGridTextures> textures;
+    float world_min = 0.0f;
+    float world_size = 0.0f;
+    bool operator==(const GroupPointLightGrid&) const = default;
+};
+GroupPointLightGrid group_point_light_grid(const scene_loader::SceneTerrain* scene);
+// Writes the grid's uniform values and its five textures (off: zeros and none).
+void apply_point_light_grid(gpu_animated_thing_material::GpuAnimatedThingMaterial& material,
+                            const GroupPointLightGrid& grid);
+
+// New group children take the current grid; when the scene's grid changes
+// (another scene, or none) every group child takes the new one.
+void sync_gpu_group_point_light_grid(
+    engine::ResOpt<scene_loader::SceneTerrain> scene,
+    engine::ResMutOpt<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>> materials,
+    engine::Query<const engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>&,
+                  engine::With<GpuMeshGroupChild>>
+        groups,
+    engine::Query<const engine::MeshMaterial3d<gpu_animated_thing_material::GpuAnimatedThingMaterial>&,
+                  engine::Added<GpuMeshGroupChild>>
+        fresh,
+    engine::Local<std::optional<GroupPointLightGrid>> applied);
 
 }  // namespace yeln_client::animated_thing_spawner

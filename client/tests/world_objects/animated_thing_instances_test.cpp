@@ -32,6 +32,7 @@
 #include "world_objects/animated_thing_components.hpp"
 #include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/animated_thing_lods.hpp"
+#include "world_objects/gpu_mesh_groups.hpp"
 #include "world_objects/thing_particle.hpp"
 #include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/thing_animation_system.hpp"
@@ -720,6 +721,159 @@ TEST_F(DetailedScene, TheGpuRendererHangsEmittersOnItsInstances) {
     }
     EXPECT_GE(groups, 4u);  // two campfires, the tower and the mill
     EXPECT_EQ(own.size(), groups);
+}
+
+namespace {
+
+using GpuMaterial = gpu_animated_thing_material::GpuAnimatedThingMaterial;
+using scene_point_light_grid::ScenePointLightGridTextures;
+
+// The loader's seam and the grid sync in one app: spawns as the loader does
+// and finishes a scene as the loader's last stage does.
+struct GroupGridApp {
+    engine::App app;
+    std::optional<yeln_client_test::TestCatalog> catalog;
+    explicit GroupGridApp(const Files& files) {
+        catalog.emplace(yeln_client_test::catalog_of(files));
+        plugin(app);
+        app.add_systems(engine::Update, sync_gpu_group_point_light_grid);
+    }
+    void spawn(const yeln_sce::terrain_scene::TerrainSceneAssets& terrain, std::vector<std::uint8_t> sce) {
+        scene_loader::PreparedSceneLoad load;
+        load.scene_id = "10300";
+        load.extent = {SCALE, 0.0f, 256.0f, 256.0f};
+        load.scene_bytes = std::move(sce);
+        load.terrain = terrain;
+        engine::CommandQueue queue;
+        engine::Commands commands(app.world(), queue);
+        app.world().get_resource<scene_loader::SceneLoaderSeams>()->spawn_animated_thing_instances(
+            commands, catalog->catalog, load, std::nullopt);
+        queue.apply(app.world());
+    }
+    ScenePointLightGridTextures finish_scene(const yeln_sce::terrain_scene::TerrainSceneAssets& terrain) {
+        auto grid = scene_point_light_grid::scene_point_light_grid_textures(
+            terrain, *app.world().get_resource_mut<engine::Assets<engine::Image>>());
+        app.world().insert_resource(scene_loader::SceneTerrain{"MAP\\10300.SCE", terrain, grid, {}, std::nullopt});
+        return grid;
+    }
+    const GpuMaterial* material(const engine::MeshMaterial3d<GpuMaterial>& m) {
+        return app.world().get_resource<engine::Assets<GpuMaterial>>()->get(m.handle.id());
+    }
+    std::vector<const GpuMaterial*> groups() {
+        std::vector<const GpuMaterial*> out;
+        for (const auto& m :
+             engine::query<const engine::MeshMaterial3d<GpuMaterial>&, engine::With<GpuMeshGroupChild>>(app.world()))
+            out.push_back(material(m));
+        return out;
+    }
+};
+
+// A scene with one lamp whose grid is 2 cells a side, in the given world square.
+yeln_sce::terrain_scene::TerrainSceneAssets lit_terrain(const yeln_sce::terrain_scene::TerrainSceneAssets& base,
+                                                        yeln_sce::scene_layout::SceneWorldConfig frame) {
+    auto t = base;
+    t.world_config = frame;
+    t.layer_grid.cells_per_side = 16;
+    t.light_objects.resize(1);
+    t.light_objects[0].world_position = {100.0f, 0.0f, 100.0f};
+    t.light_objects[0].light.value_69 = 4.0f;
+    return t;
+}
+
+// On: the grid's size, the scene's world square and its five textures; off: zeros and none.
+void expect_grid(const GpuMaterial* m, const std::optional<ScenePointLightGridTextures>& grid,
+                 yeln_sce::scene_layout::SceneWorldConfig frame, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_NE(m, nullptr);
+    const auto& l = m->uniform.lighting;
+    if (!grid) {
+        EXPECT_EQ(l.scene_point_light_grid, glm::vec4(0.0f));
+        EXPECT_EQ(l.scene_world_min, 0.0f);
+        EXPECT_EQ(l.scene_world_size, 0.0f);
+        EXPECT_FALSE(m->point_light_ambient || m->point_light_attenuation_spot || m->point_light_color_falloff ||
+                     m->point_light_direction_spot || m->point_light_position_range);
+        return;
+    }
+    EXPECT_EQ(l.scene_point_light_grid,
+              glm::vec4(static_cast<float>(grid->grid_size), static_cast<float>(scene_point_light_grid::SLOTS_PER_CELL),
+                        0.0f, 0.0f));
+    EXPECT_EQ(l.scene_world_min, frame.world_min);
+    EXPECT_EQ(l.scene_world_size, frame.world_size);
+    EXPECT_EQ(m->point_light_ambient, std::optional(grid->ambient));
+    EXPECT_EQ(m->point_light_attenuation_spot, std::optional(grid->attenuation_spot));
+    EXPECT_EQ(m->point_light_color_falloff, std::optional(grid->color_falloff));
+    EXPECT_EQ(m->point_light_direction_spot, std::optional(grid->direction_spot));
+    EXPECT_EQ(m->point_light_position_range, std::optional(grid->position_range));
+    // The rest of the lighting stays as the spawn call set it.
+    EXPECT_EQ(l.unlit, 0.0f);
+}
+
+}  // namespace
+
+TEST_F(DetailedScene, GpuGroupsDrawWithThePointLightGridExactlyWhenTheSceneHasOne) {
+    ScopedEnv gpu_only("YELN_ANIM_RENDERER", "gpu");
+    const auto frame = yeln_sce::scene_layout::SceneWorldConfig::wide();
+    struct Case {
+        const char* name;
+        const char* grid_switch;
+        bool scene;
+        bool on;
+    };
+    for (const Case c : {Case{"a scene whose lighting has a grid", "1", true, true},
+                         Case{"the grid switched off", "0", true, false},
+                         Case{"no scene yet", "1", false, false}}) {
+        ScopedEnv grid_switch("YELN_SCENE_POINT_LIGHT_GRID", c.grid_switch);
+        GroupGridApp g(files);
+        std::optional<ScenePointLightGridTextures> grid;
+        if (c.scene) grid = g.finish_scene(lit_terrain(terrain, frame));
+        g.spawn(terrain, detailed_scene());
+        ASSERT_TRUE(g.app.update());
+        const auto found = g.groups();
+        ASSERT_GE(found.size(), 4u) << c.name;
+        if (c.on) EXPECT_EQ(grid->grid_size, 2u);
+        if (c.scene && !c.on) EXPECT_EQ(grid->grid_size, 0u);
+        for (const auto* m : found) expect_grid(m, c.on ? grid : std::nullopt, frame, c.name);
+    }
+}
+
+TEST_F(DetailedScene, GpuGroupsFollowTheScenesPointLightGridWhenItChanges) {
+    ScopedEnv gpu_only("YELN_ANIM_RENDERER", "gpu");
+    ScopedEnv grid_on("YELN_SCENE_POINT_LIGHT_GRID", "1");
+    GroupGridApp g(files);
+    // Groups spawn before the loader's last stage puts the scene in place.
+    g.spawn(terrain, detailed_scene());
+    // A skinned body that is not a placement's group keeps its own lighting.
+    auto& materials = *g.app.world().get_resource_mut<engine::Assets<GpuMaterial>>();
+    const auto other = g.app.world().spawn(engine::MeshMaterial3d<GpuMaterial>{materials.add(GpuMaterial{})});
+    ASSERT_TRUE(g.app.update());
+    const std::size_t first = g.groups().size();
+    ASSERT_GE(first, 4u);
+    for (const auto* m : g.groups()) expect_grid(m, std::nullopt, {}, "before the scene is in place");
+
+    const auto compact = yeln_sce::scene_layout::SceneWorldConfig::compact();
+    const auto a = g.finish_scene(lit_terrain(terrain, compact));
+    ASSERT_TRUE(g.app.update());
+    for (const auto* m : g.groups()) expect_grid(m, a, compact, "once the scene is in place");
+    expect_grid(g.material(*g.app.world().get<engine::MeshMaterial3d<GpuMaterial>>(other)), std::nullopt, {},
+                "a material that is not a group's");
+
+    // Placements spawned while the grid stays take it too.
+    g.spawn(terrain, scene());
+    ASSERT_TRUE(g.app.update());
+    ASSERT_GT(g.groups().size(), first);
+    for (const auto* m : g.groups()) expect_grid(m, a, compact, "spawned later");
+
+    // The next scene brings its own grid and world square.
+    const auto wide = yeln_sce::scene_layout::SceneWorldConfig::wide();
+    const auto b = g.finish_scene(lit_terrain(terrain, wide));
+    ASSERT_NE(b.ambient, a.ambient);
+    ASSERT_TRUE(g.app.update());
+    for (const auto* m : g.groups()) expect_grid(m, b, wide, "after the next scene");
+
+    // Without a scene the grid is off again.
+    g.app.world().remove_resource<scene_loader::SceneTerrain>();
+    ASSERT_TRUE(g.app.update());
+    for (const auto* m : g.groups()) expect_grid(m, std::nullopt, {}, "without a scene");
 }
 
 TEST_F(DetailedScene, LampMarkersBecomeCardsOnlyWithALightTemplate) {
