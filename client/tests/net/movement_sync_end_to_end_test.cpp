@@ -7,6 +7,7 @@
 #include "../forms/form_test_kit.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/message_log.hpp"
+#include "../support/play_first_character.hpp"
 #include "../support/real_time_wait.hpp"
 #include "../support/temp_user_dir.hpp"
 #include "control/plugin.hpp"
@@ -38,25 +39,6 @@ void instant_flat_scene(engine::Commands commands, engine::ResMut<scene_state::P
 }
 
 void fly_camera_stand_in() {}
-
-// Plays the first listed character when asked, as the character screen's Play does.
-struct PlayRequest {
-    bool play = false;
-};
-void play_when_asked(engine::ResMut<PlayRequest> request, engine::Res<net::character_flow::CharacterSelectUiState> select,
-                     engine::ResMut<yeln_net_client::SelectedCharacterSession> session,
-                     engine::ResMut<engine::NextState<ClientState>> next_state, engine::Res<engine::Time<>> time,
-                     engine::MessageWriter<yeln_net_client::WorldConnectRequested> connect,
-                     engine::MessageWriter<net::character_flow::CharacterPlayRequested> played) {
-    if (!request->play || select->characters.empty()) return;
-    request.write().play = false;
-    const auto& character = select->characters.front();
-    const auto id = yeln_types::CharacterId::parse(character.id);
-    session.set_if_neq(yeln_net_client::SelectedCharacterSession{id});
-    next_state.write().set(ClientState::InGame);
-    played.write({*id, character.scene_path, time->elapsed_secs(), true});
-    connect.write(yeln_net_client::WorldConnectRequested{*id});
-}
 
 struct Walker {
     test_support::TempUserDir user;
@@ -101,9 +83,9 @@ struct Walker {
                 commands.spawn(engine::ChildOf{model});
                 return root;
             }});
-        app.init_resource<PlayRequest>();
+        app.init_resource<test_support::PlayRequest>();
         // The real loader and preview stay idle without game data; the leave is ordered after them.
-        app.add_systems(engine::Update, instant_flat_scene, play_when_asked, scene_loader::load_scene,
+        app.add_systems(engine::Update, instant_flat_scene, test_support::play_first_character, scene_loader::load_scene,
                         character_preview::tick_character_preview);
         app.init_resource<test_support::Seen<yeln_net_client::SendWorldMessage>>();
         app.add_systems(engine::Last, test_support::record<yeln_net_client::SendWorldMessage>);
@@ -154,7 +136,7 @@ struct Walker {
         ASSERT_TRUE(frames_until([&] {
             return !world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty();
         }));
-        world().get_resource_mut<PlayRequest>()->play = true;
+        world().get_resource_mut<test_support::PlayRequest>()->play = true;
         ASSERT_TRUE(frames_until([&] {
             return player().has_value() && !world().get_resource<loading_screen::GameplayEntryLoading>()->target;
         }));

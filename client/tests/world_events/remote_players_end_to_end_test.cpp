@@ -19,6 +19,7 @@
 #include "../support/client_process.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/instant_scene_loader.hpp"
+#include "../support/play_first_character.hpp"
 #include "../support/real_time_wait.hpp"
 #include "../support/server_event_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
@@ -52,25 +53,6 @@ void count_actions(engine::MessageReader<yeln_net_client::ServerWorldEvent> even
         if (e.message.kind() == yeln_protocol::server_to_client::ServerKind::PlayerAction) seen.write().count += 1;
 }
 
-struct PlayRequest {
-    bool play = false;
-};
-void play_first_character(engine::ResMut<PlayRequest> request,
-                          engine::Res<net::character_flow::CharacterSelectUiState> select,
-                          engine::ResMut<yeln_net_client::SelectedCharacterSession> session,
-                          engine::ResMut<engine::NextState<ClientState>> next_state, engine::Res<engine::Time<>> time,
-                          engine::MessageWriter<yeln_net_client::WorldConnectRequested> connect,
-                          engine::MessageWriter<net::character_flow::CharacterPlayRequested> played) {
-    if (!request->play || select->characters.empty()) return;
-    request.write().play = false;
-    const auto& character = select->characters.front();
-    const auto id = yeln_types::CharacterId::parse(character.id);
-    session.set_if_neq(yeln_net_client::SelectedCharacterSession{id});
-    next_state.write().set(ClientState::InGame);
-    played.write({*id, character.scene_path, time->elapsed_secs(), true});
-    connect.write(yeln_net_client::WorldConnectRequested{*id});
-}
-
 struct Client {
     test_support::TempUserDir user;
     yeln_test_game::GameServer server{yeln_test_game::ServerOptions{.scripted_peer = true}};
@@ -101,9 +83,9 @@ struct Client {
         app.init_state<ClientState>();
         // The network integration brings the server-event plugin.
         app.add_plugins(gameplay_enter::plugin, loading_screen::plugin);
-        app.init_resource<PlayRequest>();
+        app.init_resource<test_support::PlayRequest>();
         app.init_resource<SeenActions>();
-        app.add_systems(engine::Update, test_support::instant_scene_loader, play_first_character);
+        app.add_systems(engine::Update, test_support::instant_scene_loader, test_support::play_first_character);
         app.add_systems(engine::Last, count_actions);
         forms.start();
         // After the start-up, which opens the (absent) configured game directory.
@@ -155,7 +137,7 @@ void log_in_and_play(Client& c) {
     c.world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
     ASSERT_TRUE(c.frames_until(
         [&] { return !c.world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty(); }));
-    c.world().get_resource_mut<PlayRequest>()->play = true;
+    c.world().get_resource_mut<test_support::PlayRequest>()->play = true;
 }
 
 }  // namespace

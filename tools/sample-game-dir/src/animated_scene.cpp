@@ -15,45 +15,21 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "sample_parts.hpp"
+#include "scenery_kit.hpp"
 
 namespace yeln_sample {
 
 namespace {
+
+using scenery::placed;
+using scenery::still_clip;
+using scenery::submesh;
 
 const std::string MAP = "map.bhl";
 
 constexpr std::uint32_t STREAM = 10;
 constexpr std::uint32_t GLOW = 11;
 constexpr std::uint32_t LIFT = 12;
-
-// The login scene's slope (see scenes.cpp): height at world x, and the SCE's own x.
-float ground_at(float world_x) {
-    return 0.2f * (4.0f + (1.0f - world_x / 256.0f) * 16.0f);
-}
-std::int32_t sce_x(float world_x) {
-    return static_cast<std::int32_t>(5.0f * (256.0f - world_x));
-}
-
-yeln_fixture::ThingSubmesh submesh(std::string name, yeln_fixture::MeshGeometry geometry, std::string texture,
-                                   std::uint32_t blend = 0) {
-    yeln_fixture::ThingSubmesh s;
-    s.name = std::move(name);
-    s.geometry = std::move(geometry);
-    const auto prefix = yeln_fixture::thing_footer_prefix(4, yeln_fixture::ThingFooterSpec{});
-    auto record = yeln_fixture::material_record(std::move(texture));
-    record.material_value = blend;
-    const auto region = yeln_fixture::material_region({}, {record});
-    s.region.assign(prefix.begin(), prefix.end());
-    s.region.insert(s.region.end(), region.begin(), region.end());
-    return s;
-}
-
-// A still clip of one node, so the model counts as animated scenery.
-std::vector<std::uint8_t> still_clip(const std::string& node) {
-    yeln_fixture::ActFile act;
-    act.nodes = {yeln_fixture::act_node(node).position_key(0, 0, 0, 0).rotation_key(0, 0, 0, 0, 1)};
-    return yeln_fixture::act_file(act);
-}
 
 void add_stream(Archives& archives) {
     // A shallow bed whose texture runs along it; the water's uvs climb with
@@ -106,17 +82,6 @@ void add_lift(Archives& archives) {
     yeln_fixture::RgbaCanvas stone(16, 16, {120, 115, 105, 255});
     stone.fill(0, 7, 16, 2, {90, 85, 80, 255}).fill(7, 0, 2, 16, {90, 85, 80, 255});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_STONE.DDS", stone.dds());
-}
-
-yeln_fixture::SceObjectPlacementSpec placed(std::uint32_t instance, std::uint32_t definition, float x,
-                                            float z, float lift) {
-    yeln_fixture::SceObjectPlacementSpec p;
-    p.instance_id = instance;
-    p.definition_id = definition;
-    p.x = sce_x(x);
-    p.y = static_cast<std::int32_t>(5.0f * (ground_at(x) + lift));
-    p.z = static_cast<std::int32_t>(5.0f * z);
-    return p;
 }
 
 }  // namespace

@@ -15,10 +15,15 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "sample_parts.hpp"
+#include "scenery_kit.hpp"
 
 namespace yeln_sample {
 
 namespace {
+
+using scenery::placed;
+using scenery::still_clip;
+using scenery::submesh;
 
 const std::string MAP = "map.bhl";
 
@@ -26,28 +31,7 @@ constexpr std::uint32_t FIRE = 30;
 constexpr std::uint32_t LAMP = 31;
 constexpr std::uint32_t TOWER = 32;
 
-// The scenes' slope (see scenes.cpp): height at world x, and the SCE's own x.
-float ground_at(float world_x) { return 0.2f * (4.0f + (1.0f - world_x / 256.0f) * 16.0f); }
-std::int32_t sce_x(float world_x) { return static_cast<std::int32_t>(5.0f * (256.0f - world_x)); }
-
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-yeln_fixture::ThingSubmesh submesh(std::string name, yeln_fixture::MeshGeometry geometry, std::string texture) {
-    yeln_fixture::ThingSubmesh s;
-    s.name = std::move(name);
-    s.geometry = std::move(geometry);
-    const auto prefix = yeln_fixture::thing_footer_prefix(4, yeln_fixture::ThingFooterSpec{});
-    const auto region = yeln_fixture::material_region({}, {yeln_fixture::material_record(std::move(texture))});
-    s.region.assign(prefix.begin(), prefix.end());
-    s.region.insert(s.region.end(), region.begin(), region.end());
-    return s;
-}
-
-std::vector<std::uint8_t> still_clip(const std::string& node) {
-    yeln_fixture::ActFile act;
-    act.nodes = {yeln_fixture::act_node(node).position_key(0, 0, 0, 0).rotation_key(0, 0, 0, 0, 1)};
-    return yeln_fixture::act_file(act);
-}
 
 // An additive layer: colour (four floats), blend 1, a 1 x 1 atlas.
 yeln_fixture::ParticleLayerSpec layer(std::string texture, float r, float g, float b, float a) {
@@ -121,16 +105,6 @@ void add_tower(Archives& archives) {
                  "m_sample_stone")});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_TOWER.OBJ", model);
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_TOWER.ACT", still_clip("m_tower"));
-}
-
-yeln_fixture::SceObjectPlacementSpec placed(std::uint32_t instance, std::uint32_t definition, float x, float z) {
-    yeln_fixture::SceObjectPlacementSpec p;
-    p.instance_id = instance;
-    p.definition_id = definition;
-    p.x = sce_x(x);
-    p.y = static_cast<std::int32_t>(5.0f * ground_at(x));
-    p.z = static_cast<std::int32_t>(5.0f * z);
-    return p;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // then a server-ordered transition).
 // The password is a setting with a default; this tool never prints it.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--scene" && has_value) {
             options.living.stored_scene = argv[++i];
         } else if (arg == "--wandering-mobs" && has_value) {
-            options.living.wandering_mobs = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
+            // Bounded, so the position count below cannot wrap.
+            options.living.wandering_mobs =
+                std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 100000);
             options.living.position_records = options.living.wandering_mobs * 1200;
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
