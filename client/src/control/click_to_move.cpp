@@ -266,7 +266,7 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
         for (const auto& [id, entity] : c.mobs->entities)
             if (auto t = c.transforms.get(entity)) actors.monsters.push_back((*t)->translation);
     for (auto [t, npc] : c.npcs)
-        actors.npcs.push_back({t.translation, is_dundory_npc({}, npc.placement_id), false});
+        actors.npcs.push_back({t.translation, is_dundory_npc({}, npc.id), false});
     if (ray_hits_actor(*ray, actors)) return clear();
     const scene_loader::SceneTerrain& terrain = *c.terrain;
     if (auto p = ray_ground_point(*ray, [&](float x, float z) { return ground_at(terrain, x, z); }))

@@ -19,6 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "characters/character_appearance.hpp"
+#include "core/remote_npc.hpp"
 #include "core/scene_transition.hpp"
 #include "engine/ecs/entity.hpp"
 #include "yeln_protocol/character.hpp"
@@ -192,12 +193,6 @@ struct PendingObservedPlayerStatuses {
 struct PendingPlayerActions {
     std::vector<yeln_protocol::presence::PlayerActionEvent> actions;
     bool operator==(const PendingPlayerActions&) const = default;
-};
-
-// An NPC placement's root entity.
-struct RemoteNpc {
-    std::string placement_id;
-    bool operator==(const RemoteNpc&) const = default;
 };
 
 // A played server action holds its last frame: the clip stops just before

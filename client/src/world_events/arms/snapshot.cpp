@@ -49,7 +49,7 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
     if (snapshot.npcs)
         for (const auto& npc : *snapshot.npcs) listed.insert(npc.id);
     for (auto [entity, npc] : ctx.remote_npcs)
-        if (!listed.contains(npc.placement_id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
+        if (!listed.contains(npc.id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
 }
 
 }  // namespace yeln_client::net::server_event_apply
