@@ -74,7 +74,8 @@ CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals,
     r.shoulder_texture = visuals.extras.shoulders.texture_stem;
     r.shield_stem = visuals.extras.shield_stem;
     r.mount_body_stem = visuals.mount.stem;
-    r.mount_texture = visuals.mount.texture_stem;
+    // Records may carry an empty texture stem; that names no texture, so the body's default applies.
+    if (visuals.mount.texture_stem && !visuals.mount.texture_stem->empty()) r.mount_texture = visuals.mount.texture_stem;
     if (visuals.mount.stem)
         r.mount_armor_stem = yeln_content::appearance_catalog::derive_mount_armor_stem(*visuals.mount.stem);
     r.frame_prefix_override = body_frame_prefix(visuals, recipe);

@@ -124,6 +124,14 @@ TEST(BodyAssembly, EquipmentReplacesRecipePartsAndEachBodyTextFallsBackAlone) {
     EXPECT_EQ(std::tie(dressed.mount_body_stem, dressed.mount_texture),
               std::tuple("MOUNT_BODY401", "MOUNT_BODY40101"));
     EXPECT_EQ(dressed.mount_armor_stem, "MOUNT_ARMOR401");
+    {
+        // An empty texture stem names nothing: the mount takes its default texture.
+        CharacterBodyVisuals bare_mount = fully_dressed();
+        bare_mount.mount.texture_stem = "";
+        const PlayerBodyRequest r = composite(plan_character_body(bare_mount, recipe, {}));
+        EXPECT_EQ(r.mount_body_stem, "MOUNT_BODY401");
+        EXPECT_FALSE(r.mount_texture);
+    }
     EXPECT_EQ(dressed.position, glm::vec3(4, 5, 6));
 
     // Only a weapon: the body, hands, feet and pants come from the recipe,

@@ -830,8 +830,12 @@ TEST_F(DetailedScene, GpuGroupsDrawWithThePointLightGridExactlyWhenTheSceneHasOn
         ASSERT_TRUE(g.app.update());
         const auto found = g.groups();
         ASSERT_GE(found.size(), 4u) << c.name;
-        if (c.on) EXPECT_EQ(grid->grid_size, 2u);
-        if (c.scene && !c.on) EXPECT_EQ(grid->grid_size, 0u);
+        if (c.on) {
+            EXPECT_EQ(grid->grid_size, 2u);
+        }
+        if (c.scene && !c.on) {
+            EXPECT_EQ(grid->grid_size, 0u);
+        }
         for (const auto* m : found) expect_grid(m, c.on ? grid : std::nullopt, frame, c.name);
     }
 }
