@@ -66,14 +66,18 @@ void BM_ParticleEmittersFrame(benchmark::State& state) {
     std::size_t live = 0;
     for (const auto& b : engine::query<const ThingParticleEmitterBinding&>(world)) live += b.particles.size();
     const bool publish = state.range(0) != 0;
+    const bool upload = state.range(0) > 1;
+    if (upload) initialize_gpu_particle_buffer(world);
     for (auto _ : state) {
         tick_particle_emitters(world, FRAME, 1e12f);
         if (publish) publish_gpu_particle_frame(world);
+        if (upload) upload_gpu_particle_frame(world);
     }
     state.counters["particles"] = static_cast<double>(live);
 }
-// 0: the simulation and block writes; 1: with the frame's copy of the 1,000 blocks for upload.
-BENCHMARK(BM_ParticleEmittersFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: the simulation and block writes; 1: with the frame's copy of the 1,000 blocks for upload;
+// 2: and the copy into the storage buffer.
+BENCHMARK(BM_ParticleEmittersFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_LevelOfDetailFrame(benchmark::State& state) {
     engine::App app;

@@ -528,15 +528,37 @@ void publish_gpu_particle_frame(engine::World& world) {
 }
 
 void upload_gpu_particle_frame(engine::World& world) {
-    const auto* upload = world.get_resource<GpuThingParticleFrameUpload>();
+    auto* upload = world.get_resource_mut_untracked<GpuThingParticleFrameUpload>();
     const auto* buffer = world.get_resource<GpuThingParticleFrameBuffer>();
     auto* buffers = world.get_resource_mut_untracked<engine::Assets<engine::ShaderStorageBuffer>>();
     if (!upload || !buffer || !buffers || !upload->blocks || upload->blocks->empty()) return;
     auto* storage = buffers->get_mut(buffer->buffer.id());
     if (!storage) return;
-    const std::size_t bytes = upload->blocks->size() * sizeof(GpuThingParticleEmitter);
-    if (storage->data.size() < bytes) storage->data.resize(BUFFER_BYTES);
-    std::memcpy(storage->data.data(), upload->blocks->data(), bytes);
+    const auto& blocks = *upload->blocks;
+    const std::size_t bytes = blocks.size() * sizeof(GpuThingParticleEmitter);
+    if (storage->data.size() < bytes) {
+        storage->data.resize(std::max(bytes, BUFFER_BYTES));
+        upload->uploaded_live.clear();
+    }
+    // Like the publish step: of each block only the entries live in this copy or in
+    // what the buffer holds from the last upload can differ; the rest are zero in both.
+    const bool known = upload->uploaded_live.size() == blocks.size() && upload->writable_live.size() == blocks.size() &&
+                       upload->blocks == upload->writable;
+    if (!known) {
+        std::memcpy(storage->data.data(), blocks.data(), bytes);
+    } else {
+        constexpr std::size_t HEADER = offsetof(GpuThingParticleEmitter, particles);
+        auto* out = storage->data.data();
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const std::size_t n =
+                std::min(std::max(upload->writable_live[i], upload->uploaded_live[i]), MAX_PARTICLES);
+            std::memcpy(out + i * sizeof(GpuThingParticleEmitter), &blocks[i], HEADER + n * sizeof(GpuThingParticle));
+        }
+    }
+    if (upload->blocks == upload->writable && upload->writable_live.size() == blocks.size())
+        upload->uploaded_live = upload->writable_live;
+    else
+        upload->uploaded_live.assign(blocks.size(), MAX_PARTICLES);
 }
 
 void initialize_gpu_particle_buffer(engine::World& world) {

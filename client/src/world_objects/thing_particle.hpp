@@ -214,6 +214,8 @@ struct GpuThingParticleFrameUpload {
     // The two copies published in turn (one of them is `blocks`).
     std::shared_ptr<std::vector<GpuThingParticleEmitter>> writable, spare;
     std::vector<std::uint32_t> writable_live, spare_live;  // per block of each copy, as `live`
+    // Per block of the storage buffer, the entries the last upload wrote; empty: unknown, write all.
+    std::vector<std::uint32_t> uploaded_live;
 };
 
 // What the particle material takes from an emitter's own material.

@@ -444,6 +444,7 @@ TEST(ThingParticleSystem, SetUpMovesTexturedEmittersOntoTheBuffer) {
 TEST(ThingParticleSystem, PublishedCopiesMatchTheBlocksFrameAfterFrame) {
     ParticleWorld w;
     w.world.init_resource<GpuThingParticleFrameUpload>();
+    initialize_gpu_particle_buffer(w.world);
     const auto a = w.emitter({0, 0, 1}), b = w.emitter({0, 0, 2});
     for (const auto e : {a, b}) {
         const auto slot = w.world.get_resource_mut<GpuThingParticleFrameRegistry>()->assign(e, std::cerr);
@@ -461,5 +462,12 @@ TEST(ThingParticleSystem, PublishedCopiesMatchTheBlocksFrameAfterFrame) {
         const auto& registry = *w.world.get_resource<GpuThingParticleFrameRegistry>();
         const auto& upload = *w.world.get_resource<GpuThingParticleFrameUpload>();
         ASSERT_EQ(*upload.blocks, registry.blocks) << "frame " << frame;
+        // The storage buffer, written only where entries can differ, holds the same bytes.
+        upload_gpu_particle_frame(w.world);
+        const auto& storage = *w.world.get_resource<engine::Assets<engine::ShaderStorageBuffer>>()->get(
+            w.world.get_resource<GpuThingParticleFrameBuffer>()->buffer.id());
+        const std::size_t bytes = registry.blocks.size() * sizeof(GpuThingParticleEmitter);
+        ASSERT_GE(storage.data.size(), bytes);
+        ASSERT_EQ(std::memcmp(storage.data.data(), registry.blocks.data(), bytes), 0) << "frame " << frame;
     }
 }
