@@ -13,7 +13,7 @@
 #include <engine/ecs/world.hpp>
 #include <engine/transform/transform.hpp>
 #include <yeln_fixture/act.hpp>
-#include <yeln_fixture/dds.hpp>
+#include <yeln_fixture/sce.hpp>
 #include <yeln_fixture/game_dir.hpp>
 #include <yeln_fixture/node_tree.hpp>
 #include <yeln_fixture/thing.hpp>

@@ -58,11 +58,11 @@ void trim(ThingRibbonBinding& r) {
         sum += r.samples[k].length;
         if (sum > r.max_length) {
             r.samples[k].length = sum - r.max_length;
-            r.samples.resize(k + 1);
+            r.samples.truncate(k + 1);
             break;
         }
     }
-    if (r.samples.size() > MAX_RIBBON_SAMPLES) r.samples.resize(MAX_RIBBON_SAMPLES);
+    // The queue holds at most 64: a push at the front of a full one dropped the oldest.
 }
 
 }  // namespace
@@ -114,21 +114,24 @@ bool update_ribbon(ThingRibbonBinding& r, const glm::mat4& ribbon_world, const g
 }
 
 void write_ribbon_mesh(ThingRibbonBinding& r, engine::Mesh& mesh) {
-    r.positions.clear();
-    r.uvs.clear();
-    r.colors.clear();
+    const std::size_t n = std::min(r.samples.size(), MAX_RIBBON_SAMPLES);
+    r.positions.resize(2 * n);
+    r.uvs.resize(2 * n);
+    r.colors.resize(2 * n);
+    // The spawner never makes a zero length; a hand-made binding gets u = 1 throughout.
+    const float per_length = r.max_length > 0.0f ? 1.0f / r.max_length : 0.0f;
     float covered = 0.0f;
-    std::size_t n = 0;
-    for (const auto& s : r.samples) {
-        if (n++ == MAX_RIBBON_SAMPLES) break;
-        const float u = 1.0f - covered / r.max_length;
+    for (std::size_t i = 0; i < n; ++i) {
+        const RibbonSample& s = r.samples[i];
+        const float u = 1.0f - covered * per_length;
+        const glm::vec3 across = s.axis * r.half_width;
         const glm::vec4 color{1.0f, 1.0f, 1.0f, std::clamp(s.life, 0.0f, 1.0f)};
-        r.positions.push_back(s.position + s.axis * r.half_width);
-        r.uvs.emplace_back(u, 0.0f);
-        r.colors.push_back(color);
-        r.positions.push_back(s.position - s.axis * r.half_width);
-        r.uvs.emplace_back(u, 1.0f);
-        r.colors.push_back(color);
+        r.positions[2 * i] = s.position + across;
+        r.positions[2 * i + 1] = s.position - across;
+        r.uvs[2 * i] = {u, 0.0f};
+        r.uvs[2 * i + 1] = {u, 1.0f};
+        r.colors[2 * i] = color;
+        r.colors[2 * i + 1] = color;
         covered += s.length;
     }
     mesh.insert_positions(r.positions);

@@ -6,7 +6,7 @@
 // the strip is cut to a maximum length.
 
 #include <cstddef>
-#include <deque>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -31,9 +31,65 @@ struct RibbonSample {
     float life = 1.0f;         // 1 fresh .. 0, the vertex alpha
 };
 
+// A double-ended queue of at most 64 samples, newest first, kept in place: a
+// sample pushed at the front of a full queue takes the place of the oldest.
+class RibbonSamples {
+  public:
+    static constexpr std::size_t CAPACITY = MAX_RIBBON_SAMPLES;
+    static_assert((CAPACITY & (CAPACITY - 1)) == 0, "the ring indexes by mask");
+
+    template <class Q, class S>
+    struct Iterator {
+        Q* queue = nullptr;
+        std::size_t index = 0;
+        S& operator*() const { return (*queue)[index]; }
+        S* operator->() const { return &(*queue)[index]; }
+        Iterator& operator++() {
+            ++index;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return index == o.index; }
+    };
+    using iterator = Iterator<RibbonSamples, RibbonSample>;
+    using const_iterator = Iterator<const RibbonSamples, const RibbonSample>;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    RibbonSample& operator[](std::size_t i) { return items_[(head_ + i) & MASK]; }
+    const RibbonSample& operator[](std::size_t i) const { return items_[(head_ + i) & MASK]; }
+    RibbonSample& front() { return (*this)[0]; }
+    const RibbonSample& front() const { return (*this)[0]; }
+    RibbonSample& back() { return (*this)[count_ - 1]; }
+    const RibbonSample& back() const { return (*this)[count_ - 1]; }
+    void push_front(const RibbonSample& s) {
+        head_ = (head_ + CAPACITY - 1) & MASK;
+        items_[head_] = s;
+        if (count_ < CAPACITY) ++count_;
+    }
+    // Appends as the oldest sample; a full queue keeps what it has.
+    void push_back(const RibbonSample& s) {
+        if (count_ == CAPACITY) return;
+        items_[(head_ + count_) & MASK] = s;
+        ++count_;
+    }
+    // Keeps the `n` newest samples.
+    void truncate(std::size_t n) { count_ = n < count_ ? n : count_; }
+    void clear() { count_ = 0; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, count_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count_}; }
+
+  private:
+    static constexpr std::size_t MASK = CAPACITY - 1;
+    std::array<RibbonSample, CAPACITY> items_{};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
 struct ThingRibbonBinding {
     engine::Entity anchor{};
-    std::deque<RibbonSample> samples;  // newest first
+    RibbonSamples samples;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec2> uvs;
     std::vector<glm::vec4> colors;

@@ -16,7 +16,7 @@
 #include <engine/render/camera.hpp>
 #include <engine/transform/transform.hpp>
 #include <yeln_fixture/act.hpp>
-#include <yeln_fixture/dds.hpp>
+#include <yeln_fixture/sce.hpp>
 #include <yeln_fixture/node_tree.hpp>
 #include <yeln_fixture/thing.hpp>
 #include <yeln_thing/node_tree.hpp>
@@ -440,6 +440,40 @@ TEST_F(SingleThing, SegmentsPickTheirMaterialAndAnimation) {
     ASSERT_EQ(p_drawn.size(), 4u);
     ASSERT_NE(standard_of(p_drawn[0]), nullptr);
     EXPECT_EQ(standard_of(p_drawn[0])->base_color, glm::vec4(1.0f));
+}
+
+TEST_F(SingleThing, TurningCardsOfTeleportsAndFlyingEffectsGetTheirOwnAnimation) {
+    // One flat card (no depth) whose texture turns, in three kinds of model.
+    auto turning = fx::material_record("m_glow", {fx::MaterialTrackSpec(3, {0.0f, 4800.0f}, {0.0f, 3.0f})});
+    turning.scalars = {1, 1, 1, 1};
+    const auto model = fx::thing_file(VERSION, {shown("m_root")},
+                                      {submesh("m_card", fx::lit_box_geometry({-1, 0, 0}, {1, 1, 0}), {turning})});
+    for (const char* dir : {"EFFECT\\EFM\\", "MESH\\ARTICLE\\"}) {
+        files[std::string(dir) + "M_GLOW.DDS"] = dds();
+        for (const char* name : {"TELEPORT", "FLY_FIRE", "HIT"}) {
+            files[std::string(dir) + name + ".OBJ"] = model;
+            files[std::string(dir) + name + ".ACT"] = clip();
+        }
+    }
+    struct Case {
+        const char* path;
+        bool card, authored, texture, loops;
+    };
+    const Case cases[] = {
+        {"MESH\\ARTICLE\\TELEPORT.OBJ", true, false, false, true},
+        {"EFFECT\\EFM\\FLY_FIRE.OBJ", false, true, false, true},
+        {"EFFECT\\EFM\\HIT.OBJ", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        const auto root = spawn(c.path);
+        ASSERT_TRUE(root) << c.path;
+        const auto drawn = below_with<engine::Mesh3d>(*root);
+        ASSERT_EQ(drawn.size(), 1u) << c.path;
+        EXPECT_EQ(world.has<scrolling_uv::CardMaterialAnimation>(drawn[0]), c.card) << c.path;
+        EXPECT_EQ(world.has<scrolling_uv::AuthoredEffectCardAnimation>(drawn[0]), c.authored) << c.path;
+        EXPECT_EQ(world.has<scrolling_uv::MaterialTextureAnimation>(drawn[0]), c.texture) << c.path;
+        EXPECT_EQ(world.has<scrolling_uv::LoopingMaterialAnimation>(drawn[0]), c.loops) << c.path;
+    }
 }
 
 TEST(SingleThingRules, AddressCodesAndAlphaModes) {
