@@ -15,6 +15,7 @@
 #include "world_objects/anim_switches.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_particle.hpp"
+#include "world_objects/thing_ribbons.hpp"
 #include "world_objects/thing_zodiac.hpp"
 
 namespace yeln_client::animated_thing_spawner {
@@ -128,9 +129,11 @@ void detail_plugin(engine::App& app) {
                                         .after(thing_animation_system::tick_thing_animations_system));
     app.add_systems(engine::Update, update_animated_effect_lods, thing_particle::tick_particle_emitters_system,
                     sync_gpu_group_point_light_grid);
-    // Rings follow this frame's transforms.
+    // Rings and ribbon trails follow this frame's transforms.
     app.add_systems(engine::PostUpdate,
                     engine::system(thing_zodiac::tick_thing_zodiacs).after(engine::set<engine::TransformSystems>()));
+    app.add_systems(engine::PostUpdate,
+                    engine::system(thing_ribbon::tick_thing_ribbons).after(engine::set<engine::TransformSystems>()));
 }
 
 }  // namespace yeln_client::animated_thing_spawner

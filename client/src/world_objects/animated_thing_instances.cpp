@@ -98,13 +98,6 @@ CallSettings read_settings() {
     return s;
 }
 
-std::string animation_path_of(std::string_view mesh_path) {
-    std::string path = engine::text::ascii_upper(mesh_path);
-    for (std::size_t at = path.find(".OBJ"); at != std::string::npos; at = path.find(".OBJ", at + 4))
-        path.replace(at, 4, ".ACT");
-    return path;
-}
-
 std::optional<AnimatedThingAsset> decode_model(const yeln_archive::catalog::LpqCatalog& catalog,
                                                const legacy_asset_paths::ResolvedArchivePath& path) {
     auto bytes = catalog.read_file_by_hash_pair(path.hash_pair);
@@ -186,17 +179,6 @@ glm::mat4 trs(glm::vec3 t, glm::quat r, glm::vec3 s) {
     return glm::translate(glm::mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1.0f), s);
 }
 
-// The binding's first-frame local transform (x negated, rotation mirrored).
-engine::Transform first_frame_transform(const sampler::ThingAnimationBinding& b) {
-    auto t = sampler::sample_vector_track(b.position, 0.0f, b.rest_translation);
-    const auto q = sampler::mirror_quaternion_across_x(sampler::sample_quaternion_track(b.rotation, 0.0f));
-    const auto s = sampler::sample_vector_track(b.scale, 0.0f, {1.0f, 1.0f, 1.0f});
-    engine::Transform out;
-    out.translation = {-t[0], t[1], t[2]};
-    out.rotation = glm::quat(q[3], q[0], q[1], q[2]);
-    out.scale = {s[0], s[1], s[2]};
-    return out;
-}
 
 struct Spawner {
     engine::Commands& commands;

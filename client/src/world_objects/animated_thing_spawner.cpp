@@ -312,4 +312,22 @@ std::unordered_map<std::string, glm::mat4> initial_node_matrices(
     return world;
 }
 
+std::string animation_path_of(std::string_view mesh_path) {
+    std::string path = ascii_upper(mesh_path);
+    for (std::size_t at = path.find(".OBJ"); at != std::string::npos; at = path.find(".OBJ", at + 4))
+        path.replace(at, 4, ".ACT");
+    return path;
+}
+
+engine::Transform first_frame_transform(const sampler::ThingAnimationBinding& b) {
+    auto t = sampler::sample_vector_track(b.position, 0.0f, b.rest_translation);
+    const auto q = sampler::mirror_quaternion_across_x(sampler::sample_quaternion_track(b.rotation, 0.0f));
+    const auto s = sampler::sample_vector_track(b.scale, 0.0f, {1.0f, 1.0f, 1.0f});
+    engine::Transform out;
+    out.translation = {-t[0], t[1], t[2]};
+    out.rotation = glm::quat(q[3], q[0], q[1], q[2]);
+    out.scale = {s[0], s[1], s[2]};
+    return out;
+}
+
 }  // namespace yeln_client::animated_thing_spawner

@@ -14,6 +14,8 @@
 
 #include <glm/glm.hpp>
 
+#include <engine/transform/transform.hpp>
+
 #include <yeln_thing/thing_animation_sampler.hpp>
 #include <yeln_thing/thing_node_hierarchy.hpp>
 #include <yeln_thing/types.hpp>
@@ -83,6 +85,10 @@ glm::vec3 decoded_mesh_horizontal_center(std::span<const DecodedThingSubmesh> se
 glm::vec3 effect_card_inverse_node_scale(
     std::string_view segment_name,
     std::span<const yeln_thing::thing_animation_sampler::ThingAnimationBinding> bindings);
+// The ACT path of a model: upper-cased, every ".OBJ" turned into ".ACT".
+std::string animation_path_of(std::string_view mesh_path);
+// A node's local transform in its binding's first frame (x negated, rotation mirrored).
+engine::Transform first_frame_transform(const yeln_thing::thing_animation_sampler::ThingAnimationBinding& b);
 // World matrices of the model's nodes in the first frame, below a translation by `offset`.
 std::unordered_map<std::string, glm::mat4> initial_node_matrices(
     const yeln_thing::thing_node_hierarchy::ThingNodeHierarchy& hierarchy,

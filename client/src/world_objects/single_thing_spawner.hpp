@@ -48,6 +48,10 @@ struct SingleThingRequest {
     bool loop_effects = false;
 };
 
+// A name that only ever forms an archive key: not empty, no control
+// characters, no drive or root, no "." or ".." component.
+bool is_plain_catalog_key(std::string_view path);
+
 // The root entity, or nothing when the model, its node tree or its
 // animation is missing or undecodable, or nothing of it can be drawn.
 std::optional<engine::Entity> spawn_single_legacy_animated_thing(engine::Commands& commands,
