@@ -120,8 +120,8 @@ void reconcile_local_transform_visual(engine::Commands commands, engine::Res<eng
 
     // Hiding and showing happen when the situation changes, not every frame,
     // so the body stays as other systems set it in between.
-    const LocalTransformShown now_shown{transformed, body ? std::optional(body->first) : std::nullopt,
-                                        substitute ? std::optional(substitute->first) : std::nullopt};
+    LocalTransformShown now_shown{transformed, body ? std::optional(body->first) : std::nullopt,
+                                  substitute ? std::optional(substitute->first) : std::nullopt, std::nullopt};
     const bool changed = now_shown.transformed != shown->transformed || now_shown.body != shown->body ||
                          now_shown.substitute != shown->substitute;
     if (!transformed) {
@@ -129,9 +129,17 @@ void reconcile_local_transform_visual(engine::Commands commands, engine::Res<eng
         if (body && changed) set_body_visibility(commands, body->first, engine::Visibility::Inherited);
     } else if (body) {
         if (!substitute) {
-            if (!make_substitute(commands, build, *local_id, body->first, body->second,
-                                 std::numeric_limits<double>::infinity()))
-                engine::log::warn(LOG_TARGET, "Transform could not restore Labrador body {}", TRANSFORM_BODY_STEM);
+            if (shown->failed_for != body->first) {
+                if (make_substitute(commands, build, *local_id, body->first, body->second,
+                                    std::numeric_limits<double>::infinity())) {
+                    now_shown.failed_for.reset();
+                } else {
+                    engine::log::warn(LOG_TARGET, "Transform could not restore Labrador body {}", TRANSFORM_BODY_STEM);
+                    now_shown.failed_for = body->first;
+                }
+            } else {
+                now_shown.failed_for = shown->failed_for;
+            }
         } else {
             if (changed) set_body_visibility(commands, body->first, engine::Visibility::Hidden);
             if (substitute->second->source_body != body->first)

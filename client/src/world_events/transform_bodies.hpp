@@ -77,6 +77,8 @@ struct LocalTransformShown {
     bool transformed = false;
     std::optional<engine::Entity> body;
     std::optional<engine::Entity> substitute;
+    // The body whose animal could not be built: not tried again, nor warned about, until the body or the buff changes.
+    std::optional<engine::Entity> failed_for;
 };
 
 void reconcile_local_transform_visual(engine::Commands commands, engine::Res<engine::Time<>> time,

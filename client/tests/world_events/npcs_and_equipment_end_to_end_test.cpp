@@ -12,24 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "../forms/form_test_kit.hpp"
 #include "../support/client_process.hpp"
-#include "../support/instant_scene_loader.hpp"
-#include "../support/login_form_fixture.hpp"
-#include "../support/play_first_character.hpp"
-#include "../support/real_time_wait.hpp"
-#include "../support/server_event_fixture.hpp"
-#include "../support/temp_user_dir.hpp"
+#include "../support/world_session_client.hpp"
 #include "characters/npc_activation.hpp"
-#include "net/net_integration.hpp"
-#include "scene/loading_screen.hpp"
-#include "session/gameplay_enter.hpp"
-#include "world_events/plugin.hpp"
-#include "yeln_net_client/plugin.hpp"
 #include "yeln_test_game/server.hpp"
 
 using namespace yeln_client;
-using client_state::ClientState;
 using net::server_event_apply::RemoteNpc;
 using npc_activation::ActiveNpcVisual;
 
@@ -40,51 +28,13 @@ constexpr const char* PASSWORD = "correct horse";
 constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000000b";
 constexpr const char* NPC_ID = "npc-hut-keeper";
 
-struct Client {
-    test_support::TempUserDir user;
-    yeln_test_game::GameServer server{yeln_test_game::ServerOptions{.equipment_change = true}};
-    form_test_kit::FormApp forms;
-
-    explicit Client(const std::filesystem::path& game_dir) {
-        auto character = yeln_test_game::make_character(CHARACTER_ID, "Walker");
-        character.has_seen_prologue = true;
-        server.add_account({EMAIL, "Walker", PASSWORD, {}, {character}});
-        auto& app = forms.app();
-        forms.add_form(test_support::login_form(), "FORMLOGIN.DFM");
-        app.insert_resource(engine::Time<>{});
-        app.init_resource<engine::Time<engine::Real>>();
-        app.init_resource<engine::Time<engine::Virtual>>();
-        app.insert_resource(yeln_net_client::NetClientConfig{
-            server.base_url(), server.base_url(), server.websocket_url(), server.base_url() + "/yeln-native/version.json"});
-        server_event_fixture::insert_borrowed_resources(app);
-        app.init_resource<engine::Assets<engine::StandardMaterial>>();
-        app.init_resource<scene_state::PendingGameplaySpawnOverride>();
-        app.init_resource<scene_loader::SceneLoadProgress>();
-        app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
-        app.init_resource<auth_scene::AuthCameraPlayback>();
-        app.add_plugins(engine::TransformPlugin{});
-        app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
-        app.add_plugins(net::YelnClientNetIntegrationPlugin{});
-        app.init_state<ClientState>();
-        app.add_plugins(gameplay_enter::plugin, loading_screen::plugin, npc_activation::plugin);
-        app.init_resource<test_support::PlayRequest>();
-        app.add_systems(engine::Update, test_support::instant_scene_loader, test_support::play_first_character);
-        forms.start();
-        auto game = scene_state::load_game_catalog(game_dir);
-        EXPECT_TRUE(game) << game.error();
-        if (game) app.insert_resource(std::move(*game));
-        forms.toggle("FORMLOGIN.DFM");
-    }
-    engine::World& world() { return forms.world(); }
-    void frame() {
-        const auto d = std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(0.05f));
-        world().get_resource_mut<engine::Time<>>()->advance_by(d);
-        world().get_resource_mut<engine::Time<engine::Real>>()->update_with_duration(d);
-        forms.frame();
-    }
-    bool frames_until(const std::function<bool()>& done) {
-        return test_support::frames_until(done, [&] { frame(); }, std::chrono::milliseconds(5));
-    }
+struct Client : test_support::WorldSessionClient {
+    explicit Client(const std::filesystem::path& game_dir)
+        : WorldSessionClient(yeln_test_game::ServerOptions{.equipment_change = true},
+                             {EMAIL, PASSWORD, CHARACTER_ID, "Walker"}, &game_dir, [](engine::App& app) {
+                                 app.init_resource<engine::Assets<engine::StandardMaterial>>();
+                                 app.add_plugins(engine::TransformPlugin{}, npc_activation::plugin);
+                             }) {}
     std::optional<engine::Entity> player() {
         for (const engine::Entity e : engine::query<engine::Entity, engine::With<PlayerCharacter>>(world())) return e;
         return std::nullopt;
@@ -114,12 +64,8 @@ TEST(NpcsAndEquipmentEndToEnd, TheNpcAppearsOnApproachAndTheServersEquipmentChan
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(make_sample.c_str()), 0);
     Client c(game.path);
-    c.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
-    c.frame();
-    c.world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
-    ASSERT_TRUE(c.frames_until(
-        [&] { return !c.world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty(); }));
-    c.world().get_resource_mut<test_support::PlayRequest>()->play = true;
+    c.log_in_and_play();
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(c.frames_until([&] { return c.player() && c.keeper(); })) << "no player or no NPC placement";
     // At the arrival spot the NPC is 52 units away: placed, but without a body.

@@ -160,3 +160,25 @@ TEST(TransformBodies, TheLocalAnimalFollowsTheBuffListAndLeavesOtherHidersAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// A body that cannot be built is tried once per body, not every frame.
+TEST(TransformBodies, AFailedLocalAnimalIsNotRetriedEveryFrame) {
+    TransformApp t;
+    auto attempts = std::make_shared<int>(0);
+    t.app.insert_resource(TransformBodySpawner{[attempts](engine::Commands&, glm::vec3, float) {
+        ++*attempts;
+        return std::optional<engine::Entity>{};
+    }});
+    const auto me = t.world().spawn(yeln_client::PlayerCharacter{}, engine::Transform{}, engine::Visibility::Inherited);
+    buffs::DfmBuffStatusEntry buff;
+    buff.skill_id = TRANSFORM_SKILL_ID;
+    buff.permanent = true;
+    t.world().get_resource_mut<buffs::DfmBuffStatusState>()->own_buffs = {buff};
+    for (int i = 1; i <= 5; ++i) t.at(i);
+    EXPECT_EQ(*attempts, 1);
+    EXPECT_EQ(t.visibility(me), engine::Visibility::Inherited) << "without an animal the body stays visible";
+}
+
+}  // namespace
