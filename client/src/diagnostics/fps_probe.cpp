@@ -282,7 +282,10 @@ void tick_fps_probe(engine::Res<engine::Time<>> time, engine::ResMut<FpsProbeSta
         if (inherited && inherited->visible) ++counts.skeletons_visible;
     }
     if (scene.render) counts.views = scene.render->views;
-    // The NPC activation counters come with the NPC activation; until then 0/0.
+    if (scene.npc_metrics) {
+        counts.npc_active = scene.npc_metrics->active_visuals;
+        counts.npc_known = scene.npc_metrics->indexed_npcs;
+    }
     probe_io::write_line(frame_line(frame_stats(s.frame_times_ms), window, wind, counts));
 
     MaterialCounts materials;

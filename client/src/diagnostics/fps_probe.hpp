@@ -26,6 +26,7 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"
+#include "characters/npc_activation.hpp"
 #include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::fps_probe {
@@ -126,6 +127,7 @@ struct SceneView {
     engine::ResOpt<engine::Assets<engine::StandardMaterial>> materials;
     engine::ResOpt<engine::DiagnosticsStore> diagnostics;
     engine::ResOpt<engine::RenderStats> render;
+    engine::ResOpt<npc_activation::NpcActivationMetrics> npc_metrics;
 };
 
 void mark_frame_start(engine::ResMut<MainScheduleTiming> timing);

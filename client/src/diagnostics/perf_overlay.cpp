@@ -114,7 +114,10 @@ void update_overlay(engine::Res<PerfOverlayState> state, engine::ResOpt<engine::
         ++v.skeletons_total;
         if (inherited && inherited->visible) ++v.skeletons_visible;
     }
-    // The NPC activation counters come with the NPC activation; until then 0/0.
+    if (scene.npc_metrics) {
+        v.npc_active = scene.npc_metrics->active_visuals;
+        v.npc_known = scene.npc_metrics->indexed_npcs;
+    }
     v.elapsed_secs = time->elapsed_secs_f64();
     set_text(*text, overlay_text(v));
 }

@@ -17,6 +17,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/text.hpp"
 #include "scene/scene_roots.hpp"
+#include "characters/npc_activation.hpp"
 #include "core/runtime_thing_asset.hpp"
 
 namespace yeln_client::perf_overlay {
@@ -74,6 +75,7 @@ struct OverlayScene {
     engine::Query<engine::Opt<const engine::InheritedVisibility&>,
                   engine::With<runtime_thing_asset::AnimatedThingInstance>>
         skeletons;
+    engine::ResOpt<npc_activation::NpcActivationMetrics> npc_metrics;
 };
 
 void spawn_overlay(engine::Commands commands, engine::Res<PerfOverlayState> state);

@@ -7,6 +7,7 @@
 #include "characters/hero_portrait_image.hpp"
 #include "characters/mount_effects.hpp"
 #include "characters/portrait_cameras.hpp"
+#include "characters/npc_activation.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "characters/npc_spawner/player_bodies.hpp"
 #include "diagnostics/benchmark_route.hpp"
@@ -245,6 +246,8 @@ void add_world_systems(engine::App& app) {
                                         .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
     app.add_plugins(mount_effects::plugin);
     app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
+    // NPC bodies near the player come and go.
+    app.add_plugins(npc_activation::plugin);
     // The world entry's loading screen (the scene portals join it here).
     app.add_plugins(loading_screen::plugin);
     // Player control: movement, the follow camera and click-to-move.

@@ -24,7 +24,15 @@ bool has_arm(ServerKind kind) {
         case ServerKind::ObservedPlayerAppearance:
         case ServerKind::ObservedMountRideState:
         case ServerKind::ObservedTaxiState:
-        case ServerKind::PlayerAction: return true;
+        case ServerKind::PlayerAction:
+        case ServerKind::NpcAppearanceChanged:
+        case ServerKind::InventorySnapshot:
+        case ServerKind::Wallet:
+        case ServerKind::EquipmentSnapshot:
+        case ServerKind::CosmeticEquipmentSnapshot:
+        case ServerKind::MountRoster:
+        case ServerKind::MountRideState:
+        case ServerKind::ItemUseResult: return true;
         default: return false;
     }
 }
@@ -66,11 +74,38 @@ SnapshotContext snapshot_context(const DispatchParams& p) {
             local_body(p),
             character_screens(p),
             skill_screens(p),
-            remote_players(p)};
+            remote_players(p),
+            p.terrain};
+}
+
+PossessionScreens possession_screens(const DispatchParams& p) {
+    return {p.ui.backpack, p.ui.equipment, p.ui.cosmetics, p.ui.pets, p.ui.system_messages};
 }
 
 CharacterUpdateContext character_update_context(const DispatchParams& p) {
     return {p.world.level_state, p.queries.local_body.roots, p.level_ups, character_screens(p), skill_screens(p)};
+}
+
+namespace inventory = yeln_protocol::inventory;
+
+template <class E>
+void apply_possession_or_npc_event(const E& e, const DispatchParams& p) {
+    if constexpr (std::is_same_v<E, yeln_protocol::session::NpcAppearanceChangedEvent>)
+        apply_npc_appearance_changed(e, p.commands, p.queries.remote_npcs, p.terrain);
+    else if constexpr (std::is_same_v<E, inventory::InventorySnapshotEvent>)
+        apply_inventory_snapshot(e, possession_screens(p));
+    else if constexpr (std::is_same_v<E, inventory::WalletEvent>)
+        apply_wallet(e, possession_screens(p));
+    else if constexpr (std::is_same_v<E, inventory::EquipmentSnapshotEvent>)
+        apply_equipment_snapshot(e, possession_screens(p), p.equipment_visuals_changed);
+    else if constexpr (std::is_same_v<E, inventory::CosmeticEquipmentSnapshotEvent>)
+        apply_cosmetic_equipment_snapshot(e, possession_screens(p), p.equipment_visuals_changed);
+    else if constexpr (std::is_same_v<E, presence::MountRosterEvent>)
+        apply_mount_roster(e, possession_screens(p));
+    else if constexpr (std::is_same_v<E, presence::MountRideStateEvent>)
+        apply_mount_ride_state(e, possession_screens(p), remote_players(p), p.equipment_visuals_changed);
+    else if constexpr (std::is_same_v<E, inventory::ItemUseResultEvent>)
+        apply_item_use_result(e, possession_screens(p));
 }
 
 }  // namespace
@@ -109,6 +144,8 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
                 apply_observed_taxi_state(e, remote_players(params));
             else if constexpr (std::is_same_v<E, presence::PlayerActionEvent>)
                 apply_player_action(e, remote_players(params));
+            else
+                apply_possession_or_npc_event(e, params);
         },
         event.payload);
 }

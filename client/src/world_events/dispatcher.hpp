@@ -18,6 +18,8 @@
 #include "scene/scene_state.hpp"
 #include "world_events/arms/character_update.hpp"
 #include "world_events/arms/local_character.hpp"
+#include "world_events/arms/npc_appearance.hpp"
+#include "world_events/arms/possessions.hpp"
 #include "world_events/arms/rage.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
@@ -96,6 +98,9 @@ struct DispatchParams {
     const engine::MessageWriter<LocalLevelUp>& level_ups;
     const std::optional<std::string>& local_character_id;  // hyphenated lower-case UUID text
     const engine::ResMut<PendingPlayerActions>& pending_player_actions;
+    const scene_loader::SceneTerrain* terrain;  // the loaded scene's ground, when there is one
+    // Set by the equipment arms: the local body is rebuilt after the frame's events.
+    bool& equipment_visuals_changed;
 };
 
 // Where a combo hit's damage numbers go: the main one at `start`, extra

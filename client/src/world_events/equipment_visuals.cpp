@@ -166,9 +166,19 @@ void respawn_local_player_from_equipment_state(engine::Commands& commands, const
                                                const BodyAssets& assets,
                                                const yeln_archive::catalog::LpqCatalog& catalog,
                                                const LocalLookScreens& screens) {
-    auto visuals =
-        local_equipment_visuals(screens.cosmetics->items, screens.equipment->items,
-                                costume_mode_of(*screens.options), active_mount_visual(*screens.pets));
+    respawn_local_player_from_equipment_state(commands, queries, assets, catalog, *screens.cosmetics,
+                                              *screens.equipment, *screens.options, *screens.pets);
+}
+
+void respawn_local_player_from_equipment_state(engine::Commands& commands, const LocalPlayerQueries& queries,
+                                               const BodyAssets& assets,
+                                               const yeln_archive::catalog::LpqCatalog& catalog,
+                                               const dfm_equip_ui::EquippedCosmeticsState& cosmetics,
+                                               const dfm_equip_ui::EquippedItemsState& equipment,
+                                               const yeln_dfm_client::controller::option_plus::DfmOptionPlusState& options,
+                                               const yeln_dfm_client::controller::pet::DfmPetState& pets) {
+    auto visuals = local_equipment_visuals(cosmetics.items, equipment.items, costume_mode_of(options),
+                                           active_mount_visual(pets));
     respawn_local_player_for_appearance(commands, queries, assets, catalog, std::move(visuals),
                                         KeepTaxiSeat{});
 }

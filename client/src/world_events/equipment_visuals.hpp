@@ -82,6 +82,14 @@ void respawn_local_player_from_equipment_state(engine::Commands& commands, const
                                                const BodyAssets& assets,
                                                const yeln_archive::catalog::LpqCatalog& catalog,
                                                const LocalLookScreens& screens);
+// The same from the states themselves, for callers that hold them for writing.
+void respawn_local_player_from_equipment_state(engine::Commands& commands, const LocalPlayerQueries& queries,
+                                               const BodyAssets& assets,
+                                               const yeln_archive::catalog::LpqCatalog& catalog,
+                                               const dfm_equip_ui::EquippedCosmeticsState& cosmetics,
+                                               const dfm_equip_ui::EquippedItemsState& equipment,
+                                               const yeln_dfm_client::controller::option_plus::DfmOptionPlusState& options,
+                                               const yeln_dfm_client::controller::pet::DfmPetState& pets);
 
 // One marked body a frame takes its look from the equipment.
 void sync_new_local_player_equipment_appearance(

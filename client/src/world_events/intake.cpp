@@ -7,6 +7,7 @@
 
 #include "core/game_keys.hpp"
 #include "engine/core/text.hpp"
+#include "world_events/equipment_visuals.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -362,8 +363,10 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     const double now = world.time->elapsed_secs_f64();
     const std::optional<std::string> local_id =
         selected->character_id ? std::optional<std::string>(selected->character_id->to_string()) : std::nullopt;
+    bool equipment_visuals_changed = false;
     const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
-                                  now, intake.level_ups, local_id, pending_player_actions};
+                                  now, intake.level_ups, local_id, pending_player_actions,
+                                  terrain ? &*terrain : nullptr, equipment_visuals_changed};
 
     ReadinessInputs inputs;
     inputs.state = state ? state->get() : ClientState::Splash;
@@ -430,6 +433,9 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
             }
         }
     }
+    if (equipment_visuals_changed && catalog && catalog->archives)
+        respawn_local_player_from_equipment_state(commands, queries.local_body, assets, *catalog->archives,
+                                                  *ui.cosmetics, *ui.equipment, *ui.options, *ui.pets);
     if (queue_differs || trimmed.total() > 0 || requeued_held != held) world.deferred_events.set_changed();
     // A held first chunk sets the chunk count again each time it is looked
     // at, so a queue holding one is looked at every run.

@@ -9,6 +9,7 @@
 #include "world_events/remote_interpolation.hpp"
 #include "world_events/remote_registry.hpp"
 #include "world_events/taxi_seats.hpp"
+#include "world_events/transform_bodies.hpp"
 #include <algorithm>
 #include <limits>
 
@@ -108,6 +109,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
                     engine::system<reset_session_on_leaving_game>());
     app.add_systems(engine::Update, engine::system<sync_profile_from_attribute_spent>());
+    transform_bodies_plugin(app);
     const auto gpu_animation_tick =
         engine::optional_target(thing_gpu_animation_system::tick_thing_gpu_animations_system);
     app.add_systems(engine::Update, engine::system<tick_mining_break_presentation>()

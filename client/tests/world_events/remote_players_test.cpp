@@ -11,6 +11,7 @@
 #include "local_player_fixture.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/remote_registry.hpp"
+#include "world_events/transform_bodies.hpp"
 
 namespace {
 
@@ -288,10 +289,22 @@ TEST(RemotePlayerIntake, TheLocalCharacterIsNeverARemotePlayer) {
     self.character_id = LOCAL_ID;
     list.observed_players = {o, self};
     list.scene_path = std::string(SCENE);
+    // The transform bodies take the queued statuses in the same frame: a copy is kept in between.
+    struct Queued {
+        PendingObservedPlayerStatuses seen;
+    };
+    t.app.insert_resource(Queued{});
+    t.app.add_systems(engine::Update,
+                      engine::named("keep_queued_statuses",
+                                    [](engine::Res<PendingObservedPlayerStatuses> pending, engine::ResMut<Queued> kept) {
+                                        if (!pending->by_character.empty()) kept.write().seen = *pending;
+                                    })
+                          .after(server_event_apply_system)
+                          .before(apply_pending_observed_player_statuses));
     t.send({ServerToClient{list}, joined(record(LOCAL_ID))});
     EXPECT_EQ(t.players().size(), 2u);
     EXPECT_FALSE(t.registry().entities.contains(LOCAL_ID));
-    const auto& statuses = t.world().get_resource<PendingObservedPlayerStatuses>()->by_character;
+    const auto& statuses = t.world().get_resource<Queued>()->seen.by_character;
     ASSERT_TRUE(statuses.contains("obs"));
     EXPECT_EQ(statuses.at("obs").front().skill_id, 5u);
     EXPECT_FALSE(statuses.contains(LOCAL_ID));

@@ -1,9 +1,10 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH]
-// [--wandering-mobs N] [--transition PATH]: runs the loopback game server with
+// [--wandering-mobs N] [--transition PATH] [--equipment-change]: runs the loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, the last three make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
-// then a server-ordered transition).
+// then a server-ordered transition); --equipment-change dresses the player
+// anew a few seconds after its scene shows.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
             account.password = argv[++i];
         } else if (arg == "--scripted-peer") {
             options.scripted_peer = true;
+        } else if (arg == "--equipment-change") {
+            options.equipment_change = true;
         } else if (arg == "--scene" && has_value) {
             options.living.stored_scene = argv[++i];
         } else if (arg == "--wandering-mobs" && has_value) {
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH] "
                          "[--wandering-mobs N] "
-                         "[--transition PATH]\n",
+                         "[--transition PATH] [--equipment-change]\n",
                          argv[0]);
             return 2;
         }

@@ -4,6 +4,7 @@
 
 #include "yeln_test_game/server.hpp"
 
+#include "npcs_and_equipment.hpp"
 #include "scripted_peer.hpp"
 #include "world_message.hpp"
 
@@ -179,6 +180,7 @@ struct WorldSession {
     std::string character_id;  // from the upgrade's query
     bool visited = false;      // the scripted peer came by
     bool living = false;        // the living world's frames were sent
+    bool redressed = false;     // the equipment change was scheduled
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -384,10 +386,11 @@ struct GameServer::Impl {
                 snapshot.self_player.scene_id = c.scene_id;
                 snapshot.self_player.scene_path = c.scene_path;
                 snapshot.self_player.yaw_degrees = c.spawn.yaw_degrees;
+                snapshot.npcs = scene_npcs(c.scene_path);
             }
         }
         snapshot.mobs.emplace();
-        snapshot.npcs.emplace();
+        if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);
     }
 
@@ -410,6 +413,13 @@ struct GameServer::Impl {
             s->outgoing.pop_front();
             if (!ec) write_next(s);
         });
+    }
+
+    asio::awaitable<void> send_equipment_change(std::weak_ptr<WorldSession> weak) {
+        asio::steady_timer timer(io, EQUIPMENT_CHANGE_DELAY);
+        co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+        const auto s = weak.lock();
+        if (s && world.contains(s)) send_world(s, equipment_change_frame());
     }
 
     asio::awaitable<void> run_world(std::shared_ptr<WorldSession> session) {
@@ -441,6 +451,8 @@ struct GameServer::Impl {
                     send_world(s, std::move(frame));
                     return true;
                 }), asio::detached);
+            if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
+                asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);

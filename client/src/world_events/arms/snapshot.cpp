@@ -48,8 +48,11 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
     std::unordered_set<std::string> listed;
     if (snapshot.npcs)
         for (const auto& npc : *snapshot.npcs) listed.insert(npc.id);
-    for (auto [entity, npc] : ctx.remote_npcs)
-        if (!listed.contains(npc.id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
+    for (auto [entity, transform, npc, visual] : ctx.remote_npcs)
+        if (!listed.contains(npc->id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
+    if (snapshot.npcs)
+        for (const auto& npc : *snapshot.npcs)
+            upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, npc);
 }
 
 }  // namespace yeln_client::net::server_event_apply

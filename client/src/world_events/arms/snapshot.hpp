@@ -12,12 +12,11 @@
 #include "world_events/arms/local_character.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/entity_tree.hpp"
+#include "world_events/npc_placements.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_protocol/snapshot.hpp"
 
 namespace yeln_client::net::server_event_apply {
-
-using RemoteNpcQuery = engine::Query<engine::Entity, const RemoteNpc&>;
 
 struct SnapshotContext {
     engine::Commands& commands;
@@ -32,6 +31,7 @@ struct SnapshotContext {
     LocalCharacterScreens screens;
     SkillScreens skills;
     RemotePlayerArmContext remote_players;
+    const scene_loader::SceneTerrain* terrain;  // where NPC placements stand
 };
 
 void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, const SnapshotContext& ctx);

@@ -70,6 +70,7 @@ struct ServerOptions {
     std::string latest_version = "0.1.23";
     std::string minimum_version = "0.1.23";
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
+    bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
 };
 
 class GameServer {

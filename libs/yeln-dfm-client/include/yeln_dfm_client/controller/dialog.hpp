@@ -4,6 +4,7 @@
 // buttons. The screens that use the resources fill the rest of them.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_protocol/items.hpp"
 
 namespace yeln_dfm_client::controller::dialog {
 
@@ -31,7 +33,17 @@ bool holds_message_box(const DfmDialogState& state, std::string_view owner);
 void release_message_box(DfmDialogState& state, std::string_view owner);
 
 // The inventory itself joins this with the inventory snapshot.
+// One backpack item as the server lists it; the rarity is its word.
+struct DfmBackpackItem {
+    std::string instance_id, template_id, display_name, description, icon_path, item_kind;
+    std::string rarity;
+    std::uint32_t quantity = 0;
+    std::optional<yeln_protocol::items::EquipmentTooltipDto> equipment;
+    bool operator==(const DfmBackpackItem&) const = default;
+};
+
 struct DfmBackpackState {
+    std::map<std::uint32_t, DfmBackpackItem> items;  // by slot index
     std::uint64_t counter = 0;
     std::uint64_t crowns = 0, shillings = 0, soul_crowns = 0, soul_shillings = 0;
     bool money_toggle = true;

@@ -1,0 +1,59 @@
+#include "npcs_and_equipment.hpp"
+
+#include "engine/core/text.hpp"
+#include "world_message.hpp"
+#include "yeln_protocol/inventory.hpp"
+
+namespace yeln_test_game {
+
+std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene_path) {
+    if (!engine::text::ascii_iequals(scene_path, "MAP\\10300.SCE")) return {};
+    yeln_protocol::npc::WorldNpcDto npc;
+    npc.id = NPC_PLACEMENT_ID;
+    npc.display_name = "Hut Keeper";
+    npc.kind = "villager";
+    npc.body_mode = "player_body";
+    npc.scene_id = 10300;
+    npc.scene_path = scene_path;
+    npc.position = {NPC_X, 2.5f, NPC_Z};
+    npc.yaw_degrees = 180.0f;  // facing the arrival spot
+    npc.show_weapon = true;
+    auto& s = npc.stems;
+    // Parts the sample's player bodies have, in the third class's colours.
+    s.player_body_stem = "M_BODY13001";
+    s.player_body_texture = "M_BODY1300102";
+    s.player_head_stem = "M_HEAD10006";
+    s.player_head_texture = "M_HEAD1000613";
+    s.player_hair_stem = "M_HAIR10003";
+    s.player_hair_texture = "M_HAIR1000302";
+    s.player_hand_stem = "M_HANDA13001";
+    s.player_hand_texture = "M_HAND1300102";
+    s.player_foot_stem = "M_FOOTA13001";
+    s.player_foot_texture = "M_FOOT1300102";
+    s.player_pants_stem = "M_PANTS13001";
+    s.player_pants_texture = "M_PANTS1300102";
+    s.player_weapon_stem = "W01A";
+    return {npc};
+}
+
+std::string equipment_change_frame() {
+    yeln_protocol::inventory::EquipmentSnapshotEvent snapshot;
+    yeln_protocol::items::EquippedItemDto armour;
+    armour.instance_id = "item-blue-coat";
+    armour.template_id = "coat-blue";
+    armour.display_name = "Blue Coat";
+    armour.slot_key = "armor";
+    armour.equipment_stem = "M_BODY12001";
+    armour.equipment_texture_stem = "M_BODY1200101";
+    yeln_protocol::items::EquippedItemDto sword;
+    sword.instance_id = "item-sword";
+    sword.template_id = "sword-plain";
+    sword.display_name = "Plain Sword";
+    sword.slot_key = "weapon";
+    sword.equipment_stem = "W01A";
+    sword.equipment_texture_stem = "W01A";
+    snapshot.items = {armour, sword};
+    return world_message("equipmentSnapshot", snapshot);
+}
+
+}  // namespace yeln_test_game

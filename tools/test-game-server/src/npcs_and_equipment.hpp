@@ -1,0 +1,25 @@
+#pragma once
+// The loopback world's NPCs and the server's own equipment change: a
+// player-style NPC beyond the huts, out of reach of the arrival spot, and a
+// few seconds after a client shows its scene an equipment snapshot that
+// dresses the player in another armour and a sword.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "yeln_protocol/npc.hpp"
+
+namespace yeln_test_game {
+
+// Where the NPC stands: 52 units north of the arrival spot (128, 110).
+inline constexpr float NPC_X = 128.0f, NPC_Z = 162.0f;
+inline constexpr const char* NPC_PLACEMENT_ID = "npc-hut-keeper";
+inline constexpr auto EQUIPMENT_CHANGE_DELAY = std::chrono::seconds(3);
+
+// The NPC placements of a scene (none outside the world scene).
+std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene_path);
+// The "equipmentSnapshot" world message.
+std::string equipment_change_frame();
+
+}  // namespace yeln_test_game
