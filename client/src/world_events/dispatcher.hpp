@@ -18,6 +18,7 @@
 #include "scene/scene_state.hpp"
 #include "world_events/arms/character_update.hpp"
 #include "world_events/arms/local_character.hpp"
+#include "world_events/arms/monsters.hpp"
 #include "world_events/arms/rage.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
@@ -70,6 +71,10 @@ struct ServerEventWorld {
     engine::ResMut<AuthoritativeLevelState> level_state;
     engine::Res<SceneTransitionInProgress> transition;
     engine::ResMut<scene_state::PendingSceneLoad> pending_scene;
+    engine::ResOpt<SceneCollisionPlatforms> collision_platforms;
+    engine::ResOpt<RemoteMobSpawners> mob_spawners;
+    engine::ResMut<combat_feedback::PendingCombatFeedback> combat_feedback;
+    engine::ResMut<combat_feedback::ComboStaggerTracker> combo_stagger;
 };
 
 // The asset stores that building a body needs.
@@ -80,6 +85,8 @@ struct ServerEventQueries {
     ChildrenQuery children;
     RemoteNpcQuery remote_npcs;
     RemotePlayerQuery remote_players;
+    RemoteMobQuery remote_mobs;
+    DamageAnchorQueries damage_anchors;
 };
 
 // The intake system's parameters that the arms' contexts are built from.
@@ -96,6 +103,7 @@ struct DispatchParams {
     const engine::MessageWriter<LocalLevelUp>& level_ups;
     const std::optional<std::string>& local_character_id;  // hyphenated lower-case UUID text
     const engine::ResMut<PendingPlayerActions>& pending_player_actions;
+    const scene_loader::SceneTerrain* terrain = nullptr;  // none while no scene is loaded
 };
 
 // Where a combo hit's damage numbers go: the main one at `start`, extra

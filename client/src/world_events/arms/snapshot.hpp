@@ -10,6 +10,7 @@
 #include "core/dfm_system_message.hpp"
 #include "gm/game_master.hpp"
 #include "world_events/arms/local_character.hpp"
+#include "world_events/arms/monsters.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/entity_tree.hpp"
 #include "world_events/resources.hpp"
@@ -25,13 +26,13 @@ struct SnapshotContext {
     const engine::ResMut<dfm_system_message_ui::DfmSystemMessageState>& system_messages;
     const engine::ResMut<game_master::GameMasterState>& game_master;
     const engine::ResMut<AuthoritativeLevelState>& level_state;
-    const engine::ResMut<RemoteMobRegistry>& remote_mob_registry;
     const ChildrenQuery& children;
     const RemoteNpcQuery& remote_npcs;
     LocalBodyContext body;
     LocalCharacterScreens screens;
     SkillScreens skills;
     RemotePlayerArmContext remote_players;
+    MonsterArmContext monsters;
 };
 
 void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, const SnapshotContext& ctx);
