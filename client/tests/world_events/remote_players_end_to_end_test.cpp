@@ -15,34 +15,18 @@
 #include <optional>
 #include <string>
 
-#include "../forms/form_test_kit.hpp"
 #include "../support/client_process.hpp"
-#include "../support/login_form_fixture.hpp"
-#include "../support/instant_scene_loader.hpp"
-#include "../support/play_first_character.hpp"
-#include "../support/real_time_wait.hpp"
-#include "../support/server_event_fixture.hpp"
-#include "../support/temp_user_dir.hpp"
+#include "../support/world_session_client.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "characters/player_animation.hpp"
-#include "local_player_fixture.hpp"
-#include "net/net_integration.hpp"
-#include "scene/loading_screen.hpp"
-#include "session/gameplay_enter.hpp"
 #include "world_events/plugin.hpp"
 #include "world_events/remote_interpolation.hpp"
-#include "yeln_net_client/plugin.hpp"
-#include "yeln_test_game/server.hpp"
 
 using namespace yeln_client;
 using client_state::ClientState;
 using net::server_event_apply::RemotePlayer;
 
 namespace {
-
-constexpr const char* EMAIL = "pilot@example.test";
-constexpr const char* PASSWORD = "correct horse";
-constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000000a";
 
 // What reached the client of the visitor's actions.
 struct SeenActions {
@@ -53,59 +37,13 @@ void count_actions(engine::MessageReader<yeln_net_client::ServerWorldEvent> even
         if (e.message.kind() == yeln_protocol::server_to_client::ServerKind::PlayerAction) seen.write().count += 1;
 }
 
-struct Client {
-    test_support::TempUserDir user;
-    yeln_test_game::GameServer server{yeln_test_game::ServerOptions{.scripted_peer = true}};
-    form_test_kit::FormApp forms;
-    std::shared_ptr<local_player_fixture::SpawnLog> bodies = std::make_shared<local_player_fixture::SpawnLog>();
-
+struct Client : test_support::WorldSessionClient {
     // Without a game directory, bodies are recording stand-ins.
-    explicit Client(const std::filesystem::path* game_dir = nullptr) {
-        auto character = yeln_test_game::make_character(CHARACTER_ID, "Wanderer");
-        character.has_seen_prologue = true;
-        server.add_account({EMAIL, "Pilot", PASSWORD, {}, {character}});
-        auto& app = forms.app();
-        forms.add_form(test_support::login_form(), "FORMLOGIN.DFM");
-        app.insert_resource(engine::Time<>{});
-        app.init_resource<engine::Time<engine::Real>>();
-        app.init_resource<engine::Time<engine::Virtual>>();
-        app.insert_resource(yeln_net_client::NetClientConfig{
-            server.base_url(), server.base_url(), server.websocket_url(), server.base_url() + "/yeln-native/version.json"});
-        server_event_fixture::insert_borrowed_resources(app);
-        // Bodies need game data: stand-ins that record what was asked for.
-        if (!game_dir) app.insert_resource(local_player_fixture::recording_spawners(bodies));
-        app.init_resource<scene_state::PendingGameplaySpawnOverride>();
-        app.init_resource<scene_loader::SceneLoadProgress>();
-        app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
-        app.init_resource<auth_scene::AuthCameraPlayback>();
-        app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
-        app.add_plugins(net::YelnClientNetIntegrationPlugin{});
-        app.init_state<ClientState>();
-        // The network integration brings the server-event plugin.
-        app.add_plugins(gameplay_enter::plugin, loading_screen::plugin);
-        app.init_resource<test_support::PlayRequest>();
-        app.init_resource<SeenActions>();
-        app.add_systems(engine::Update, test_support::instant_scene_loader, test_support::play_first_character);
-        app.add_systems(engine::Last, count_actions);
-        forms.start();
-        // After the start-up, which opens the (absent) configured game directory.
-        if (game_dir) {
-            auto game = scene_state::load_game_catalog(*game_dir);
-            EXPECT_TRUE(game) << game.error();
-            if (game) app.insert_resource(std::move(*game));
-        }
-        forms.toggle("FORMLOGIN.DFM");
-    }
-    engine::World& world() { return forms.world(); }
-    void frame() {
-        const auto d = std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(0.05f));
-        world().get_resource_mut<engine::Time<>>()->advance_by(d);
-        world().get_resource_mut<engine::Time<engine::Real>>()->update_with_duration(d);
-        forms.frame();
-    }
-    bool frames_until(const std::function<bool()>& done) {
-        return test_support::frames_until(done, [&] { frame(); }, std::chrono::milliseconds(5));
-    }
+    explicit Client(const std::filesystem::path* game_dir = nullptr)
+        : WorldSessionClient(yeln_test_game::ServerOptions{.scripted_peer = true}, game_dir, [](engine::App& app) {
+              app.init_resource<SeenActions>();
+              app.add_systems(engine::Last, count_actions);
+          }) {}
     const RemotePlayer* visitor(engine::Entity* entity = nullptr) {
         for (auto [e, player] : engine::query<engine::Entity, const RemotePlayer&>(world()))
             if (player.character_id == yeln_test_game::SCRIPTED_PEER_ID) {
@@ -131,14 +69,7 @@ struct Client {
     }
 };
 
-void log_in_and_play(Client& c) {
-    c.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
-    c.frame();
-    c.world().get_resource_mut<engine::Messages<yeln_net_client::LoginRequested>>()->write({EMAIL, PASSWORD});
-    ASSERT_TRUE(c.frames_until(
-        [&] { return !c.world().get_resource<net::character_flow::CharacterSelectUiState>()->characters.empty(); }));
-    c.world().get_resource_mut<test_support::PlayRequest>()->play = true;
-}
+void log_in_and_play(Client& c) { c.log_in_and_play(); }
 
 }  // namespace
 
