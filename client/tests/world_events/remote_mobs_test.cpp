@@ -17,6 +17,7 @@
 #include "world_events/arms/monsters.hpp"
 #include "world_events/mining_nodes.hpp"
 #include "world_events/remote_mobs.hpp"
+#include "world_events/remote_registry.hpp"
 
 namespace {
 
@@ -617,6 +618,36 @@ TEST(MiningImpacts, TheSoundThenTheEffectThenGone) {
         EXPECT_EQ(t.pending(), 0u) << "gone after 0.71 s";
         EXPECT_TRUE(t.requests.empty()) << "no scene: no effect";
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Lookups {
+    std::vector<std::pair<std::string, std::optional<std::pair<engine::Entity, glm::vec3>>>> found;
+};
+
+void look_up_actors(LocalPlayerRootQuery local, RemotePlayerQuery players, RemoteMobQuery mobs,
+                    engine::ResMut<Lookups> lookups) {
+    auto& out = lookups.write().found;
+    for (auto& [id, result] : out) result = actor_entity_position_by_character_id(local, players, mobs, LOCAL_ID, id);
+}
+
+TEST(ActorLookup, PlayersBeforeMonsters) {
+    engine::App app;
+    app.insert_resource(Lookups{{{"shared", {}}, {"beast", {}}, {"nobody", {}}}});
+    app.add_systems(engine::Update, engine::named("look_up_actors", look_up_actors));
+    auto& w = app.world();
+    const engine::Entity player =
+        w.spawn(RemotePlayer{.character_id = "shared"}, engine::Transform::from_xyz(1, 0, 0));
+    w.spawn(RemoteMob{.id = "shared"}, engine::Transform::from_xyz(2, 0, 0));
+    const engine::Entity beast = w.spawn(RemoteMob{.id = "beast"}, engine::Transform::from_xyz(3, 0, 0));
+    ASSERT_TRUE(app.update());
+    const auto& found = w.get_resource<Lookups>()->found;
+    EXPECT_EQ(found[0].second, (std::pair{player, glm::vec3(1, 0, 0)})) << "the remote player wins";
+    EXPECT_EQ(found[1].second, (std::pair{beast, glm::vec3(3, 0, 0)}));
+    EXPECT_FALSE(found[2].second);
 }
 
 }  // namespace
