@@ -2,7 +2,8 @@
 // and the ore vein that breaks ("mob_09007001"). The monster is rigid boxes
 // on four bones like the horse; its one clip file holds the action windows
 // the monster bodies look up by index (0 idle, 4 walk, 5 run, 10 death),
-// the windows between them idle. The vein is a still rock without clips.
+// the windows between them idle. The vein is a still rock without clips,
+// and its strike has a sound.
 
 #include <array>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <yeln_fixture/canvas.hpp>
 #include <yeln_fixture/node_tree.hpp>
 #include <yeln_fixture/thing.hpp>
+#include <yeln_fixture/wav.hpp>
 
 #include "sample_parts.hpp"
 
@@ -164,6 +166,9 @@ void add_ore_vein(Archives& archives) {
                                                  lit_box_geometry({-1.8f, 3.8f, -1.5f}, {2.2f, 6.5f, 1.8f})}),
                                         {}));
     add_texture(archives, stem + "00", {96, 96, 104, 255}, {200, 150, 60, 255});
+    // The pick's strike: a short high clink falling away.
+    archives.add("audio.bhl", "AUDIO\\BEING\\Mob_0116.WAV",
+                 yeln_fixture::wav_tones({{1320.0f, 0.05f, 0.5f}, {990.0f, 0.12f, 0.3f}}));
 }
 
 }  // namespace

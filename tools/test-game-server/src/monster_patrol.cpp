@@ -55,7 +55,8 @@ snapshot::MobTransformEvent transform(const char* id, float x, float z, float ya
 
 std::vector<PeerFrame> monster_patrol_round() {
     std::vector<PeerFrame> round;
-    std::chrono::milliseconds t = 600ms;
+    // After the snapshots that answer the client's scene-ready reports, which empty the monster list.
+    std::chrono::milliseconds t = 1500ms;
     const auto at = [&](std::string frame) { round.push_back({t, std::move(frame)}); };
     at(world_message("mobSpawned", snapshot::MobSpawnedEvent{record(PATROL_MONSTER_ID, PATROL_MONSTER_STEM, "Bristleback",
                                                                     LOOP_X, LOOP_Z - LOOP_RADIUS)}));
