@@ -56,15 +56,16 @@ TEST(RemoteMobsEndToEnd, TheSampleBeastWalksRunsDiesAndIsRemovedAndTheVeinBreaks
     c.log_in_and_play();
     if (HasFatalFailure()) return;
 
-    ASSERT_TRUE(c.frames_until([&] { return c.mob(yeln_test_game::PATROL_MONSTER_ID).has_value(); }))
-        << "the beast never appeared";
+    // The two arrive in one burst, though not always in one frame.
+    ASSERT_TRUE(c.frames_until([&] {
+        return c.mob(yeln_test_game::PATROL_MONSTER_ID).has_value() && c.mob(yeln_test_game::PATROL_VEIN_ID).has_value();
+    })) << "the beast and the vein never appeared";
     const engine::Entity beast = *c.mob(yeln_test_game::PATROL_MONSTER_ID);
     EXPECT_EQ(c.world().get<engine::Name>(beast)->name, "Mob_Bristleback");
     int segments = 0;
     for (const auto& link : engine::query<const engine::ChildOf&>(c.world())) segments += link.parent == beast;
     EXPECT_GE(segments, 4) << "body, head and two leg pairs of the sample body";
     EXPECT_TRUE(near(c.clip(beast), IDLE)) << "it stands idle first";
-    ASSERT_TRUE(c.mob(yeln_test_game::PATROL_VEIN_ID)) << "the vein came with it";
     const engine::Entity vein = *c.mob(yeln_test_game::PATROL_VEIN_ID);
 
     // It walks its loop in small steps, playing the walk clip, then runs.
