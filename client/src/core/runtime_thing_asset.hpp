@@ -63,12 +63,26 @@ struct RuntimeAnimatedThingAsset {
 using RuntimeAssetStore = engine::Assets<RuntimeAnimatedThingAsset>;
 using RuntimeAssetHandle = engine::Handle<RuntimeAnimatedThingAsset>;
 
+struct ClipRange {
+    float start = 0.0f;
+    float end = 0.0f;
+    bool operator==(const ClipRange&) const = default;
+};
+
 // The playback of one asset on a root entity.
 struct AnimatedThingInstance {
     RuntimeAssetHandle asset;
     std::string mesh_name;
     float time = 0.0f;  // seconds from clip_start
     float speed = 1.0f;
+    // The part of the asset's animation this instance plays instead of the
+    // asset's own clip; the asset may be shared, so a body's state clip is
+    // chosen here.
+    std::optional<ClipRange> clip_range;
+
+    ClipRange played_range(const RuntimeAnimatedThingAsset& a) const {
+        return clip_range.value_or(ClipRange{a.clip_start, a.clip_end});
+    }
 };
 
 // One matrix per node of the playing asset, relative to the root entity.
@@ -90,12 +104,6 @@ inline constexpr std::size_t MAX_PALETTE_MATRICES = 192;
 // Per node, the first node animation of exactly its name (bytes compared), or none.
 std::vector<std::optional<std::size_t>> build_animation_binding_indices(
     std::span<const RuntimePoseNode> nodes, const DecodedActAnimation& animation);
-
-struct ClipRange {
-    float start = 0.0f;
-    float end = 0.0f;
-    bool operator==(const ClipRange&) const = default;
-};
 
 // The played part of an animation: the window of that index when there is
 // one, else the first window, else 0 to the animation's duration.

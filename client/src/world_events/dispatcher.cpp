@@ -8,6 +8,7 @@ namespace yeln_client::net::server_event_apply {
 namespace s2c = yeln_protocol::server_to_client;
 using s2c::ServerKind;
 namespace presence = yeln_protocol::presence;
+namespace snapshot = yeln_protocol::snapshot;
 
 bool has_arm(ServerKind kind) {
     switch (kind) {
@@ -32,7 +33,14 @@ bool has_arm(ServerKind kind) {
         case ServerKind::CosmeticEquipmentSnapshot:
         case ServerKind::MountRoster:
         case ServerKind::MountRideState:
-        case ServerKind::ItemUseResult: return true;
+        case ServerKind::ItemUseResult:
+        case ServerKind::MobSnapshot:
+        case ServerKind::MobSnapshotChunk:
+        case ServerKind::MobSpawned:
+        case ServerKind::MobDespawned:
+        case ServerKind::MobTransform:
+        case ServerKind::MobVitals:
+        case ServerKind::MobHit: return true;
         default: return false;
     }
 }
@@ -62,20 +70,38 @@ RemotePlayerArmContext remote_players(const DispatchParams& p) {
             local_body(p)};
 }
 
+MonsterArmContext monsters(const DispatchParams& p) {
+    const yeln_archive::catalog::LpqCatalog* archives =
+        p.catalog && p.catalog->archives ? p.catalog->archives.get() : nullptr;
+    return {RemoteMobIntake{p.commands, p.queries.remote_mobs, p.queries.children, p.assets, archives,
+                            p.world.remote_mob_registry, p.world.missing_mob_spawns, p.terrain,
+                            p.world.collision_platforms ? &*p.world.collision_platforms : nullptr,
+                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now},
+            p.world.combat_feedback,
+            p.world.combo_stagger,
+            p.queries.damage_anchors,
+            p.ui.system_messages,
+            p.world.level_state,
+            p.queries.local_body.roots,
+            p.level_ups,
+            character_screens(p),
+            p.local_character_id};
+}
+
 SnapshotContext snapshot_context(const DispatchParams& p) {
     return {p.commands,
             p.camera_mode,
             p.ui.system_messages,
             p.ui.game_master,
             p.world.level_state,
-            p.world.remote_mob_registry,
             p.queries.children,
             p.queries.remote_npcs,
             local_body(p),
             character_screens(p),
             skill_screens(p),
             remote_players(p),
-            p.terrain};
+            p.terrain,
+            monsters(p)};
 }
 
 PossessionScreens possession_screens(const DispatchParams& p) {
@@ -112,7 +138,6 @@ void apply_possession_or_npc_event(const E& e, const DispatchParams& p) {
 
 void apply_server_world_event(const s2c::ServerToClient& event, const DispatchParams& params,
                               std::optional<StaggerOverride> stagger) {
-    (void)stagger;  // read by the hit arms
     std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
@@ -144,6 +169,21 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
                 apply_observed_taxi_state(e, remote_players(params));
             else if constexpr (std::is_same_v<E, presence::PlayerActionEvent>)
                 apply_player_action(e, remote_players(params));
+            else if constexpr (std::is_same_v<E, snapshot::MobSnapshotEvent>)
+                apply_mob_snapshot(e, monsters(params));
+            else if constexpr (std::is_same_v<E, snapshot::MobSnapshotChunkEvent>)
+                apply_mob_snapshot_chunk(e, monsters(params));
+            else if constexpr (std::is_same_v<E, snapshot::MobSpawnedEvent>)
+                apply_mob_spawned(e, monsters(params));
+            else if constexpr (std::is_same_v<E, snapshot::MobDespawnedEvent>)
+                apply_mob_despawned(e, monsters(params));
+            else if constexpr (std::is_same_v<E, snapshot::MobTransformEvent>)
+                apply_mob_transform(e, monsters(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::combat::MobVitalsEvent>)
+                apply_mob_vitals(e, monsters(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::combat::MobHitEvent>)
+                apply_mob_hit(e, monsters(params),
+                              stagger ? std::optional<float>(stagger->start) : std::nullopt);
             else
                 apply_possession_or_npc_event(e, params);
         },

@@ -20,6 +20,7 @@
 #include "world_events/arms/local_character.hpp"
 #include "world_events/arms/npc_appearance.hpp"
 #include "world_events/arms/possessions.hpp"
+#include "world_events/arms/monsters.hpp"
 #include "world_events/arms/rage.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
@@ -72,6 +73,10 @@ struct ServerEventWorld {
     engine::ResMut<AuthoritativeLevelState> level_state;
     engine::Res<SceneTransitionInProgress> transition;
     engine::ResMut<scene_state::PendingSceneLoad> pending_scene;
+    engine::ResOpt<SceneCollisionPlatforms> collision_platforms;
+    engine::ResOpt<RemoteMobSpawners> mob_spawners;
+    engine::ResMut<combat_feedback::PendingCombatFeedback> combat_feedback;
+    engine::ResMut<combat_feedback::ComboStaggerTracker> combo_stagger;
 };
 
 // The asset stores that building a body needs.
@@ -82,6 +87,8 @@ struct ServerEventQueries {
     ChildrenQuery children;
     RemoteNpcQuery remote_npcs;
     RemotePlayerQuery remote_players;
+    RemoteMobQuery remote_mobs;
+    DamageAnchorQueries damage_anchors;
 };
 
 // The intake system's parameters that the arms' contexts are built from.

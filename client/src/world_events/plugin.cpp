@@ -3,10 +3,12 @@
 #include "world_events/dispatcher.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/intake.hpp"
+#include "world_events/mining_nodes.hpp"
 #include "world_events/player_actions.hpp"
 #include "world_events/remote_animation.hpp"
 #include "world_events/remote_entity.hpp"
 #include "world_events/remote_interpolation.hpp"
+#include "world_events/remote_mobs.hpp"
 #include "world_events/remote_registry.hpp"
 #include "world_events/taxi_seats.hpp"
 #include "world_events/transform_bodies.hpp"
@@ -72,11 +74,15 @@ void plugin(engine::App& app) {
     app.init_resource<AuthoritativeLevelState>();
     app.init_resource<PendingMobSnapshotChunks>();
     app.init_resource<HeldEventOverflowWarning>();
+    app.init_resource<combat_feedback::PendingCombatFeedback>();
+    app.init_resource<combat_feedback::ComboStaggerTracker>();
     app.insert_resource_if_absent(UnavailableScenes{});
     // The portal and entry-loading modules may have put theirs in first.
     app.insert_resource_if_absent(SceneTransitionInProgress{});
     app.add_messages<LocalLevelUp, yeln_net_client::ServerWorldEvent, yeln_net_client::WorldDisconnected,
                      yeln_net_client::AttributeSpent>();
+    // The mining strikes' sounds; the scene audio plays them.
+    app.add_message<scene_audio::PlaySfxEvent>();
 
     app.configure_sets(engine::Update, engine::set<Sets::ApplyServerEvents>(),
                        engine::set<Sets::InterpolateTransforms>().after(engine::set<Sets::ApplyServerEvents>()),
@@ -99,6 +105,13 @@ void plugin(engine::App& app) {
                         .after(engine::optional_target(scene_loader::load_scene)));
     app.add_systems(engine::Update,
                     engine::system<interpolate_remote_player_transforms>().in_set<Sets::InterpolateTransforms>());
+    app.add_systems(engine::Update,
+                    engine::system<interpolate_remote_mob_transforms>().in_set<Sets::InterpolateTransforms>());
+    // A scene loaded this frame tries failed monster bodies again before its events arrive.
+    app.add_systems(engine::Update, engine::system<forget_missing_mob_spawns_on_scene_load>()
+                                        .after(engine::optional_target(scene_loader::load_scene))
+                                        .before(server_event_apply_system));
+    app.add_systems(engine::Update, engine::system<tick_pending_mining_impacts>().after(server_event_apply_system));
     app.add_systems(engine::Update,
                     engine::system<tick_remote_player_animations>().in_set<Sets::UpdateAnimations>().before(
                         engine::optional_target(thing_gpu_animation_system::tick_thing_gpu_animations_system)));

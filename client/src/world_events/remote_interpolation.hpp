@@ -13,25 +13,15 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/time/time.hpp"
+#include "core/pose_sample.hpp"
 #include "engine/transform/transform.hpp"
 #include "world_events/remote_player.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
 inline constexpr double INTERPOLATION_DELAY_SECONDS = 0.15;
-inline constexpr std::size_t POSE_QUEUE_CAPACITY = 8;
-inline constexpr float TELEPORT_DISTANCE = 8.0f;  // strictly farther counts as a jump
 inline constexpr double EXTRAPOLATION_HORIZON_SECONDS = 0.1;
 inline constexpr double MIN_SAMPLE_INTERVAL_SECONDS = 1e-6;
-
-struct PoseSample {
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    double time = 0.0;  // frame-clock seconds
-    glm::vec3 position{0.0f};
-    bool operator==(const PoseSample&) const = default;
-};
-
-using PoseQueue = std::deque<PoseSample>;
 
 struct RemotePlayerInterpolation {
     PoseQueue samples;

@@ -273,7 +273,7 @@ void reconcile_remote_player_registry(engine::Commands commands, engine::ResMut<
 }
 
 std::optional<std::pair<engine::Entity, glm::vec3>> actor_entity_position_by_character_id(
-    const LocalPlayerRootQuery& local, const RemotePlayerQuery& players,
+    const LocalPlayerRootQuery& local, const RemotePlayerQuery& players, const RemoteMobQuery& mobs,
     const std::optional<std::string>& local_character_id, std::string_view id) {
     if (local_character_id && *local_character_id == id) {
         for (auto [entity, transform, built_from, passenger, recipe, name] : local)
@@ -281,6 +281,8 @@ std::optional<std::pair<engine::Entity, glm::vec3>> actor_entity_position_by_cha
     }
     for (auto [entity, player, interpolation, transform, recipe] : players)
         if (player->character_id == id) return std::pair{entity, transform ? transform->translation : glm::vec3(0.0f)};
+    for (auto [entity, transform, mob, instance] : mobs)
+        if (mob->id == id) return std::pair{entity, transform->translation};
     return std::nullopt;
 }
 

@@ -23,6 +23,7 @@
 #include "world_events/local_player.hpp"
 #include "world_events/remote_entity.hpp"
 #include "world_events/remote_interpolation.hpp"
+#include "world_events/remote_mobs.hpp"
 #include "world_events/remote_player.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_dfm_client/controller/pet.hpp"
@@ -82,9 +83,9 @@ void reconcile_remote_player_registry(engine::Commands commands, engine::ResMut<
                                       ChildrenQuery children);
 
 // The local player when `id` is the local character, else the first remote
-// player with that id.
+// player with that id, else the first monster with it.
 std::optional<std::pair<engine::Entity, glm::vec3>> actor_entity_position_by_character_id(
-    const LocalPlayerRootQuery& local, const RemotePlayerQuery& players,
+    const LocalPlayerRootQuery& local, const RemotePlayerQuery& players, const RemoteMobQuery& mobs,
     const std::optional<std::string>& local_character_id, std::string_view id);
 
 void sync_pet_active_mount_from_player(const engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState>& pets,

@@ -157,10 +157,14 @@ struct RemotePlayerRegistry {
 // Monster id to the monster's root entity.
 struct RemoteMobRegistry {
     std::unordered_map<std::string, engine::Entity> entities;
+    // Registered entities spawned during the current run of the intake, whose
+    // components reach the world only after it: not yet found is not gone.
+    std::unordered_set<engine::Entity> unapplied;
     bool operator==(const RemoteMobRegistry&) const = default;
 };
 
-// Monsters named by an event before their spawn arrived.
+// Monsters whose body failed to spawn: their records build nothing and warn
+// no more until the next scene or session tries them again.
 struct MissingMobSpawns {
     std::unordered_set<std::string> mob_ids;
     bool operator==(const MissingMobSpawns&) const = default;
@@ -206,6 +210,16 @@ struct FreezePlayerActionAtEnd {
 struct MiningBreakPresentation {
     float remaining = 0.0f;
     bool operator==(const MiningBreakPresentation&) const = default;
+};
+
+// One strike on a mining node, on an entity of its own: the strike sound
+// once `sound_delay` has run out, then the impact effect, then it is gone.
+struct PendingMiningImpact {
+    glm::vec3 position{0.0f};  // the node's ground position
+    float sound_delay = 0.0f;
+    float impact_delay = 0.0f;
+    bool sound_played = false;
+    bool operator==(const PendingMiningImpact&) const = default;
 };
 
 }  // namespace yeln_client::net::server_event_apply

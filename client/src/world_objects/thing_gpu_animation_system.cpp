@@ -376,8 +376,8 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
         const RuntimeAnimatedThingAsset* asset = assets->get(instance->asset.id());
         if (!asset) continue;
         ++counters.roots;
-        const ClipStep step =
-            advance_clip_time(instance->time, delta, instance->speed, asset->clip_start, asset->clip_end);
+        const auto range = instance->played_range(*asset);
+        const ClipStep step = advance_clip_time(instance->time, delta, instance->speed, range.start, range.end);
         instance.write().time = step.time;
         auto pose = world.get_mut<AnimatedThingPose>(root);
 

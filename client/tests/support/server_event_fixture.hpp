@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "world_events/intake.hpp"
@@ -60,6 +61,13 @@ inline void build_app(engine::App& app, yeln_client::client_state::ClientState s
         app.insert_resource(std::move(terrain));
     }
     app.add_plugins(yeln_client::net::server_event_apply::plugin);
+}
+
+// Delivers the events as the network bridge would and runs one frame.
+inline bool send_world_events(engine::App& app, std::vector<ServerToClient> events) {
+    auto& messages = *app.world().get_resource_mut_untracked<engine::Messages<yeln_net_client::ServerWorldEvent>>();
+    for (auto& e : events) messages.write(yeln_net_client::ServerWorldEvent{std::move(e)});
+    return app.update().has_value();
 }
 
 inline ServerToClient player_joined(std::string_view scene, std::string id = "other") {

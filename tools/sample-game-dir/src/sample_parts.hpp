@@ -36,6 +36,9 @@ void add_texts(Archives& archives);
 void add_bodies(Archives& archives);
 // The horse the loopback server's visitor rides, and the player bodies' sitting clips.
 void add_mount_and_sitting(Archives& archives);
+// The monster the loopback server walks and kills, with its idle, walk, run
+// and death clips, and the ore vein that breaks.
+void add_monsters(Archives& archives);
 // The scenes: terrain, huts, the login scene's settings, water, trees, the
 // animated thing, music and scene sounds. Returns the number of scenes.
 std::size_t add_scenes(Archives& archives);

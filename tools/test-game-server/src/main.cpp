@@ -1,7 +1,8 @@
-// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH]
-// [--wandering-mobs N] [--transition PATH] [--equipment-change]: runs the loopback game server with
+// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol]
+// [--scene PATH] [--wandering-mobs N] [--transition PATH] [--equipment-change]: runs the loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
-// player visit, the last three make its world live (the character stored in
+// player visit, --monster-patrol a monster walk and die by the huts beside an
+// ore vein that breaks, the last three make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
 // then a server-ordered transition); --equipment-change dresses the player
 // anew a few seconds after its scene shows.
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
             options.scripted_peer = true;
         } else if (arg == "--equipment-change") {
             options.equipment_change = true;
+        } else if (arg == "--monster-patrol") {
+            options.monster_patrol = true;
         } else if (arg == "--scene" && has_value) {
             options.living.stored_scene = argv[++i];
         } else if (arg == "--wandering-mobs" && has_value) {
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH] "
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--scene PATH] "
                          "[--wandering-mobs N] "
                          "[--transition PATH] [--equipment-change]\n",
                          argv[0]);

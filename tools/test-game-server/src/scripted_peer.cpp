@@ -83,22 +83,26 @@ std::vector<PeerFrame> scripted_peer_visit() {
     return visit;
 }
 
-boost::asio::awaitable<void> play_scripted_peer(std::function<bool(std::string)> send) {
+boost::asio::awaitable<void> play_repeating(std::vector<PeerFrame> frames, std::chrono::milliseconds pause,
+                                            std::function<bool(std::string)> send) {
     auto executor = co_await boost::asio::this_coro::executor;
     boost::asio::steady_timer timer(executor);
-    const auto visit = scripted_peer_visit();
-    // The visit comes round again, so a player who was still busy elsewhere sees it too.
+    // The script comes round again, so a player who was still busy elsewhere sees it too.
     for (;;) {
         const auto start = std::chrono::steady_clock::now();
-        for (const auto& frame : visit) {
+        for (const auto& frame : frames) {
             timer.expires_at(start + frame.at);
             auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
             if (ec || !send(frame.frame)) co_return;
         }
-        timer.expires_at(std::chrono::steady_clock::now() + PAUSE_BETWEEN_VISITS);
+        timer.expires_at(std::chrono::steady_clock::now() + pause);
         auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
         if (ec) co_return;
     }
+}
+
+boost::asio::awaitable<void> play_scripted_peer(std::function<bool(std::string)> send) {
+    return play_repeating(scripted_peer_visit(), PAUSE_BETWEEN_VISITS, std::move(send));
 }
 
 }  // namespace yeln_test_game

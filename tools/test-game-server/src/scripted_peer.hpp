@@ -23,8 +23,12 @@ struct PeerFrame {
 // The visit, in time order.
 std::vector<PeerFrame> scripted_peer_visit();
 
-// Sends the visit, then after a pause again, through `send`, which answers
-// false once the session has gone.
+// Sends the frames at their times, then after `pause` again, through `send`,
+// which answers false once the session has gone.
+boost::asio::awaitable<void> play_repeating(std::vector<PeerFrame> frames, std::chrono::milliseconds pause,
+                                            std::function<bool(std::string)> send);
+
+// The visit, repeated.
 boost::asio::awaitable<void> play_scripted_peer(std::function<bool(std::string)> send);
 
 }  // namespace yeln_test_game

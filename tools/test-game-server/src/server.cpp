@@ -5,6 +5,7 @@
 #include "yeln_test_game/server.hpp"
 
 #include "npcs_and_equipment.hpp"
+#include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
 #include "world_message.hpp"
 
@@ -179,6 +180,7 @@ struct WorldSession {
     bool writing = false;
     std::string character_id;  // from the upgrade's query
     bool visited = false;      // the scripted peer came by
+    bool patrolled = false;    // the monster patrol started
     bool living = false;        // the living world's frames were sent
     bool redressed = false;     // the equipment change was scheduled
     // Sent last: the session closes once the queue is written.
@@ -394,6 +396,16 @@ struct GameServer::Impl {
         return world_message("snapshot", snapshot);
     }
 
+    // Sends into the session while it lasts; false once it has gone.
+    std::function<bool(std::string)> sender_while_open(const std::shared_ptr<WorldSession>& session) {
+        return [this, weak = std::weak_ptr(session)](std::string frame) {
+            const auto s = weak.lock();
+            if (!s || !world.contains(s)) return false;
+            send_world(s, std::move(frame));
+            return true;
+        };
+    }
+
     void send_world(const std::shared_ptr<WorldSession>& s, std::string frame) {
         s->outgoing.push_back(std::move(frame));
         write_next(s);
@@ -445,12 +457,9 @@ struct GameServer::Impl {
             // A client that shows its scene gets the world it arrives in.
             if (type == "sceneReady") send_world(session, snapshot_for(session->character_id));
             if (type == "sceneReady" && options.scripted_peer && !std::exchange(session->visited, true))
-                asio::co_spawn(io, play_scripted_peer([this, weak = std::weak_ptr(session)](std::string frame) {
-                    const auto s = weak.lock();
-                    if (!s || !world.contains(s)) return false;
-                    send_world(s, std::move(frame));
-                    return true;
-                }), asio::detached);
+                asio::co_spawn(io, play_scripted_peer(sender_while_open(session)), asio::detached);
+            if (type == "sceneReady" && options.monster_patrol && !std::exchange(session->patrolled, true))
+                asio::co_spawn(io, play_monster_patrol(sender_while_open(session)), asio::detached);
             if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneReady" && !session->living) {

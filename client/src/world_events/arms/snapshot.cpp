@@ -39,10 +39,9 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
     apply_remote_player_lists(snapshot.players, snapshot.observed_players, ctx.remote_players);
 
     // A mob list, even an empty one, replaces every monster; none keeps them.
-    if (snapshot.mobs && !ctx.remote_mob_registry->entities.empty()) {
-        for (const auto& [id, entity] : ctx.remote_mob_registry->entities)
-            despawn_entity_tree(ctx.commands, ctx.children, entity);
-        ctx.remote_mob_registry.write().entities.clear();
+    if (snapshot.mobs) {
+        retain_remote_mobs(ctx.commands, ctx.children, ctx.monsters.intake.registry);
+        apply_mob_list(*snapshot.mobs, ctx.monsters);
     }
 
     std::unordered_set<std::string> listed;

@@ -10,6 +10,7 @@
 #include "core/dfm_system_message.hpp"
 #include "gm/game_master.hpp"
 #include "world_events/arms/local_character.hpp"
+#include "world_events/arms/monsters.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/entity_tree.hpp"
 #include "world_events/npc_placements.hpp"
@@ -24,7 +25,6 @@ struct SnapshotContext {
     const engine::ResMut<dfm_system_message_ui::DfmSystemMessageState>& system_messages;
     const engine::ResMut<game_master::GameMasterState>& game_master;
     const engine::ResMut<AuthoritativeLevelState>& level_state;
-    const engine::ResMut<RemoteMobRegistry>& remote_mob_registry;
     const ChildrenQuery& children;
     const RemoteNpcQuery& remote_npcs;
     LocalBodyContext body;
@@ -32,6 +32,7 @@ struct SnapshotContext {
     SkillScreens skills;
     RemotePlayerArmContext remote_players;
     const scene_loader::SceneTerrain* terrain;  // where NPC placements stand
+    MonsterArmContext monsters;
 };
 
 void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, const SnapshotContext& ctx);

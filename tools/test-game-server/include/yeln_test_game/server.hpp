@@ -46,6 +46,11 @@ struct ScriptedAnswer {
 
 // The character id of the scripted second player (ServerOptions::scripted_peer).
 inline constexpr const char* SCRIPTED_PEER_ID = "0b5e55ed-7a1c-4e2b-9d3f-5c0ffee0b0b0";
+// The monster patrol's beast and ore vein (ServerOptions::monster_patrol).
+inline constexpr const char* PATROL_MONSTER_ID = "sample-beast";
+inline constexpr const char* PATROL_MONSTER_STEM = "mob_01000001";
+inline constexpr const char* PATROL_VEIN_ID = "sample-vein";
+inline constexpr const char* PATROL_VEIN_STEM = "mob_09007001";
 // A world that lives while the client enters it (all off by default).
 struct LivingWorld {
     // Every character added is stored in this scene (one the game data may lack).
@@ -71,6 +76,7 @@ struct ServerOptions {
     std::string minimum_version = "0.1.23";
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
     bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
+    bool monster_patrol = false;  // a monster walks, dies and returns, and an ore vein breaks, for every session
 };
 
 class GameServer {

@@ -1,0 +1,141 @@
+#include "world_events/arms/monsters.hpp"
+
+#include <unordered_set>
+
+#include "engine/core/num.hpp"
+#include "engine/log/log.hpp"
+#include "world_events/hero_hud.hpp"
+#include "world_events/mining_nodes.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+namespace snapshot = yeln_protocol::snapshot;
+namespace combat = yeln_protocol::combat;
+
+glm::vec3 damage_anchor_position(engine::Entity target, const engine::Transform& transform,
+                                 const DamageAnchorQueries& queries) {
+    if (const auto anchor = queries.anchors.get(target)) return transform.transform_point((*anchor)->offset);
+    for (auto [nameplate, global] : queries.nameplates)
+        if (nameplate.anchor == target) return global.transform_point(nameplate.offset);
+    return transform.translation;
+}
+
+void apply_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx) {
+    for (const auto& mob : mobs) upsert_remote_mob(ctx.intake, mob);
+}
+
+void apply_mob_snapshot(const snapshot::MobSnapshotEvent& e, const MonsterArmContext& ctx) {
+    engine::log::info(LOG_TARGET, "Received MobSnapshot for scene {}", e.scene_id);
+    const auto& in = ctx.intake;
+    std::unordered_set<std::string> listed;
+    for (const auto& mob : e.mobs) listed.insert(mob.id);
+    std::vector<std::string> gone;
+    for (const auto& [id, entity] : in.registry->entities)
+        if (!listed.contains(id)) gone.push_back(id);
+    for (const auto& id : gone) despawn_remote_mob(in.commands, in.children, in.registry, id);
+    apply_mob_list(e.mobs, ctx);
+}
+
+void apply_mob_snapshot_chunk(const snapshot::MobSnapshotChunkEvent& e, const MonsterArmContext& ctx) {
+    if (e.chunk_index == 0) retain_remote_mobs(ctx.intake.commands, ctx.intake.children, ctx.intake.registry);
+    apply_mob_list(e.mobs, ctx);
+}
+
+void apply_mob_spawned(const snapshot::MobSpawnedEvent& e, const MonsterArmContext& ctx) {
+    upsert_remote_mob(ctx.intake, e.mob);
+}
+
+void apply_mob_despawned(const snapshot::MobDespawnedEvent& e, const MonsterArmContext& ctx) {
+    despawn_remote_mob(ctx.intake.commands, ctx.intake.children, ctx.intake.registry, e.mob_id);
+}
+
+void apply_mob_transform(const snapshot::MobTransformEvent& e, const MonsterArmContext& ctx) {
+    const auto& in = ctx.intake;
+    auto fetched = registered_mob(in, e.mob_id);
+    if (!fetched) return;
+    auto& [entity, transform, mob, instance] = *fetched;
+    const glm::vec3 at = actor_ground_position(e.position.x, e.position.y, e.position.z, in.terrain, in.platforms);
+    const glm::quat rotation = mob_rotation_from_yaw(e.yaw_degrees);
+    const bool serial_changed = mob->action_serial != e.action_serial;
+    if (serial_changed) mob.write().action_serial = e.action_serial;
+    apply_remote_mob_state(mob, instance, *in.assets.clips, e.state, serial_changed);
+    sync_mining_break_presentation(in.commands, entity, mob->mob_body_stem, e.state);
+    if (is_mining_node_stem(mob->mob_body_stem) && is_mining_strike_state(e.state))
+        in.commands.spawn(PendingMiningImpact{at, MINING_SOUND_DELAY_SECONDS, MINING_IMPACT_DELAY_SECONDS, false});
+    if (mob->summon_mode != e.summon_mode) mob.write().summon_mode = e.summon_mode;
+    mob.write().push_sample(in.now, at, rotation, e.teleport);
+    if (e.teleport) {
+        engine::Transform placed = *transform;
+        placed.translation = at;
+        placed.rotation = rotation;
+        transform.set_if_neq(placed);
+    }
+}
+
+void apply_mob_vitals(const combat::MobVitalsEvent& e, const MonsterArmContext& ctx) {
+    auto fetched = registered_mob(ctx.intake, e.mob_id);
+    if (!fetched) return;
+    auto& mob = std::get<2>(*fetched);
+    RemoteMob next = *mob;
+    next.current_hp = e.current_hp;
+    next.max_hp = e.max_hp;
+    mob.set_if_neq(std::move(next));
+}
+
+void apply_mob_hit(const combat::MobHitEvent& e, const MonsterArmContext& ctx, std::optional<float> stagger_start) {
+    const auto& in = ctx.intake;
+    engine::log::info(LOG_TARGET, "Authoritative MobHit: mob {} damaged by {}. HP: {}/{}", e.mob_id, e.damage,
+                      e.current_hp, e.max_hp);
+    glm::vec3 anchor{e.position.x, e.position.y, e.position.z};
+    if (auto fetched = registered_mob(in, e.mob_id)) {
+        auto& [entity, transform, mob, instance] = *fetched;
+        anchor = damage_anchor_position(entity, *transform, ctx.anchors);
+        RemoteMob next = *mob;
+        next.current_hp = e.current_hp;
+        next.max_hp = e.max_hp;
+        mob.set_if_neq(std::move(next));
+        if (e.current_hp < 1) {
+            engine::log::info(LOG_TARGET, "Monster ID {} is dead. Despawning visual entity...", e.mob_id);
+            despawn_remote_mob(in.commands, in.children, in.registry, e.mob_id);
+        }
+    } else if (e.current_hp < 1) {
+        // Spawned in this same run: it goes before it is ever shown.
+        despawn_remote_mob(in.commands, in.children, in.registry, e.mob_id);
+    }
+
+    // No local projectile is timed yet, so a hit shows without an impact delay.
+    const float impact = 0.0f;
+    const float now = static_cast<float>(in.now);
+    float stagger = 0.0f;
+    if (stagger_start) stagger = *stagger_start;
+    else if (e.damage_kind != combat::DamageKind::ComboNumeric)
+        stagger = ctx.stagger.write().note_hit("mob:" + e.mob_id, now);
+    if (e.damage >= 1)
+        ctx.feedback.write().damage.push_back(
+            combat_feedback::DamageFeedbackEntry{e.damage, anchor, stagger + impact, 0.0, e.damage_kind});
+
+    if (!e.self_player) return;
+    const auto& record = *e.self_player;
+    engine::log::info(LOG_TARGET, "Authoritative player vitals updated after combat hit.");
+    if (e.experience_gained && *e.experience_gained != 0)
+        ctx.system_messages.write().push("Obtain " + std::to_string(*e.experience_gained) + " experience points");
+    const auto& hud = *ctx.screens.hero_hud;
+    const auto previous_max_hp = engine::saturating_cast<std::int32_t>(hud.max_hp);
+    const auto previous_max_mp = engine::saturating_cast<std::int32_t>(hud.max_mp);
+    const std::uint32_t shown_level = hud.level;
+    AuthoritativeLevelState level = *ctx.level_state;
+    const bool increase = level.observe_increase(record.character);
+    ctx.level_state.set_if_neq(std::move(level));
+    if (increase || (e.leveled_up.value_or(false) && record.character.level > shown_level)) {
+        LocalLevelUp up{record, previous_max_hp, previous_max_mp, std::nullopt, std::nullopt};
+        for (auto [entity, transform, visual, taxi, recipe, name] : ctx.local_roots) {
+            up.local_player = entity;
+            if (transform) up.local_position = transform->translation;
+            break;
+        }
+        ctx.level_ups.write(std::move(up));
+    }
+    update_hud_from_player(ctx.screens.hero_hud, ctx.screens.exp, record.character);
+}
+
+}  // namespace yeln_client::net::server_event_apply

@@ -1,0 +1,278 @@
+#include "world_events/remote_mobs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <engine/app/state.hpp>
+#include <engine/core/text.hpp>
+#include <engine/log/log.hpp>
+
+#include "characters/npc_spawner/npc_spawner.hpp"
+#include "core/client_state.hpp"
+#include "statics/static_thing_placement.hpp"
+#include "world_events/mining_nodes.hpp"
+#include "world_events/remote_interpolation.hpp"
+
+namespace yeln_client::net::server_event_apply {
+
+using engine::text::ascii_iequals;
+using runtime_thing_asset::AnimatedThingInstance;
+using runtime_thing_asset::ClipRange;
+
+glm::vec3 actor_ground_position(float x, float y, float z, const scene_loader::SceneTerrain* terrain,
+                                const SceneCollisionPlatforms* platforms) {
+    if (!terrain) return {x, y, z};
+    const static_thing_placement::TerrainGround ground{&terrain->terrain.heightmap, terrain->terrain.height_offset,
+                                                       terrain->terrain.world_config};
+    float h = static_thing_placement::terrain_height_at_world_position(ground, x, z);
+    if (platforms) {
+        const std::optional<float> p = platforms->sample_height(x, z);
+        // A terrain height that is not a number stays as it is.
+        if (p && std::isfinite(*p) && !std::isnan(h)) h = std::max(h, *p);
+    }
+    return {x, h, z};
+}
+
+float mob_facing_angle(float yaw_degrees) { return yaw_degrees * 0.017453292f + 3.1415927f; }
+
+glm::quat mob_rotation_from_yaw(float yaw_degrees) {
+    const float a = mob_facing_angle(yaw_degrees);
+    return glm::quat(std::cos(a / 2.0f), 0.0f, std::sin(a / 2.0f), 0.0f);
+}
+
+std::string mob_visual_state(std::string_view state, bool summon) {
+    if (summon && (ascii_iequals(state, "walk") || ascii_iequals(state, "chase"))) return "run";
+    return std::string(state);
+}
+
+bool is_effect_anchor_stem(std::string_view stem) { return ascii_iequals(stem, "effect_496"); }
+
+std::optional<std::string_view> default_mob_texture(std::string_view stem) {
+    if (ascii_iequals(stem, "mob_02000010")) return "MOB_0200001002";
+    if (ascii_iequals(stem, "mob_07005005")) return "MOB_07005005W100";
+    if (ascii_iequals(stem, "mob_08001004")) return "MOB_08001004W200";
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> persistent_summon_effect(std::string_view stem, bool summon) {
+    if (is_effect_anchor_stem(stem)) return 496;
+    if (summon && ascii_iequals(stem, "mob_02000010")) return 511;
+    if (summon && ascii_iequals(stem, "mob_07005005")) return 497;
+    return std::nullopt;
+}
+
+void apply_remote_mob_state(const engine::Mut<RemoteMob>& mob, const engine::Mut<AnimatedThingInstance>& instance,
+                            const runtime_thing_asset::RuntimeAssetStore& assets, std::string_view state,
+                            bool serial_changed) {
+    if (mob->state == state && !serial_changed) return;
+    if (mob->state != state) mob.write().state = std::string(state);
+    if (!instance) return;
+    const auto* asset = assets.get(instance->asset.id());
+    if (!asset) return;
+    const auto index = npc_spawner::get_mob_action_index(mob->mob_body_stem, mob_visual_state(state, mob->is_summon()));
+    const auto& clips = asset->animation.action_windows;
+    if (index >= clips.size()) return;
+    const ClipRange r{clips[index].start_time, clips[index].end_time};
+    const ClipRange playing = instance->played_range(*asset);
+    const bool other_range = std::fabs(playing.start - r.start) > 0.001f || std::fabs(playing.end - r.end) > 0.001f;
+    if (!serial_changed && !other_range) return;
+    auto& playback = instance.write();
+    playback.clip_range = r;
+    playback.time = 0.0f;
+}
+
+namespace {
+
+std::string debug_text(const std::optional<std::string>& text) {
+    return text ? "Some(\"" + *text + "\")" : std::string("None");
+}
+
+const RemoteMobSpawners& standard_mob_spawners() {
+    static const RemoteMobSpawners spawners{
+        [](engine::Commands& commands, const npc_spawner::ArchetypeStores& stores,
+           const yeln_archive::catalog::LpqCatalog& catalog, const MobBodyRequest& request) {
+            std::optional<std::string_view> texture;
+            if (request.texture) texture = *request.texture;
+            return npc_spawner::spawn_mob_archetype(commands, stores, catalog, request.stem, texture,
+                                                    request.position, request.yaw, request.state,
+                                                    request.translucent);
+        },
+        {}};
+    return spawners;
+}
+
+RemoteMob mob_from_record(const yeln_protocol::mob::WorldMobDto& record, glm::vec3 at, glm::quat rotation,
+                          double now) {
+    RemoteMob mob;
+    mob.id = record.id;
+    mob.display_name = record.display_name;
+    mob.mob_body_stem = record.mob_body_stem;
+    mob.state = record.state;
+    mob.samples.push_back(PoseSample{rotation, now, at});
+    mob.mob_body_texture = record.mob_body_texture;
+    mob.summon_owner_character_id = record.summon_owner_character_id;
+    mob.summon_mode = record.summon_mode;
+    mob.level = record.level;
+    mob.current_hp = record.current_hp;
+    mob.max_hp = record.max_hp;
+    mob.action_serial = record.action_serial;
+    mob.presented_position = at;
+    return mob;
+}
+
+void forget(const engine::ResMut<RemoteMobRegistry>& registry, const std::string& id, engine::Entity entity) {
+    auto& r = registry.write();
+    r.entities.erase(id);
+    r.unapplied.erase(entity);
+}
+
+// The same entity keeps serving the record: only values and a pose change.
+// True when the record was taken (or waits on a body spawned this run).
+bool refresh_in_place(const RemoteMobIntake& in, const yeln_protocol::mob::WorldMobDto& record, glm::vec3 at,
+                      glm::quat rotation) {
+    const auto it = in.registry->entities.find(record.id);
+    if (it == in.registry->entities.end()) return false;
+    const engine::Entity entity = it->second;
+    auto fetched = in.mobs.get(entity);
+    if (!fetched && in.registry->unapplied.contains(entity)) return true;
+    if (fetched && in.registry->unapplied.contains(entity)) in.registry.write().unapplied.erase(entity);
+    const bool same_body = fetched && std::get<2>(*fetched)->mob_body_stem == record.mob_body_stem &&
+                           std::get<2>(*fetched)->mob_body_texture == record.mob_body_texture;
+    if (!same_body) {
+        forget(in.registry, record.id, entity);
+        despawn_entity_tree(in.commands, in.children, entity);
+        return false;
+    }
+    auto& [e, transform, mob, instance] = *fetched;
+    RemoteMob values = *mob;
+    values.display_name = record.display_name;
+    values.level = record.level;
+    values.current_hp = record.current_hp;
+    values.max_hp = record.max_hp;
+    values.summon_owner_character_id = record.summon_owner_character_id;
+    values.summon_mode = record.summon_mode;
+    mob.set_if_neq(std::move(values));
+    apply_remote_mob_state(mob, instance, *in.assets.clips, record.state, mob->action_serial != record.action_serial);
+    sync_mining_break_presentation(in.commands, entity, mob->mob_body_stem, record.state);
+    if (mob->action_serial != record.action_serial) mob.write().action_serial = record.action_serial;
+    mob.write().push_sample(in.now, at, rotation, false);
+    return true;
+}
+
+}  // namespace
+
+void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::WorldMobDto& record) {
+    const glm::vec3 at = actor_ground_position(record.position.x, record.position.y, record.position.z, in.terrain,
+                                               in.platforms);
+    const float angle = mob_facing_angle(record.yaw_degrees);
+    const glm::quat rotation = mob_rotation_from_yaw(record.yaw_degrees);
+    if (refresh_in_place(in, record, at, rotation)) return;
+    if (in.missing->mob_ids.contains(record.id)) return;
+    engine::log::info(LOG_TARGET, "Spawning mob: {} (ID: {}) stem: {} texture: {}", record.display_name, record.id,
+                      record.mob_body_stem, debug_text(record.mob_body_texture));
+
+    const bool summon = record.summon_owner_character_id.has_value();
+    std::optional<engine::Entity> spawned;
+    if (is_effect_anchor_stem(record.mob_body_stem)) {
+        engine::Transform anchor = engine::Transform::from_translation(at);
+        anchor.rotation = rotation;
+        spawned = in.commands
+                      .spawn(anchor, engine::Visibility::Inherited, engine::InheritedVisibility{},
+                             npc_spawner::NpcVisualRoot{})
+                      .id();
+    } else if (in.catalog) {
+        MobBodyRequest request;
+        request.stem = record.mob_body_stem;
+        if (record.mob_body_texture) request.texture = record.mob_body_texture;
+        else if (const auto fallback = default_mob_texture(record.mob_body_stem)) request.texture = std::string(*fallback);
+        request.position = at;
+        request.yaw = angle;
+        request.state = mob_visual_state(record.state, summon);
+        request.translucent = summon && ascii_iequals(record.mob_body_stem, "mob_08003000");
+        const RemoteMobSpawners& spawners = in.spawners && in.spawners->body ? *in.spawners : standard_mob_spawners();
+        const npc_spawner::ArchetypeStores stores{in.assets.meshes.write(), in.assets.materials.write(),
+                                                  in.assets.clips.write(), in.assets.images.write()};
+        spawned = spawners.body(in.commands, stores, *in.catalog, request);
+    }
+    if (!spawned) {
+        if (in.missing.write().mob_ids.insert(record.id).second)
+            engine::log::warn(LOG_TARGET, "Skipping mob {} (ID: {}) because body stem {} could not be spawned.",
+                              record.display_name, record.id, record.mob_body_stem);
+        return;
+    }
+    const engine::Entity entity = *spawned;
+    in.commands.entity(entity).insert(mob_from_record(record, at, rotation, in.now),
+                                      engine::Name{"Mob_" + record.display_name},
+                                      engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::InGame});
+    sync_mining_break_presentation(in.commands, entity, record.mob_body_stem, record.state);
+
+    if (const auto effect = persistent_summon_effect(record.mob_body_stem, summon)) {
+        if (!in.terrain) {
+            engine::log::warn(LOG_TARGET, "Could not spawn persistent summon effect {} for {} before scene terrain loaded",
+                              *effect, record.id);
+        } else {
+            std::optional<engine::Entity> attached;
+            if (in.spawners && in.spawners->summon_effect)
+                attached = in.spawners->summon_effect(in.commands,
+                                                      PersistentSummonEffect{*effect, record.mob_body_stem, entity, at});
+            if (!attached)
+                engine::log::warn(LOG_TARGET, "Could not spawn original persistent summon effect {} for {} ({})",
+                                  *effect, record.display_name, record.id);
+        }
+    }
+    auto& registry = in.registry.write();
+    registry.entities.insert_or_assign(record.id, entity);
+    registry.unapplied.insert(entity);
+}
+
+std::optional<RemoteMobQuery::Value> registered_mob(const RemoteMobIntake& in, const std::string& id) {
+    const auto it = in.registry->entities.find(id);
+    if (it == in.registry->entities.end()) return std::nullopt;
+    const engine::Entity entity = it->second;
+    auto fetched = in.mobs.get(entity);
+    const bool unapplied = in.registry->unapplied.contains(entity);
+    if (fetched && unapplied) in.registry.write().unapplied.erase(entity);
+    if (!fetched && !unapplied) forget(in.registry, id, entity);
+    return fetched;
+}
+
+void retain_remote_mobs(engine::Commands& commands, const ChildrenQuery& children,
+                        const engine::ResMut<RemoteMobRegistry>& registry) {
+    if (registry->entities.empty()) return;
+    for (const auto& [id, entity] : registry->entities) despawn_entity_tree(commands, children, entity);
+    registry.write() = RemoteMobRegistry{};
+}
+
+void despawn_remote_mob(engine::Commands& commands, const ChildrenQuery& children,
+                        const engine::ResMut<RemoteMobRegistry>& registry, const std::string& id) {
+    const auto it = registry->entities.find(id);
+    if (it == registry->entities.end()) return;
+    const engine::Entity entity = it->second;
+    forget(registry, id, entity);
+    despawn_entity_tree(commands, children, entity);
+}
+
+void interpolate_remote_mob_transforms(engine::Res<engine::Time<>> time,
+                                       engine::Query<engine::Mut<engine::Transform>, engine::Mut<RemoteMob>> mobs) {
+    const double render_time = time->elapsed_secs_f64() - INTERPOLATION_DELAY_SECONDS;
+    for (auto [transform, mob] : mobs) {
+        // Pruning is bookkeeping; only a new pose counts as a change.
+        auto& state = mob.bypass_change_detection();
+        prune_pose_queue(state.samples, render_time);
+        const auto pose = sample_remote_player_pose(state.samples, render_time);
+        if (!pose) continue;
+        engine::Transform moved = *transform;
+        moved.translation = pose->first;
+        moved.rotation = pose->second;
+        transform.set_if_neq(moved);
+        state.presented_position = pose->first;
+    }
+}
+
+void forget_missing_mob_spawns_on_scene_load(engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                                             engine::ResMut<MissingMobSpawns> missing) {
+    if (terrain.is_changed() && !missing->mob_ids.empty()) missing.write().mob_ids.clear();
+}
+
+}  // namespace yeln_client::net::server_event_apply

@@ -1,0 +1,653 @@
+// Monsters through the intake and the dispatcher's monster arms: refresh or
+// respawn by stem and texture, the state word's clip per body, summons, the
+// snapshot lists and chunks, hits with their damage numbers, experience and
+// level, failed bodies, ground placement and the pose queue.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../catalog_fixture.hpp"
+#include "../support/message_log.hpp"
+#include "../support/server_event_fixture.hpp"
+#include "engine/log/log.hpp"
+#include "characters/npc_spawner/npc_spawner.hpp"
+#include "world_events/arms/monsters.hpp"
+#include "world_events/mining_nodes.hpp"
+#include "world_events/remote_mobs.hpp"
+#include "world_events/remote_registry.hpp"
+
+namespace {
+
+using namespace yeln_client::net::server_event_apply;
+namespace snapshot = yeln_protocol::snapshot;
+namespace combat = yeln_protocol::combat;
+using yeln_client::client_state::ClientState;
+using yeln_client::runtime_thing_asset::AnimatedThingInstance;
+using yeln_client::runtime_thing_asset::ClipRange;
+using yeln_client::runtime_thing_asset::RuntimeAnimatedThingAsset;
+using yeln_protocol::mob::WorldMobDto;
+using yeln_protocol::server_to_client::ServerToClient;
+
+constexpr std::string_view SCENE = "MAP\\10300.SCE";
+const std::string LOCAL_ID = "00000000-0000-0000-0000-000000000001";
+
+WorldMobDto mob(std::string id, std::string stem = "mob_01000001", glm::vec3 at = {1, 0, 1}) {
+    WorldMobDto m;
+    m.id = std::move(id);
+    m.display_name = "Boar";
+    m.mob_body_stem = std::move(stem);
+    m.position = {at.x, at.y, at.z};
+    m.state = "idle";
+    m.current_hp = 50;
+    m.max_hp = 50;
+    m.level = 3;
+    m.scene_path = std::string(SCENE);
+    return m;
+}
+
+// Every body the spawner was asked for; the bodies built share one clip
+// asset whose clip i runs from i to i + 0.5 seconds.
+struct BodyLog {
+    std::vector<MobBodyRequest> requests;
+    std::vector<PersistentSummonEffect> effects;
+    std::optional<yeln_client::runtime_thing_asset::RuntimeAssetHandle> shared;
+    bool fail = false;
+};
+struct BodyPart {};
+
+RemoteMobSpawners recording_mob_spawners(std::shared_ptr<BodyLog> log) {
+    return {[log](engine::Commands& commands, const yeln_client::npc_spawner::ArchetypeStores& stores,
+                  const yeln_archive::catalog::LpqCatalog&,
+                  const MobBodyRequest& request) -> std::optional<engine::Entity> {
+                log->requests.push_back(request);
+                if (log->fail) return std::nullopt;
+                if (!log->shared) {
+                    RuntimeAnimatedThingAsset asset;
+                    for (std::size_t i = 0; i < 20; ++i) {
+                        yeln_act::DecodedActActionWindow w;
+                        w.index = i;
+                        w.start_time = static_cast<float>(i);
+                        w.end_time = static_cast<float>(i) + 0.5f;
+                        asset.animation.action_windows.push_back(w);
+                    }
+                    asset.clip_start = 0.0f;
+                    asset.clip_end = 0.5f;
+                    log->shared = stores.clips.add(std::move(asset));
+                }
+                const engine::Entity root =
+                    commands
+                        .spawn(engine::Transform::from_translation(request.position),
+                               AnimatedThingInstance{.asset = *log->shared, .mesh_name = "MOB", .time = 0.0f})
+                        .id();
+                commands.spawn(BodyPart{}, engine::ChildOf{root});
+                return root;
+            },
+            [log](engine::Commands&, const PersistentSummonEffect& effect) -> std::optional<engine::Entity> {
+                log->effects.push_back(effect);
+                return std::nullopt;
+            }};
+}
+
+struct MobApp {
+    engine::App app;
+    std::shared_ptr<BodyLog> log = std::make_shared<BodyLog>();
+    std::shared_ptr<yeln_client_test::TestCatalog> catalog = std::make_shared<yeln_client_test::TestCatalog>(
+        yeln_client_test::catalog_of({{"DATA\\PLACEHOLDER.TXT", {1}}}));
+
+    MobApp() {
+        server_event_fixture::build_app(app, ClientState::InGame, SCENE, yeln_types::CharacterId::parse(LOCAL_ID));
+        app.insert_resource(recording_mob_spawners(log));
+        yeln_client::scene_state::DurizIrirCatalog game;
+        game.archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(catalog, &catalog->catalog);
+        app.insert_resource(std::move(game));
+        app.init_resource<test_support::Seen<LocalLevelUp>>();
+        app.add_systems(engine::Last, test_support::record<LocalLevelUp>);
+    }
+    engine::World& world() { return app.world(); }
+    void send(std::vector<ServerToClient> events) {
+        ASSERT_TRUE(server_event_fixture::send_world_events(app, std::move(events)));
+    }
+    void frame(double seconds) {
+        world().get_resource_mut_untracked<engine::Time<>>()->advance_by(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        ASSERT_TRUE(app.update());
+    }
+    std::vector<engine::Entity> mobs() {
+        std::vector<engine::Entity> out;
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<RemoteMob>>(world())) out.push_back(e);
+        return out;
+    }
+    std::size_t parts() { return engine::query<engine::Entity, engine::With<BodyPart>>(world()).count(); }
+    const RemoteMobRegistry& registry() { return *world().get_resource<RemoteMobRegistry>(); }
+    engine::Entity of_id(const std::string& id) { return registry().entities.at(id); }
+    const RemoteMob& remote(const std::string& id) { return *world().get<RemoteMob>(of_id(id)); }
+    AnimatedThingInstance& instance(const std::string& id) {
+        return world().get_mut<AnimatedThingInstance>(of_id(id)).bypass_change_detection();
+    }
+    const std::vector<yeln_client::combat_feedback::DamageFeedbackEntry>& damage() {
+        return world().get_resource<yeln_client::combat_feedback::PendingCombatFeedback>()->damage;
+    }
+};
+
+ServerToClient spawned(WorldMobDto m) { return ServerToClient{snapshot::MobSpawnedEvent{std::move(m)}}; }
+ServerToClient moved(std::string id, std::string state, std::uint32_t serial = 0, glm::vec3 at = {1, 0, 1},
+                     bool teleport = false) {
+    snapshot::MobTransformEvent e;
+    e.mob_id = std::move(id);
+    e.position = {at.x, at.y, at.z};
+    e.scene_path = std::string(SCENE);
+    e.state = std::move(state);
+    e.action_serial = serial;
+    e.teleport = teleport;
+    return ServerToClient{e};
+}
+ServerToClient hit(std::string id, std::int32_t damage, std::int32_t hp) {
+    combat::MobHitEvent e;
+    e.mob_id = std::move(id);
+    e.damage = damage;
+    e.current_hp = hp;
+    e.max_hp = 50;
+    e.position = {7, 8, 9};
+    return ServerToClient{e};
+}
+
+TEST(RemoteMobUpsert, RefreshesInPlaceUnlessTheStemOrTheTextureChanged) {
+    struct Case {
+        const char* what;
+        std::string first_stem;
+        std::optional<std::string> first_texture;
+        std::string next_stem;
+        std::optional<std::string> next_texture;
+        bool respawn;
+    } cases[] = {
+        {"the same body", "mob_01000001", std::nullopt, "mob_01000001", std::nullopt, false},
+        {"the same texture", "mob_01000001", "T1", "mob_01000001", "T1", false},
+        {"another stem", "mob_01000001", std::nullopt, "mob_01000002", std::nullopt, true},
+        {"a stem in other letter case", "mob_01000001", std::nullopt, "MOB_01000001", std::nullopt, true},
+        {"another texture", "mob_01000001", "T1", "mob_01000001", "T2", true},
+        {"a texture dropped", "mob_01000001", "T1", "mob_01000001", std::nullopt, true},
+        // The default is what the body already wears, yet the record changed.
+        {"absent, then the stem's default", "mob_08001004", std::nullopt, "mob_08001004", "MOB_08001004W200", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MobApp t;
+        auto first = mob("m1", c.first_stem);
+        first.mob_body_texture = c.first_texture;
+        t.send({spawned(first)});
+        ASSERT_EQ(t.mobs().size(), 1u);
+        const engine::Entity before = t.of_id("m1");
+
+        auto next = mob("m1", c.next_stem, {2, 0, 2});
+        next.mob_body_texture = c.next_texture;
+        next.display_name = "Old Boar";
+        next.current_hp = 20;
+        t.send({spawned(next)});
+        ASSERT_EQ(t.mobs().size(), 1u);
+        EXPECT_EQ(t.parts(), 1u) << "an old body leaves nothing behind";
+        EXPECT_EQ(t.log->requests.size(), c.respawn ? 2u : 1u);
+        EXPECT_EQ(t.of_id("m1") != before, c.respawn);
+        EXPECT_EQ(t.world().is_alive(before), !c.respawn);
+        const RemoteMob& m = t.remote("m1");
+        EXPECT_EQ(m.display_name, "Old Boar");
+        EXPECT_EQ(m.current_hp, 20);
+        EXPECT_EQ(m.mob_body_texture, c.respawn ? c.next_texture : c.first_texture);
+        EXPECT_EQ(m.samples.size(), c.respawn ? 1u : 2u);
+        EXPECT_EQ(t.world().get<engine::Name>(t.of_id("m1"))->name, c.respawn ? "Mob_Old Boar" : "Mob_Boar")
+            << "the name is given at the spawn";
+    }
+}
+
+TEST(RemoteMobUpsert, TheBodyRequestCarriesTheStemRules) {
+    MobApp t;
+    auto plain = mob("plain", "mob_08001004");
+    plain.yaw_degrees = 90.0f;
+    auto ghost = mob("ghost", "MOB_08003000");
+    ghost.summon_owner_character_id = "owner";
+    ghost.state = "Chase";
+    auto not_summon = mob("wild", "mob_08003000");
+    not_summon.state = "Chase";
+    auto anchor = mob("anchor", "EFFECT_496");
+    auto pet = mob("pet", "mob_02000010");
+    pet.summon_owner_character_id = "owner";
+    t.send({spawned(plain), spawned(ghost), spawned(not_summon), spawned(anchor), spawned(pet)});
+
+    ASSERT_EQ(t.log->requests.size(), 4u) << "the effect anchor has no body";
+    const auto& r = t.log->requests;
+    EXPECT_EQ(r[0].texture, "MOB_08001004W200") << "the stem's default texture";
+    EXPECT_EQ(t.remote("plain").mob_body_texture, std::nullopt) << "the component keeps the record's";
+    EXPECT_NEAR(r[0].yaw, 90.0f * 0.017453292f + 3.1415927f, 1e-5f);
+    EXPECT_EQ(r[1].state, "run");
+    EXPECT_TRUE(r[1].translucent);
+    EXPECT_EQ(r[2].state, "Chase");
+    EXPECT_FALSE(r[2].translucent);
+    EXPECT_EQ(r[3].texture, "MOB_0200001002");
+
+    const engine::Entity a = t.of_id("anchor");
+    EXPECT_NE(t.world().get<yeln_client::npc_spawner::NpcVisualRoot>(a), nullptr);
+    EXPECT_EQ(t.world().get<engine::Transform>(a)->scale, glm::vec3(1.0f));
+    ASSERT_EQ(t.log->effects.size(), 2u);
+    EXPECT_EQ(t.log->effects[0].effect, 496u);
+    EXPECT_EQ(t.log->effects[0].owner, a);
+    EXPECT_EQ(t.log->effects[1].effect, 511u);
+    EXPECT_EQ(t.log->effects[1].owner, t.of_id("pet"));
+}
+
+TEST(RemoteMobState, TheStateWordPicksTheClipOfThisBodyOnly) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> owner;
+        std::string state;
+        float clip_start;
+    } cases[] = {
+        {"a summon chasing runs", "owner", "CHASE", 5.0f},
+        {"a summon walking runs", "owner", "walk", 5.0f},
+        {"a wild mob chases", std::nullopt, "chase", 4.0f},
+        {"death", std::nullopt, "Death", 10.0f},
+        {"a summon attacking", "owner", "attack", 12.0f},
+        {"an unknown word plays the first", std::nullopt, "dance", 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MobApp t;
+        auto m = mob("m1");
+        m.summon_owner_character_id = c.owner;
+        t.send({spawned(m), spawned(mob("other"))});
+        t.instance("m1").time = 0.2f;
+        t.send({moved("m1", c.state)});
+        EXPECT_EQ(t.remote("m1").state, c.state);
+        const auto& played = t.instance("m1");
+        const auto* asset = t.world().get_resource<yeln_client::runtime_thing_asset::RuntimeAssetStore>()->get(
+            played.asset.id());
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(played.played_range(*asset), (ClipRange{c.clip_start, c.clip_start + 0.5f}));
+        if (c.clip_start != 0.0f) {
+            EXPECT_EQ(played.time, 0.0f) << "a new clip starts at its beginning";
+        }
+        EXPECT_EQ(asset->clip_start, 0.0f) << "the shared asset is left as it was";
+        EXPECT_EQ(t.instance("other").played_range(*asset), (ClipRange{0.0f, 0.5f}));
+    }
+}
+
+TEST(RemoteMobState, TheSameStateRestartsOnlyWithANewSerial) {
+    MobApp t;
+    t.send({spawned(mob("m1"))});
+    t.send({moved("m1", "run", 7)});
+    t.instance("m1").time = 0.3f;
+    t.send({moved("m1", "run", 7), spawned([] {
+                auto again = mob("m1");
+                again.state = "run";
+                again.action_serial = 7;
+                return again;
+            }())});
+    EXPECT_EQ(t.instance("m1").time, 0.3f) << "the running clip is left alone";
+    t.send({moved("m1", "run", 8)});
+    EXPECT_EQ(t.instance("m1").time, 0.0f);
+    EXPECT_EQ(t.remote("m1").action_serial, 8u);
+    t.instance("m1").time = 0.3f;
+    t.send({spawned([] {
+        auto again = mob("m1");
+        again.state = "run";
+        again.action_serial = 9;
+        return again;
+    }())});
+    EXPECT_EQ(t.instance("m1").time, 0.0f) << "a record's new serial restarts it too";
+    EXPECT_EQ(t.remote("m1").action_serial, 9u);
+}
+
+TEST(MobVisualState, OnlyASummonWalkingOrChasingRuns) {
+    struct Case {
+        std::string_view state;
+        bool summon;
+        std::string expected;
+    } cases[] = {{"chase", true, "run"},  {"WALK", true, "run"},     {"chase", false, "chase"},
+                 {"walk", false, "walk"}, {"attack", true, "attack"}, {"chase ", true, "chase "}};
+    for (const auto& c : cases) EXPECT_EQ(mob_visual_state(c.state, c.summon), c.expected) << c.state;
+}
+
+TEST(MonsterArms, SnapshotsAndChunksReplaceTheMonsters) {
+    struct Case {
+        const char* what;
+        ServerToClient event;
+        std::vector<std::string> left;
+    };
+    snapshot::MobSnapshotEvent list;
+    list.mobs = {mob("b"), mob("c")};
+    list.scene_path = std::string(SCENE);
+    snapshot::MobSnapshotChunkEvent first;
+    first.scene_path = std::string(SCENE);
+    first.chunk_index = 0;
+    first.chunk_count = 1;
+    auto later = first;
+    later.chunk_index = 1;
+    later.chunk_count = 2;
+    auto first_with = first;
+    first_with.mobs = {mob("c")};
+    Case cases[] = {
+        {"a list keeps what it names and adds the rest", ServerToClient{list}, {"b", "c"}},
+        {"an empty first chunk removes every monster", ServerToClient{first}, {}},
+        {"a later chunk only adds", ServerToClient{later}, {"a", "b"}},
+        {"a first chunk starts the set over", ServerToClient{first_with}, {"c"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MobApp t;
+        t.send({spawned(mob("a")), spawned(mob("b"))});
+        const engine::Entity b = t.of_id("b");
+        t.send({c.event});
+        std::vector<std::string> ids;
+        for (const auto& [id, e] : t.registry().entities) ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.left);
+        EXPECT_EQ(t.mobs().size(), c.left.size());
+        EXPECT_EQ(t.parts(), c.left.size());
+        if (std::string(c.what).starts_with("a list")) {
+            EXPECT_EQ(t.of_id("b"), b) << "a listed monster is refreshed, not rebuilt";
+        }
+    }
+}
+
+TEST(MonsterArms, DespawnVitalsAndStaleEntries) {
+    MobApp t;
+    t.send({spawned(mob("a")), spawned(mob("b"))});
+    const engine::Entity a = t.of_id("a");
+    combat::MobVitalsEvent vitals;
+    vitals.mob_id = "b";
+    vitals.current_hp = 12;
+    vitals.max_hp = 60;
+    t.send({ServerToClient{snapshot::MobDespawnedEvent{"a"}}, ServerToClient{snapshot::MobDespawnedEvent{"nobody"}},
+            ServerToClient{vitals}});
+    EXPECT_FALSE(t.world().is_alive(a));
+    EXPECT_FALSE(t.registry().entities.contains("a"));
+    EXPECT_EQ(t.remote("b").current_hp, 12);
+    EXPECT_EQ(t.remote("b").max_hp, 60);
+
+    // Something else despawned the body: the next event only forgets the id.
+    t.world().despawn(t.of_id("b"));
+    t.send({moved("b", "walk")});
+    EXPECT_FALSE(t.registry().entities.contains("b"));
+}
+
+TEST(MonsterArms, ATeleportPlacesAtOnceAndAJumpRestartsTheQueue) {
+    MobApp t;
+    t.send({spawned(mob("m"))});
+    t.send({moved("m", "walk", 0, {2, 0, 1}), moved("m", "walk", 0, {3, 0, 1})});
+    EXPECT_EQ(t.remote("m").samples.size(), 3u);
+    EXPECT_EQ(t.world().get<engine::Transform>(t.of_id("m"))->translation, glm::vec3(1, 0, 1));
+    t.send({moved("m", "walk", 0, {4, 0, 1}, true)});
+    EXPECT_EQ(t.remote("m").samples.size(), 1u);
+    EXPECT_EQ(t.remote("m").presented_position, glm::vec3(4, 0, 1));
+    EXPECT_EQ(t.world().get<engine::Transform>(t.of_id("m"))->translation, glm::vec3(4, 0, 1));
+}
+
+TEST(MonsterHits, LethalZeroDamageAndStaggeredHits) {
+    MobApp t;
+    t.send({spawned(mob("a")), spawned(mob("b"))});
+    const engine::Entity a = t.of_id("a");
+    t.world().insert(a, yeln_client::combat_feedback::CombatFeedbackAnchor{{0, 2, 0}});
+    t.send({hit("b", 0, 40)});
+    EXPECT_TRUE(t.damage().empty()) << "no number for no damage";
+    EXPECT_EQ(t.remote("b").current_hp, 40);
+
+    t.send({hit("a", 15, 35), hit("a", 20, 15)});
+    ASSERT_EQ(t.damage().size(), 2u);
+    EXPECT_EQ(t.damage()[0].amount, 15);
+    EXPECT_EQ(t.damage()[0].anchor, glm::vec3(1, 2, 1)) << "the feedback anchor on the body";
+    EXPECT_EQ(t.damage()[0].delay, 0.0f);
+    EXPECT_NEAR(t.damage()[1].delay, 0.1f, 1e-6f) << "a quick second hit shows a little later";
+    EXPECT_EQ(t.remote("a").current_hp, 15);
+
+    t.send({hit("a", 30, 0), moved("a", "walk")});
+    EXPECT_FALSE(t.world().is_alive(a));
+    EXPECT_FALSE(t.registry().entities.contains("a"));
+    EXPECT_EQ(t.parts(), 1u);
+    ASSERT_EQ(t.damage().size(), 3u);
+    EXPECT_EQ(t.damage()[2].amount, 30);
+
+    // A hit on a monster the client never saw still shows its number where the server says.
+    t.send({hit("ghost", 5, 10)});
+    ASSERT_EQ(t.damage().size(), 4u);
+    EXPECT_EQ(t.damage()[3].anchor, glm::vec3(7, 8, 9));
+}
+
+TEST(MonsterHits, ExperienceAndLevelUpOnce) {
+    struct Case {
+        const char* what;
+        std::uint32_t seen_level, hud_level, record_level;
+        bool leveled_up;
+        std::size_t level_ups;
+    } cases[] = {
+        {"a higher level than seen, reported too", 5, 5, 6, true, 1},
+        {"a higher level than seen, not reported", 5, 5, 6, false, 1},
+        {"reported, above the faceplate", 6, 5, 6, true, 1},
+        {"reported, but a level already seen and shown", 6, 6, 6, true, 0},
+        {"nothing new", 6, 6, 6, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MobApp t;
+        t.send({});  // the session starts: what it holds is reset once
+        auto& level = *t.world().get_resource_mut_untracked<AuthoritativeLevelState>();
+        level.character_id = LOCAL_ID;
+        level.level = c.seen_level;
+        t.world().get_resource_mut_untracked<yeln_dfm_client::controller::hud::DfmHeroHudState>()->level = c.hud_level;
+        auto e = hit("ghost", 5, 10);
+        auto& h = std::get<combat::MobHitEvent>(e.payload);
+        h.experience_gained = 50;
+        h.leveled_up = c.leveled_up;
+        h.self_player.emplace();
+        h.self_player->character.id = LOCAL_ID;
+        h.self_player->character.level = c.record_level;
+        t.send({e});
+        EXPECT_EQ(t.world().get_resource<test_support::Seen<LocalLevelUp>>()->all.size(), c.level_ups);
+        const auto& lines = t.world().get_resource<yeln_client::dfm_system_message_ui::DfmSystemMessageState>()->lines;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Obtain 50 experience points");
+        EXPECT_EQ(t.world().get_resource<yeln_dfm_client::controller::hud::DfmHeroHudState>()->level, c.record_level);
+    }
+}
+
+TEST(RemoteMobUpsert, AFailedBodyWarnsOnceUntilTheNextSceneOrSession) {
+    MobApp t;
+    t.log->fail = true;
+    engine::log::Capture capture;
+    t.send({spawned(mob("m1")), spawned(mob("m1"))});
+    t.send({spawned(mob("m1"))});
+    EXPECT_EQ(t.log->requests.size(), 1u) << "never tried again in the same scene";
+    EXPECT_EQ(capture.count_containing("could not be spawned"), 1u);
+    EXPECT_TRUE(t.world().get_resource<MissingMobSpawns>()->mob_ids.contains("m1"));
+
+    // A scene load empties the set: the body is tried once more.
+    yeln_client::scene_loader::SceneTerrain next;
+    next.scene_path = "MAP\\10400.SCE";
+    t.world().insert_resource(std::move(next));
+    t.send({});
+    EXPECT_TRUE(t.world().get_resource<MissingMobSpawns>()->mob_ids.empty());
+    t.log->fail = false;
+    auto there = mob("m1");
+    there.scene_path = "MAP\\10400.SCE";
+    t.send({spawned(there)});
+    EXPECT_EQ(t.log->requests.size(), 2u);
+    EXPECT_EQ(t.mobs().size(), 1u);
+
+    // Leaving the game ends the session: its monsters go with it.
+    t.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
+    t.send({});
+    EXPECT_TRUE(t.mobs().empty());
+    EXPECT_EQ(t.parts(), 0u);
+    EXPECT_TRUE(t.registry().entities.empty());
+}
+
+TEST(ActorGroundPosition, TerrainOrAHigherPlate) {
+    yeln_client::scene_loader::SceneTerrain terrain;
+    terrain.terrain.height_offset = 5.0f;  // no height grid: the offset is the ground everywhere
+    SceneCollisionPlatforms above{{{glm::vec3(-10, 7, -10), glm::vec3(10, 7, -10), glm::vec3(0, 7, 10)}}};
+    SceneCollisionPlatforms below{{{glm::vec3(-10, 3, -10), glm::vec3(10, 3, -10), glm::vec3(0, 3, 10)}}};
+    EXPECT_EQ(actor_ground_position(1, 9, 2, nullptr, &above), glm::vec3(1, 9, 2)) << "no terrain: own height";
+    EXPECT_EQ(actor_ground_position(1, 9, 2, &terrain, nullptr), glm::vec3(1, 5, 2));
+    EXPECT_EQ(actor_ground_position(1, 9, 2, &terrain, &above), glm::vec3(1, 7, 2));
+    EXPECT_EQ(actor_ground_position(1, 9, 2, &terrain, &below), glm::vec3(1, 5, 2));
+    EXPECT_EQ(actor_ground_position(50, 9, 50, &terrain, &above), glm::vec3(50, 5, 50)) << "off the plate";
+}
+
+TEST(RemoteMobPoseQueue, JumpsTeleportsAndTheBound) {
+    RemoteMob m;
+    const glm::quat r{1, 0, 0, 0};
+    m.push_sample(0.0, {0, 0, 0}, r, false);
+    m.push_sample(0.1, {8, 0, 0}, r, false);
+    EXPECT_EQ(m.samples.size(), 2u) << "exactly 8 units is a step";
+    m.push_sample(0.2, {16.01f, 0, 0}, r, false);
+    EXPECT_EQ(m.samples.size(), 1u) << "8.01 units is a jump";
+    EXPECT_EQ(m.presented_position, glm::vec3(16.01f, 0, 0));
+    for (int i = 1; i <= 9; ++i) m.push_sample(0.2 + i * 0.1, {16.01f + i, 0, 0}, r, false);
+    EXPECT_EQ(m.samples.size(), 8u);
+    EXPECT_EQ(m.samples.front().position.x, 16.01f + 2);
+    m.push_sample(2.0, {25.5f, 0, 0}, r, true);
+    EXPECT_EQ(m.samples.size(), 1u) << "a teleport starts over however short";
+}
+
+TEST(RemoteMobInterpolation, TheBodyFollowsThePosesBehindTheClock) {
+    MobApp t;
+    t.frame(10.0);
+    t.send({spawned(mob("m", "mob_01000001", {0, 0, 0}))});
+    t.frame(0.1);
+    t.send({moved("m", "walk", 0, {2, 0, 0})});
+    // Samples at 10.0 and 10.1 s; at 10.2 s the body shows the pose of 10.05 s.
+    t.frame(0.1);
+    EXPECT_NEAR(t.world().get<engine::Transform>(t.of_id("m"))->translation.x, 1.0f, 1e-3f);
+    t.frame(0.2);
+    EXPECT_NEAR(t.world().get<engine::Transform>(t.of_id("m"))->translation.x, 2.0f, 1e-3f);
+}
+
+TEST(MiningNodes, StateWordsAndStrikes) {
+    struct Word {
+        std::string_view state;
+        bool strike;
+    } words[] = {{"mining_hit", true},   {"MINING_HIT_ALT", true}, {"Mining_Break", true},
+                 {"mining_break ", false}, {"mining", false},       {"idle", false}};
+    for (const auto& w : words) EXPECT_EQ(is_mining_strike_state(w.state), w.strike) << w.state;
+
+    MobApp t;
+    t.send({spawned(mob("vein", "MOB_09007001")), spawned(mob("boar"))});
+    const engine::Entity vein = t.of_id("vein");
+    EXPECT_EQ(*t.world().get<engine::Visibility>(vein), engine::Visibility::Visible);
+    t.send({moved("vein", "MINING_BREAK", 0, {1, 0, 1}), moved("boar", "mining_break")});
+    ASSERT_NE(t.world().get<MiningBreakPresentation>(vein), nullptr);
+    EXPECT_EQ(t.world().get<MiningBreakPresentation>(vein)->remaining, 2.5f);
+    EXPECT_EQ(t.world().get<MiningBreakPresentation>(t.of_id("boar")), nullptr) << "only the vein stem";
+    const auto impacts = engine::query<const PendingMiningImpact&>(t.world());
+    ASSERT_EQ(impacts.count(), 1u);
+    for (const PendingMiningImpact& p : impacts) {
+        EXPECT_EQ(p.position, glm::vec3(1, 0, 1));
+        EXPECT_FLOAT_EQ(p.sound_delay, 0.5833333f);
+        EXPECT_FLOAT_EQ(p.impact_delay, 0.7083333f);
+        EXPECT_FALSE(p.sound_played);
+    }
+    t.send({moved("vein", "mining_hit")});
+    EXPECT_EQ(t.world().get<MiningBreakPresentation>(vein), nullptr) << "a strike after the break shows it again";
+    EXPECT_EQ(*t.world().get<engine::Visibility>(vein), engine::Visibility::Visible);
+    t.send({moved("vein", "idle")});
+    EXPECT_EQ(engine::query<const PendingMiningImpact&>(t.world()).count(), 2u) << "idle strikes nothing";
+}
+
+// The impacts' own system with a recorded effect spawner.
+struct ImpactApp {
+    engine::App app;
+    std::vector<std::string> requests;  // asset path, key, position x
+    std::shared_ptr<yeln_client_test::TestCatalog> catalog = std::make_shared<yeln_client_test::TestCatalog>(
+        yeln_client_test::catalog_of({{"DATA\\PLACEHOLDER.TXT", {1}}}));
+    explicit ImpactApp(bool terrain) {
+        app.insert_resource(engine::Time<>{});
+        app.add_message<yeln_client::scene_audio::PlaySfxEvent>();
+        app.init_resource<engine::Assets<engine::Mesh>>();
+        app.init_resource<engine::Assets<engine::StandardMaterial>>();
+        app.init_resource<engine::Assets<engine::Image>>();
+        yeln_client::scene_state::DurizIrirCatalog game;
+        game.archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(catalog, &catalog->catalog);
+        app.insert_resource(std::move(game));
+        if (terrain) app.insert_resource(yeln_client::scene_loader::SceneTerrain{});
+        app.insert_resource(MiningImpactSpawner{
+            [this](engine::Commands&, yeln_client::animated_thing_spawner::SingleThingStores,
+                   const yeln_archive::catalog::LpqCatalog&,
+                   const yeln_client::animated_thing_spawner::SingleThingRequest& r) -> std::optional<engine::Entity> {
+                requests.push_back(std::string(r.asset_path) + "|" + std::string(r.mesh_key) + "|" +
+                                   std::to_string(static_cast<int>(r.position.x)) + "|" +
+                                   (r.world_space ? "world" : "scene") + (r.loop_effects ? "|loop" : ""));
+                return std::nullopt;
+            }});
+        app.init_resource<test_support::Seen<yeln_client::scene_audio::PlaySfxEvent>>();
+        app.add_systems(engine::Update, tick_pending_mining_impacts);
+        app.add_systems(engine::Last, test_support::record<yeln_client::scene_audio::PlaySfxEvent>);
+    }
+    void frame(double seconds) {
+        app.world().get_resource_mut_untracked<engine::Time<>>()->advance_by(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        ASSERT_TRUE(app.update());
+    }
+    std::size_t sounds() {
+        return app.world().get_resource<test_support::Seen<yeln_client::scene_audio::PlaySfxEvent>>()->all.size();
+    }
+    std::size_t pending() { return engine::query<const PendingMiningImpact&>(app.world()).count(); }
+};
+
+TEST(MiningImpacts, TheSoundThenTheEffectThenGone) {
+    {
+        ImpactApp t(true);
+        t.app.world().spawn(PendingMiningImpact{{3, 0, 4}, 0.5833333f, 0.7083333f, false});
+        t.frame(1.0);
+        EXPECT_EQ(t.sounds(), 1u) << "a long frame plays the sound and the effect together";
+        const auto& sfx = t.app.world().get_resource<test_support::Seen<yeln_client::scene_audio::PlaySfxEvent>>()->all;
+        EXPECT_EQ(sfx.front().path, "AUDIO\\BEING\\Mob_0116.WAV");
+        EXPECT_EQ(sfx.front().position, glm::vec3(3, 0, 4));
+        EXPECT_EQ(t.requests, std::vector<std::string>{"EFFECT\\EFM\\MINING.OBJ|mining_impact|3|world"});
+        EXPECT_EQ(t.pending(), 0u);
+    }
+    {
+        ImpactApp t(false);
+        t.app.world().spawn(PendingMiningImpact{{3, 0, 4}, 0.5833333f, 0.7083333f, false});
+        t.frame(0.3);
+        EXPECT_EQ(t.sounds(), 0u);
+        t.frame(0.3);
+        EXPECT_EQ(t.sounds(), 1u) << "the sound at 0.58 s";
+        EXPECT_EQ(t.pending(), 1u);
+        t.frame(0.3);
+        EXPECT_EQ(t.sounds(), 1u) << "once";
+        EXPECT_EQ(t.pending(), 0u) << "gone after 0.71 s";
+        EXPECT_TRUE(t.requests.empty()) << "no scene: no effect";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Lookups {
+    std::vector<std::pair<std::string, std::optional<std::pair<engine::Entity, glm::vec3>>>> found;
+};
+
+void look_up_actors(LocalPlayerRootQuery local, RemotePlayerQuery players, RemoteMobQuery mobs,
+                    engine::ResMut<Lookups> lookups) {
+    auto& out = lookups.write().found;
+    for (auto& [id, result] : out) result = actor_entity_position_by_character_id(local, players, mobs, LOCAL_ID, id);
+}
+
+TEST(ActorLookup, PlayersBeforeMonsters) {
+    engine::App app;
+    app.insert_resource(Lookups{{{"shared", {}}, {"beast", {}}, {"nobody", {}}}});
+    app.add_systems(engine::Update, engine::named("look_up_actors", look_up_actors));
+    auto& w = app.world();
+    const engine::Entity player =
+        w.spawn(RemotePlayer{.character_id = "shared"}, engine::Transform::from_xyz(1, 0, 0));
+    w.spawn(RemoteMob{.id = "shared"}, engine::Transform::from_xyz(2, 0, 0));
+    const engine::Entity beast = w.spawn(RemoteMob{.id = "beast"}, engine::Transform::from_xyz(3, 0, 0));
+    ASSERT_TRUE(app.update());
+    const auto& found = w.get_resource<Lookups>()->found;
+    EXPECT_EQ(found[0].second, (std::pair{player, glm::vec3(1, 0, 0)})) << "the remote player wins";
+    EXPECT_EQ(found[1].second, (std::pair{beast, glm::vec3(3, 0, 0)}));
+    EXPECT_FALSE(found[2].second);
+}
+
+}  // namespace

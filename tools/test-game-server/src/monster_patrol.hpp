@@ -1,0 +1,22 @@
+#pragma once
+// Monsters for the loopback server: a beast of the sample's monster stem that
+// appears by the huts, walks a short loop, runs, dies and comes back after a
+// while, and an ore vein beside it that is struck and breaks and grows back.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <boost/asio.hpp>
+
+#include "scripted_peer.hpp"
+
+namespace yeln_test_game {
+
+// One round, in time order.
+std::vector<PeerFrame> monster_patrol_round();
+
+// Plays the rounds through `send`, which answers false once the session has gone.
+boost::asio::awaitable<void> play_monster_patrol(std::function<bool(std::string)> send);
+
+}  // namespace yeln_test_game
