@@ -79,6 +79,7 @@
 #include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
+#include "world_objects/portal_visuals.hpp"
 #include "core/runtime_thing_asset.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
@@ -245,8 +246,8 @@ void add_world_systems(engine::App& app) {
                                         .after(thing_gpu_animation_system::tick_thing_gpu_animations_system));
     app.add_plugins(mount_effects::plugin);
     app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
-    // The world entry's loading screen (the scene portals join it here).
-    app.add_plugins(loading_screen::plugin);
+    // The world entry's loading screen and the scene portals that share it.
+    app.add_plugins(loading_screen::plugin, scene_portals::plugin);
     // Player control: movement, the follow camera and click-to-move.
     app.add_plugins(player_control::plugin);
     // Plugins from scene portals to the realm invasion screen go here.

@@ -24,7 +24,14 @@ bool has_arm(ServerKind kind) {
         case ServerKind::ObservedPlayerAppearance:
         case ServerKind::ObservedMountRideState:
         case ServerKind::ObservedTaxiState:
-        case ServerKind::PlayerAction: return true;
+        case ServerKind::PlayerAction:
+        case ServerKind::SceneTransitionAccepted:
+        case ServerKind::SceneTransitionRejected:
+        case ServerKind::Chat:
+        case ServerKind::GameMasterCommand:
+        case ServerKind::NpcPlacementDeleted:
+        case ServerKind::NpcAppearanceChanged:
+        case ServerKind::WorldClosed: return true;
         default: return false;
     }
 }
@@ -69,6 +76,10 @@ SnapshotContext snapshot_context(const DispatchParams& p) {
             remote_players(p)};
 }
 
+SceneTransitionArmContext transition_context(const DispatchParams& p) {
+    return {p.world.portals, p.ui.system_messages, p.world.time->elapsed_secs_f64()};
+}
+
 CharacterUpdateContext character_update_context(const DispatchParams& p) {
     return {p.world.level_state, p.queries.local_body.roots, p.level_ups, character_screens(p), skill_screens(p)};
 }
@@ -109,6 +120,22 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
                 apply_observed_taxi_state(e, remote_players(params));
             else if constexpr (std::is_same_v<E, presence::PlayerActionEvent>)
                 apply_player_action(e, remote_players(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::SceneTransitionAcceptedEvent>)
+                apply_scene_transition_accepted(e, transition_context(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::SceneTransitionRejectedEvent>)
+                apply_scene_transition_rejected(e, transition_context(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::social_state::ChatEvent>)
+                apply_chat(e, ChatArmContext{params.ui.chat, *params.ui.msn});
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::GameMasterCommandEvent>)
+                apply_game_master_command(e, GameMasterArmContext{params.ui.game_master, params.ui.system_messages});
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::NpcPlacementDeletedEvent>)
+                apply_npc_placement_deleted(e, NpcPlacementArmContext{params.commands, params.queries.children,
+                                                                      params.queries.remote_npcs,
+                                                                      params.ui.selected_target, params.ui.target_hud});
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::NpcAppearanceChangedEvent>)
+                apply_npc_appearance_changed(e);
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::WorldClosedEvent>)
+                apply_world_closed(e);
         },
         event.payload);
 }

@@ -21,6 +21,7 @@
 #include "world_events/arms/rage.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
+#include "world_events/arms/session_events.hpp"
 #include "world_events/arms/snapshot.hpp"
 #include "world_events/body_assembly.hpp"
 #include "world_events/entity_tree.hpp"
@@ -53,6 +54,8 @@ struct ServerEventUi {
     engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState> pets;
     engine::Res<yeln_dfm_client::controller::option_plus::DfmOptionPlusState> options;
     engine::Res<yeln_dfm_client::controller::dialog::DfmMsnState> msn;
+    engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
+    engine::ResMutOpt<combat_sync::SelectedTarget> selected_target;
 };
 
 // The world resources of the arms and of the intake's gate.
@@ -70,6 +73,7 @@ struct ServerEventWorld {
     engine::ResMut<AuthoritativeLevelState> level_state;
     engine::Res<SceneTransitionInProgress> transition;
     engine::ResMut<scene_state::PendingSceneLoad> pending_scene;
+    engine::ResMutOpt<scene_portals::ScenePortals> portals;
 };
 
 // The asset stores that building a body needs.
