@@ -1,9 +1,10 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH]
-// [--wandering-mobs N] [--transition PATH]: runs the loopback game server with
+// [--wandering-mobs N] [--transition PATH] [--refuse-transitions]: runs the loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, the last three make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
-// then a server-ordered transition).
+// then a server-ordered transition); --refuse-transitions answers every
+// portal's request with a refusal.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -50,13 +51,15 @@ int main(int argc, char** argv) {
             options.living.wandering_mobs =
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 100000);
             options.living.position_records = options.living.wandering_mobs * 1200;
+        } else if (arg == "--refuse-transitions") {
+            options.refuse_transitions = true;
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--scene PATH] "
                          "[--wandering-mobs N] "
-                         "[--transition PATH]\n",
+                         "[--transition PATH] [--refuse-transitions]\n",
                          argv[0]);
             return 2;
         }
