@@ -24,7 +24,9 @@
 #include "world_objects/portal_visuals.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
+#include "yeln_act/act.hpp"
 #include "yeln_net_client/plugin.hpp"
+#include "yeln_thing/decoder.hpp"
 #include "yeln_test_game/server.hpp"
 
 using namespace yeln_client;
@@ -516,7 +518,24 @@ struct Traveller {
 TEST(PortalTravelEndToEnd, WalkingIntoTheGateShowsTheLoadingViewAndArrivesInTheHills) {
     Traveller t;
     ASSERT_EQ(t.c.portals().portals.size(), 1u) << "the sample's gate in front of the spawn";
-    EXPECT_TRUE(t.c.portals().portals[0].mesh_path) << "its model is found through the effect table";
+    ASSERT_EQ(t.c.portals().portals[0].mesh_path, "EFFECT\\EFM\\M_SAMPLE_GATE.OBJ") << "found through the effect table";
+    {
+        // The gate decodes with its ribbon carrier and glowing card, and its clip beside it.
+        const auto& archives = *t.c.world().get_resource<scene_state::DurizIrirCatalog>()->archives;
+        const auto model = archives.read_file_by_path("EFFECT\\EFM\\M_SAMPLE_GATE.OBJ");
+        ASSERT_TRUE(model);
+        const auto mesh = yeln_thing::decoder::decode_thing_mesh(*model);
+        ASSERT_TRUE(mesh) << mesh.error().message();
+        std::map<std::uint32_t, std::size_t> kinds;
+        for (const auto& sub : mesh->submeshes) {
+            kinds[sub.footer_word] += 1;
+            if (sub.footer_word == 3) EXPECT_EQ(sub.footer_scalars, (std::array<float, 2>{2.0f, 30.0f}));
+        }
+        EXPECT_EQ(kinds, (std::map<std::uint32_t, std::size_t>{{0, 4}, {1, 1}, {3, 1}}));
+        const auto clip = archives.read_file_by_path("EFFECT\\EFM\\M_SAMPLE_GATE.ACT");
+        ASSERT_TRUE(clip);
+        EXPECT_TRUE(yeln_act::decode_act_animation(*clip));
+    }
     bool shown = false;
     t.walk_into_gate([&] { return t.c.portals().transition.has_value(); });
     ASSERT_TRUE(t.c.portals().transition) << "the gate fired";
