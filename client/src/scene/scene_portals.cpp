@@ -352,6 +352,10 @@ void mirror_portal_transition(engine::Res<ScenePortals> portals,
     if (in_progress->portal_transition != running) in_progress.write().portal_transition = running;
 }
 
+void drop_transition_on_leaving_game(engine::ResMut<ScenePortals> portals) {
+    if (portals->transition) portals.write().drop_transition();
+}
+
 void drop_transition_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
                                    engine::ResMut<ScenePortals> portals) {
     if (disconnected.is_empty()) return;

@@ -188,6 +188,9 @@ void apply_portal_scene_load(engine::Res<engine::Time<>> time, engine::ResMut<Sc
 void mirror_portal_transition(engine::Res<ScenePortals> portals,
                               engine::ResMut<net::server_event_apply::SceneTransitionInProgress> in_progress);
 
+// A transition belongs to the world session: leaving the game ends it.
+void drop_transition_on_leaving_game(engine::ResMut<ScenePortals> portals);
+
 // A lost world session answers no transition.
 void drop_transition_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
                                    engine::ResMut<ScenePortals> portals);

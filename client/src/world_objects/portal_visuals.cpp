@@ -126,6 +126,8 @@ void plugin(engine::App& app) {
                     engine::system(apply_portal_scene_load)
                         .after(engine::optional_target(loading_screen::sync_scene_loading_screen))
                         .before(engine::optional_target(loading_screen::apply_gameplay_entry_scene_load)));
+    app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
+                    engine::system(drop_transition_on_leaving_game));
     app.add_systems(engine::Update,
                     engine::chain(drop_transition_on_disconnect, mirror_portal_transition)
                         .before(engine::pending_system("yeln_client::net::server_event_apply::server_event_apply_system")));

@@ -131,3 +131,17 @@ TEST(PortalVisuals, TheSwitchAndAFailedSpawn) {
     }
     ::unsetenv("YELN_PORTAL_VISUALS");
 }
+
+TEST(PortalVisuals, LeavingTheGameEndsATransition) {
+    VisualsApp t;
+    t.app.init_state<client_state::ClientState>();
+    t.app.update();
+    t.world().get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::InGame);
+    t.app.update();
+    t.world().get_resource_mut<ScenePortals>()->transition = PortalTransition{.transition_id = "t-1"};
+    t.app.update();
+    EXPECT_TRUE(t.world().get_resource<ScenePortals>()->transition);
+    t.world().get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::LoginScreen);
+    t.app.update();
+    EXPECT_FALSE(t.world().get_resource<ScenePortals>()->transition);
+}
