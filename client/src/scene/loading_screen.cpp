@@ -291,16 +291,65 @@ std::optional<LoadedPart> load_loading_background_part(std::string_view name, st
 
 namespace {
 
-// Why a running view must end now, or none.
-std::optional<std::string> abort_reason(const LoadingTransitionParams& params, bool disconnected, float elapsed,
-                                        bool target_loaded) {
+// The transition the screen shows this frame: a portal's first, else the entry's.
+struct View {
+    LoadingKind kind = LoadingKind::GameplayEntry;
+    std::string target;
+    std::optional<double> loaded_at;
+    std::optional<float> settled_at;
+    double started_at = 0.0;
+    double now = 0.0;
+    std::uint32_t grace_frames = 0;
+    bool load_requested = false;
+};
+
+std::optional<View> current_view(const LoadingTransitionParams& params, const engine::Time<>& time) {
+    if (params.portals && params.portals->transition) {
+        const auto& t = *params.portals->transition;
+        return View{LoadingKind::Portal, t.target_scene_path, t.loaded_at, std::nullopt, t.started_at,
+                    time.elapsed_secs_f64(), t.grace_frames, t.load_requested};
+    }
     const GameplayEntryLoading& entry = *params.entry_loading;
+    if (!entry.target) return std::nullopt;
+    return View{LoadingKind::GameplayEntry,
+                *entry.target,
+                entry.loaded_at ? std::optional<double>(*entry.loaded_at) : std::nullopt,
+                entry.settled_at,
+                entry.started_at,
+                time.elapsed_secs(),
+                entry.grace_frames,
+                entry.load_requested};
+}
+
+// Ends the shown transition: the entry's target goes, a portal transition is
+// dropped (without disarming: the player may walk in again once out).
+void end_view(LoadingTransitionParams& params, const View& view) {
+    if (view.kind == LoadingKind::Portal) {
+        if (params.portals && params.portals->transition) params.portals.write().drop_transition();
+    } else {
+        params.entry_loading.write().target.reset();
+    }
+}
+
+void count_grace_frame(LoadingTransitionParams& params, const View& view) {
+    if (view.kind == LoadingKind::Portal) params.portals.write().transition->grace_frames -= 1;
+    else params.entry_loading.write().grace_frames -= 1;
+}
+
+void mark_loaded(LoadingTransitionParams& params, const View& view) {
+    if (view.kind == LoadingKind::Portal) params.portals.write().transition->loaded_at = view.now;
+    else params.entry_loading.write().loaded_at = static_cast<float>(view.now);
+}
+
+// Why a running view must end now, or none.
+std::optional<std::string> abort_reason(const LoadingTransitionParams& params, const View& view, bool disconnected,
+                                        double elapsed, bool target_loaded) {
     if (params.pending_scene->error) return *params.pending_scene->error;
     if (disconnected) return "the world session closed";
-    if (entry.load_requested && !target_loaded && params.scene_load_progress) {
+    if (view.load_requested && !target_loaded && params.scene_load_progress) {
         const auto& progress = *params.scene_load_progress;
         if (progress.outcome == scene_loader::SceneLoadOutcome::WorldDisabled && progress.outcome_path &&
-            scene_state::scene_paths_match(*progress.outcome_path, *entry.target)) {
+            scene_state::scene_paths_match(*progress.outcome_path, view.target)) {
             return "the scene load was skipped";
         }
     }
@@ -322,17 +371,19 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
     auto& entry_res = params.entry_loading;
     const float now = time->elapsed_secs();
 
-    if (!entry_res->target) {
+    const std::optional<View> shown = current_view(params, *time);
+    if (!shown) {
         despawn_cover(commands, entry_res);
         set_loading_visible(nodes, *registry, false);
         if (loading->visible) clear_state(loading, false);
         memory->view.reset();
         return;
     }
-    const GameplayEntryLoading& entry = *entry_res;
-    const std::string target = *entry.target;
+    const View& view = *shown;
+    const bool portal = view.kind == LoadingKind::Portal;
+    const std::string& target = view.target;
     LoadingScreenMemory& mem = *memory;
-    const ViewKey key{target, entry.started_at};
+    const ViewKey key{view.kind, target, view.started_at};
     if (mem.view != key) {
         // A new view: what an earlier request left behind is not this one's failure.
         mem.view = key;
@@ -369,11 +420,11 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
     if (set_loading_visible(nodes, *registry, true)) despawn_cover(commands, entry_res);
 
     const bool target_loaded = params.terrain && scene_state::scene_paths_match(params.terrain->scene_path, target);
-    const float elapsed = now - entry.started_at;
-    if (auto reason = abort_reason(params, disconnected, elapsed, target_loaded)) {
+    const double elapsed = view.now - view.started_at;
+    if (auto reason = abort_reason(params, view, disconnected, elapsed, target_loaded)) {
         engine::log::warn(LOG_TARGET, "[LOADING SCREEN] Aborting scene transition to {}: {}", target, *reason);
         push_system_message(net.messages, fmt::format("Could not enter {}: {}.", target, *reason));
-        entry_res.write().target.reset();
+        end_view(params, view);
         if (params.pending_scene->error || params.pending_scene->path) {
             params.pending_scene.write() = scene_state::PendingSceneLoad{};
         }
@@ -386,10 +437,10 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
     const std::optional<std::uint32_t> scene_number = scene_number_from_path(target);
     // A body that cannot be built does not keep the player out of the world.
     const bool body_given_up = params.body_unavailable && params.body_unavailable->given_up;
-    const bool spawned = !params.players.is_empty() || body_given_up;
-    const bool ready = body_given_up || player_ready(params);
-    const bool settled = entry.settled_at && now - *entry.settled_at >= SETTLE_SECS;
-    const float postload = entry.loaded_at ? now - *entry.loaded_at : 0.0f;
+    const bool spawned = portal || !params.players.is_empty() || body_given_up;
+    const bool ready = portal || body_given_up || player_ready(params);
+    const bool settled = portal || (view.settled_at && now - *view.settled_at >= SETTLE_SECS);
+    const double postload = view.loaded_at ? view.now - *view.loaded_at : 0.0;
     float fraction = target_loaded ? 1.0f : 0.0f;
     if (params.scene_load_progress && params.scene_load_progress->scene_path &&
         scene_state::scene_paths_match(*params.scene_load_progress->scene_path, target)) {
@@ -436,34 +487,36 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
     next.status = std::string(STATUS_TEXT);
     next.message = std::string(STATUS_TEXT);
 
-    const GoalInputs goal{.kind = LoadingKind::GameplayEntry,
-                          .load_requested = entry.load_requested,
+    const GoalInputs goal{.kind = view.kind,
+                          .load_requested = view.load_requested,
                           .target_loaded = target_loaded,
                           .player_spawned = spawned,
                           .player_ready = ready,
                           .player_settled = settled,
-                          .elapsed = elapsed,
+                          .elapsed = static_cast<float>(elapsed),
                           .load_fraction = fraction};
     next.progress = ease_displayed_percent(next.progress, progress_goal(goal), time->delta_secs());
     loading.set_if_neq(next);
 
-    if (entry.grace_frames > 0) {
-        entry_res.write().grace_frames -= 1;
+    if (view.grace_frames > 0) {
+        count_grace_frame(params, view);
         return;
     }
-    if (target_loaded && !entry.loaded_at) {
+    if (target_loaded && !view.loaded_at) {
         if (net.connection && *net.connection == yeln_net_client::NetConnectionState::InGame && scene_number) {
             net.send.write(yeln_net_client::SendWorldMessage{yeln_protocol::client_to_server::ClientToServer{
                 yeln_protocol::client_to_server::SceneReady{*scene_number, target, true}}});
         }
-        entry_res.write().loaded_at = now;
+        mark_loaded(params, view);
         return;
     }
-    if (ready && !entry.settled_at) {
-        entry_res.write().settled_at = now;
-        return;
+    if (!portal) {
+        if (ready && !view.settled_at) {
+            entry_res.write().settled_at = now;
+            return;
+        }
+        if (!ready && view.settled_at) entry_res.write().settled_at.reset();
     }
-    if (!ready && entry.settled_at) entry_res.write().settled_at.reset();
 
     mem.frame_counter += 1;
     if (mem.frame_counter % 60 == 0) {
@@ -472,8 +525,7 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
             "[LOADING SCREEN] active: kind={}, target_scene='{}', elapsed={:.2f}s, grace_frames={}, target_loaded={}, "
             "player_spawned={}, player_ready={}, player_settled={}, postload_elapsed={:.2f}s, current_screen={}, "
             "terrain_scene={}",
-            to_string(LoadingKind::GameplayEntry), target, elapsed, entry.grace_frames, target_loaded, spawned, ready,
-            settled, postload,
+            to_string(view.kind), target, elapsed, view.grace_frames, target_loaded, spawned, ready, settled, postload,
             params.current_screen ? yeln_dfm_client::controller::screen_state::to_string(params.current_screen->screen)
                                   : "none",
             params.terrain ? fmt::format("Some({:?})", params.terrain->scene_path) : std::string("None"));
@@ -486,7 +538,7 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
         done.progress = 100.0;
         done.status = std::string(STATUS_TEXT);
         loading.set_if_neq(std::move(done));
-        entry_res.write().target.reset();
+        end_view(params, view);
         clear_state(loading, true);
         set_loading_visible(nodes, *registry, false);
         memory->view.reset();

@@ -27,6 +27,7 @@
 #include "core/scene_transition.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
+#include "scene/scene_portals.hpp"
 #include "scene/scene_state.hpp"
 #include "core/runtime_thing_asset.hpp"
 #include "yeln_dfm_client/controller/loading.hpp"
@@ -135,6 +136,8 @@ std::optional<LoadedPart> load_loading_background_part(std::string_view name, st
 
 struct LoadingTransitionParams {
     engine::ResMut<scene_state::PendingSceneLoad> pending_scene;
+    // A portal or server-ordered transition, shown before a world entry.
+    engine::ResMutOpt<scene_portals::ScenePortals> portals;
     engine::ResMut<GameplayEntryLoading> entry_loading;
     engine::ResOpt<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> current_screen;
     engine::ResOpt<scene_loader::SceneLoadProgress> scene_load_progress;
@@ -165,8 +168,9 @@ struct LoadingNet {
 
 // What the screen remembers between frames.
 struct ViewKey {
+    LoadingKind kind = LoadingKind::GameplayEntry;
     std::string target;
-    float started_at = 0.0f;
+    double started_at = 0.0;
     bool operator==(const ViewKey&) const = default;
 };
 struct LoadingScreenMemory {

@@ -245,6 +245,10 @@ void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionS
     if (body_unavailable) body_unavailable.set_if_neq(local_body_status::LocalBodyUnavailable{});
 }
 
+bool no_portal_transition(engine::ResOpt<net::server_event_apply::SceneTransitionInProgress> transition) {
+    return !transition || !transition->portal_transition;
+}
+
 void plugin(engine::App& app) {
     app.insert_resource_if_absent(GameplaySessionState{});
     app.insert_resource_if_absent(gameplay_leave::GameplayLeaveRequested{});
@@ -265,6 +269,7 @@ void plugin(engine::App& app) {
                     engine::system(sync_gameplay_session).run_if(engine::in_state(ClientState::InGame)),
                     engine::system(ensure_local_player_spawned)
                         .run_if(engine::in_state(ClientState::InGame))
+                        .run_if(no_portal_transition)
                         .after(sync_gameplay_session));
 }
 

@@ -27,6 +27,7 @@
 #include "engine/ui/node.hpp"
 #include "core/buff_status.hpp"
 #include "core/local_body_status.hpp"
+#include "core/scene_transition.hpp"
 #include "scene/loading_screen.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
@@ -145,6 +146,10 @@ void on_exit_gameplay(engine::Commands commands, engine::ResMut<GameplaySessionS
                       engine::ResMutOpt<local_body_status::LocalBodyUnavailable> body_unavailable,
                       engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&, engine::Mut<engine::Node>>
                           forms);
+
+// The local body waits while a portal transition runs: the old scene's
+// terrain must not get it back between the despawn and the new scene.
+bool no_portal_transition(engine::ResOpt<net::server_event_apply::SceneTransitionInProgress> transition);
 
 void plugin(engine::App& app);
 

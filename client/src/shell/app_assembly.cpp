@@ -80,6 +80,7 @@
 #include "world_objects/animated_thing_hooks.hpp"
 #include "world_objects/animated_thing_instances.hpp"
 #include "world_objects/gpu_pose_palette.hpp"
+#include "world_objects/portal_visuals.hpp"
 #include "core/runtime_thing_asset.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
@@ -248,8 +249,8 @@ void add_world_systems(engine::App& app) {
     app.add_systems(engine::Update, npc_spawner::sync_player_cloak_visibility);
     // NPC bodies near the player come and go.
     app.add_plugins(npc_activation::plugin);
-    // The world entry's loading screen (the scene portals join it here).
-    app.add_plugins(loading_screen::plugin);
+    // The world entry's loading screen and the scene portals that share it.
+    app.add_plugins(loading_screen::plugin, scene_portals::plugin);
     // Player control: movement, the follow camera and click-to-move.
     app.add_plugins(player_control::plugin);
     // Plugins from scene portals to the realm invasion screen go here.

@@ -40,7 +40,13 @@ bool has_arm(ServerKind kind) {
         case ServerKind::MobDespawned:
         case ServerKind::MobTransform:
         case ServerKind::MobVitals:
-        case ServerKind::MobHit: return true;
+        case ServerKind::MobHit:
+        case ServerKind::SceneTransitionAccepted:
+        case ServerKind::SceneTransitionRejected:
+        case ServerKind::Chat:
+        case ServerKind::GameMasterCommand:
+        case ServerKind::NpcPlacementDeleted:
+        case ServerKind::WorldClosed: return true;
         default: return false;
     }
 }
@@ -106,6 +112,10 @@ SnapshotContext snapshot_context(const DispatchParams& p) {
 
 PossessionScreens possession_screens(const DispatchParams& p) {
     return {p.ui.backpack, p.ui.equipment, p.ui.cosmetics, p.ui.pets, p.ui.system_messages};
+}
+
+SceneTransitionArmContext transition_context(const DispatchParams& p) {
+    return {p.world.portals, p.ui.system_messages, p.world.time->elapsed_secs_f64()};
 }
 
 CharacterUpdateContext character_update_context(const DispatchParams& p) {
@@ -184,6 +194,20 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
             else if constexpr (std::is_same_v<E, yeln_protocol::combat::MobHitEvent>)
                 apply_mob_hit(e, monsters(params),
                               stagger ? std::optional<float>(stagger->start) : std::nullopt);
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::SceneTransitionAcceptedEvent>)
+                apply_scene_transition_accepted(e, transition_context(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::SceneTransitionRejectedEvent>)
+                apply_scene_transition_rejected(e, transition_context(params));
+            else if constexpr (std::is_same_v<E, yeln_protocol::social_state::ChatEvent>)
+                apply_chat(e, ChatArmContext{params.ui.chat, *params.ui.msn});
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::GameMasterCommandEvent>)
+                apply_game_master_command(e, GameMasterArmContext{params.ui.game_master, params.ui.system_messages});
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::NpcPlacementDeletedEvent>)
+                apply_npc_placement_deleted(e, NpcPlacementArmContext{params.commands, params.queries.children,
+                                                                      params.queries.remote_npcs,
+                                                                      params.ui.selected_target, params.ui.target_hud});
+            else if constexpr (std::is_same_v<E, yeln_protocol::session::WorldClosedEvent>)
+                apply_world_closed(e);
             else
                 apply_possession_or_npc_event(e, params);
         },

@@ -24,6 +24,7 @@
 #include "world_events/arms/rage.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
+#include "world_events/arms/session_events.hpp"
 #include "world_events/arms/snapshot.hpp"
 #include "world_events/body_assembly.hpp"
 #include "world_events/entity_tree.hpp"
@@ -56,6 +57,8 @@ struct ServerEventUi {
     engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState> pets;
     engine::Res<yeln_dfm_client::controller::option_plus::DfmOptionPlusState> options;
     engine::Res<yeln_dfm_client::controller::dialog::DfmMsnState> msn;
+    engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
+    engine::ResMutOpt<combat_sync::SelectedTarget> selected_target;
 };
 
 // The world resources of the arms and of the intake's gate.
@@ -77,6 +80,7 @@ struct ServerEventWorld {
     engine::ResOpt<RemoteMobSpawners> mob_spawners;
     engine::ResMut<combat_feedback::PendingCombatFeedback> combat_feedback;
     engine::ResMut<combat_feedback::ComboStaggerTracker> combo_stagger;
+    engine::ResMutOpt<scene_portals::ScenePortals> portals;
 };
 
 // The asset stores that building a body needs.

@@ -12,6 +12,7 @@
 #include "world_events/remote_registry.hpp"
 #include "world_events/taxi_seats.hpp"
 #include "world_events/transform_bodies.hpp"
+#include "world_events/remote_player.hpp"
 #include <algorithm>
 #include <limits>
 
@@ -62,7 +63,27 @@ void tick_mining_break_presentation(
 
 using engine::pending_system;
 
+namespace {
+// The scene loader's base stage takes the old scene's actors down with it;
+// the local player comes back where the next scene's spawn puts it.
+void despawn_scene_actors(engine::Commands& commands) {
+    commands.queue([](engine::World& world) {
+        std::vector<engine::Entity> gone;
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<PlayerCharacter>>(world)) gone.push_back(e);
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<RemotePlayer>>(world)) gone.push_back(e);
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<RemoteNpc>>(world)) gone.push_back(e);
+        for (engine::Entity e : gone) world.despawn(e);
+        if (auto* registry = world.get_resource_mut<RemotePlayerRegistry>(); registry && !registry->entities.empty())
+            registry->clear();
+    });
+}
+}  // namespace
+
 void plugin(engine::App& app) {
+    app.init_resource<combat_sync::SelectedTarget>();
+    app.init_resource<scene_loader::SceneLoaderSeams>();
+    if (auto* seams = app.world().get_resource_mut<scene_loader::SceneLoaderSeams>(); !seams->despawn_scene_actors)
+        seams->despawn_scene_actors = despawn_scene_actors;
     app.init_resource<DeferredWorldEvents>();
     app.init_resource<PendingVisualSwaps>();
     app.init_resource<PendingObservedPlayerStatuses>();

@@ -8,6 +8,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "scene/loading_screen.hpp"
+#include "world_objects/portal_visuals.hpp"
 
 using namespace yeln_client;
 using namespace yeln_client::loading_screen;
@@ -302,4 +303,89 @@ TEST(EntryLoadingScreen, CancelEndsTheViewAndDropsTheCover) {
     EXPECT_FALSE(t.world().is_alive(cover));
     EXPECT_FALSE(t.state().visible);
     EXPECT_DOUBLE_EQ(t.state().progress, 0.0);
+}
+
+namespace {
+
+// The loading screen with the portal module: a transition in progress is the
+// view, ahead of any world entry.
+struct PortalLoadingApp : LoadingApp {
+    PortalLoadingApp() {
+        app.init_resource<scene_state::PendingGameplaySpawnOverride>();
+        app.add_plugins(scene_portals::plugin);
+    }
+    scene_portals::ScenePortals& portals() { return *world().get_resource_mut<scene_portals::ScenePortals>(); }
+    void fire(std::string id = "t-1") {
+        portals().transition = scene_portals::PortalTransition{.transition_id = std::move(id),
+                                                               .target_scene_path = "MAP\\10500.SCE",
+                                                               .started_at = world().get_resource<engine::Time<>>()->elapsed_secs_f64()};
+        portals().armed = false;
+    }
+    void accept(std::string id = "t-1") {
+        yeln_protocol::session::SceneTransitionAcceptedEvent a;
+        a.transition_id = std::move(id);
+        a.scene_path = "MAP\\10500.SCE";
+        a.scene_id = 10500;
+        a.position = {128.0f, 10.0f, 120.0f};
+        portals().accept_server_transition(a, world().get_resource<engine::Time<>>()->elapsed_secs_f64());
+    }
+};
+
+}  // namespace
+
+TEST(PortalLoadingScreen, AnAcceptedTransitionLoadsTheDestinationAndEnds) {
+    PortalLoadingApp t;
+    t.entry().begin("MAP\\10300.SCE", t.now());
+    t.fire();
+    t.frame();
+    EXPECT_TRUE(t.shown());
+    EXPECT_TRUE(t.transition().portal_transition) << "world events wait while it runs";
+    EXPECT_EQ(t.state().destination_name, "Scene 10500") << "the portal's view comes first";
+    for (int i = 0; i < 20; ++i) t.frame();
+    EXPECT_FALSE(t.pending().path) << "nothing to load before the server's answer";
+    EXPECT_LE(t.state().progress, 18.0 + 1e-9) << "waiting figure";
+
+    t.accept();
+    for (int i = 0; i < 10 && !t.pending().path; ++i) t.frame();
+    EXPECT_EQ(t.pending().path, "MAP\\10500.SCE");
+    EXPECT_EQ(t.world().get_resource<scene_state::PendingGameplaySpawnOverride>()->spawn,
+              (scene_state::GameplaySpawnOverride{"MAP\\10500.SCE", 10500, {128.0f, 10.0f, 120.0f}, 0.0f}));
+
+    t.pending() = {};
+    t.load_terrain("MAP\\10500.SCE");
+    for (int i = 0; i < 40 && t.portals().transition; ++i) t.frame();
+    EXPECT_FALSE(t.portals().transition) << "no player checks for a portal";
+    EXPECT_EQ(t.scene_ready_sent(), 1u);
+    t.frame();
+    EXPECT_FALSE(t.transition().portal_transition);
+    EXPECT_TRUE(t.entry().target) << "the entry's view resumes";
+}
+
+// A transition the server never answers, or whose session ends, must not
+// keep the portals disarmed for ever: the cover gives up and drops it.
+TEST(PortalLoadingScreen, UnansweredRefusedOrDisconnectedTransitionsEnd) {
+    const struct {
+        const char* what;
+        std::function<void(PortalLoadingApp&)> then;
+    } cases[] = {
+        {"no answer", [](PortalLoadingApp& t) { t.frame(TIMEOUT_SECS); }},
+        {"refusal", [](PortalLoadingApp& t) { t.portals().reject_server_transition("t-1", "closed"); }},
+        {"world closed",
+         [](PortalLoadingApp& t) {
+             t.world().get_resource_mut<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
+         }},
+    };
+    for (const auto& c : cases) {
+        PortalLoadingApp t;
+        t.fire();
+        for (int i = 0; i < 20; ++i) t.frame();
+        ASSERT_TRUE(t.portals().transition) << c.what;
+        c.then(t);
+        t.frame();
+        t.frame();
+        EXPECT_FALSE(t.portals().transition) << c.what;
+        EXPECT_FALSE(t.transition().portal_transition) << c.what;
+        EXPECT_FALSE(t.shown()) << c.what;
+        EXPECT_FALSE(t.portals().armed) << c.what << ": re-armed only by stepping out";
+    }
 }

@@ -181,6 +181,23 @@ TEST(GameplayEnter, AnOverrideForTheLoadedSceneIsConsumedEvenWhenTheBuildFails) 
     EXPECT_EQ(t.log->placements[0].position, glm::vec3(1.0f, 20.0f, 3.0f)) << "below the ground: raised to it";
 }
 
+// Between the old scene's despawn and the destination's terrain the old
+// terrain is still there: the body waits for the transition to end and then
+// stands where it leads.
+TEST(GameplayEnter, NoSpawnWhileAPortalTransitionRuns) {
+    EnterApp t;
+    t.go(ClientState::InGame);
+    t.world().insert_resource(net::server_event_apply::SceneTransitionInProgress{.portal_transition = true});
+    t.terrain("MAP\\10301.SCE");
+    t.frame();
+    EXPECT_EQ(t.players(), 0u);
+    t.override_spawn() = scene_state::GameplaySpawnOverride{"MAP\\10301.SCE", 10301, {7.0f, 30.0f, 8.0f}, 0.0f};
+    t.world().insert_resource(net::server_event_apply::SceneTransitionInProgress{});
+    t.frame();
+    ASSERT_EQ(t.log->placements.size(), 1u);
+    EXPECT_EQ(t.log->placements[0].position, glm::vec3(7.0f, 30.0f, 8.0f));
+}
+
 TEST(GameplayEnter, NoSpawnDuringALeaveAndATidyExit) {
     EnterApp t;
     t.go(ClientState::InGame);

@@ -14,15 +14,19 @@
 #include <thread>
 
 #include "../forms/form_test_kit.hpp"
+#include "../support/client_process.hpp"
 #include "../support/real_time_wait.hpp"
 #include "../support/login_form_fixture.hpp"
 #include "../support/server_event_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
 #include "net/net_integration.hpp"
 #include "scene/loading_screen.hpp"
+#include "world_objects/portal_visuals.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
+#include "yeln_act/act.hpp"
 #include "yeln_net_client/plugin.hpp"
+#include "yeln_thing/decoder.hpp"
 #include "yeln_test_game/server.hpp"
 
 using namespace yeln_client;
@@ -52,7 +56,8 @@ struct LoadRequests {
 void instant_scene_loader(engine::Commands commands, engine::ResMut<scene_state::PendingSceneLoad> pending,
                           engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
                           engine::ResMut<scene_loader::SceneLoadProgress> progress,
-                          engine::ResMut<LoadRequests> requests) {
+                          engine::ResMut<LoadRequests> requests,
+                          engine::ResOpt<scene_loader::SceneLoaderSeams> seams) {
     if (requests->failing) {
         const std::string path = *requests->failing;
         requests.write().failing.reset();
@@ -74,8 +79,11 @@ void instant_scene_loader(engine::Commands commands, engine::ResMut<scene_state:
     }
     progress.write() = scene_loader::SceneLoadProgress{.outcome = scene_loader::SceneLoadOutcome::Loaded,
                                                        .outcome_path = path};
+    // The old scene's actors go with it, as in the loader's base stage.
+    if (seams && seams->despawn_scene_actors) seams->despawn_scene_actors(commands);
     scene_loader::SceneTerrain terrain;
     terrain.scene_path = path;
+    terrain.extent = {1.0f, 0.0f, 256.0f, 256.0f};  // the sample scenes' square
     commands.insert_resource(std::move(terrain));
 }
 
@@ -148,10 +156,14 @@ struct LogCapture : engine::log::Layer {
 struct Living {
     yeln_test_game::LivingWorld world;
     int failing_body_builds = 0;
+    bool refuse_transitions = false;
+    // The game data is the sample game directory (its portals and scenes).
+    bool sample_game = false;
 };
 
 struct Client {
     test_support::TempUserDir user;
+    test_support::TempDir game;
     yeln_test_game::GameServer server;
     form_test_kit::FormApp forms;
     std::shared_ptr<BodyBuilds> builds = std::make_shared<BodyBuilds>();
@@ -159,7 +171,8 @@ struct Client {
     std::size_t log_layer = engine::log::add_layer(log);
 
     explicit Client(std::optional<Living> living = std::nullopt)
-        : server(yeln_test_game::ServerOptions{.living = living ? living->world : yeln_test_game::LivingWorld{}}) {
+        : server(yeln_test_game::ServerOptions{.living = living ? living->world : yeln_test_game::LivingWorld{},
+                                               .refuse_transitions = living && living->refuse_transitions}) {
         auto character = yeln_test_game::make_character(CHARACTER_ID, "Wanderer");
         character.has_seen_prologue = true;
         server.add_account({EMAIL, "Pilot", PASSWORD, {}, {character}});
@@ -180,7 +193,7 @@ struct Client {
         app.add_plugins(yeln_net_client::YelnNetClientPlugin{});
         app.add_plugins(net::YelnClientNetIntegrationPlugin{});
         app.init_state<ClientState>();
-        app.add_plugins(gameplay_enter::plugin, gameplay_leave::plugin, loading_screen::plugin);
+        app.add_plugins(gameplay_enter::plugin, gameplay_leave::plugin, loading_screen::plugin, scene_portals::plugin);
         // The body builder needs game data: a posed stand-in body.
         builds->now = [this] { return world().get_resource<engine::Time<engine::Real>>()->elapsed_secs(); };
         if (living) {
@@ -215,6 +228,13 @@ struct Client {
         app.add_systems(engine::Last, count_snapshots);
         forms.start();
         forms.toggle("FORMLOGIN.DFM");
+        if (living && living->sample_game) {
+            const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+            EXPECT_EQ(std::system(make_sample.c_str()), 0);
+            auto catalog = scene_state::load_game_catalog(game.path);
+            EXPECT_TRUE(catalog) << catalog.error();
+            if (catalog) world().insert_resource(std::move(*catalog));
+        }
     }
     ~Client() { engine::log::remove_layer(log_layer); }
     engine::World& world() { return forms.world(); }
@@ -240,6 +260,13 @@ struct Client {
     }
     std::size_t players() { return engine::query<engine::Entity, engine::With<PlayerCharacter>>(world()).count(); }
     bool entry_loading() { return world().get_resource<loading_screen::GameplayEntryLoading>()->target.has_value(); }
+    const scene_portals::ScenePortals& portals() { return *world().get_resource<scene_portals::ScenePortals>(); }
+    std::optional<glm::vec3> player_at() {
+        for (const engine::Transform& t : engine::query<const engine::Transform&, engine::With<PlayerCharacter>>(world()))
+            return t.translation;
+        return std::nullopt;
+    }
+    std::string scene() { return world().get_resource<scene_loader::SceneTerrain>()->scene_path; }
     std::size_t scene_ready_frames() {
         std::size_t n = 0;
         for (const auto& f : server.world_frames()) n += f.find("\"sceneReady\"") != std::string::npos;
@@ -416,6 +443,16 @@ TEST(WorldEntryEndToEnd, AFloodHeldBehindALoadingSceneKeepsTheOrdersAndEachLastP
     EXPECT_TRUE(c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events.empty());
     EXPECT_EQ(c.world().get_resource<yeln_dfm_client::controller::hud::DfmHeroHudState>()->name, "Wanderer")
         << "the held snapshot was applied";
+
+    // The held order is applied after the load: its scene is loaded again and
+    // the player stands where the server put him.
+    ASSERT_TRUE(c.frames_until([&] { return !c.portals().transition && c.players() == 1; }));
+    EXPECT_EQ(c.world().get_resource<LoadRequests>()->by_scene.at("MAP\\10300.SCE"), 2);
+    EXPECT_EQ(c.scene(), "MAP\\10300.SCE");
+    const auto at = c.player_at();
+    ASSERT_TRUE(at);
+    EXPECT_FLOAT_EQ(at->x, 120.0f);
+    EXPECT_FLOAT_EQ(at->z, 118.0f);
 }
 
 // A body whose files the game directory lacks: the entry finishes without it
@@ -446,4 +483,100 @@ TEST(WorldEntryEndToEnd, ABodyThatCannotBeBuiltDoesNotKeepThePlayerOutOfTheWorld
     c.builds->failing = 0;
     ASSERT_TRUE(c.frames_until([&] { return c.players() == 1; }));
     EXPECT_EQ(c.log->at(engine::log::Level::Error).size(), 1u);
+}
+
+namespace {
+
+constexpr const char* HILLS = "MAP\\10500.SCE";
+
+// The sample game directory's world scene and its gate: the character stands
+// at its spawn (128, 110); the gate's zone is x 124 … 132, z 98 … 102, and
+// leads to the hills, arriving at (128, 120).
+struct Traveller {
+    Client c;
+    explicit Traveller(bool refuse = false) : c(Living{.refuse_transitions = refuse, .sample_game = true}) {
+        c.enter_world();
+    }
+    // Walks the player towards the gate, a step a frame, until `arrived` or the zone is crossed.
+    void walk_into_gate(const std::function<bool()>& arrived) {
+        for (float z = 110.0f; z >= 99.0f && !arrived(); z -= 1.0f) {
+            for (auto t : engine::query<engine::Mut<engine::Transform>, engine::With<PlayerCharacter>>(c.world()))
+                t.write().translation = {128.0f, 2.5f, z};
+            c.frame();
+        }
+    }
+    std::size_t transition_requests() {
+        std::size_t n = 0;
+        for (const auto& f : c.server.world_frames()) n += f.find("\"type\":\"sceneTransition\"") != std::string::npos;
+        return n;
+    }
+    bool loading_shown() { return c.world().get_resource<yeln_dfm_client::controller::loading::DfmLoadingState>()->visible; }
+};
+
+}  // namespace
+
+TEST(PortalTravelEndToEnd, WalkingIntoTheGateShowsTheLoadingViewAndArrivesInTheHills) {
+    Traveller t;
+    ASSERT_EQ(t.c.portals().portals.size(), 1u) << "the sample's gate in front of the spawn";
+    ASSERT_EQ(t.c.portals().portals[0].mesh_path, "EFFECT\\EFM\\M_SAMPLE_GATE.OBJ") << "found through the effect table";
+    {
+        // The gate decodes with its ribbon carrier and glowing card, and its clip beside it.
+        const auto& archives = *t.c.world().get_resource<scene_state::DurizIrirCatalog>()->archives;
+        const auto model = archives.read_file_by_path("EFFECT\\EFM\\M_SAMPLE_GATE.OBJ");
+        ASSERT_TRUE(model);
+        const auto mesh = yeln_thing::decoder::decode_thing_mesh(*model);
+        ASSERT_TRUE(mesh) << mesh.error().message();
+        std::map<std::uint32_t, std::size_t> kinds;
+        for (const auto& sub : mesh->submeshes) {
+            kinds[sub.footer_word] += 1;
+            if (sub.footer_word == 3) EXPECT_EQ(sub.footer_scalars, (std::array<float, 2>{2.0f, 30.0f}));
+        }
+        EXPECT_EQ(kinds, (std::map<std::uint32_t, std::size_t>{{0, 4}, {1, 1}, {3, 1}}));
+        const auto clip = archives.read_file_by_path("EFFECT\\EFM\\M_SAMPLE_GATE.ACT");
+        ASSERT_TRUE(clip);
+        EXPECT_TRUE(yeln_act::decode_act_animation(*clip));
+    }
+    bool shown = false;
+    t.walk_into_gate([&] { return t.c.portals().transition.has_value(); });
+    ASSERT_TRUE(t.c.portals().transition) << "the gate fired";
+    ASSERT_TRUE(t.c.frames_until([&] {
+        shown = shown || (t.loading_shown() && t.c.world().get_resource<yeln_dfm_client::controller::loading::DfmLoadingState>()
+                                                       ->destination_map == std::optional<std::uint32_t>(10500));
+        return t.c.scene() == HILLS && !t.c.portals().transition && t.c.players() == 1;
+    }));
+    EXPECT_TRUE(shown) << "the loading view covered the way";
+    EXPECT_EQ(t.transition_requests(), 1u);
+    const auto at = t.c.player_at();
+    ASSERT_TRUE(at);
+    EXPECT_FLOAT_EQ(at->x, 128.0f);
+    EXPECT_FLOAT_EQ(at->z, 120.0f);
+    EXPECT_EQ(t.c.portals().scene_path, HILLS);
+    EXPECT_EQ(t.c.portals().portals.size(), 1u) << "the hills' gate home";
+    EXPECT_FALSE(t.loading_shown());
+}
+
+TEST(PortalTravelEndToEnd, ARefusedTransitionLeavesThePlayerWhereHeWas) {
+    Traveller t(/*refuse=*/true);
+    t.walk_into_gate([&] { return t.c.portals().transition.has_value(); });
+    ASSERT_TRUE(t.c.portals().transition);
+    ASSERT_TRUE(t.c.frames_until([&] { return !t.c.portals().transition; }));
+    for (int i = 0; i < 20; ++i) t.c.frame();
+    EXPECT_EQ(t.c.scene(), "MAP\\10300.SCE");
+    EXPECT_EQ(t.transition_requests(), 1u) << "standing in the gate asks once";
+    const auto at = t.c.player_at();
+    ASSERT_TRUE(at);
+    EXPECT_LT(at->z, 103.0f) << "still at the gate";
+    EXPECT_FALSE(t.c.portals().armed);
+    EXPECT_FALSE(t.loading_shown());
+    EXPECT_EQ(t.c.world().get_resource<LoadRequests>()->by_scene.count(HILLS), 0u);
+}
+
+TEST(PortalTravelEndToEnd, TheServersChatLinesReachTheChatBox) {
+    Traveller t;
+    const auto has_greeting = [&] {
+        for (const auto& m : t.c.world().get_resource<yeln_dfm_client::controller::chat::DfmChatState>()->messages)
+            if (m.text == std::string(yeln_test_game::CHAT_SPEAKER) + ": " + yeln_test_game::CHAT_GREETING) return true;
+        return false;
+    };
+    EXPECT_TRUE(t.c.frames_until(has_greeting));
 }

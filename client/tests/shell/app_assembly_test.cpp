@@ -464,7 +464,7 @@ TEST(OffscreenClient, SampleGameDirectoryOpensATitledWindowThatRunsUntilClosed) 
     auto catalog = scene_state::load_game_catalog(dir);
     ASSERT_TRUE(catalog) << catalog.error();
     scene_state::AvailableScenes scenes{catalog->archives->discover_map_scene_paths()};
-    EXPECT_EQ(scenes.scenes, (std::vector<std::string>{"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE"}));
+    EXPECT_EQ(scenes.scenes, (std::vector<std::string>{"MAP\\100.SCE", "MAP\\10100.SCE", "MAP\\10300.SCE", "MAP\\10500.SCE"}));
     {
         engine::App app;
         app_assembly::assemble(app, {.engine = {.windowed = true,

@@ -119,7 +119,7 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
     ASSERT_TRUE(framed) << run.stderr_text;
     EXPECT_EQ(run.status, 0) << run.stderr_text;
     position_of(run.stderr_text, "DurizIrir: SDK decoder statically linked\nDiscovering MAP\\*.SCE entries \u2026\n"
-                                 "Found 3 scene files.\n");
+                                 "Found 4 scene files.\n");
     const auto text = engine::read_file(log).value_or("");
     position_of(text, "===== game_dir=" + game.path.string() +
                           " initial_scene=MAP\\10300.SCE requested_backends=Gl =====");

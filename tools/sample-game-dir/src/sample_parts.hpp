@@ -56,5 +56,9 @@ void add_fire_and_lamp(Archives& archives);
 void add_walk_course_placements(std::vector<yeln_fixture::SceObjectDefinitionSpec>& definitions,
                                 std::vector<yeln_fixture::SceObjectPlacementSpec>& placements);
 void add_walk_course(Archives& archives);
+// The portal and model effect tables, the gate model they name and the
+// hills, the scene its gate leads to.
+inline constexpr const char* HILLS_SCENE = "MAP\\10500.SCE";
+void add_portal_gate(Archives& archives);
 
 }  // namespace yeln_sample

@@ -17,19 +17,28 @@ namespace yeln_sample::scenery {
 inline float ground_at(float world_x) { return 0.2f * (4.0f + (1.0f - world_x / 256.0f) * 16.0f); }
 inline std::int32_t sce_x(float world_x) { return static_cast<std::int32_t>(5.0f * (256.0f - world_x)); }
 
-// A submesh with one material naming `texture`, drawn with the material value `blend`.
-inline yeln_fixture::ThingSubmesh submesh(std::string name, yeln_fixture::MeshGeometry geometry, std::string texture,
-                                          std::uint32_t blend = 0) {
+// A submesh of a model of `version` with one material naming `texture`,
+// drawn with the material value `blend`; version 5 footers carry a special
+// renderer type and its two parameters.
+inline yeln_fixture::ThingSubmesh submesh_of(std::uint32_t version, const yeln_fixture::ThingFooterSpec& footer,
+                                             std::string name, yeln_fixture::MeshGeometry geometry,
+                                             std::string texture, std::uint32_t blend) {
     yeln_fixture::ThingSubmesh s;
     s.name = std::move(name);
     s.geometry = std::move(geometry);
-    const auto prefix = yeln_fixture::thing_footer_prefix(4, yeln_fixture::ThingFooterSpec{});
+    const auto prefix = yeln_fixture::thing_footer_prefix(version, footer);
     auto record = yeln_fixture::material_record(std::move(texture));
     record.material_value = blend;
     const auto region = yeln_fixture::material_region({}, {record});
     s.region.assign(prefix.begin(), prefix.end());
     s.region.insert(s.region.end(), region.begin(), region.end());
     return s;
+}
+
+// A submesh with one material naming `texture`, drawn with the material value `blend`.
+inline yeln_fixture::ThingSubmesh submesh(std::string name, yeln_fixture::MeshGeometry geometry, std::string texture,
+                                          std::uint32_t blend = 0) {
+    return submesh_of(4, yeln_fixture::ThingFooterSpec{}, std::move(name), std::move(geometry), std::move(texture), blend);
 }
 
 // A still clip of one node, so the model counts as animated scenery.

@@ -341,7 +341,8 @@ std::size_t add_scenes(Archives& archives) {
     add_fire_and_lamp(archives);
     add_scene_sounds(archives);
     add_walk_course(archives);
-    return std::size(SCENES);
+    add_portal_gate(archives);
+    return std::size(SCENES) + 1;
 }
 
 }  // namespace yeln_sample

@@ -57,6 +57,9 @@ std::vector<std::string> living_world_frames(const LivingWorld& world, const std
         order.transition_id = "server-ordered";
         order.scene_path = *world.transition_scene;
         order.scene_id = scene_number(*world.transition_scene);
+        // Beside the huts of the sample scenes, away from every spawn.
+        order.position = {120.0f, 10.0f, 118.0f};
+        order.yaw_degrees = 45.0f;
         frames.push_back(world_message("sceneTransitionAccepted", order));
     }
     return frames;

@@ -1,11 +1,13 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol]
-// [--scene PATH] [--wandering-mobs N] [--transition PATH] [--equipment-change]: runs the loopback game server with
+// [--scene PATH] [--wandering-mobs N] [--transition PATH] [--equipment-change] [--refuse-transitions]: runs the
+// loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
-// ore vein that breaks, the last three make its world live (the character stored in
+// ore vein that breaks; --scene, --wandering-mobs and --transition make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
 // then a server-ordered transition); --equipment-change dresses the player
-// anew a few seconds after its scene shows.
+// anew a few seconds after its scene shows; --refuse-transitions answers every
+// portal's request with a refusal.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -56,13 +58,15 @@ int main(int argc, char** argv) {
             options.living.wandering_mobs =
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 100000);
             options.living.position_records = options.living.wandering_mobs * 1200;
+        } else if (arg == "--refuse-transitions") {
+            options.refuse_transitions = true;
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--scene PATH] "
                          "[--wandering-mobs N] "
-                         "[--transition PATH] [--equipment-change]\n",
+                         "[--transition PATH] [--equipment-change] [--refuse-transitions]\n",
                          argv[0]);
             return 2;
         }

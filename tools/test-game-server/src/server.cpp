@@ -7,6 +7,7 @@
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
+#include "travel_and_chat.hpp"
 #include "world_message.hpp"
 
 #include <boost/asio.hpp>
@@ -183,6 +184,7 @@ struct WorldSession {
     bool patrolled = false;    // the monster patrol started
     bool living = false;        // the living world's frames were sent
     bool redressed = false;     // the equipment change was scheduled
+    bool greeted = false;       // the chat lines started
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -363,6 +365,20 @@ struct GameServer::Impl {
         return std::any_of(characters.begin(), characters.end(), [&](const CharacterDto& c) { return iequals(c.id, *id); });
     }
 
+    // The character travels with an accepted transition, so its next snapshot is at the arrival.
+    void answer_transition(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
+        std::optional<std::string> answer;
+        {
+            std::lock_guard lock(mutex);
+            CharacterDto* character = nullptr;
+            for (auto& account : accounts)
+                for (auto& c : account.characters)
+                    if (iequals(c.id, s->character_id)) character = &c;
+            answer = answer_scene_transition(frame, options.refuse_transitions, character);
+        }
+        if (answer) send_world(s, std::move(*answer));
+    }
+
     void send_living_world(const std::shared_ptr<WorldSession>& s) {
         std::optional<CharacterDto> character;
         {
@@ -449,6 +465,7 @@ struct GameServer::Impl {
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
+            const std::string frame_copy = type == "sceneTransition" ? frame : std::string();
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -462,6 +479,9 @@ struct GameServer::Impl {
                 asio::co_spawn(io, play_monster_patrol(sender_while_open(session)), asio::detached);
             if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
+            if (type == "sceneTransition") answer_transition(session, frame_copy);
+            if (type == "sceneReady" && !std::exchange(session->greeted, true))
+                asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);

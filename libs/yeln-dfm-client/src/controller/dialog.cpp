@@ -84,7 +84,11 @@ void tick_msn_controller(engine::MessageReader<form::lifecycle::DfmControlActiva
             for (const auto& [name, value] : MSN_PAGE_BUTTONS)
                 if (control == name) page = value;
         }
-        if (page) msn.set_if_neq(DfmMsnState{*page});
+        if (page) {
+            DfmMsnState next = *msn;
+            next.page = *page;
+            msn.set_if_neq(std::move(next));
+        }
     }
 }
 

@@ -69,6 +69,10 @@ std::vector<std::string> living_world_frames(const LivingWorld& world, const std
 // The character as a living world stores it.
 void store_in_living_world(const LivingWorld& world, yeln_protocol::character::CharacterDto& character);
 
+// Who greets every session on the chat after its first "sceneReady", and how.
+inline constexpr const char* CHAT_SPEAKER = "Gatekeeper";
+inline constexpr const char* CHAT_GREETING = "Welcome, traveller. The gate ahead leads to the hills.";
+
 struct ServerOptions {
     std::uint16_t port = 0;  // 0: a free port
     LivingWorld living;
@@ -77,6 +81,9 @@ struct ServerOptions {
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
     bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
     bool monster_patrol = false;  // a monster walks, dies and returns, and an ore vein breaks, for every session
+    bool refuse_transitions = false;  // every "sceneTransition" is answered with a refusal
+    // After a session's first "sceneReady": a greeting on the chat, then a line this often (zero: only the greeting).
+    std::chrono::milliseconds chat_every{20000};
 };
 
 class GameServer {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -51,8 +52,17 @@ struct DfmBackpackState {
 };
 
 // The lists and bulletins join this with the messenger screen.
+// One blacklist row of the messenger.
+struct DfmMsnBlockedEntry {
+    std::string id;
+    std::string name;
+    bool operator==(const DfmMsnBlockedEntry&) const = default;
+};
+
 struct DfmMsnState {
     std::uint32_t page = 0;
+    // Private chat from these names is dropped.
+    std::vector<DfmMsnBlockedEntry> blocked;
     bool operator==(const DfmMsnState&) const = default;
 };
 
