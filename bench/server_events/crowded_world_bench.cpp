@@ -2,7 +2,8 @@
 // players and 500 monsters moving, their transform records through the
 // intake's gate and the dispatcher, and 700 fixture-kit bodies (skeleton,
 // idle clip, box body) built by the character builder and driven by the
-// animation systems and the transform propagation. What is reported is the
+// animation systems, with the skinning palettes in the shared buffer as the
+// client keeps them by default, and the transform propagation. What is reported is the
 // client's own CPU per frame; the driver's rasterisation is not in it. No
 // arm places remote characters from their records yet, so the benchmark
 // moves each body along with its record itself. Bound on an optimised
@@ -22,6 +23,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "characters/equipment.hpp"
+#include "world_objects/gpu_pose_palette.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
 #include <yeln_archive/catalog.hpp>
@@ -139,6 +141,8 @@ void BM_CrowdedWorldFrame(benchmark::State& state) {
     engine::App app;
     server_event_fixture::build_app(app, client_state::ClientState::InGame, SCENE, std::nullopt);
     app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{});
+    // The skinning palettes as the client keeps them: one shared buffer.
+    app.add_plugins(gpu_pose_palette::GpuPosePalettePlugin{});
     // The pose solver's threads, as the client has them.
     app.init_resource<engine::ComputeTaskPool>();
     app.add_systems(engine::Update, thing_animation_system::tick_thing_animations_system,

@@ -21,6 +21,15 @@ std::vector<std::optional<std::size_t>> build_animation_binding_indices(
     return out;
 }
 
+void bind_animation(RuntimeAnimatedThingAsset& asset) {
+    asset.binding_indices = build_animation_binding_indices(asset.nodes, asset.animation);
+    asset.prepared_tracks = yeln_thing::thing_animation_sampler::prepare_clip(asset.animation.nodes);
+}
+
+const yeln_thing::thing_animation_sampler::PreparedClip* prepared_tracks_of(const RuntimeAnimatedThingAsset& asset) {
+    return asset.prepared_tracks.nodes.size() == asset.animation.nodes.size() ? &asset.prepared_tracks : nullptr;
+}
+
 ClipRange clip_window_range(const DecodedActAnimation& animation, std::optional<std::size_t> window) {
     const auto& windows = animation.action_windows;
     if (window && *window < windows.size()) return {windows[*window].start_time, windows[*window].end_time};

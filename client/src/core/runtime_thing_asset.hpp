@@ -50,6 +50,10 @@ struct RuntimeAnimatedThingAsset {
     std::vector<std::optional<std::size_t>> parents;
     DecodedActAnimation animation;
     std::vector<std::optional<std::size_t>> binding_indices;
+    // The animation's node tracks ready for per-frame sampling (see
+    // bind_animation); when they do not match the animation, the players
+    // sample the decoded tracks.
+    yeln_thing::thing_animation_sampler::PreparedClip prepared_tracks;
     std::vector<RuntimeThingMeshGroup> mesh_groups;
     std::vector<yeln_thing::types::DecodedThingParticleEmitter> particle_emitters;
     std::vector<glm::mat4> inverse_bind_matrices;  // a node past the end uses the identity
@@ -104,6 +108,14 @@ inline constexpr std::size_t MAX_PALETTE_MATRICES = 192;
 // Per node, the first node animation of exactly its name (bytes compared), or none.
 std::vector<std::optional<std::size_t>> build_animation_binding_indices(
     std::span<const RuntimePoseNode> nodes, const DecodedActAnimation& animation);
+
+// Binds the asset's animation to its nodes and prepares its tracks: call
+// once nodes and animation are set.
+void bind_animation(RuntimeAnimatedThingAsset& asset);
+
+// The prepared tracks when they belong to the asset's animation, else none.
+const yeln_thing::thing_animation_sampler::PreparedClip* prepared_tracks_of(
+    const RuntimeAnimatedThingAsset& asset);
 
 // The played part of an animation: the window of that index when there is
 // one, else the first window, else 0 to the animation's duration.

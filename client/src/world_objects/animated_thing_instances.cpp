@@ -166,7 +166,7 @@ RuntimeAnimatedThingAsset runtime_asset_of(const AnimatedThingAsset& model, std:
     a.mesh_groups = build_gpu_mesh_groups(model.mesh, mesh_path, a.name, groups, meshes);
     a.animation = model.animation;
     a.particle_emitters = model.mesh.particle_emitters;
-    a.binding_indices = runtime_thing_asset::build_animation_binding_indices(a.nodes, a.animation);
+    runtime_thing_asset::bind_animation(a);
     const auto clip = runtime_thing_asset::clip_window_range(a.animation);
     a.clip_start = clip.start;
     a.clip_end = clip.end;

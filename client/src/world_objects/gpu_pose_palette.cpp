@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -83,7 +84,11 @@ void GpuPosePaletteRegistry::release_missing(const std::function<bool(MaterialKe
 void publish_snapshot(const GpuPosePaletteConfig& config, GpuPosePaletteRegistry& registry, GpuPoseFrameUpload& upload) {
     if (!config.enabled) return;
     auto palettes = registry.palettes();
-    upload.palettes = std::make_shared<const std::vector<GpuPoseUniform>>(palettes.begin(), palettes.end());
+    // Held only by `own` and `palettes`: nobody reads the old snapshot any more.
+    const bool reusable = upload.own && upload.own == upload.palettes && upload.own.use_count() == 2;
+    if (!reusable) upload.own = std::make_shared<std::vector<GpuPoseUniform>>();
+    upload.own->assign(palettes.begin(), palettes.end());
+    upload.palettes = upload.own;
     upload.updates = registry.take_writes();
 }
 
@@ -91,18 +96,23 @@ void upload_gpu_pose_palettes(const GpuPoseFrameUpload& upload, std::vector<std:
                               GpuPoseUploadLog& log, const PaletteWriteQueue& queue) {
     const std::size_t count = upload.palettes ? upload.palettes->size() : 0;
     const std::size_t bytes = std::max<std::size_t>(count, 1) * PALETTE_BYTES;
-    if (staging.capacity() < bytes) {
-        try {
-            staging.reserve(std::max(2 * staging.capacity(), bytes));
-        } catch (const std::exception& e) {
-            std::cerr << "[GPU-POSE-BUFFER] failed to encode palette upload: " << e.what() << '\n';
-            staging.clear();
-            return;
+    if (count > 0) {
+        // The snapshot does not change once published: its bytes are queued as they are.
+        static_assert(std::is_trivially_copyable_v<GpuPoseUniform> && sizeof(GpuPoseUniform) == PALETTE_BYTES);
+        queue(0, std::as_bytes(std::span(*upload.palettes)));
+    } else {
+        if (staging.capacity() < bytes) {
+            try {
+                staging.reserve(std::max(2 * staging.capacity(), bytes));
+            } catch (const std::exception& e) {
+                std::cerr << "[GPU-POSE-BUFFER] failed to encode palette upload: " << e.what() << '\n';
+                staging.clear();
+                return;
+            }
         }
+        staging.assign(bytes, std::byte{0});
+        queue(0, staging);
     }
-    staging.assign(bytes, std::byte{0});
-    if (count > 0) std::memcpy(staging.data(), upload.palettes->data(), count * PALETTE_BYTES);
-    queue(0, staging);
     ++log.uploads;
     log.bytes += bytes;
     log.updates += upload.updates;

@@ -91,9 +91,13 @@ struct GpuPoseFrameUpload {
     std::shared_ptr<const std::vector<GpuPoseUniform>> palettes =
         std::make_shared<const std::vector<GpuPoseUniform>>(1);
     std::uint64_t updates = 0;
+    // The published snapshot when publish_snapshot made it: written over by the
+    // next one while nobody else holds it (a crowd's palettes are megabytes).
+    std::shared_ptr<std::vector<GpuPoseUniform>> own;
 };
 
-// Shared mode only: snapshot the registry and reset its write counter.
+// Shared mode only: snapshot the registry and reset its write counter. A
+// snapshot someone still holds is never changed.
 void publish_snapshot(const GpuPosePaletteConfig& config, GpuPosePaletteRegistry& registry, GpuPoseFrameUpload& upload);
 
 // Where an upload goes: one write of `bytes` at `offset` of the palette buffer.
@@ -105,8 +109,8 @@ struct GpuPoseUploadLog {
     std::uint64_t updates = 0;
 };
 
-// Fills the staging bytes from the snapshot (at least one palette, zeros for
-// an empty one) and queues one write at offset 0.
+// Queues one write at offset 0 of the snapshot's bytes, or of one palette of
+// zeros (from the staging bytes) for an empty snapshot.
 void upload_gpu_pose_palettes(const GpuPoseFrameUpload& upload, std::vector<std::byte>& staging,
                               GpuPoseUploadLog& log, const PaletteWriteQueue& queue);
 

@@ -386,8 +386,7 @@ std::optional<runtime_thing_asset::RuntimeAnimatedThingAsset> load_player_action
         asset.mesh_groups = template_asset.mesh_groups;
         asset.inverse_bind_matrices = template_asset.inverse_bind_matrices;
         asset.animation = std::move(*clip);
-        asset.binding_indices =
-            runtime_thing_asset::build_animation_binding_indices(asset.nodes, asset.animation);
+        runtime_thing_asset::bind_animation(asset);
         const auto range = runtime_thing_asset::clip_window_range(asset.animation);
         asset.clip_start = range.start;
         asset.clip_end = range.end;

@@ -176,6 +176,19 @@ ClipStep advance_clip_time(float time, float delta, float speed, float clip_star
 
 void resolve_gpu_pose_for_nodes_into(const RuntimeAnimatedThingAsset& asset, std::span<const RuntimePoseNode> nodes,
                                      std::span<const std::string> unanimated, float time, std::span<glm::mat4> out) {
+    if (const auto* prepared = runtime_thing_asset::prepared_tracks_of(asset)) {
+        solve_nodes(asset, nodes, unanimated, out, [&](std::size_t i, const RuntimePoseNode& node, NodeValues& v) {
+            const auto* anim = bound_animation(asset, i);
+            if (!anim) return false;
+            const auto& tracks = prepared->nodes[static_cast<std::size_t>(anim - asset.animation.nodes.data())];
+            v.translation = sampler::sample_prepared_vector_track(*prepared, tracks.position, time, node.translation);
+            if (tracks.rotation.present)
+                v.rotation = sampler::sample_prepared_rotation_track(*prepared, tracks.rotation, time);
+            v.scale = sampler::sample_prepared_vector_track(*prepared, tracks.scale, time, node.scale);
+            return true;
+        });
+        return;
+    }
     solve_nodes(asset, nodes, unanimated, out, [&](std::size_t i, const RuntimePoseNode& node, NodeValues& v) {
         const auto* anim = bound_animation(asset, i);
         if (!anim) return false;
@@ -191,10 +204,17 @@ void resolve_gpu_pose(const RuntimeAnimatedThingAsset& asset, float time, std::v
     resolve_gpu_pose_for_nodes_into(asset, asset.nodes, asset.static_node_names, time, pose);
 }
 
-std::vector<NodeTrackSample> sample_animated_tracks(const RuntimeAnimatedThingAsset& asset, float time,
-                                                    bool optimized) {
-    if (optimized) return sampler::sample_animated_node_tracks(asset.animation.nodes, time);
-    std::vector<NodeTrackSample> out;
+void sample_animated_tracks_into(const RuntimeAnimatedThingAsset& asset, float time, bool optimized,
+                                 std::vector<NodeTrackSample>& out) {
+    if (const auto* prepared = runtime_thing_asset::prepared_tracks_of(asset)) {
+        sampler::sample_prepared_clip(*prepared, time, out);
+        return;
+    }
+    if (optimized) {
+        out = sampler::sample_animated_node_tracks(asset.animation.nodes, time);
+        return;
+    }
+    out.clear();
     out.reserve(asset.animation.nodes.size());
     for (const auto& anim : asset.animation.nodes) {
         NodeTrackSample s;
@@ -204,6 +224,12 @@ std::vector<NodeTrackSample> sample_animated_tracks(const RuntimeAnimatedThingAs
         s.sampled = true;
         out.push_back(s);
     }
+}
+
+std::vector<NodeTrackSample> sample_animated_tracks(const RuntimeAnimatedThingAsset& asset, float time,
+                                                    bool optimized) {
+    std::vector<NodeTrackSample> out;
+    sample_animated_tracks_into(asset, time, optimized, out);
     return out;
 }
 
@@ -362,15 +388,19 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
     const bool shared = switches.shared;
     const bool parallel = shared && switches.parallel;
 
-    std::vector<engine::Entity> roots;
+    std::vector<engine::Entity>& roots = state.roots;
+    roots.clear();
     for (auto [e, vis, instance, pose, children] :
          engine::query<engine::Entity, const engine::InheritedVisibility&, const AnimatedThingInstance&,
                        const AnimatedThingPose&, const engine::Children&>(world))
         if (vis.visible) roots.push_back(e);
 
-    std::vector<SampledRootPoseFrame> frames;
-    std::vector<SegmentPoseJob> jobs;
-    std::vector<glm::mat4> segment_buffer;
+    // Kept between frames, so that a steady crowd allocates nothing.
+    std::vector<SampledRootPoseFrame>& frames = state.frames;
+    std::size_t frame_count = 0;
+    std::vector<SegmentPoseJob>& jobs = state.jobs;
+    jobs.clear();
+    std::vector<glm::mat4>& segment_buffer = state.segment_buffer;
     for (const engine::Entity root : roots) {
         auto instance = world.get_mut<AnimatedThingInstance>(root);
         const RuntimeAnimatedThingAsset* asset = assets->get(instance->asset.id());
@@ -392,8 +422,10 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
             continue;
         }
 
+        if (parallel && frames.size() <= frame_count) frames.emplace_back();
+        std::vector<NodeTrackSample>& samples = parallel ? frames[frame_count].samples : state.samples;
         const PhaseTimer sample_timer{switches.probe};
-        std::vector<NodeTrackSample> samples = sample_animated_tracks(*asset, step.sample_time, switches.optimized);
+        sample_animated_tracks_into(*asset, step.sample_time, switches.optimized, samples);
         ++counters.track_sample_sets;
         sample_timer.add_to(counters.track_sample_ns);
 
@@ -406,7 +438,7 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
 
         const PhaseTimer walk{switches.probe};
         if (parallel) {
-            const std::size_t frame = frames.size();
+            const std::size_t frame = frame_count++;
             walk_segments(world, root, true, [&](const Segment& segment) {
                 SegmentPoseJob job;
                 job.frame = frame;
@@ -421,7 +453,8 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
                 job.inverse_binds = inverse_binds_of(segment.marker, *asset);
                 jobs.push_back(job);
             });
-            frames.push_back({std::move(samples), matrices, asset});
+            frames[frame].root_pose.assign(matrices.begin(), matrices.end());
+            frames[frame].asset = asset;
         } else {
             walk_segments(world, root, true, [&](const Segment& segment) {
                 ++counters.materials;
@@ -442,8 +475,8 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
     }
     if (parallel) {
         const PhaseTimer t{switches.probe};
-        solve_and_upload_segment_pose_jobs(frames, jobs, *materials, *registry, state.scratch, pool,
-                                           switches.optimized, switches.probe, counters);
+        solve_and_upload_segment_pose_jobs(std::span(frames).first(frame_count), jobs, *materials, *registry,
+                                           state.scratch, pool, switches.optimized, switches.probe, counters);
         t.add_to(counters.hierarchy_walk_ns);
     }
 }

@@ -73,9 +73,12 @@ void resolve_gpu_pose_for_nodes_into(const RuntimeAnimatedThingAsset& asset, std
 // Refills `pose` with one matrix per asset node.
 void resolve_gpu_pose(const RuntimeAnimatedThingAsset& asset, float time, std::vector<glm::mat4>& pose);
 
-// The optimized kernel (YELN_OPTIMIZED_GPU_POSE) or the module's own loop.
+// The optimized kernel (YELN_OPTIMIZED_GPU_POSE) or the module's own loop;
+// both sample the asset's prepared tracks when it has them.
 std::vector<NodeTrackSample> sample_animated_tracks(const RuntimeAnimatedThingAsset& asset, float time,
                                                     bool optimized);
+void sample_animated_tracks_into(const RuntimeAnimatedThingAsset& asset, float time, bool optimized,
+                                 std::vector<NodeTrackSample>& out);
 void resolve_gpu_pose_from_samples(const RuntimeAnimatedThingAsset& asset, std::span<const RuntimePoseNode> nodes,
                                    std::span<const std::string> unanimated, std::span<const NodeTrackSample> samples,
                                    std::span<glm::mat4> out, bool optimized);
@@ -127,6 +130,12 @@ struct ParallelPoseScratch {
 struct GpuAnimationState {
     ParallelPoseScratch scratch;
     GpuAnimationWorkProbe probe;
+    // A frame's working lists, reused.
+    std::vector<engine::Entity> roots;
+    std::vector<SampledRootPoseFrame> frames;  // the first ones in use in a frame
+    std::vector<SegmentPoseJob> jobs;
+    std::vector<NodeTrackSample> samples;
+    std::vector<glm::mat4> segment_buffer;
 };
 
 // Solves every job (on the pool in chunks, one per thread, when there are

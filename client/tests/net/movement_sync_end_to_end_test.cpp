@@ -169,7 +169,14 @@ TEST(MovementSyncEndToEnd, WalkingReportsAtMostTenTimesASecondStandingNoneAndThe
 
     for (int i = 0; i < 30; ++i) w.frame();
     ASSERT_TRUE(w.delivered());
-    EXPECT_EQ(w.received() - arrived, walking) << "none while standing";
+    // The stop is reported at the place of the last walking report, so the
+    // delivery check above cannot tell them apart: the stop's own report may
+    // still arrive now, at the same place. Nothing else is sent while standing.
+    const auto after = yeln_test_game::position_reports(w.server);
+    EXPECT_LE(after.size() - arrived - walking, 1u) << "none while standing";
+    const auto stopped_at = after[arrived + walking - 1].position.position;
+    for (std::size_t i = arrived + walking; i < after.size(); ++i)
+        EXPECT_EQ(after[i].position.position, stopped_at) << "a report while standing that is not the stop's";
     const auto last = yeln_test_game::position_reports(w.server).back().position;
     EXPECT_NEAR(last.position.x, walked.x, 1e-3f);
     EXPECT_NEAR(last.position.z, walked.z, 1e-3f);

@@ -130,6 +130,38 @@ TEST(GpuPosePaletteUpload, AFrameIsOneQueueWriteOfTheSnapshot) {
     EXPECT_TRUE(std::all_of(writes[0].bytes.begin(), writes[0].bytes.end(), [](std::byte b) { return b == std::byte{0}; }));
 }
 
+TEST(GpuPosePaletteUpload, ASnapshotSomeoneHoldsIsNeverWrittenOver) {
+    GpuPosePaletteRegistry registry;
+    (void)registry.assign(engine::AssetId<GpuAnimatedThingMaterial>(engine::AssetIndex{0, 0}));
+    const auto moved = [&](float x) {
+        registry.palette(1).matrices[0] = glm::translate(glm::mat4(1.0f), {x, 0, 0});
+        return registry.palette(1).matrices[0];
+    };
+    GpuPoseFrameUpload upload;
+    const glm::mat4 first = moved(1);
+    publish_snapshot(GpuPosePaletteConfig{true}, registry, upload);
+    const auto held = upload.palettes;  // a reader keeps the first frame's snapshot
+    const glm::mat4 second = moved(2);
+    publish_snapshot(GpuPosePaletteConfig{true}, registry, upload);
+    EXPECT_NE(upload.palettes, held);
+    EXPECT_EQ((*held)[1].matrices[0], first);
+    EXPECT_EQ((*upload.palettes)[1].matrices[0], second);
+
+    // Once only the upload holds its snapshot, the next one is written over it.
+    const auto* place = upload.palettes.get();
+    const glm::mat4 third = moved(3);
+    publish_snapshot(GpuPosePaletteConfig{true}, registry, upload);
+    EXPECT_EQ(upload.palettes.get(), place);
+    EXPECT_EQ((*upload.palettes)[1].matrices[0], third);
+    EXPECT_EQ(upload.palettes->size(), registry.palette_count());
+    // A snapshot put there by someone else is not written over either.
+    const auto foreign = std::make_shared<const std::vector<GpuPoseUniform>>(2);
+    upload.palettes = foreign;
+    publish_snapshot(GpuPosePaletteConfig{true}, registry, upload);
+    EXPECT_EQ((*foreign)[1], GpuPoseUniform{});
+    EXPECT_EQ((*upload.palettes)[1].matrices[0], third);
+}
+
 TEST(GpuPosePaletteSwitch, OnlyTheListedWordsSelectLegacy) {
     for (const char* off : {"0", "no", "NO", "off", "OFF", "false", "FALSE", " off "})
         EXPECT_EQ(palette_mode_from_switch(off), PaletteMode::Legacy) << off;

@@ -43,6 +43,36 @@ TEST(GpuPoseSolver, DirectAndSampledPathsAndBothKernelsAgree) {
     }
 }
 
+TEST(GpuPoseSolver, PreparedTracksGiveTheDecodedTracksPose) {
+    for (bool mirror : {false, true}) {
+        const auto decoded = two_bone_asset(mirror);
+        ASSERT_EQ(yeln_client::runtime_thing_asset::prepared_tracks_of(decoded), nullptr);
+        auto prepared = decoded;
+        yeln_client::runtime_thing_asset::bind_animation(prepared);
+        ASSERT_NE(yeln_client::runtime_thing_asset::prepared_tracks_of(prepared), nullptr);
+        EXPECT_EQ(prepared.binding_indices, decoded.binding_indices);
+        for (float t : {0.0f, 0.3f, 0.5f, 0.99f, 1.0f, 3.0f}) {
+            const std::string what = "mirror " + std::to_string(mirror) + " t " + std::to_string(t);
+            std::vector<glm::mat4> want, got;
+            resolve_gpu_pose(decoded, t, want);
+            resolve_gpu_pose(prepared, t, got);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < want.size(); ++i) expect_near(got[i], want[i], 1e-6f, what + " direct");
+            for (bool optimized : {false, true}) {
+                const auto sampled_want = sampled_pose(decoded, t, optimized);
+                const auto sampled_got = sampled_pose(prepared, t, optimized);
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    expect_near(sampled_got[i], sampled_want[i], 1e-6f, what + " sampled");
+            }
+        }
+    }
+    // Tracks prepared for another animation are not used.
+    auto changed = two_bone_asset();
+    yeln_client::runtime_thing_asset::bind_animation(changed);
+    changed.animation.nodes.pop_back();
+    EXPECT_EQ(yeln_client::runtime_thing_asset::prepared_tracks_of(changed), nullptr);
+}
+
 TEST(GpuPoseSolver, ComposesParentsAndSamplesTheBoundTracks) {
     const auto a = two_bone_asset();
     std::vector<glm::mat4> pose;

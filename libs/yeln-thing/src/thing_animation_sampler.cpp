@@ -10,7 +10,12 @@ namespace {
 
 using yeln_act::DecodedActTrack;
 
-constexpr float SLERP_LINEAR_THRESHOLD = 0.99999988f;  // 1 - 2^-23
+struct RotationSpan {
+    Quat to;
+    float theta = 0.0f;
+    float sin_theta = 0.0f;
+};
+
 constexpr float MATERIAL_KEY_EPSILON = 0.0001f;
 constexpr float TWO_PI = 6.2831855f;
 
@@ -46,21 +51,29 @@ Quat quat_key(const DecodedActTrack& track, std::size_t k) {
     return normalized({v[0], v[1], v[2], -v[3]});
 }
 
-Quat slerp(const Quat& a, Quat b, float f) {
+// How to interpolate from one key to the next: the next key on the first
+// one's side of the sphere, and the angle between them unless they are close
+// enough for a normalised lerp.
+RotationSpan rotation_span(const Quat& a, Quat b) {
     float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
     if (dot < 0.0f) {
         for (float& c : b) c = -c;
         dot = -dot;
     }
+    if (dot > NLERP_THRESHOLD) return {b, 0.0f, 0.0f};
+    const float theta = std::acos(dot);
+    return {b, theta, std::sin(theta)};
+}
+
+Quat interpolate(const Quat& a, const RotationSpan& span, float f) {
+    const Quat& b = span.to;
     Quat out{};
-    if (dot > SLERP_LINEAR_THRESHOLD) {
+    if (span.theta == 0.0f) {
         for (std::size_t i = 0; i < 4; ++i) out[i] = (1.0f - f) * a[i] + f * b[i];
         return normalized(out);
     }
-    const float theta = std::acos(dot);
-    const float sin_theta = std::sin(theta);
-    const float wa = std::sin((1.0f - f) * theta) / sin_theta;
-    const float wb = std::sin(f * theta) / sin_theta;
+    const float wa = std::sin((1.0f - f) * span.theta) / span.sin_theta;
+    const float wb = std::sin(f * span.theta) / span.sin_theta;
     for (std::size_t i = 0; i < 4; ++i) out[i] = a[i] * wa + b[i] * wb;
     return out;
 }
@@ -177,7 +190,98 @@ Quat sample_quaternion_track(const std::optional<DecodedActTrack>& track, float 
     if (n == 1 || time <= tr.times[0]) return quat_key(tr, 0);
     if (time >= tr.times[n - 1]) return quat_key(tr, n - 1);
     const Bracket b = bracket(std::span<const float>(tr.times).first(n), time);
-    return slerp(quat_key(tr, b.k), quat_key(tr, b.next), b.f);
+    const Quat a = quat_key(tr, b.k);
+    return interpolate(a, rotation_span(a, quat_key(tr, b.next)), b.f);
+}
+
+namespace {
+
+using Track = PreparedClip::Track;
+
+void append_vector_keys(PreparedClip& clip, const DecodedActTrack& t, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) clip.vectors.push_back({t.values[3 * k], t.values[3 * k + 1], t.values[3 * k + 2]});
+}
+
+void append_rotation_keys(PreparedClip& clip, const DecodedActTrack& t, std::size_t n) {
+    const std::size_t first = clip.rotations.size();
+    for (std::size_t k = 0; k < n; ++k) clip.rotations.push_back({.key = quat_key(t, k), .to = {}});
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        auto& key = clip.rotations[first + k];
+        const RotationSpan span = rotation_span(key.key, clip.rotations[first + k + 1].key);
+        key.to = span.to;
+        key.theta = span.theta;
+        key.sin_theta = span.sin_theta;
+    }
+}
+
+// A track without key times stays absent, as it is for the samplers.
+Track prepare_track(PreparedClip& clip, const std::optional<DecodedActTrack>& track, bool rotation) {
+    if (!track || track->times.empty()) return {};
+    const std::size_t n = key_groups(*track, rotation ? 4 : 3);
+    const std::size_t keys = rotation ? clip.rotations.size() : clip.vectors.size();
+    const Track out{static_cast<std::uint32_t>(clip.times.size()), static_cast<std::uint32_t>(keys),
+                    static_cast<std::uint32_t>(n), true};
+    clip.times.insert(clip.times.end(), track->times.begin(), track->times.begin() + static_cast<std::ptrdiff_t>(n));
+    if (rotation)
+        append_rotation_keys(clip, *track, n);
+    else
+        append_vector_keys(clip, *track, n);
+    return out;
+}
+
+}  // namespace
+
+PreparedClip prepare_clip(std::span<const yeln_act::DecodedActNodeAnimation> animations) {
+    PreparedClip clip;
+    clip.nodes.reserve(animations.size());
+    for (const auto& animation : animations) {
+        PreparedClip::Node node;
+        node.position = prepare_track(clip, animation.position, false);
+        node.rotation = prepare_track(clip, animation.rotation, true);
+        node.scale = prepare_track(clip, animation.scale, false);
+        clip.nodes.push_back(node);
+    }
+    return clip;
+}
+
+Vec3 sample_prepared_vector_track(const PreparedClip& clip, const Track& track, float time, Vec3 fallback) {
+    const std::size_t n = track.count;
+    if (n == 0) return fallback;
+    const float* times = clip.times.data() + track.times;
+    const Vec3* keys = clip.vectors.data() + track.keys;
+    if (n == 1 || time <= times[0]) return keys[0];
+    if (time >= times[n - 1]) return keys[n - 1];
+    const Bracket b = bracket(std::span<const float>(times, n), time);
+    const Vec3& a = keys[b.k];
+    const Vec3& c = keys[b.next];
+    return {a[0] + b.f * (c[0] - a[0]), a[1] + b.f * (c[1] - a[1]), a[2] + b.f * (c[2] - a[2])};
+}
+
+Quat sample_prepared_rotation_track(const PreparedClip& clip, const Track& track, float time) {
+    const std::size_t n = track.count;
+    if (n == 0) return IDENTITY_QUAT;
+    const float* times = clip.times.data() + track.times;
+    const PreparedClip::RotationKey* keys = clip.rotations.data() + track.keys;
+    if (n == 1 || time <= times[0]) return keys[0].key;
+    if (time >= times[n - 1]) return keys[n - 1].key;
+    const Bracket b = bracket(std::span<const float>(times, n), time);
+    // A time that is not a number lands on the last key.
+    if (b.next == b.k) return keys[b.k].key;
+    const auto& key = keys[b.k];
+    return interpolate(key.key, {key.to, key.theta, key.sin_theta}, b.f);
+}
+
+void sample_prepared_clip(const PreparedClip& clip, float time, std::vector<NodeTrackSample>& out) {
+    out.resize(clip.nodes.size());
+    for (std::size_t i = 0; i < clip.nodes.size(); ++i) {
+        const PreparedClip::Node& node = clip.nodes[i];
+        NodeTrackSample& sample = out[i];
+        sample = {};
+        if (node.position.present) sample.translation = sample_prepared_vector_track(clip, node.position, time, {0, 0, 0});
+        if (node.rotation.present) sample.rotation = sample_prepared_rotation_track(clip, node.rotation, time);
+        if (node.scale.present) sample.scale = sample_prepared_vector_track(clip, node.scale, time, {1, 1, 1});
+        sample.sampled = true;
+    }
 }
 
 std::vector<ThingAnimationBinding> build_animation_bindings(std::span<const node_tree::DecodedThingNode> nodes,

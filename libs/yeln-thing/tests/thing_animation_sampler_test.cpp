@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
+#include <yeln_fixture/act.hpp>
 #include <yeln_thing/thing_animation_sampler.hpp>
 
 using namespace yeln_thing::thing_animation_sampler;
@@ -209,4 +212,149 @@ TEST(MaterialTracks, TextureTransformAndMinimumAlpha) {
     EXPECT_EQ(get_material_minimum_alpha(alpha), 0.8f);
     alpha.color = MaterialTrack4D{{0}, {1, 1, 1, 1.5f}};
     EXPECT_EQ(get_material_minimum_alpha(alpha), 1.0f);
+}
+
+namespace {
+
+// The slerp in double precision, on the shorter arc.
+Quat reference_slerp(const Quat& a, Quat b, double f) {
+    double dot = 0;
+    for (int i = 0; i < 4; ++i) dot += double(a[i]) * b[i];
+    if (dot < 0) {
+        for (float& c : b) c = -c;
+        dot = -dot;
+    }
+    const double theta = std::acos(std::min(dot, 1.0));
+    const double wa = theta < 1e-12 ? 1 - f : std::sin((1 - f) * theta) / std::sin(theta);
+    const double wb = theta < 1e-12 ? f : std::sin(f * theta) / std::sin(theta);
+    Quat out{};
+    double len = 0;
+    std::array<double, 4> q{};
+    for (int i = 0; i < 4; ++i) len += (q[i] = wa * a[i] + wb * b[i]) * q[i];
+    for (int i = 0; i < 4; ++i) out[i] = float(q[i] / std::sqrt(len));
+    return out;
+}
+
+// A quaternion about y at `half_angle` from the identity, stored as the files store it (w negated).
+std::vector<float> stored_y_turn(double half_angle) {
+    return {0, float(std::sin(half_angle)), 0, float(-std::cos(half_angle))};
+}
+
+}  // namespace
+
+TEST(PreparedClip, SamplesWhatTheDecodedTracksGive) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        DecodedActNodeAnimation animation;
+    };
+    auto with = [](std::optional<DecodedActTrack> position, std::optional<DecodedActTrack> rotation,
+                   std::optional<DecodedActTrack> scale) {
+        DecodedActNodeAnimation a;
+        a.name = "N";
+        a.position = std::move(position);
+        a.rotation = std::move(rotation);
+        a.scale = std::move(scale);
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"no tracks", with(std::nullopt, std::nullopt, std::nullopt)},
+        {"tracks without key times", with(track({}, {}, 3), track({}, {}, 4), track({}, {}, 3))},
+        {"key times without a whole key", with(track({0, 1}, {1, 2}, 3), track({0, 1}, {0, 0, 1}, 4), std::nullopt)},
+        {"more times than keys", with(track({0, 1, 2}, {0, 0, 0, 4, 4, 4}, 3), track({0, 1, 2}, {0, 0, 0, 1, 0, 1, 0, 0}, 4),
+                                      track({0, 1, 2}, {1, 1, 1}, 3))},
+        {"one key", with(track({0.5f}, {1, 2, 3}, 3), track({0.5f}, {0, 0, 0, 2}, 4), track({0.5f}, {2, 2, 2}, 3))},
+        {"keys not of unit length, signs flipping",
+         with(std::nullopt, track({0, 1, 2, 3}, {0, 0, 0, 3, 0, -1.2f, 0, 1.6f, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.01f}, 4),
+              std::nullopt)},
+        {"equal key times", with(track({0, 1, 1, 2}, {0, 0, 0, 1, 1, 1, 5, 5, 5, 6, 6, 6}, 3),
+                                 track({0, 1, 1, 2}, {0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}, 4), std::nullopt)},
+        {"a zero key", with(std::nullopt, track({0, 1}, {0, 0, 0, 0, 0, 1, 0, 0}, 4), std::nullopt)},
+        {"a key time not a number", with(track({0, nan, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}, 3),
+                                         track({0, nan, 2}, {0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0}, 4), std::nullopt)},
+    };
+    const float times[] = {-1, 0, 0.25f, 0.5f, 1, 1.5f, 2, 2.75f, 3, 9, nan};
+    for (const Case& c : cases) {
+        const std::vector<DecodedActNodeAnimation> animations = {c.animation, c.animation};
+        const PreparedClip clip = prepare_clip(animations);
+        ASSERT_EQ(clip.nodes.size(), 2u) << c.what;
+        for (const float t : times) {
+            const std::string what = std::string(c.what) + " at " + std::to_string(t);
+            const auto want = sample_animated_node_tracks(animations, t);
+            std::vector<NodeTrackSample> got(5);  // a longer list is cut to one sample a node
+            sample_prepared_clip(clip, t, got);
+            ASSERT_EQ(got.size(), want.size()) << what;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(got[i].sampled, want[i].sampled) << what;
+                ASSERT_EQ(got[i].translation.has_value(), want[i].translation.has_value()) << what;
+                ASSERT_EQ(got[i].rotation.has_value(), want[i].rotation.has_value()) << what;
+                ASSERT_EQ(got[i].scale.has_value(), want[i].scale.has_value()) << what;
+                // Not a number where the decoded tracks give one, equal elsewhere.
+                const auto same = [&](std::span<const float> g, std::span<const float> w) {
+                    for (std::size_t k = 0; k < g.size(); ++k) {
+                        if (std::isnan(w[k]))
+                            EXPECT_TRUE(std::isnan(g[k])) << what;
+                        else
+                            EXPECT_NEAR(g[k], w[k], 1e-6f) << what << " component " << k;
+                    }
+                };
+                if (want[i].translation) same(*got[i].translation, *want[i].translation);
+                if (want[i].rotation) same(*got[i].rotation, *want[i].rotation);
+                if (want[i].scale) same(*got[i].scale, *want[i].scale);
+            }
+            // The single-track samplers, with the fallbacks the direct pose solver passes.
+            const auto& node = clip.nodes[1];
+            const auto direct = [&](const auto& tr) { return sample_vector_track(tr, t, {7, 8, 9}); };
+            const Vec3 position = sample_prepared_vector_track(clip, node.position, t, {7, 8, 9});
+            const Vec3 want_position = direct(c.animation.position);
+            for (int k = 0; k < 3; ++k)
+                if (!std::isnan(want_position[k])) EXPECT_NEAR(position[k], want_position[k], 1e-6f) << what;
+        }
+    }
+}
+
+TEST(PreparedClip, CloseKeysLerpAndFarKeysSlerpAlongTheSameArc) {
+    // Half-angles between the keys around the closeness threshold: a normalised
+    // lerp below it, the slerp above, both within 1e-6 of the exact slerp.
+    const double at = std::acos(double(NLERP_THRESHOLD));
+    for (const double half_angle : {1e-4, at * 0.5, at * 0.999, at * 1.001, at * 2, 0.5, 1.5}) {
+        std::vector<float> values = stored_y_turn(0.3);
+        const auto second = stored_y_turn(0.3 + half_angle);
+        values.insert(values.end(), second.begin(), second.end());
+        const DecodedActTrack decoded = track({0, 1}, values, 4);
+        std::vector<DecodedActNodeAnimation> animations(1);
+        animations[0].rotation = decoded;
+        const PreparedClip clip = prepare_clip(animations);
+        EXPECT_EQ(clip.rotations[0].theta == 0.0f, half_angle < at) << half_angle;
+        const Quat a{0, float(std::sin(0.3)), 0, float(std::cos(0.3))};
+        const Quat b{0, float(std::sin(0.3 + half_angle)), 0, float(std::cos(0.3 + half_angle))};
+        for (const float f : {0.1f, 0.21f, 0.5f, 0.79f, 0.9f}) {
+            const std::string what = std::to_string(half_angle) + " at " + std::to_string(f);
+            const Quat want = reference_slerp(a, b, f);
+            expect_near(sample_prepared_rotation_track(clip, clip.nodes[0].rotation, f), want, 1e-6f);
+            expect_near(sample_quaternion_track(decoded, f), want, 1e-6f);
+        }
+    }
+}
+
+TEST(PreparedClip, KeysOfAFileAreNormalisedOnceWhenPrepared) {
+    // A file's rotation keys need not be of unit length: (0, 0, 3, -4) is a turn about z.
+    yeln_fixture::ActFile file;
+    file.nodes.push_back(yeln_fixture::act_node("Bip01")
+                             .rotation_key(0, 0, 0, 0, 2)
+                             .rotation_key(4800, 0, 0, 3, -4)
+                             .position_key(0, 1, 2, 3));
+    const auto decoded = yeln_act::decode_act_animation(yeln_fixture::act_file(file));
+    ASSERT_TRUE(decoded) << decoded.error().message();
+    const PreparedClip clip = prepare_clip(decoded->nodes);
+    ASSERT_EQ(clip.rotations.size(), 2u);
+    expect_near(clip.rotations[0].key, Quat{0, 0, 0, -1});
+    expect_near(clip.rotations[1].key, Quat{0, 0, 0.6f, 0.8f});
+    // The span to the second key takes it to the first key's side of the sphere.
+    expect_near(clip.rotations[0].to, Quat{0, 0, -0.6f, -0.8f});
+    for (const float t : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        const Quat got = sample_prepared_rotation_track(clip, clip.nodes[0].rotation, t);
+        expect_near(got, sample_quaternion_track(decoded->nodes[0].rotation, t), 1e-6f);
+        EXPECT_NEAR(got[0] * got[0] + got[1] * got[1] + got[2] * got[2] + got[3] * got[3], 1.0f, 1e-6f);
+    }
 }

@@ -271,8 +271,7 @@ RuntimeAnimatedThingAsset build_runtime_asset(std::string_view name, DecodedActA
     asset.nodes = std::move(pose_nodes);
     asset.parents = std::move(parent_indexes);
     asset.animation = std::move(clip);
-    asset.binding_indices =
-        runtime_thing_asset::build_animation_binding_indices(asset.nodes, asset.animation);
+    runtime_thing_asset::bind_animation(asset);
     asset.mesh_groups = std::move(mesh_groups);
     asset.inverse_bind_matrices = std::move(inverse_bind_matrices);
     const auto range = runtime_thing_asset::clip_window_range(

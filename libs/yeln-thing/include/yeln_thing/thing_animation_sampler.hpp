@@ -51,8 +51,50 @@ struct RuntimePoseNode {
 using D3dTextureTransform = std::array<float, 6>;
 
 Vec3 sample_vector_track(const std::optional<yeln_act::DecodedActTrack>& track, float time, Vec3 fallback);
-// Stored w is negated; keys are normalised; shorter-arc slerp between keys.
+// Stored w is negated; keys are normalised; shorter-arc slerp between keys,
+// a normalised lerp between keys closer than NLERP_THRESHOLD.
 Quat sample_quaternion_track(const std::optional<yeln_act::DecodedActTrack>& track, float time);
+
+// Keys whose dot product is above this are interpolated by a normalised lerp:
+// up to about 1.8 degrees apart, where it strays from the slerp by under 1e-6.
+inline constexpr float NLERP_THRESHOLD = 0.9995f;
+
+// A clip's node tracks made ready to be sampled every frame, in a few flat
+// lists (a crowd of bodies each samples its own clip, so the keys it reads
+// lie together): whole keys only, rotation keys normalised (stored w negated)
+// and the interpolation from each rotation key to the next worked out once.
+// Sampling it gives what sampling the decoded tracks gives.
+struct PreparedClip {
+    struct Track {
+        std::uint32_t times = 0;  // where its key times start in `times`
+        std::uint32_t keys = 0;   // where its keys start in `vectors` or `rotations`
+        std::uint32_t count = 0;  // whole keys
+        bool present = false;     // the decoded track had key times
+    };
+    struct Node {
+        Track position;
+        Track rotation;
+        Track scale;
+    };
+    struct RotationKey {
+        Quat key;
+        // From this key to the next: that key on this one's side of the sphere,
+        // and the angle between them (0: a normalised lerp).
+        Quat to;
+        float theta = 0.0f;
+        float sin_theta = 0.0f;
+    };
+    std::vector<Node> nodes;  // one per node animation
+    std::vector<float> times;
+    std::vector<Vec3> vectors;
+    std::vector<RotationKey> rotations;
+};
+PreparedClip prepare_clip(std::span<const yeln_act::DecodedActNodeAnimation> animations);
+// As sample_vector_track and sample_quaternion_track on the decoded track.
+Vec3 sample_prepared_vector_track(const PreparedClip& clip, const PreparedClip::Track& track, float time, Vec3 fallback);
+Quat sample_prepared_rotation_track(const PreparedClip& clip, const PreparedClip::Track& track, float time);
+// As sample_animated_node_tracks, into `out` (one sample a node animation).
+void sample_prepared_clip(const PreparedClip& clip, float time, std::vector<NodeTrackSample>& out);
 
 std::vector<ThingAnimationBinding> build_animation_bindings(std::span<const node_tree::DecodedThingNode> nodes,
                                                             std::span<const yeln_act::DecodedActNodeAnimation> animations);
