@@ -80,7 +80,7 @@ TEST(ClickToMoveRules, RayToSegmentDistances) {
 }
 
 TEST(ClickToMoveRules, GroundUnderTheCursorOnASlopeAndFromBelow) {
-    const auto slope = [](float x, float z) { return 0.5f * z; };
+    const auto slope = [](float, float z) { return 0.5f * z; };
     struct Case {
         engine::Ray3d ray;
         std::optional<vec3> hit;

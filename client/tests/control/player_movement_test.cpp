@@ -113,7 +113,9 @@ TEST(PlayerMovementRules, PlatformsCarryThePlayerUnlessOverhead) {
         const Case& c = cases[i];
         const auto sample = c.plates->sample_height(c.x, c.z);
         ASSERT_EQ(sample.has_value(), c.sample.has_value());
-        if (sample) EXPECT_NEAR(*sample, *c.sample, 1e-4f);
+        if (sample) {
+            EXPECT_NEAR(*sample, *c.sample, 1e-4f);
+        }
         EXPECT_NEAR(pm::player_ground_height(10.0f, sample, c.feet), c.stands, 1e-4f);
     }
     // Under a ceiling a roof 3 above a bridge no longer hides the bridge.

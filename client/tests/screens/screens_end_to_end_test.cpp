@@ -341,7 +341,9 @@ TEST_P(ScreensEndToEnd, CreateShowsItsArrowsAndValueLabels) {
         EXPECT_LT(distance(s.at(FIRST_ARROW_CENTRE[0], FIRST_ARROW_CENTRE[1] + dy), ARROW_GOLD), 40) << row;
         EXPECT_LT(distance(s.at(FIRST_ARROW_CENTRE[0] + 224, FIRST_ARROW_CENTRE[1] + dy), ARROW_GOLD), 40) << row;
         // Every value but the hair colour (a swatch) is a text from the language file.
-        if (row != 2) EXPECT_GT(text_pixels(s, lx, ly + dy, lw, lh), 30u) << "value label of row " << row;
+        if (row != 2) {
+            EXPECT_GT(text_pixels(s, lx, ly + dy, lw, lh), 30u) << "value label of row " << row;
+        }
     }
 }
 

@@ -106,7 +106,9 @@ TEST(RemoteBodyInputs, FramePrefixesFromWeaponSlotMountAndTaxiSeat) {
         const auto v =
             remote_body_visuals(c.equipment, c.mounted ? std::optional(horse()) : std::nullopt, c.taxi_host, recipe);
         EXPECT_EQ(body_frame_prefix(v, recipe), c.prefix);
-        if (c.mounted) EXPECT_EQ(v.mount, (SlotVisual{"MOUNT_HORSE", "MOUNT_HORSE_TX"}));
+        if (c.mounted) {
+            EXPECT_EQ(v.mount, (SlotVisual{"MOUNT_HORSE", "MOUNT_HORSE_TX"}));
+        }
     }
 }
 

@@ -164,8 +164,9 @@ TEST(RemotePlayersEndToEnd, OnTheSampleDirectoryTheVisitorRidesAHorseAndSits) {
     EXPECT_GE(segments, 4) << "body, head and two leg pairs";
     // An untextured segment is tinted; the sample's coat texture leaves every piece white.
     for (const auto& [link, instance] : engine::query<const engine::ChildOf&, const engine::MeshInstanceData&>(c.world()))
-        if (link.parent == ride->mount)
+        if (link.parent == ride->mount) {
             EXPECT_EQ(instance.value, glm::vec4(1.0f)) << "a horse piece drew without its texture";
+        }
     EXPECT_NE(c.world().get<MountSeat>(ride->rider), nullptr) << "the rider sits on the horse's seat node";
     const auto* rider_set = c.world().get<yeln_client::player_animation::PlayerFramePrefix>(ride->rider);
     ASSERT_NE(rider_set, nullptr);

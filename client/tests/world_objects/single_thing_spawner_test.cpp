@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 
 #include "../catalog_fixture.hpp"
 #include "../scene/scene_fixture.hpp"
+#include "../support/client_process.hpp"
 #include "scene/scene_roots.hpp"
 #include "scene/scrolling_uv.hpp"
 #include "statics/thing_billboard.hpp"
@@ -652,3 +654,28 @@ TEST_F(SingleThing, EmittersOfKindTwoSpawnOneEntityPerDrawableLayer) {
 }
 
 }  // namespace
+
+// The portal gate of the sample game directory, spawned as the portal visuals
+// ask for it: its ribbon trail and its glowing card are there to be seen.
+TEST_F(SingleThing, TheSampleDirectorysGateShowsItsRibbonAndGlow) {
+    test_support::TempDir game;
+    const std::string make = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto sample = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
+    ASSERT_TRUE(sample) << sample.error().message();
+    engine::log::Capture log;
+    engine::CommandQueue queue;
+    engine::Commands commands(world, queue);
+    SingleThingRequest r;
+    r.asset_path = "EFFECT\\EFM\\M_SAMPLE_GATE.OBJ";
+    r.mesh_key = "gate";
+    r.world_space = false;
+    r.terrain_bounds = {0.0f, 256.0f};
+    const auto root = spawn_single_legacy_animated_thing(commands, {meshes, standard, &animated_materials, nullptr, images},
+                                                         *sample, r);
+    queue.apply(world);
+    ASSERT_TRUE(root) << "the sample's gate model spawned nothing";
+    EXPECT_FALSE(below_with<thing_ribbon::ThingRibbonBinding>(*root).empty()) << "the gate has no ribbon";
+    EXPECT_FALSE(below_with<thing_billboard::ThingBillboardBinding>(*root).empty()) << "the gate has no glowing card";
+    EXPECT_EQ(log.count_containing("[EFFECT] Skipping"), 0u) << "a piece of the gate was skipped";
+}
