@@ -127,7 +127,8 @@ namespace inventory = yeln_protocol::inventory;
 template <class E>
 void apply_possession_or_npc_event(const E& e, const DispatchParams& p) {
     if constexpr (std::is_same_v<E, yeln_protocol::session::NpcAppearanceChangedEvent>)
-        apply_npc_appearance_changed(e, p.commands, p.queries.remote_npcs, p.terrain);
+        apply_npc_appearance_changed(e, p.commands, p.queries.remote_npcs, p.terrain,
+                                     p.world.collision_platforms ? &*p.world.collision_platforms : nullptr);
     else if constexpr (std::is_same_v<E, inventory::InventorySnapshotEvent>)
         apply_inventory_snapshot(e, possession_screens(p));
     else if constexpr (std::is_same_v<E, inventory::WalletEvent>)

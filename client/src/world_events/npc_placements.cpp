@@ -19,12 +19,9 @@ glm::quat npc_placement_rotation(std::optional<float> yaw_degrees) {
 }
 
 glm::vec3 npc_placement_position(const yeln_protocol::npc::WorldNpcDto& record,
-                                 const scene_loader::SceneTerrain* terrain) {
-    glm::vec3 at{record.position.x, record.position.y, record.position.z};
-    if (terrain)
-        at.y = static_thing_placement::terrain_height_at_world_position(
-            {&terrain->terrain.heightmap, terrain->terrain.height_offset, terrain->terrain.world_config}, at.x, at.z);
-    return at;
+                                 const scene_loader::SceneTerrain* terrain,
+                                 const SceneCollisionPlatforms* platforms) {
+    return actor_ground_position(record.position.x, record.position.y, record.position.z, terrain, platforms);
 }
 
 RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record) {
@@ -68,8 +65,9 @@ RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record) 
 
 void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery& npcs,
                                 const scene_loader::SceneTerrain* terrain,
-                                const yeln_protocol::npc::WorldNpcDto& record) {
-    const glm::vec3 position = npc_placement_position(record, terrain);
+                                const yeln_protocol::npc::WorldNpcDto& record,
+                                const SceneCollisionPlatforms* platforms) {
+    const glm::vec3 position = npc_placement_position(record, terrain, platforms);
     const glm::quat rotation = npc_placement_rotation(record.yaw_degrees);
     for (auto [entity, transform, npc, visual] : npcs) {
         if (npc->id != record.id) continue;

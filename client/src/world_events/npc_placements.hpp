@@ -15,6 +15,7 @@
 #include "core/remote_npc.hpp"
 #include "scene/scene_loader.hpp"
 #include "world_events/entity_tree.hpp"
+#include "world_events/remote_mobs.hpp"
 #include "yeln_protocol/npc.hpp"
 
 namespace yeln_client::net::server_event_apply {
@@ -30,9 +31,10 @@ bool npc_appearance_equal(const yeln_protocol::npc::WorldNpcDto& a, const yeln_p
 
 // The placement's rotation: the record's yaw about the vertical axis, no turn without one.
 glm::quat npc_placement_rotation(std::optional<float> yaw_degrees);
-// The record's position, set on the ground when a terrain is loaded.
+// The record's position, set on the ground (or a higher walkable plate) when a terrain is loaded.
 glm::vec3 npc_placement_position(const yeln_protocol::npc::WorldNpcDto& record,
-                                 const scene_loader::SceneTerrain* terrain);
+                                 const scene_loader::SceneTerrain* terrain,
+                                 const SceneCollisionPlatforms* platforms = nullptr);
 
 // The component's fields from a record; `id` comes from the record too.
 RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record);
@@ -40,6 +42,7 @@ RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record);
 // Creates or updates the entity of the record's placement.
 void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery& npcs,
                                 const scene_loader::SceneTerrain* terrain,
-                                const yeln_protocol::npc::WorldNpcDto& record);
+                                const yeln_protocol::npc::WorldNpcDto& record,
+                                const SceneCollisionPlatforms* platforms = nullptr);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -57,6 +57,19 @@ TEST(NpcAppearance, YawTurnsAboutTheVerticalAxisWithoutAHalfTurn) {
     EXPECT_NEAR(forward.z, 0.0f, 1e-5f);
 }
 
+TEST(NpcPlacement, StandsOnTheTerrainOrAHigherWalkablePlate) {
+    yeln_client::scene_loader::SceneTerrain terrain;
+    terrain.terrain.height_offset = 5.0f;  // no height grid: the offset is the ground everywhere
+    const SceneCollisionPlatforms bridge{{{glm::vec3(-10, 7, -10), glm::vec3(10, 7, -10), glm::vec3(0, 7, 10)}}};
+    WorldNpcDto record;
+    record.position = {1, 9, 2};
+    EXPECT_EQ(npc_placement_position(record, nullptr, &bridge), glm::vec3(1, 9, 2)) << "no terrain: the record's height";
+    EXPECT_EQ(npc_placement_position(record, &terrain, nullptr), glm::vec3(1, 5, 2));
+    EXPECT_EQ(npc_placement_position(record, &terrain, &bridge), glm::vec3(1, 7, 2)) << "on the bridge";
+    record.position = {50, 9, 50};
+    EXPECT_EQ(npc_placement_position(record, &terrain, &bridge), glm::vec3(50, 5, 50)) << "beside the bridge";
+}
+
 // A headless app running one record through the upsert per frame.
 struct PlacementApp {
     engine::App app;

@@ -10,6 +10,7 @@ namespace yeln_client::net::server_event_apply {
 
 void apply_npc_appearance_changed(const yeln_protocol::session::NpcAppearanceChangedEvent& e,
                                   engine::Commands& commands, const RemoteNpcQuery& npcs,
-                                  const scene_loader::SceneTerrain* terrain);
+                                  const scene_loader::SceneTerrain* terrain,
+                                  const SceneCollisionPlatforms* platforms = nullptr);
 
 }  // namespace yeln_client::net::server_event_apply

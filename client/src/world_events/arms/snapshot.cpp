@@ -51,7 +51,7 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
         if (!listed.contains(npc->id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
     if (snapshot.npcs)
         for (const auto& npc : *snapshot.npcs)
-            upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, npc);
+            upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, npc, ctx.monsters.intake.platforms);
 }
 
 }  // namespace yeln_client::net::server_event_apply
