@@ -12,33 +12,15 @@
 #include <yeln_fixture/sce.hpp>
 #include <yeln_fixture/skin_set.hpp>
 
+#include "form_kit.hpp"
 #include "sample_parts.hpp"
 
 namespace yeln_sample {
 
 namespace {
 
-using yeln_fixture::DfmObject;
-using yeln_fixture::Rgba;
-using yeln_fixture::RgbaCanvas;
+using namespace form_kit;
 using yeln_fixture::shade;
-
-const std::string UI = "interface.bhl";
-
-constexpr Rgba GOLD{214, 178, 104, 255};
-constexpr Rgba BRONZE{120, 84, 44, 255};
-constexpr Rgba DARK{24, 20, 18, 255};
-constexpr Rgba INK{12, 10, 10, 255};
-
-// Texture references as forms write them (the resolver adds "INTERFACE\").
-constexpr const char* PANEL_SKIN = "GCGENERAL/gcFormImg01.dds";
-constexpr const char* EDIT_SKIN = "GCGENERAL/gcEdit.dds";
-constexpr const char* BUTTON_SKIN = "GCGENERAL/gcButton.dds";
-constexpr const char* ARROW_SKIN = "GCGENERAL/gcArrow.dds";
-constexpr const char* CHECK_SKIN = "GCGENERAL/gcCheck.dds";
-constexpr const char* LOGO_PICTURE = "GCGENERAL/gcLogoStandin.dds";
-constexpr const char* SLOT_SKIN = "GCGENERAL/gcHotkeySlot.dds";
-constexpr const char* KEY_SET_SKIN = "GCGENERAL/gcHotkeySet.dds";
 
 // ---- skin sheets ----------------------------------------------------------
 
@@ -210,83 +192,6 @@ void add_skins(Archives& archives) {
     archives.add("config.bhl", "CONFIG\\UISKINFORMIMAGESET.NUT",
                  yeln_fixture::skin_set_table(
                      {{"GCFORMIMG01", yeln_fixture::nine_slice_rects(0, 0, 16, 32, 16, 16, 32, 16)}}));
-}
-
-// ---- controls ---------------------------------------------------------------
-
-std::string quoted(const char* reference) {
-    return yeln_fixture::dfm_quoted(reference);
-}
-
-DfmObject panel(std::string name, int left, int top, int width, int height) {
-    DfmObject p(std::move(name), "GUIPANEL");
-    p.bounds(left, top, width, height)
-        .command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    return p;
-}
-
-// A panel that only groups its children (no skin of its own).
-DfmObject group(std::string name, int left, int top, int width, int height) {
-    DfmObject p(std::move(name), "GUIPANEL");
-    p.bounds(left, top, width, height);
-    return p;
-}
-
-DfmObject label(std::string name, int left, int top, int width, int height, std::string_view caption = {}) {
-    DfmObject l(std::move(name), "GUILABEL");
-    if (!caption.empty()) l.str("Caption", caption);
-    l.bounds(left, top, width, height);
-    return l;
-}
-
-DfmObject edit(std::string name, int left, int top, int width, int height) {
-    DfmObject e(std::move(name), "GUIEDIT");
-    e.bounds(left, top, width, height).command("BkImage9", quoted(EDIT_SKIN) + ", 0, 0, 8, 8, 4, 4, 4, 4");
-    return e;
-}
-
-DfmObject button(std::string name, int left, int top, int width, int height, std::string_view caption = {}) {
-    DfmObject b(std::move(name), "GUIBUTTON");
-    if (!caption.empty()) b.str("Caption", caption);
-    b.bounds(left, top, width, height).command("BkImageHorz", quoted(BUTTON_SKIN) + ", 0, 0, 8, 24, 16, 8");
-    return b;
-}
-
-DfmObject arrow(std::string name, bool next, int left, int top) {
-    DfmObject a(std::move(name), "GUIBUTTON");
-    a.bounds(left, top, 24, 24)
-        .command("BkImage", quoted(ARROW_SKIN) + (next ? ", 24" : ", 0") + ", 0, 24, 24");
-    return a;
-}
-
-DfmObject check(std::string name, int left, int top) {
-    DfmObject c(std::move(name), "GUIBUTTON");
-    c.bounds(left, top, 16, 16).command("BkImage", quoted(CHECK_SKIN) + ", 0, 0, 16, 16");
-    return c;
-}
-
-DfmObject with_ids(DfmObject object, int component_id, std::optional<int> tag = std::nullopt) {
-    object.num("ComponentId", component_id);
-    if (tag) object.num("Tag", *tag);
-    return object;
-}
-
-DfmObject form(std::string name, int width, int height) {
-    DfmObject f(std::move(name), "TFORM");
-    f.num("Width", width).num("Height", height);
-    return f;
-}
-
-// A centred dialog with the panel skin on its root.
-DfmObject dialog(std::string name, int width, int height) {
-    DfmObject f = form(std::move(name), width, height);
-    f.raw("AnchorKind", "[akCenter]")
-        .command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    return f;
-}
-
-void add_form(Archives& archives, const char* file_name, const DfmObject& root) {
-    archives.add(UI, std::string("INTERFACE\\") + file_name, root.text());
 }
 
 // ---- forms ------------------------------------------------------------------

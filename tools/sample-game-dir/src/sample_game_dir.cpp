@@ -42,6 +42,11 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     SampleSummary summary;
     summary.scenes = add_scenes(archives);
     add_forms(archives);
+    add_faceplates(archives);
+    add_portrait_forms(archives);
+    add_backpack(archives);
+    add_social(archives);
+    add_maps(archives);
     add_texts(archives);
     add_bodies(archives);
     add_mount_and_sitting(archives);

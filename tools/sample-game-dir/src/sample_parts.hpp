@@ -29,6 +29,16 @@ class Archives {
 
 // Skin sheets, the skin set table, pictures and the forms that name them.
 void add_forms(Archives& archives);
+// The player's and the target's faceplates.
+void add_faceplates(Archives& archives);
+// The equipment, watch-player and party forms with their portrait panels.
+void add_portrait_forms(Archives& archives);
+// The backpack forms, item icons and money icons.
+void add_backpack(Archives& archives);
+// The messenger, input and emote forms and the emote and feeling sheets.
+void add_social(Archives& archives);
+// The radar, area and world maps, their textures and the scene route table.
+void add_maps(Archives& archives);
 // The stand-in English texts file the character screens read their names from.
 void add_texts(Archives& archives);
 // Player bodies for every class and gender of the create screen, their
