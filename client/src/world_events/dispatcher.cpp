@@ -107,7 +107,8 @@ SnapshotContext snapshot_context(const DispatchParams& p) {
             skill_screens(p),
             remote_players(p),
             p.terrain,
-            monsters(p)};
+            monsters(p),
+            &p.npcs_spawned};
 }
 
 PossessionScreens possession_screens(const DispatchParams& p) {
@@ -128,7 +129,8 @@ template <class E>
 void apply_possession_or_npc_event(const E& e, const DispatchParams& p) {
     if constexpr (std::is_same_v<E, yeln_protocol::session::NpcAppearanceChangedEvent>)
         apply_npc_appearance_changed(e, p.commands, p.queries.remote_npcs, p.terrain,
-                                     p.world.collision_platforms ? &*p.world.collision_platforms : nullptr);
+                                     p.world.collision_platforms ? &*p.world.collision_platforms : nullptr,
+                                     &p.npcs_spawned);
     else if constexpr (std::is_same_v<E, inventory::InventorySnapshotEvent>)
         apply_inventory_snapshot(e, possession_screens(p));
     else if constexpr (std::is_same_v<E, inventory::WalletEvent>)
@@ -206,7 +208,8 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
             else if constexpr (std::is_same_v<E, yeln_protocol::session::NpcPlacementDeletedEvent>)
                 apply_npc_placement_deleted(e, NpcPlacementArmContext{params.commands, params.queries.children,
                                                                       params.queries.remote_npcs,
-                                                                      params.ui.selected_target, params.ui.target_hud});
+                                                                      params.ui.selected_target, params.ui.target_hud,
+                                                                      &params.npcs_spawned});
             else if constexpr (std::is_same_v<E, yeln_protocol::session::WorldClosedEvent>)
                 apply_world_closed(e);
             else

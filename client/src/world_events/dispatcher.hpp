@@ -112,6 +112,8 @@ struct DispatchParams {
     const scene_loader::SceneTerrain* terrain;  // the loaded scene's ground, when there is one
     // Set by the equipment arms: the local body is rebuilt after the frame's events.
     bool& equipment_visuals_changed;
+    // NPC placements spawned in this run, so a repeated id makes no second entity.
+    NpcSpawnsThisRun& npcs_spawned;
 };
 
 // Where a combo hit's damage numbers go: the main one at `start`, extra

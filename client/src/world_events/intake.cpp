@@ -364,9 +364,10 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     const std::optional<std::string> local_id =
         selected->character_id ? std::optional<std::string>(selected->character_id->to_string()) : std::nullopt;
     bool equipment_visuals_changed = false;
+    NpcSpawnsThisRun npcs_spawned;
     const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
                                   now, intake.level_ups, local_id, pending_player_actions,
-                                  terrain ? &*terrain : nullptr, equipment_visuals_changed};
+                                  terrain ? &*terrain : nullptr, equipment_visuals_changed, npcs_spawned};
 
     ReadinessInputs inputs;
     inputs.state = state ? state->get() : ClientState::Splash;

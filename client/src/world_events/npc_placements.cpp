@@ -66,7 +66,7 @@ RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record) 
 void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery& npcs,
                                 const scene_loader::SceneTerrain* terrain,
                                 const yeln_protocol::npc::WorldNpcDto& record,
-                                const SceneCollisionPlatforms* platforms) {
+                                const SceneCollisionPlatforms* platforms, NpcSpawnsThisRun* spawned) {
     const glm::vec3 position = npc_placement_position(record, terrain, platforms);
     const glm::quat rotation = npc_placement_rotation(record.yaw_degrees);
     for (auto [entity, transform, npc, visual] : npcs) {
@@ -93,8 +93,19 @@ void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery
     }
     engine::Transform placed = engine::Transform::from_translation(position);
     placed.rotation = rotation;
-    commands.spawn(placed, engine::Visibility::Inherited, remote_npc_from_record(record),
-                   engine::Name{"NPC_METADATA_" + record.display_name});
+    if (spawned) {
+        if (const auto it = spawned->find(record.id); it != spawned->end()) {
+            // Spawned earlier in this run: the later record replaces what it
+            // carries; the name stays the first one, as for a placed entity.
+            commands.entity(it->second).insert(placed, remote_npc_from_record(record));
+            return;
+        }
+    }
+    const engine::Entity entity = commands
+                                      .spawn(placed, engine::Visibility::Inherited, remote_npc_from_record(record),
+                                             engine::Name{"NPC_METADATA_" + record.display_name})
+                                      .id();
+    if (spawned) spawned->insert_or_assign(record.id, entity);
 }
 
 }  // namespace yeln_client::net::server_event_apply

@@ -4,6 +4,8 @@
 // placement's look only tears the current body down so that it is rebuilt.
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -39,10 +41,17 @@ glm::vec3 npc_placement_position(const yeln_protocol::npc::WorldNpcDto& record,
 // The component's fields from a record; `id` comes from the record too.
 RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record);
 
+// The placements spawned during one run of the intake, by placement id:
+// their entities reach the query only after the run, so a second record of
+// the same id in that run updates the pending entity instead of spawning
+// another one.
+using NpcSpawnsThisRun = std::unordered_map<std::string, engine::Entity>;
+
 // Creates or updates the entity of the record's placement.
 void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery& npcs,
                                 const scene_loader::SceneTerrain* terrain,
                                 const yeln_protocol::npc::WorldNpcDto& record,
-                                const SceneCollisionPlatforms* platforms = nullptr);
+                                const SceneCollisionPlatforms* platforms = nullptr,
+                                NpcSpawnsThisRun* spawned = nullptr);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -135,7 +135,26 @@ bool refresh_in_place(const RemoteMobIntake& in, const yeln_protocol::mob::World
     if (it == in.registry->entities.end()) return false;
     const engine::Entity entity = it->second;
     auto fetched = in.mobs.get(entity);
-    if (!fetched && in.registry->unapplied.contains(entity)) return true;
+    if (!fetched && in.registry->unapplied.contains(entity)) {
+        if (in.registry->unapplied.at(entity).mob_body_stem != record.mob_body_stem ||
+            in.registry->unapplied.at(entity).mob_body_texture != record.mob_body_texture) {
+            forget(in.registry, record.id, entity);
+            despawn_entity_tree(in.commands, in.children, entity);
+            return false;
+        }
+        // Spawned earlier in this run: the record updates the component on its way.
+        RemoteMob& pending = in.registry.write().unapplied.at(entity);
+        pending.display_name = record.display_name;
+        pending.level = record.level;
+        pending.current_hp = record.current_hp;
+        pending.max_hp = record.max_hp;
+        pending.summon_owner_character_id = record.summon_owner_character_id;
+        pending.summon_mode = record.summon_mode;
+        pending.action_serial = record.action_serial;
+        pending.push_sample(in.now, at, rotation, false);
+        in.commands.entity(entity).insert(pending);
+        return true;
+    }
     if (fetched && in.registry->unapplied.contains(entity)) in.registry.write().unapplied.erase(entity);
     const bool same_body = fetched && std::get<2>(*fetched)->mob_body_stem == record.mob_body_stem &&
                            std::get<2>(*fetched)->mob_body_texture == record.mob_body_texture;
@@ -202,7 +221,8 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
         return;
     }
     const engine::Entity entity = *spawned;
-    in.commands.entity(entity).insert(mob_from_record(record, at, rotation, in.now),
+    RemoteMob component = mob_from_record(record, at, rotation, in.now);
+    in.commands.entity(entity).insert(component,
                                       engine::Name{"Mob_" + record.display_name},
                                       engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::InGame});
     sync_mining_break_presentation(in.commands, entity, record.mob_body_stem, record.state);
@@ -223,7 +243,15 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
     }
     auto& registry = in.registry.write();
     registry.entities.insert_or_assign(record.id, entity);
-    registry.unapplied.insert(entity);
+    registry.unapplied.insert_or_assign(entity, std::move(component));
+}
+
+RemoteMob* unapplied_mob(const RemoteMobIntake& in, const std::string& id) {
+    const auto it = in.registry->entities.find(id);
+    if (it == in.registry->entities.end()) return nullptr;
+    const auto pending = in.registry->unapplied.find(it->second);
+    if (pending == in.registry->unapplied.end() || in.mobs.get(it->second)) return nullptr;
+    return &in.registry.write().unapplied.at(it->second);
 }
 
 std::optional<RemoteMobQuery::Value> registered_mob(const RemoteMobIntake& in, const std::string& id) {

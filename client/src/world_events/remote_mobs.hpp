@@ -118,6 +118,10 @@ void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::
 void retain_remote_mobs(engine::Commands& commands, const ChildrenQuery& children,
                         const engine::ResMut<RemoteMobRegistry>& registry);
 
+// The component of a mob spawned earlier in this run, still on its way to the
+// world: a record changes it here and inserts it again. None otherwise.
+RemoteMob* unapplied_mob(const RemoteMobIntake& intake, const std::string& id);
+
 // The registered mob of an id as the dispatcher's query holds it. None when
 // the id is unknown, when its entity was spawned in this run (it waits), or
 // when the entity is gone or no longer a mob (then the id is forgotten).

@@ -19,6 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "characters/character_appearance.hpp"
+#include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
 #include "core/scene_transition.hpp"
 #include "engine/ecs/entity.hpp"
@@ -159,7 +160,9 @@ struct RemoteMobRegistry {
     std::unordered_map<std::string, engine::Entity> entities;
     // Registered entities spawned during the current run of the intake, whose
     // components reach the world only after it: not yet found is not gone.
-    std::unordered_set<engine::Entity> unapplied;
+    // Each keeps the component it is given, so later records of the same run
+    // (a burst of positions after the spawn) update it instead of being lost.
+    std::unordered_map<engine::Entity, RemoteMob> unapplied;
     bool operator==(const RemoteMobRegistry&) const = default;
 };
 

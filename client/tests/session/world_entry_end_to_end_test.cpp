@@ -24,6 +24,7 @@
 #include "world_objects/portal_visuals.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
+#include "world_events/remote_mobs.hpp"
 #include "yeln_act/act.hpp"
 #include "yeln_net_client/plugin.hpp"
 #include "yeln_thing/decoder.hpp"
@@ -198,6 +199,14 @@ struct Client {
         builds->now = [this] { return world().get_resource<engine::Time<engine::Real>>()->elapsed_secs(); };
         if (living) {
             builds->failing = living->failing_body_builds;
+            // Monsters get a bare stand-in body: only where they stand matters here.
+            app.insert_resource(net::server_event_apply::RemoteMobSpawners{
+                [](engine::Commands& commands, const npc_spawner::ArchetypeStores&,
+                   const yeln_archive::catalog::LpqCatalog&,
+                   const net::server_event_apply::MobBodyRequest& request) -> std::optional<engine::Entity> {
+                    return commands.spawn(engine::Transform::from_translation(request.position)).id();
+                },
+                {}});
             // The intake (added by the network integration) runs once the screens it fills are there.
             server_event_fixture::insert_intake_screens(app);
             // The game data the forms come from holds the home and the login scene, nothing more.
@@ -439,8 +448,17 @@ TEST(WorldEntryEndToEnd, AFloodHeldBehindALoadingSceneKeepsTheOrdersAndEachLastP
     EXPECT_EQ(lines_naming(warnings, "dropped"), 0u) << "nothing but superseded positions left the queue";
 
     c.world().get_resource_mut<LoadRequests>()->hold = false;
+    // The frame the held events are let through: every monster appeared in
+    // it and heads for the last place that waited for it (before the held
+    // transition takes the scene away again).
+    ASSERT_TRUE(c.frames_until(
+        [&] { return c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events.empty(); }));
+    std::map<std::string, float> heading;
+    for (const auto& mob : engine::query<const net::server_event_apply::RemoteMob&>(c.world()))
+        if (!mob.samples.empty()) heading[mob.id] = mob.samples.back().position.x;
+    ASSERT_EQ(heading.size(), 50u);
+    for (const auto& [mob, x] : heading) EXPECT_FLOAT_EQ(x, 11.99f) << mob;
     ASSERT_TRUE(c.frames_until([&] { return c.players() == 1 && !c.entry_loading(); }));
-    EXPECT_TRUE(c.world().get_resource<net::server_event_apply::DeferredWorldEvents>()->events.empty());
     EXPECT_EQ(c.world().get_resource<yeln_dfm_client::controller::hud::DfmHeroHudState>()->name, "Wanderer")
         << "the held snapshot was applied";
 

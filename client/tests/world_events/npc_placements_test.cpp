@@ -81,13 +81,16 @@ struct PlacementApp {
         app.add_systems(engine::Update,
                         engine::named("upsert", [](engine::Commands commands, engine::ResMut<Pending> pending,
                                                    RemoteNpcQuery npcs) {
-                            for (const auto& r : pending->records) upsert_remote_npc_metadata(commands, npcs, nullptr, r);
+                            NpcSpawnsThisRun spawned;
+                            for (const auto& r : pending->records)
+                                upsert_remote_npc_metadata(commands, npcs, nullptr, r, nullptr, &spawned);
                             if (!pending->records.empty()) pending.write().records.clear();
                         }));
     }
     engine::World& world() { return app.world(); }
-    void send(WorldNpcDto r) {
-        world().get_resource_mut<Pending>()->records.push_back(std::move(r));
+    void send(WorldNpcDto r) { send_in_one_frame({std::move(r)}); }
+    void send_in_one_frame(std::vector<WorldNpcDto> records) {
+        world().get_resource_mut<Pending>()->records = std::move(records);
         ASSERT_TRUE(app.update());
     }
     std::vector<engine::Entity> placements() {
@@ -104,6 +107,23 @@ struct PlacementApp {
         return body;
     }
 };
+
+// A snapshot and a change of a placement new to the client, in one frame:
+// the second record finds the entity the first one is spawning.
+TEST(NpcPlacement, TwoRecordsOfANewPlacementInOneFrameMakeOneEntity) {
+    PlacementApp t;
+    auto moved = keeper();
+    moved.position = {30.0f, 4.0f, 40.0f};
+    moved.display_name = "Old Keeper";
+    t.send_in_one_frame({keeper(), moved});
+    ASSERT_EQ(t.placements().size(), 1u);
+    const engine::Entity e = t.placements()[0];
+    EXPECT_EQ(t.world().get<engine::Transform>(e)->translation, glm::vec3(30.0f, 4.0f, 40.0f));
+    EXPECT_EQ(t.world().get<RemoteNpc>(e)->display_name, "Old Keeper");
+    EXPECT_EQ(t.world().get<engine::Name>(e)->name, "NPC_METADATA_Keeper") << "the name is built once";
+    t.send(keeper());
+    EXPECT_EQ(t.placements().size(), 1u) << "later frames find it in the world";
+}
 
 TEST(NpcPlacement, OneEntityPerPlacementThatMovesKeepsItsBodyAndItsFirstName) {
     PlacementApp t;

@@ -39,7 +39,20 @@ std::vector<std::string> living_world_frames(const LivingWorld& world, const std
                                              std::uint32_t scene_id) {
     std::vector<std::string> frames;
     if (world.wandering_mobs > 0) {
-        frames.reserve(world.position_records + 1);
+        frames.reserve(world.wandering_mobs + world.position_records + 1);
+        // The monsters appear where their walk starts, then walk.
+        for (std::uint32_t m = 0; m < world.wandering_mobs; ++m) {
+            yeln_protocol::snapshot::MobSpawnedEvent spawned;
+            spawned.mob.id = "wanderer-" + std::to_string(m);
+            spawned.mob.display_name = "Wanderer " + std::to_string(m);
+            spawned.mob.mob_body_stem = "mob_00101000";
+            spawned.mob.position = {0.0f, 0.0f, static_cast<float>(m)};
+            spawned.mob.scene_id = scene_id;
+            spawned.mob.scene_path = scene_path;
+            spawned.mob.state = "idle";
+            spawned.mob.current_hp = spawned.mob.max_hp = 100;
+            frames.push_back(world_message("mobSpawned", spawned));
+        }
         for (std::uint32_t i = 0; i < world.position_records; ++i) {
             yeln_protocol::snapshot::MobTransformEvent walk;
             walk.mob_id = "wanderer-" + std::to_string(i % world.wandering_mobs);

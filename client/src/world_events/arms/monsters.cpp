@@ -51,6 +51,16 @@ void apply_mob_despawned(const snapshot::MobDespawnedEvent& e, const MonsterArmC
 
 void apply_mob_transform(const snapshot::MobTransformEvent& e, const MonsterArmContext& ctx) {
     const auto& in = ctx.intake;
+    if (RemoteMob* pending = unapplied_mob(in, e.mob_id)) {
+        // Spawned in this burst: where it walks goes with the component.
+        const glm::vec3 at = actor_ground_position(e.position.x, e.position.y, e.position.z, in.terrain, in.platforms);
+        pending->action_serial = e.action_serial;
+        pending->summon_mode = e.summon_mode;
+        pending->push_sample(in.now, at, mob_rotation_from_yaw(e.yaw_degrees), e.teleport);
+        const engine::Entity entity = in.registry->entities.at(e.mob_id);
+        in.commands.entity(entity).insert(*pending);
+        return;
+    }
     auto fetched = registered_mob(in, e.mob_id);
     if (!fetched) return;
     auto& [entity, transform, mob, instance] = *fetched;
@@ -73,6 +83,12 @@ void apply_mob_transform(const snapshot::MobTransformEvent& e, const MonsterArmC
 }
 
 void apply_mob_vitals(const combat::MobVitalsEvent& e, const MonsterArmContext& ctx) {
+    if (RemoteMob* pending = unapplied_mob(ctx.intake, e.mob_id)) {
+        pending->current_hp = e.current_hp;
+        pending->max_hp = e.max_hp;
+        ctx.intake.commands.entity(ctx.intake.registry->entities.at(e.mob_id)).insert(*pending);
+        return;
+    }
     auto fetched = registered_mob(ctx.intake, e.mob_id);
     if (!fetched) return;
     auto& mob = std::get<2>(*fetched);

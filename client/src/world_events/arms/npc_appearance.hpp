@@ -11,6 +11,7 @@ namespace yeln_client::net::server_event_apply {
 void apply_npc_appearance_changed(const yeln_protocol::session::NpcAppearanceChangedEvent& e,
                                   engine::Commands& commands, const RemoteNpcQuery& npcs,
                                   const scene_loader::SceneTerrain* terrain,
-                                  const SceneCollisionPlatforms* platforms = nullptr);
+                                  const SceneCollisionPlatforms* platforms = nullptr,
+                                  NpcSpawnsThisRun* spawned = nullptr);
 
 }  // namespace yeln_client::net::server_event_apply

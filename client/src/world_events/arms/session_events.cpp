@@ -67,11 +67,15 @@ void apply_npc_placement_deleted(const yeln_protocol::session::NpcPlacementDelet
                                  const NpcPlacementArmContext& ctx) {
     engine::log::info(LOG_TARGET, "Received NpcPlacementDeleted for NPC {}", deleted.placement_id);
     std::optional<engine::Entity> found;
-    for (auto [entity, transform, npc, visual] : ctx.remote_npcs) {
-        if (npc->id == deleted.placement_id) {
-            found = entity;
-            break;
+    if (ctx.spawned) {
+        if (const auto it = ctx.spawned->find(deleted.placement_id); it != ctx.spawned->end()) {
+            found = it->second;
+            ctx.spawned->erase(it);
         }
+    }
+    for (auto [entity, transform, npc, visual] : ctx.remote_npcs) {
+        if (found) break;
+        if (npc->id == deleted.placement_id) found = entity;
     }
     if (!found) return;
     despawn_entity_tree(ctx.commands, ctx.children, *found);

@@ -12,6 +12,7 @@
 #include "scene/scene_portals.hpp"
 #include "world_events/arms/snapshot.hpp"
 #include "world_events/entity_tree.hpp"
+#include "world_events/npc_placements.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -60,6 +61,7 @@ struct NpcPlacementArmContext {
     const RemoteNpcQuery& remote_npcs;
     const engine::ResMutOpt<combat_sync::SelectedTarget>& selected;
     const engine::ResMut<yeln_dfm_client::controller::hud::DfmTargetHudState>& target_hud;
+    NpcSpawnsThisRun* spawned = nullptr;  // placements spawned earlier in this run
 };
 void apply_npc_placement_deleted(const yeln_protocol::session::NpcPlacementDeletedEvent& deleted,
                                  const NpcPlacementArmContext& ctx);

@@ -49,9 +49,16 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
         for (const auto& npc : *snapshot.npcs) listed.insert(npc.id);
     for (auto [entity, transform, npc, visual] : ctx.remote_npcs)
         if (!listed.contains(npc->id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
+    if (ctx.npcs_spawned)
+        std::erase_if(*ctx.npcs_spawned, [&](const auto& pending) {
+            if (listed.contains(pending.first)) return false;
+            despawn_entity_tree(ctx.commands, ctx.children, pending.second);
+            return true;
+        });
     if (snapshot.npcs)
         for (const auto& npc : *snapshot.npcs)
-            upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, npc, ctx.monsters.intake.platforms);
+            upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, npc, ctx.monsters.intake.platforms,
+                                       ctx.npcs_spawned);
 }
 
 }  // namespace yeln_client::net::server_event_apply

@@ -33,6 +33,7 @@ struct SnapshotContext {
     RemotePlayerArmContext remote_players;
     const scene_loader::SceneTerrain* terrain;  // where NPC placements stand
     MonsterArmContext monsters;
+    NpcSpawnsThisRun* npcs_spawned = nullptr;  // placements spawned earlier in this run
 };
 
 void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, const SnapshotContext& ctx);

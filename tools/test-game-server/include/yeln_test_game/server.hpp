@@ -55,8 +55,9 @@ inline constexpr const char* PATROL_VEIN_STEM = "mob_09007001";
 struct LivingWorld {
     // Every character added is stored in this scene (one the game data may lack).
     std::optional<std::string> stored_scene;
-    // After a session's first "sceneReady": this many position records, spread
-    // round-robin over `wandering_mobs` monsters of the character's scene...
+    // After a session's first "sceneReady": `wandering_mobs` monsters of the
+    // character's scene appear, then this many position records, spread
+    // round-robin over them...
     std::uint32_t wandering_mobs = 0;
     std::uint32_t position_records = 0;
     // ...then a server-ordered transition to this scene.
