@@ -476,6 +476,7 @@ void tick_msn_ui(engine::Commands commands, engine::Res<yeln_dfm_client::form::D
                  engine::ResMut<DfmMsnState> msn, engine::ResMut<MsnSocialInputState> input,
                  engine::MessageReader<yeln_net_client::SocialSnapshotLoaded> snapshots,
                  engine::MessageReader<yeln_net_client::ServerWorldEvent> world_events,
+                 engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
                  engine::ResMut<MsnRenderMemory> memory, MsnUiQueries q) {
     const auto& bundle = shared->bundle;
     if (bundle.sections.empty()) return;
@@ -497,6 +498,14 @@ void tick_msn_ui(engine::Commands commands, engine::Res<yeln_dfm_client::form::D
         msn_changed = true;
     }
     take_world_events(next, next_input, world_events, msn_changed, input_changed);
+    // The lists belong to the session: a new one starts from its own snapshots.
+    if (const auto gone = disconnected.read(); !gone.is_empty()) {
+        gone.mark_all_read();
+        next = DfmMsnState{.page = next.page};
+        next_input.bulletin_rollback.reset();
+        next_input.expanded_legion_guilds.clear();
+        msn_changed = input_changed = true;
+    }
 
     for (auto [button, interaction, image] : q.expanders) {
         if (interaction == button->last) continue;

@@ -99,6 +99,7 @@ void tick_msn_ui(engine::Commands commands, engine::Res<yeln_dfm_client::form::D
                  engine::ResMut<DfmMsnState> msn, engine::ResMut<MsnSocialInputState> input,
                  engine::MessageReader<yeln_net_client::SocialSnapshotLoaded> snapshots,
                  engine::MessageReader<yeln_net_client::ServerWorldEvent> world_events,
+                 engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
                  engine::ResMut<MsnRenderMemory> memory, MsnUiQueries q);
 
 struct MsnActionQueries {

@@ -32,12 +32,14 @@ TEST(ChatEmoteParts, MarkupAndBrokenMarkup) {
         // opening character alone, then the rest scanned again.
         {"[emote:0]", {text("["), text("emote:0]")}},
         {"[emote:51]", {text("["), text("emote:51]")}},
-        {"[emote:+]", {text("["), text("emote:+]")}},
+        {"<emote num=+>", {text("<"), text("emote num=+>")}},
         {"[emote:-3]", {text("["), text("emote:-3]")}},
         {"[emote:7", {text("["), text("emote:7")}},
         {"x<emote num=4294967297>", {text("x"), text("<"), text("emote num=4294967297>")}},
         // A broken marker does not hide a good one after it.
-        {"[emote:x[emote:2]", {text("["), text("emote:x"), emote(2)}},
+        {"<emote num=y[emote:2]", {text("<"), text("emote num=y"), emote(2)}},
+        // Typed shortcuts become markup first.
+        {"[emote:x]", {text("[emote"), emote(11), text("]")}},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_emote_parts(c.input), c.parts) << c.input;
 }

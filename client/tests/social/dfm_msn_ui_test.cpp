@@ -33,7 +33,8 @@ struct MsnApp {
             .add_message<yeln_net_client::ServerWorldEvent>()
             .add_message<yeln_net_client::SocialRelationByNameRequested>()
             .add_message<yeln_net_client::SocialRelationRemovedRequested>()
-            .add_message<yeln_net_client::SendWorldMessage>();
+            .add_message<yeln_net_client::SendWorldMessage>()
+            .add_message<yeln_net_client::WorldDisconnected>();
         yeln_dfm_client::form::DfmSharedResources shared;
         shared.bundle.sections["UIMSN"][1] = "stand-in";
         a.insert_resource(std::move(shared));
@@ -123,6 +124,11 @@ TEST(MsnUi, SnapshotRowsAndRemovingTheThirdOfFive) {
     m.world().get_resource_mut<DfmMsnState>()->selected_friend = 0;
     m.snapshot({"A"});
     EXPECT_FALSE(m.msn().selected_friend);
+    // The lists end with the session.
+    m.world().get_resource_mut<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
+    m.app.frames(2);
+    EXPECT_TRUE(m.msn().friends.empty());
+    EXPECT_EQ(m.texts_under(host), (std::vector<std::string>{"No friends."}));
 }
 
 TEST(MsnUi, AddingAFriendByNameThroughTheInputBox) {
