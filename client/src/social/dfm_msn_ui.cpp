@@ -178,14 +178,15 @@ void spawn_report_rows(engine::Commands& commands, engine::Entity host, std::uin
 
 // A viewport with its content under the host; returns the content.
 engine::Entity spawn_list_viewport(engine::Commands& commands, engine::Entity host, const MsnSkinCache& skins,
-                                   float width, float height, float content_height) {
+                                   float width, float height, float content_height,
+                                   std::optional<float> content_width = std::nullopt) {
     engine::Node view = absolute(0, 0, engine::px(width), engine::px(height));
     view.overflow = engine::Overflow::scroll_y();
     const engine::Entity viewport =
         commands.spawn(MsnDynamicVisual{}, view, engine::ScrollPosition{}, dfm_scrollbar::VerticalScrollViewport{},
                        engine::Interaction::None, engine::ChildOf{host})
             .id();
-    engine::Node content{.width = engine::px(width), .height = engine::px(content_height)};
+    engine::Node content{.width = engine::px(content_width.value_or(width)), .height = engine::px(content_height)};
     const engine::Entity inner = commands.spawn(content, engine::ChildOf{viewport}).id();
     if (const auto* skin = skins.find(dfm_chat_palette_ui::SCROLLBAR_SKIN_PATH)) {
         const engine::Entity bar =
@@ -197,22 +198,9 @@ engine::Entity spawn_list_viewport(engine::Commands& commands, engine::Entity ho
 
 void spawn_organization_message(engine::Commands& commands, engine::Entity host, const std::string& text,
                                 const MsnSkinCache& skins) {
-    engine::Node view = absolute(0, 0, engine::px(644), engine::px(104));
-    view.overflow = engine::Overflow::scroll_y();
-    const engine::Entity viewport =
-        commands.spawn(MsnDynamicVisual{}, view, engine::ScrollPosition{}, dfm_scrollbar::VerticalScrollViewport{},
-                       engine::Interaction::None, engine::ChildOf{host})
-            .id();
     const engine::Entity content =
-        commands
-            .spawn(engine::Node{.width = engine::px(638), .height = engine::px(organization_content_height(text))},
-                   engine::ChildOf{viewport})
-            .id();
+        spawn_list_viewport(commands, host, skins, 644, 104, organization_content_height(text), 638.0f);
     spawn_cell(commands, content, text, 3, 3, 634, WHITE);
-    if (const auto* skin = skins.find(dfm_chat_palette_ui::SCROLLBAR_SKIN_PATH)) {
-        const engine::Entity bar = dfm_scrollbar::spawn_vertical_scrollbar(commands, viewport, *skin, 646, 0, 104);
-        commands.entity(bar).insert(MsnDynamicVisual{}, engine::ChildOf{host});
-    }
 }
 
 std::string class_text(const yeln_dfm::DfmResourceBundle& bundle, std::int32_t class_id) {
