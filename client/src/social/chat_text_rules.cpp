@@ -129,34 +129,46 @@ std::optional<SenderSplit> split_sender(std::string_view part) {
 }
 
 float estimate_chat_row_height(std::string_view label, std::string_view text, bool wide) {
+    return estimate_chat_row_height(label, parse_emote_parts(text), wide);
+}
+
+float estimate_chat_row_height(std::string_view label, const std::vector<ChatPart>& parts, bool wide) {
+    // Lines end at "\n", "\r" and "\r\n"; markup never spans a break, so
+    // the parts of the whole text count as the parts of its lines.
     const std::uint64_t wrap = wide ? 58 : 29;
     const std::uint64_t label_cells = char_count(label) + 3;
-    const std::string normalized = [&] {
-        std::string out;
-        out.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r') {
-                out += '\n';
-                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    }();
-    std::uint64_t rows = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = normalized.find('\n', start);
-        const std::string_view line =
-            std::string_view(normalized).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::uint64_t cells = label_cells;
-        for (const auto& part : parse_emote_parts(line))
-            cells += std::holds_alternative<EmotePart>(part) ? EMOTE_CELLS : char_count(std::get<std::string>(part));
+    std::uint64_t rows = 0, cells = label_cells;
+    const auto end_line = [&] {
         rows += std::max<std::uint64_t>((cells + wrap - 1) / wrap, 1);
-        if (end == std::string::npos) break;
-        start = end + 1;
+        cells = label_cells;
+    };
+    bool after_cr = false;
+    for (const auto& part : parts) {
+        if (std::holds_alternative<EmotePart>(part)) {
+            cells += EMOTE_CELLS;
+            after_cr = false;
+            continue;
+        }
+        const std::string& text = std::get<std::string>(part);
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const char c = text[pos];
+            if (c == '\n' && after_cr) {
+                after_cr = false;  // the LF of a CR LF: one break
+                ++pos;
+                continue;
+            }
+            after_cr = c == '\r';
+            if (c == '\n' || c == '\r') {
+                end_line();
+                ++pos;
+                continue;
+            }
+            engine::text::decode_utf8(text, pos);
+            ++cells;
+        }
     }
+    end_line();
     return std::max(static_cast<float>(std::max<std::uint64_t>(rows, 1)) * ROW_PIXELS, MIN_ROW_HEIGHT);
 }
 

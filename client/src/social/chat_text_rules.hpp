@@ -41,8 +41,10 @@ struct SenderSplit {
 };
 std::optional<SenderSplit> split_sender(std::string_view part);
 
-// The row's minimum height in pixels for a label and its text.
+// The row's minimum height in pixels for a label and its text; the second
+// form takes the text's parts as parse_emote_parts gave them.
 float estimate_chat_row_height(std::string_view label, std::string_view text, bool wide);
+float estimate_chat_row_height(std::string_view label, const std::vector<ChatPart>& parts, bool wide);
 
 // One piece of a text part between line breaks, and whether a break follows it.
 struct TextLine {

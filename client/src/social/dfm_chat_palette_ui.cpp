@@ -42,11 +42,6 @@ std::optional<engine::Entity> find_below(engine::Entity root, const ChildLists& 
     return std::nullopt;
 }
 
-void despawn_tree(engine::Commands& commands, engine::Entity e, const ChildLists& children) {
-    if (const auto kids = children.get(e))
-        for (const auto child : (*kids)->entities()) despawn_tree(commands, child, children);
-    commands.entity(e).despawn();
-}
 
 Font font_for(const engine::ResOpt<ui_fonts::GameUiFonts>& fonts, std::string_view text) {
     if (!fonts) return std::nullopt;
@@ -73,6 +68,7 @@ void spawn_tokens(engine::Commands& commands, engine::Entity row, std::string_vi
 
 struct RowInput {
     const chat::DfmChatMessage* message;
+    const std::vector<ChatPart>* parts;
     bool wide;
 };
 
@@ -85,7 +81,7 @@ void spawn_row(engine::Commands& commands, engine::Entity content, const RowInpu
     const engine::gpu::Color color = chat::chat_channel_color(key);
     const Font font = font_for(fonts, "[" + std::string(label) + "] " + m.text);
 
-    engine::Node node{.width = engine::percent(100), .min_height = engine::px(estimate_chat_row_height(label, m.text, in.wide))};
+    engine::Node node{.width = engine::percent(100), .min_height = engine::px(estimate_chat_row_height(label, *in.parts, in.wide))};
     node.flex_direction = engine::FlexDirection::Row;
     node.flex_wrap = engine::FlexWrap::Wrap;
     node.align_items = engine::AlignItems::Center;
@@ -100,7 +96,7 @@ void spawn_row(engine::Commands& commands, engine::Entity content, const RowInpu
         }
     }
     bool first_text = true;
-    for (const auto& part : parse_emote_parts(m.text)) {
+    for (const auto& part : *in.parts) {
         if (const auto* emote = std::get_if<EmotePart>(&part)) {
             if (!images) continue;
             if (const auto* texture = load_emote_texture(emote->number, archives, *images, cache)) {
@@ -161,19 +157,21 @@ void spawn_flow_chat_text(engine::Commands& commands, engine::Entity parent, std
     if (text.empty()) return;
     engine::Node node{};
     node.flex_shrink = 0;
-    const engine::gpu::Color background =
-        style == UnitStyle::Label ? engine::gpu::Color{0, 0, 0, 0.72} : engine::gpu::Color{0, 0, 0, 0};
-    const engine::Entity unit =
-        commands.spawn(node, engine::BackgroundColor{background}, engine::ZIndex{ROW_Z}, engine::ChildOf{parent}).id();
     engine::Text t{std::string(text)};
     t.font = font;
     t.font_size = 13.0f;
     t.color = color;
     t.line_break = engine::text::LineBreak::None;
-    engine::Node text_node{};
-    text_node.flex_shrink = 0;
-    commands.spawn(std::move(t), text_node, engine::ZIndex{ROW_Z + 1}, engine::ChildOf{unit});
-    if (style == UnitStyle::Plain) return;
+    if (style == UnitStyle::Plain) {
+        // Nothing to draw behind or under a plain word: the text node is the unit.
+        commands.spawn(std::move(t), node, engine::ZIndex{ROW_Z + 1}, engine::ChildOf{parent});
+        return;
+    }
+    const engine::gpu::Color background =
+        style == UnitStyle::Label ? engine::gpu::Color{0, 0, 0, 0.72} : engine::gpu::Color{0, 0, 0, 0};
+    const engine::Entity unit =
+        commands.spawn(node, engine::BackgroundColor{background}, engine::ZIndex{ROW_Z}, engine::ChildOf{parent}).id();
+    commands.spawn(std::move(t), node, engine::ZIndex{ROW_Z + 1}, engine::ChildOf{unit});
     engine::Node underline = absolute(engine::px(0), engine::auto_val(), engine::auto_val(), engine::px(1));
     underline.right = engine::px(0);
     underline.bottom = engine::px(0);
@@ -211,17 +209,25 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
         if (const auto kids = q.children.get(*layout))
             for (const auto child : (*kids)->entities())
                 if (q.viewports.contains(child) || q.contents.contains(child) || q.tracks.contains(child))
-                    despawn_tree(commands, child, q.children);
+                    commands.entity(child).despawn();  // with its subtree
         content = spawn_structure(commands, *layout, archives, store, cache.write());
     }
-    for (const engine::Entity row : q.rows) despawn_tree(commands, row, q.children);
+    for (const engine::Entity row : q.rows) commands.entity(row).despawn();
 
     std::vector<const chat::DfmChatMessage*> kept;
     for (auto it = chat_state->messages.rbegin(); it != chat_state->messages.rend() && kept.size() < MAX_ROWS; ++it)
         if (chat_state->enabled_channels.contains(std::string(chat::canonical_channel_key(it->channel)))) kept.push_back(&*it);
     const bool wide = chat_state->wide || chat_state->window_mode == 2;
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        spawn_row(commands, *content, {*it, wide}, fonts, archives, store, cache.write());
+    std::unordered_map<std::string, std::vector<ChatPart>> parts;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        auto [at, fresh] = parts.try_emplace((*it)->text);
+        if (fresh) {
+            const auto old = state->parts.find((*it)->text);
+            at->second = old != state->parts.end() ? std::move(old->second) : parse_emote_parts((*it)->text);
+        }
+        spawn_row(commands, *content, {*it, &at->second, wide}, fonts, archives, store, cache.write());
+    }
+    state->parts = std::move(parts);
     if (state->last_revision != chat_state->revision || !existed) {
         // A new viewport takes its offset next frame, once it exists.
         if (auto scroll = existed ? q.scrolls.get(*viewport) : std::nullopt)

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
@@ -48,6 +51,8 @@ struct OverheadFeelingEffect {
 
 struct RichChatRenderState {
     std::optional<std::uint64_t> last_revision;
+    // The parts of the texts rendered last time, so a rebuild parses only new lines.
+    std::unordered_map<std::string, std::vector<ChatPart>> parts;
     bool scroll_pending = false;
     std::optional<yeln_dfm::DfmLanguageCode> font_language;
 };

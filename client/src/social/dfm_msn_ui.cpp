@@ -40,24 +40,36 @@ engine::Node absolute(float left, float top, engine::Val width, engine::Val heig
                         .height = height};
 }
 
+// A form's controls, listed once a frame: the lists' rows live below the
+// report controls, so walking the tree for every lookup would visit them all.
 struct Form {
     engine::Entity root;
     MsnUiQueries& q;
+    std::vector<std::pair<engine::Entity, const yeln_dfm_client::widget::DfmControl*>> controls;
+    Form(engine::Entity form_root, MsnUiQueries& queries) : root(form_root), q(queries) {
+        for (auto [e, control, owner] : q.owned)
+            if (owner.form_root == root) controls.emplace_back(e, &control);
+    }
     std::vector<std::pair<engine::Entity, std::optional<std::uint32_t>>> with_id(std::uint32_t id) const {
-        return dfm_control_query::find_form_controls_by_component_id(root, id, q.children, q.control_values);
+        std::vector<std::pair<engine::Entity, std::optional<std::uint32_t>>> out;
+        for (const auto& [e, c] : controls)
+            if (c->component_id == id) out.emplace_back(e, c->tag);
+        return out;
     }
     std::optional<engine::Entity> first(std::uint32_t id) const {
-        const auto all = with_id(id);
-        if (all.empty()) return std::nullopt;
-        return all.front().first;
+        for (const auto& [e, c] : controls)
+            if (c->component_id == id) return e;
+        return std::nullopt;
     }
     std::optional<engine::Entity> tagged(std::uint32_t id, std::uint32_t tag) const {
-        for (const auto& [e, t] : with_id(id))
-            if (t == tag) return e;
+        for (const auto& [e, c] : controls)
+            if (c->component_id == id && c->tag == tag) return e;
         return std::nullopt;
     }
     std::optional<engine::Entity> named(std::string_view name) const {
-        return dfm_control_query::find_control_by_name(root, name, q.children, q.control_values);
+        for (const auto& [e, c] : controls)
+            if (engine::text::ascii_iequals(c->name, name)) return e;
+        return std::nullopt;
     }
 };
 
@@ -265,15 +277,14 @@ void spawn_legion_list(engine::Commands& commands, engine::Entity host, const Df
     if (rows == 0) spawn_cell(commands, content, "No Legion.", 4, 2, 300, WHITE);
 }
 
-void despawn_tree(engine::Commands& commands, engine::Entity e, const ChildLists& children) {
-    if (const auto kids = children.get(e))
-        for (const auto child : (*kids)->entities()) despawn_tree(commands, child, children);
-    commands.entity(e).despawn();
+// Despawning takes the subtree along; a tree inside another one goes with it.
+void despawn_tree(engine::Commands& commands, engine::Entity e) {
+    commands.entity(e).try_despawn();
 }
 
 void rebuild(engine::Commands& commands, const Form* form, const DfmMsnState& msn, const MsnSocialInputState& input,
              const MsnSkinCache& skins, const yeln_dfm::DfmResourceBundle& bundle, MsnUiQueries& q) {
-    for (const engine::Entity e : q.dynamic) despawn_tree(commands, e, q.children);
+    for (const engine::Entity e : q.dynamic) despawn_tree(commands, e);
     if (!form) return;
     if (const auto host = form->first(21)) {
         std::vector<std::vector<std::string>> rows;
@@ -470,37 +481,41 @@ void tick_msn_ui(engine::Commands commands, engine::Res<yeln_dfm_client::form::D
     if (bundle.sections.empty()) return;
     load_skins(skins.write(), game_data ? &*game_data : nullptr, images ? &images.write() : nullptr);
 
-    DfmMsnState next = *msn;
-    MsnSocialInputState next_input = *input;
-    bool msn_changed = false, input_changed = false;
-    const SummaryTexts texts{
-        [&](std::uint32_t id) { return yeln_dfm_client::skill_data::resolve_class_name(bundle, id); },
-        [&](std::uint32_t id) { return std::string(bundle.resolve("uilsherosel", id).value_or("")); }};
-    for (const auto& s : snapshots.read()) {
-        next.friends.clear();
-        next.blocked.clear();
-        for (const auto& f : s.friends) next.friends.push_back(make_friend_entry(f, texts));
-        for (const auto& b : s.blacklist) next.blocked.push_back(make_blocked_entry(b));
-        next.selected_friend.reset();
-        next.selected_blocked.reset();
-        msn_changed = true;
-    }
-    take_world_events(next, next_input, world_events, msn_changed, input_changed);
-    // The lists belong to the session: a new one starts from its own snapshots.
-    if (const auto gone = disconnected.read(); !gone.is_empty()) {
-        gone.mark_all_read();
-        next = DfmMsnState{.page = next.page};
-        next_input.bulletin_rollback.reset();
-        next_input.expanded_legion_guilds.clear();
-        msn_changed = input_changed = true;
+    // Copies are made only when something arrived: an idle frame writes nothing.
+    if (!snapshots.read().is_empty() || !world_events.read().is_empty() || !disconnected.read().is_empty()) {
+        DfmMsnState next = *msn;
+        MsnSocialInputState next_input = *input;
+        bool msn_changed = false, input_changed = false;
+        const SummaryTexts texts{
+            [&](std::uint32_t id) { return yeln_dfm_client::skill_data::resolve_class_name(bundle, id); },
+            [&](std::uint32_t id) { return std::string(bundle.resolve("uilsherosel", id).value_or("")); }};
+        for (const auto& s : snapshots.read()) {
+            next.friends.clear();
+            next.blocked.clear();
+            for (const auto& f : s.friends) next.friends.push_back(make_friend_entry(f, texts));
+            for (const auto& b : s.blacklist) next.blocked.push_back(make_blocked_entry(b));
+            next.selected_friend.reset();
+            next.selected_blocked.reset();
+            msn_changed = true;
+        }
+        take_world_events(next, next_input, world_events, msn_changed, input_changed);
+        // The lists belong to the session: a new one starts from its own snapshots.
+        if (const auto& gone = disconnected.read(); !gone.is_empty()) {
+            gone.mark_all_read();
+            next = DfmMsnState{.page = next.page};
+            next_input.bulletin_rollback.reset();
+            next_input.expanded_legion_guilds.clear();
+            msn_changed = input_changed = true;
+        }
+        if (msn_changed) msn.set_if_neq(std::move(next));
+        if (input_changed) input.set_if_neq(std::move(next_input));
     }
 
     for (auto [button, interaction, image] : q.expanders) {
         if (interaction == button->last) continue;
         if (interaction == engine::Interaction::Pressed) {
-            if (!next_input.expanded_legion_guilds.erase(button->name))
-                next_input.expanded_legion_guilds.insert(button->name);
-            input_changed = true;
+            auto& expanded = input.write().expanded_legion_guilds;
+            if (!expanded.erase(button->name)) expanded.insert(button->name);
         }
         button.write().last = interaction;
         engine::ImageNode shown = *image;
@@ -510,42 +525,44 @@ void tick_msn_ui(engine::Commands commands, engine::Res<yeln_dfm_client::form::D
         image.set_if_neq(std::move(shown));
     }
 
+    using Selection = std::optional<std::size_t> DfmMsnState::*;
+    const auto selection_of = [](std::uint8_t kind) -> Selection {
+        return kind == 0 ? &DfmMsnState::selected_friend
+               : kind == 2 ? &DfmMsnState::selected_blocked
+               : kind == 3 ? &DfmMsnState::selected_guild_member
+                           : nullptr;
+    };
     for (auto [row, interaction, background] : q.rows) {
-        auto* selection = row.kind == 0 ? &next.selected_friend
-                          : row.kind == 2 ? &next.selected_blocked
-                          : row.kind == 3 ? &next.selected_guild_member
-                                          : nullptr;
-        if (selection && interaction == engine::Interaction::Pressed && *selection != row.index) {
-            *selection = row.index;
-            msn_changed = true;
-        }
-        const bool selected = selection && row.index && *selection == row.index;
+        const Selection selection = selection_of(row.kind);
+        if (selection && interaction == engine::Interaction::Pressed && (*msn).*selection != row.index)
+            msn.write().*selection = row.index;
+        const bool selected = selection && row.index && (*msn).*selection == row.index;
         const engine::BackgroundColor colour =
             selected ? engine::BackgroundColor{{0.36, 0.39, 0.42, 0.82}}
             : interaction == engine::Interaction::Hovered ? engine::BackgroundColor{{0.25, 0.27, 0.29, 0.62}}
                                                           : engine::BackgroundColor{};
         background.set_if_neq(colour);
     }
-    if (msn_changed) msn.set_if_neq(next);
-    if (input_changed) input.set_if_neq(next_input);
 
     std::optional<Form> messenger;
     for (auto [root, form_root] : q.roots) {
-        const Form form{root, q};
         if (engine::text::ascii_iequals(form_root.form_name, "FORMARMYMANAGE.DFM")) {
-            if (msn->legion) sync_army_manage_form(commands, form, *msn->legion);
+            if (msn->legion) sync_army_manage_form(commands, Form(root, q), *msn->legion);
         } else if (engine::text::ascii_iequals(form_root.form_name, "FORMMSN.DFM")) {
-            messenger.emplace(form);
+            const Form& form = messenger.emplace(root, q);
             sync_msn_form(commands, form, *msn, bundle, input->show_offline_members);
             sync_organization_progress(commands, form, 74, organization_progress(msn->guild), skins.write());
             sync_organization_progress(commands, form, 94, organization_progress(msn->legion), skins.write());
         }
     }
-    std::optional<MsnReportRenderKey> key;
-    if (messenger) key = make_render_key(*msn, input->expanded_legion_guilds, messenger->root, input->show_offline_members);
-    if (key == memory->last) return;
+    const bool same = messenger ? memory->last && render_key_matches(*memory->last, *msn, input->expanded_legion_guilds,
+                                                                     messenger->root, input->show_offline_members)
+                                : !memory->last;
+    if (same) return;
     rebuild(commands, messenger ? &*messenger : nullptr, *msn, *input, *skins, bundle, q);
-    memory.write().last = std::move(key);
+    memory.write().last = messenger ? std::optional(make_render_key(*msn, input->expanded_legion_guilds, messenger->root,
+                                                                    input->show_offline_members))
+                                    : std::nullopt;
 }
 
 }  // namespace yeln_client::dfm_msn_ui

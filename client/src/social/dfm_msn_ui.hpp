@@ -81,6 +81,7 @@ using ControlValues = engine::Query<const yeln_dfm_client::widget::DfmControl&>;
 
 struct MsnUiQueries {
     engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&> roots;
+    Controls owned;
     ChildLists children;
     ControlValues control_values;
     engine::Query<engine::Entity, engine::With<yeln_dfm_client::widget::DfmCaption>> caption_entities;

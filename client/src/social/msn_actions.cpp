@@ -141,6 +141,9 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
                         engine::MessageWriter<yeln_net_client::SocialRelationRemovedRequested> removed,
                         engine::MessageWriter<yeln_net_client::SendWorldMessage> world,
                         engine::ResMut<yeln_dfm_client::focus::DfmFocusTarget> focus_res, MsnActionQueries q) {
+    // Most frames nothing is clicked and no box waits to be set up.
+    if (activations.read().is_empty() && closed.read().is_empty() && !(input_res->mode && !input_res->dialog_prepared))
+        return;
     DfmMsnState msn = *msn_res;
     MsnSocialInputState input = *input_res;
     DfmDialogState dialog = *dialog_res;

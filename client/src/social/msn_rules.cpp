@@ -111,6 +111,13 @@ MsnReportRenderKey make_render_key(const DfmMsnState& msn, const std::set<std::s
     return {msn.friends, msn.blocked, msn.guild, msn.legion, {expanded.begin(), expanded.end()}, form, show_offline};
 }
 
+bool render_key_matches(const MsnReportRenderKey& key, const DfmMsnState& msn, const std::set<std::string>& expanded,
+                        engine::Entity form, bool show_offline) {
+    return key.form == form && key.show_offline_members == show_offline && key.friends == msn.friends &&
+           key.blocked == msn.blocked && key.guild == msn.guild && key.legion == msn.legion &&
+           std::ranges::equal(key.expanded, expanded);
+}
+
 void prune_expanded_guilds(std::set<std::string>& expanded,
                            const std::optional<yeln_protocol::guild::LegionDto>& legion) {
     std::erase_if(expanded, [&](const std::string& name) {

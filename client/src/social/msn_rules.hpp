@@ -81,6 +81,9 @@ struct MsnReportRenderKey {
 };
 MsnReportRenderKey make_render_key(const DfmMsnState& msn, const std::set<std::string>& expanded,
                                    engine::Entity form, bool show_offline);
+// The same comparison without building a key.
+bool render_key_matches(const MsnReportRenderKey& key, const DfmMsnState& msn, const std::set<std::string>& expanded,
+                        engine::Entity form, bool show_offline);
 
 // Drops expansions of guilds the legion no longer has (ASCII case ignored).
 void prune_expanded_guilds(std::set<std::string>& expanded, const std::optional<yeln_protocol::guild::LegionDto>& legion);

@@ -87,7 +87,9 @@ struct ChatApp {
     std::vector<std::string> pieces(engine::Entity row) {
         std::vector<std::string> out;
         for (const auto unit : world().children(row)) {
-            if (world().get<ChatPaletteAnimatedIcon>(unit)) {
+            if (const auto* t = world().get<engine::Text>(unit)) {
+                out.push_back(t->text);  // a plain word is its own text node
+            } else if (world().get<ChatPaletteAnimatedIcon>(unit)) {
                 out.push_back("<emote>");
             } else if (world().get<engine::ImageNode>(unit)) {
                 out.push_back("<badge>");

@@ -95,6 +95,11 @@ TEST(MsnRenderKey, EqualExactlyWhenTheShownDataIs) {
     DfmMsnState renamed = msn;
     renamed.friends[0].name = "Bea";
     EXPECT_NE(base, make_render_key(renamed, {"a", "b"}, form, false));
+    // The comparison that builds no key agrees.
+    EXPECT_TRUE(render_key_matches(base, selected, {"b", "a"}, form, false));
+    EXPECT_FALSE(render_key_matches(base, renamed, {"a", "b"}, form, false));
+    EXPECT_FALSE(render_key_matches(base, msn, {"a"}, form, false));
+    EXPECT_FALSE(render_key_matches(base, msn, {"a", "b"}, form, true));
 }
 
 TEST(GuildMembers, ShownListAndContentHeight) {
