@@ -17,6 +17,7 @@ using Font = std::optional<engine::Handle<engine::text::Font>>;
 constexpr std::int32_t ROW_Z = 80;
 constexpr float EMOTE_SIZE = 30.0f;
 constexpr float FEELING_SIZE = 112.0f;
+constexpr float BLANK_WIDTH = 4.0f;  // one blank at the log's 13-pixel size
 
 const engine::gpu::Color WHITE{1.0, 1.0, 1.0, 1.0};
 
@@ -163,6 +164,11 @@ void spawn_flow_chat_text(engine::Commands& commands, engine::Entity parent, std
     t.color = color;
     t.line_break = engine::text::LineBreak::None;
     if (style == UnitStyle::Plain) {
+        // A run of blanks measures nothing as text: it keeps its width by size.
+        std::size_t first = 0;
+        const auto cp = engine::text::decode_utf8(text, first);
+        if (cp && engine::text::is_unicode_whitespace(*cp))
+            node.width = engine::px(BLANK_WIDTH * static_cast<float>(char_count(text)));
         // Nothing to draw behind or under a plain word: the text node is the unit.
         commands.spawn(std::move(t), node, engine::ZIndex{ROW_Z + 1}, engine::ChildOf{parent});
         return;

@@ -440,6 +440,7 @@ void sync_msn_form(engine::Commands& commands, const Form& form, const DfmMsnSta
         sync_figures(commands, form, 92, {"", "0", "0", "0", "3", "1"});
     }
     set_node(q, form.tagged(92, 0), [](engine::Node& n) { n.width = engine::px(180); });
+    set_node(q, form.tagged(72, 0), [](engine::Node& n) { n.width = engine::px(160); });
     for (const auto& [e, tag] : form.with_id(2)) {
         set_node(q, e, [](engine::Node& n) { n.display = engine::Display::None; });
         dfm_caption_util::clear_caption_on_control(commands, q.children, q.caption_entities, e);

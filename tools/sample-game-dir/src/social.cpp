@@ -36,7 +36,9 @@ DfmObject messenger_form() {
         .child(with_ids(button("BtnAddBlock", 0, 250, 100, 24, "Add"), 42, 0))
         .child(with_ids(button("BtnDelBlock", 110, 250, 100, 24, "Remove"), 42, 1));
     DfmObject guild = page(3);
-    for (int t = 0; t < 6; ++t) guild.child(with_ids(label("LabelGuildFig" + std::to_string(t), 10 + 110 * t, 0, 100, 18), 72, t));
+    // The name's label is widened to 160 by the messenger; the figures follow it.
+    for (int t = 0; t < 6; ++t)
+        guild.child(with_ids(label("LabelGuildFig" + std::to_string(t), t == 0 ? 10 : 100 + 90 * t, 0, t == 0 ? 160 : 80, 18), 72, t));
     guild.child(with_ids(group("GuildBar", 10, 22, 490, 15), 74, 0))
         .child(report(71, 0, 42, 660, 147))
         .child(with_ids(label("LabelGuild11", 0, 192, 120, 16), 1, 11))
@@ -46,7 +48,8 @@ DfmObject messenger_form() {
         .child(with_ids(button("BtnGuildLeave", 200, 274, 95, 24), 73, 5))
         .child(with_ids(check("CheckOffline", 300, 278), 73, 6));
     DfmObject legion = page(4);
-    for (int t = 0; t < 6; ++t) legion.child(with_ids(label("LabelLegionFig" + std::to_string(t), 10 + 110 * t, 0, 100, 18), 92, t));
+    for (int t = 0; t < 6; ++t)
+        legion.child(with_ids(label("LabelLegionFig" + std::to_string(t), t == 0 ? 10 : 120 + 90 * t, 0, t == 0 ? 180 : 80, 18), 92, t));
     legion.child(with_ids(group("LegionBar", 10, 22, 490, 15), 94, 0))
         .child(report(91, 0, 42, 660, 147))
         .child(with_ids(group("LegionBulletin", 0, 192, 660, 80), 95))
