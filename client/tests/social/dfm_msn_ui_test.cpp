@@ -28,6 +28,7 @@ struct MsnApp {
     MsnApp() {
         app.add_form(msn_fixture::messenger_form(), "FORMMSN.DFM");
         app.add_form(msn_fixture::input_form(), "FORMINPUT.DFM");
+        app.add_form(msn_fixture::army_manage_form(), "FORMARMYMANAGE.DFM");
         auto& a = app.app();
         a.add_message<yeln_net_client::SocialSnapshotLoaded>()
             .add_message<yeln_net_client::ServerWorldEvent>()
@@ -53,7 +54,7 @@ struct MsnApp {
         const auto form = *app.instance(form_file);
         const auto control = *app.control(form_file, control_name);
         const auto* c = world().get<yeln_dfm_client::widget::DfmControl>(control);
-        std::string upper = form_file == "FORMMSN.DFM" ? "FORMMSN" : "FORMINPUT";
+        std::string upper(form_file.substr(0, form_file.find('.')));
         world().get_resource_mut<engine::Messages<DfmControlActivated>>()->write(
             DfmControlActivated{upper, c->class_name, c->name, c->component_id, c->tag, form, control});
         app.frames(2);
@@ -232,4 +233,31 @@ TEST(MsnUi, TabZeroToThreeSwitchesPagesCaptionsAndButtons) {
     EXPECT_EQ(caption_colour("Tab0"), std::make_pair(std::string("Friends"), grey));
     EXPECT_TRUE(down("Tab3"));
     EXPECT_FALSE(down("Tab0"));
+}
+
+TEST(MsnUi, AContributionTakesADigitAmountOnly) {
+    MsnApp m;
+    m.app.open("FORMARMYMANAGE.DFM");
+    m.activate("FORMARMYMANAGE.DFM", "BtnBrick");
+    m.app.frames(3);
+    ASSERT_TRUE(m.input_shown());
+    const auto* state = m.world().get_resource<MsnSocialInputState>();
+    EXPECT_EQ(state->resource_key, "brick");
+    const auto digit = *m.app.control("FORMINPUT.DFM", "EditDigit");
+    EXPECT_EQ(m.world().get<yeln_dfm_client::widget::DfmEdit>(digit)->max_length, 6u);
+    EXPECT_EQ(m.world().get<engine::Node>(*m.app.control("FORMINPUT.DFM", "EditString"))->display, engine::Display::None);
+    for (const char* refused : {"0", "-1", "", "12a"}) {
+        m.type_into("EditDigit", refused);
+        m.activate("FORMINPUT.DFM", "BtnOK");
+        EXPECT_TRUE(m.app.recorded<yeln_net_client::SendWorldMessage>().empty()) << refused;
+        EXPECT_TRUE(m.world().get_resource<MsnSocialInputState>()->mode) << "the box stays open";
+    }
+    m.type_into("EditDigit", " +25 ");
+    m.activate("FORMINPUT.DFM", "BtnOK");
+    ASSERT_EQ(m.app.recorded<yeln_net_client::SendWorldMessage>().size(), 1u);
+    const auto& payload = m.app.recorded<yeln_net_client::SendWorldMessage>()[0].message.payload;
+    ASSERT_TRUE(std::holds_alternative<guild::LegionResourceContributionRequest>(payload));
+    EXPECT_EQ(std::get<guild::LegionResourceContributionRequest>(payload).resource_key, "brick");
+    EXPECT_EQ(std::get<guild::LegionResourceContributionRequest>(payload).amount, 25u);
+    EXPECT_FALSE(m.world().get_resource<MsnSocialInputState>()->resource_key);
 }

@@ -35,6 +35,14 @@ inline DfmObject messenger_form() {
     return f.child(friends).child(guild);
 }
 
+// The legion management form's contribution buttons (Tag 1 funds, 2 brick …).
+inline DfmObject army_manage_form() {
+    DfmObject f("FormArmyManage", "TFORM");
+    f.num("Width", 300).num("Height", 80);
+    return f.child(with_ids(box("BtnFunds", "GUIBUTTON", 10, 10, 60, 20), 11, 1))
+        .child(with_ids(box("BtnBrick", "GUIBUTTON", 80, 10, 60, 20), 11, 2));
+}
+
 inline DfmObject input_form() {
     DfmObject f("FormInput", "TFORM");
     f.num("Width", 300).num("Height", 140);
