@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <yeln_fixture/canvas.hpp>
+
 #include "../forms/screen_test_kit.hpp"
 #include "msn_fixture.hpp"
 #include "social/dfm_msn_ui.hpp"
@@ -29,6 +31,10 @@ struct MsnApp {
         app.add_form(msn_fixture::messenger_form(), "FORMMSN.DFM");
         app.add_form(msn_fixture::input_form(), "FORMINPUT.DFM");
         app.add_form(msn_fixture::army_manage_form(), "FORMARMYMANAGE.DFM");
+        for (const char* icon : {"GCREPORTCHECK_SHRINK", "GCREPORTCHECK_EXPEND"}) {
+            const auto dds = yeln_fixture::RgbaCanvas(48, 48, {200, 180, 90, 255}).dds();
+            app.add_file(std::string("INTERFACE\\GCGENERAL\\") + icon + ".DDS", std::string(dds.begin(), dds.end()));
+        }
         auto& a = app.app();
         a.add_message<yeln_net_client::SocialSnapshotLoaded>()
             .add_message<yeln_net_client::ServerWorldEvent>()
@@ -260,4 +266,34 @@ TEST(MsnUi, AContributionTakesADigitAmountOnly) {
     EXPECT_EQ(std::get<guild::LegionResourceContributionRequest>(payload).resource_key, "brick");
     EXPECT_EQ(std::get<guild::LegionResourceContributionRequest>(payload).amount, 25u);
     EXPECT_FALSE(m.world().get_resource<MsnSocialInputState>()->resource_key);
+}
+
+TEST(MsnUi, ExpandingALegionGuildListsItsMembersUntilTheGuildIsGone) {
+    MsnApp m;
+    guild::LegionDto legion;
+    legion.name = "Host";
+    legion.guilds.push_back({.name = "Alpha", .level = 2, .member_count = 2, .leader_name = "Ann",
+                             .members = {{.name = "Ann", .role = guild::GuildMemberRoleDto::Leader},
+                                         {.name = "Bo", .online = true}}});
+    legion.guilds.push_back({.name = "Beta", .level = 1, .member_count = 1, .leader_name = "Cy"});
+    m.world_event(guild::GuildSnapshotEvent{std::nullopt, legion});
+    const auto host = *m.app.control("FORMMSN.DFM", "ReportLegion");
+    EXPECT_EQ(m.texts_under(host), (std::vector<std::string>{"Alpha", "Ann", "2", "2", "Beta", "Cy", "1", "1"}));
+    std::optional<engine::Entity> alpha;
+    for (auto [e, b] : engine::query<engine::Entity, const LegionGuildExpandButton&>(m.world()))
+        if (b.name == "Alpha") alpha = e;
+    ASSERT_TRUE(alpha) << "the expand icon needs its skin";
+    m.activate("FORMMSN.DFM", "Tab4");  // the legion page
+    m.app.frames(2);
+    m.app.click(*alpha);
+    m.app.frames(2);
+    EXPECT_TRUE(m.world().get_resource<MsnSocialInputState>()->expanded_legion_guilds.contains("Alpha"));
+    const auto texts = m.texts_under(host);
+    ASSERT_GE(texts.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 12),
+              (std::vector<std::string>{"Ann", "Class 0", "0", "Guild Leader", "Bo", "Class 0", "0", "Online"}));
+    // A snapshot without that guild forgets the expansion.
+    legion.guilds.erase(legion.guilds.begin());
+    m.world_event(guild::GuildSnapshotEvent{std::nullopt, legion});
+    EXPECT_TRUE(m.world().get_resource<MsnSocialInputState>()->expanded_legion_guilds.empty());
 }

@@ -32,7 +32,9 @@ inline DfmObject messenger_form() {
     guild.child(with_ids(box("GuildName", "GUILABEL", 0, 0, 100, 18), 72, 0))
         .child(with_ids(box("GuildMessage", "GUIPANEL", 0, 30, 660, 104), 75, 0))
         .child(with_ids(box("BtnGuildSend", "GUIBUTTON", 0, 210, 80, 20), 73, 3));
-    return f.child(friends).child(guild);
+    DfmObject legion = with_ids(box("PageLegion", "GUIPANEL", 0, 30, 700, 320), 5, 4);
+    legion.child(with_ids(box("ReportLegion", "GUIREPORT", 0, 0, 680, 150), 91, 0));
+    return f.child(friends).child(guild).child(legion);
 }
 
 // The legion management form's contribution buttons (Tag 1 funds, 2 brick …).
