@@ -72,6 +72,8 @@
 #include "skills/dfm_hotkey_ui.hpp"
 #include "core/client_state.hpp"
 #include "shell/startup_systems.hpp"
+#include "social/dfm_chat_palette_ui.hpp"
+#include "social/dfm_msn_ui.hpp"
 #include "core/dfm_system_message.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
@@ -326,6 +328,9 @@ void add_screen_systems(engine::App& app) {
     dfm_hotkey_ui::add_systems(app);
     // The interface faces the login error text and the language list draw with.
     app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
+    // The rich chat log and the palettes; the messenger: its buttons, then
+    // its lists, captions and figures.
+    app.add_plugins(dfm_chat_palette_ui::plugin, dfm_msn_ui::plugin);
 }
 
 // Every form is loaded between the cameras and the login screen, so the

@@ -36,15 +36,18 @@ struct WorldSessionClient {
     form_test_kit::FormApp forms;
     WorldSessionAccount account;
 
-    // `setup` adds the test's own resources and plugins before the start-up.
+    // `setup` adds the test's own resources and plugins before the start-up;
+    // `extra_forms` (file name, form) are loaded beside the login form.
     WorldSessionClient(yeln_test_game::ServerOptions options, WorldSessionAccount who,
-                       const std::filesystem::path* game_dir, const std::function<void(engine::App&)>& setup = {})
+                       const std::filesystem::path* game_dir, const std::function<void(engine::App&)>& setup = {},
+                       std::vector<std::pair<std::string, form_test_kit::DfmObject>> extra_forms = {})
         : server(std::move(options)), account(std::move(who)) {
         auto character = yeln_test_game::make_character(account.character_id, account.character_name);
         character.has_seen_prologue = true;
         server.add_account({account.email, "Pilot", account.password, {}, {character}});
         auto& app = forms.app();
         forms.add_form(login_form(), "FORMLOGIN.DFM");
+        for (auto& [file, form] : extra_forms) forms.add_form(std::move(form), file);
         app.insert_resource(engine::Time<>{});
         app.init_resource<engine::Time<engine::Real>>();
         app.init_resource<engine::Time<engine::Virtual>>();

@@ -7,6 +7,7 @@
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
+#include "social_lists.hpp"
 #include "travel_and_chat.hpp"
 #include "world_message.hpp"
 
@@ -185,6 +186,7 @@ struct WorldSession {
     bool living = false;        // the living world's frames were sent
     bool redressed = false;     // the equipment change was scheduled
     bool greeted = false;       // the chat lines started
+    bool guilded = false;       // the guild snapshot was sent
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -211,6 +213,7 @@ struct GameServer::Impl {
     std::vector<std::chrono::steady_clock::time_point> frame_times;
     std::map<std::string, std::size_t> tickets;   // one use each
     std::map<std::string, std::size_t> sessions;  // cookie value -> account index
+    SocialBook social;
     std::atomic<int> pings{0};
     std::atomic<int> close_frames{0};
     std::set<std::shared_ptr<WorldSession>> world;  // touched on the server's thread only
@@ -349,8 +352,12 @@ struct GameServer::Impl {
         if (method == "POST" && (path == "/api/game/characters/delete" || path == "/api/game/characters/attribute")) {
             return character_call(*account, path, body);
         }
-        if (method == "GET" && path == "/api/game/social") return json(200, R"({"friendDetails":[],"blacklistDetails":[]})");
-        if (method == "POST" && path.starts_with("/api/game/social/relations")) return json(200, "{}");
+        if (method == "GET" && path == "/api/game/social")
+            return json(200, social.snapshot_body(query_value(target, "characterId").value_or("")));
+        if (method == "POST" && path.starts_with("/api/game/social/relations")) {
+            const auto [status, answer] = social.change(path, body);
+            return json(status, answer);
+        }
         if (method == "GET" && path == "/api/game/rankings/levels") return json(200, "[]");
         return json(404, error_body("message", "not_found"));
     }
@@ -450,6 +457,17 @@ struct GameServer::Impl {
         if (s && world.contains(s)) send_world(s, equipment_change_frame());
     }
 
+    void send_guild_snapshot(const std::shared_ptr<WorldSession>& s) {
+        std::string name;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& account : accounts)
+                for (const auto& c : account.characters)
+                    if (iequals(c.id, s->character_id)) name = c.name;
+        }
+        send_world(s, guild_snapshot_frame(s->character_id, name));
+    }
+
     asio::awaitable<void> run_world(std::shared_ptr<WorldSession> session) {
         world.insert(session);
         ++world_count;
@@ -482,6 +500,7 @@ struct GameServer::Impl {
             if (type == "sceneTransition") answer_transition(session, frame_copy);
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
+            if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);

@@ -21,21 +21,48 @@ constexpr std::array<std::pair<std::string_view, std::uint32_t>, 9> MSN_PAGE_BUT
 
 }  // namespace
 
-bool claim_message_box(DfmDialogState& state, std::string_view owner) {
-    if (state.message_box_owner && *state.message_box_owner != owner) return false;
-    state.message_box_owner = std::string(owner);
-    state.confirm_answer.reset();
+namespace {
+
+// The two shared boxes keep an owner and an answer each; the rules are the same.
+template <class Answer>
+bool claim_box(std::optional<std::string>& holder, std::optional<Answer>& answer, std::string_view owner) {
+    if (holder && *holder != owner) return false;
+    holder = std::string(owner);
+    answer.reset();
     return true;
 }
 
-bool holds_message_box(const DfmDialogState& state, std::string_view owner) {
-    return state.message_box_owner && *state.message_box_owner == owner;
+bool holds_box(const std::optional<std::string>& holder, std::string_view owner) {
+    return holder && *holder == owner;
 }
 
+template <class Answer>
+void release_box(std::optional<std::string>& holder, std::optional<Answer>& answer, std::string_view owner) {
+    if (!holds_box(holder, owner)) return;
+    holder.reset();
+    answer.reset();
+}
+
+}  // namespace
+
+bool claim_message_box(DfmDialogState& state, std::string_view owner) {
+    return claim_box(state.message_box_owner, state.confirm_answer, owner);
+}
+bool holds_message_box(const DfmDialogState& state, std::string_view owner) {
+    return holds_box(state.message_box_owner, owner);
+}
 void release_message_box(DfmDialogState& state, std::string_view owner) {
-    if (!holds_message_box(state, owner)) return;
-    state.message_box_owner.reset();
-    state.confirm_answer.reset();
+    release_box(state.message_box_owner, state.confirm_answer, owner);
+}
+
+bool claim_input_box(DfmDialogState& state, std::string_view owner) {
+    return claim_box(state.input_box_owner, state.input_answer, owner);
+}
+bool holds_input_box(const DfmDialogState& state, std::string_view owner) {
+    return holds_box(state.input_box_owner, owner);
+}
+void release_input_box(DfmDialogState& state, std::string_view owner) {
+    release_box(state.input_box_owner, state.input_answer, owner);
 }
 
 void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
@@ -53,6 +80,15 @@ void tick_dialog_controller(engine::MessageReader<form::lifecycle::DfmControlAct
         dialog.set_if_neq(std::move(next));
     }
     for (const auto& c : closed.read()) {
+        // A closed input box ends its purpose: the holder lets go of it.
+        if (engine::text::ascii_iequals(c.form_name, "FORMINPUT.DFM")) {
+            if (!dialog->input_box_owner) continue;
+            DfmDialogState next = *dialog;
+            next.input_box_owner.reset();
+            next.input_answer.reset();
+            dialog.set_if_neq(std::move(next));
+            continue;
+        }
         if (!engine::text::ascii_iequals(c.form_name, "FORMMESSAGEBOX.DFM")) continue;
         if (!dialog->message_box_owner || dialog->confirm_answer) continue;
         DfmDialogState next = *dialog;

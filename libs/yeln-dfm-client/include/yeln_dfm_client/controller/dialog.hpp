@@ -13,6 +13,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_protocol/guild.hpp"
 #include "yeln_protocol/items.hpp"
 
 namespace yeln_dfm_client::controller::dialog {
@@ -22,6 +23,8 @@ struct DfmDialogState {
     std::optional<bool> confirm_answer;       // readers take it and put none back
     // The screen that holds the shared message box; none: free.
     std::optional<std::string> message_box_owner;
+    // The screen that holds the shared input box; none: free.
+    std::optional<std::string> input_box_owner;
     bool operator==(const DfmDialogState&) const = default;
 };
 
@@ -32,6 +35,11 @@ bool claim_message_box(DfmDialogState& state, std::string_view owner);
 bool holds_message_box(const DfmDialogState& state, std::string_view owner);
 // Frees the box if `owner` holds it; its unread answer goes with it.
 void release_message_box(DfmDialogState& state, std::string_view owner);
+// The same rules for the shared input box: a claim clears a stale answer,
+// only the holder reads one, and closing the box frees it.
+bool claim_input_box(DfmDialogState& state, std::string_view owner);
+bool holds_input_box(const DfmDialogState& state, std::string_view owner);
+void release_input_box(DfmDialogState& state, std::string_view owner);
 
 // The inventory itself joins this with the inventory snapshot.
 // One backpack item as the server lists it; the rarity is its word.
@@ -51,18 +59,34 @@ struct DfmBackpackState {
     bool operator==(const DfmBackpackState&) const = default;
 };
 
-// The lists and bulletins join this with the messenger screen.
-// One blacklist row of the messenger.
+// One blacklist row of the messenger; `id` is the character id as listed.
 struct DfmMsnBlockedEntry {
     std::string id;
     std::string name;
     bool operator==(const DfmMsnBlockedEntry&) const = default;
 };
 
+// One friend row: texts as the list shows them.
+struct DfmMsnFriendEntry {
+    std::string character_id;
+    std::string name;
+    std::string class_name;
+    std::string level;
+    std::string region;
+    bool online = false;
+    bool operator==(const DfmMsnFriendEntry&) const = default;
+};
+
 struct DfmMsnState {
+    // The active tab: 0 friends, 1 enemies, 2 blacklist, 3 guild, 4 legion, 5 kingdom, 6 realm.
     std::uint32_t page = 0;
+    std::vector<DfmMsnFriendEntry> friends;
     // Private chat from these names is dropped.
     std::vector<DfmMsnBlockedEntry> blocked;
+    std::optional<yeln_protocol::guild::GuildDto> guild;
+    std::optional<yeln_protocol::guild::LegionDto> legion;
+    // Row indexes into the lists above, until their next rebuild.
+    std::optional<std::size_t> selected_friend, selected_blocked, selected_guild_member;
     bool operator==(const DfmMsnState&) const = default;
 };
 

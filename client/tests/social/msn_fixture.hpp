@@ -1,0 +1,58 @@
+#pragma once
+// Small messenger and input-box forms for the messenger's tests: a friend
+// page with its list and buttons, a guild page with its message and send
+// button, and the shared input box.
+
+#include <string>
+
+#include "../forms/form_test_kit.hpp"
+
+namespace msn_fixture {
+
+using form_test_kit::DfmObject;
+
+inline DfmObject with_ids(DfmObject o, int id, int tag) {
+    return o.num("ComponentId", id).num("Tag", tag);
+}
+inline DfmObject box(std::string name, const char* kind, int left, int top, int width, int height) {
+    DfmObject o(std::move(name), kind);
+    o.num("Left", left).num("Top", top).num("Width", width).num("Height", height);
+    return o;
+}
+
+inline DfmObject messenger_form() {
+    DfmObject f("FormMsn", "TFORM");
+    f.num("Width", 700).num("Height", 360);
+    for (int i = 0; i < 7; ++i) f.child(with_ids(box("Tab" + std::to_string(i), "GUIBUTTON", 10 + 90 * i, 5, 80, 20), 10, i));
+    DfmObject friends = with_ids(box("PageFriends", "GUIPANEL", 0, 30, 700, 320), 5, 0);
+    friends.child(with_ids(box("ReportFriends", "GUIREPORT", 0, 0, 680, 200), 21, 0))
+        .child(with_ids(box("BtnAddFriend", "GUIBUTTON", 0, 210, 80, 20), 22, 0))
+        .child(with_ids(box("BtnDelFriend", "GUIBUTTON", 90, 210, 80, 20), 22, 1));
+    DfmObject guild = with_ids(box("PageGuild", "GUIPANEL", 0, 30, 700, 320), 5, 3);
+    guild.child(with_ids(box("GuildName", "GUILABEL", 0, 0, 100, 18), 72, 0))
+        .child(with_ids(box("GuildMessage", "GUIPANEL", 0, 30, 660, 104), 75, 0))
+        .child(with_ids(box("BtnGuildSend", "GUIBUTTON", 0, 210, 80, 20), 73, 3));
+    DfmObject legion = with_ids(box("PageLegion", "GUIPANEL", 0, 30, 700, 320), 5, 4);
+    legion.child(with_ids(box("ReportLegion", "GUIREPORT", 0, 0, 680, 150), 91, 0));
+    return f.child(friends).child(guild).child(legion);
+}
+
+// The legion management form's contribution buttons (Tag 1 funds, 2 brick …).
+inline DfmObject army_manage_form() {
+    DfmObject f("FormArmyManage", "TFORM");
+    f.num("Width", 300).num("Height", 80);
+    return f.child(with_ids(box("BtnFunds", "GUIBUTTON", 10, 10, 60, 20), 11, 1))
+        .child(with_ids(box("BtnBrick", "GUIBUTTON", 80, 10, 60, 20), 11, 2));
+}
+
+inline DfmObject input_form() {
+    DfmObject f("FormInput", "TFORM");
+    f.num("Width", 300).num("Height", 140);
+    return f.child(box("LabelTitle", "GUILABEL", 10, 10, 280, 20))
+        .child(box("EditString", "GUIEDIT", 10, 40, 280, 24))
+        .child(box("EditDigit", "GUIEDIT", 10, 40, 280, 24))
+        .child(box("BtnOK", "GUIBUTTON", 10, 100, 80, 24))
+        .child(box("BtnCancel", "GUIBUTTON", 100, 100, 80, 24));
+}
+
+}  // namespace msn_fixture

@@ -1,0 +1,44 @@
+#pragma once
+// Friends, blacklists and a guild on the loopback server: every character
+// starts with two friends and one blacklisted player; adding by name puts the
+// named player on the list, and the next snapshot lists it. Every session
+// hears one guild snapshot with the character as its leader.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace yeln_test_game {
+
+inline constexpr const char* SAMPLE_FRIENDS[] = {"Aldric", "Brena"};
+inline constexpr const char* SAMPLE_BLOCKED = "Grimsel";
+inline constexpr const char* SAMPLE_GUILD = "Lanternwardens";
+
+class SocialBook {
+  public:
+    // The body of GET /api/game/social for the character.
+    std::string snapshot_body(std::string_view character_id);
+    // POST /api/game/social/relations and …/remove: status and body.
+    std::pair<int, std::string> change(std::string_view path, std::string_view body);
+
+  private:
+    struct Entry {
+        std::string id, name;
+        int class_id = 0;
+        unsigned level = 1;
+    };
+    struct Lists {
+        std::vector<Entry> friends, blacklist;
+    };
+    Lists& lists_of(std::string_view character_id);
+    std::map<std::string, Lists> lists_;
+    unsigned next_id_ = 100;
+};
+
+// The "guildSnapshot" frame for a character named `name`.
+std::string guild_snapshot_frame(std::string_view character_id, std::string_view name);
+
+}  // namespace yeln_test_game
