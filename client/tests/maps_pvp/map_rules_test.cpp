@@ -116,3 +116,19 @@ TEST(RealmEmblem, IndexesClampAndMapToTheirColumns) {
     EXPECT_EQ(realm_emblem_rect(clamp_realm(-2)), (engine::ImageRect{{32, 24}, {64, 64}}));
     EXPECT_EQ(realm_emblem_rect(clamp_realm(9)), (engine::ImageRect{{192, 24}, {224, 64}}));
 }
+
+TEST(RadarFragment, TheDiscItsRimAndTheMapsEdges) {
+    const auto red = [](glm::vec2) { return glm::vec4(1, 0, 0, 1); };
+    const glm::vec4 params{128.0f, 128.0f, 256.0f, 256.0f};  // the whole map across the disc
+    EXPECT_EQ(radar_map_fragment({0.0f, 0.0f}, params, red), glm::vec4(0.0f)) << "outside the disc";
+    EXPECT_EQ(radar_map_fragment({0.5f, 0.5f}, params, red), glm::vec4(1, 0, 0, 0.94f));
+    const glm::vec4 rim = radar_map_fragment({0.5f, 0.004f}, params, red);  // d = 0.496, half way through the rim
+    EXPECT_NEAR(rim.a, 0.94f * 0.5f, 1e-3f);
+    // The player at the map's corner (0, 0): m = 0 at uv 0.5 samples; a hair beyond is dark.
+    const glm::vec4 corner{0.0f, 0.0f, 100.0f, 256.0f};
+    EXPECT_EQ(radar_map_fragment({0.5f, 0.5f}, corner, red), glm::vec4(1, 0, 0, 0.94f));
+    EXPECT_EQ(radar_map_fragment({0.499f, 0.5f}, corner, red), glm::vec4(0.02f, 0.04f, 0.06f, 0.72f));
+    const glm::vec4 far{256.0f, 256.0f, 100.0f, 256.0f};
+    EXPECT_EQ(radar_map_fragment({0.5f, 0.5f}, far, red), glm::vec4(1, 0, 0, 0.94f)) << "m = 256 is on the map";
+    EXPECT_EQ(radar_map_fragment({0.501f, 0.5f}, far, red).a, 0.72f);
+}
