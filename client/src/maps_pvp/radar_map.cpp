@@ -260,6 +260,12 @@ template std::vector<MapContainer> map_containers(const FormRoots&, const NodesR
 
 // ---- systems ------------------------------------------------------------------------------
 
+void set_z_index(engine::Commands& commands, engine::Entity e, std::int32_t z,
+                 const engine::Query<const engine::ZIndex&>& z_indices) {
+    if (const auto current = z_indices.get(e); current && (*current)->value == z) return;
+    commands.entity(e).insert(engine::ZIndex{z});
+}
+
 void handle_radar_mode_buttons(engine::MessageReader<lifecycle::DfmControlActivated> activations,
                                engine::ResMut<DfmRadarZoomState> zoom) {
     std::size_t level = zoom->level;
@@ -279,7 +285,7 @@ void tick_gameplay_map_ui(engine::Commands commands, MapUiParams p) {
         if (!area && !equals_ignore_case(form.object_name, "FORMRADAR")) continue;
         if (!area) {
             for (auto [control, c, owner] : p.controls)
-                if (owner.form_root == root) commands.entity(control).insert(engine::ZIndex{radar_control_z(c.name)});
+                if (owner.form_root == root) set_z_index(commands, control, radar_control_z(c.name), p.z_indices);
         }
         update_label_caption(commands, root, "LabelMapName", p.map_state->scene_name, p.controls, p.children,
                              p.captions);

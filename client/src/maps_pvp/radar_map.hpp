@@ -134,7 +134,12 @@ struct MapUiParams {
     engine::Query<engine::Mut<engine::Text>, engine::With<GameplayMapCoordinateLabel>> texts;
     CaptionHolders captions;
     MapMarkers markers;
+    engine::Query<const engine::ZIndex&> z_indices;
 };
+
+// Queues the z-index unless the entity has it already, so nothing is marked changed for nothing.
+void set_z_index(engine::Commands& commands, engine::Entity e, std::int32_t z,
+                 const engine::Query<const engine::ZIndex&>& z_indices);
 
 void handle_radar_mode_buttons(
     engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,

@@ -278,7 +278,7 @@ void tick_world_map_ui(engine::Commands commands, WorldMapParams p) {
         if (const auto node = p.nodes.get(root); node && (*node)->display == engine::Display::None) continue;
         decorate_halves_and_banner(commands, root, halves, atlas, realm, p);
         for (auto [control, c, owner] : p.controls)
-            if (owner.form_root == root) commands.entity(control).insert(engine::ZIndex{world_map_control_z(c.component_id)});
+            if (owner.form_root == root) set_z_index(commands, control, world_map_control_z(c.component_id), p.z_indices);
         const auto panel = find_owned_control(root, "PanelMap", p.controls);
         if (!panel) continue;
         if (!p.ui->selected_scene) {

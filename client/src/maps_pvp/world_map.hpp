@@ -120,6 +120,7 @@ struct WorldMapParams {
     engine::Query<const WorldMapBackgroundHalf&> halves;
     engine::Query<const WorldMapPreviewImage&> previews;
     CaptionHolders captions;
+    engine::Query<const engine::ZIndex&> z_indices;
 };
 
 void tick_world_map_ui(engine::Commands commands, WorldMapParams p);
