@@ -83,6 +83,22 @@ std::chrono::sys_seconds fixed_now() {
     return sys_days{year{2026} / July / 4} + hours{6} + minutes{5};
 }
 
+// What the map screens marked changed in the frames since the last reset.
+struct Changes {
+    int map_state = 0, clock_captions = 0, materials_modified = 0;
+};
+void count_changes(engine::Res<DfmMapState> state,
+                   engine::Query<engine::Entity, engine::With<GameplayClockLabel>,
+                                 engine::Changed<yeln_dfm_client::widget::DfmCaption>>
+                       clocks,
+                   engine::MessageReader<engine::AssetEvent<RadarMapMaterial>> materials,
+                   engine::ResMut<Changes> changes) {
+    auto& c = changes.bypass_change_detection();
+    c.map_state += state.is_changed();
+    for (auto e : clocks) (void)e, ++c.clock_captions;
+    for (const auto& event : materials.read()) c.materials_modified += event.kind == engine::AssetEventKind::Modified;
+}
+
 // The radar is a HUD form, spawned shown at start-up; the maps are windows the test opens.
 struct MapApp : form_test_kit::FormApp {
     engine::Entity player;
@@ -101,6 +117,8 @@ struct MapApp : form_test_kit::FormApp {
         app().insert_resource(movement_fixture::terrain(0, 0, "MAP\\10300.SCE"));
         app().add_plugins(plugin);
         app().insert_resource(RadarClockSource{fixed_now});
+        app().init_resource<Changes>();
+        app().add_systems(engine::Last, count_changes);
         app().add_systems(engine::Update,
                           engine::chain(tick_world_map_travel_controls, tick_world_map_auto_travel,
                                         tick_gameplay_map_path_dots)
@@ -277,4 +295,20 @@ TEST(MapScreens, TravelFromTheWorldMapWalksThroughTwoPortalsToTheSelectedScene) 
     t.frame();
     t.frame();
     EXPECT_FALSE(t.res<DfmWorldMapUiState>().auto_travel_target);
+}
+
+TEST(MapScreens, AQuietFrameMarksNothingChanged) {
+    MapApp t;
+    t.toggle("FORMMAP.DFM");
+    for (int i = 0; i < 4; ++i) t.frame();
+    t.res<Changes>() = {};
+    for (int i = 0; i < 3; ++i) t.frame();
+    EXPECT_EQ(t.res<Changes>().map_state, 0);
+    EXPECT_EQ(t.res<Changes>().clock_captions, 0);
+    EXPECT_EQ(t.res<Changes>().materials_modified, 0);
+    // The player moves: the state and the radar's material follow in that frame.
+    t.world().get_mut<engine::Transform>(t.player).write().translation.x = 140.0f;
+    t.frame();
+    EXPECT_EQ(t.res<Changes>().map_state, 1);
+    EXPECT_EQ(t.res<Changes>().materials_modified, 1);
 }
