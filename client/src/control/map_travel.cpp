@@ -89,7 +89,7 @@ void tick_gameplay_map_path_dots(engine::Commands commands, PathDotParams p) {
     const bool active = walk.next_waypoint < walk.waypoints.size();
     for (const auto& [container, area_map] : map_containers(p.roots, p.nodes, p.controls, p.children, p.markers))
         sync_map_path_dots(commands, container, area_map, p.map_state->player_map_position, p.zoom->level, active,
-                           walk.display_path, p.children, p.markers);
+                           walk.display_path, p.children, p.markers, p.nodes);
 }
 
 void add_map_walk_systems(engine::App& app) {

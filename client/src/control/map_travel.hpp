@@ -49,7 +49,7 @@ struct PathDotParams {
     FormRoots roots;
     ControlQuery controls;
     ChildLists children;
-    NodesRead nodes;
+    NodesMut nodes;
     MapMarkers markers;
 };
 void tick_gameplay_map_path_dots(engine::Commands commands, PathDotParams p);

@@ -35,12 +35,15 @@ bool child_with_flag(engine::Entity container, bool area_map, const ChildLists& 
     return false;
 }
 
+// The container's children that carry the marker with this flag, in child order.
 template <class Query>
-void despawn_flagged_children(engine::Commands& commands, engine::Entity container, bool area_map,
-                              const ChildLists& children, const Query& query) {
+std::vector<engine::Entity> flagged_children(engine::Entity container, bool area_map, const ChildLists& children,
+                                             const Query& query) {
+    std::vector<engine::Entity> out;
     if (const auto kids = children.get(container))
         for (const engine::Entity child : **kids)
-            if (const auto c = query.get(child); c && (*c)->area_map == area_map) commands.entity(child).despawn();
+            if (const auto c = query.get(child); c && (*c)->area_map == area_map) out.push_back(child);
+    return out;
 }
 
 engine::Node absolute(float left, float top, float width, float height) {
@@ -330,20 +333,32 @@ void tick_gameplay_map_ui(engine::Commands commands, MapUiParams p) {
 
 void sync_map_path_dots(engine::Commands& commands, engine::Entity container, bool area_map,
                         std::array<double, 2> player, std::size_t zoom_level, bool active,
-                        std::span<const glm::vec3> polyline, const ChildLists& children, const MapMarkers& markers) {
-    despawn_flagged_children(commands, container, area_map, children, markers.dots);
-    if (!active || polyline.size() < 2) return;
-    const float zoom = zoom_factor(zoom_level);
-    for (const glm::vec2 dot : path_dots(polyline)) {
-        const glm::vec2 clamped(std::clamp(dot.x, 0.0f, 256.0f), std::clamp(dot.y, 0.0f, 256.0f));
-        const auto at = map_pixel(area_map, clamped, player, zoom);
-        if (!at) continue;
-        engine::Node n = absolute(at->x - 2.0f, at->y - 2.0f, 4, 4);
-        n.border_radius = engine::BorderRadius::all(engine::percent(50));
-        const auto e = commands.spawn(n, engine::BackgroundColor{DOT_COLOR}, GameplayMapPathDot{area_map},
-                                      engine::ZIndex{4})
-                           .id();
-        commands.entity(container).add_child(e);
+                        std::span<const glm::vec3> polyline, const ChildLists& children, const MapMarkers& markers,
+                        NodesMut& nodes) {
+    std::vector<engine::Node> wanted;
+    if (active && polyline.size() >= 2) {
+        const float zoom = zoom_factor(zoom_level);
+        for (const glm::vec2 dot : path_dots(polyline)) {
+            const glm::vec2 clamped(std::clamp(dot.x, 0.0f, 256.0f), std::clamp(dot.y, 0.0f, 256.0f));
+            const auto at = map_pixel(area_map, clamped, player, zoom);
+            if (!at) continue;
+            engine::Node n = absolute(at->x - 2.0f, at->y - 2.0f, 4, 4);
+            n.border_radius = engine::BorderRadius::all(engine::percent(50));
+            wanted.push_back(n);
+        }
+    }
+    const auto existing = flagged_children(container, area_map, children, markers.dots);
+    for (std::size_t i = 0; i < std::max(existing.size(), wanted.size()); ++i) {
+        if (i >= wanted.size()) {
+            commands.entity(existing[i]).despawn();
+        } else if (i < existing.size()) {
+            if (auto node = nodes.get(existing[i])) node->set_if_neq(wanted[i]);
+        } else {
+            const auto e = commands.spawn(wanted[i], engine::BackgroundColor{DOT_COLOR}, GameplayMapPathDot{area_map},
+                                          engine::ZIndex{4})
+                               .id();
+            commands.entity(container).add_child(e);
+        }
     }
 }
 
@@ -356,18 +371,38 @@ void tick_gameplay_map_icon_markers(engine::Commands commands, MapIconParams p) 
     const auto player = p.map_state->player_map_position;
     const float zoom = zoom_factor(p.zoom->level);
     for (const auto& [container, area_map] : map_containers(p.roots, p.nodes, p.controls, p.children, p.markers)) {
-        despawn_flagged_children(commands, container, area_map, p.children, p.markers.icons);
+        struct Wanted {
+            engine::Node node;
+            std::uint32_t cell;
+        };
+        std::vector<Wanted> wanted;
         for (const MapIcon& icon : icons) {
             if (!icon_drawn(icon, atlas.has_value(), area_map)) continue;
             const glm::vec2 clamped(std::isnan(icon.x) ? 0.0f : std::clamp(icon.x, 0.0f, 256.0f),
                                     std::isnan(icon.z) ? 0.0f : std::clamp(icon.z, 0.0f, 256.0f));
-            const auto at = map_pixel(area_map, clamped, player, zoom);
-            if (!at) continue;
-            auto e = commands.spawn(absolute(at->x - 6.0f, at->y - 6.0f, 12, 12), GameplayMapIconMarker{area_map},
-                                    engine::ZIndex{5});
+            if (const auto at = map_pixel(area_map, clamped, player, zoom))
+                wanted.push_back({absolute(at->x - 6.0f, at->y - 6.0f, 12, 12), icon.cell});
+        }
+        // An icon of the last frame is reused when it shows the same kind of picture.
+        const auto existing = flagged_children(container, area_map, p.children, p.markers.icons);
+        std::size_t kept = 0;
+        for (; kept < std::min(existing.size(), wanted.size()); ++kept) {
+            const engine::Entity e = existing[kept];
+            auto image = p.icon_images.get(e);
+            if (image.has_value() != atlas.has_value()) break;
+            if (auto node = p.nodes.get(e)) node->set_if_neq(wanted[kept].node);
+            if (image) {
+                engine::ImageNode next(*atlas);
+                next.rect = icon_cell_rect(wanted[kept].cell);
+                image->set_if_neq(std::move(next));
+            }
+        }
+        for (std::size_t i = kept; i < existing.size(); ++i) commands.entity(existing[i]).despawn();
+        for (std::size_t i = kept; i < wanted.size(); ++i) {
+            auto e = commands.spawn(wanted[i].node, GameplayMapIconMarker{area_map}, engine::ZIndex{5});
             if (atlas) {
                 engine::ImageNode image(*atlas);
-                image.rect = icon_cell_rect(icon.cell);
+                image.rect = icon_cell_rect(wanted[i].cell);
                 e.insert(std::move(image));
             } else {
                 e.insert(engine::BackgroundColor{ICON_FALLBACK});

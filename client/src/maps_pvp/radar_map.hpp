@@ -146,10 +146,13 @@ void handle_radar_mode_buttons(
     engine::ResMut<DfmRadarZoomState> zoom);
 void tick_gameplay_map_ui(engine::Commands commands, MapUiParams p);
 
-// Rebuilds one container's dots from the walking path (`active` false: none).
+// Brings one container's dots to the walking path (`active` false: none).
+// Nodes of the last frame are moved rather than spawned again; only the
+// difference in count is spawned or despawned.
 void sync_map_path_dots(engine::Commands& commands, engine::Entity container, bool area_map,
                         std::array<double, 2> player, std::size_t zoom_level, bool active,
-                        std::span<const glm::vec3> polyline, const ChildLists& children, const MapMarkers& markers);
+                        std::span<const glm::vec3> polyline, const ChildLists& children, const MapMarkers& markers,
+                        NodesMut& nodes);
 
 struct MapIconParams {
     engine::Res<DfmMapState> map_state;
@@ -160,8 +163,9 @@ struct MapIconParams {
     FormRoots roots;
     ControlQuery controls;
     ChildLists children;
-    NodesRead nodes;
+    NodesMut nodes;
     MapMarkers markers;
+    engine::Query<engine::Mut<engine::ImageNode>, engine::With<GameplayMapIconMarker>> icon_images;
     engine::Query<const engine::GlobalTransform&, const net::server_event_apply::RemoteNpc&> npcs;
     engine::Res<scene_portals::ScenePortals> portals;
 };

@@ -224,6 +224,16 @@ TEST(MapScreens, DotsFollowTheWalkAndIconsShowNpcsAndPortals) {
     EXPECT_EQ(t.world().get<engine::Node>(icons[0])->left, engine::px(410.0f));
     EXPECT_EQ(t.world().get<engine::Node>(icons[0])->top, engine::px(-6.0f));
     EXPECT_EQ(t.kids_with<GameplayMapIconMarker>(t.viewport(), false).size(), 1u) << "the far portal is outside";
+    // The same walk next frame keeps the same nodes; a longer one adds to them.
+    const auto dots = t.kids_with<GameplayMapPathDot>(panel, true);
+    t.frame();
+    EXPECT_EQ(t.kids_with<GameplayMapPathDot>(panel, true), dots);
+    t.res<player_movement::ClickToMoveState>().display_path.push_back({142.5f, 0, 0.4f});
+    t.frame();
+    t.frame();
+    const auto more = t.kids_with<GameplayMapPathDot>(panel, true);
+    ASSERT_EQ(more.size(), 4u);
+    EXPECT_EQ(std::vector<engine::Entity>(more.begin(), more.begin() + 2), dots);
     // The walk ends: the next frame shows no dots.
     t.res<player_movement::ClickToMoveState>().next_waypoint = 1;
     t.frame();
