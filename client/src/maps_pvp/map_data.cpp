@@ -219,13 +219,14 @@ void update_label_caption(engine::Commands& commands, engine::Entity form_root, 
 // ---- the map state ------------------------------------------------------------------
 
 DfmMapState next_map_state(const DfmMapState& previous, const std::string* terrain_scene_path,
-                           std::optional<glm::vec3> single_player, const yeln_dfm::DfmResourceBundle& bundle) {
+                           std::optional<glm::vec3> single_player, const yeln_dfm::DfmResourceBundle& bundle,
+                           bool bundle_changed) {
     if (terrain_scene_path == nullptr) return previous;
     DfmMapState next = previous;
     next.scene_path = *terrain_scene_path;
     next.scene_id = scene_id_of_path(*terrain_scene_path);
-    // The bundle lookup runs only when the scene changes.
-    if (next.scene_id != previous.scene_id || previous.scene_name.empty())
+    // The bundle lookup runs only when the scene or the language changes.
+    if (bundle_changed || next.scene_id != previous.scene_id || previous.scene_name.empty())
         next.scene_name = resolve_scene_display_name(bundle, next.scene_id);
     if (single_player) next.player_map_position = map_point_of(*single_player);
     return next;
@@ -237,7 +238,8 @@ void update_gameplay_map_state(engine::ResMut<DfmMapState> map_state,
     std::optional<glm::vec3> player;
     if (const auto single = players.single()) player = (*single)->translation;
     // Written only when something changed, so readers that wait for a change mean it.
-    map_state.set_if_neq(next_map_state(*map_state, terrain ? &terrain->scene_path : nullptr, player, shared->bundle));
+    map_state.set_if_neq(
+        next_map_state(*map_state, terrain ? &terrain->scene_path : nullptr, player, shared->bundle, shared.is_changed()));
 }
 
 // ---- the radar map material ---------------------------------------------------------

@@ -149,8 +149,10 @@ void update_label_caption(engine::Commands& commands, engine::Entity form_root, 
 using PlayerTransforms = engine::Query<const engine::Transform&, engine::With<PlayerCharacter>>;
 
 // The new map state: the terrain's scene path, id and name, and the single player's map point.
+// The name is looked up again when the scene changes or `bundle_changed` (a language switch).
 DfmMapState next_map_state(const DfmMapState& previous, const std::string* terrain_scene_path,
-                           std::optional<glm::vec3> single_player, const yeln_dfm::DfmResourceBundle& bundle);
+                           std::optional<glm::vec3> single_player, const yeln_dfm::DfmResourceBundle& bundle,
+                           bool bundle_changed = false);
 
 void update_gameplay_map_state(engine::ResMut<DfmMapState> map_state,
                                engine::Res<yeln_dfm_client::form::DfmSharedResources> shared,

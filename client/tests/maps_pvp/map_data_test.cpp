@@ -130,6 +130,10 @@ TEST(MapState, TheTerrainNamesTheSceneAndOnePlayerMovesThePoint) {
     EXPECT_EQ(state.scene_name, "Forest Hunting Ground") << "blanks fall back to the zone name";
     EXPECT_EQ(state.player_map_position, (std::array<double, 2>{0.0, 256.0}));
     EXPECT_EQ(next_map_state(state, nullptr, glm::vec3{1.0f}, bundle), state);
+    // A language switch renames the scene it stays in.
+    bundle.sections["FORMPROTECTSTONE"][10500] = "Hautes Collines";
+    EXPECT_EQ(next_map_state(state, &hills, std::nullopt, bundle).scene_name, "Forest Hunting Ground");
+    EXPECT_EQ(next_map_state(state, &hills, std::nullopt, bundle, true).scene_name, "Hautes Collines");
     state = next_map_state(state, &odd, glm::vec3{1.0f}, bundle);
     EXPECT_EQ(state.scene_id, 0u);
     EXPECT_EQ(state.scene_name, "Unknown Region");
