@@ -8,7 +8,7 @@ namespace yeln_client::player_control {
 
 namespace {
 // The world-map screen's system; walks are planned after it.
-constexpr const char* MAP_SCREEN_SYSTEM = "yeln_client::dfm_map_ui::tick_gameplay_map_ui";
+constexpr const char* MAP_SCREEN_SYSTEM = "yeln_client::dfm_gameplay_map_ui::tick_gameplay_map_ui";
 }  // namespace
 
 void plugin(engine::App& app) {

@@ -1,13 +1,10 @@
 #pragma once
-// Whether the local player is a game master and whether the teleport panel is
-// open. The game-master screens land later; the world events set it now.
+// The game-master flags, under the name the world events and the screens use.
+
+#include "gm/game_master_ui.hpp"
 
 namespace yeln_client::game_master {
 
-struct GameMasterState {
-    bool game_master = false;
-    bool teleport_panel_open = false;
-    bool operator==(const GameMasterState&) const = default;
-};
+using game_master_ui::GameMasterState;
 
 }  // namespace yeln_client::game_master

@@ -34,6 +34,7 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene/camera_path.hpp"
 #include "control/game_cursor.hpp"
+#include "control/map_travel.hpp"
 #include "control/plugin.hpp"
 #include "hud/auth_scene/plugin.hpp"
 #include "hud/character_create_interaction.hpp"
@@ -44,7 +45,8 @@
 #include "hud/dfm_language_ui.hpp"
 #include "core/dfm_system_message.hpp"
 #include "hud/forbidden_names.hpp"
-#include "gm/game_master.hpp"
+#include "gm/game_master_ui.hpp"
+#include "maps_pvp/map_plugin.hpp"
 #include "core/equipped_items.hpp"
 #include "net/net_event_log.hpp"
 #include "net/net_integration.hpp"
@@ -175,6 +177,7 @@ void add_program_plugins(engine::App& app, Assembly& assembly) {
     app.add_plugins(engine::MaterialPlugin<legacy_effect_material::LegacyEffectMaterial>{},
                     engine::MaterialPlugin<animated_scene_material::AnimatedSceneMaterial>{},
                     animated_scene_material::plugin);
+    app.add_plugins(dfm_gameplay_map_ui::material_plugin);
     app.add_plugins(engine::MaterialPlugin<gpu_animated_thing_material::GpuAnimatedThingMaterial>{},
                     gpu_pose_palette::GpuPosePalettePlugin{});
     app.init_asset<runtime_thing_asset::RuntimeAnimatedThingAsset>();
@@ -191,6 +194,7 @@ void add_session_plugins(engine::App& app) {
     app.add_plugins(engine_splash::plugin);
     // The prologue, entering and leaving the world.
     app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
+    app.add_plugins(game_master_ui::plugin);
     // The game's own mouse pointer, on every screen.
     app.add_plugins(game_cursor::plugin);
     // Plugins from the prologue's neighbours to the scene portals go here.
@@ -256,6 +260,8 @@ void add_world_systems(engine::App& app) {
     // Player control: movement, the follow camera and click-to-move.
     app.add_plugins(player_control::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
+    app.add_plugins(dfm_gameplay_map_ui::plugin);
+    dfm_gameplay_map_ui::add_map_walk_systems(app);
 }
 
 // The screens' resources and systems: previews, portraits, the pre-game
@@ -265,7 +271,6 @@ void add_screen_systems(engine::App& app) {
     app.init_resource<dfm_equip_ui::EquippedItemsState>();
     app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
-    app.init_resource<game_master::GameMasterState>();
     app.init_resource<character_preview::CharacterPreviewState>();
     // The previews stand where the camera left them this frame, then face it.
     app.add_systems(engine::Update, engine::chain(character_preview::tick_character_preview,

@@ -28,6 +28,7 @@ namespace test_support {
 
 struct WorldSessionAccount {
     std::string email, password, character_id, character_name;
+    bool game_master = false;
 };
 
 struct WorldSessionClient {
@@ -44,6 +45,7 @@ struct WorldSessionClient {
         : server(std::move(options)), account(std::move(who)) {
         auto character = yeln_test_game::make_character(account.character_id, account.character_name);
         character.has_seen_prologue = true;
+        character.is_game_master = account.game_master;
         server.add_account({account.email, "Pilot", account.password, {}, {character}});
         auto& app = forms.app();
         forms.add_form(login_form(), "FORMLOGIN.DFM");

@@ -35,12 +35,14 @@ constexpr std::uint32_t BILLBOARD = 1;
 // Columns: scene, gate x, gate z, destination, arrival x, z, yaw, model
 // token, effect index, the trigger rectangle's corners. The world scene's
 // gate stands ten units ahead of the spawn (128, 110); the hills' gate leads
-// back to the spawn. Each arrival lies outside the gate there.
+// back to the spawn, and so does a gate in the valley (where game masters
+// jump to). Each arrival lies outside the gate there.
 constexpr const char* PORTAL_TABLE =
     "# Stand-in: the game's own file replaces this one.\n"
     "# scene, x, z, destination, arrival x, arrival z, yaw, token, effect, x1, z1, x2, z2\n"
     "10300, 128, 100, 10500, 128, 120, 0, TELEPORT, 126, 124, 98, 132, 102\n"
-    "10500, 128, 140, 10300, 128, 110, 0, TELEPORT, 126, 124, 138, 132, 142\n";
+    "10500, 128, 140, 10300, 128, 110, 0, TELEPORT, 126, 124, 138, 132, 142\n"
+    "10100, 128, 150, 10300, 128, 110, 0, TELEPORT, 126, 124, 148, 132, 152\n";
 
 constexpr const char* EFFECT_TABLE =
     "// Stand-in: the game's own file replaces this one.\n"

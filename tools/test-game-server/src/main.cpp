@@ -1,5 +1,6 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol]
-// [--scene PATH] [--wandering-mobs N] [--transition PATH] [--equipment-change] [--refuse-transitions]: runs the
+// [--scene PATH] [--wandering-mobs N] [--transition PATH] [--equipment-change] [--refuse-transitions]
+// [--game-master]: runs the
 // loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
@@ -7,7 +8,8 @@
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
 // then a server-ordered transition); --equipment-change dresses the player
 // anew a few seconds after its scene shows; --refuse-transitions answers every
-// portal's request with a refusal.
+// portal's request with a refusal; --game-master makes the character a game
+// master, whose teleport panel opens once its scene shows.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -31,6 +33,7 @@ void on_signal(int) { stop = true; }
 int main(int argc, char** argv) {
     yeln_test_game::ServerOptions options;
     yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    bool game_master = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -60,19 +63,22 @@ int main(int argc, char** argv) {
             options.living.position_records = options.living.wandering_mobs * 1200;
         } else if (arg == "--refuse-transitions") {
             options.refuse_transitions = true;
+        } else if (arg == "--game-master") {
+            game_master = true;
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--scene PATH] "
                          "[--wandering-mobs N] "
-                         "[--transition PATH] [--equipment-change] [--refuse-transitions]\n",
+                         "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master]\n",
                          argv[0]);
             return 2;
         }
     }
     account.characters.push_back(
         yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer"));
+    account.characters.back().is_game_master = game_master;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     yeln_test_game::GameServer server(options);

@@ -4,6 +4,7 @@
 
 #include "yeln_test_game/server.hpp"
 
+#include "game_master.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -187,6 +188,7 @@ struct WorldSession {
     bool redressed = false;     // the equipment change was scheduled
     bool greeted = false;       // the chat lines started
     bool guilded = false;       // the guild snapshot was sent
+    bool gm_panel = false;      // a game master's teleport panel was opened
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -386,6 +388,31 @@ struct GameServer::Impl {
         if (answer) send_world(s, std::move(*answer));
     }
 
+    void answer_teleport(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
+        std::optional<std::string> answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = answer_game_master_teleport(frame, session_character(s->character_id));
+        }
+        if (answer) send_world(s, std::move(*answer));
+    }
+
+    void open_game_master_panel(const std::shared_ptr<WorldSession>& s) {
+        bool game_master = false;
+        {
+            std::lock_guard lock(mutex);
+            if (const auto* c = session_character(s->character_id)) game_master = c->is_game_master;
+        }
+        if (game_master) send_world(s, open_teleport_frame());
+    }
+
+    CharacterDto* session_character(const std::string& id) {
+        for (auto& account : accounts)
+            for (auto& c : account.characters)
+                if (iequals(c.id, id)) return &c;
+        return nullptr;
+    }
+
     void send_living_world(const std::shared_ptr<WorldSession>& s) {
         std::optional<CharacterDto> character;
         {
@@ -483,7 +510,8 @@ struct GameServer::Impl {
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
-            const std::string frame_copy = type == "sceneTransition" ? frame : std::string();
+            const std::string frame_copy =
+                type == "sceneTransition" || type == "gameMasterTeleport" ? frame : std::string();
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -498,6 +526,8 @@ struct GameServer::Impl {
             if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneTransition") answer_transition(session, frame_copy);
+            if (type == "gameMasterTeleport") answer_teleport(session, frame_copy);
+            if (type == "sceneReady" && !std::exchange(session->gm_panel, true)) open_game_master_panel(session);
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
