@@ -4,6 +4,7 @@
 
 #include "yeln_test_game/server.hpp"
 
+#include "backpack.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -185,6 +186,8 @@ struct WorldSession {
     bool living = false;        // the living world's frames were sent
     bool redressed = false;     // the equipment change was scheduled
     bool greeted = false;       // the chat lines started
+    bool stocked = false;       // the backpack and wallet were sent
+    LoopbackBackpack backpack;
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -465,7 +468,8 @@ struct GameServer::Impl {
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
-            const std::string frame_copy = type == "sceneTransition" ? frame : std::string();
+            const bool backpack_request = type && LoopbackBackpack::is_backpack_request(*type);
+            const std::string frame_copy = type == "sceneTransition" || backpack_request ? frame : std::string();
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -480,6 +484,10 @@ struct GameServer::Impl {
             if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneTransition") answer_transition(session, frame_copy);
+            if (type == "sceneReady" && !std::exchange(session->stocked, true))
+                for (auto& f : session->backpack.arrival_frames()) send_world(session, std::move(f));
+            if (backpack_request)
+                for (auto& f : session->backpack.answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !session->living) {
