@@ -18,6 +18,7 @@
 #include "engine/ui/node.hpp"
 #include "forms/dfm_loader.hpp"
 #include "inventory/dfm_backpack_actions.hpp"
+#include "inventory/dfm_backpack_currency.hpp"
 #include "inventory/plugin.hpp"
 #include "yeln_archive/catalog.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
@@ -101,6 +102,15 @@ void BM_QuietBackpackFrame(benchmark::State& state) {
     Pages pages;
     for (auto _ : state) pages.app.update();
     state.SetLabel("3 pages, 120 filled slots, nothing changing");
+    // What the quiet frames kept on screen: every slot's icon and the two shown money rows.
+    auto& w = pages.app.world();
+    double icons = 0, rows = 0;
+    for ([[maybe_unused]] const auto& icon : engine::query<const dfm_backpack_ui::DfmBackpackItemIcon&>(w)) ++icons;
+    for ([[maybe_unused]] const engine::Entity row :
+         engine::query<engine::Entity, engine::With<dfm_backpack_currency::DfmBackpackCurrencyRow>>(w))
+        ++rows;
+    state.counters["icons"] = icons;
+    state.counters["money_rows"] = rows;
 }
 BENCHMARK(BM_QuietBackpackFrame)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "backpack_fixture.hpp"
 #include "engine/ui/node.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
@@ -64,6 +66,15 @@ TEST(BackpackScreen, NoIconsBeforeTheLanguageDataAndMissingIconsWaitForThem) {
     auto missing = item("ghost", "Ghost");
     missing.icon_path = "ICONS\\ITEM\\MISSING.DDS";
     app.backpack().items[1] = missing;
+    // A server's icon path names a key of the game archives, never a file of the disk.
+    const auto loose = app.world().get_resource<yeln_client::scene_state::DurizIrirCatalog>()->game_dir / "loose.dds";
+    {
+        const auto bytes = yeln_fixture::RgbaCanvas(40, 40, {1, 2, 3, 255}).dds();
+        std::ofstream(loose, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto on_disk = item("disk", "On disk");
+    on_disk.icon_path = loose.string();
+    app.backpack().items[2] = on_disk;
     app.open("FORMBACKPACK.DFM");
     app.frames(1);
     EXPECT_FALSE(app.icon_on(app.slot_control(0)));
@@ -71,6 +82,7 @@ TEST(BackpackScreen, NoIconsBeforeTheLanguageDataAndMissingIconsWaitForThem) {
     app.frames(1);
     EXPECT_TRUE(app.icon_on(app.slot_control(0)));
     EXPECT_FALSE(app.icon_on(app.slot_control(1))) << "an icon the archives lack leaves the slot empty";
+    EXPECT_FALSE(app.icon_on(app.slot_control(2))) << "a file of the disk is no icon";
 }
 
 TEST(BackpackScreen, ExtraPagesNumberTheirSlotsFromForty) {

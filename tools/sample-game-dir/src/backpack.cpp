@@ -18,10 +18,9 @@ using yeln_fixture::shade;
 constexpr int SLOT = 50;  // the icon sits 5 pixels in, the highlight 4
 constexpr int COLUMNS = 8;
 
+// A framed well of the panel sheet.
 DfmObject slot(int tag, int left, int top) {
-    DfmObject s("Slot" + std::to_string(tag), "GUIPANEL");
-    s.bounds(left, top, SLOT, SLOT).command("BkImage9", quoted(SLOT_SKIN) + ", 0, 0, 36, 36, 6, 6, 6, 6");
-    return with_ids(s, 102, tag);
+    return with_ids(panel("Slot" + std::to_string(tag), left, top, SLOT, SLOT), 102, tag);
 }
 
 // Forty slots in five rows of eight under the given top.
@@ -49,9 +48,10 @@ DfmObject main_page() {
     return f;
 }
 
+// At the top left, clear of the main page; the client puts the second bag's copy beside it.
 DfmObject extra_page() {
     DfmObject f = form("FormBackpackEx", 432, 306);
-    f.num("Left", 570).num("Top", 120).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 20).num("Top", 20).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     add_slot_grid(f, 16, 40);
     return f;
 }
