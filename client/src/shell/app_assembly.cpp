@@ -72,6 +72,8 @@
 #include "session/gameplay_leave.hpp"
 #include "session/prologue.hpp"
 #include "skills/dfm_hotkey_ui.hpp"
+#include "inventory/plugin.hpp"
+#include "social/dfm_system_message_ui.hpp"
 #include "core/client_state.hpp"
 #include "shell/startup_systems.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
@@ -331,6 +333,8 @@ void add_screen_systems(engine::App& app) {
     dfm_button_tooltip::add_systems(app);
     // The in-game HUD forms show only in the world.
     dfm_hotkey_ui::add_systems(app);
+    // The backpack pages with their item actions and money, and the system-message panel.
+    app.add_plugins(inventory::plugin, dfm_system_message_ui::plugin);
     // The interface faces the login error text and the language list draw with.
     app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
     // The rich chat log and the palettes; the messenger: its buttons, then

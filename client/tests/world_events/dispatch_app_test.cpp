@@ -260,7 +260,7 @@ TEST(ServerEventIntakeApp, SnapshotEmptiesSystemMessagesAndSetsTheGameMasterFlag
         t.frame();
         EXPECT_EQ(t.res<GameMasterState>(), c.after);
         EXPECT_TRUE(messages.lines.empty());
-        EXPECT_EQ(messages.generation, 1u);
+        EXPECT_EQ(messages.generation, 2u);  // the push and the clear
     }
 }
 

@@ -1,12 +1,122 @@
-// The backpack forms, item icons and money icons.
+// The backpack forms, item icons and money icons: the main page with its
+// four money panels, bag slots and buttons, the extra page a bag opens (the
+// client copies it for the second bag), stand-in icons for the loopback
+// server's items, the three coins and the slot highlight.
+
+#include <array>
 
 #include "form_kit.hpp"
 #include "sample_parts.hpp"
 
 namespace yeln_sample {
 
+namespace {
+
+using namespace form_kit;
+using yeln_fixture::shade;
+
+constexpr int SLOT = 50;  // the icon sits 5 pixels in, the highlight 4
+constexpr int COLUMNS = 8;
+
+// A framed well of the panel sheet.
+DfmObject slot(int tag, int left, int top) {
+    return with_ids(panel("Slot" + std::to_string(tag), left, top, SLOT, SLOT), 102, tag);
+}
+
+// Forty slots in five rows of eight under the given top.
+void add_slot_grid(DfmObject& page, int left, int top) {
+    DfmObject grid = group("PanelSlots", left, top, COLUMNS * SLOT, 5 * SLOT);
+    for (int tag = 0; tag < 40; ++tag) grid.child(slot(tag, (tag % COLUMNS) * SLOT, (tag / COLUMNS) * SLOT));
+    page.child(grid);
+}
+
+DfmObject main_page() {
+    DfmObject f = form("FormBackpack", 432, 420);
+    f.num("Left", 570).num("Top", 120).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    add_slot_grid(f, 16, 40);
+    f.child(label("LabelBags", 16, 302, 120, 16, "Bags"));
+    f.child(slot(251, 16, 318)).child(slot(252, 16 + SLOT, 318));
+    // The money panels: two show at a time, the crown pair or the shilling pair.
+    f.child(group("PanelMoney", 132, 320, 280, 16))
+        .child(group("PanelElfMoney", 132, 340, 280, 16))
+        .child(group("PanelCrystal", 132, 320, 280, 16))
+        .child(group("PanelArmyMoney", 132, 340, 280, 16));
+    f.child(button("BtnChangeMoney", 132, 362, 24, 24))
+        .child(button("BtnItemArrange", 166, 362, 110, 24))
+        .child(button("BtnArrangeRule", 284, 362, 128, 24))
+        .child(label("LabelAutoSell", 16, 392, 200, 16));
+    return f;
+}
+
+// At the top left, clear of the main page; the client puts the second bag's copy beside it.
+DfmObject extra_page() {
+    DfmObject f = form("FormBackpackEx", 432, 306);
+    f.num("Left", 20).num("Top", 20).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    add_slot_grid(f, 16, 40);
+    return f;
+}
+
+// A 40 x 40 stand-in icon: a dark well and a simple shape in one colour.
+RgbaCanvas icon(Rgba colour, int shape) {
+    RgbaCanvas c(40, 40, {30, 26, 24, 255});
+    c.frame(0, 0, 40, 40, 2, BRONZE);
+    switch (shape) {
+        case 0:  // a flask
+            c.fill(17, 6, 6, 8, shade(colour, 0.7f)).fill(10, 14, 20, 20, colour);
+            break;
+        case 1:  // a blade
+            for (int i = 0; i < 24; ++i) c.fill(8 + i, 30 - i, 3, 3, colour);
+            c.fill(6, 26, 10, 3, GOLD);
+            break;
+        case 2:  // a coat
+            c.fill(10, 8, 20, 26, colour).fill(4, 8, 6, 14, colour).fill(30, 8, 6, 14, colour);
+            break;
+        case 3:  // a bag
+            c.fill(9, 14, 22, 20, colour).frame(14, 6, 12, 10, 2, colour);
+            break;
+        default:  // a shard
+            for (int i = 0; i < 12; ++i) c.fill(20 - i, 8 + i, 2 * i + 1, 1, colour);
+            for (int i = 0; i < 12; ++i) c.fill(20 - (12 - i), 20 + i, 2 * (12 - i) + 1, 1, shade(colour, 0.8f));
+            break;
+    }
+    return c;
+}
+
+RgbaCanvas coin(Rgba colour) {
+    RgbaCanvas c(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15;
+            if (dx * dx + dy * dy <= 14 * 14) c.pixel(x, y, dx * dx + dy * dy > 10 * 10 ? shade(colour, 0.6f) : colour);
+        }
+    return c;
+}
+
+}  // namespace
+
 void add_backpack(Archives& archives) {
-    (void)archives;
+    add_form(archives, "FORMBACKPACK.DFM", main_page());
+    add_form(archives, "FORMBACKPACKEX.DFM", extra_page());
+    struct Icon {
+        const char* name;
+        Rgba colour;
+        int shape;
+    };
+    // The loopback server's synthetic inventory names these paths.
+    const std::array<Icon, 5> icons{{{"STANDIN_POTION", {200, 40, 40, 255}, 0},
+                                     {"STANDIN_SWORD", {200, 200, 210, 255}, 1},
+                                     {"STANDIN_COAT", {60, 90, 200, 255}, 2},
+                                     {"STANDIN_BAG", {150, 100, 50, 255}, 3},
+                                     {"STANDIN_SHARD", {120, 220, 230, 255}, 4}}};
+    for (const auto& i : icons)
+        archives.add(UI, std::string("ICONS\\ITEM\\") + i.name + ".DDS", icon(i.colour, i.shape).dds());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\gcGold01.dds", coin({230, 190, 60, 255}).dds());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\gcGold02.dds", coin({200, 200, 210, 255}).dds());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\gcGold03.dds", coin({190, 110, 60, 255}).dds());
+    // The slot highlight: a gold ring on white, which the client keys out.
+    RgbaCanvas highlight(42, 42, {255, 255, 255, 255});
+    highlight.frame(0, 0, 42, 42, 3, GOLD);
+    archives.add(UI, "INTERFACE\\GCGENERAL\\GCEQSEL.DDS", highlight.dds());
 }
 
 }  // namespace yeln_sample

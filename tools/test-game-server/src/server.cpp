@@ -5,6 +5,7 @@
 #include "yeln_test_game/server.hpp"
 
 #include "game_master.hpp"
+#include "backpack.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -189,6 +190,8 @@ struct WorldSession {
     bool greeted = false;       // the chat lines started
     bool guilded = false;       // the guild snapshot was sent
     bool gm_panel = false;      // a game master's teleport panel was opened
+    bool stocked = false;       // the backpack and wallet were sent
+    LoopbackBackpack backpack;
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -510,8 +513,9 @@ struct GameServer::Impl {
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
+            const bool backpack_request = type && LoopbackBackpack::is_backpack_request(*type);
             const std::string frame_copy =
-                type == "sceneTransition" || type == "gameMasterTeleport" ? frame : std::string();
+                type == "sceneTransition" || type == "gameMasterTeleport" || backpack_request ? frame : std::string();
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -528,6 +532,10 @@ struct GameServer::Impl {
             if (type == "sceneTransition") answer_transition(session, frame_copy);
             if (type == "gameMasterTeleport") answer_teleport(session, frame_copy);
             if (type == "sceneReady" && !std::exchange(session->gm_panel, true)) open_game_master_panel(session);
+            if (type == "sceneReady" && !std::exchange(session->stocked, true))
+                for (auto& f : session->backpack.arrival_frames()) send_world(session, std::move(f));
+            if (backpack_request)
+                for (auto& f : session->backpack.answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
