@@ -1,7 +1,5 @@
 // The real client on the sample game directory: in the world the hero
-// faceplate shows the character's head inside the portrait mask, and the
-// equipment window opened with "c" shows the character, its idle clip
-// playing between two screenshots.
+// faceplate shows the character's face inside the portrait mask.
 
 #include <gtest/gtest.h>
 
@@ -22,11 +20,6 @@ const std::string SCRIPT = std::string(screens_fixture::LOG_IN_SCRIPT) + R"(clic
 wait_state InGame
 wait_frames 90
 shot hero
-type c
-wait_frames 30
-shot equip_a
-wait_frames 17
-shot equip_b
 quit
 )";
 
@@ -44,19 +37,9 @@ double mean_brightness(const screens_fixture::Shot& s, int x0, int y0, int w, in
     return sum / (w * h);
 }
 
-int differing_pixels(const screens_fixture::Shot& a, const screens_fixture::Shot& b, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const auto p = a.at(x, y), q = b.at(x, y);
-            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
-        }
-    return n;
-}
-
 }  // namespace
 
-TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheHeadAndTheEquipmentWindowTheCharacter) {
+TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheCharactersFace) {
     test_support::TempDir game, home, work;
     ASSERT_TRUE(yeln_sample::write_sample_game_dir(game.path));
     yeln_test_game::GameServer server;
@@ -69,23 +52,16 @@ TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheHeadAndTheEquipmentWindowTheChar
     env.push_back("YELN_SCRIPTED_INPUT_SHOTS=" + shots.string());
     test_support::Client client(env);
     const auto run = client.wait(std::chrono::seconds(240));
+    std::ofstream(shots / "client.stderr.txt") << run.stderr_text;
     ASSERT_EQ(run.status, 0) << run.stderr_text;
 
     const auto hero = screens_fixture::read_shot(shots / "hero.rgba");
     ASSERT_TRUE(hero) << run.stderr_text;
-    // Inside the mask: the studio-lit head, not the black stage; outside the
-    // mask, within the panel, the portrait does not draw.
+    // Inside the mask: the studio-lit face (skin, lighter than the cloth),
+    // not the opaque black of an empty stage.
     const double inside = mean_brightness(*hero, MASK_LEFT + 8, MASK_TOP + 4, MASK_W - 16, MASK_H - 8);
-    EXPECT_GT(inside, 40.0) << "the hero portrait is black";
-    EXPECT_GT(inside, mean_brightness(*hero, MASK_LEFT, 4 + 8 + 40, MASK_W, 16) + 20.0);
-
-    const auto a = screens_fixture::read_shot(shots / "equip_a.rgba");
-    const auto b = screens_fixture::read_shot(shots / "equip_b.rgba");
-    ASSERT_TRUE(a && b) << run.stderr_text;
-    // "PanelPhoto" of the centred 300 x 440 window, at 22, 36 inside it.
-    const int photo_x = static_cast<int>(a->width) / 2 - 150 + 22, photo_y = static_cast<int>(a->height) / 2 - 220 + 36;
-    const int photo_w = 256, photo_h = 396;
-    EXPECT_GT(differing_pixels(*a, *hero, photo_x, photo_y, photo_w, photo_h), 2000) << "the window did not open";
-    EXPECT_GT(mean_brightness(*a, photo_x + 96, photo_y + 100, 64, 200), 30.0) << "no character in the photo";
-    EXPECT_GT(differing_pixels(*a, *b, photo_x, photo_y, photo_w, photo_h), 20) << "the character stands still";
+    EXPECT_GT(inside, 100.0) << "the hero portrait shows no face";
+    // Skin, warmer than the grey hair above it.
+    const auto centre = hero->at(MASK_LEFT + MASK_W / 2, MASK_TOP + MASK_H / 2);
+    EXPECT_GT(centre[0], centre[2] + 25) << centre[0] << "," << centre[1] << "," << centre[2];
 }

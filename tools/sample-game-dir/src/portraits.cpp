@@ -36,9 +36,17 @@ DfmObject party_form() {
     return f;
 }
 
+// Head-and-shoulders framing for the sample's bodies, whose heads stand
+// 7.9 to 9.4 units high: the face fills the upper part the mask shows (file units: key, eye x y z, target x y z, fov).
+constexpr const char* PORTRAIT_TABLE =
+    "# stand-in framing of the sample bodies\r\n"
+    "ph1, 0, 7.6, 5.2, 0, 7.6, 0, 0.41887903\r\n"
+    "ph2, 0, 7.6, 5.2, 0, 7.6, 0, 0.41887903\r\n";
+
 }  // namespace
 
 void add_portrait_forms(Archives& archives) {
+    archives.add("config.bhl", "CONFIG\\PORTRAIT_SET.DAT", PORTRAIT_TABLE);
     add_form(archives, "FORMEQUIP.DFM", equipment_form());
     add_form(archives, "FORMWATCHPLAYER.DFM", watch_player_form());
     add_form(archives, "FORMPARTY.DFM", party_form());
