@@ -8,4 +8,10 @@ void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderT
     hero.write().portrait = portraits->hero_portrait;
 }
 
+void assign_target_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,
+                                  engine::ResMut<yeln_dfm_client::controller::hud::DfmTargetHudState> target) {
+    if (!portraits || target->portrait) return;
+    target.write().portrait = portraits->target_portrait;
+}
+
 }  // namespace yeln_client

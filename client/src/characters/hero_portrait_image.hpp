@@ -14,4 +14,9 @@ namespace yeln_client {
 void assign_hero_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,
                                 engine::ResMut<yeln_dfm_client::controller::hud::DfmHeroHudState> hero);
 
+// Gives the target faceplate the target portrait once the portraits exist;
+// the faceplate shows it only while a target is set.
+void assign_target_portrait_image(engine::ResOpt<portrait_capture::PortraitRenderTarget> portraits,
+                                  engine::ResMut<yeln_dfm_client::controller::hud::DfmTargetHudState> target);
+
 }  // namespace yeln_client

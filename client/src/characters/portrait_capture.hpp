@@ -23,6 +23,7 @@
 
 #include "characters/character_appearance.hpp"
 #include "characters/portrait_set_config.hpp"
+#include "core/party_ui_state.hpp"
 
 namespace yeln_client::portrait_capture {
 
@@ -107,16 +108,7 @@ namespace party {
 
 inline constexpr std::size_t PARTY_PORTRAIT_LIMIT = 7;
 
-struct PartyPortraitMember {
-    std::string character_id;
-    std::int32_t class_index = 0;
-    std::int32_t gender_index = 0;
-    std::int32_t hair_index = 0;
-    std::int32_t hair_color_index = 0;
-    std::int32_t style_index = 0;
-    std::int32_t style2_index = 0;
-    std::int32_t region_index = 0;
-};
+using PartyPortraitMember = party_ui::PartyMember;
 
 struct DesiredPartyPortrait {
     std::string character_id;
@@ -129,6 +121,22 @@ struct DesiredPartyPortrait {
 std::vector<DesiredPartyPortrait> desired_party_portraits(std::span<const PartyPortraitMember> members,
                                                           std::optional<std::string_view> local_character_id,
                                                           std::size_t limit, std::uint32_t first_slot);
+
+// Which member each party image shows (or is about to show), by slot.
+struct PartyPortraitAssignments {
+    std::vector<std::optional<std::string>> character_ids;
+    bool operator==(const PartyPortraitAssignments&) const = default;
+};
+
+// A party portrait's camera renders this many frames of a new model, then keeps the picture.
+inline constexpr std::uint8_t PARTY_CAPTURE_FRAMES = 8;
+
+struct PartyPortraitModel {
+    std::string character_id;
+    CharacterAppearanceRecipe recipe;
+    std::uint32_t slot = 0;
+    std::uint8_t frames_left = PARTY_CAPTURE_FRAMES;
+};
 
 }  // namespace party
 

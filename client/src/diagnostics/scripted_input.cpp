@@ -116,12 +116,13 @@ engine::Key logical_key(engine::KeyCode code, const std::optional<std::string>& 
     }
 }
 
-// Down and up in one frame, as a quick tap arrives.
+// Down and up in one frame, as a quick tap arrives. The release names the
+// same logical key as the press, as a keyboard's does; otherwise a letter once
+// typed would stay held and never be "just pressed" again.
 void tap(engine::World& world, engine::Entity window, engine::KeyCode code, std::optional<std::string> text) {
-    engine::inject_key(world, code, logical_key(code, text), engine::ButtonState::Pressed, text, false,
-                       window);
-    engine::inject_key(world, code, logical_key(code, std::nullopt), engine::ButtonState::Released,
-                       std::nullopt, false, window);
+    const engine::Key key = logical_key(code, text);
+    engine::inject_key(world, code, key, engine::ButtonState::Pressed, text, false, window);
+    engine::inject_key(world, code, key, engine::ButtonState::Released, std::nullopt, false, window);
 }
 
 engine::KeyCode key_code_for(char c) {

@@ -6,7 +6,9 @@
 #include "characters/equipment.hpp"
 #include "characters/hero_portrait_image.hpp"
 #include "characters/mount_effects.hpp"
-#include "characters/portrait_cameras.hpp"
+#include "characters/faceplate_portrait.hpp"
+#include "characters/party_portraits.hpp"
+#include "characters/portrait_models.hpp"
 #include "characters/npc_activation.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "characters/npc_spawner/player_bodies.hpp"
@@ -33,6 +35,7 @@
 #include "forms/dfm_loader.hpp"
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene/camera_path.hpp"
+#include "inventory/equipment_photo.hpp"
 #include "control/game_cursor.hpp"
 #include "control/map_travel.hpp"
 #include "control/plugin.hpp"
@@ -279,14 +282,18 @@ void add_screen_systems(engine::App& app) {
                                                   character_create_interaction::tick_character_preview_orientation)
                                         .after(engine::set<fly_camera::FlyCameraSystems>()));
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
+    // The portrait and preview models, then the faceplates that show them.
+    app.add_plugins(portrait_capture::plugin, portrait_capture::party::plugin, faceplate_portrait::plugin);
+    app.add_systems(engine::Update, dfm_equip_ui::prepare_equipment_photo);
     app.add_systems(engine::Update,
                     engine::system(assign_hero_portrait_image)
-                        .after(pending_system("yeln_client::portrait_capture::tick_hero_portrait_model"))
-                        .after(pending_system("yeln_client::portrait_capture::tick_equip_preview_model"))
-                        .after(pending_system("yeln_client::portrait_capture::tick_observe_preview_model"))
-                        .before(pending_system("yeln_client::faceplate_portrait::tick_faceplate_portrait_layers")));
-    // The window previews draw only while their form is open.
-    app.add_plugins(portrait_cameras::plugin);
+                        .after(portrait_capture::tick_hero_portrait_model)
+                        .after(portrait_capture::tick_equip_preview_model)
+                        .after(portrait_capture::tick_observe_preview_model)
+                        .before(faceplate_portrait::tick_faceplate_portrait_layers));
+    app.add_systems(engine::Update, engine::system(assign_target_portrait_image)
+                                        .after(portrait_capture::tick_target_portrait_camera)
+                                        .before(faceplate_portrait::tick_faceplate_portrait_layers));
     app.add_systems(engine::Update, handle_net_events_system);
     // The pre-game screens' forms, the login scene's dressing and its camera
     // path: after the loader, before the fly camera; and the login form's language button.

@@ -7,6 +7,7 @@
 #include <engine/render/camera.hpp>
 
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "core/render_layers.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/intake.hpp"
 
@@ -44,7 +45,7 @@ engine::EntityCommands adopt_local_body(engine::Commands& commands, const LocalP
     for (const auto& old : queries.roots) commands.entity(std::get<0>(old)).try_despawn();
     auto entity = commands.entity(body);
     entity.remove<character_preview::CharacterPreview, npc_spawner::NpcVisualRoot>();
-    entity.insert(transform, PlayerCharacter{}, engine::RenderLayers::layer(0),
+    entity.insert(transform, PlayerCharacter{}, engine::RenderLayers::layer(render_layers::WORLD),
                   character_appearance::PlayerAppearanceRecipe{std::move(recipe)});
     if (name) entity.insert(engine::Name{std::move(*name)});
     if (host_character_id && seat_index) entity.insert(taxi::TaxiPassenger{*host_character_id, *seat_index});

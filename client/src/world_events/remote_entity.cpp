@@ -8,6 +8,7 @@
 #include "characters/character_preview.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
 #include "core/client_state.hpp"
+#include "core/render_layers.hpp"
 #include "engine/app/state.hpp"
 #include "engine/render/camera.hpp"
 #include "scene/scene_markers.hpp"
@@ -107,8 +108,9 @@ std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& comma
     // A rider is mirrored by its mount wrapper; on foot the body mirrors itself.
     const glm::vec3 scale = player.active_mount ? glm::vec3(0.23f) : glm::vec3(-0.23f, 0.23f, 0.23f);
     auto entity = commands.entity(*root);
-    entity.insert(engine::Transform{spawn.position, spawn.rotation, scale}, engine::RenderLayers::layer(0),
-                  player, std::move(interpolation), engine::Name{"RemotePlayer_" + player.name},
+    // Drawn in the world and in the water's reflection, like the body's segments.
+    entity.insert(engine::Transform{spawn.position, spawn.rotation, scale},
+                  engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_REFLECTION}), player, std::move(interpolation), engine::Name{"RemotePlayer_" + player.name},
                   character_appearance::PlayerAppearanceRecipe{spawn.recipe},
                   // Another player belongs to the world session it was seen in.
                   engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::InGame});

@@ -25,6 +25,7 @@
 #include "../support/client_process.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "png_writer.hpp"
+#include "shot_reader.hpp"
 #include "yeln_sample/sample_game_dir.hpp"
 #include "yeln_test_game/server.hpp"
 
@@ -32,32 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-struct Shot {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    Rgb at(int x, int y) const {
-        const std::size_t i = (std::size_t(y) * width + std::size_t(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-};
-
-// Width and height as little-endian u32, then RGBA8 rows from the top.
-std::optional<Shot> read_shot(const fs::path& path) {
-    const auto bytes = engine::read_file(path);
-    if (!bytes || bytes->size() < 8) return std::nullopt;
-    Shot shot;
-    for (int i = 0; i < 4; ++i) {
-        shot.width |= std::uint32_t(std::uint8_t((*bytes)[i])) << (8 * i);
-        shot.height |= std::uint32_t(std::uint8_t((*bytes)[4 + i])) << (8 * i);
-    }
-    if (bytes->size() != 8 + std::size_t{shot.width} * shot.height * 4) return std::nullopt;
-    shot.rgba.assign(bytes->begin() + 8, bytes->end());
-    return shot;
-}
+using screens_fixture::read_shot;
+using screens_fixture::Rgb;
+using screens_fixture::Shot;
 
 int distance(Rgb a, Rgb b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);

@@ -203,8 +203,10 @@ TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
 }
 
 // The headless app has no window, so the views it draws are the image
-// cameras': none at the login screen, the equipment preview while its form is open.
-TEST_F(AssembledApp, APreviewCameraDrawsOnlyWhileItsFormIsShown) {
+// cameras': none at the login screen, and none for the equipment window
+// while there is no character to show in it (its camera comes on only once
+// a preview model is ready).
+TEST_F(AssembledApp, APreviewCameraDrawsOnlyWhileItHasSomethingToShow) {
     auto& w = world();
     const auto views = [&] { return w.get_resource<engine::RenderStats>()->views; };
     const auto equipment_camera = [&] {
@@ -218,26 +220,15 @@ TEST_F(AssembledApp, APreviewCameraDrawsOnlyWhileItsFormIsShown) {
     EXPECT_EQ(views(), 0u);
     EXPECT_FALSE(equipment_camera());
 
-    const auto open_form = [&] {
-        return w.spawn(yeln_dfm_client::form::lifecycle::DfmFormRoot{"FORMEQUIP.DFM", "FORMEQUIP", true});
-    };
-    engine::Entity form = open_form();
-    ASSERT_TRUE(app.update());
-    EXPECT_TRUE(equipment_camera());
-    EXPECT_EQ(views(), 1u);
-
+    const engine::Entity form =
+        w.spawn(yeln_dfm_client::form::lifecycle::DfmFormRoot{"FORMEQUIP.DFM", "FORMEQUIP", true});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.update());
+    EXPECT_FALSE(equipment_camera());
+    EXPECT_EQ(views(), 0u);
     w.despawn(form);
     ASSERT_TRUE(app.update());
     EXPECT_FALSE(equipment_camera());
     EXPECT_EQ(views(), 0u);
-    ASSERT_TRUE(app.update());
-    EXPECT_EQ(views(), 0u);
-
-    // Shown again: drawn in the frame it opens, not a frame later.
-    form = open_form();
-    ASSERT_TRUE(app.update());
-    EXPECT_TRUE(equipment_camera());
-    EXPECT_EQ(views(), 1u);
 }
 
 TEST_F(AssembledApp, StartupLightsTheSceneAndThePortraits) {

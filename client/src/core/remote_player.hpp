@@ -1,7 +1,7 @@
 #pragma once
 // The component every other player's root carries. The follow camera, the
-// taxi seats, the HUD and combat read it; the remote-player intake fills it
-// from the server's world-player and observed-player records.
+// taxi seats, the HUD, combat and the portraits read it; the remote-player
+// intake fills it from the server's world-player and observed-player records.
 
 #include <cstdint>
 #include <optional>

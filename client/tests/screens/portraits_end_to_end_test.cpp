@@ -1,0 +1,97 @@
+// The real client on the sample game directory: in the world the hero
+// faceplate shows the character's face inside the portrait mask, and the
+// equipment window opened with "c" shows the character, its idle clip
+// playing between two screenshots.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "../support/client_process.hpp"
+#include "newcomer_run.hpp"
+#include "shot_reader.hpp"
+#include "yeln_sample/sample_game_dir.hpp"
+#include "yeln_test_game/server.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string SCRIPT = std::string(screens_fixture::LOG_IN_SCRIPT) + R"(click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+wait_frames 90
+shot hero
+type c
+wait_frames 30
+shot equip_a
+wait_frames 17
+shot equip_b
+quit
+)";
+
+// The hero faceplate's "panelhpmp" (8, 8 inside the form at 4, 4) and the
+// sample mask's opaque part (8, 4 to 56, 28 of its 64 x 64).
+constexpr int MASK_LEFT = 4 + 8 + 8, MASK_TOP = 4 + 8 + 4, MASK_W = 48, MASK_H = 24;
+
+int differing_pixels(const screens_fixture::Shot& a, const screens_fixture::Shot& b, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const auto p = a.at(x, y), q = b.at(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        }
+    return n;
+}
+
+double mean_brightness(const screens_fixture::Shot& s, int x0, int y0, int w, int h) {
+    double sum = 0.0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const auto p = s.at(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return sum / (w * h);
+}
+
+}  // namespace
+
+TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheFaceAndTheEquipmentWindowTheCharacter) {
+    test_support::TempDir game, home, work;
+    ASSERT_TRUE(yeln_sample::write_sample_game_dir(game.path));
+    yeln_test_game::GameServer server;
+    screens_fixture::add_newcomer(server);
+    const auto script = work.path / "portraits.script";
+    std::ofstream(script) << SCRIPT;
+    const fs::path shots = fs::path(YELN_SCREENS_OUTPUT_DIR) / "portraits";
+    fs::create_directories(shots);
+    auto env = screens_fixture::client_env(game, home, work, server, script);
+    env.push_back("YELN_SCRIPTED_INPUT_SHOTS=" + shots.string());
+    test_support::Client client(env);
+    const auto run = client.wait(std::chrono::seconds(240));
+    std::ofstream(shots / "client.stderr.txt") << run.stderr_text;
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+
+    const auto hero = screens_fixture::read_shot(shots / "hero.rgba");
+    ASSERT_TRUE(hero) << run.stderr_text;
+    // Inside the mask: the studio-lit face (skin, lighter than the cloth),
+    // not the opaque black of an empty stage.
+    const double inside = mean_brightness(*hero, MASK_LEFT + 8, MASK_TOP + 4, MASK_W - 16, MASK_H - 8);
+    EXPECT_GT(inside, 100.0) << "the hero portrait shows no face";
+    // Skin, warmer than the grey hair above it.
+    const auto centre = hero->at(MASK_LEFT + MASK_W / 2, MASK_TOP + MASK_H / 2);
+    EXPECT_GT(centre[0], centre[2] + 25) << centre[0] << "," << centre[1] << "," << centre[2];
+
+    const auto a = screens_fixture::read_shot(shots / "equip_a.rgba");
+    const auto b = screens_fixture::read_shot(shots / "equip_b.rgba");
+    ASSERT_TRUE(a && b) << run.stderr_text;
+    // "PanelPhoto" at 22, 36 inside the window, which opens at the top left.
+    const int photo_x = 22, photo_y = 36;
+    const int photo_w = 256, photo_h = 396;
+    // The window's panel skin at its left edge, where the world showed before.
+    EXPECT_GT(differing_pixels(*a, *hero, photo_x - 20, photo_y, 16, photo_h), 2000) << "the window did not open";
+    // The character drawn in the photo, and moving between the two shots.
+    EXPECT_GT(mean_brightness(*a, photo_x + 96, photo_y + 100, 64, 200), 30.0) << "no character in the photo";
+    EXPECT_GT(differing_pixels(*a, *b, photo_x, photo_y, photo_w, photo_h), 20) << "the character stands still";
+}
