@@ -12,7 +12,7 @@
 #include "engine/input/input.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/taxi_passenger.hpp"
 
 namespace yeln_client::player_movement {

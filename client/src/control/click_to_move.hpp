@@ -19,7 +19,7 @@
 #include "quests/quest_ui.hpp"
 #include "scene/loading_screen.hpp"
 #include "skills/hotkey_slot.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"

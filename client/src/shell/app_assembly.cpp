@@ -44,7 +44,8 @@
 #include "hud/dfm_language_ui.hpp"
 #include "core/dfm_system_message.hpp"
 #include "hud/forbidden_names.hpp"
-#include "gm/game_master.hpp"
+#include "hud/hud_plugin.hpp"
+#include "core/game_master.hpp"
 #include "core/equipped_items.hpp"
 #include "net/net_event_log.hpp"
 #include "net/net_integration.hpp"
@@ -68,6 +69,7 @@
 #include "session/engine_splash.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
+#include "session/menu_leave.hpp"
 #include "session/prologue.hpp"
 #include "skills/dfm_hotkey_ui.hpp"
 #include "core/client_state.hpp"
@@ -189,6 +191,8 @@ void add_session_plugins(engine::App& app) {
     app.add_plugins(engine_splash::plugin);
     // The prologue, entering and leaving the world.
     app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
+    // The escape menu's way out of the world, and the server's answer to it.
+    app.add_plugins(esc_menu::plugin, menu_leave::plugin);
     // The game's own mouse pointer, on every screen.
     app.add_plugins(game_cursor::plugin);
     // Plugins from the prologue's neighbours to the scene portals go here.
@@ -324,6 +328,8 @@ void add_screen_systems(engine::App& app) {
     dfm_button_tooltip::add_systems(app);
     // The in-game HUD forms show only in the world.
     dfm_hotkey_ui::add_systems(app);
+    // The HUD: bars, captions, tooltips, statuses, nameplates, the resurrection dialog.
+    app.add_plugins(hud_plugin::plugin);
     // The interface faces the login error text and the language list draw with.
     app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
 }

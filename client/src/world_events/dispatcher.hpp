@@ -14,7 +14,7 @@
 #include "core/client_state.hpp"
 #include "core/dfm_system_message.hpp"
 #include "core/equipped_items.hpp"
-#include "gm/game_master.hpp"
+#include "core/game_master.hpp"
 #include "scene/scene_state.hpp"
 #include "world_events/arms/character_update.hpp"
 #include "world_events/arms/local_character.hpp"

@@ -18,7 +18,7 @@
 #include "engine/time/time.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_net_client/plugin.hpp"
 

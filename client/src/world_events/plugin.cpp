@@ -12,7 +12,7 @@
 #include "world_events/remote_registry.hpp"
 #include "world_events/taxi_seats.hpp"
 #include "world_events/transform_bodies.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include <algorithm>
 #include <limits>
 

@@ -9,7 +9,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/time/time.hpp"
 #include "world_events/remote_interpolation.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/resources.hpp"
 
 namespace yeln_client::net::server_event_apply {

@@ -15,7 +15,7 @@
 #include "world_events/body_assembly.hpp"
 #include "world_events/entity_tree.hpp"
 #include "world_events/remote_interpolation.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/resources.hpp"
 
 namespace yeln_client::net::server_event_apply {

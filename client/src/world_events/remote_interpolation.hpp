@@ -15,7 +15,7 @@
 #include "engine/time/time.hpp"
 #include "core/pose_sample.hpp"
 #include "engine/transform/transform.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 
 namespace yeln_client::net::server_event_apply {
 

@@ -24,7 +24,7 @@
 #include "world_events/remote_entity.hpp"
 #include "world_events/remote_interpolation.hpp"
 #include "world_events/remote_mobs.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_protocol/world.hpp"

@@ -26,7 +26,7 @@
 #include "yeln_protocol/presence.hpp"
 #include "yeln_protocol/server_message.hpp"
 #include "yeln_protocol/world.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 
 namespace yeln_client::net::server_event_apply {
 

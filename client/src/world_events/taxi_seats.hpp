@@ -15,7 +15,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/taxi_passenger.hpp"
 #include "yeln_net_client/plugin.hpp"
 

@@ -22,7 +22,7 @@
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
 #include "world_events/body_assembly.hpp"
-#include "world_events/remote_player.hpp"
+#include "core/remote_player.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_net_client/plugin.hpp"
 

@@ -8,6 +8,7 @@
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
 #include "travel_and_chat.hpp"
+#include "hero_fate.hpp"
 #include "world_message.hpp"
 
 #include <boost/asio.hpp>
@@ -185,6 +186,8 @@ struct WorldSession {
     bool living = false;        // the living world's frames were sent
     bool redressed = false;     // the equipment change was scheduled
     bool greeted = false;       // the chat lines started
+    bool struck = false;        // the hero's death was scheduled
+    std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -392,21 +395,28 @@ struct GameServer::Impl {
             send_world(s, std::move(frame));
     }
 
-    // The world as one character sees it on arrival: itself at its spawn, nobody else.
-    std::string snapshot_for(const std::string& character_id) const {
+    // The character at its spawn in its scene (empty when unknown).
+    yeln_protocol::world::WorldPlayerDto self_player_for(const std::string& character_id) const {
         std::lock_guard lock(mutex);
-        yeln_protocol::snapshot::SnapshotEvent snapshot;
+        yeln_protocol::world::WorldPlayerDto self;
         for (const auto& account : accounts) {
             for (const auto& c : account.characters) {
                 if (!iequals(c.id, character_id)) continue;
-                snapshot.self_player.character = c;
-                snapshot.self_player.position = {c.spawn.x, c.spawn.y, c.spawn.z};
-                snapshot.self_player.scene_id = c.scene_id;
-                snapshot.self_player.scene_path = c.scene_path;
-                snapshot.self_player.yaw_degrees = c.spawn.yaw_degrees;
-                snapshot.npcs = scene_npcs(c.scene_path);
+                self.character = c;
+                self.position = {c.spawn.x, c.spawn.y, c.spawn.z};
+                self.scene_id = c.scene_id;
+                self.scene_path = c.scene_path;
+                self.yaw_degrees = c.spawn.yaw_degrees;
             }
         }
+        return self;
+    }
+
+    // The world as one character sees it on arrival: itself at its spawn, nobody else.
+    std::string snapshot_for(const std::string& character_id) const {
+        yeln_protocol::snapshot::SnapshotEvent snapshot;
+        snapshot.self_player = self_player_for(character_id);
+        if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
         snapshot.mobs.emplace();
         if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);
@@ -465,7 +475,7 @@ struct GameServer::Impl {
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
-            const std::string frame_copy = type == "sceneTransition" ? frame : std::string();
+            const std::string frame_copy = type == "sceneTransition" || type == "resurrect" ? frame : std::string();
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -482,6 +492,14 @@ struct GameServer::Impl {
             if (type == "sceneTransition") answer_transition(session, frame_copy);
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
+            if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
+                asio::co_spawn(io, strike_down_after(sender_while_open(session),
+                                                     struck_down_frame(self_player_for(session->character_id)),
+                                                     *options.death_after), asio::detached);
+            if (type == "resurrect")
+                if (auto answer = answer_resurrect(frame_copy, self_player_for(session->character_id)))
+                    send_world(session, std::move(*answer));
+            if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);
@@ -519,6 +537,7 @@ struct GameServer::Impl {
                 }
                 auto session = std::make_shared<WorldSession>(std::move(socket));
                 session->character_id = query_value(target, "characterId").value_or("");
+                session->leave_refusals = options.leave_refusals;
                 auto [aec] = co_await session->stream.async_accept(req, tuple_awaitable);
                 if (aec) co_return;
                 co_await run_world(session);
