@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../forms/screen_test_kit.hpp"
 #include "hud/dfm_buff_status_ui.hpp"
 
 namespace {
@@ -114,6 +115,86 @@ TEST(StatusPanels, TimerTextsAndTargetOrder) {
     EXPECT_EQ(buffs::target_key(&selected), "beast");
     selected.player_id = "ann";
     EXPECT_EQ(buffs::target_key(&selected), "ann");
+}
+
+}  // namespace
+
+namespace {
+
+using screen_test_kit::DfmObject;
+using screen_test_kit::ScreenApp;
+
+struct Panels : ::testing::Test {
+    ScreenApp app;
+    void SetUp() override {
+        const auto panel = [](const char* name, int top) {
+            return DfmObject(name, "GUIPANEL").num("Left", 70).num("Top", top).num("Width", 160).num("Height", 32);
+        };
+        // The debuff panel stands inside a group: the search goes through it.
+        app.add_form(DfmObject("FormHero", "TFORM").num("Width", 240).num("Height", 112)
+                         .child(panel("PanelBuffIcon", 0))
+                         .child(DfmObject("Group", "GUIPANEL").num("Top", 40).num("Width", 240).num("Height", 40)
+                                    .child(panel("PanelDeBuffIcon", 0))),
+                     "FORMHERO.DFM");
+        app.add_form(DfmObject("FormTarget", "TFORM").num("Left", 300).num("Width", 240).num("Height", 80)
+                         .child(panel("PanelIcon", 0)),
+                     "FORMTARGET.DFM");
+        auto& a = app.app();
+        a.init_resource<DfmBuffStatusState>();
+        a.init_resource<yeln_client::net::combat_sync::SelectedTarget>();
+        a.add_plugins(buffs::plugin);
+        app.start();
+        app.set_time(100.0);
+        app.frames(2);
+    }
+    DfmBuffStatusState& state() { return *app.world().get_resource_mut<DfmBuffStatusState>(); }
+    std::vector<engine::Entity> slots_in(const char* form, const char* panel) {
+        std::vector<engine::Entity> out;
+        const auto parent = *app.control(form, panel);
+        for (auto [e, icon, child_of] :
+             engine::query<engine::Entity, const buffs::DfmBuffStatusIcon&, const engine::ChildOf&>(app.world()))
+            if (child_of.parent == parent) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> timers() {
+        std::vector<std::string> out;
+        for (auto [text, visual] : engine::query<const engine::Text&, const buffs::DfmBuffStatusVisual&>(app.world()))
+            out.push_back(text.text);
+        std::ranges::sort(out);
+        return out;
+    }
+};
+
+TEST_F(Panels, OwnAndTargetStatusesAreDrawnAndCountDownOnceASecond) {
+    state().apply_status(1, 61.0, 100.0, false, 0, 0);
+    state().apply_status(2, 5.0, 100.0, true, 0, 0);
+    state().apply_status(3, 5.0, 100.0, false, 1, 0);  // persistent: no timer
+    for (std::uint32_t i = 0; i < 10; ++i) state().apply_target_status("beast", i, 30.0, 100.0, i < 2, 0);
+    app.frames(2);
+    EXPECT_EQ(slots_in("FORMHERO.DFM", "PanelBuffIcon").size(), 2u);
+    EXPECT_EQ(slots_in("FORMHERO.DFM", "PanelDeBuffIcon").size(), 1u);
+    EXPECT_TRUE(slots_in("FORMTARGET.DFM", "PanelIcon").empty()) << "no target selected";
+    EXPECT_EQ(timers(), (std::vector<std::string>{"1m", "5"}));
+
+    app.world().get_resource_mut<yeln_client::net::combat_sync::SelectedTarget>()->mob_id = "beast";
+    app.frames(2);
+    EXPECT_EQ(slots_in("FORMTARGET.DFM", "PanelIcon").size(), 8u);
+
+    // Within one second nothing is respawned; the next second redraws.
+    const auto before = slots_in("FORMHERO.DFM", "PanelBuffIcon");
+    app.set_time(100.4);
+    app.frames(2);
+    EXPECT_EQ(slots_in("FORMHERO.DFM", "PanelBuffIcon"), before);
+    app.set_time(102.0);
+    app.frames(2);
+    EXPECT_NE(slots_in("FORMHERO.DFM", "PanelBuffIcon"), before);
+    EXPECT_EQ(timers().size(), 2u + 8u);
+
+    // Past its expiry the debuff is gone from the record and the panel.
+    app.set_time(105.5);
+    app.frames(2);
+    EXPECT_TRUE(state().own_debuffs.empty());
+    EXPECT_TRUE(slots_in("FORMHERO.DFM", "PanelDeBuffIcon").empty());
 }
 
 }  // namespace
