@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../forms/screen_test_kit.hpp"
 #include "hud/dfm_nameplate_ui.hpp"
 
 namespace {
@@ -89,6 +90,55 @@ TEST(NameplatePlacement, RangesFacingAndLift) {
         EXPECT_GE(plates::arrow_alpha(t), 0.25f);
         EXPECT_LE(plates::arrow_alpha(t), 1.0f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+namespace sea = yeln_client::net::server_event_apply;
+
+struct Plates : ::testing::Test {
+    screen_test_kit::ScreenApp app;
+    engine::Entity beast, pup, walker;
+    void SetUp() override {
+        auto& a = app.app();
+        a.init_resource<yeln_client::net::combat_sync::SelectedTarget>();
+        a.add_plugins(plates::plugin);
+        app.start();
+        auto& w = app.world();
+        w.spawn(engine::Projection{}, engine::Transform::from_xyz(0, 2, 10), yeln_client::MainCamera{});
+        const auto at = [](float z) { return engine::GlobalTransform::from(engine::Transform::from_xyz(0, 0, z)); };
+        beast = w.spawn(sea::RemoteMob{.id = "beast", .display_name = "Beast"}, at(-5));
+        pup = w.spawn(sea::RemoteMob{.id = "pup", .display_name = "Pup", .summon_owner_character_id = "ann"}, at(-5));
+        walker = w.spawn(sea::RemotePlayer{.character_id = "ann", .name = "Ann"}, at(-8));
+        app.frames(3);
+    }
+    const plates::DfmNameplateState& state() { return *app.world().get_resource<plates::DfmNameplateState>(); }
+    std::size_t arrows() {
+        return engine::query<engine::Entity, engine::With<plates::SelectedNameplateArrow>>(app.world()).count();
+    }
+};
+
+TEST_F(Plates, SummonsGetNoneAndSelectionRespawnsThePlateWithArrows) {
+    ASSERT_EQ(state().entries.size(), 2u);
+    EXPECT_FALSE(state().entries.contains(pup));
+    const engine::Entity plate = state().entries.at(beast).plate;
+    EXPECT_EQ(*app.world().get<engine::Visibility>(plate), engine::Visibility::Visible);
+    EXPECT_EQ(arrows(), 0u);
+
+    app.world().get_resource_mut<yeln_client::net::combat_sync::SelectedTarget>()->mob_id = "beast";
+    app.frames(2);
+    const auto& selected = state().entries.at(beast);
+    EXPECT_NE(selected.plate, plate);
+    EXPECT_TRUE(selected.selected);
+    EXPECT_EQ(arrows(), 2u);
+    EXPECT_EQ(app.world().get<plates::CharacterNameplate>(selected.plate)->width, 77.0f) << "4 + 5 x 7, then 38 for the arrows";
+
+    app.world().despawn(beast);
+    app.frames(2);
+    EXPECT_FALSE(state().entries.contains(beast));
+    EXPECT_EQ(arrows(), 0u) << "the plate went with its owner";
 }
 
 }  // namespace
