@@ -2,6 +2,7 @@
 
 #include "world_message.hpp"
 #include "yeln_protocol/client_message.hpp"
+#include "yeln_protocol/combat.hpp"
 #include "yeln_protocol/presence.hpp"
 #include "yeln_protocol/session.hpp"
 #include "yeln_protocol/social_state.hpp"
@@ -13,13 +14,26 @@ std::string struck_down_frame(yeln_protocol::world::WorldPlayerDto self) {
     return world_message("characterUpdated", yeln_protocol::presence::CharacterUpdatedEvent{std::move(self)});
 }
 
-std::optional<std::string> answer_resurrect(std::string_view frame, yeln_protocol::world::WorldPlayerDto self) {
+std::vector<std::string> answer_resurrect(std::string_view frame, yeln_protocol::world::WorldPlayerDto self) {
     const auto request = engine::json::from_text<yeln_protocol::client_to_server::Resurrect>(frame);
-    if (!request) return std::nullopt;
+    if (!request) return {};
     auto& stats = self.character.stats;
     stats.current_hp = std::max(stats.max_hp, 1);
     stats.current_mp = stats.max_mp;
-    return world_message("resurrected", yeln_protocol::social_state::ResurrectedEvent{request->mode, std::move(self)});
+    const std::string id = self.character.id;
+    std::vector<std::string> frames{
+        world_message("resurrected", yeln_protocol::social_state::ResurrectedEvent{request->mode, std::move(self)})};
+    if (request->mode == "weak") {
+        yeln_protocol::combat::BuffAppliedEvent weakness;
+        weakness.caster_character_id = id;
+        weakness.target_character_id = id;
+        weakness.skill_id = WEAKNESS_SKILL;
+        weakness.action_name = "Weakness";
+        weakness.duration_seconds = WEAKNESS_SECONDS;
+        weakness.kind = yeln_protocol::StatusKind::Debuff;
+        frames.push_back(world_message("buffApplied", weakness));
+    }
+    return frames;
 }
 
 std::string answer_leave_world(std::uint32_t& refusals_left) {

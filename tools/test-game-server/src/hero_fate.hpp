@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio.hpp>
 
@@ -25,9 +26,14 @@ inline constexpr std::uint16_t LEAVE_ACCEPTED_CODE = 1000;
 // A "characterUpdated" message with the hero at no hit points.
 std::string struck_down_frame(yeln_protocol::world::WorldPlayerDto self);
 
+// The debuff a weak resurrection leaves: this skill, for this long.
+inline constexpr std::uint32_t WEAKNESS_SKILL = 9001;
+inline constexpr float WEAKNESS_SECONDS = 12.0f;
+
 // The answer to a "resurrect" frame: "resurrected" with the asked mode and
-// the hero at full hit points and mana. None when the frame is not one.
-std::optional<std::string> answer_resurrect(std::string_view frame, yeln_protocol::world::WorldPlayerDto self);
+// the hero at full hit points and mana, and after a weak one the weakness
+// ("buffApplied"). Nothing when the frame is not one.
+std::vector<std::string> answer_resurrect(std::string_view frame, yeln_protocol::world::WorldPlayerDto self);
 
 // The answer to "leaveWorld": "leaveWorldRejected" while refusals are left
 // (one is used), else "worldClosed" with the accepted-leave reason.

@@ -497,8 +497,8 @@ struct GameServer::Impl {
                                                      struck_down_frame(self_player_for(session->character_id)),
                                                      *options.death_after), asio::detached);
             if (type == "resurrect")
-                if (auto answer = answer_resurrect(frame_copy, self_player_for(session->character_id)))
-                    send_world(session, std::move(*answer));
+                for (auto& answer : answer_resurrect(frame_copy, self_player_for(session->character_id)))
+                    send_world(session, std::move(answer));
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
