@@ -7,6 +7,7 @@
 #include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "core/system_probe.hpp"
 
 namespace yeln_client::dfm_hud_composite {
 
@@ -115,90 +116,94 @@ void tick_hp_mp_composite(engine::Commands commands, engine::Res<hud::DfmHeroHud
                           engine::Res<hud::DfmTargetHudState> target, HudImages images, NewVitalPanels fresh,
                           BuiltVitalPanels built, OwnerQuery owners, FormRootQuery roots,
                           engine::Local<CompositorBackoff> backoff) {
-    const bool may_build = backoff->ready();
-    for (auto [panel, control, node] : fresh) {
-        if (!may_build || !ascii_iequals(control.name, VITAL_PANEL)) continue;
-        const auto vitals = vitals_of(panel, *hero, *target, owners, roots);
-        if (!vitals) continue;
-        const auto [w, h] = node_pixel_size(node);
-        auto image = build_vitals(images, w, h, *vitals);
-        if (!image) {
-            backoff->failed("faceplate");
-            break;
+    system_probe::profile("dfm_hud_hpmp", [&] {
+        const bool may_build = backoff->ready();
+        for (auto [panel, control, node] : fresh) {
+            if (!may_build || !ascii_iequals(control.name, VITAL_PANEL)) continue;
+            const auto vitals = vitals_of(panel, *hero, *target, owners, roots);
+            if (!vitals) continue;
+            const auto [w, h] = node_pixel_size(node);
+            auto image = build_vitals(images, w, h, *vitals);
+            if (!image) {
+                backoff->failed("faceplate");
+                break;
+            }
+            backoff->succeeded();
+            const auto handle = images.images.write().add(std::move(*image));
+            commands.entity(panel).insert(engine::ImageNode(handle), DfmHudHpMpComposite{handle, w, h});
         }
-        backoff->succeeded();
-        const auto handle = images.images.write().add(std::move(*image));
-        commands.entity(panel).insert(engine::ImageNode(handle), DfmHudHpMpComposite{handle, w, h});
-    }
-    const bool hero_changed = hero.is_changed(), target_changed = target.is_changed();
-    if (!hero_changed && !target_changed) return;
-    for (auto [panel, control, node, composite, image_node] : built) {
-        if (!ascii_iequals(control.name, VITAL_PANEL)) continue;
-        const auto vitals = vitals_of(panel, *hero, *target, owners, roots);
-        if (!vitals) {
-            commands.entity(panel).remove<engine::ImageNode, DfmHudHpMpComposite>();
-            continue;
+        const bool hero_changed = hero.is_changed(), target_changed = target.is_changed();
+        if (!hero_changed && !target_changed) return;
+        for (auto [panel, control, node, composite, image_node] : built) {
+            if (!ascii_iequals(control.name, VITAL_PANEL)) continue;
+            const auto vitals = vitals_of(panel, *hero, *target, owners, roots);
+            if (!vitals) {
+                commands.entity(panel).remove<engine::ImageNode, DfmHudHpMpComposite>();
+                continue;
+            }
+            if (!(vitals->faceplate == Faceplate::Hero ? hero_changed : target_changed)) continue;
+            const auto [w, h] = node_pixel_size(node);
+            auto image = build_vitals(images, w, h, *vitals);
+            if (!image) continue;  // the panel keeps what it shows
+            if (w == composite->width && h == composite->height) {
+                overwrite(images, composite->image, std::move(*image));
+                continue;
+            }
+            const auto handle = images.images.write().add(std::move(*image));
+            composite.write() = DfmHudHpMpComposite{handle, w, h};
+            image_node.write().image = handle;
         }
-        if (!(vitals->faceplate == Faceplate::Hero ? hero_changed : target_changed)) continue;
-        const auto [w, h] = node_pixel_size(node);
-        auto image = build_vitals(images, w, h, *vitals);
-        if (!image) continue;  // the panel keeps what it shows
-        if (w == composite->width && h == composite->height) {
-            overwrite(images, composite->image, std::move(*image));
-            continue;
-        }
-        const auto handle = images.images.write().add(std::move(*image));
-        composite.write() = DfmHudHpMpComposite{handle, w, h};
-        image_node.write().image = handle;
-    }
+    });
 }
 
 void tick_exp_composite(engine::Commands commands, engine::Res<hud::DfmExpState> exp, HudImages images,
                         engine::Query<const engine::Window&> windows, ExpPanels panels, OwnerQuery owners,
                         FormRootQuery roots, engine::Local<CompositorBackoff> backoff) {
-    const float fraction = exp_fraction(*exp);
-    std::size_t window_count = 0;
-    std::optional<float> logical_width;
-    for (const engine::Window& w : windows) {
-        ++window_count;
-        logical_width = w.width();
-    }
-    const std::uint32_t width = exp_bar_width(window_count, logical_width);
-    for (auto [panel, control, node, composite, image_node] : panels) {
-        if (!ascii_iequals(control.name, EXP_PANEL)) continue;
-        const auto form = owner_form_name(panel, owners, roots);
-        if (!form || !ascii_iequals(*form, EXP_BAR_FORM)) continue;
-        engine::Node spanned = *node;
-        spanned.left = engine::px(0);
-        spanned.right = engine::auto_val();
-        spanned.width = engine::px(static_cast<float>(width));
-        node.set_if_neq(spanned);
-        const std::uint32_t height = pixel_length(spanned.height);
-        if (!composite) {
-            if (!backoff->ready()) continue;
-            auto image = build_exp(images, width, height, fraction);
-            if (!image) {
-                backoff->failed("experience bar");
+    system_probe::profile("dfm_hud_exp", [&] {
+        const float fraction = exp_fraction(*exp);
+        std::size_t window_count = 0;
+        std::optional<float> logical_width;
+        for (const engine::Window& w : windows) {
+            ++window_count;
+            logical_width = w.width();
+        }
+        const std::uint32_t width = exp_bar_width(window_count, logical_width);
+        for (auto [panel, control, node, composite, image_node] : panels) {
+            if (!ascii_iequals(control.name, EXP_PANEL)) continue;
+            const auto form = owner_form_name(panel, owners, roots);
+            if (!form || !ascii_iequals(*form, EXP_BAR_FORM)) continue;
+            engine::Node spanned = *node;
+            spanned.left = engine::px(0);
+            spanned.right = engine::auto_val();
+            spanned.width = engine::px(static_cast<float>(width));
+            node.set_if_neq(spanned);
+            const std::uint32_t height = pixel_length(spanned.height);
+            if (!composite) {
+                if (!backoff->ready()) continue;
+                auto image = build_exp(images, width, height, fraction);
+                if (!image) {
+                    backoff->failed("experience bar");
+                    continue;
+                }
+                backoff->succeeded();
+                const auto handle = images.images.write().add(std::move(*image));
+                commands.entity(panel).insert(engine::ImageNode(handle), DfmHudExpComposite{handle, width, height, fraction});
                 continue;
             }
-            backoff->succeeded();
-            const auto handle = images.images.write().add(std::move(*image));
-            commands.entity(panel).insert(engine::ImageNode(handle), DfmHudExpComposite{handle, width, height, fraction});
-            continue;
+            if (width != composite->width || height != composite->height) {
+                auto image = build_exp(images, width, height, fraction);
+                if (!image) continue;
+                const auto handle = images.images.write().add(std::move(*image));
+                composite.write() = DfmHudExpComposite{handle, width, height, fraction};
+                if (image_node) image_node.write().image = handle;
+            } else if (exp.is_changed() || std::abs(fraction - composite->fraction) > EXP_FRACTION_TOLERANCE) {
+                auto image = build_exp(images, width, height, fraction);
+                if (!image) continue;
+                overwrite(images, composite->image, std::move(*image));
+                composite.write().fraction = fraction;
+            }
         }
-        if (width != composite->width || height != composite->height) {
-            auto image = build_exp(images, width, height, fraction);
-            if (!image) continue;
-            const auto handle = images.images.write().add(std::move(*image));
-            composite.write() = DfmHudExpComposite{handle, width, height, fraction};
-            if (image_node) image_node.write().image = handle;
-        } else if (exp.is_changed() || std::abs(fraction - composite->fraction) > EXP_FRACTION_TOLERANCE) {
-            auto image = build_exp(images, width, height, fraction);
-            if (!image) continue;
-            overwrite(images, composite->image, std::move(*image));
-            composite.write().fraction = fraction;
-        }
-    }
+    });
 }
 
 void plugin(engine::App& app) {

@@ -64,7 +64,7 @@ void build_dialog(engine::Commands& commands, const ResurrectionLooks& looks, fl
                        engine::BorderColor{BUTTON_BORDER}, engine::ZIndex{ROOT_Z + 3}, engine::Interaction::None,
                        ResurrectionChoice{CHOICES[i].mode})
                 .with_children([&](auto& button) {
-                    button.spawn(text_of(CHOICES[i].label, 13, font), ResurrectionChoiceLabel{},
+                    button.spawn(engine::Node{}, text_of(CHOICES[i].label, 13, font), ResurrectionChoiceLabel{},
                                  engine::Pickable::ignore());
                 });
         }

@@ -90,6 +90,11 @@ TEST_F(Dialog, OpensOnDeathSendsEveryPressAndClosesWhenTheHeroLives) {
     EXPECT_TRUE(open());
     EXPECT_EQ(app.node(roots()[0]).left, engine::px(460));
     EXPECT_EQ(app.node(roots()[0]).width, engine::px(360));
+    std::size_t laid_out_labels = 0;
+    for (auto [label, computed] : engine::query<const engine::Text&, const engine::ComputedNode&,
+                                                engine::With<res::ResurrectionChoiceLabel>>(app.world()))
+        laid_out_labels += computed.size.x > 0.0f ? 1 : 0;
+    EXPECT_EQ(laid_out_labels, 3u) << "every button's label is laid out";
 
     app.click(*button("weak"));
     app.click(*button("weak"));

@@ -158,6 +158,9 @@ CharacterDto make_character(std::string id, std::string name, std::int32_t class
     c.class_index = class_index;
     c.class_id = class_index + 1;
     c.level = 1;
+    // Alive: a hero at no hit points lies dead in the world.
+    c.stats.current_hp = c.stats.max_hp = 100;
+    c.stats.current_mp = c.stats.max_mp = 50;
     c.scene_id = 10300;
     c.scene_path = "MAP\\10300.SCE";
     c.last_zone = "MAP\\10300.SCE";
