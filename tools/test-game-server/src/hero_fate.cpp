@@ -45,11 +45,11 @@ std::string answer_leave_world(std::uint32_t& refusals_left) {
                          yeln_protocol::session::WorldClosedEvent{LEAVE_ACCEPTED_CODE, LEAVE_ACCEPTED_REASON});
 }
 
-boost::asio::awaitable<void> strike_down_after(std::function<bool(std::string)> send, std::string frame,
-                                               std::chrono::milliseconds delay) {
+boost::asio::awaitable<void> strike_down_after(std::function<bool(std::string)> send,
+                                               std::function<std::string()> strike, std::chrono::milliseconds delay) {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, delay);
     auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
-    if (!ec) send(std::move(frame));
+    if (!ec) send(strike());
 }
 
 }  // namespace yeln_test_game

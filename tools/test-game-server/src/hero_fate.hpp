@@ -39,8 +39,9 @@ std::vector<std::string> answer_resurrect(std::string_view frame, yeln_protocol:
 // (one is used), else "worldClosed" with the accepted-leave reason.
 std::string answer_leave_world(std::uint32_t& refusals_left);
 
-// Sends the struck-down frame after `delay`, unless the session has gone.
-boost::asio::awaitable<void> strike_down_after(std::function<bool(std::string)> send, std::string frame,
-                                               std::chrono::milliseconds delay);
+// After `delay`, strikes (which stores the death and gives the frame) and
+// sends, unless the session has gone by then.
+boost::asio::awaitable<void> strike_down_after(std::function<bool(std::string)> send,
+                                               std::function<std::string()> strike, std::chrono::milliseconds delay);
 
 }  // namespace yeln_test_game

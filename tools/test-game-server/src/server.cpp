@@ -372,17 +372,29 @@ struct GameServer::Impl {
     }
 
     // The character travels with an accepted transition, so its next snapshot is at the arrival.
+    // Runs `change` on the stored character (null when unknown) under the lock.
+    template <class F>
+    auto with_stored_character(const std::string& character_id, F change) {
+        std::lock_guard lock(mutex);
+        CharacterDto* character = nullptr;
+        for (auto& account : accounts)
+            for (auto& c : account.characters)
+                if (iequals(c.id, character_id)) character = &c;
+        return change(character);
+    }
+
     void answer_transition(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
-        std::optional<std::string> answer;
-        {
-            std::lock_guard lock(mutex);
-            CharacterDto* character = nullptr;
-            for (auto& account : accounts)
-                for (auto& c : account.characters)
-                    if (iequals(c.id, s->character_id)) character = &c;
-            answer = answer_scene_transition(frame, options.refuse_transitions, character);
-        }
+        auto answer = with_stored_character(s->character_id, [&](CharacterDto* character) {
+            return answer_scene_transition(frame, options.refuse_transitions, character);
+        });
         if (answer) send_world(s, std::move(*answer));
+    }
+
+    // The hero's hit points as stored, so a later snapshot tells the same.
+    void store_hit_points(const std::string& character_id, bool alive) {
+        with_stored_character(character_id, [alive](CharacterDto* c) {
+            if (c) c->stats.current_hp = alive ? std::max(c->stats.max_hp, 1) : 0;
+        });
     }
 
     void send_living_world(const std::shared_ptr<WorldSession>& s) {
@@ -496,12 +508,15 @@ struct GameServer::Impl {
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
-                asio::co_spawn(io, strike_down_after(sender_while_open(session),
-                                                     struck_down_frame(self_player_for(session->character_id)),
-                                                     *options.death_after), asio::detached);
-            if (type == "resurrect")
-                for (auto& answer : answer_resurrect(frame_copy, self_player_for(session->character_id)))
-                    send_world(session, std::move(answer));
+                asio::co_spawn(io, strike_down_after(sender_while_open(session), [this, id = session->character_id] {
+                    store_hit_points(id, false);
+                    return struck_down_frame(self_player_for(id));
+                }, *options.death_after), asio::detached);
+            if (type == "resurrect") {
+                const auto answers = answer_resurrect(frame_copy, self_player_for(session->character_id));
+                if (!answers.empty()) store_hit_points(session->character_id, true);
+                for (const auto& answer : answers) send_world(session, answer);
+            }
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
