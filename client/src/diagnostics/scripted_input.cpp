@@ -21,6 +21,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
+#include "hud/resurrection_ui.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
 
@@ -78,8 +79,19 @@ std::optional<client_state::ClientState> state_named(std::string_view name) {
     return std::nullopt;
 }
 
+// The resurrection dialog is no form: "click RESURRECTION weak" presses its button.
+std::optional<glm::vec2> resurrection_button_centre(engine::World& world, std::string_view mode) {
+    for (auto [choice, computed, transform] :
+         engine::query<const dfm_resurrection_ui::ResurrectionChoice&, const engine::ComputedNode&,
+                       const engine::UiGlobalTransform&>(world)) {
+        if (choice.mode == mode && computed.size.x > 0.0f) return transform.translation;
+    }
+    return std::nullopt;
+}
+
 // The control's centre in physical pixels, once its form is shown and it is laid out.
 std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
+    if (form == "RESURRECTION") return resurrection_button_centre(world, name);
     const auto* registry = world.get_resource<yeln_dfm_client::form::lifecycle::DfmFormRegistry>();
     if (!registry) return std::nullopt;
     const auto instance = registry->get_instance(form);

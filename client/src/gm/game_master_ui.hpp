@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/client_state.hpp"
+#include "core/game_master.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -26,11 +27,7 @@ namespace yeln_client::game_master_ui {
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::game_master_ui";
 
-struct GameMasterState {
-    bool game_master = false;          // the local player may use the game-master tools
-    bool teleport_panel_open = false;  // the teleport panel is asked open
-    bool operator==(const GameMasterState&) const = default;
-};
+using game_master::GameMasterState;
 
 struct TeleportSceneRow {
     std::string scene_path;

@@ -50,6 +50,8 @@
 #include "hud/forbidden_names.hpp"
 #include "gm/game_master_ui.hpp"
 #include "maps_pvp/map_plugin.hpp"
+#include "hud/hud_plugin.hpp"
+#include "core/game_master.hpp"
 #include "core/equipped_items.hpp"
 #include "net/net_event_log.hpp"
 #include "net/net_integration.hpp"
@@ -73,6 +75,7 @@
 #include "session/engine_splash.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
+#include "session/menu_leave.hpp"
 #include "session/prologue.hpp"
 #include "skills/dfm_hotkey_ui.hpp"
 #include "inventory/plugin.hpp"
@@ -200,6 +203,8 @@ void add_session_plugins(engine::App& app) {
     // The prologue, entering and leaving the world.
     app.add_plugins(prologue::plugin, gameplay_enter::plugin, gameplay_leave::plugin);
     app.add_plugins(game_master_ui::plugin);
+    // The escape menu's way out of the world, and the server's answer to it.
+    app.add_plugins(esc_menu::plugin, menu_leave::plugin);
     // The game's own mouse pointer, on every screen.
     app.add_plugins(game_cursor::plugin);
     // Plugins from the prologue's neighbours to the scene portals go here.
@@ -342,6 +347,8 @@ void add_screen_systems(engine::App& app) {
     dfm_hotkey_ui::add_systems(app);
     // The backpack pages with their item actions and money, and the system-message panel.
     app.add_plugins(inventory::plugin, dfm_system_message_ui::plugin);
+    // The HUD: bars, captions, tooltips, statuses, nameplates, the resurrection dialog.
+    app.add_plugins(hud_plugin::plugin);
     // The interface faces the login error text and the language list draw with.
     app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
     // The rich chat log and the palettes; the messenger: its buttons, then

@@ -46,6 +46,7 @@ bool has_arm(ServerKind kind) {
         case ServerKind::Chat:
         case ServerKind::GameMasterCommand:
         case ServerKind::NpcPlacementDeleted:
+        case ServerKind::BuffApplied:
         case ServerKind::WorldClosed: return true;
         default: return false;
     }
@@ -212,6 +213,9 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
                                                                       &params.npcs_spawned});
             else if constexpr (std::is_same_v<E, yeln_protocol::session::WorldClosedEvent>)
                 apply_world_closed(e);
+            else if constexpr (std::is_same_v<E, yeln_protocol::combat::BuffAppliedEvent>)
+                apply_buff_applied(e, StatusArmContext{params.ui.statuses, params.local_character_id,
+                                                       params.world.time->elapsed_secs_f64()});
             else
                 apply_possession_or_npc_event(e, params);
         },

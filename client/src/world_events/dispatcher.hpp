@@ -14,7 +14,7 @@
 #include "core/client_state.hpp"
 #include "core/dfm_system_message.hpp"
 #include "core/equipped_items.hpp"
-#include "gm/game_master.hpp"
+#include "core/game_master.hpp"
 #include "scene/scene_state.hpp"
 #include "world_events/arms/character_update.hpp"
 #include "world_events/arms/local_character.hpp"
@@ -26,6 +26,7 @@
 #include "world_events/arms/resurrection.hpp"
 #include "world_events/arms/session_events.hpp"
 #include "world_events/arms/snapshot.hpp"
+#include "world_events/arms/statuses.hpp"
 #include "world_events/body_assembly.hpp"
 #include "world_events/entity_tree.hpp"
 #include "world_events/local_player.hpp"
@@ -59,6 +60,7 @@ struct ServerEventUi {
     engine::Res<yeln_dfm_client::controller::dialog::DfmMsnState> msn;
     engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
     engine::ResMutOpt<combat_sync::SelectedTarget> selected_target;
+    engine::ResMutOpt<dfm_buff_status_ui::DfmBuffStatusState> statuses;
 };
 
 // The world resources of the arms and of the intake's gate.

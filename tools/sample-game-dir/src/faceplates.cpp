@@ -1,6 +1,8 @@
-// Stand-in faceplates: the player's own (top left) and the selected
-// target's (beside it). Their "panelhpmp" panel carries the portrait behind
-// the cover and the vital bars.
+// Stand-in HUD forms: the player's own faceplate (top left) and the selected
+// target's (beside it), each with its "panelhpmp" panel carrying the portrait
+// behind the cover and the vital bars, a portrait panel for the level, a name
+// label and status icon panels; the experience bar along the bottom; the
+// escape menu; and the resurrection dialog's backdrop.
 
 #include "form_kit.hpp"
 #include "sample_parts.hpp"
@@ -12,16 +14,57 @@ namespace {
 using namespace form_kit;
 
 DfmObject faceplate(const char* root_name, int left) {
-    DfmObject f = form(root_name, 200, 80);
+    DfmObject f = form(root_name, 240, 112);
     f.num("Left", left).num("Top", 4);
-    return f.child(group("panelhpmp", 8, 8, 64, 64));
+    f.child(group("panelhpmp", 8, 8, 64, 64))
+        .child(group("panelportrait", 8, 8, 64, 64))
+        .child(label("LabelName", 76, 10, 150, 18));
+    return f;
+}
+
+DfmObject hero_faceplate() {
+    DfmObject f = faceplate("FORMHERO", 4);
+    return f.child(group("PanelBuffIcon", 76, 32, 160, 32)).child(group("PanelDeBuffIcon", 76, 72, 160, 32));
+}
+
+DfmObject target_faceplate() {
+    return faceplate("FORMTARGET", 250).child(group("PanelIcon", 76, 32, 152, 62));
+}
+
+// The bar's panel is stretched over the whole window by the HUD.
+DfmObject exp_bar() {
+    DfmObject f = form("FORMEXPBAR", 1024, 11);
+    f.num("Left", 0).num("Top", 789).raw("AnchorKind", "[akLeft, akBottom]");
+    return f.child(group("panelexp", 0, 0, 1024, 11));
+}
+
+DfmObject esc_menu() {
+    DfmObject f = dialog("FormEscMenu", 200, 200);
+    const char* buttons[][2] = {{"BtnHeroSel", "Character Select"}, {"BtnLogin", "Logout"},
+                                {"BtnOption", "System Settings"},   {"BtnQuitGame", "Close Game"}};
+    int top = 24;
+    for (const auto& [name, caption] : buttons) {
+        f.child(button(name, 20, top, 160, 24, caption));
+        top += 40;
+    }
+    return f;
+}
+
+// The resurrection dialog's nine-slice backdrop.
+RgbaCanvas input_backdrop() {
+    RgbaCanvas c(64, 64, {18, 14, 10, 220});
+    c.frame(0, 0, 64, 64, 2, GOLD).frame(3, 3, 58, 58, 1, BRONZE);
+    return c;
 }
 
 }  // namespace
 
 void add_faceplates(Archives& archives) {
-    add_form(archives, "FORMHERO.DFM", faceplate("FORMHERO", 4));
-    add_form(archives, "FORMTARGET.DFM", faceplate("FORMTARGET", 220));
+    add_form(archives, "FORMHERO.DFM", hero_faceplate());
+    add_form(archives, "FORMTARGET.DFM", target_faceplate());
+    add_form(archives, "FORMEXPBAR.DFM", exp_bar());
+    add_form(archives, "FORMESCMENU.DFM", esc_menu());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\GCINPUT.DDS", input_backdrop().dds());
 }
 
 }  // namespace yeln_sample

@@ -9,7 +9,10 @@
 // then a server-ordered transition); --equipment-change dresses the player
 // anew a few seconds after its scene shows; --refuse-transitions answers every
 // portal's request with a refusal; --game-master makes the character a game
-// master, whose teleport panel opens once its scene shows.
+// master, whose teleport panel opens once its scene shows; --die-after MS
+// strikes the hero down MS milliseconds after its scene shows (a "resurrect"
+// brings it back); --refuse-leave N refuses the first N "leaveWorld" requests
+// as if in combat.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -65,13 +68,19 @@ int main(int argc, char** argv) {
             options.refuse_transitions = true;
         } else if (arg == "--game-master") {
             game_master = true;
+        } else if (arg == "--die-after" && has_value) {
+            options.death_after = std::chrono::milliseconds(
+                std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 3600000));
+        } else if (arg == "--refuse-leave" && has_value) {
+            options.leave_refusals = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--scene PATH] "
                          "[--wandering-mobs N] "
-                         "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master]\n",
+                         "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
+                         "[--die-after MS] [--refuse-leave N]\n",
                          argv[0]);
             return 2;
         }

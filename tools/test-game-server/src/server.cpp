@@ -11,6 +11,7 @@
 #include "scripted_peer.hpp"
 #include "social_lists.hpp"
 #include "travel_and_chat.hpp"
+#include "hero_fate.hpp"
 #include "world_message.hpp"
 
 #include <boost/asio.hpp>
@@ -160,6 +161,9 @@ CharacterDto make_character(std::string id, std::string name, std::int32_t class
     c.class_index = class_index;
     c.class_id = class_index + 1;
     c.level = 1;
+    // Alive: a hero at no hit points lies dead in the world.
+    c.stats.current_hp = c.stats.max_hp = 100;
+    c.stats.current_mp = c.stats.max_mp = 50;
     c.scene_id = 10300;
     c.scene_path = "MAP\\10300.SCE";
     c.last_zone = "MAP\\10300.SCE";
@@ -192,6 +196,8 @@ struct WorldSession {
     bool gm_panel = false;      // a game master's teleport panel was opened
     bool stocked = false;       // the backpack and wallet were sent
     LoopbackBackpack backpack;
+    bool struck = false;        // the hero's death was scheduled
+    std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
 };
@@ -378,16 +384,21 @@ struct GameServer::Impl {
     }
 
     // The character travels with an accepted transition, so its next snapshot is at the arrival.
+    // Runs `change` on the stored character (null when unknown) under the lock.
+    template <class F>
+    auto with_stored_character(const std::string& character_id, F change) {
+        std::lock_guard lock(mutex);
+        CharacterDto* character = nullptr;
+        for (auto& account : accounts)
+            for (auto& c : account.characters)
+                if (iequals(c.id, character_id)) character = &c;
+        return change(character);
+    }
+
     void answer_transition(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
-        std::optional<std::string> answer;
-        {
-            std::lock_guard lock(mutex);
-            CharacterDto* character = nullptr;
-            for (auto& account : accounts)
-                for (auto& c : account.characters)
-                    if (iequals(c.id, s->character_id)) character = &c;
-            answer = answer_scene_transition(frame, options.refuse_transitions, character);
-        }
+        auto answer = with_stored_character(s->character_id, [&](CharacterDto* character) {
+            return answer_scene_transition(frame, options.refuse_transitions, character);
+        });
         if (answer) send_world(s, std::move(*answer));
     }
 
@@ -414,6 +425,11 @@ struct GameServer::Impl {
             for (auto& c : account.characters)
                 if (iequals(c.id, id)) return &c;
         return nullptr;
+    // The hero's hit points as stored, so a later snapshot tells the same.
+    void store_hit_points(const std::string& character_id, bool alive) {
+        with_stored_character(character_id, [alive](CharacterDto* c) {
+            if (c) c->stats.current_hp = alive ? std::max(c->stats.max_hp, 1) : 0;
+        });
     }
 
     void send_living_world(const std::shared_ptr<WorldSession>& s) {
@@ -429,21 +445,28 @@ struct GameServer::Impl {
             send_world(s, std::move(frame));
     }
 
-    // The world as one character sees it on arrival: itself at its spawn, nobody else.
-    std::string snapshot_for(const std::string& character_id) const {
+    // The character at its spawn in its scene (empty when unknown).
+    yeln_protocol::world::WorldPlayerDto self_player_for(const std::string& character_id) const {
         std::lock_guard lock(mutex);
-        yeln_protocol::snapshot::SnapshotEvent snapshot;
+        yeln_protocol::world::WorldPlayerDto self;
         for (const auto& account : accounts) {
             for (const auto& c : account.characters) {
                 if (!iequals(c.id, character_id)) continue;
-                snapshot.self_player.character = c;
-                snapshot.self_player.position = {c.spawn.x, c.spawn.y, c.spawn.z};
-                snapshot.self_player.scene_id = c.scene_id;
-                snapshot.self_player.scene_path = c.scene_path;
-                snapshot.self_player.yaw_degrees = c.spawn.yaw_degrees;
-                snapshot.npcs = scene_npcs(c.scene_path);
+                self.character = c;
+                self.position = {c.spawn.x, c.spawn.y, c.spawn.z};
+                self.scene_id = c.scene_id;
+                self.scene_path = c.scene_path;
+                self.yaw_degrees = c.spawn.yaw_degrees;
             }
         }
+        return self;
+    }
+
+    // The world as one character sees it on arrival: itself at its spawn, nobody else.
+    std::string snapshot_for(const std::string& character_id) const {
+        yeln_protocol::snapshot::SnapshotEvent snapshot;
+        snapshot.self_player = self_player_for(character_id);
+        if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
         snapshot.mobs.emplace();
         if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);
@@ -515,7 +538,9 @@ struct GameServer::Impl {
             const auto type = frame_type(frame);
             const bool backpack_request = type && LoopbackBackpack::is_backpack_request(*type);
             const std::string frame_copy =
-                type == "sceneTransition" || type == "gameMasterTeleport" || backpack_request ? frame : std::string();
+                type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request
+                    ? frame
+                    : std::string();
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -539,6 +564,17 @@ struct GameServer::Impl {
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
+            if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
+                asio::co_spawn(io, strike_down_after(sender_while_open(session), [this, id = session->character_id] {
+                    store_hit_points(id, false);
+                    return struck_down_frame(self_player_for(id));
+                }, *options.death_after), asio::detached);
+            if (type == "resurrect") {
+                const auto answers = answer_resurrect(frame_copy, self_player_for(session->character_id));
+                if (!answers.empty()) store_hit_points(session->character_id, true);
+                for (const auto& answer : answers) send_world(session, answer);
+            }
+            if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);
@@ -576,6 +612,7 @@ struct GameServer::Impl {
                 }
                 auto session = std::make_shared<WorldSession>(std::move(socket));
                 session->character_id = query_value(target, "characterId").value_or("");
+                session->leave_refusals = options.leave_refusals;
                 auto [aec] = co_await session->stream.async_accept(req, tuple_awaitable);
                 if (aec) co_return;
                 co_await run_world(session);

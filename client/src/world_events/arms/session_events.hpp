@@ -8,7 +8,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "core/dfm_system_message.hpp"
 #include "core/selected_target.hpp"
-#include "gm/game_master.hpp"
+#include "core/game_master.hpp"
 #include "scene/scene_portals.hpp"
 #include "world_events/arms/snapshot.hpp"
 #include "world_events/entity_tree.hpp"

@@ -8,7 +8,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "core/client_state.hpp"
 #include "core/dfm_system_message.hpp"
-#include "gm/game_master.hpp"
+#include "core/game_master.hpp"
 #include "world_events/arms/local_character.hpp"
 #include "world_events/arms/monsters.hpp"
 #include "world_events/arms/remote_players.hpp"

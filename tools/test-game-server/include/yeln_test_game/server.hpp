@@ -83,6 +83,10 @@ struct ServerOptions {
     bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
     bool monster_patrol = false;  // a monster walks, dies and returns, and an ore vein breaks, for every session
     bool refuse_transitions = false;  // every "sceneTransition" is answered with a refusal
+    // This long after a session's first "sceneReady" its hero is struck down (none: never).
+    std::optional<std::chrono::milliseconds> death_after;
+    // A session's first this many "leaveWorld" requests are refused as if in combat.
+    std::uint32_t leave_refusals = 0;
     // After a session's first "sceneReady": a greeting on the chat, then a line this often (zero: only the greeting).
     std::chrono::milliseconds chat_every{20000};
 };

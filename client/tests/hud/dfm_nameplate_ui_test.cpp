@@ -1,0 +1,144 @@
+// Nameplate rules: the lines and names, colour classes, plate widths, the
+// ranges, the lift and the arrow pulse.
+
+#include <gtest/gtest.h>
+
+#include "../forms/screen_test_kit.hpp"
+#include "hud/dfm_nameplate_ui.hpp"
+
+namespace {
+
+namespace plates = yeln_client::dfm_nameplate_ui;
+using yeln_protocol::guild::PlayerOrganizationDto;
+
+TEST(NameplateLines, OrganisationLinesThenTheName) {
+    struct Case {
+        PlayerOrganizationDto org;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {{}, {"Ann"}},
+        {{.title = "Hero", .guild_name = "Oaks", .legion_name = "Blue", .kingdom_name = "North"},
+         {"[Kingdom] North", "[Guild]Oaks", "Hero", "Ann"}},
+        {{.legion_name = "Blue"}, {"[Legion]Blue", "Ann"}},
+        {{.guild_name = ""}, {"[Guild]", "Ann"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plates::player_nameplate_lines("Ann", c.org), c.lines);
+    EXPECT_EQ(plates::organization_nameplate_line_color("[Guild]Oaks"), (engine::gpu::Color{0, 1, 0, 1}));
+    EXPECT_EQ(plates::organization_nameplate_line_color("[Guild] of thieves"), (engine::gpu::Color{0, 1, 0, 1}))
+        << "a title that begins like a guild line";
+    EXPECT_EQ(plates::organization_nameplate_line_color("[Kingdom] North").b, 0.48);
+
+    const std::string prefixed = "LocalPlayer_Ann", bare = "LocalPlayer_";
+    EXPECT_EQ(plates::local_player_name(nullptr), "Player");
+    EXPECT_EQ(plates::local_player_name(&prefixed), "Ann");
+    EXPECT_EQ(plates::local_player_name(&bare), "");
+}
+
+TEST(NameplateColours, RealmSinAndGuild) {
+    EXPECT_EQ(plates::sin_colour_class(0), 0);
+    EXPECT_EQ(plates::sin_colour_class(50), 3);
+    EXPECT_EQ(plates::sin_colour_class(51), 2);
+    EXPECT_EQ(plates::player_colour_class(2, 3, 80), 1) << "another realm whatever the sin";
+    EXPECT_EQ(plates::player_colour_class(std::nullopt, 3, 0), 0) << "no local realm: nobody is foreign";
+    EXPECT_EQ(plates::player_colour_class(3, 3, 10), 3);
+    EXPECT_EQ(plates::name_colour(0, true), (engine::gpu::Color{0, 1, 0, 1}));
+    EXPECT_EQ(plates::name_colour(0, false).r, 0.996078);
+    EXPECT_EQ(plates::name_colour(1, true), (engine::gpu::Color{1, 0, 1, 1}));
+    EXPECT_EQ(plates::name_colour(4, false).g, 0.98);
+}
+
+TEST(NameplateSizes, WidthsFromCharacterCounts) {
+    const std::string thirty(30, 'a');
+    EXPECT_EQ(plates::text_width(thirty), 214.0f);
+    EXPECT_EQ(plates::text_width("\xe5\x8c\x97"), 18.0f) << "one wide character";
+    struct Case {
+        std::vector<std::string> lines;
+        bool selected, icon;
+        plates::PlateSize size;
+    };
+    const std::vector<Case> cases{
+        {{thirty}, false, false, {170, 170, 170, 16}},
+        {{thirty}, true, false, {230, 230, 230, 16}},
+        {{""}, false, false, {26, 26, 26, 16}},
+        {{""}, true, true, {64, 90, 90, 16}},
+        {{"[Guild]" + thirty, "Bo"}, false, true, {26, 52, 170, 32}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plates::plate_size(c.lines, c.selected, c.icon), c.size) << c.lines.back();
+}
+
+TEST(NameplatePlacement, RangesFacingAndLift) {
+    const glm::vec3 camera{0, 0, 0}, forward{0, 0, -1};
+    const glm::vec3 player{0, 0, -10};
+    using K = plates::OwnerKind;
+    EXPECT_TRUE(plates::in_view({0, 0, -90}, K::Monster, camera, forward, player)) << "80 from the player";
+    EXPECT_FALSE(plates::in_view({0, 0, -91}, K::Monster, camera, forward, player)) << "81 from the player";
+    EXPECT_TRUE(plates::in_view({0, 0, -91}, K::Player, camera, forward, player));
+    EXPECT_FALSE(plates::in_view({0, 0, -61}, K::Npc, camera, forward, player));
+    EXPECT_TRUE(plates::in_view({0, 0, -150}, K::Monster, camera, forward, std::nullopt)) << "only the camera range";
+    EXPECT_FALSE(plates::in_view({0, 0, -161}, K::Player, camera, forward, player));
+    EXPECT_FALSE(plates::in_view({0, 0, 5}, K::Player, camera, forward, player)) << "behind the camera";
+    EXPECT_EQ(plates::plate_corner({100.5f, 50}, 61, 32), glm::vec2(70, 16));
+
+    yeln_client::net::server_event_apply::RemoteNpc npc;
+    npc.id = "npc-DUNDORY-2";
+    EXPECT_TRUE(plates::lifted_npc(npc));
+    npc.id = "npc-2";
+    EXPECT_FALSE(plates::lifted_npc(npc));
+    EXPECT_NEAR(plates::arrow_alpha(0.0), 0.625f, 1e-6);
+    for (double t = 0; t < 2; t += 0.05) {
+        EXPECT_GE(plates::arrow_alpha(t), 0.25f);
+        EXPECT_LE(plates::arrow_alpha(t), 1.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+namespace sea = yeln_client::net::server_event_apply;
+
+struct Plates : ::testing::Test {
+    screen_test_kit::ScreenApp app;
+    engine::Entity beast, pup, walker;
+    void SetUp() override {
+        auto& a = app.app();
+        a.init_resource<yeln_client::net::combat_sync::SelectedTarget>();
+        a.add_plugins(plates::plugin);
+        app.start();
+        auto& w = app.world();
+        w.spawn(engine::Projection{}, engine::Transform::from_xyz(0, 2, 10), yeln_client::MainCamera{});
+        const auto at = [](float z) { return engine::GlobalTransform::from(engine::Transform::from_xyz(0, 0, z)); };
+        beast = w.spawn(sea::RemoteMob{.id = "beast", .display_name = "Beast"}, at(-5));
+        pup = w.spawn(sea::RemoteMob{.id = "pup", .display_name = "Pup", .summon_owner_character_id = "ann"}, at(-5));
+        walker = w.spawn(sea::RemotePlayer{.character_id = "ann", .name = "Ann"}, at(-8));
+        app.frames(3);
+    }
+    const plates::DfmNameplateState& state() { return *app.world().get_resource<plates::DfmNameplateState>(); }
+    std::size_t arrows() {
+        return engine::query<engine::Entity, engine::With<plates::SelectedNameplateArrow>>(app.world()).count();
+    }
+};
+
+TEST_F(Plates, SummonsGetNoneAndSelectionRespawnsThePlateWithArrows) {
+    ASSERT_EQ(state().entries.size(), 2u);
+    EXPECT_FALSE(state().entries.contains(pup));
+    const engine::Entity plate = state().entries.at(beast).plate;
+    EXPECT_EQ(*app.world().get<engine::Visibility>(plate), engine::Visibility::Visible);
+    EXPECT_EQ(arrows(), 0u);
+
+    app.world().get_resource_mut<yeln_client::net::combat_sync::SelectedTarget>()->mob_id = "beast";
+    app.frames(2);
+    const auto& selected = state().entries.at(beast);
+    EXPECT_NE(selected.plate, plate);
+    EXPECT_TRUE(selected.selected);
+    EXPECT_EQ(arrows(), 2u);
+    EXPECT_EQ(app.world().get<plates::CharacterNameplate>(selected.plate)->width, 77.0f) << "4 + 5 x 7, then 38 for the arrows";
+
+    app.world().despawn(beast);
+    app.frames(2);
+    EXPECT_FALSE(state().entries.contains(beast));
+    EXPECT_EQ(arrows(), 0u) << "the plate went with its owner";
+}
+
+}  // namespace
