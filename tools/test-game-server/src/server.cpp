@@ -403,28 +403,17 @@ struct GameServer::Impl {
     }
 
     void answer_teleport(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
-        std::optional<std::string> answer;
-        {
-            std::lock_guard lock(mutex);
-            answer = answer_game_master_teleport(frame, session_character(s->character_id));
-        }
+        auto answer = with_stored_character(
+            s->character_id, [&](CharacterDto* character) { return answer_game_master_teleport(frame, character); });
         if (answer) send_world(s, std::move(*answer));
     }
 
     void open_game_master_panel(const std::shared_ptr<WorldSession>& s) {
-        bool game_master = false;
-        {
-            std::lock_guard lock(mutex);
-            if (const auto* c = session_character(s->character_id)) game_master = c->is_game_master;
-        }
+        const bool game_master =
+            with_stored_character(s->character_id, [](CharacterDto* c) { return c && c->is_game_master; });
         if (game_master) send_world(s, open_teleport_frame());
     }
 
-    CharacterDto* session_character(const std::string& id) {
-        for (auto& account : accounts)
-            for (auto& c : account.characters)
-                if (iequals(c.id, id)) return &c;
-        return nullptr;
     // The hero's hit points as stored, so a later snapshot tells the same.
     void store_hit_points(const std::string& character_id, bool alive) {
         with_stored_character(character_id, [alive](CharacterDto* c) {
