@@ -12,6 +12,7 @@
 #include "../control/movement_fixture.hpp"
 #include "../forms/form_test_kit.hpp"
 #include "control/map_travel.hpp"
+#include "core/client_state.hpp"
 #include "maps_pvp/map_plugin.hpp"
 #include "maps_pvp/radar_clock.hpp"
 #include "maps_pvp/world_map.hpp"
@@ -102,7 +103,8 @@ void count_changes(engine::Res<DfmMapState> state,
 // The radar is a HUD form, spawned shown at start-up; the maps are windows the test opens.
 struct MapApp : form_test_kit::FormApp {
     engine::Entity player;
-    MapApp() {
+    // `client_state`: the app runs the client's states, starting in the world.
+    explicit MapApp(bool client_state = false) {
         add_form(radar(), "FORMRADAR.DFM");
         add_form(area_map(), "FORMMAP.DFM");
         add_form(world_map(), "FORMWORLDMAP.DFM");
@@ -115,6 +117,9 @@ struct MapApp : form_test_kit::FormApp {
         app().insert_resource(scene_portals::ScenePortals{});
         app().insert_resource(player_movement::ClickToMoveState{});
         app().insert_resource(movement_fixture::terrain(0, 0, "MAP\\10300.SCE"));
+        if (client_state) {
+            app().insert_state(client_state::ClientState::InGame);
+        }
         app().add_plugins(plugin);
         app().insert_resource(RadarClockSource{fixed_now});
         app().init_resource<Changes>();
@@ -305,6 +310,16 @@ TEST(MapScreens, TravelFromTheWorldMapWalksThroughTwoPortalsToTheSelectedScene) 
     t.frame();
     t.frame();
     EXPECT_FALSE(t.res<DfmWorldMapUiState>().auto_travel_target);
+}
+
+TEST(MapScreens, LeavingTheWorldEndsATravel) {
+    MapApp t(true);
+    ASSERT_EQ(t.world().get_resource<engine::State<client_state::ClientState>>()->get(),
+              client_state::ClientState::InGame);
+    t.res<DfmWorldMapUiState>() = {10100, 10100, 10500};
+    t.res<engine::NextState<client_state::ClientState>>().set(client_state::ClientState::CharacterSelect);
+    t.frame();
+    EXPECT_EQ(t.res<DfmWorldMapUiState>(), DfmWorldMapUiState{}) << "no walk toward a gate in the next session";
 }
 
 TEST(MapScreens, AQuietFrameMarksNothingChanged) {

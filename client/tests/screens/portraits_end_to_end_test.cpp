@@ -24,7 +24,7 @@ wait_state InGame
 wait_frames 90
 shot hero
 type c
-wait_frames 30
+wait_frames 60
 shot equip_a
 wait_frames 17
 shot equip_b

@@ -2,6 +2,7 @@
 // The real client executable in a child process, for the tests that start it
 // (YELN_CLIENT_EXE names it), and the temporary folders they give it.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,25 +33,31 @@ class Client {
   public:
     explicit Client(const std::vector<std::string>& env)
         : out_(fs::temp_directory_path() / ("yeln-client-stderr-" + std::to_string(::getpid()))) {
+        // Everything the child needs is made before the fork: the test has
+        // other threads (the loopback server's), and the child of a threaded
+        // process may only make async-signal-safe calls until it execs (an
+        // allocation there can wait for ever on a lock another thread held).
+        std::vector<std::string> vars = env;
+        vars.push_back("PATH=/usr/bin:/bin");
+        // The leak checker's dynamic-TLS interceptor misreads blocks that
+        // land at one page offset by chance and crashes at exit; static TLS
+        // and the heap are still scanned without it.
+        vars.push_back("ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0");
+        // The test run's leak suppressions (the CPU Vulkan driver's own) hold for the client too.
+        if (const char* lsan = std::getenv("LSAN_OPTIONS")) vars.push_back(std::string("LSAN_OPTIONS=") + lsan);
+        vars.push_back("SDL_VIDEODRIVER=offscreen");
+        vars.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        const std::string out_path = out_.string();
+        char exe[] = YELN_CLIENT_EXE;
+        char* argv[] = {exe, nullptr};
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            std::vector<std::string> vars = env;
-            vars.push_back("PATH=/usr/bin:/bin");
-            // The leak checker's dynamic-TLS interceptor misreads blocks that
-            // land at one page offset by chance and crashes at exit; static TLS
-            // and the heap are still scanned without it.
-            vars.push_back("ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0");
-            // The test run's leak suppressions (the CPU Vulkan driver's own) hold for the client too.
-            if (const char* lsan = std::getenv("LSAN_OPTIONS")) vars.push_back(std::string("LSAN_OPTIONS=") + lsan);
-            vars.push_back("SDL_VIDEODRIVER=offscreen");
-            vars.push_back("SDL_AUDIODRIVER=dummy");
-            std::vector<char*> envp;
-            for (auto& v : vars) envp.push_back(v.data());
-            envp.push_back(nullptr);
-            if (std::freopen(out_.c_str(), "w", stderr) == nullptr) ::_exit(120);
-            char exe[] = YELN_CLIENT_EXE;
-            char* argv[] = {exe, nullptr};
+            const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(120);
             ::execve(exe, argv, envp.data());
             ::_exit(121);
         }

@@ -46,11 +46,12 @@ public:
             why_not_ = "no pipe for Xvfb";
             return;
         }
+        // Made before the fork: the child of a threaded process may not allocate.
+        const std::string fd = std::to_string(fds[1]);
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
             ::execl(XVFB, XVFB, "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
                     static_cast<char*>(nullptr));
             ::_exit(127);

@@ -64,7 +64,9 @@ std::vector<std::uint8_t> world_half(std::uint32_t width, Rgba sea, Rgba land) {
 
 DfmObject radar_form() {
     DfmObject f = form("FormRadar", 200, 230);
-    f.raw("AnchorKind", "[akRight, akTop]");
+    // Right-anchored forms keep their distance from the right edge of the
+    // 1024-wide layout they were made on: 4 px here.
+    f.num("Left", 820).raw("AnchorKind", "[akRight, akTop]");
     f.child(group("PanelRadar", 0, 0, 200, 200)
                 .child(with_ids(button("btnzoomin", 150, 170, 20, 20, "-"), 11, 0))
                 .child(with_ids(button("btnzoomout", 172, 170, 20, 20, "+"), 11, 1))
