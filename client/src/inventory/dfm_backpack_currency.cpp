@@ -19,7 +19,7 @@ constexpr std::string_view MAIN_PAGE = dfm_backpack_ui::MAIN_PAGE;
 
 struct NamedPanel {
     std::string_view upper_name;
-    PanelSpec spec;
+    CurrencyPanelKind kind;
 };
 constexpr std::array<NamedPanel, 4> PANELS{{
     {"PANELMONEY", {Currency::Crowns, "uigeneral", 38, "Crown"}},
@@ -87,10 +87,10 @@ void spawn_number_and_coin(engine::Commands& commands, engine::Entity parent, st
 
 }  // namespace
 
-std::optional<PanelSpec> panel_spec(std::string_view control_name) {
+std::optional<CurrencyPanelKind> panel_spec(std::string_view control_name) {
     const std::string upper = engine::text::ascii_upper(control_name);
     for (const auto& panel : PANELS)
-        if (panel.upper_name == upper) return panel.spec;
+        if (panel.upper_name == upper) return panel.kind;
     return std::nullopt;
 }
 
@@ -214,16 +214,16 @@ void tick_backpack_currency_render(engine::Commands commands, engine::Res<DfmBac
 
         for (auto [control, dfm, owner, node, drawn] : q.controls) {
             if (std::ranges::find(pages, owner.form_root) == pages.end()) continue;
-            const auto spec = panel_spec(dfm.name);
-            if (!spec) continue;
-            const bool visible = panel_shown(spec->currency, backpack->money_toggle);
+            const auto kind = panel_spec(dfm.name);
+            if (!kind) continue;
+            const bool visible = panel_shown(kind->currency, backpack->money_toggle);
             const engine::Display display = visible ? engine::Display::Flex : engine::Display::None;
             if (node->display != display) node.write().display = display;
-            std::string label(spec->fallback);
+            std::string label(kind->fallback);
             if (shared)
-                if (const auto text = shared->bundle.resolve(spec->section, spec->index)) label = std::string(*text);
+                if (const auto text = shared->bundle.resolve(kind->section, kind->index)) label = std::string(*text);
             if (!icons) icons = load_coin_icons(catalog, store, atlas, &*backoff);
-            const DfmBackpackCurrencyPanel record{std::move(label), amount_of(*backpack, spec->currency), visible,
+            const DfmBackpackCurrencyPanel record{std::move(label), amount_of(*backpack, kind->currency), visible,
                                                   all_loaded(*icons)};
             if (drawn && *drawn == record) continue;
             remove_currency_rows(control, commands, q);

@@ -25,7 +25,9 @@ using yeln_dfm_client::controller::dialog::DfmBackpackState;
 
 enum class Currency : std::uint8_t { Crowns, SoulCrowns, Shillings, SoulShillings };
 
-struct PanelSpec {
+// Which money a panel shows and its caption: the text-bundle entry, and the
+// English words when the bundle lacks it.
+struct CurrencyPanelKind {
     Currency currency;
     std::string_view section;
     std::uint32_t index;
@@ -33,7 +35,7 @@ struct PanelSpec {
 };
 
 // By control name, ASCII case ignored; none for every other control.
-std::optional<PanelSpec> panel_spec(std::string_view control_name);
+std::optional<CurrencyPanelKind> panel_spec(std::string_view control_name);
 bool panel_shown(Currency currency, bool show_crowns);
 std::uint64_t amount_of(const DfmBackpackState& backpack, Currency currency);
 
