@@ -14,17 +14,27 @@ if(YELN_FUZZ)
   target_compile_options(yeln_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest binary per library, registered as one CTest entry.
+# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ALONE Suite.Test ...])
+# One GoogleTest binary per library, registered as one CTest entry. Tests named
+# under ALONE run in an entry of their own, <target>_alone, with nothing else
+# running beside it: they measure the real client's frames, and a machine
+# loaded by the other entries can starve them.
 function(yeln_add_tests target)
   if(NOT YELN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main yeln_build_flags)
   set_property(GLOBAL APPEND PROPERTY YELN_TEST_TARGETS ${target})
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  if(ARG_ALONE)
+    list(JOIN ARG_ALONE ":" _alone)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${_alone})
+    add_test(NAME ${target}_alone COMMAND ${target} --gtest_brief=1 --gtest_filter=${_alone})
+    set_tests_properties(${target}_alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  endif()
   set_tests_properties(${target} PROPERTIES TIMEOUT 900)
 endfunction()
 

@@ -129,6 +129,8 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
 
 // The render benchmark: the route flies over the sample's login scene while the
 // probes report. Every probe line must keep its shape, since scripts read them.
+// The first report needs 240 drawn frames, so this test has a CTest entry of
+// its own that runs with nothing beside it (client/CMakeLists.txt).
 TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
     TempDir game, logs;
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";

@@ -47,6 +47,10 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     add_backpack(archives);
     add_social(archives);
     add_maps(archives);
+    add_skills(archives);
+    add_combat(archives);
+    add_equipment(archives);
+    add_guild(archives);
     add_texts(archives);
     add_bodies(archives);
     add_mount_and_sitting(archives);

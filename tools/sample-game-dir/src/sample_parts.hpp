@@ -39,6 +39,14 @@ void add_backpack(Archives& archives);
 void add_social(Archives& archives);
 // The radar, area and world maps, their textures and the scene route table.
 void add_maps(Archives& archives);
+// The skill, class, automatic-skill, hotkey and summon forms, a class layout and skill icons.
+void add_skills(Archives& archives);
+// What fighting needs: the target faceplate's extras, skill clips and cues for the sample's skills.
+void add_combat(Archives& archives);
+// The equipment window's stand-in forms, tooltip skins and a synthetic equipment model.
+void add_equipment(Archives& archives);
+// The guild and legion forms, MBUILDING.XML and the 30400 map.
+void add_guild(Archives& archives);
 // The stand-in English texts file the character screens read their names from.
 void add_texts(Archives& archives);
 // Player bodies for every class and gender of the create screen, their
