@@ -22,6 +22,7 @@
 // same way, their values numbered 0.. in table order. Keys a record does not
 // list are skipped, unless the record is declared with strict_record.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -558,6 +559,25 @@ struct Codec<std::optional<X>> {
     }
 };
 
+namespace detail {
+// The room for a list read in one pass that is full after `size` elements
+// took `read` bytes, with `left` bytes of the text to come: the elements the
+// bytes left hold at the rate so far, and an eighth more, so a long list
+// grows once or twice instead of doubling a dozen times and moving every
+// element each time. At least half as many again (an odd list still grows
+// geometrically), never more than the bytes left can spell (a comma and a
+// byte each), nor more than 16 bytes of room per byte left beyond doubling.
+constexpr std::size_t list_capacity(std::size_t size, std::size_t read, std::size_t left, std::size_t element_size) {
+    const std::uint64_t n = size == 0 ? 1 : size;
+    const std::uint64_t r = read < n ? n : read;
+    const std::uint64_t estimate = n + n * left / r + n / 8 + 1;
+    const std::uint64_t at_least = n + n / 2 + 1;
+    const std::uint64_t most = n + left / 2 + 1;
+    const std::uint64_t room = std::max<std::uint64_t>(2 * n, n + 16 * std::uint64_t{left} / (element_size ? element_size : 1));
+    return static_cast<std::size_t>(std::min({std::max(estimate, at_least), most, room}));
+}
+}  // namespace detail
+
 template <class X>
 struct Codec<std::vector<X>> {
     static bool read(std::vector<X>& out, ValueRef v, ReadContext& ctx) {
@@ -575,7 +595,12 @@ struct Codec<std::vector<X>> {
         if (in.close(']')) return true;
         // Lists on the wire mostly hold a few elements: skip the first growths.
         out.reserve(4);
+        const std::size_t begin = in.pos();
         for (;;) {
+            if (out.size() == out.capacity()) {
+                out.reserve(detail::list_capacity(out.size(), in.pos() - begin, in.text().size() - in.pos(),
+                                                  sizeof(X)));
+            }
             if (!detail::stream_value(out.emplace_back(), in)) return false;
             const int more = in.next(']');
             if (more <= 0) return more == 0;
