@@ -39,6 +39,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/json/document.hpp"
 #include "engine/json/error.hpp"
 #include "engine/json/writer.hpp"
@@ -127,7 +131,7 @@ public:
         return 0;
     }
     // A key and its ':'. Unescaped keys stay valid only until the next string.
-    bool key(std::string_view& out);
+    bool key(std::string_view& out) { return string(out) && take(':'); }
     // Takes `"k":` when it comes next byte for byte, as compact writers put a
     // key: the expected key is then known without scanning or looking it up.
     // `k` holds no byte that a string must escape.
@@ -142,7 +146,31 @@ public:
         return true;
     }
     // A string value (unescaped as scalar() does).
-    bool string(std::string_view& out);
+    bool string(std::string_view& out) {
+#if defined(__SSE2__)
+        // Most strings on the wire are short and plain: their closing quote
+        // among the next sixteen bytes, nothing to check or unescape before
+        // it. Those are taken here, without a call.
+        if (peek() == '"' && text_.size() - pos_ >= 17) {
+            const char* at = text_.data() + pos_ + 1;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            // Taken as signed, a byte below 0x20 is a control character or a multi-byte lead.
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+            if (mask != 0) {
+                const auto length = static_cast<std::size_t>(__builtin_ctz(mask));
+                if (at[length] == '"') {
+                    out = {at, length};
+                    pos_ += length + 2;
+                    return true;
+                }
+            }
+        }
+#endif
+        return string_at_large(out);
+    }
     // A number, as scalar() reads one.
     bool number(Node& out);
     // Takes an integer of at most eighteen digits with no leading zero,
@@ -190,6 +218,8 @@ public:
 
 private:
     static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // Any string, as string() takes it.
+    bool string_at_large(std::string_view& out);
     // A byte that would carry a number on past its integer digits.
     static bool is_number_byte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E'; }
     bool skip_container(char open, char close);
