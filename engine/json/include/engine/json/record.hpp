@@ -194,6 +194,42 @@ public:
         out = first == '-' ? -v : v;
         return true;
     }
+    // Takes a number of at most fifteen digits in all, with or without a
+    // fraction, no exponent, no leading zero and not minus zero, as the
+    // nearest double (exact operands, one rounding, as number() reads it);
+    // false with nothing taken for anything else.
+    bool short_decimal(double& out) {
+        static constexpr double POW10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char first = peek();
+        const std::size_t n = text_.size();
+        const std::size_t digits_begin = pos_ + (first == '-' ? 1 : 0);
+        std::size_t k = digits_begin;
+        if (k >= n || text_[k] < '0' || text_[k] > '9') return false;
+        std::int64_t v = 0;
+        if (text_[k] == '0') {
+            ++k;
+        } else {
+            const std::size_t stop = k + 15 < n ? k + 15 : n;
+            while (k < stop && text_[k] >= '0' && text_[k] <= '9') v = v * 10 + (text_[k++] - '0');
+        }
+        std::size_t fraction = 0;
+        if (k < n && text_[k] == '.') {
+            const std::size_t f_begin = k + 1;
+            const std::size_t room = 15 - (k - digits_begin);
+            const std::size_t stop = f_begin + room < n ? f_begin + room : n;
+            std::size_t f = f_begin;
+            while (f < stop && text_[f] >= '0' && text_[f] <= '9') v = v * 10 + (text_[f++] - '0');
+            if (f == f_begin) return false;
+            fraction = f - f_begin;
+            k = f;
+        }
+        if ((k < n && is_number_byte(text_[k])) || (first == '-' && v == 0)) return false;
+        const double d = static_cast<double>(v) / POW10[fraction];
+        out = first == '-' ? -d : d;
+        pos_ = k;
+        return true;
+    }
     // Takes the literal null when it comes next.
     bool null();
     // Takes the literal true or false when one comes next.
@@ -529,6 +565,10 @@ template <>
 struct Codec<float> {
     static bool read(float& out, ValueRef v, ReadContext& ctx);
     static bool stream(float& out, detail::Cursor& in) {
+        if (double d = 0; in.short_decimal(d)) {
+            out = static_cast<float>(d);  // under 1e15: in range
+            return true;
+        }
         detail::Node v;
         if (!in.number(v)) return false;
         switch (v.kind) {
@@ -544,6 +584,7 @@ template <>
 struct Codec<double> {
     static bool read(double& out, ValueRef v, ReadContext& ctx);
     static bool stream(double& out, detail::Cursor& in) {
+        if (in.short_decimal(out)) return true;
         detail::Node v;
         if (!in.number(v)) return false;
         switch (v.kind) {
