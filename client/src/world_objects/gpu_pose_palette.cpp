@@ -65,7 +65,30 @@ std::optional<std::uint32_t> GpuPosePaletteRegistry::assign(MaterialKey key) {
         return std::nullopt;
     }
     slot_map_.emplace(key, slot);
+    mark_changed(slot, PALETTE_MATRICES);
     return slot;
+}
+
+void GpuPosePaletteRegistry::write(std::uint32_t slot, std::span<const glm::mat4> matrices) {
+    write_palette_prefix(palettes_[slot], matrices);
+    mark_changed(slot, std::min(matrices.size(), PALETTE_MATRICES));
+}
+
+void GpuPosePaletteRegistry::publish_into(std::vector<GpuPoseUniform>& snapshot, bool in_step) {
+    if (in_step && snapshot.size() == palettes_.size()) {
+        for (const std::uint32_t slot : changed_slots_) {
+            if (slot >= palettes_.size()) continue;
+            const std::size_t rows = std::min<std::size_t>(changed_rows_[slot], PALETTE_MATRICES);
+            std::copy_n(palettes_[slot].matrices.begin(), rows, snapshot[slot].matrices.begin());
+        }
+    } else {
+        snapshot.assign(palettes_.begin(), palettes_.end());
+    }
+    for (const std::uint32_t slot : changed_slots_) {
+        if (slot < changed_rows_.size()) changed_rows_[slot] = 0;
+    }
+    changed_slots_.clear();
+    ++published_;
 }
 
 void GpuPosePaletteRegistry::release_missing(const std::function<bool(MaterialKey)>& live) {
@@ -75,7 +98,10 @@ void GpuPosePaletteRegistry::release_missing(const std::function<bool(MaterialKe
             continue;
         }
         const std::uint32_t slot = it->second;
-        if (slot < palettes_.size()) palettes_[slot] = GpuPoseUniform{};
+        if (slot < palettes_.size()) {
+            palettes_[slot] = GpuPoseUniform{};
+            mark_changed(slot, PALETTE_MATRICES);
+        }
         free_slots_.push_back(slot);
         it = slot_map_.erase(it);
     }
@@ -83,11 +109,14 @@ void GpuPosePaletteRegistry::release_missing(const std::function<bool(MaterialKe
 
 void publish_snapshot(const GpuPosePaletteConfig& config, GpuPosePaletteRegistry& registry, GpuPoseFrameUpload& upload) {
     if (!config.enabled) return;
-    auto palettes = registry.palettes();
     // Held only by `own` and `palettes`: nobody reads the old snapshot any more.
     const bool reusable = upload.own && upload.own == upload.palettes && upload.own.use_count() == 2;
     if (!reusable) upload.own = std::make_shared<std::vector<GpuPoseUniform>>();
-    upload.own->assign(palettes.begin(), palettes.end());
+    // A reused snapshot holds the last publish of this registry: only the changed rows are copied.
+    const bool in_step = reusable && upload.own_source == &registry && upload.own_publish == registry.published();
+    registry.publish_into(*upload.own, in_step);
+    upload.own_source = &registry;
+    upload.own_publish = registry.published();
     upload.palettes = upload.own;
     upload.updates = registry.take_writes();
 }

@@ -5,6 +5,7 @@
 // into the registry's CPU copy; a snapshot of it is published once a frame and
 // copied into the storage buffer.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +62,13 @@ class GpuPosePaletteRegistry {
 
     std::size_t palette_count() const { return palettes_.size(); }
     std::span<const GpuPoseUniform> palettes() const { return palettes_; }
-    GpuPoseUniform& palette(std::uint32_t slot) { return palettes_[slot]; }
+    // The whole palette, counted as changed.
+    GpuPoseUniform& palette(std::uint32_t slot) {
+        mark_changed(slot, PALETTE_MATRICES);
+        return palettes_[slot];
+    }
+    // write_palette_prefix into `slot`, counting only the rows written as changed.
+    void write(std::uint32_t slot, std::span<const glm::mat4> matrices);
     std::optional<std::uint32_t> slot_of(MaterialKey key) const;
 
     // The material's slot: its own, else the last freed one, else a new one
@@ -78,9 +85,28 @@ class GpuPosePaletteRegistry {
     std::uint64_t take_writes() { return std::exchange(writes_, 0); }
     bool capacity_warned() const { return capacity_warned_; }
 
+    // Publishing: brings `snapshot`, a copy of the palettes as they stood at
+    // the last publish (`in_step`), up to date by copying only the rows
+    // changed since (a crowd's palettes are megabytes, a frame's poses a
+    // few rows each); anything else is copied whole. Starts the next count.
+    void publish_into(std::vector<GpuPoseUniform>& snapshot, bool in_step);
+    // Counts publishes, so a snapshot can tell it is the latest.
+    std::uint64_t published() const { return published_; }
+
   private:
+    void mark_changed(std::uint32_t slot, std::size_t rows) {
+        if (slot >= changed_rows_.size()) changed_rows_.resize(palettes_.size(), 0);
+        if (slot >= changed_rows_.size()) return;
+        if (changed_rows_[slot] == 0) changed_slots_.push_back(slot);
+        changed_rows_[slot] = std::max<std::uint16_t>(changed_rows_[slot], static_cast<std::uint16_t>(rows));
+    }
+
     std::vector<std::uint32_t> free_slots_;
     std::vector<GpuPoseUniform> palettes_;
+    // Rows changed since the last publish, per slot, and the slots that have any.
+    std::vector<std::uint16_t> changed_rows_;
+    std::vector<std::uint32_t> changed_slots_;
+    std::uint64_t published_ = 0;
     std::map<MaterialKey, std::uint32_t> slot_map_;
     std::uint64_t writes_ = 0;
     bool capacity_warned_ = false;
@@ -94,6 +120,9 @@ struct GpuPoseFrameUpload {
     // The published snapshot when publish_snapshot made it: written over by the
     // next one while nobody else holds it (a crowd's palettes are megabytes).
     std::shared_ptr<std::vector<GpuPoseUniform>> own;
+    // The registry and publish `own` was last brought up to date from.
+    const void* own_source = nullptr;
+    std::uint64_t own_publish = 0;
 };
 
 // Shared mode only: snapshot the registry and reset its write counter. A

@@ -130,7 +130,7 @@ void write_palette(MaterialStore& materials, GpuPosePaletteRegistry& registry, b
     const GpuAnimatedThingMaterial* m = materials.get(id);
     if (shared && m && m->pose_palette_binding.shared_buffer_enabled != 0 &&
         registry.writable(m->pose_palette_binding.slot)) {
-        gpu_pose_palette::write_palette_prefix(registry.palette(m->pose_palette_binding.slot), palette);
+        registry.write(m->pose_palette_binding.slot, palette);
         registry.count_write();
         ++counters.shared_uploads;
         return;
@@ -314,8 +314,10 @@ void solve_and_upload_segment_pose_jobs(std::span<const SampledRootPoseFrame> fr
             const auto& unanimated = job.unanimated ? *job.unanimated : NO_NAMES;
             resolve_gpu_pose_for_nodes_from_samples_into(*frame.asset, *job.nodes, unanimated, frame.samples, buffer,
                                                          optimized);
-        } else {
+        } else if (job.inverse_binds) {
             buffer.assign(frame.root_pose.begin(), frame.root_pose.end());
+        } else {
+            return;  // the root pose as it is: written from there
         }
         apply_inverse_binds(buffer, job.inverse_binds);
     };
@@ -342,10 +344,11 @@ void solve_and_upload_segment_pose_jobs(std::span<const SampledRootPoseFrame> fr
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const SegmentPoseJob& job = jobs[j];
         ++counters.materials;
-        std::span<const glm::mat4> palette(scratch.buffers[j].data(),
-                                           std::min(scratch.buffers[j].size(), PALETTE_MATRICES));
+        const std::vector<glm::mat4>& solved =
+            job.nodes || job.inverse_binds ? scratch.buffers[j] : frames[job.frame].root_pose;
+        std::span<const glm::mat4> palette(solved.data(), std::min(solved.size(), PALETTE_MATRICES));
         if (job.has_slot && registry.writable(job.slot)) {
-            gpu_pose_palette::write_palette_prefix(registry.palette(job.slot), palette);
+            registry.write(job.slot, palette);
             registry.count_write();
             ++counters.shared_uploads;
         } else {
@@ -458,16 +461,20 @@ void tick_thing_gpu_animations(engine::World& world, float delta, const GpuPoseS
         } else {
             walk_segments(world, root, true, [&](const Segment& segment) {
                 ++counters.materials;
+                const auto* inverse_binds = inverse_binds_of(segment.marker, *asset);
+                const std::vector<glm::mat4>* solved = &segment_buffer;
                 if (const auto* marker = own_pose_marker(segment.marker)) {
                     ++counters.segment_pose_solves;
                     resolve_gpu_pose_for_nodes_from_samples_into(*asset, *marker->nodes, marker->static_node_names,
                                                                  samples, segment_buffer, switches.optimized);
-                } else {
+                    apply_inverse_binds(segment_buffer, inverse_binds);
+                } else if (inverse_binds) {
                     segment_buffer.assign(matrices.begin(), matrices.end());
+                    apply_inverse_binds(segment_buffer, inverse_binds);
+                } else {
+                    solved = &matrices;  // the root pose as it is
                 }
-                apply_inverse_binds(segment_buffer, inverse_binds_of(segment.marker, *asset));
-                std::span<const glm::mat4> palette(segment_buffer.data(),
-                                                   std::min(segment_buffer.size(), PALETTE_MATRICES));
+                std::span<const glm::mat4> palette(solved->data(), std::min(solved->size(), PALETTE_MATRICES));
                 write_palette(*materials, *registry, true, segment.material, palette, counters);
             });
         }

@@ -162,6 +162,40 @@ TEST(GpuPosePaletteUpload, ASnapshotSomeoneHoldsIsNeverWrittenOver) {
     EXPECT_EQ((*upload.palettes)[1].matrices[0], third);
 }
 
+TEST(GpuPosePaletteUpload, AReusedSnapshotTakesOnlyTheChangedRowsAndStillEqualsTheRegistry) {
+    // Frame after frame of prefix writes, whole-palette writes, new, freed
+    // and reused slots: each published snapshot equals the palettes, whether
+    // it was brought up to date row by row or copied whole.
+    GpuPosePaletteRegistry registry;
+    GpuPoseFrameUpload upload;
+    const auto key = [](std::uint32_t i) { return engine::AssetId<GpuAnimatedThingMaterial>(engine::AssetIndex{i, 0}); };
+    std::vector<glm::mat4> pose(31);
+    std::shared_ptr<const std::vector<GpuPoseUniform>> held;
+    std::uint32_t live = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame % 6 == 0) {
+            live += 3;  // new slots: the snapshot grows
+            for (std::uint32_t i = 0; i < live; ++i) (void)registry.assign(key(i));
+        }
+        if (frame == 9) registry.release_missing([](auto k) { return k.index() && k.index()->index % 2 == 0; });
+        if (frame == 10) {
+            for (std::uint32_t i = 0; i < live; ++i) (void)registry.assign(key(i + 100));  // reuses the freed slots
+        }
+        for (std::size_t b = 0; b < pose.size(); ++b)
+            pose[b] = glm::translate(glm::mat4(1.0f), {float(frame), float(b), 0.0f});
+        for (std::uint32_t slot = 1; slot < registry.palette_count(); slot += 1 + frame % 2)
+            registry.write(slot, std::span(pose).first(8 + (slot + frame) % 24));
+        if (frame % 4 == 1) registry.palette(1).matrices[150] = glm::translate(glm::mat4(1.0f), {0, 0, float(frame)});
+        if (frame == 15) held = upload.palettes;  // someone keeps a frame's snapshot: the next is a new copy
+        publish_snapshot(GpuPosePaletteConfig{true}, registry, upload);
+        ASSERT_EQ(upload.palettes->size(), registry.palette_count()) << frame;
+        for (std::size_t slot = 0; slot < registry.palette_count(); ++slot)
+            ASSERT_EQ((*upload.palettes)[slot], registry.palettes()[slot]) << "frame " << frame << " slot " << slot;
+    }
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, upload.palettes);
+}
+
 TEST(GpuPosePaletteSwitch, OnlyTheListedWordsSelectLegacy) {
     for (const char* off : {"0", "no", "NO", "off", "OFF", "false", "FALSE", " off "})
         EXPECT_EQ(palette_mode_from_switch(off), PaletteMode::Legacy) << off;

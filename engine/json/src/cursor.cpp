@@ -86,7 +86,7 @@ std::size_t plain_end(std::string_view t, std::size_t i) {
 }
 }  // namespace
 
-bool Cursor::string(std::string_view& out) {
+bool Cursor::string_at_large(std::string_view& out) {
     if (peek() != '"') return false;
     const std::size_t begin = ++pos_;
     const std::size_t n = text_.size();
@@ -164,11 +164,6 @@ bool Cursor::string(std::string_view& out) {
     unescaped_.append(text_.data() + plain, i - plain);
     out = unescaped_;
     return true;
-}
-
-bool Cursor::key(std::string_view& out) {
-    if (!string(out)) return false;
-    return take(':');
 }
 
 bool Cursor::number(Node& out) {

@@ -1077,3 +1077,49 @@ TEST(JsonOnePass, AgreesAtTheLimits) {
     expect_same_as_document<std::vector<std::uint16_t>>(many + "]");
     expect_same_as_document<std::vector<std::uint32_t>>(many);
 }
+
+TEST(JsonOnePass, LongListsGrowByTheirOwnRateAndAgreeWithTheDocument) {
+    using engine::json::detail::list_capacity;
+    // A steady list reaches its final room in one growth; the room is never
+    // less than one more element, never more elements than the bytes left
+    // can spell, and never far more memory than the bytes left.
+    struct Case {
+        std::size_t size, read, left, element;
+        std::size_t at_least, at_most;
+    };
+    const Case cases[] = {
+        {4, 400, 9'600, 48, 100, 115},              // 100 elements of 100 bytes
+        {4, 400, 0, 48, 5, 5},                      // nothing left: one more (the close is read after)
+        {4, 8, 1'000'000, 8, 6, 4 + 500'000 + 1},   // tiny elements so far: bounded by the bytes
+        {4, 40'000, 20, 48, 5, 4 + 10 + 1},         // huge elements so far, a few bytes left
+        {1, 1, 1'000'000, 4096, 2, 2 + 16 * 1'000'000 / 4096},
+        {1'000, 10'000, 10, 16, 1'001, 1'000 + 5 + 1},
+    };
+    for (const auto& c : cases) {
+        const auto got = list_capacity(c.size, c.read, c.left, c.element);
+        EXPECT_GE(got, c.at_least) << c.size << " " << c.read << " " << c.left;
+        EXPECT_LE(got, c.at_most) << c.size << " " << c.read << " " << c.left;
+        EXPECT_GT(got, c.size);
+    }
+    // Lists whose elements change size midway, and lists in lists.
+    const auto strings = [](int count, int length) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += std::string(out.empty() ? "" : ",") + "{\"text\":\"" + std::string(length, 'a') + "\"}";
+        return out;
+    };
+    for (const auto& t : {"[" + strings(10, 2'000) + "," + strings(10'000, 1) + "]",
+                          "[" + strings(10'000, 1) + "," + strings(10, 2'000) + "]",
+                          "[" + strings(5, 0) + "," + strings(3, 50) + "]"}) {
+        EXPECT_TRUE(one_pass_takes<std::vector<fixture::One>>(t));
+        expect_same_as_document<std::vector<fixture::One>>(t);
+    }
+    std::string nested = "[";
+    for (int i = 0; i < 300; ++i) nested += std::string(i ? "," : "") + "[" + std::string(i % 7 ? "1,2,3,4,5,6" : "") + "]";
+    expect_same_as_document<std::vector<std::vector<int>>>(nested + "]");
+    // A steady list ends within an eighth or so of its length, not at twice.
+    const std::string steady = "[" + strings(20'000, 20) + "]";
+    const auto read = from_text<std::vector<fixture::One>>(steady);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 20'000u);
+    EXPECT_LE(read->capacity(), 20'000u * 5 / 4);
+}

@@ -22,6 +22,7 @@
 // same way, their values numbered 0.. in table order. Keys a record does not
 // list are skipped, unless the record is declared with strict_record.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -37,6 +38,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/json/document.hpp"
 #include "engine/json/error.hpp"
@@ -126,7 +131,7 @@ public:
         return 0;
     }
     // A key and its ':'. Unescaped keys stay valid only until the next string.
-    bool key(std::string_view& out);
+    bool key(std::string_view& out) { return string(out) && take(':'); }
     // Takes `"k":` when it comes next byte for byte, as compact writers put a
     // key: the expected key is then known without scanning or looking it up.
     // `k` holds no byte that a string must escape.
@@ -141,7 +146,31 @@ public:
         return true;
     }
     // A string value (unescaped as scalar() does).
-    bool string(std::string_view& out);
+    bool string(std::string_view& out) {
+#if defined(__SSE2__)
+        // Most strings on the wire are short and plain: their closing quote
+        // among the next sixteen bytes, nothing to check or unescape before
+        // it. Those are taken here, without a call.
+        if (peek() == '"' && text_.size() - pos_ >= 17) {
+            const char* at = text_.data() + pos_ + 1;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            // Taken as signed, a byte below 0x20 is a control character or a multi-byte lead.
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+            if (mask != 0) {
+                const auto length = static_cast<std::size_t>(__builtin_ctz(mask));
+                if (at[length] == '"') {
+                    out = {at, length};
+                    pos_ += length + 2;
+                    return true;
+                }
+            }
+        }
+#endif
+        return string_at_large(out);
+    }
     // A number, as scalar() reads one.
     bool number(Node& out);
     // Takes an integer of at most eighteen digits with no leading zero,
@@ -163,6 +192,42 @@ public:
         }
         pos_ = k;
         out = first == '-' ? -v : v;
+        return true;
+    }
+    // Takes a number of at most fifteen digits in all, with or without a
+    // fraction, no exponent, no leading zero and not minus zero, as the
+    // nearest double (exact operands, one rounding, as number() reads it);
+    // false with nothing taken for anything else.
+    bool short_decimal(double& out) {
+        static constexpr double POW10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char first = peek();
+        const std::size_t n = text_.size();
+        const std::size_t digits_begin = pos_ + (first == '-' ? 1 : 0);
+        std::size_t k = digits_begin;
+        if (k >= n || text_[k] < '0' || text_[k] > '9') return false;
+        std::int64_t v = 0;
+        if (text_[k] == '0') {
+            ++k;
+        } else {
+            const std::size_t stop = k + 15 < n ? k + 15 : n;
+            while (k < stop && text_[k] >= '0' && text_[k] <= '9') v = v * 10 + (text_[k++] - '0');
+        }
+        std::size_t fraction = 0;
+        if (k < n && text_[k] == '.') {
+            const std::size_t f_begin = k + 1;
+            const std::size_t room = 15 - (k - digits_begin);
+            const std::size_t stop = f_begin + room < n ? f_begin + room : n;
+            std::size_t f = f_begin;
+            while (f < stop && text_[f] >= '0' && text_[f] <= '9') v = v * 10 + (text_[f++] - '0');
+            if (f == f_begin) return false;
+            fraction = f - f_begin;
+            k = f;
+        }
+        if ((k < n && is_number_byte(text_[k])) || (first == '-' && v == 0)) return false;
+        const double d = static_cast<double>(v) / POW10[fraction];
+        out = first == '-' ? -d : d;
+        pos_ = k;
         return true;
     }
     // Takes the literal null when it comes next.
@@ -189,6 +254,8 @@ public:
 
 private:
     static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // Any string, as string() takes it.
+    bool string_at_large(std::string_view& out);
     // A byte that would carry a number on past its integer digits.
     static bool is_number_byte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E'; }
     bool skip_container(char open, char close);
@@ -498,6 +565,10 @@ template <>
 struct Codec<float> {
     static bool read(float& out, ValueRef v, ReadContext& ctx);
     static bool stream(float& out, detail::Cursor& in) {
+        if (double d = 0; in.short_decimal(d)) {
+            out = static_cast<float>(d);  // under 1e15: in range
+            return true;
+        }
         detail::Node v;
         if (!in.number(v)) return false;
         switch (v.kind) {
@@ -513,6 +584,7 @@ template <>
 struct Codec<double> {
     static bool read(double& out, ValueRef v, ReadContext& ctx);
     static bool stream(double& out, detail::Cursor& in) {
+        if (in.short_decimal(out)) return true;
         detail::Node v;
         if (!in.number(v)) return false;
         switch (v.kind) {
@@ -558,6 +630,25 @@ struct Codec<std::optional<X>> {
     }
 };
 
+namespace detail {
+// The room for a list read in one pass that is full after `size` elements
+// took `read` bytes, with `left` bytes of the text to come: the elements the
+// bytes left hold at the rate so far, and an eighth more, so a long list
+// grows once or twice instead of doubling a dozen times and moving every
+// element each time. At least half as many again (an odd list still grows
+// geometrically), never more than the bytes left can spell (a comma and a
+// byte each), nor more than 16 bytes of room per byte left beyond doubling.
+constexpr std::size_t list_capacity(std::size_t size, std::size_t read, std::size_t left, std::size_t element_size) {
+    const std::uint64_t n = size == 0 ? 1 : size;
+    const std::uint64_t r = read < n ? n : read;
+    const std::uint64_t estimate = n + n * left / r + n / 8 + 1;
+    const std::uint64_t at_least = n + n / 2 + 1;
+    const std::uint64_t most = n + left / 2 + 1;
+    const std::uint64_t room = std::max<std::uint64_t>(2 * n, n + 16 * std::uint64_t{left} / (element_size ? element_size : 1));
+    return static_cast<std::size_t>(std::min({std::max(estimate, at_least), most, room}));
+}
+}  // namespace detail
+
 template <class X>
 struct Codec<std::vector<X>> {
     static bool read(std::vector<X>& out, ValueRef v, ReadContext& ctx) {
@@ -575,7 +666,12 @@ struct Codec<std::vector<X>> {
         if (in.close(']')) return true;
         // Lists on the wire mostly hold a few elements: skip the first growths.
         out.reserve(4);
+        const std::size_t begin = in.pos();
         for (;;) {
+            if (out.size() == out.capacity()) {
+                out.reserve(detail::list_capacity(out.size(), in.pos() - begin, in.text().size() - in.pos(),
+                                                  sizeof(X)));
+            }
             if (!detail::stream_value(out.emplace_back(), in)) return false;
             const int more = in.next(']');
             if (more <= 0) return more == 0;
