@@ -70,6 +70,12 @@ struct TreeScreen {
                                     .num("Width", 438)
                                     .num("Height", 1300)),
                      "FORMSK2.DFM");
+        app.app().add_message<yeln_net_client::SendWorldMessage>();
+        dfm_skill_tree_ui::add_systems(app.app());
+        dfm_skill_tree_interactions::add_systems(app.app());
+        app.record<yeln_net_client::SendWorldMessage>();
+        app.start();
+        // After the start-up, whose form loader puts in the (empty) data of its game directory.
         yeln_dfm_client::skill_data::DfmSkillDataBundle data;
         data.class_layouts[1] = {{101, 30, 70}, {102, 120, 70}};
         for (const std::uint32_t id : {101u, 102u}) {
@@ -79,17 +85,11 @@ struct TreeScreen {
             d.level_max = 3;
             data.definitions[id] = d;
         }
-        app.app().insert_resource(std::move(data));
-        app.app().init_resource<yeln_dfm_client::controller::player_profile::DfmPlayerProfile>();
+        app.world().insert_resource(std::move(data));
         auto& profile = *app.world().get_resource_mut<yeln_dfm_client::controller::player_profile::DfmPlayerProfile>();
         profile.class_id = 1;
         profile.level = 4;
-        app.app().init_resource<skill::DfmSkillState>();
         app.world().get_resource_mut<skill::DfmSkillState>()->learned_levels = {{101, 1}};
-        dfm_skill_tree_ui::add_systems(app.app());
-        dfm_skill_tree_interactions::add_systems(app.app());
-        app.record<yeln_net_client::SendWorldMessage>();
-        app.start();
         app.open("FORMSK2.DFM");
     }
     std::vector<engine::Entity> buttons(std::uint32_t skill) {
