@@ -14,6 +14,7 @@
 #include "engine/input/input.hpp"
 #include "skills/skills_plugin.hpp"
 #include "yeln_dfm_client/catalog_source.hpp"
+#include "yeln_dfm_client/widget/skill_node.hpp"
 
 using namespace yeln_client;
 using screen_test_kit::DfmObject;

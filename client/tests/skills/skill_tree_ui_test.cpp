@@ -123,7 +123,7 @@ TEST(SkillTreeView, RightClickLearnsAndRebuildsTheTree) {
     t.app.click_here(engine::MouseButton::Right);
     const auto& sent = t.app.recorded<yeln_net_client::SendWorldMessage>();
     ASSERT_EQ(sent.size(), 1u);
-    const auto* learn = std::get_if<yeln_protocol::client_to_server::LearnSkill>(&sent[0].message);
+    const auto* learn = std::get_if<yeln_protocol::client_to_server::LearnSkill>(&sent[0].message.payload);
     ASSERT_TRUE(learn);
     EXPECT_EQ(learn->skill_id, 102u);
     EXPECT_EQ(yeln_protocol::client_to_server::encode_client_message(sent[0].message),
