@@ -78,6 +78,7 @@
 #include "session/menu_leave.hpp"
 #include "session/prologue.hpp"
 #include "skills/dfm_hotkey_ui.hpp"
+#include "skills/skills_plugin.hpp"
 #include "inventory/plugin.hpp"
 #include "social/dfm_system_message_ui.hpp"
 #include "core/client_state.hpp"
@@ -345,6 +346,8 @@ void add_screen_systems(engine::App& app) {
     dfm_button_tooltip::add_systems(app);
     // The in-game HUD forms show only in the world.
     dfm_hotkey_ui::add_systems(app);
+    // The skill tree, learning, and filling the hotkey bar.
+    app.add_plugins(skills::plugin);
     // The backpack pages with their item actions and money, and the system-message panel.
     app.add_plugins(inventory::plugin, dfm_system_message_ui::plugin);
     // The HUD: bars, captions, tooltips, statuses, nameplates, the resurrection dialog.

@@ -10,9 +10,11 @@ namespace yeln_client::dfm_hotkey_ui {
 namespace {
 
 constexpr std::string_view COMPACT_HOTBAR = "FORMNEWHOTKEY.DFM";
-constexpr std::array<std::string_view, 9> HUD_FORMS{
-    COMPACT_HOTBAR,   "FORMSYSHOTKEY.DFM", "FORMMISCHOTKEY.DFM", "FORMHERO.DFM",  "FORMCHAT.DFM",
-    "FORMRADAR.DFM", "FORMEXPBAR.DFM",    "FORMTARGET.DFM",     "FORMSTATUS.DFM"};
+// The target faceplate is not among them: the HUD shows it only with a
+// target, after this rule has run.
+constexpr std::array<std::string_view, 8> HUD_FORMS{
+    COMPACT_HOTBAR,   "FORMSYSHOTKEY.DFM", "FORMMISCHOTKEY.DFM", "FORMHERO.DFM",
+    "FORMCHAT.DFM",   "FORMRADAR.DFM",     "FORMEXPBAR.DFM",     "FORMSTATUS.DFM"};
 
 }  // namespace
 

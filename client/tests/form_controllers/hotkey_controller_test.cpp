@@ -151,8 +151,8 @@ struct Hotbar : ::testing::Test {
         for (std::uint32_t i = 0; i < 70; ++i) s.slots.push_back(1000 + i);
     }
     DfmHotkeyState& state() { return *app.world().get_resource_mut<DfmHotkeyState>(); }
-    std::optional<std::uint32_t> active() { return app.world().get_resource<DfmSkillState>()->active_skill; }
-    void clear_active() { app.world().get_resource_mut<DfmSkillState>()->active_skill.reset(); }
+    std::optional<std::uint32_t> active() { return app.world().get_resource<DfmSkillState>()->pending_skill; }
+    void clear_active() { app.world().get_resource_mut<DfmSkillState>()->pending_skill.reset(); }
     void click(std::string_view control) {
         app.click(*app.control("FORMNEWHOTKEY.DFM", control));
         app.frame();

@@ -47,7 +47,7 @@ TEST(HudFormDisplay, WhichFormsShowWhere) {
     };
     const Case cases[] = {
         {"FORMCHAT.DFM", false, false, false},     {"formchat.dfm", true, false, true},
-        {"FORMTARGET.DFM", true, true, true},      {"FORMNEWHOTKEY.DFM", true, false, true},
+        {"FORMTARGET.DFM", true, true, {}},        {"FORMNEWHOTKEY.DFM", true, false, true},
         {"FORMNEWHOTKEY.DFM", true, true, false},  {"FORMNEWHOTKEY.DFM", false, false, false},
         {"FORMLOGIN.DFM", false, false, {}},       {"FORMLOADING.DFM", true, false, {}},
         {"INTERFACE\\FORMCHAT.DFM", true, false, {}},

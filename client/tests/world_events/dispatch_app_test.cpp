@@ -291,8 +291,8 @@ TEST(ServerEventIntakeApp, CharacterRecordFillsTheSkillWindowHotkeysAndRage) {
     t.send(ServerToClient{yeln_protocol::social_state::RageStateEvent{-5, 80, true}});
     t.frame();
     const auto& skill = t.res<ctl::skill::DfmSkillState>();
-    EXPECT_EQ(skill.class_id, 0u);
-    EXPECT_EQ(skill.level, 12u);
+    EXPECT_EQ(skill.character_class, 0);
+    EXPECT_EQ(skill.character_level, 12);
     EXPECT_EQ(skill.learned_levels, (std::map<std::uint32_t, std::uint32_t>{{101, 3}, {102, 1}}));
     EXPECT_EQ(t.res<ctl::hotkey::DfmHotkeyState>().slots, record.character.hotkey_assignments);
     EXPECT_EQ(t.res<ctl::player_profile::DfmPlayerProfile>().name, "Ana");
@@ -358,7 +358,7 @@ TEST(ServerEventIntakeApp, TheLastSpentAttributeRecordWins) {
     spent.write({first});
     spent.write({second});
     t.frame();
-    EXPECT_EQ(t.res<ctl::skill::DfmSkillState>().level, 4u);
+    EXPECT_EQ(t.res<ctl::skill::DfmSkillState>().character_level, 4);
     EXPECT_EQ(t.res<ctl::hotkey::DfmHotkeyState>().slots, second.hotkey_assignments);
     EXPECT_EQ(t.res<ctl::player_profile::DfmPlayerProfile>().name, "Second");
 }

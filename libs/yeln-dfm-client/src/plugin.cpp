@@ -3,6 +3,7 @@
 #include "yeln_dfm_client/controller/activation.hpp"
 #include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/controller/chat_form.hpp"
+#include "yeln_dfm_client/controller/class_form.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/emote.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
@@ -28,7 +29,8 @@ void DfmClientPlugin::build(engine::App& app) {
     // added, so the plugins keep this order: activation ahead of the runtime.
     app.add_plugins(controller::activation::plugin, DfmRuntimePlugin{.read_user_files = read_user_files},
                     controller::screen_state::plugin, controller::hud::plugin, controller::chat::plugin,
-                    controller::player_profile::plugin, controller::skill::plugin, window::plugin,
+                    controller::player_profile::plugin, controller::skill::plugin,
+                    controller::class_form::plugin, window::plugin,
                     controller::login::DfmLoginPlugin{.read_user_files = read_user_files},
                     controller::tab_panel::plugin, controller::hotkey::plugin, controller::loading::plugin,
                     controller::emote::plugin, controller::chat_form::plugin, controller::dialog::plugin,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <yeln_fixture/archive.hpp>
+#include <yeln_fixture/language.hpp>
 #include <yeln_fixture/sce.hpp>
 
 namespace yeln_sample {
@@ -41,6 +42,8 @@ void add_social(Archives& archives);
 void add_maps(Archives& archives);
 // The skill, class, automatic-skill, hotkey and summon forms, a class layout and skill icons.
 void add_skills(Archives& archives);
+// The skills' names and tips, for the texts file.
+std::vector<yeln_fixture::LanguageSection> skill_texts();
 // What fighting needs: the target faceplate's extras, skill clips and cues for the sample's skills.
 void add_combat(Archives& archives);
 // The equipment window's stand-in forms, tooltip skins and a synthetic equipment model.

@@ -65,9 +65,11 @@ yeln_fixture::LanguageSection region_descriptions() {
 }  // namespace
 
 void add_texts(Archives& archives) {
+    std::vector<yeln_fixture::LanguageSection> sections{general(), hero_select(), classes(), class_descriptions(),
+                                                        region_descriptions()};
+    for (auto& s : skill_texts()) sections.push_back(std::move(s));
     archives.add("config.bhl", "CONFIG\\LANGUAGE_ENG.XML",
-                 yeln_fixture::language_xml({general(), hero_select(), classes(), class_descriptions(),
-                                             region_descriptions()},
+                 yeln_fixture::language_xml(sections,
                                             "stand-in texts of the sample game directory, not the game's"));
 }
 

@@ -12,6 +12,7 @@
 #include "social_lists.hpp"
 #include "travel_and_chat.hpp"
 #include "hero_fate.hpp"
+#include "skill_learning.hpp"
 #include "world_message.hpp"
 
 #include <boost/asio.hpp>
@@ -169,6 +170,7 @@ CharacterDto make_character(std::string id, std::string name, std::int32_t class
     c.last_zone = "MAP\\10300.SCE";
     // On the sample scenes' ground in front of their huts, where the sample's cameras look.
     c.spawn = {128.0f, 2.5f, 110.0f, 0.0f};
+    give_starting_skills(c);
     return c;
 }
 
@@ -408,6 +410,14 @@ struct GameServer::Impl {
         if (answer) send_world(s, std::move(*answer));
     }
 
+    void answer_skills(const std::shared_ptr<WorldSession>& s, const std::string& type, const std::string& frame) {
+        auto self = self_player_for(s->character_id);
+        auto answer = with_stored_character(s->character_id, [&](CharacterDto* character) {
+            return answer_skill_request(type, frame, character, std::move(self));
+        });
+        if (answer) send_world(s, std::move(*answer));
+    }
+
     void open_game_master_panel(const std::shared_ptr<WorldSession>& s) {
         const bool game_master =
             with_stored_character(s->character_id, [](CharacterDto* c) { return c && c->is_game_master; });
@@ -526,8 +536,10 @@ struct GameServer::Impl {
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
             const bool backpack_request = type && LoopbackBackpack::is_backpack_request(*type);
+            const bool skill_request = type && is_skill_request(*type);
             const std::string frame_copy =
-                type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request
+                type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
+                        skill_request
                     ? frame
                     : std::string();
             {
@@ -563,6 +575,7 @@ struct GameServer::Impl {
                 if (!answers.empty()) store_hit_points(session->character_id, true);
                 for (const auto& answer : answers) send_world(session, answer);
             }
+            if (skill_request) answer_skills(session, *type, frame_copy);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;

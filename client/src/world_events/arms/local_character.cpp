@@ -14,10 +14,11 @@ void refresh_skills_and_hotkeys(const engine::ResMut<yeln_dfm_client::controller
                                 const engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState>& hotkeys,
                                 const yeln_protocol::character::CharacterDto& character) {
     auto next = *skill;
-    next.class_id = static_cast<std::uint32_t>(std::max(character.class_id, 0));
-    next.level = character.level;
+    next.character_class = std::max(character.class_id, 0);
+    next.character_level = static_cast<std::int32_t>(std::min<std::uint32_t>(character.level, INT32_MAX));
     next.learned_levels.clear();
     for (const auto& learned : character.skill_levels) next.learned_levels[learned.skill_id] = learned.level;
+    ++next.records_applied;
     skill.set_if_neq(std::move(next));
     if (hotkeys->slots != character.hotkey_assignments) hotkeys.write().slots = character.hotkey_assignments;
 }

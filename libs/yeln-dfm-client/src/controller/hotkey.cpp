@@ -33,7 +33,7 @@ std::string optional_text(const std::optional<std::uint32_t>& value) {
 void activate_slot(const DfmHotkeyState& hotkeys, engine::ResMut<skill::DfmSkillState>& skills, std::uint64_t index) {
     if (const auto skill = hotkeys.skill_at(index)) {
         skill::DfmSkillState next = *skills;
-        next.active_skill = *skill;
+        next.pending_skill = *skill;
         skills.set_if_neq(next);
     }
 }
