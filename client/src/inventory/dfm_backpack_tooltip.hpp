@@ -13,6 +13,7 @@
 
 #include "characters/character_appearance.hpp"
 #include "characters/portrait_capture.hpp"
+#include "characters/portrait_models.hpp"
 #include "core/equipment_tooltip_request.hpp"
 #include "core/equipped_items.hpp"
 #include "engine/assets/assets.hpp"

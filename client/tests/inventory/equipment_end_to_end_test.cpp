@@ -26,6 +26,7 @@ constexpr const char* EMAIL = "dresser@example.test";
 constexpr const char* PASSWORD = "correct horse";
 constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-0000000000e7";
 constexpr const char* SWORD = "item-long-sword";  // the loopback backpack's slot 1
+constexpr const char* RING = "item-silver-ring";   // worn on arrival
 
 screen_test_kit::DfmObject equipment_form() {
     screen_test_kit::DfmObject f = placed("FormEquip", "TFORM", 40, 300, 400, 200);
@@ -89,7 +90,7 @@ TEST(EquipmentEndToEnd, WornItemsAndFiguresArriveAndEquipUnequipAndSpendsReachTh
     c.world().spawn(MainCamera{});
 
     ASSERT_TRUE(c.frames_until([&] {
-        return c.worn_in("ring_right") == yeln_test_game::RING_ID && c.profile().remaining_attribute_points == 3 &&
+        return c.worn_in("ring_right") == RING && c.profile().remaining_attribute_points == 3 &&
                c.world().get_resource<dfm_equip_ui::EquippedCosmeticsState>()->items.contains("body");
     })) << "no equipment snapshot, cosmetics or figures from the server";
     const std::int32_t strength = c.profile().strength;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <yeln_fixture/canvas.hpp>
@@ -253,7 +254,7 @@ TEST(EquipmentSlots, RightClickTakesOffWhatIsUnderThePointerOnce) {
     t.frames(3);  // held down: still one request
     t.release(engine::MouseButton::Right);
     EXPECT_EQ(t.sent(), std::vector<std::string>{"unequipItem:ring_right"});
-    t.clear_recorded();
+    t.clear_recorded<yeln_net_client::SendWorldMessage>();
     t.hover(cosmetic);
     t.press(engine::MouseButton::Right);
     t.release(engine::MouseButton::Right);
@@ -280,7 +281,7 @@ TEST(EquipmentSlots, CosmeticTooltipFollowsTheHoveredCosmeticAboveEveryForm) {
     const engine::Entity root = roots()[0];
     EXPECT_EQ(t.world().get<engine::GlobalZIndex>(root)->value, yeln_dfm_client::form::lifecycle::OVERLAY_GLOBAL_Z);
     std::vector<std::string> texts;
-    for (auto [caption] : engine::query<const DfmCaption&>(t.world()))
+    for (const DfmCaption& caption : engine::query<const DfmCaption&>(t.world()))
         if (caption.text == "Glow Wand" || caption.text == "It glows.") texts.push_back(caption.text);
     EXPECT_EQ(texts.size(), 2u);
     t.frames(2);
@@ -295,7 +296,12 @@ TEST(AttributePoints, FiveClicksOnThreePointsSendThreeSpendsApartAndALostSession
     t.profile().remaining_attribute_points = 3;
     t.frames(2);
     const engine::Entity plus = *t.control("FORMEQUIP.DFM", "Plus1");
-    for (int i = 0; i < 5; ++i) t.queue_quick_click(plus);
+    // Five clicks while the clock stands: the first spend leaves at once.
+    for (int i = 0; i < 5; ++i) {
+        t.queue_quick_click(plus);
+        t.frame();
+    }
+    EXPECT_EQ(t.sent().size(), 1u);
     std::vector<double> times;
     for (int frame = 0; frame < 40; ++frame) {
         const std::size_t before = t.sent().size();
@@ -307,7 +313,7 @@ TEST(AttributePoints, FiveClicksOnThreePointsSendThreeSpendsApartAndALostSession
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 0.08 - 1e-6);
 
     // The server reports no points left: clicks wait until points are gained.
-    t.clear_recorded();
+    t.clear_recorded<yeln_net_client::SendWorldMessage>();
     t.profile().remaining_attribute_points = 0;
     t.frame();
     t.queue_quick_click(plus);
@@ -318,8 +324,11 @@ TEST(AttributePoints, FiveClicksOnThreePointsSendThreeSpendsApartAndALostSession
     t.profile().remaining_attribute_points = 2;
     t.frame();
     t.world().insert_resource(yeln_net_client::NetConnectionState::Disconnected);
-    for (int i = 0; i < 2; ++i) t.queue_quick_click(plus);
-    t.frames(5);
+    for (int i = 0; i < 2; ++i) {
+        t.queue_quick_click(plus);
+        t.frame();
+    }
+    t.frames(3);
     t.world().insert_resource(yeln_net_client::NetConnectionState::InGame);
     for (int frame = 0; frame < 20; ++frame) {
         t.frame();
@@ -334,8 +343,7 @@ TEST(EquipWindow, PagesOutfitsAndLabelsFollowTheState) {
     using yeln_dfm_client::controller::equipment::DfmEquipState;
     auto& state = *t.world().get_resource_mut<DfmEquipState>();
     state.page = 2;
-    state.outfits = {"A", "B", "C", "D", "E"};
-    state.outfit_index = 7;
+    state.outfit_index = 7;  // of the five stand-in outfits
     t.profile().level = 12;
     t.frames(2);
     const auto shown = [&](std::string_view name) {
@@ -362,9 +370,10 @@ TEST(EquipWindow, PagesOutfitsAndLabelsFollowTheState) {
     const auto* box = t.world().get<yeln_dfm_client::widget::DfmComboBox>(combo);
     EXPECT_EQ(box->items.size(), 5u);
     EXPECT_EQ(box->selected, 4u);
-    EXPECT_EQ(t.caption_of("EQSuitEditComboBox"), "E");
+    EXPECT_EQ(box->items.back(), "Outfit 5");
+    EXPECT_EQ(t.caption_of("EQSuitEditComboBox"), "Outfit 5");
     EXPECT_TRUE(t.caption_of("EQSuitEditHotkeyPanel").ends_with("8"));
-    EXPECT_NE(t.caption_of("EQSuitEditIconPanel"), "E");
+    EXPECT_NE(t.caption_of("EQSuitEditIconPanel"), "Outfit 5");
 
     // A value label with its own colour keeps it; one without shows the grey of "-".
     EXPECT_EQ(t.caption_entity(*t.control("FORMEQUIP.DFM", "GuildValue"))->color,
