@@ -60,24 +60,6 @@ struct Client : test_support::WorldSessionClient {
                 if (world().get<dfm_equip_ui::DfmEquippedItemIcon>(c)) return c;
         return std::nullopt;
     }
-    glm::vec2 centre(engine::Entity node) {
-        const auto* t = world().get<engine::UiGlobalTransform>(node);
-        const auto* c = world().get<engine::ComputedNode>(node);
-        return t && c ? t->translation * c->inverse_scale_factor : glm::vec2{};
-    }
-    void cursor(glm::vec2 at) {
-        world().get_mut<engine::Window>(forms.window()).write().set_physical_cursor_position(at);
-        frame();
-    }
-    void button(engine::MouseButton b, engine::ButtonState s) {
-        engine::inject_mouse_button(world(), b, s, forms.window());
-        frame();
-    }
-    void click(glm::vec2 at, engine::MouseButton b = engine::MouseButton::Left) {
-        cursor(at);
-        button(b, engine::ButtonState::Pressed);
-        button(b, engine::ButtonState::Released);
-    }
 };
 
 TEST(EquipmentEndToEnd, WornItemsAndFiguresArriveAndEquipUnequipAndSpendsReachTheServer) {
@@ -105,13 +87,8 @@ TEST(EquipmentEndToEnd, WornItemsAndFiguresArriveAndEquipUnequipAndSpendsReachTh
     })) << "the worn ring's icon or the backpack never showed";
 
     // The sword from the backpack onto the weapon hand.
-    const glm::vec2 from = c.centre(*c.forms.control("FORMBACKPACK.DFM", 102, 1));
-    const glm::vec2 to = c.centre(*c.forms.control("FORMEQUIP.DFM", "PanelHandR"));
-    c.cursor(from);
-    c.button(engine::MouseButton::Left, engine::ButtonState::Pressed);
-    c.cursor((from + to) / 2.0f);
-    c.cursor(to);
-    c.button(engine::MouseButton::Left, engine::ButtonState::Released);
+    c.drag(c.centre(*c.forms.control("FORMBACKPACK.DFM", 102, 1)),
+           c.centre(*c.forms.control("FORMEQUIP.DFM", "PanelHandR")));
     ASSERT_TRUE(c.frames_until([&] { return c.worn_in("weapon") == SWORD && c.icon_in("PanelHandR"); }))
         << "the sword was not equipped";
 
