@@ -29,7 +29,7 @@ constexpr const char* SWORD = "item-long-sword";  // the loopback backpack's slo
 constexpr const char* RING = "item-silver-ring";   // worn on arrival
 
 screen_test_kit::DfmObject equipment_form() {
-    screen_test_kit::DfmObject f = placed("FormEquip", "TFORM", 40, 300, 400, 200);
+    screen_test_kit::DfmObject f = placed("FormEquip", "TFORM", 40, 340, 400, 200);
     const char* panels[] = {"PanelHandR", "PanelArmor", "PanelRingR"};
     for (int i = 0; i < 3; ++i) f.child(placed(panels[i], "GUIPANEL", 10 + 60 * i, 10, 50, 50));
     f.child(placed("StrengthPlus", "GUIBUTTON", 10, 80, 24, 24).num("ComponentId", 1212).num("Tag", 1));
