@@ -320,21 +320,23 @@ TEST(AttributePoints, FiveClicksOnThreePointsSendThreeSpendsApartAndALostSession
     t.frames(10);
     EXPECT_TRUE(t.sent().empty());
 
-    // Queued, then the world session is lost: nothing leaves.
-    t.profile().remaining_attribute_points = 2;
+    // Points gained: two clicks, the first leaves at once, the second waits
+    // its turn; the world session is lost before it comes, and it never leaves.
+    t.profile().remaining_attribute_points = 5;
     t.frame();
-    t.world().insert_resource(yeln_net_client::NetConnectionState::Disconnected);
     for (int i = 0; i < 2; ++i) {
         t.queue_quick_click(plus);
         t.frame();
     }
-    t.frames(3);
+    EXPECT_EQ(t.sent().size(), 1u);
+    t.world().insert_resource(yeln_net_client::NetConnectionState::Disconnected);
+    t.frames(2);
     t.world().insert_resource(yeln_net_client::NetConnectionState::InGame);
     for (int frame = 0; frame < 20; ++frame) {
         t.frame();
         t.advance_time(1.0 / 60);
     }
-    EXPECT_TRUE(t.sent().empty());
+    EXPECT_EQ(t.sent().size(), 1u);
     EXPECT_TRUE(t.world().get_resource<dfm_equip_ui::PendingAttributeSpends>()->queue.empty());
 }
 
