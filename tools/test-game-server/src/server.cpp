@@ -197,7 +197,7 @@ struct WorldSession {
     bool guilded = false;       // the guild snapshot was sent
     bool gm_panel = false;      // a game master's teleport panel was opened
     bool stocked = false;       // the backpack and wallet were sent
-    bool dressed = false;       // the worn items and cosmetics were sent
+    bool dressed = false;       // the worn items and cosmetics were sent (unless the server redresses)
     LoopbackBackpack backpack;
     LoopbackEquipment equipment;
     bool struck = false;        // the hero's death was scheduled
@@ -562,7 +562,8 @@ struct GameServer::Impl {
                 for (auto& f : session->backpack.arrival_frames()) send_world(session, std::move(f));
             if (backpack_request)
                 for (auto& f : session->backpack.answer(*type, frame_copy)) send_world(session, std::move(f));
-            if (type == "sceneReady" && session->stocked && !std::exchange(session->dressed, true))
+            if (type == "sceneReady" && session->stocked && !options.equipment_change &&
+                !std::exchange(session->dressed, true))
                 for (auto& f : session->equipment.arrival_frames()) send_world(session, std::move(f));
             if (type && LoopbackEquipment::is_equipment_request(*type))
                 for (auto& f : session->equipment.answer(*type, frame_copy, session->backpack))
