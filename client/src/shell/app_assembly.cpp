@@ -52,7 +52,6 @@
 #include "maps_pvp/map_plugin.hpp"
 #include "hud/hud_plugin.hpp"
 #include "core/game_master.hpp"
-#include "core/equipped_items.hpp"
 #include "net/net_event_log.hpp"
 #include "net/net_integration.hpp"
 #include "scene/animated_scene_material.hpp"
@@ -278,9 +277,6 @@ void add_world_systems(engine::App& app) {
 // The screens' resources and systems: previews, portraits, the pre-game
 // screens, scrollbars, captions, hotkeys and tooltips.
 void add_screen_systems(engine::App& app) {
-    // Until the equipment screens land, their state starts empty here.
-    app.init_resource<dfm_equip_ui::EquippedItemsState>();
-    app.init_resource<dfm_equip_ui::EquippedCosmeticsState>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.init_resource<character_preview::CharacterPreviewState>();
     // The previews stand where the camera left them this frame, then face it.

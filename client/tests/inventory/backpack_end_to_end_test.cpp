@@ -48,31 +48,6 @@ struct Client : test_support::WorldSessionClient {
         return it == backpack().items.end() ? "" : it->second.instance_id;
     }
     engine::Entity control(std::string_view form, std::string_view name) { return *forms.control(form, name); }
-    glm::vec2 centre(engine::Entity node) {
-        const auto* t = world().get<engine::UiGlobalTransform>(node);
-        const auto* c = world().get<engine::ComputedNode>(node);
-        return t && c ? t->translation * c->inverse_scale_factor : glm::vec2{};
-    }
-    void cursor(glm::vec2 at) {
-        world().get_mut<engine::Window>(forms.window()).write().set_physical_cursor_position(at);
-        frame();
-    }
-    void button(engine::MouseButton b, engine::ButtonState s) {
-        engine::inject_mouse_button(world(), b, s, forms.window());
-        frame();
-    }
-    void drag(glm::vec2 from, glm::vec2 to) {
-        cursor(from);
-        button(engine::MouseButton::Left, engine::ButtonState::Pressed);
-        cursor((from + to) / 2.0f);
-        cursor(to);
-        button(engine::MouseButton::Left, engine::ButtonState::Released);
-    }
-    void click(glm::vec2 at, engine::MouseButton b = engine::MouseButton::Left) {
-        cursor(at);
-        button(b, engine::ButtonState::Pressed);
-        button(b, engine::ButtonState::Released);
-    }
     bool shown_line(std::string_view text) {
         for (auto [line, t] : engine::query<const dfm_system_message_ui::SystemMessageLine&, const engine::Text&>(world()))
             if (t.text == text) return true;

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "../forms/form_test_kit.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/window/window.hpp"
 #include "instant_scene_loader.hpp"
 #include "login_form_fixture.hpp"
 #include "play_first_character.hpp"
@@ -86,6 +89,33 @@ struct WorldSessionClient {
     }
     bool frames_until(const std::function<bool()>& done) {
         return test_support::frames_until(done, [&] { frame(); }, std::chrono::milliseconds(5));
+    }
+    // The pointer, driven as a player does, one frame per step. Positions
+    // are logical pixels; a node's centre is zero before its first layout.
+    glm::vec2 centre(engine::Entity node) {
+        const auto* t = world().get<engine::UiGlobalTransform>(node);
+        const auto* c = world().get<engine::ComputedNode>(node);
+        return t && c ? t->translation * c->inverse_scale_factor : glm::vec2{};
+    }
+    void cursor(glm::vec2 at) {
+        world().get_mut<engine::Window>(forms.window()).write().set_physical_cursor_position(at);
+        frame();
+    }
+    void button(engine::MouseButton b, engine::ButtonState s) {
+        engine::inject_mouse_button(world(), b, s, forms.window());
+        frame();
+    }
+    void drag(glm::vec2 from, glm::vec2 to) {
+        cursor(from);
+        button(engine::MouseButton::Left, engine::ButtonState::Pressed);
+        cursor((from + to) / 2.0f);
+        cursor(to);
+        button(engine::MouseButton::Left, engine::ButtonState::Released);
+    }
+    void click(glm::vec2 at, engine::MouseButton b = engine::MouseButton::Left) {
+        cursor(at);
+        button(b, engine::ButtonState::Pressed);
+        button(b, engine::ButtonState::Released);
     }
     // Logs in and asks to play the character; the world entry follows in later frames.
     void log_in_and_play() {

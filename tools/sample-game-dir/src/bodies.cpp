@@ -255,7 +255,7 @@ void add_clips(Archives& archives) {
 
 // One model per visible slot: a sword, a shield, a helmet, shoulder plates
 // and a back piece.
-void add_equipment(Archives& archives) {
+void add_equipment_models(Archives& archives) {
     const auto model = [&](const char* name, const char* texture, std::vector<MeshGeometry> boxes,
                            Rgba colour) {
         yeln_fixture::AtmSection s{"m_" + std::string(name), yeln_fixture::merged_geometry(boxes)};
@@ -287,7 +287,7 @@ void add_bodies(Archives& archives) {
         add_hair(archives, gender);
     }
     add_clips(archives);
-    add_equipment(archives);
+    add_equipment_models(archives);
 }
 
 }  // namespace yeln_sample

@@ -1,7 +1,7 @@
-// The equipment, watch-player and party forms with their portrait panels.
-// Stand-ins: the equipment window ("c") shows the dressed character in
-// "PanelPhoto", the watch-player window its preview host (component 30,
-// tag 0), and the party frame one portrait slot per member row.
+// The watch-player and party forms with their portrait panels. Stand-ins:
+// the watch-player window its preview host (component 30, tag 0), and the
+// party frame one portrait slot per member row. The equipment window, whose
+// "PanelPhoto" shows the dressed character, is the equipment part's.
 
 #include <string>
 
@@ -13,13 +13,6 @@ namespace yeln_sample {
 namespace {
 
 using namespace form_kit;
-
-DfmObject equipment_form() {
-    DfmObject f = dialog("FORMEQUIP", 300, 440);
-    f.child(label("uicaption", 12, 8, 276, 20, "Equipment"));
-    f.child(group("PanelPhoto", 22, 36, 256, 396));
-    return f;
-}
 
 DfmObject watch_player_form() {
     DfmObject f = dialog("FORMWATCHPLAYER", 300, 380);
@@ -47,7 +40,6 @@ constexpr const char* PORTRAIT_TABLE =
 
 void add_portrait_forms(Archives& archives) {
     archives.add("config.bhl", "CONFIG\\PORTRAIT_SET.DAT", PORTRAIT_TABLE);
-    add_form(archives, "FORMEQUIP.DFM", equipment_form());
     add_form(archives, "FORMWATCHPLAYER.DFM", watch_player_form());
     add_form(archives, "FORMPARTY.DFM", party_form());
 }

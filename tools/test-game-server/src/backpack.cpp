@@ -67,6 +67,28 @@ std::string LoopbackBackpack::snapshot_frame() const {
     return world_message("inventorySnapshot", yeln_protocol::inventory::InventorySnapshotEvent{items_});
 }
 
+std::optional<InventoryItemDto> LoopbackBackpack::find(std::string_view instance_id) const {
+    const auto it = std::ranges::find_if(items_, [&](const InventoryItemDto& i) { return i.instance_id == instance_id; });
+    if (it == items_.end()) return std::nullopt;
+    return *it;
+}
+
+std::optional<InventoryItemDto> LoopbackBackpack::take(std::string_view instance_id) {
+    const auto it = std::ranges::find_if(items_, [&](const InventoryItemDto& i) { return i.instance_id == instance_id; });
+    if (it == items_.end()) return std::nullopt;
+    InventoryItemDto item = std::move(*it);
+    items_.erase(it);
+    return item;
+}
+
+void LoopbackBackpack::put(InventoryItemDto item) { items_.push_back(std::move(item)); }
+
+std::optional<std::uint32_t> LoopbackBackpack::free_slot() const {
+    for (std::uint32_t slot = 0; slot <= LAST_REGULAR_SLOT; ++slot)
+        if (std::ranges::none_of(items_, [&](const InventoryItemDto& i) { return i.slot_index == slot; })) return slot;
+    return std::nullopt;
+}
+
 std::vector<std::string> LoopbackBackpack::arrival_frames() const {
     return {snapshot_frame(), world_message("wallet", wallet_)};
 }

@@ -4,6 +4,7 @@
 // and deleting items, each followed by the new inventory.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,15 @@ class LoopbackBackpack {
     std::vector<std::string> answer(std::string_view type, std::string_view frame);
     static bool is_backpack_request(std::string_view type);
     const std::vector<yeln_protocol::items::InventoryItemDto>& items() const { return items_; }
+    // For the equipment window's answers: an item by instance id, taken out,
+    // put in at its slot index, the first free regular slot, the snapshot.
+    std::optional<yeln_protocol::items::InventoryItemDto> find(std::string_view instance_id) const;
+    std::optional<yeln_protocol::items::InventoryItemDto> take(std::string_view instance_id);
+    void put(yeln_protocol::items::InventoryItemDto item);
+    std::optional<std::uint32_t> free_slot() const;
+    std::string snapshot_frame() const;
 
   private:
-    std::string snapshot_frame() const;
     std::vector<yeln_protocol::items::InventoryItemDto> items_;
     yeln_protocol::inventory::WalletEvent wallet_;
 };

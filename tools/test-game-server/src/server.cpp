@@ -6,6 +6,7 @@
 
 #include "game_master.hpp"
 #include "backpack.hpp"
+#include "equipment_screens.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -165,6 +166,7 @@ CharacterDto make_character(std::string id, std::string name, std::int32_t class
     // Alive: a hero at no hit points lies dead in the world.
     c.stats.current_hp = c.stats.max_hp = 100;
     c.stats.current_mp = c.stats.max_mp = 50;
+    give_starting_figures(c);
     c.scene_id = 10300;
     c.scene_path = "MAP\\10300.SCE";
     c.last_zone = "MAP\\10300.SCE";
@@ -197,7 +199,9 @@ struct WorldSession {
     bool guilded = false;       // the guild snapshot was sent
     bool gm_panel = false;      // a game master's teleport panel was opened
     bool stocked = false;       // the backpack and wallet were sent
+    bool dressed = false;       // the worn items and cosmetics were sent (unless the server redresses)
     LoopbackBackpack backpack;
+    LoopbackEquipment equipment;
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
@@ -425,6 +429,11 @@ struct GameServer::Impl {
     }
 
     // The hero's hit points as stored, so a later snapshot tells the same.
+    void answer_spend(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
+        with_stored_character(s->character_id, [&](CharacterDto* c) { return c && spend_attribute(*c, frame); });
+        send_world(s, character_updated_frame(self_player_for(s->character_id)));
+    }
+
     void store_hit_points(const std::string& character_id, bool alive) {
         with_stored_character(character_id, [alive](CharacterDto* c) {
             if (c) c->stats.current_hp = alive ? std::max(c->stats.max_hp, 1) : 0;
@@ -537,9 +546,11 @@ struct GameServer::Impl {
             const auto type = frame_type(frame);
             const bool backpack_request = type && LoopbackBackpack::is_backpack_request(*type);
             const bool skill_request = type && is_skill_request(*type);
+            const bool equipment_request =
+                type && (LoopbackEquipment::is_equipment_request(*type) || type == "spendAttribute");
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
-                        skill_request
+                        skill_request || equipment_request
                     ? frame
                     : std::string();
             {
@@ -562,6 +573,13 @@ struct GameServer::Impl {
                 for (auto& f : session->backpack.arrival_frames()) send_world(session, std::move(f));
             if (backpack_request)
                 for (auto& f : session->backpack.answer(*type, frame_copy)) send_world(session, std::move(f));
+            if (type == "sceneReady" && session->stocked && !options.equipment_change &&
+                !std::exchange(session->dressed, true))
+                for (auto& f : session->equipment.arrival_frames()) send_world(session, std::move(f));
+            if (type && LoopbackEquipment::is_equipment_request(*type))
+                for (auto& f : session->equipment.answer(*type, frame_copy, session->backpack))
+                    send_world(session, std::move(f));
+            if (type == "spendAttribute") answer_spend(session, frame_copy);
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
