@@ -322,7 +322,23 @@ void handle_guild_action_confirmation(engine::Commands commands, engine::ResMut<
     if (shown && !box_closed) toggles.write({std::string(MESSAGE_BOX_FORM), std::nullopt});
 }
 
+void end_guild_management_session(engine::Commands commands,
+                                  engine::MessageReader<yeln_net_client::WorldDisconnected> ended,
+                                  engine::ResMut<GuildManagementState> state,
+                                  engine::ResMut<dialog::DfmDialogState> dialog_res) {
+    if (ended.read().is_empty()) return;
+    if (state->menu) commands.entity(*state->menu).try_despawn();
+    state.set_if_neq(GuildManagementState{});
+    if (dialog::holds_message_box(*dialog_res, MESSAGE_BOX_OWNER)) {
+        auto next = *dialog_res;
+        dialog::release_message_box(next, MESSAGE_BOX_OWNER);
+        dialog_res.set_if_neq(std::move(next));
+    }
+}
+
 void plugin(engine::App& app) {
+    app.add_message<yeln_net_client::WorldDisconnected>();
+    app.add_systems(engine::Update, end_guild_management_session);
     app.init_resource<GuildManagementState>();
     app.init_resource<GuildContextSkinCache>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();

@@ -157,6 +157,12 @@ void handle_guild_action_confirmation(
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends, ConfirmationQueries q);
 
+// A world session's end drops the menu and any action waiting for an answer.
+void end_guild_management_session(engine::Commands commands,
+                                  engine::MessageReader<yeln_net_client::WorldDisconnected> ended,
+                                  engine::ResMut<GuildManagementState> state,
+                                  engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog);
+
 // Inserts the two resources and the five systems.
 void plugin(engine::App& app);
 

@@ -116,12 +116,14 @@ NameCheck check_name(GuildCreationKind kind, std::string_view typed, std::span<c
 void handle_guild_creation_dialog(
     engine::Commands commands, engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
     engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
-    engine::ResMut<GuildCreationDialogState> state_res, engine::ResOpt<forbidden_names::ForbiddenNameTerms> terms,
+    engine::MessageReader<yeln_net_client::WorldDisconnected> ended, engine::ResMut<GuildCreationDialogState> state_res,
+    engine::ResOpt<forbidden_names::ForbiddenNameTerms> terms,
     engine::ResMut<dialog::DfmDialogState> dialog_res, engine::MessageWriter<DfmFormToggled> toggles,
     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends,
     engine::ResMut<yeln_dfm_client::focus::DfmFocusTarget> focus_res,
     engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages, GuildDialogQueries q) {
     const bool open = state_res->npc_placement_id.has_value();
+    const bool session_ended = !ended.read().is_empty();
     if (!open && activations.read().is_empty()) return;
     GuildCreationDialogState state = *state_res;
     dialog::DfmDialogState dialog = *dialog_res;
@@ -135,6 +137,8 @@ void handle_guild_creation_dialog(
         dialog::release_input_box(dialog, INPUT_OWNER);
         if (toggle) toggles.write({std::string(INPUT_FORM), std::nullopt});
     };
+    // A session's dialog ends with it.
+    if (session_ended && state.npc_placement_id) close(state.form_prepared);
     // The box closed some other way while ours: the dialog ends with it.
     for (const auto& c : closed.read())
         if (state.npc_placement_id && state.form_prepared && engine::text::ascii_iequals(c.form_name, INPUT_FORM))
@@ -174,6 +178,7 @@ void handle_guild_creation_dialog(
 }
 
 void plugin(engine::App& app) {
+    app.add_message<yeln_net_client::WorldDisconnected>();
     app.init_resource<GuildCreationDialogState>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Update,

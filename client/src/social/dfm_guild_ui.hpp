@@ -68,7 +68,8 @@ struct GuildDialogQueries {
 void handle_guild_creation_dialog(
     engine::Commands commands, engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
     engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
-    engine::ResMut<GuildCreationDialogState> state, engine::ResOpt<forbidden_names::ForbiddenNameTerms> terms,
+    engine::MessageReader<yeln_net_client::WorldDisconnected> ended, engine::ResMut<GuildCreationDialogState> state,
+    engine::ResOpt<forbidden_names::ForbiddenNameTerms> terms,
     engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends,

@@ -467,7 +467,22 @@ void sync_legion_station_buildings(engine::MessageReader<yeln_net_client::Server
     }
 }
 
+void end_legion_session(engine::Commands commands, engine::MessageReader<yeln_net_client::WorldDisconnected> ended,
+                        engine::ResMut<LegionBlueprintShopState> shop,
+                        engine::ResMut<LegionBlueprintPlacementState> placement,
+                        engine::ResMut<LegionBlueprintTooltipState> tooltip,
+                        engine::ResMut<LegionStationBuildingState> station) {
+    if (ended.read().is_empty()) return;
+    if (tooltip->root) commands.entity(*tooltip->root).try_despawn();
+    tooltip.set_if_neq(LegionBlueprintTooltipState{});
+    shop.set_if_neq(LegionBlueprintShopState{});
+    placement.set_if_neq(LegionBlueprintPlacementState{});
+    if (!station->buildings.empty()) apply_station_buildings(station.write(), {});
+}
+
 void plugin(engine::App& app) {
+    app.add_message<yeln_net_client::WorldDisconnected>();
+    app.add_systems(engine::Update, engine::system(end_legion_session).before(select_shop_category));
     app.init_resource<LegionBlueprintShopState>();
     app.init_resource<LegionBlueprintPlacementState>();
     app.init_resource<LegionBlueprintTooltipState>();

@@ -179,6 +179,13 @@ void sync_legion_station_buildings(engine::MessageReader<yeln_net_client::Server
                                    engine::ResMut<BuildingCatalogIndex> index,
                                    engine::ResMut<LegionStationBuildingState> station);
 
+// A world session's end closes the shop and the placement and empties the station.
+void end_legion_session(engine::Commands commands, engine::MessageReader<yeln_net_client::WorldDisconnected> ended,
+                        engine::ResMut<LegionBlueprintShopState> shop,
+                        engine::ResMut<LegionBlueprintPlacementState> placement,
+                        engine::ResMut<LegionBlueprintTooltipState> tooltip,
+                        engine::ResMut<LegionStationBuildingState> station);
+
 // Inserts the module's resources and its nine systems as one chain.
 void plugin(engine::App& app);
 

@@ -347,3 +347,22 @@ TEST(GuildManagementScreen, WaitsWhileAnotherScreenHoldsTheBox) {
     g.answer("button1");
     ASSERT_EQ(g.sent().size(), 1u);
 }
+
+TEST(GuildManagementScreen, SessionEndDropsTheMenuAndTheWaitingAction) {
+    GuildApp g;
+    g.guild_of(three_members());
+    g.right_click_row(2);
+    g.choose(MemberAction::Kick);
+    ASSERT_TRUE(g.box_shown());
+    g.right_click_row(2);
+    ASSERT_TRUE(g.state().menu);
+    g.world().get_resource_mut<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
+    g.app.frames(2);
+    EXPECT_FALSE(g.state().menu);
+    EXPECT_TRUE(g.entries().empty());
+    EXPECT_FALSE(g.state().pending_action);
+    EXPECT_FALSE(g.world().get_resource<dialog::DfmDialogState>()->message_box_owner);
+    g.world().get_resource_mut<dialog::DfmDialogState>()->confirm_answer = true;
+    g.app.frames(2);
+    EXPECT_TRUE(g.sent().empty());
+}
