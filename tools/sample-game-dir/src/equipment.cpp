@@ -5,6 +5,6 @@
 
 namespace yeln_sample {
 
-void add_equipment(Archives& archives) { (void)archives; }
+void add_equipment_screens(Archives& archives) { (void)archives; }
 
 }  // namespace yeln_sample

@@ -44,7 +44,7 @@ void add_skills(Archives& archives);
 // What fighting needs: the target faceplate's extras, skill clips and cues for the sample's skills.
 void add_combat(Archives& archives);
 // The equipment window's stand-in forms, tooltip skins and a synthetic equipment model.
-void add_equipment(Archives& archives);
+void add_equipment_screens(Archives& archives);
 // The guild and legion forms, MBUILDING.XML and the 30400 map.
 void add_guild(Archives& archives);
 // The stand-in English texts file the character screens read their names from.
