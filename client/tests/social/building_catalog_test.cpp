@@ -49,7 +49,9 @@ TEST(BuildingCatalog, BlueprintIndicesPickTheirElements) {
     for (const auto& c : cases) {
         const auto found = lookup(text, c.index);
         EXPECT_EQ(found.has_value(), c.model.has_value()) << c.index;
-        if (found && c.model) EXPECT_EQ(found->model, *c.model) << c.index;
+        if (found && c.model) {
+            EXPECT_EQ(found->model, *c.model) << c.index;
+        }
     }
     const auto first = *lookup(text, 1);
     EXPECT_EQ(first, (BuildingDefinition{"type_zero", 2, 4, 6}));
@@ -86,7 +88,9 @@ TEST(BuildingCatalog, ValueRulesAndElementBounds) {
     for (const auto& c : cases) {
         const auto found = lookup(c.text, 15);
         ASSERT_EQ(found.has_value(), c.model.has_value()) << c.what;
-        if (found) EXPECT_EQ(found->model, *c.model) << c.what;
+        if (found) {
+            EXPECT_EQ(found->model, *c.model) << c.what;
+        }
     }
     // A bad entry stops the file: a later good element is not tried.
     EXPECT_FALSE(lookup(element("1", "0", "a", "x") + element("2", "0", "b"), 1));

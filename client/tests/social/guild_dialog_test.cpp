@@ -85,9 +85,10 @@ struct DialogApp {
 
 TEST(GuildNameDialog, PreparedFormSendsTheTrimmedName) {
     DialogApp d;
-    d.state().begin_guild("npc-42");
-    d.edit().text = "leftover";
     d.open();
+    d.edit().text = "leftover";
+    d.state().begin_guild("npc-42");
+    d.app.frames(2);
     ASSERT_TRUE(d.state().form_prepared);
     EXPECT_EQ(d.edit().text, "");
     EXPECT_EQ(d.edit().max_length, 8u);

@@ -109,8 +109,8 @@ struct GuildApp {
     void choose(MemberAction action) {
         for (auto [a, e] : entries())
             if (a == action) {
-                app.set_interaction(e, engine::Interaction::Pressed);
-                app.frames(3);
+                app.click(e);
+                app.frames(2);
                 return;
             }
         ADD_FAILURE() << "no menu entry " << static_cast<int>(action);
@@ -174,7 +174,9 @@ TEST(GuildManagementRules, MenuEntriesByRolePair) {
     for (const auto& c : cases) {
         const auto entries = menu_entries(c.own, c.target);
         EXPECT_EQ(entries, c.entries) << static_cast<int>(c.own) << "/" << static_cast<int>(c.target);
-        if (!entries.empty()) EXPECT_EQ(menu_height(entries.size()), c.height);
+        if (!entries.empty()) {
+            EXPECT_EQ(menu_height(entries.size()), c.height);
+        }
     }
 }
 
@@ -274,12 +276,13 @@ TEST(GuildManagementScreen, ClosingTheBoxOrCancelSendsNothing) {
     }
 }
 
-TEST(GuildManagementScreen, EscapeClosesTheMenuAndOnlyTheSecondChoiceIsSent) {
+TEST(GuildManagementScreen, AClickAwayClosesTheMenuAndOnlyTheSecondChoiceIsSent) {
     GuildApp g;
     g.guild_of(three_members());
     g.right_click_row(2);
     ASSERT_TRUE(g.state().menu);
-    g.app.tap(engine::KeyCode::Escape);
+    // A left click away from the menu closes it.
+    g.app.click_at({5.0f, 700.0f});
     g.app.frames(1);
     EXPECT_FALSE(g.state().menu);
     EXPECT_FALSE(g.state().pending_action);
