@@ -1,5 +1,6 @@
 #include "shell/app_assembly.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "characters/character_preview.hpp"
@@ -49,6 +50,7 @@
 #include "core/dfm_system_message.hpp"
 #include "hud/forbidden_names.hpp"
 #include "gm/game_master_ui.hpp"
+#include "maps_pvp/map_data.hpp"
 #include "maps_pvp/map_plugin.hpp"
 #include "hud/hud_plugin.hpp"
 #include "core/game_master.hpp"
@@ -84,6 +86,9 @@
 #include "shell/startup_systems.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
 #include "social/dfm_msn_ui.hpp"
+#include "social/dfm_guild_management_ui.hpp"
+#include "social/dfm_guild_ui.hpp"
+#include "social/dfm_legion_blueprint_ui.hpp"
 #include "core/dfm_system_message.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
@@ -353,6 +358,14 @@ void add_screen_systems(engine::App& app) {
     // The rich chat log and the palettes; the messenger: its buttons, then
     // its lists, captions and figures.
     app.add_plugins(dfm_chat_palette_ui::plugin, dfm_msn_ui::plugin);
+    // The legion shop, placement and station list; guild management; the name dialog.
+    app.add_plugins(dfm_legion_blueprint_ui::plugin, dfm_guild_management_ui::plugin, dfm_guild_ui::plugin);
+    app.insert_resource(dfm_legion_blueprint_ui::LegionMapTextureLoader{
+        [cache = std::make_shared<dfm_gameplay_map_ui::DfmGameplayMapTextureCache>()](
+            std::uint32_t scene, const yeln_archive::catalog::LpqCatalog* catalog, engine::Assets<engine::Image>& images) {
+            return dfm_gameplay_map_ui::load_map_texture(scene, dfm_gameplay_map_ui::catalog_reader(catalog),
+                                                         dfm_gameplay_map_ui::map_dds_decoder(catalog), images, *cache);
+        }});
 }
 
 // Every form is loaded between the cameras and the login screen, so the

@@ -72,6 +72,10 @@ struct ResolvedLegionBuilding {
     std::uint16_t world_x = 0;
     std::uint16_t world_z = 0;
     std::uint8_t rotation_code = 0;
+    // The server's building id and its footprint on the station map.
+    std::string id;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
     bool operator==(const ResolvedLegionBuilding&) const = default;
 };
 

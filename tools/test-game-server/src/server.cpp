@@ -7,6 +7,7 @@
 #include "game_master.hpp"
 #include "backpack.hpp"
 #include "equipment_screens.hpp"
+#include "guild_and_legion.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -202,6 +203,7 @@ struct WorldSession {
     bool dressed = false;       // the worn items and cosmetics were sent (unless the server redresses)
     LoopbackBackpack backpack;
     LoopbackEquipment equipment;
+    std::optional<LoopbackGuild> guild;
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
@@ -526,7 +528,8 @@ struct GameServer::Impl {
                 for (const auto& c : account.characters)
                     if (iequals(c.id, s->character_id)) name = c.name;
         }
-        send_world(s, guild_snapshot_frame(s->character_id, name));
+        if (!s->guild) s->guild.emplace(s->character_id, name);
+        send_world(s, s->guild->snapshot_frame());
     }
 
     asio::awaitable<void> run_world(std::shared_ptr<WorldSession> session) {
@@ -548,9 +551,10 @@ struct GameServer::Impl {
             const bool skill_request = type && is_skill_request(*type);
             const bool equipment_request =
                 type && (LoopbackEquipment::is_equipment_request(*type) || type == "spendAttribute");
+            const bool guild_request = type && LoopbackGuild::is_guild_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
-                        skill_request || equipment_request
+                        skill_request || equipment_request || guild_request
                     ? frame
                     : std::string();
             {
@@ -583,6 +587,8 @@ struct GameServer::Impl {
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
+            if (guild_request && session->guild)
+                for (auto& f : session->guild->answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
                 asio::co_spawn(io, strike_down_after(sender_while_open(session), [this, id = session->character_id] {
                     store_hit_points(id, false);

@@ -1,0 +1,36 @@
+#pragma once
+// The loopback world's guild and legion: each world session's character
+// leads a guild of three in a legion whose station has two buildings. The
+// leader's member actions, leaving and dismissing change the guild, and each
+// change is answered with a new guild snapshot.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yeln_protocol/guild.hpp"
+
+namespace yeln_test_game {
+
+inline constexpr const char* SAMPLE_LEGION = "Emberfold";
+// Blueprint template ids of the station's buildings (blueprint indices 15 and 1).
+inline constexpr const char* SAMPLE_BUILDING_TEMPLATES[] = {"Fn015409", "Fn001409"};
+
+class LoopbackGuild {
+  public:
+    LoopbackGuild(std::string_view character_id, std::string_view name);
+    std::string snapshot_frame() const;
+    // The frames that answer one client frame; none for other kinds or a
+    // request the guild refuses.
+    std::vector<std::string> answer(std::string_view type, std::string_view frame);
+    static bool is_guild_request(std::string_view type);
+    const std::vector<yeln_protocol::guild::GuildMemberDto>& members() const;
+
+  private:
+    std::string leader_id_;
+    std::optional<yeln_protocol::guild::GuildDto> guild_;
+    yeln_protocol::guild::LegionDto legion_;
+};
+
+}  // namespace yeln_test_game
