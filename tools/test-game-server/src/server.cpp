@@ -6,6 +6,7 @@
 
 #include "game_master.hpp"
 #include "backpack.hpp"
+#include "combat_hits.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -196,6 +197,7 @@ struct WorldSession {
     bool gm_panel = false;      // a game master's teleport panel was opened
     bool stocked = false;       // the backpack and wallet were sent
     LoopbackBackpack backpack;
+    LoopbackCombat combat;
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
@@ -526,8 +528,10 @@ struct GameServer::Impl {
             std::string frame = beast::buffers_to_string(buffer.data());
             const auto type = frame_type(frame);
             const bool backpack_request = type && LoopbackBackpack::is_backpack_request(*type);
+            const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
             const std::string frame_copy =
-                type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request
+                type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
+                        combat_request
                     ? frame
                     : std::string();
             {
@@ -563,6 +567,9 @@ struct GameServer::Impl {
                 if (!answers.empty()) store_hit_points(session->character_id, true);
                 for (const auto& answer : answers) send_world(session, answer);
             }
+            if (combat_request)
+                asio::co_spawn(io, play_combat_answer(session->combat.answer(*type, frame_copy), sender_while_open(session)),
+                               asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
