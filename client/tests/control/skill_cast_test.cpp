@@ -50,9 +50,9 @@ struct CastApp {
         app.init_resource<combat_feedback::PendingCombatFeedback>();
         app.init_resource<combat_feedback::PendingLocalProjectileImpacts>();
         app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
-        app.init_resource<movement_sync::PendingForcedMovementCorrection>();
+        app.init_resource<net::movement_sync::PendingForcedMovementCorrection>();
         app.init_resource<runtime_thing_asset::RuntimeAssetStore>();
-        app.init_resource<predicted_actions::PredictedLocalPlayerActions>();
+        app.init_resource<net::predicted_actions::PredictedLocalPlayerActions>();
         app.init_resource<player_movement::ClickToMoveState>();
         app.init_resource<test_support::Seen<SendWorldMessage>>();
         app.init_resource<test_support::Seen<combat_feedback::InsufficientMpNotice>>();
@@ -60,8 +60,8 @@ struct CastApp {
         app.add_systems(engine::Last, test_support::record<SendWorldMessage>,
                         test_support::record<combat_feedback::InsufficientMpNotice>);
         player = app.world().spawn(PlayerCharacter{}, engine::Transform{});
-        app.world().spawn(server_event_apply::RemoteMob{.id = "near"}, engine::Transform::from_xyz(5.5f, 0, 0));
-        app.world().spawn(server_event_apply::RemoteMob{.id = "far"}, engine::Transform::from_xyz(40, 0, 0));
+        app.world().spawn(net::server_event_apply::RemoteMob{.id = "near"}, engine::Transform::from_xyz(5.5f, 0, 0));
+        app.world().spawn(net::server_event_apply::RemoteMob{.id = "far"}, engine::Transform::from_xyz(40, 0, 0));
     }
     engine::World& world() { return app.world(); }
     void request(std::uint32_t skill, std::optional<std::string> mob) {

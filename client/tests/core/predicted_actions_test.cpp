@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/predicted_actions.hpp"
 
 using namespace yeln_client::net::predicted_actions;
