@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/client_process.hpp"
 #include "../support/world_session_client.hpp"
 #include "control/combat_sync.hpp"
 #include "control/player_movement.hpp"

@@ -72,7 +72,7 @@ struct CastApp {
     std::vector<std::uint32_t> sent() {
         std::vector<std::uint32_t> skills;
         for (const auto& m : world().get_resource<test_support::Seen<SendWorldMessage>>()->all)
-            if (const auto* use = std::get_if<yeln_protocol::client_to_server::UseSkill>(&m.message.value))
+            if (const auto* use = std::get_if<yeln_protocol::client_to_server::UseSkill>(&m.message.payload))
                 skills.push_back(use->skill_id);
         return skills;
     }
