@@ -138,7 +138,7 @@ void request_auto_move_to_skill_range(std::uint32_t skill, const SkillTargetRequ
 
 std::optional<glm::vec3> skill_dash_end(glm::vec3 player, glm::vec3 target) {
     const float d = ground_distance(player, target);
-    if (!(d > DASH_STOP_DISTANCE)) return std::nullopt;
+    if (!(d > static_cast<float>(DASH_STOP_DISTANCE))) return std::nullopt;
     const glm::vec2 u = glm::vec2{player.x - target.x, player.z - target.z} / d;
     if (!std::isfinite(u.x) || !std::isfinite(u.y)) return std::nullopt;
     return glm::vec3{target.x + u.x * static_cast<float>(DASH_STOP_DISTANCE), target.y,

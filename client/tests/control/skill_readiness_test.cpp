@@ -77,7 +77,7 @@ TEST(SkillReadiness, MpCostUsesTheFallbackIdTheWarlockReductionAndPassesAnEqualC
     EXPECT_TRUE(local_mp_covers(900, data, warlock, 20.0)) << "exactly the cost passes";
     EXPECT_FALSE(local_mp_covers(900, data, warlock, 19.0));
     warlock.learned_levels = {{23103, 200}, {23107, 200}};
-    EXPECT_EQ(local_skill_mp_cost(900, data, warlock), 5) << "never more than 90 % off";
+    EXPECT_EQ(local_skill_mp_cost(900, data, warlock), 20) << "levels past the caps reduce no further";
     data.formulas.mp[901] = "SLV*";
     EXPECT_TRUE(local_mp_covers(901, data, skills, 0.0)) << "a formula that does not read lets the cast through";
 }
