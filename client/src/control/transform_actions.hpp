@@ -17,6 +17,9 @@ inline constexpr std::uint32_t ALLOWED_UNDER_SILENCE = 12111;
 
 bool ordinary_action_is_allowed(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now);
 
+// Whether a control status forbids the skill now.
+bool control_status_blocks_skill(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now, std::uint32_t skill);
+
 // Drops the request and the active skill where a control status forbids
 // them; true while any control status is active.
 bool discard_blocked_pending_skills(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now,

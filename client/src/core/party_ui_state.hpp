@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace yeln_client::party_ui {
@@ -28,10 +29,22 @@ struct Party {
     bool operator==(const Party&) const = default;
 };
 
+// The menu a right click on another player opens, at the cursor (logical pixels).
+struct PlayerContextMenu {
+    std::string character_id;
+    std::string name;
+    float x = 0.0f, y = 0.0f;
+    bool operator==(const PlayerContextMenu&) const = default;
+};
+
 struct PartyUiState {
     std::optional<Party> party;
+    std::optional<PlayerContextMenu> player_context_menu;
     // The character id of the player the watch-player window shows.
     std::optional<std::string> observed_character_id;
+    void open_player_context_menu(std::string character_id, std::string name, float x, float y) {
+        player_context_menu = PlayerContextMenu{std::move(character_id), std::move(name), x, y};
+    }
     bool operator==(const PartyUiState&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/client_state.hpp"
+#include "core/forced_movement.hpp"
 #include "core/scene_transition.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
@@ -61,16 +62,6 @@ struct MovementTransmissionState {
     bool operator==(const MovementTransmissionState&) const = default;
 };
 
-struct PendingForcedMovementCorrection {
-    std::optional<glm::vec3> dash_origin;
-    std::optional<glm::vec3> target;
-    double dash_started_at = 0.0;
-    double dash_duration = 0.0;
-    double expires_at = 0.0;
-    bool awaiting_server_dash = false;
-    bool dash_active = false;
-    bool operator==(const PendingForcedMovementCorrection&) const = default;
-};
 
 // The number a scene path's file name is ("MAP\\10300.SCE" gives 10300);
 // none when the name is not an unsigned 32-bit decimal (a leading "+" is accepted).

@@ -1,5 +1,6 @@
 #include "net/net_integration.hpp"
 
+#include "control/combat_sync.hpp"
 #include "session/character_flow.hpp"
 #include "net/chat_sync.hpp"
 #include "net/movement_sync.hpp"
@@ -19,6 +20,7 @@ void YelnClientNetIntegrationPlugin::build(engine::App& app) {
     app.add_plugins(server_event_apply::plugin);
     app.add_plugins(movement_sync::plugin);
     app.add_plugins(chat_sync::plugin);
+    app.add_plugins(combat_sync::plugin);
 }
 
 }  // namespace yeln_client::net

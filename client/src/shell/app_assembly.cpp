@@ -39,6 +39,7 @@
 #include "inventory/equipment_photo.hpp"
 #include "control/game_cursor.hpp"
 #include "control/map_travel.hpp"
+#include "control/charged_skills.hpp"
 #include "control/plugin.hpp"
 #include "hud/auth_scene/plugin.hpp"
 #include "hud/character_create_interaction.hpp"
@@ -274,6 +275,8 @@ void add_world_systems(engine::App& app) {
     app.add_plugins(loading_screen::plugin, scene_portals::plugin);
     // Player control: movement, the follow camera and click-to-move.
     app.add_plugins(player_control::plugin);
+    // Charged skills: the charge, its release and its bar.
+    app.add_plugins(charge::plugin);
     // Plugins from scene portals to the realm invasion screen go here.
     app.add_plugins(dfm_gameplay_map_ui::plugin);
     dfm_gameplay_map_ui::add_map_walk_systems(app);

@@ -74,7 +74,8 @@ RemotePlayerArmContext remote_players(const DispatchParams& p) {
             p.queries.children,
             p.world.pending_observed_statuses,
             p.pending_player_actions,
-            local_body(p)};
+            local_body(p),
+            p.world.predicted_actions};
 }
 
 MonsterArmContext monsters(const DispatchParams& p) {
@@ -117,7 +118,7 @@ PossessionScreens possession_screens(const DispatchParams& p) {
 }
 
 SceneTransitionArmContext transition_context(const DispatchParams& p) {
-    return {p.world.portals, p.ui.system_messages, p.world.time->elapsed_secs_f64()};
+    return {p.world.portals, p.ui.system_messages, p.world.time->elapsed_secs_f64(), p.world.predicted_actions};
 }
 
 CharacterUpdateContext character_update_context(const DispatchParams& p) {
@@ -212,7 +213,7 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
                                                                       params.ui.selected_target, params.ui.target_hud,
                                                                       &params.npcs_spawned});
             else if constexpr (std::is_same_v<E, yeln_protocol::session::WorldClosedEvent>)
-                apply_world_closed(e);
+                apply_world_closed(e, params.world.predicted_actions);
             else if constexpr (std::is_same_v<E, yeln_protocol::combat::BuffAppliedEvent>)
                 apply_buff_applied(e, StatusArmContext{params.ui.statuses, params.local_character_id,
                                                        params.world.time->elapsed_secs_f64()});

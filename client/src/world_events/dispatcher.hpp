@@ -39,6 +39,7 @@
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/skill.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
+#include "core/predicted_actions.hpp"
 #include "yeln_protocol/server_message.hpp"
 
 namespace yeln_client::net::server_event_apply {
@@ -83,6 +84,7 @@ struct ServerEventWorld {
     engine::ResMut<combat_feedback::PendingCombatFeedback> combat_feedback;
     engine::ResMut<combat_feedback::ComboStaggerTracker> combo_stagger;
     engine::ResMutOpt<scene_portals::ScenePortals> portals;
+    engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions> predicted_actions;
 };
 
 // The asset stores that building a body needs.

@@ -6,6 +6,7 @@
 
 #include "game_master.hpp"
 #include "backpack.hpp"
+#include "combat_hits.hpp"
 #include "equipment_screens.hpp"
 #include "guild_and_legion.hpp"
 #include "npcs_and_equipment.hpp"
@@ -204,6 +205,7 @@ struct WorldSession {
     LoopbackBackpack backpack;
     LoopbackEquipment equipment;
     std::optional<LoopbackGuild> guild;
+    LoopbackCombat combat;
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
@@ -552,9 +554,10 @@ struct GameServer::Impl {
             const bool equipment_request =
                 type && (LoopbackEquipment::is_equipment_request(*type) || type == "spendAttribute");
             const bool guild_request = type && LoopbackGuild::is_guild_request(*type);
+            const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
-                        skill_request || equipment_request || guild_request
+                        skill_request || equipment_request || guild_request || combat_request
                     ? frame
                     : std::string();
             {
@@ -600,6 +603,9 @@ struct GameServer::Impl {
                 for (const auto& answer : answers) send_world(session, answer);
             }
             if (skill_request) answer_skills(session, *type, frame_copy);
+            if (combat_request)
+                asio::co_spawn(io, play_combat_answer(session->combat.answer(*type, frame_copy), sender_while_open(session)),
+                               asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;

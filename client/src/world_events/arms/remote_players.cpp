@@ -137,8 +137,17 @@ void apply_observed_taxi_state(const presence::ObservedTaxiStateEvent& e, const 
 }
 
 void apply_player_action(const presence::PlayerActionEvent& e, const RemotePlayerArmContext& ctx) {
-    // Matching against the local predictions comes with them; until then
-    // every request is played.
+    // The echo of an action the local cast already played is not played again.
+    if (ctx.is_local(e.character_id) && ctx.predicted) {
+        using predicted_actions::ActionReconcile;
+        const ActionReconcile outcome = ctx.predicted.write().reconcile_local_player_action(e);
+        if (outcome == ActionReconcile::Matched) return;
+        if (outcome == ActionReconcile::Stale) {
+            engine::log::info(LOG_TARGET, "Dropping stale local PlayerAction '{}' for scene {}", e.action_name,
+                              e.scene_id);
+            return;
+        }
+    }
     ctx.actions.write().actions.push_back(e);
 }
 

@@ -13,6 +13,7 @@
 #include "world_events/resources.hpp"
 #include "yeln_protocol/presence.hpp"
 #include "yeln_protocol/snapshot.hpp"
+#include "core/predicted_actions.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -23,6 +24,7 @@ struct RemotePlayerArmContext {
     const engine::ResMut<PendingObservedPlayerStatuses>& observed_statuses;
     const engine::ResMut<PendingPlayerActions>& actions;
     LocalBodyContext local_body;
+    const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted;
 
     bool is_local(const std::string& id) const { return local_character_id && *local_character_id == id; }
 };

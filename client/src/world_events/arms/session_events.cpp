@@ -8,8 +8,15 @@
 
 namespace yeln_client::net::server_event_apply {
 
-void begin_predicted_scene_transition(std::uint32_t /*scene_id*/) {}
-void reset_predicted_actions_on_world_close() {}
+void begin_predicted_scene_transition(const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted,
+                                      std::uint32_t scene_id) {
+    if (predicted) predicted.write().begin_scene_transition(scene_id);
+}
+
+void reset_predicted_actions_on_world_close(
+    const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted) {
+    if (predicted) predicted.write().clear_connection();
+}
 
 void apply_scene_transition_accepted(const yeln_protocol::session::SceneTransitionAcceptedEvent& accepted,
                                      const SceneTransitionArmContext& ctx) {
@@ -23,7 +30,7 @@ void apply_scene_transition_accepted(const yeln_protocol::session::SceneTransiti
         ctx.system_messages.write().push(AUTH_SCENE_MESSAGE);
         return;
     }
-    begin_predicted_scene_transition(accepted.scene_id);
+    begin_predicted_scene_transition(ctx.predicted, accepted.scene_id);
     if (ctx.portals) ctx.portals.write().accept_server_transition(accepted, ctx.now);
 }
 
@@ -84,8 +91,9 @@ void apply_npc_placement_deleted(const yeln_protocol::session::NpcPlacementDelet
     ctx.target_hud.set_if_neq(yeln_dfm_client::controller::hud::DfmTargetHudState{});
 }
 
-void apply_world_closed(const yeln_protocol::session::WorldClosedEvent& closed) {
-    reset_predicted_actions_on_world_close();
+void apply_world_closed(const yeln_protocol::session::WorldClosedEvent& closed,
+                        const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted) {
+    reset_predicted_actions_on_world_close(predicted);
     engine::log::warn(LOG_TARGET, "World closed by server. Code: {}, Reason: {}", closed.code, closed.reason);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "core/dfm_system_message.hpp"
+#include "core/predicted_actions.hpp"
 #include "core/selected_target.hpp"
 #include "core/game_master.hpp"
 #include "scene/scene_portals.hpp"
@@ -28,16 +29,19 @@ struct SceneTransitionArmContext {
     const engine::ResMutOpt<scene_portals::ScenePortals>& portals;
     const engine::ResMut<dfm_system_message_ui::DfmSystemMessageState>& system_messages;
     double now;  // engine seconds since start-up
+    const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted;
 };
 void apply_scene_transition_accepted(const yeln_protocol::session::SceneTransitionAcceptedEvent& accepted,
                                      const SceneTransitionArmContext& ctx);
 void apply_scene_transition_rejected(const yeln_protocol::session::SceneTransitionRejectedEvent& rejected,
                                      const SceneTransitionArmContext& ctx);
 
-// Where the predicted local actions learn of a scene change; they come with
-// the combat prediction work and this stays a no-op until then.
-void begin_predicted_scene_transition(std::uint32_t scene_id);
-void reset_predicted_actions_on_world_close();
+// Where the predicted local actions learn of a scene change and of the end
+// of the world session.
+void begin_predicted_scene_transition(const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted,
+                                      std::uint32_t scene_id);
+void reset_predicted_actions_on_world_close(
+    const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted);
 
 struct ChatArmContext {
     const engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState>& chat;
@@ -66,6 +70,7 @@ struct NpcPlacementArmContext {
 void apply_npc_placement_deleted(const yeln_protocol::session::NpcPlacementDeletedEvent& deleted,
                                  const NpcPlacementArmContext& ctx);
 
-void apply_world_closed(const yeln_protocol::session::WorldClosedEvent& closed);
+void apply_world_closed(const yeln_protocol::session::WorldClosedEvent& closed,
+                        const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -21,7 +21,8 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
     engine::log::info(LOG_TARGET, "Received authoritative Snapshot. Players: {}, Mobs: {}, NPCs: {}",
                       snapshot.players.size(), debug_count(snapshot.mobs), debug_count(snapshot.npcs));
     ctx.camera_mode.set_if_neq(CameraMode{1});
-    // The predicted local actions start over here once local prediction lands.
+    if (ctx.remote_players.predicted)
+        ctx.remote_players.predicted.write().reset_for_scene(snapshot.self_player.scene_id);
     // An empty sink keeps its generation: nothing for the window to redo.
     if (!ctx.system_messages->lines.empty()) ctx.system_messages.write().clear();
     const bool is_game_master = snapshot.self_player.character.is_game_master;

@@ -1,0 +1,130 @@
+// A fight through the real network path on the sample game directory: Tab
+// selects the loopback server's beast and its faceplate shows it, F sends a
+// basic attack, a hotkey request casts a skill with its action clip, and the
+// server's hits empty the faceplate's bar until the beast is taken away.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../support/client_process.hpp"
+#include "../support/world_session_client.hpp"
+#include "control/combat_sync.hpp"
+#include "control/player_movement.hpp"
+#include "scene/scene_markers.hpp"
+#include "yeln_dfm_client/controller/hud.hpp"
+#include "yeln_dfm_client/skill_data.hpp"
+
+using namespace yeln_client;
+using net::server_event_apply::RemoteMob;
+
+namespace {
+
+constexpr std::uint32_t CLEAVE = 101;  // the sample class's first skill, on hotkey slot 0
+
+struct Client : test_support::WorldSessionClient {
+    explicit Client(const std::filesystem::path& game_dir)
+        : WorldSessionClient(
+              yeln_test_game::ServerOptions{.monster_patrol = true},
+              {"fighter@example.test", "correct horse", "0a1b2c3d-0000-4000-8000-00000000006a", "Fighter"}, &game_dir,
+              [](engine::App& app) {
+                  app.init_resource<player_movement::ClickToMoveState>();
+                  app.init_resource<scene_state::ScenePickerState>();
+                  app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
+                  app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
+                  // Where the sample's skill data is not loaded by this app, the
+                  // skill as the sample defines it.
+                  if (!app.world().contains_resource<yeln_dfm_client::skill_data::DfmSkillDataBundle>()) {
+                      yeln_dfm_client::skill_data::DfmSkillDataBundle data;
+                      data.definitions[CLEAVE] = {.target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u,
+                                                  .cast_act_time = 0.8f, .x_hit = 1u, .skill_id = CLEAVE};
+                      app.insert_resource(std::move(data));
+                  }
+              }) {}
+
+    std::optional<engine::Entity> mob(const std::string& id) {
+        for (auto [e, m] : engine::query<engine::Entity, const RemoteMob&>(world()))
+            if (m.id == id) return e;
+        return std::nullopt;
+    }
+    // Keeps the local player beside the walking beast.
+    void stand_by(engine::Entity beast) {
+        const auto* at = world().get<engine::Transform>(beast);
+        if (!at) return;
+        const glm::vec3 beside = at->translation + glm::vec3(2.0f, 0.0f, 0.0f);
+        for (auto [e, t] : engine::query<engine::Entity, engine::Mut<engine::Transform>, engine::With<PlayerCharacter>>(world()))
+            if (t->translation != beside) t.write().translation = beside;
+    }
+    void key(engine::KeyCode code, engine::ButtonState state) {
+        world().get_resource_mut<engine::Messages<engine::KeyboardInput>>()->write(
+            engine::KeyboardInput{.key_code = code, .state = state});
+    }
+    void tap(engine::KeyCode code, engine::Entity beast) {
+        key(code, engine::ButtonState::Pressed);
+        stand_by(beast);
+        frame();
+        key(code, engine::ButtonState::Released);
+        stand_by(beast);
+        frame();
+    }
+    std::size_t sent(std::string_view type) {
+        std::size_t n = 0;
+        for (const auto& f : server.world_frames()) n += f.find("\"type\":\"" + std::string(type) + "\"") != std::string::npos;
+        return n;
+    }
+    const yeln_dfm_client::controller::hud::DfmTargetHudState& faceplate() {
+        return *world().get_resource<yeln_dfm_client::controller::hud::DfmTargetHudState>();
+    }
+};
+
+}  // namespace
+
+TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar) {
+    test_support::TempDir game;
+    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    Client c(game.path);
+    c.log_in_and_play();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(c.frames_until([&] {
+        return c.mob(yeln_test_game::PATROL_MONSTER_ID) &&
+               !engine::query<engine::Entity, engine::With<PlayerCharacter>>(c.world()).is_empty();
+    })) << "the beast or the local player never appeared";
+    const engine::Entity beast = *c.mob(yeln_test_game::PATROL_MONSTER_ID);
+
+    c.tap(engine::KeyCode::Tab, beast);
+    const auto* selected = c.world().get_resource<net::combat_sync::SelectedTarget>();
+    ASSERT_EQ(selected->mob_id, yeln_test_game::PATROL_MONSTER_ID) << "Tab picks the nearest monster";
+    EXPECT_EQ(c.faceplate().kind, "mob");
+    EXPECT_EQ(c.faceplate().name, "Bristleback");
+    EXPECT_EQ(c.faceplate().target_id, yeln_test_game::PATROL_MONSTER_ID);
+    EXPECT_DOUBLE_EQ(c.faceplate().hp_ratio, 1.0);
+
+    c.tap(engine::KeyCode::KeyF, beast);
+    ASSERT_TRUE(c.frames_until([&] {
+        c.stand_by(beast);
+        return c.sent("basicAttack") == 1 && c.faceplate().hp_ratio < 1.0;
+    })) << "the basic attack never landed";
+    const double after_attack = c.faceplate().hp_ratio;
+    EXPECT_NEAR(after_attack, 35.0 / 60.0, 1e-9);
+
+    // The hotkey bar leaves its request where the cast takes it.
+    c.world().get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill = CLEAVE;
+    c.stand_by(beast);
+    c.frame();
+    EXPECT_FALSE(c.world().get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill)
+        << "the request is consumed";
+    const auto* combat = c.world().get_resource<net::combat_sync::LocalSkillCombatState>();
+    EXPECT_GT(combat->cooldown_remaining_seconds(CLEAVE, c.world().get_resource<engine::Time<>>()->elapsed_secs_f64()),
+              2.0)
+        << "its cooldown started";
+    ASSERT_TRUE(c.frames_until([&] {
+        c.stand_by(beast);
+        return c.sent("useSkill") == 1 && (c.faceplate().hp_ratio == 0.0 || !c.world().is_alive(beast));
+    })) << "the skill's hit never emptied the bar";
+    ASSERT_TRUE(c.frames_until([&] { return !c.world().is_alive(beast); })) << "the dead beast was never taken away";
+    EXPECT_FALSE(c.world().get_resource<net::combat_sync::SelectedTarget>()->mob_id)
+        << "a selection whose monster is gone is dropped";
+    EXPECT_FALSE(c.faceplate().target_id) << "and the faceplate is reset";
+}

@@ -1,0 +1,116 @@
+// The target faceplate following the selection, written only on change, and
+// the combat state emptied when the world is left or the character changes.
+
+#include <gtest/gtest.h>
+
+#include "control/combat_sync.hpp"
+
+using namespace yeln_client;
+using namespace yeln_client::net::combat_sync;
+using yeln_dfm_client::controller::hud::DfmTargetHudState;
+
+namespace {
+
+struct HudApp {
+    engine::App app;
+    HudApp() {
+        app.init_resource<SelectedTarget>();
+        app.init_resource<DfmTargetHudState>();
+        app.add_systems(engine::Update, sync_selected_target_hud);
+    }
+    engine::World& world() { return app.world(); }
+    const DfmTargetHudState& hud() { return *world().get_resource<DfmTargetHudState>(); }
+    const SelectedTarget& selected() { return *world().get_resource<SelectedTarget>(); }
+    void select(SelectedTarget s) {
+        *world().get_resource_mut<SelectedTarget>() = std::move(s);
+        app.update();
+    }
+};
+
+SelectedTarget mob(std::string id) {
+    SelectedTarget s;
+    s.mob_id = std::move(id);
+    return s;
+}
+
+}  // namespace
+
+TEST(CombatSync, TheFaceplateShowsTheSelectionAndIsWrittenOnlyOnChange) {
+    HudApp t;
+    t.world().spawn(net::server_event_apply::RemoteMob{.id = "m", .display_name = "Boar", .level = 4, .current_hp = 5,
+                                                  .max_hp = 0},
+                    engine::Transform{});
+    t.select(mob("m"));
+    EXPECT_EQ(t.hud().kind, "mob");
+    EXPECT_EQ(t.hud().name, "Boar");
+    EXPECT_EQ(t.hud().level, 4u);
+    EXPECT_EQ(t.hud().hp_ratio, 0.0) << "no maximum: an empty bar";
+    EXPECT_EQ(t.hud().mp_ratio, 0.0);
+    const auto changed = [&] { return t.world().resource_box(engine::type_id<DfmTargetHudState>())->changed; };
+    const auto tick = changed();
+    t.app.update();
+    EXPECT_EQ(changed(), tick) << "an unchanged target is not rewritten";
+
+    net::server_event_apply::RemoteNpc npc;
+    npc.id = "n";
+    npc.display_name = "Smith";
+    t.world().spawn(npc, engine::Transform{});
+    SelectedTarget smith;
+    smith.npc_id = "n";
+    t.select(smith);
+    EXPECT_EQ(t.hud().kind, "npc");
+    EXPECT_FALSE(t.hud().level) << "no level for an NPC";
+    EXPECT_EQ(t.hud().hp_ratio, 1.0);
+    EXPECT_EQ(t.hud().mp_ratio, 1.0);
+
+    net::server_event_apply::RemotePlayer rider;
+    rider.character_id = "p";
+    rider.taxi_host_character_id = "host";
+    t.world().spawn(rider, engine::GlobalTransform{});
+    SelectedTarget p;
+    p.player_id = "p";
+    t.select(p);
+    EXPECT_FALSE(t.selected().player_id) << "a taxi passenger is deselected";
+    EXPECT_FALSE(t.hud().target_id);
+
+    t.select(mob("gone"));
+    EXPECT_FALSE(t.selected().mob_id) << "a monster that no longer exists is dropped";
+    t.select(SelectedTarget{});
+    EXPECT_EQ(t.hud(), DfmTargetHudState{});
+}
+
+TEST(CombatSync, LeavingTheWorldEndsTheChargeAndTheSelectionButKeepsCooldowns) {
+    engine::App app;
+    app.init_resource<net::predicted_actions::PredictedLocalPlayerActions>();
+    app.init_resource<LocalSkillCombatState>();
+    app.init_resource<SelectedTarget>();
+    app.init_resource<charge::ActiveCharge>();
+    app.init_resource<charge::MovementLocked>();
+    app.init_resource<yeln_dfm_client::controller::skill::DfmSkillState>();
+    app.init_resource<PendingMiningApproach>();
+    app.add_systems(engine::Update, reset_combat_sync_state);
+    auto& w = app.world();
+    const auto id = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000068");
+    auto* combat = w.get_resource_mut<LocalSkillCombatState>();
+    combat->character_id = id;
+    combat->active_skill = 101;
+    combat->start_skill_cooldown(101, 0.0, 3.0);
+    w.get_resource_mut<SelectedTarget>()->mob_id = "m";
+    w.get_resource_mut<charge::ActiveCharge>()->skill_id = 103;
+    w.get_resource_mut<charge::ActiveCharge>()->charge_seconds = 2.0f;
+    w.get_resource_mut<charge::MovementLocked>()->locked = true;
+    w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill = 102;
+    w.get_resource_mut<PendingMiningApproach>()->mob_id = "vein";
+    w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->reset_for_scene(10300);
+    app.update();
+    EXPECT_FALSE(w.get_resource<charge::ActiveCharge>()->running());
+    EXPECT_FALSE(w.get_resource<charge::MovementLocked>()->locked);
+    EXPECT_FALSE(w.get_resource<SelectedTarget>()->any());
+    EXPECT_FALSE(w.get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill);
+    EXPECT_FALSE(w.get_resource<PendingMiningApproach>()->mob_id);
+    EXPECT_FALSE(w.get_resource<net::predicted_actions::PredictedLocalPlayerActions>()->authoritative_scene_id);
+    const auto* after = w.get_resource<LocalSkillCombatState>();
+    EXPECT_FALSE(after->active_skill);
+    EXPECT_FALSE(after->character_id);
+    EXPECT_EQ(after->ready_at_by_character.at(id).at(101), 3.0) << "the cooldowns stay";
+}

@@ -1,0 +1,146 @@
+// The skill cast in a headless app: each local test in its order refuses the
+// request with nothing sent, a ready request in range is sent once and starts
+// its cooldown, an out-of-range one becomes the active skill and walks, and a
+// focused chat keeps the request waiting.
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "../support/message_log.hpp"
+#include "control/skill_cast.hpp"
+
+using namespace yeln_client;
+using namespace yeln_client::net::combat_sync;
+using yeln_dfm_client::controller::skill::DfmSkillState;
+using yeln_net_client::SendWorldMessage;
+
+namespace {
+
+constexpr std::uint32_t CLEAVE = 101;
+const auto CHARACTER = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000068");
+
+struct CastApp {
+    engine::App app;
+    engine::Entity player;
+    CastApp() {
+        app.insert_resource(engine::Time<>{});
+        app.insert_state(client_state::ClientState::InGame);
+        app.init_resource<DfmSkillState>();
+        app.init_resource<SelectedTarget>();
+        app.init_resource<party_ui::PartyUiState>();
+        DfmSkillDataBundle data;
+        data.definitions[CLEAVE] = {.target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u};
+        data.definitions[13103] = {.target = "Enemy"};
+        data.formulas.mp[CLEAVE] = "30";
+        app.insert_resource(std::move(data));
+        LocalSkillCombatState combat;
+        combat.character_id = CHARACTER;
+        app.insert_resource(combat);
+        app.add_message<SendWorldMessage>();
+        app.add_message<combat_feedback::InsufficientMpNotice>();
+        app.init_resource<ChatFocusState>();
+        app.init_resource<scene_state::ScenePickerState>();
+        app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
+        app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
+        yeln_dfm_client::controller::hud::DfmHeroHudState hero;
+        hero.mp = 100.0;
+        app.insert_resource(hero);
+        app.init_resource<yeln_dfm_client::controller::pet::DfmPetState>();
+        app.init_resource<combat_feedback::PendingCombatFeedback>();
+        app.init_resource<combat_feedback::PendingLocalProjectileImpacts>();
+        app.init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
+        app.init_resource<net::movement_sync::PendingForcedMovementCorrection>();
+        app.init_resource<runtime_thing_asset::RuntimeAssetStore>();
+        app.init_resource<net::predicted_actions::PredictedLocalPlayerActions>();
+        app.init_resource<player_movement::ClickToMoveState>();
+        app.init_resource<test_support::Seen<SendWorldMessage>>();
+        app.init_resource<test_support::Seen<combat_feedback::InsufficientMpNotice>>();
+        app.add_systems(engine::Update, client_skill_cast_system);
+        app.add_systems(engine::Last, test_support::record<SendWorldMessage>,
+                        test_support::record<combat_feedback::InsufficientMpNotice>);
+        player = app.world().spawn(PlayerCharacter{}, engine::Transform{});
+        app.world().spawn(net::server_event_apply::RemoteMob{.id = "near"}, engine::Transform::from_xyz(5.5f, 0, 0));
+        app.world().spawn(net::server_event_apply::RemoteMob{.id = "far"}, engine::Transform::from_xyz(40, 0, 0));
+    }
+    engine::World& world() { return app.world(); }
+    void request(std::uint32_t skill, std::optional<std::string> mob) {
+        world().get_resource_mut<DfmSkillState>()->active_skill = skill;
+        world().get_resource_mut<SelectedTarget>()->mob_id = std::move(mob);
+        app.update();
+    }
+    std::vector<std::uint32_t> sent() {
+        std::vector<std::uint32_t> skills;
+        for (const auto& m : world().get_resource<test_support::Seen<SendWorldMessage>>()->all)
+            if (const auto* use = std::get_if<yeln_protocol::client_to_server::UseSkill>(&m.message.payload))
+                skills.push_back(use->skill_id);
+        return skills;
+    }
+    const LocalSkillCombatState& combat() { return *world().get_resource<LocalSkillCombatState>(); }
+};
+
+}  // namespace
+
+TEST(SkillCast, EachLocalTestRefusesInItsOrderAndSendsNothing) {
+    struct Case {
+        const char* what;
+        std::uint32_t skill;
+        std::optional<std::string> mob;
+        double mp;
+        bool cooling;
+        std::size_t notices;
+    } cases[] = {
+        // The cooldown is tested before the MP: no notice although the MP is short.
+        {"cooling down", CLEAVE, "near", 0.0, true, 0},
+        {"mount missing", 13103, "near", 100.0, false, 0},
+        {"MP short, with one notice", CLEAVE, "near", 29.0, false, 1},
+        {"no target", CLEAVE, std::nullopt, 100.0, false, 0},
+    };
+    for (const auto& c : cases) {
+        CastApp t;
+        t.world().get_resource_mut<yeln_dfm_client::controller::hud::DfmHeroHudState>()->mp = c.mp;
+        if (c.cooling) t.world().get_resource_mut<LocalSkillCombatState>()->start_skill_cooldown(c.skill, 0.0, 3.0);
+        t.request(c.skill, c.mob);
+        EXPECT_TRUE(t.sent().empty()) << c.what;
+        EXPECT_FALSE(t.world().get_resource<DfmSkillState>()->active_skill) << c.what << ": the request is consumed";
+        EXPECT_FALSE(t.combat().active_skill) << c.what;
+        EXPECT_EQ(t.world().get_resource<test_support::Seen<combat_feedback::InsufficientMpNotice>>()->all.size(),
+                  c.notices)
+            << c.what;
+    }
+}
+
+TEST(SkillCast, InRangeSendsOnceOutOfRangeBecomesTheActiveSkillAndChatKeepsTheRequest) {
+    {
+        CastApp t;
+        t.request(CLEAVE, "near");  // 5.5 units: inside Range + 1
+        EXPECT_EQ(t.sent(), std::vector<std::uint32_t>{CLEAVE});
+        EXPECT_NEAR(t.combat().cooldown_remaining_seconds(CLEAVE, 0.0), 3.0, 1e-9);
+        EXPECT_FALSE(t.combat().active_skill);
+        t.request(CLEAVE, "near");
+        EXPECT_EQ(t.sent().size(), 1u) << "the cooldown refuses the second";
+    }
+    {
+        CastApp t;
+        t.request(CLEAVE, "far");
+        EXPECT_TRUE(t.sent().empty());
+        EXPECT_EQ(t.combat().active_skill, CLEAVE) << "cast on arrival";
+        EXPECT_DOUBLE_EQ(t.combat().cooldown_remaining_seconds(CLEAVE, 0.0), 0.0) << "no cooldown before the cast";
+        // Arrived: the active skill casts, and repeats after its repeat time only.
+        t.world().get_mut<engine::Transform>(t.player).write().translation = {36, 0, 0};
+        t.app.update();
+        EXPECT_EQ(t.sent(), std::vector<std::uint32_t>{CLEAVE});
+        t.app.update();
+        EXPECT_EQ(t.sent().size(), 1u);
+    }
+    {
+        CastApp t;
+        t.world().get_resource_mut<ChatFocusState>()->focused = true;
+        t.request(CLEAVE, "near");
+        EXPECT_TRUE(t.sent().empty());
+        EXPECT_EQ(t.world().get_resource<DfmSkillState>()->active_skill, CLEAVE) << "waits while chat has focus";
+        t.world().get_resource_mut<ChatFocusState>()->focused = false;
+        t.app.update();
+        EXPECT_EQ(t.sent(), std::vector<std::uint32_t>{CLEAVE});
+    }
+}
