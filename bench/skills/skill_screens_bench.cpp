@@ -8,7 +8,12 @@
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/image.hpp"
+#include "engine/time/time.hpp"
 #include "engine/ui/interaction.hpp"
+#include "engine/window/window.hpp"
 #include "skills/skills_plugin.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"

@@ -79,15 +79,15 @@ void intercept_charge_skills(engine::ResMut<yeln_dfm_client::controller::skill::
                              cs::SkillCastFeedbackContext feedback) {
     // Only a request made in the game, with no text input holding the keys,
     // is looked at; any other request waits untouched.
-    if (!skills->active_skill ||
+    if (!skills->pending_skill ||
         cs::game_keys_blocked(*guards.picker, *guards.keyboard_captured,
                               yeln_dfm_client::focus::text_input_has_focus(*guards.focus, guards.edits),
                               guards.client_state->get() == client_state::ClientState::InGame,
                               guards.chat_focus->focused))
         return;
-    const auto drop = [&] { skills.write().active_skill.reset(); };
+    const auto drop = [&] { skills.write().pending_skill.reset(); };
     if (feedback.player_is_taxi_passenger() || charge->running()) return drop();
-    const std::uint32_t s = *skills->active_skill;
+    const std::uint32_t s = *skills->pending_skill;
     // Skills that are not charged go to the instant cast as they are.
     if (!cs::skill_uses_authored_charge(s, *data)) return;
     const double now = feedback.now();

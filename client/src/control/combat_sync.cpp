@@ -12,6 +12,7 @@
 #include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "skills/dfm_hotkey_drag.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 
 namespace yeln_client::net::combat_sync {
@@ -19,7 +20,6 @@ namespace yeln_client::net::combat_sync {
 namespace {
 
 constexpr double EPSILON = std::numeric_limits<double>::epsilon();
-constexpr const char* SKILL_DRAG_DROP_SYSTEM = "yeln_client::dfm_skill_ui::tick_skill_to_hotkey_drag_drop";
 using yeln_dfm_client::controller::hud::DfmTargetHudState;
 
 double bar_ratio(double current, double maximum) {
@@ -142,7 +142,7 @@ void empty_combat_state(CombatResetTargets& t) {
     t.selected.set_if_neq(SelectedTarget{});
     t.active_charge.set_if_neq(charge::ActiveCharge{});
     t.movement_locked.set_if_neq(charge::MovementLocked{});
-    if (t.skills->active_skill) t.skills.write().active_skill.reset();
+    if (t.skills->pending_skill) t.skills.write().pending_skill.reset();
     t.mining.set_if_neq(PendingMiningApproach{});
 }
 
@@ -241,7 +241,7 @@ void plugin(engine::App& app) {
                                   engine::system(charge::intercept_charge_skills)
                                       .after(engine::optional_target(hotkey::tick_hotkey_controller))
                                       .after(engine::optional_target(hotkey::tick_hotkey_activations))
-                                      .after(engine::pending_system(SKILL_DRAG_DROP_SYSTEM)),
+                                      .after(engine::optional_target(dfm_hotkey_ui::tick_skill_to_hotkey_drag_drop)),
                                   client_skill_cast_system, sync_selected_target_hud)
                         .after(engine::optional_target(click_to_move::handle_click_to_move)));
     app.add_systems(engine::Update, engine::system(finish_pending_mining_approach)

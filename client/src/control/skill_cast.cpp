@@ -188,28 +188,28 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
                           guards.client_state->get() == client_state::ClientState::InGame,
                           guards.chat_focus->focused))
         return;
-    if (!skills->active_skill && !combat->active_skill) return;
+    if (!skills->pending_skill && !combat->active_skill) return;
     if (feedback.player_is_taxi_passenger()) {
-        if (skills->active_skill) skills.write().active_skill.reset();
+        if (skills->pending_skill) skills.write().pending_skill.reset();
         if (combat->active_skill) combat.write().active_skill.reset();
         return;
     }
     const double now = feedback.now();
-    if (skills->active_skill && possession_skill_is_locally_blocked(*feedback.buff_status, now, *skills->active_skill))
-        skills.write().active_skill.reset();
+    if (skills->pending_skill && possession_skill_is_locally_blocked(*feedback.buff_status, now, *skills->pending_skill))
+        skills.write().pending_skill.reset();
     if (combat->active_skill && possession_skill_is_locally_blocked(*feedback.buff_status, now, *combat->active_skill)) {
         combat.write().active_skill.reset();
         stop_walk(move);
     }
     {
-        auto request = skills->active_skill;
+        auto request = skills->pending_skill;
         auto active = combat->active_skill;
         const bool gated = transform_actions::discard_blocked_pending_skills(*feedback.buff_status, now, request, active);
-        if (request != skills->active_skill) skills.write().active_skill = request;
+        if (request != skills->pending_skill) skills.write().pending_skill = request;
         if (active != combat->active_skill) combat.write().active_skill = active;
         if (gated && !request && !active) return;
     }
-    if (skills->active_skill && skill_uses_authored_charge(*skills->active_skill, *data)) return;
+    if (skills->pending_skill && skill_uses_authored_charge(*skills->pending_skill, *data)) return;
     if (local_skill_action_is_playing(action)) return;
 
     const auto cast = [&](std::uint32_t skill, const SkillTargetRequest& target, bool from_request) {
@@ -230,9 +230,9 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
         return first;
     };
 
-    if (const auto request = skills->active_skill) {
+    if (const auto request = skills->pending_skill) {
         const std::uint32_t s = *request;
-        skills.write().active_skill.reset();
+        skills.write().pending_skill.reset();
         const double remaining = combat->cooldown_remaining_seconds(s, now);
         if (remaining > EPSILON) {
             engine::log::info(LOG_TARGET, "Skill {} is cooling down for {:.2f}s — cast skipped", s, remaining);

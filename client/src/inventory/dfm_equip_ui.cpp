@@ -253,7 +253,7 @@ void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::fo
     // The state follows the profile; written only when it differs, so its
     // change flag means a change.
     DfmEquipState next = *equip;
-    next.refresh_from_profile(*profile, skills ? skills->class_id : 0, profile.is_changed());
+    next.refresh_from_profile(*profile, skills ? skills->character_class : 0, profile.is_changed());
     if (profile->region_res_id && *profile->region_res_id >= 0)
         if (const auto realm = bundle.resolve("uilsherosel", static_cast<std::uint32_t>(*profile->region_res_id)))
             next.realm_name = std::string(*realm);

@@ -110,10 +110,10 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     EXPECT_NEAR(after_attack, 35.0 / 60.0, 1e-9);
 
     // The hotkey bar leaves its request where the cast takes it.
-    c.world().get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill = CLEAVE;
+    c.world().get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = CLEAVE;
     c.stand_by(beast);
     c.frame();
-    EXPECT_FALSE(c.world().get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill)
+    EXPECT_FALSE(c.world().get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill)
         << "the request is consumed";
     const auto* combat = c.world().get_resource<net::combat_sync::LocalSkillCombatState>();
     EXPECT_GT(combat->cooldown_remaining_seconds(CLEAVE, c.world().get_resource<engine::Time<>>()->elapsed_secs_f64()),

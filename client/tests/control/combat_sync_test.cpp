@@ -99,14 +99,14 @@ TEST(CombatSync, LeavingTheWorldEndsTheChargeAndTheSelectionButKeepsCooldowns) {
     w.get_resource_mut<charge::ActiveCharge>()->skill_id = 103;
     w.get_resource_mut<charge::ActiveCharge>()->charge_seconds = 2.0f;
     w.get_resource_mut<charge::MovementLocked>()->locked = true;
-    w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill = 102;
+    w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = 102;
     w.get_resource_mut<PendingMiningApproach>()->mob_id = "vein";
     w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->reset_for_scene(10300);
     app.update();
     EXPECT_FALSE(w.get_resource<charge::ActiveCharge>()->running());
     EXPECT_FALSE(w.get_resource<charge::MovementLocked>()->locked);
     EXPECT_FALSE(w.get_resource<SelectedTarget>()->any());
-    EXPECT_FALSE(w.get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->active_skill);
+    EXPECT_FALSE(w.get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill);
     EXPECT_FALSE(w.get_resource<PendingMiningApproach>()->mob_id);
     EXPECT_FALSE(w.get_resource<net::predicted_actions::PredictedLocalPlayerActions>()->authoritative_scene_id);
     const auto* after = w.get_resource<LocalSkillCombatState>();

@@ -65,7 +65,7 @@ struct CastApp {
     }
     engine::World& world() { return app.world(); }
     void request(std::uint32_t skill, std::optional<std::string> mob) {
-        world().get_resource_mut<DfmSkillState>()->active_skill = skill;
+        world().get_resource_mut<DfmSkillState>()->pending_skill = skill;
         world().get_resource_mut<SelectedTarget>()->mob_id = std::move(mob);
         app.update();
     }
@@ -102,7 +102,7 @@ TEST(SkillCast, EachLocalTestRefusesInItsOrderAndSendsNothing) {
         if (c.cooling) t.world().get_resource_mut<LocalSkillCombatState>()->start_skill_cooldown(c.skill, 0.0, 3.0);
         t.request(c.skill, c.mob);
         EXPECT_TRUE(t.sent().empty()) << c.what;
-        EXPECT_FALSE(t.world().get_resource<DfmSkillState>()->active_skill) << c.what << ": the request is consumed";
+        EXPECT_FALSE(t.world().get_resource<DfmSkillState>()->pending_skill) << c.what << ": the request is consumed";
         EXPECT_FALSE(t.combat().active_skill) << c.what;
         EXPECT_EQ(t.world().get_resource<test_support::Seen<combat_feedback::InsufficientMpNotice>>()->all.size(),
                   c.notices)
@@ -138,7 +138,7 @@ TEST(SkillCast, InRangeSendsOnceOutOfRangeBecomesTheActiveSkillAndChatKeepsTheRe
         t.world().get_resource_mut<ChatFocusState>()->focused = true;
         t.request(CLEAVE, "near");
         EXPECT_TRUE(t.sent().empty());
-        EXPECT_EQ(t.world().get_resource<DfmSkillState>()->active_skill, CLEAVE) << "waits while chat has focus";
+        EXPECT_EQ(t.world().get_resource<DfmSkillState>()->pending_skill, CLEAVE) << "waits while chat has focus";
         t.world().get_resource_mut<ChatFocusState>()->focused = false;
         t.app.update();
         EXPECT_EQ(t.sent(), std::vector<std::uint32_t>{CLEAVE});
