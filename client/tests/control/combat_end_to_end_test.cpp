@@ -33,14 +33,6 @@ struct Client : test_support::WorldSessionClient {
                   app.init_resource<scene_state::ScenePickerState>();
                   app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
                   app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
-                  // Where the sample's skill data is not loaded by this app, the
-                  // skill as the sample defines it.
-                  if (!app.world().contains_resource<yeln_dfm_client::skill_data::DfmSkillDataBundle>()) {
-                      yeln_dfm_client::skill_data::DfmSkillDataBundle data;
-                      data.definitions[CLEAVE] = {.target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u,
-                                                  .cast_act_time = 0.8f, .x_hit = 1u, .skill_id = CLEAVE};
-                      app.insert_resource(std::move(data));
-                  }
               }) {}
 
     std::optional<engine::Entity> mob(const std::string& id) {
@@ -87,6 +79,11 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     Client c(game.path);
     c.log_in_and_play();
     if (HasFatalFailure()) return;
+    // This app's form catalog holds no skill table (the loader left the bundle
+    // empty at start-up), so the skill as the sample defines it.
+    c.world().get_resource_mut<yeln_dfm_client::skill_data::DfmSkillDataBundle>()->definitions[CLEAVE] = {
+        .target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u, .cast_act_time = 0.8f, .x_hit = 1u,
+        .skill_id = CLEAVE};
     ASSERT_TRUE(c.frames_until([&] {
         return c.mob(yeln_test_game::PATROL_MONSTER_ID) &&
                !engine::query<engine::Entity, engine::With<PlayerCharacter>>(c.world()).is_empty();
@@ -124,6 +121,7 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
         return c.sent("useSkill") == 1 && (c.faceplate().hp_ratio == 0.0 || !c.world().is_alive(beast));
     })) << "the skill's hit never emptied the bar";
     ASSERT_TRUE(c.frames_until([&] { return !c.world().is_alive(beast); })) << "the dead beast was never taken away";
+    c.frame();  // the faceplate's sync sees the loss in the next frame
     EXPECT_FALSE(c.world().get_resource<net::combat_sync::SelectedTarget>()->mob_id)
         << "a selection whose monster is gone is dropped";
     EXPECT_FALSE(c.faceplate().target_id) << "and the faceplate is reset";
