@@ -97,9 +97,7 @@ struct Client : test_support::WorldSessionClient {
     }
 };
 
-// Not yet passing: the skill window opens but its tree shows no node for the
-// sample's class in this app.
-TEST(SkillScreensEndToEnd, DISABLED_APointSpentWithARightClickAndTheSkillDraggedOntoTheBar) {
+TEST(SkillScreensEndToEnd, APointSpentWithARightClickAndTheSkillDraggedOntoTheBar) {
     test_support::TempDir game;
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(make_sample.c_str()), 0);
@@ -112,6 +110,7 @@ TEST(SkillScreensEndToEnd, DISABLED_APointSpentWithARightClickAndTheSkillDragged
     // The loopback character's record: the attack learned and on slot 0.
     ASSERT_TRUE(c.until([&] { return c.skills().learned_levels.contains(101); })) << "no character record";
     EXPECT_EQ(c.skills().character_class, 1);
+    EXPECT_EQ(c.skills().active_class, 1) << "the tree shows the character's own class";
     EXPECT_EQ(c.skills().character_level, 5);
     const auto& bar = c.world().get_resource<yeln_dfm_client::controller::hotkey::DfmHotkeyState>()->slots;
     ASSERT_FALSE(bar.empty());
@@ -125,7 +124,11 @@ TEST(SkillScreensEndToEnd, DISABLED_APointSpentWithARightClickAndTheSkillDragged
     c.button(engine::MouseButton::Right, engine::ButtonState::Released);
     ASSERT_TRUE(c.until([&] { return c.server_got(R"("type":"learnSkill")"); })) << "no learnSkill sent";
     EXPECT_TRUE(c.server_got(R"("skillId":102)"));
-    ASSERT_TRUE(c.until([&] { return c.skills().records_applied > records; })) << "the server never answered";
+    // Another record of the character may come first and drop the local raise
+    // until the server's answer lands, so wait for a record that holds the skill.
+    ASSERT_TRUE(c.until([&] {
+        return c.skills().records_applied > records && c.skills().learned_levels.contains(BATTLE_CRY);
+    })) << "the server never answered";
     EXPECT_EQ(c.skills().learned_levels.at(BATTLE_CRY), 1u);
 
     // The learned skill from the tree onto slot 1 of the bar.

@@ -14,7 +14,13 @@ void refresh_skills_and_hotkeys(const engine::ResMut<yeln_dfm_client::controller
                                 const engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState>& hotkeys,
                                 const yeln_protocol::character::CharacterDto& character) {
     auto next = *skill;
-    next.character_class = std::max(character.class_id, 0);
+    // A new class also moves the skill tree to it, as the tree's own copy from
+    // the profile does; the tree sees no change once this has written the class.
+    if (const std::int32_t cls = std::max(character.class_id, 0); cls != next.character_class) {
+        next.character_class = cls;
+        next.active_class = cls;
+        next.selected_skill.reset();
+    }
     next.character_level = static_cast<std::int32_t>(std::min<std::uint32_t>(character.level, INT32_MAX));
     next.learned_levels.clear();
     for (const auto& learned : character.skill_levels) next.learned_levels[learned.skill_id] = learned.level;
