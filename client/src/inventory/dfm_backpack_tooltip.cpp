@@ -92,7 +92,7 @@ void refresh_nine_slice_skin(engine::Entity control, TooltipFormQueries& form, s
     auto& store = p.images.bypass_change_detection();
     if (!atlas.load(path, *p.game_data->archives, store)) return;
     const auto [tw, th] = atlas.dimensions(path);
-    yeln_dfm_client::skin::nine_slice_compositor::NineSliceSpec spec{
+    yeln_dfm_client::skin::nine_slice_compositor::NineSliceSpec slices{
         .left = inset,
         .right = inset,
         .top = inset,
@@ -101,7 +101,7 @@ void refresh_nine_slice_skin(engine::Entity control, TooltipFormQueries& form, s
         .center_height = std::max(0.0f, static_cast<float>(th) - 2 * inset),
         .width = static_cast<std::uint32_t>(std::max(1.0f, width)),
         .height = static_cast<std::uint32_t>(std::max(1.0f, height))};
-    const auto image = atlas.load_runtime_nine_slice(path, spec, store);
+    const auto image = atlas.load_runtime_nine_slice(path, slices, store);
     if (!image) return;
     if (auto node = form.images.get(control)) {
         if ((*node)->image != *image) node->write().image = *image;

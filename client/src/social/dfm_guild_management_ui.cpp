@@ -45,13 +45,13 @@ std::optional<engine::Handle<engine::Image>> menu_skin(std::uint32_t height, con
     if (!bytes) return std::nullopt;
     const auto decoded = yeln_dds::decode_dds_to_rgba(*bytes);
     if (!decoded) return std::nullopt;
-    yeln_dfm_client::skin::nine_slice_compositor::NineSliceSpec spec;
-    spec.left = spec.right = spec.top = spec.bottom = 14.0f;
-    spec.center_width = spec.center_height = 2.0f;
-    spec.width = key.first;
-    spec.height = height;
+    yeln_dfm_client::skin::nine_slice_compositor::NineSliceSpec slices;
+    slices.left = slices.right = slices.top = slices.bottom = 14.0f;
+    slices.center_width = slices.center_height = 2.0f;
+    slices.width = key.first;
+    slices.height = height;
     const auto handle = images->add(yeln_dfm_client::skin::nine_slice_compositor::build_nine_slice_image(
-        decoded->rgba, decoded->width, decoded->height, spec));
+        decoded->rgba, decoded->width, decoded->height, slices));
     cache.images.emplace(key, handle);
     return handle;
 }
