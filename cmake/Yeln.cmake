@@ -14,28 +14,102 @@ if(YELN_FUZZ)
   target_compile_options(yeln_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ALONE Suite.Test ...])
+# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ALONE Suite.Test ...] [SPLIT filter ...])
 # One GoogleTest binary per library, registered as one CTest entry. Tests named
 # under ALONE run in an entry of their own, <target>_alone, with nothing else
 # running beside it: they measure the real client's frames, and a machine
-# loaded by the other entries can starve them.
+# loaded by the other entries can starve them. Each SPLIT filter is an entry
+# of its own, <target>_1, _2 ..., so a long binary's runs go side by side.
+#
+# Test files of one folder are compiled YELN_TEST_BATCH at a time as one
+# translation unit: most of a test file's compile is the engine's templates,
+# which a batch instantiates once instead of once per file. Only *_test.cpp
+# files are batched; kits and fixtures that define shared helpers are not.
+set(YELN_TEST_BATCH 1 CACHE STRING "Test files compiled together as one unit (1: each on its own)")
+function(_yeln_batch_test_sources target sources_var)
+  if(YELN_TEST_BATCH LESS 2)
+    return()
+  endif()
+  set(_kept "")
+  set(_groups "")
+  foreach(_src IN LISTS ${sources_var})
+    get_filename_component(_abs ${_src} ABSOLUTE)
+    set(_reopens "")
+    if(_abs MATCHES "_test\\.cpp$")
+      # A file that names its own namespace (its names may be what it tests),
+      # reopens a library's, specialises a template or declares an outside
+      # symbol needs file scope.
+      file(STRINGS ${_abs} _reopens REGEX "^(namespace [A-Za-z_]|template ?<>|extern )")
+    endif()
+    if(_abs MATCHES "_test\\.cpp$" AND NOT _reopens)
+      get_filename_component(_dir ${_abs} DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${_dir}" _key)
+      if(NOT _key IN_LIST _groups)
+        list(APPEND _groups ${_key})
+        set(_group_${_key} "")
+      endif()
+      list(APPEND _group_${_key} ${_abs})
+    else()
+      list(APPEND _kept ${_src})
+    endif()
+  endforeach()
+  set(_out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(_n 0)
+  foreach(_key IN LISTS _groups)
+    set(_batch "")
+    list(LENGTH _group_${_key} _left)
+    foreach(_file IN LISTS _group_${_key})
+      list(APPEND _batch ${_file})
+      math(EXPR _left "${_left} - 1")
+      list(LENGTH _batch _size)
+      if(_size GREATER_EQUAL YELN_TEST_BATCH OR _left EQUAL 0)
+        set(_out ${_out_dir}/batch_${_n}.cpp)
+        add_custom_command(
+          OUTPUT ${_out}
+          COMMAND ${CMAKE_COMMAND} -DOUT=${_out} "-DFILES=${_batch}" -P ${PROJECT_SOURCE_DIR}/cmake/test_batch.cmake
+          DEPENDS ${_batch} ${PROJECT_SOURCE_DIR}/cmake/test_batch.cmake
+          VERBATIM)
+        # Inside a named namespace, a TEST_F of an anonymous-namespace fixture
+        # and a bare EXPECT under an if draw warnings they don't draw at file
+        # scope.
+        set_source_files_properties(${_out} PROPERTIES COMPILE_OPTIONS "-Wno-subobject-linkage;-Wno-dangling-else")
+        list(APPEND _kept ${_out})
+        set(_batch "")
+        math(EXPR _n "${_n} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  set(${sources_var} ${_kept} PARENT_SCOPE)
+endfunction()
+
 function(yeln_add_tests target)
   if(NOT YELN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ALONE;SPLIT" ${ARGN})
+  _yeln_batch_test_sources(${target} ARG_SOURCES)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main yeln_build_flags)
   set_property(GLOBAL APPEND PROPERTY YELN_TEST_TARGETS ${target})
-  if(ARG_ALONE)
-    list(JOIN ARG_ALONE ":" _alone)
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${_alone})
-    add_test(NAME ${target}_alone COMMAND ${target} --gtest_brief=1 --gtest_filter=${_alone})
-    set_tests_properties(${target}_alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  set(_elsewhere ${ARG_ALONE} ${ARG_SPLIT})
+  if(_elsewhere)
+    list(JOIN _elsewhere ":" _excluded)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${_excluded})
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   endif()
   set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+  if(ARG_ALONE)
+    list(JOIN ARG_ALONE ":" _alone)
+    add_test(NAME ${target}_alone COMMAND ${target} --gtest_brief=1 --gtest_filter=${_alone})
+    set_tests_properties(${target}_alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  endif()
+  set(_part 0)
+  foreach(_filter IN LISTS ARG_SPLIT)
+    math(EXPR _part "${_part} + 1")
+    add_test(NAME ${target}_${_part} COMMAND ${target} --gtest_brief=1 --gtest_filter=${_filter})
+    set_tests_properties(${target}_${_part} PROPERTIES TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # yeln_add_fuzz(<name> SOURCE fuzz.cpp SEEDS seeds.cpp LIBS ...)

@@ -192,7 +192,9 @@ BackendRun run_client(const fs::path& shots, const std::string& backend) {
          "YELN_GAME_SERVER_URL=" + server.base_url(), "YELN_AUTH_URL=" + server.base_url(),
          "YELN_WGPU_BACKENDS=" + backend, "YELN_VULKAN_VALIDATION=1", "YELN_SCRIPTED_INPUT=" + script.string(),
          "YELN_SCRIPTED_INPUT_SHOTS=" + shots.string()});
-    BackendRun result{shots, log, client.wait(std::chrono::seconds(300))};
+    // Only a hung client meets this bound: a software driver on a busy
+    // machine takes minutes for the whole script.
+    BackendRun result{shots, log, client.wait(std::chrono::seconds(840))};
     std::ofstream(shots / "client.stderr.txt") << result.run.stderr_text;
     // The PNGs a reviewer looks at, beside the test's output.
     for (const auto& entry : fs::directory_iterator(shots)) {
@@ -209,16 +211,24 @@ BackendRun run_client(const fs::path& shots, const std::string& backend) {
 // The parameter is the back end's word for YELN_WGPU_BACKENDS.
 class ScreensEndToEnd : public ::testing::TestWithParam<std::string> {
   protected:
-    static void SetUpTestSuite() {
-        const fs::path base(YELN_SCREENS_OUTPUT_DIR);
-        fs::remove_all(base);
-        runs_ = new std::map<std::string, BackendRun>();
-        for (const std::string backend : {"gl", "vulkan"}) runs_->emplace(backend, run_client(base / backend, backend));
-    }
+    static void SetUpTestSuite() { runs_ = new std::map<std::string, BackendRun>(); }
     static void TearDownTestSuite() {
         delete runs_;
         runs_ = nullptr;
     }
+    // Each back end runs the client once, when its first test asks: the two
+    // back ends' tests may run in separate processes side by side, each
+    // clearing only its own folder of screenshots.
+    static const BackendRun& backend_run(const std::string& backend) {
+        auto it = runs_->find(backend);
+        if (it == runs_->end()) {
+            const fs::path out = fs::path(YELN_SCREENS_OUTPUT_DIR) / backend;
+            fs::remove_all(out);
+            it = runs_->emplace(backend, run_client(out, backend)).first;
+        }
+        return it->second;
+    }
+
     void SetUp() override {
         // A machine without a Vulkan driver runs the client on GL: nothing to see here.
         const auto text = engine::read_file(log_path()).value_or("");
@@ -230,11 +240,11 @@ class ScreensEndToEnd : public ::testing::TestWithParam<std::string> {
         }
     }
 
-    const test_support::Run& run() const { return runs_->at(GetParam()).run; }
-    const fs::path& log_path() const { return runs_->at(GetParam()).log; }
+    const test_support::Run& run() const { return backend_run(GetParam()).run; }
+    const fs::path& log_path() const { return backend_run(GetParam()).log; }
 
     Shot shot(const std::string& name) const {
-        const auto read = read_shot(runs_->at(GetParam()).shots / (name + ".rgba"));
+        const auto read = read_shot(backend_run(GetParam()).shots / (name + ".rgba"));
         EXPECT_TRUE(read) << "no screenshot " << name << "; the client's standard error:\n"
                           << run().stderr_text;
         if (!read) return Shot{1024, 768, std::vector<std::uint8_t>(std::size_t{1024} * 768 * 4, 0)};
