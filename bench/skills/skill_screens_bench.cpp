@@ -1,7 +1,8 @@
 // A steady frame of the skill screens on an optimised build: the skill tree
-// of a class with twenty skills up to date, the drag and drop watching seven
-// compact rows of ten slots, and the windows' docking, when nothing changes
-// (bound 0.2 ms a frame).
+// of a class with twenty skills up to date, seven compact rows of ten slots
+// laid out and watched by the drag and drop, a tooltip open over the first
+// slot (its lines are built every frame) and the windows' docking, when
+// nothing changes (bound 0.2 ms a frame).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/window/window.hpp"
+#include "skills/dfm_hotkey_rows.hpp"
 #include "skills/skills_plugin.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
@@ -62,19 +64,26 @@ struct SkillScreens {
                                                   engine::Node{.width = engine::px(250), .height = engine::px(745)});
         w.spawn(widget::DfmControl{"GUIPANEL", "PanelSKTree", std::nullopt, std::nullopt, true, true},
                 engine::Node{.width = engine::px(219), .height = engine::px(650)}, engine::ChildOf{skill_root});
+        // The rows as the row copies leave them: already in step with the hotkey state.
         const engine::Entity bar = w.spawn(lifecycle::DfmFormRoot{"FORMNEWHOTKEY.DFM", "FORMNEWHOTKEY", false},
-                                           engine::Node{});
+                                           engine::Node{}, yeln_client::dfm_hotkey_ui::DfmCompactHotkeyUiSynced{7, 0, 1});
         auto& hotkeys = *w.get_resource_mut<yeln_dfm_client::controller::hotkey::DfmHotkeyState>();
         hotkeys.skill_pool();
         hotkeys.compact_rows = 7;
         for (std::uint32_t row = 0; row < 7; ++row) {
             const engine::Entity r = w.spawn(yeln_dfm_client::controller::hotkey::DfmCompactHotkeyRow{row},
                                              engine::Node{}, engine::ChildOf{bar});
+            if (row == 0) {
+                w.insert(r, widget::DfmControl{"GUIPANEL", "PanelHK1", std::nullopt, std::nullopt, true, true});
+            } else {
+                w.insert(r, yeln_dfm_client::controller::hotkey::DfmCompactHotkeyRowClone{});
+            }
             for (std::uint32_t slot = 0; slot < 10; ++slot) {
                 hotkeys.slots[row * 10 + slot] = 101 + (row * 10 + slot) % 20;
+                const bool hovered = row == 0 && slot == 0;
                 w.spawn(widget::DfmControl{"GUIBUTTON", "Slot", 20u, slot, true, true}, widget::DfmControlOwner{bar},
-                        engine::Interaction::None, engine::Node{}, engine::ComputedNode{}, engine::UiGlobalTransform{},
-                        engine::ChildOf{r});
+                        hovered ? engine::Interaction::Hovered : engine::Interaction::None, engine::Node{},
+                        engine::ComputedNode{}, engine::UiGlobalTransform{}, engine::ChildOf{r});
             }
         }
         app.update();

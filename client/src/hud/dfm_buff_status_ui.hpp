@@ -19,6 +19,7 @@
 #include "engine/render/image.hpp"
 #include "engine/time/time.hpp"
 #include "core/buff_status.hpp"
+#include "core/buff_status_icon.hpp"
 #include "core/selected_target.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
@@ -30,12 +31,6 @@ namespace yeln_client::dfm_buff_status_ui {
 inline constexpr std::size_t TARGET_ICON_LIMIT = 8;
 inline constexpr float SLOT_STEP = 30.0f;
 
-struct DfmBuffStatusIcon {
-    std::optional<std::string> item_name;
-    std::optional<std::string> item_description;
-    std::uint32_t skill_id = 0;
-    bool operator==(const DfmBuffStatusIcon&) const = default;
-};
 struct DfmBuffStatusVisual {};
 
 struct BuffStatusRenderKey {
