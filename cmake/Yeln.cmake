@@ -39,7 +39,7 @@ function(_yeln_batch_test_sources target sources_var)
       # A file that names its own namespace (its names may be what it tests),
       # reopens a library's, specialises a template or declares an outside
       # symbol needs file scope.
-      file(STRINGS ${_abs} _reopens REGEX "^(namespace [A-Za-z_]|template ?<>|extern )")
+      file(STRINGS ${_abs} _reopens REGEX "^(namespace [A-Za-z_][A-Za-z0-9_:]* *[{]|template ?<>|extern )")
     endif()
     if(_abs MATCHES "_test\\.cpp$" AND NOT _reopens)
       get_filename_component(_dir ${_abs} DIRECTORY)
