@@ -148,8 +148,10 @@ std::optional<std::string> corrected_selection(const QuestUiState& state) {
     return state.quests.front().id;
 }
 
+float details_width_for_height(float measured) { return measured > DETAILS_HEIGHT ? DETAILS_NARROW : DETAILS_WIDTH; }
+
 float details_width(const quest::CharacterQuestDto& q) {
-    return quest_log_content_height(q, DETAILS_WIDTH - 4.0f) > DETAILS_HEIGHT ? DETAILS_NARROW : DETAILS_WIDTH;
+    return details_width_for_height(quest_log_content_height(q, DETAILS_WIDTH - 4.0f));
 }
 
 float list_rows_height(std::size_t rows) {

@@ -26,6 +26,7 @@ std::optional<std::string> corrected_selection(const QuestUiState& state);
 // The details width C: narrow (with room for the bar) when the details
 // measured at 429 are taller than the pane.
 float details_width(const yeln_protocol::quest::CharacterQuestDto& quest);
+float details_width_for_height(float measured_at_429);
 // The height of `rows` list rows with their gaps.
 float list_rows_height(std::size_t rows);
 std::string quest_row_text(const yeln_protocol::quest::CharacterQuestDto& quest);

@@ -52,9 +52,14 @@ std::optional<yeln_dds::DecodedDdsImage> read_skin(const scene_state::DurizIrirC
     return std::move(*decoded);
 }
 
-void despawn_markers(engine::Commands& commands,
-                     engine::Query<engine::Entity, engine::With<QuestMarkerEffect>>& markers) {
+// The markers go and the state empties; the revision goes on rising, so a
+// log built before still rebuilds.
+void reset_quests(engine::Commands& commands, engine::ResMut<QuestUiState>& state,
+                  engine::Query<engine::Entity, engine::With<QuestMarkerEffect>>& markers) {
     for (const engine::Entity e : markers) commands.entity(e).try_despawn();
+    QuestUiState next;
+    next.revision = state->revision + 1;
+    state.set_if_neq(std::move(next));
 }
 
 }  // namespace
@@ -82,8 +87,8 @@ DialogueRoute route_dialogue(const std::optional<std::string>& quest_id) {
     return ShowDialogue{};
 }
 
-engine::Handle<engine::text::Font> quest_font(const ui_fonts::GameUiFonts* fonts, std::string_view text) {
-    if (!fonts) return {};
+std::optional<engine::Handle<engine::text::Font>> quest_font(const ui_fonts::GameUiFonts* fonts, std::string_view text) {
+    if (!fonts) return std::nullopt;
     return fonts->handle_for_text(text);
 }
 
@@ -186,24 +191,18 @@ void end_quest_session(engine::Commands commands, engine::MessageReader<yeln_net
                        engine::ResMut<QuestUiState> state,
                        engine::Query<engine::Entity, engine::With<QuestMarkerEffect>> markers) {
     if (ended.read().is_empty()) return;
-    despawn_markers(commands, markers);
-    // The revision goes on rising, so a log built before still rebuilds.
-    QuestUiState next;
-    next.revision = state->revision + 1;
-    state.set_if_neq(std::move(next));
+    reset_quests(commands, state, markers);
 }
 
 void clear_quests_on_leaving(engine::Commands commands, engine::ResMut<QuestUiState> state,
                              engine::Query<engine::Entity, engine::With<QuestMarkerEffect>> markers) {
-    despawn_markers(commands, markers);
-    QuestUiState next;
-    next.revision = state->revision + 1;
-    state.set_if_neq(std::move(next));
+    reset_quests(commands, state, markers);
 }
 
 void plugin(engine::App& app) {
     app.insert_resource_if_absent(QuestUiState{});
     app.init_resource<QuestSkinCache>();
+    app.init_resource<QuestMarkerSpawner>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.init_resource<dfm_guild_ui::GuildCreationDialogState>();
     app.init_resource<dfm_legion_blueprint_ui::LegionBlueprintShopState>();

@@ -86,7 +86,7 @@ using DialogueRoute = std::variant<ShowDialogue, BeginGuild, BeginLegion, BeginB
 DialogueRoute route_dialogue(const std::optional<std::string>& quest_id);
 
 // Tahoma, or the CJK face the text needs; the engine's default without fonts.
-engine::Handle<engine::text::Font> quest_font(const ui_fonts::GameUiFonts* fonts, std::string_view text);
+std::optional<engine::Handle<engine::text::Font>> quest_font(const ui_fonts::GameUiFonts* fonts, std::string_view text);
 
 // The decoded skins of the quest screens, read once per run: the scrollbar
 // sheet, the panel sheet and one composed panel image per size. A missing

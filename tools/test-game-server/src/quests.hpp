@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "yeln_protocol/npc.hpp"
+#include "yeln_test_game/quest_npcs.hpp"
 
 namespace yeln_test_game {
-
-inline constexpr const char* QUEST_NPC_PLACEMENT_ID = "npc-hut-keeper";  // the scene's villager
-inline constexpr const char* REGISTRAR_PLACEMENT_ID = "npc-guild-registrar";
-inline constexpr const char* SAMPLE_QUEST_ID = "quest-lost-lantern";
-inline constexpr const char* GUILD_AUTHORIZATION = "guild:establish-authorized:npc-guild-registrar";
-// The registrar stands west of the arrival spot (128, 110).
-inline constexpr float REGISTRAR_X = 100.0f, REGISTRAR_Z = 120.0f;
 
 class LoopbackQuests {
   public:
