@@ -89,9 +89,7 @@ struct Client : test_support::WorldSessionClient {
 
 }  // namespace
 
-// Not yet seen passing: first run stalled before the keeper's marker (the
-// plugin lacked the marker spawner, now added), then no time was left.
-TEST(QuestEndToEnd, DISABLED_AcceptAQuestFollowItsLinkAndFoundAGuildAtAnotherNpc) {
+TEST(QuestEndToEnd, AcceptAQuestFollowItsLinkAndFoundAGuildAtAnotherNpc) {
     test_support::TempDir game;
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(make_sample.c_str()), 0);
