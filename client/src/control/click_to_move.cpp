@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -243,7 +244,7 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     if (yeln_dfm_client::focus::text_input_has_focus(*c.focus, c.edits)) return;
     if (c.client_state->get() != ClientState::InGame) return;
     if (c.entry_loading && c.entry_loading->target) return;
-    if (c.quest_ui->open_dialogue) return clear();
+    if (c.quest_ui->dialogue) return clear();
     if (!c.terrain) return;
     auto window = c.windows.single();
     auto camera = c.cameras.single();
@@ -271,6 +272,19 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     const scene_loader::SceneTerrain& terrain = *c.terrain;
     if (auto p = ray_ground_point(*ray, [&](float x, float z) { return ground_at(terrain, x, z); }))
         request_path_to(*p, start, terrain, navigation, c.click_to_move.write());
+}
+
+void walk_to_pending_quest_target(engine::ResMut<quest_walk::PendingQuestWalk> pending,
+                                  engine::ResMut<ClickToMoveState> click_to_move,
+                                  engine::Query<const engine::Transform&, engine::With<PlayerCharacter>> players,
+                                  engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                                  engine::ResOpt<scene_navigation::SceneNavigation> navigation) {
+    if (!pending->target) return;
+    const glm::vec3 target = *std::exchange(pending.write().target, std::nullopt);
+    auto player = players.single();
+    if (!player || !terrain) return;
+    request_path_to(target, (*player)->translation, *terrain, navigation ? &navigation.get() : nullptr,
+                    click_to_move.write());
 }
 
 void handle_map_coordinate_move(MapCoordinateMoveContext c) {

@@ -17,6 +17,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
 #include "quests/quest_ui.hpp"
+#include "core/quest_walk.hpp"
 #include "scene/loading_screen.hpp"
 #include "skills/hotkey_slot.hpp"
 #include "core/remote_player.hpp"
@@ -126,6 +127,13 @@ struct ClickToMoveContext {
 };
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext context);
+
+// Plans the walk a screen asked for (a quest-log NPC link) from the player's place.
+void walk_to_pending_quest_target(engine::ResMut<quest_walk::PendingQuestWalk> pending,
+                                  engine::ResMut<ClickToMoveState> click_to_move,
+                                  engine::Query<const engine::Transform&, engine::With<PlayerCharacter>> players,
+                                  engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                                  engine::ResOpt<scene_navigation::SceneNavigation> navigation);
 
 struct MapCoordinateMoveContext {
     engine::Res<engine::State<client_state::ClientState>> client_state;

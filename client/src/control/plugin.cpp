@@ -28,6 +28,10 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system(click_to_move::handle_click_to_move)
                                         .after(engine::set<fly_camera::FlyCameraSystems>())
                                         .after(engine::pending_system(MAP_SCREEN_SYSTEM)));
+    app.insert_resource_if_absent(quest_walk::PendingQuestWalk{});
+    app.add_systems(engine::Update,
+                    engine::system(click_to_move::walk_to_pending_quest_target)
+                        .after(engine::pending_system("yeln_client::quest_runtime::handle_quest_log_navigation")));
     app.add_systems(engine::Update, engine::system(click_to_move::handle_map_coordinate_move)
                                         .after(engine::set<fly_camera::FlyCameraSystems>())
                                         .after(engine::pending_system(MAP_SCREEN_SYSTEM)));

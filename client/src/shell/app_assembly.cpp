@@ -90,6 +90,7 @@
 #include "social/dfm_guild_management_ui.hpp"
 #include "social/dfm_guild_ui.hpp"
 #include "social/dfm_legion_blueprint_ui.hpp"
+#include "quests/quest_runtime.hpp"
 #include "core/dfm_system_message.hpp"
 #include "statics/static_thing_spawner.hpp"
 #include "statics/thing_billboard.hpp"
@@ -363,6 +364,8 @@ void add_screen_systems(engine::App& app) {
     app.add_plugins(dfm_chat_palette_ui::plugin, dfm_msn_ui::plugin);
     // The legion shop, placement and station list; guild management; the name dialog.
     app.add_plugins(dfm_legion_blueprint_ui::plugin, dfm_guild_management_ui::plugin, dfm_guild_ui::plugin);
+    // Quest state and dialogues (which open the guild and legion screens), the log and the markers.
+    app.add_plugins(quest_runtime::plugin);
     app.insert_resource(dfm_legion_blueprint_ui::LegionMapTextureLoader{
         [cache = std::make_shared<dfm_gameplay_map_ui::DfmGameplayMapTextureCache>()](
             std::uint32_t scene, const yeln_archive::catalog::LpqCatalog* catalog, engine::Assets<engine::Image>& images) {

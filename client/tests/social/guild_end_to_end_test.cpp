@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "../support/client_process.hpp"
 #include "../support/character_screens_fixture.hpp"
+#include "../support/entities_with.hpp"
 #include "../support/world_session_client.hpp"
 #include "msn_fixture.hpp"
 #include "social/dfm_guild_management_ui.hpp"
@@ -19,21 +21,11 @@ using namespace yeln_client;
 using yeln_dfm_client::form::lifecycle::DfmControlActivated;
 namespace guild = yeln_protocol::guild;
 
+using test_support::entities_with;
+
 namespace {
 
 constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000007f";
-
-// Every live entity that has a T.
-template <class T>
-std::vector<engine::Entity> entities_with(engine::World& w) {
-    std::vector<engine::Entity> out;
-    if (const auto* storage = w.find_storage<T>())
-        for (std::size_t slot = 0; slot < storage->slot_count(); ++slot) {
-            const engine::Entity e = storage->entity_at(slot);
-            if (w.is_alive(e) && w.has<T>(e)) out.push_back(e);
-        }
-    return out;
-}
 
 struct Client : test_support::WorldSessionClient {
     Client()
@@ -57,8 +49,7 @@ struct Client : test_support::WorldSessionClient {
 
 }  // namespace
 
-// Not yet seen passing on the shared machine: it ran past its time bound there.
-TEST(GuildEndToEnd, DISABLED_AKickedMemberLeavesTheNextSnapshot) {
+TEST(GuildEndToEnd, AKickedMemberLeavesTheNextSnapshot) {
     Client c;
     c.log_in_and_play();
     if (HasFatalFailure()) return;
@@ -70,10 +61,17 @@ TEST(GuildEndToEnd, DISABLED_AKickedMemberLeavesTheNextSnapshot) {
     // What a right click on the member's row stores.
     c.management().context_request = dfm_guild_management_ui::ContextRequest{target_id, target->name, {300.0f, 200.0f}};
     ASSERT_TRUE(c.frames_until([&] { return c.management().menu.has_value(); }));
-    for (const engine::Entity e : entities_with<dfm_guild_management_ui::GuildContextButton>(c.world()))
-        if (c.world().get<dfm_guild_management_ui::GuildContextButton>(e)->action ==
-            dfm_guild_management_ui::MemberAction::Kick)
-            c.world().get_mut<engine::Interaction>(e).write() = engine::Interaction::Pressed;
+    // The pointer presses the entry: the picking pass rewrites every
+    // interaction each frame, so a state written by hand never reaches the menu.
+    const auto kick = [&]() -> std::optional<engine::Entity> {
+        for (const engine::Entity e : entities_with<dfm_guild_management_ui::GuildContextButton>(c.world()))
+            if (c.world().get<dfm_guild_management_ui::GuildContextButton>(e)->action ==
+                dfm_guild_management_ui::MemberAction::Kick)
+                return e;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(c.frames_until([&] { return kick() && c.centre(*kick()) != glm::vec2{}; }));
+    c.click(c.centre(*kick()));
     ASSERT_TRUE(c.frames_until([&] { return c.forms.instance("FORMMESSAGEBOX.DFM").has_value(); }));
     c.frame();
     const auto box = *c.forms.instance("FORMMESSAGEBOX.DFM");

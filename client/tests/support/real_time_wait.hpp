@@ -12,12 +12,16 @@
 namespace test_support {
 
 inline constexpr auto NO_HEALTHY_RUN_TAKES = std::chrono::minutes(5);
+// A loaded machine draws a frame a second or slower; the wait also gives
+// this many frames before it gives up, however long they take.
+inline constexpr int NO_HEALTHY_RUN_NEEDS_FRAMES = 3000;
 
-// Runs `frame` (then a short pause for the other threads) until `done`.
+// Runs `frame` (then a short pause for the other threads) until `done`; it
+// gives up only once both the time and the frame bound have passed.
 inline bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
                          std::chrono::milliseconds pause) {
     const auto until = std::chrono::steady_clock::now() + NO_HEALTHY_RUN_TAKES;
-    while (std::chrono::steady_clock::now() < until) {
+    for (int frames = 0; frames < NO_HEALTHY_RUN_NEEDS_FRAMES || std::chrono::steady_clock::now() < until; ++frames) {
         if (done()) return true;
         frame();
         std::this_thread::sleep_for(pause);

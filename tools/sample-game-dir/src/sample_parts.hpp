@@ -50,6 +50,8 @@ void add_combat(Archives& archives);
 void add_equipment_screens(Archives& archives);
 // The guild and legion forms, MBUILDING.XML and the 30400 map.
 void add_guild(Archives& archives);
+// The quest log form and the quest marker effects.
+void add_quests(Archives& archives);
 // The stand-in English texts file the character screens read their names from.
 void add_texts(Archives& archives);
 // Player bodies for every class and gender of the create screen, their

@@ -9,6 +9,7 @@
 #include "combat_hits.hpp"
 #include "equipment_screens.hpp"
 #include "guild_and_legion.hpp"
+#include "quests.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
 #include "scripted_peer.hpp"
@@ -206,6 +207,8 @@ struct WorldSession {
     LoopbackEquipment equipment;
     std::optional<LoopbackGuild> guild;
     LoopbackCombat combat;
+    LoopbackQuests quests;
+    bool quested = false;       // the first quest state was sent
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
@@ -479,6 +482,8 @@ struct GameServer::Impl {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
         snapshot.self_player = self_player_for(character_id);
         if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
+        if (snapshot.npcs && options.guild_registrar)
+            for (auto& npc : quest_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         snapshot.mobs.emplace();
         if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);
@@ -555,9 +560,10 @@ struct GameServer::Impl {
                 type && (LoopbackEquipment::is_equipment_request(*type) || type == "spendAttribute");
             const bool guild_request = type && LoopbackGuild::is_guild_request(*type);
             const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
+            const bool quest_request = type && LoopbackQuests::is_quest_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
-                        skill_request || equipment_request || guild_request || combat_request
+                        skill_request || equipment_request || guild_request || combat_request || quest_request
                     ? frame
                     : std::string();
             {
@@ -592,6 +598,10 @@ struct GameServer::Impl {
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
             if (guild_request && session->guild)
                 for (auto& f : session->guild->answer(*type, frame_copy)) send_world(session, std::move(f));
+            if (type == "sceneReady" && !std::exchange(session->quested, true))
+                send_world(session, session->quests.state_frame());
+            if (quest_request)
+                for (auto& f : session->quests.answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
                 asio::co_spawn(io, strike_down_after(sender_while_open(session), [this, id = session->character_id] {
                     store_hit_points(id, false);

@@ -82,7 +82,8 @@ struct ServerOptions {
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
     bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
     bool monster_patrol = false;  // a monster walks, dies and returns, and an ore vein breaks, for every session
-    bool refuse_transitions = false;  // every "sceneTransition" is answered with a refusal
+    bool refuse_transitions = false;
+    bool guild_registrar = false;  // a second quest NPC whose dialogue authorises founding a guild  // every "sceneTransition" is answered with a refusal
     // This long after a session's first "sceneReady" its hero is struck down (none: never).
     std::optional<std::chrono::milliseconds> death_after;
     // A session's first this many "leaveWorld" requests are refused as if in combat.

@@ -1,0 +1,75 @@
+#pragma once
+// Quest markers: one effect model per (NPC placement, kind) listed in the
+// quest state, hung under the NPC's nameplate anchor (or at a height by
+// its build) and turned to face the camera about the vertical axis.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "core/nameplate_anchor.hpp"
+#include "core/remote_npc.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/transform/transform.hpp"
+#include "quests/quest_runtime.hpp"
+#include "scene/scene_loader.hpp"
+#include "scene/scene_markers.hpp"
+#include "world_objects/portal_visuals.hpp"
+#include "world_objects/single_thing_spawner.hpp"
+
+namespace yeln_client::quest_runtime {
+
+using AnchorQuery = engine::Query<engine::Entity, const dfm_nameplate_ui::CharacterNameplateAnchor&,
+                                  engine::Opt<const engine::ChildOf&>>;
+using GlobalQuery = engine::Query<const engine::GlobalTransform&>;
+
+std::string_view marker_model(yeln_protocol::quest::QuestNpcMarkerKind kind);
+
+// A nameplate anchor and where it hangs in the world. It names the NPC
+// that carries it, or the NPC whose body (a child) carries it.
+struct AnchorPoint {
+    engine::Entity holder;
+    std::optional<engine::Entity> holder_parent;
+    glm::vec3 world{0.0f};  // the offset through the anchor entity's global transform
+};
+std::vector<AnchorPoint> anchor_points(const AnchorQuery& anchors, const GlobalQuery& globals);
+// Under the NPC's anchor by 1.25; without one, by the NPC's build.
+glm::vec3 quest_marker_root_position(engine::Entity npc, glm::vec3 npc_translation,
+                                     const net::server_event_apply::RemoteNpc& record,
+                                     std::span<const AnchorPoint> anchors);
+// The rotation that turns +Z towards the camera about the vertical axis; none when straight above.
+std::optional<glm::quat> face_camera(glm::vec3 marker, glm::vec3 camera);
+
+// The spawn call, replaceable so tests see what is asked without game data.
+struct QuestMarkerSpawner {
+    std::function<std::optional<engine::Entity>(engine::Commands&, animated_thing_spawner::SingleThingStores,
+                                                const yeln_archive::catalog::LpqCatalog&,
+                                                const animated_thing_spawner::SingleThingRequest&)>
+        spawn = animated_thing_spawner::spawn_single_legacy_animated_thing;
+};
+
+void sync_quest_markers(engine::Commands commands, engine::Res<QuestUiState> state,
+                        engine::Query<engine::Entity, const QuestMarkerEffect&> markers,
+                        engine::Query<engine::Entity, const engine::GlobalTransform&,
+                                      const net::server_event_apply::RemoteNpc&>
+                            npcs,
+                        AnchorQuery anchors, GlobalQuery globals, engine::ResOpt<scene_state::DurizIrirCatalog> game_data,
+                        engine::ResOpt<scene_loader::SceneTerrain> terrain, scene_portals::PortalVisualStores stores,
+                        engine::ResOpt<QuestMarkerSpawner> spawner, engine::ResMut<QuestSkinCache> skins);
+
+void follow_quest_markers(
+    engine::Query<const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
+    engine::Query<const engine::GlobalTransform&, const net::server_event_apply::RemoteNpc&> npcs,
+    AnchorQuery anchors, GlobalQuery globals,
+    engine::Query<const QuestMarkerEffect&, engine::Mut<engine::Transform>,
+                  engine::Without<net::server_event_apply::RemoteNpc>>
+        markers);
+
+}  // namespace yeln_client::quest_runtime

@@ -1,0 +1,59 @@
+// The quest log form (a stand-in of FORMQUEST.DFM with its two panes) and
+// the three quest marker effects: a glowing card over a turning node, gold
+// to announce, blue to proceed, green to finish.
+
+#include <array>
+#include <string>
+
+#include <yeln_fixture/act.hpp>
+#include <yeln_fixture/canvas.hpp>
+#include <yeln_fixture/node_tree.hpp>
+#include <yeln_fixture/thing.hpp>
+
+#include "form_kit.hpp"
+#include "sample_parts.hpp"
+#include "scenery_kit.hpp"
+
+namespace yeln_sample {
+
+namespace {
+
+using namespace form_kit;
+
+const std::string MAP = "map.bhl";
+
+DfmObject quest_form() {
+    DfmObject f = dialog("FormQuest", 460, 400);
+    return f.child(with_ids(button("Btn01", 10, 8, 140, 22), 100, 0))
+        .child(group("reportqview", 10, 36, 440, 180))
+        .child(group("layoutqdesc", 6, 222, 448, 170));
+}
+
+void add_marker(Archives& archives, const std::string& stem, yeln_fixture::Rgba colour) {
+    const auto model = yeln_fixture::thing_file(
+        4, {yeln_fixture::tree_node("m_marker").with_flags(1)},
+        {scenery::submesh("m_01", yeln_fixture::lit_box_geometry({-2.0f, 0.0f, -0.2f}, {2.0f, 6.0f, 0.2f}),
+                          "m_" + stem, 1)});
+    archives.add(MAP, "EFFECT\\EFM\\" + stem + ".OBJ", model);
+    yeln_fixture::ActFile act;
+    auto node = yeln_fixture::act_node("m_marker");
+    for (int k = 0; k <= 4; ++k) node.position_key(static_cast<std::uint32_t>(500 * k), 0.0f, (k % 2) * 2.0f, 0.0f);
+    node.rotation_key(0, 0, 0, 0, 1);
+    act.nodes.push_back(node);
+    act.windows = std::vector<yeln_fixture::ActWindow>{{"loop", 0, 2000, 0.0f, 0.0f}};
+    archives.add(MAP, "EFFECT\\EFM\\" + stem + ".ACT", yeln_fixture::act_file(act));
+    yeln_fixture::RgbaCanvas card(16, 16, {colour[0], colour[1], colour[2], 80});
+    card.fill(5, 1, 6, 10, colour).fill(5, 12, 6, 3, colour);
+    archives.add(MAP, "EFFECT\\EFM\\M_" + stem + ".DDS", card.dds());
+}
+
+}  // namespace
+
+void add_quests(Archives& archives) {
+    add_form(archives, "FORMQUEST.DFM", quest_form());
+    add_marker(archives, "QUEST_ANNOUNCE", {250, 200, 40, 255});
+    add_marker(archives, "QUEST_PROCEED", {80, 160, 250, 255});
+    add_marker(archives, "QUEST_FINISH", {90, 230, 90, 255});
+}
+
+}  // namespace yeln_sample
