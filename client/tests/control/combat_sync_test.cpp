@@ -79,6 +79,24 @@ TEST(CombatSync, TheFaceplateShowsTheSelectionAndIsWrittenOnlyOnChange) {
     EXPECT_EQ(t.hud(), DfmTargetHudState{});
 }
 
+// A fight under way: an active and repeating skill with a cooldown, a
+// selection, a charge holding the player, a waiting request, a mining walk
+// and predictions of the scene.
+void fight(engine::World& w) {
+    auto* combat = w.get_resource_mut<LocalSkillCombatState>();
+    combat->active_skill = 101;
+    combat->next_repeat_at = 9.0;
+    combat->start_skill_cooldown(101, 0.0, 3.0);
+    w.get_resource_mut<SelectedTarget>()->mob_id = "m";
+    w.get_resource_mut<charge::ActiveCharge>()->skill_id = 103;
+    w.get_resource_mut<charge::ActiveCharge>()->charge_seconds = 2.0f;
+    w.get_resource_mut<charge::MovementLocked>()->locked = true;
+    w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = 102;
+    w.get_resource_mut<PendingMiningApproach>()->mob_id = "vein";
+    w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->reset_for_scene(10300);
+    w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->record_legacy("ATTACK");
+}
+
 void init_combat_state(engine::App& app) {
     app.init_resource<net::predicted_actions::PredictedLocalPlayerActions>();
     app.init_resource<LocalSkillCombatState>();
@@ -95,17 +113,8 @@ TEST(CombatSync, LeavingTheWorldEndsTheChargeAndTheSelectionButKeepsCooldowns) {
     app.add_systems(engine::Update, reset_combat_sync_state);
     auto& w = app.world();
     const auto id = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000068");
-    auto* combat = w.get_resource_mut<LocalSkillCombatState>();
-    combat->character_id = id;
-    combat->active_skill = 101;
-    combat->start_skill_cooldown(101, 0.0, 3.0);
-    w.get_resource_mut<SelectedTarget>()->mob_id = "m";
-    w.get_resource_mut<charge::ActiveCharge>()->skill_id = 103;
-    w.get_resource_mut<charge::ActiveCharge>()->charge_seconds = 2.0f;
-    w.get_resource_mut<charge::MovementLocked>()->locked = true;
-    w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = 102;
-    w.get_resource_mut<PendingMiningApproach>()->mob_id = "vein";
-    w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->reset_for_scene(10300);
+    w.get_resource_mut<LocalSkillCombatState>()->character_id = id;
+    fight(w);
     app.update();
     EXPECT_FALSE(w.get_resource<charge::ActiveCharge>()->running());
     EXPECT_FALSE(w.get_resource<charge::MovementLocked>()->locked);
@@ -130,24 +139,12 @@ TEST(CombatSync, ALostWorldSessionOrAnotherCharacterEmptiesTheCombatState) {
     auto& w = app.world();
     const auto first = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000001");
     const auto second = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000002");
-    const auto fight = [&] {
-        auto* combat = w.get_resource_mut<LocalSkillCombatState>();
-        combat->active_skill = 101;
-        combat->next_repeat_at = 9.0;
-        combat->start_skill_cooldown(101, 0.0, 3.0);
-        w.get_resource_mut<SelectedTarget>()->mob_id = "m";
-        w.get_resource_mut<charge::ActiveCharge>()->skill_id = 103;
-        w.get_resource_mut<charge::ActiveCharge>()->charge_seconds = 2.0f;
-        w.get_resource_mut<charge::MovementLocked>()->locked = true;
-        w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = 102;
-        w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->reset_for_scene(10300);
-        w.get_resource_mut<net::predicted_actions::PredictedLocalPlayerActions>()->record_legacy("ATTACK");
-    };
     const auto emptied = [&](const char* when) {
         EXPECT_FALSE(w.get_resource<charge::ActiveCharge>()->running()) << when;
         EXPECT_FALSE(w.get_resource<charge::MovementLocked>()->locked) << when;
         EXPECT_FALSE(w.get_resource<SelectedTarget>()->any()) << when;
         EXPECT_FALSE(w.get_resource<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill) << when;
+        EXPECT_FALSE(w.get_resource<PendingMiningApproach>()->mob_id) << when;
         const auto* predicted = w.get_resource<net::predicted_actions::PredictedLocalPlayerActions>();
         EXPECT_FALSE(predicted->authoritative_scene_id) << when;
         EXPECT_TRUE(predicted->legacy_actions.empty()) << when;
@@ -157,7 +154,7 @@ TEST(CombatSync, ALostWorldSessionOrAnotherCharacterEmptiesTheCombatState) {
 
     w.get_resource_mut<yeln_net_client::SelectedCharacterSession>()->character_id = first;
     app.update();
-    fight();
+    fight(w);
     app.update();
     EXPECT_EQ(w.get_resource<SelectedTarget>()->mob_id, "m") << "an ordinary frame keeps the fight";
     EXPECT_TRUE(w.get_resource<charge::ActiveCharge>()->running());
@@ -167,7 +164,7 @@ TEST(CombatSync, ALostWorldSessionOrAnotherCharacterEmptiesTheCombatState) {
     emptied("after the world session closed");
     EXPECT_EQ(w.get_resource<LocalSkillCombatState>()->character_id, first) << "the same character stays selected";
 
-    fight();
+    fight(w);
     w.get_resource_mut<yeln_net_client::SelectedCharacterSession>()->character_id = second;
     app.update();
     emptied("after the character changed");

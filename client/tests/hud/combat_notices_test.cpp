@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../catalog_fixture.hpp"
+#include "../support/entities_with.hpp"
 #include "../support/message_log.hpp"
 #include "hud/combat_notices.hpp"
 #include "hud/level_up_feedback.hpp"
@@ -16,16 +17,7 @@ using namespace yeln_client::combat_notices;
 
 namespace {
 
-template <class T>
-std::vector<engine::Entity> entities_with(engine::World& w) {
-    std::vector<engine::Entity> out;
-    if (const auto* storage = w.find_storage<T>())
-        for (std::size_t slot = 0; slot < storage->slot_count(); ++slot) {
-            const engine::Entity e = storage->entity_at(slot);
-            if (w.is_alive(e) && w.has<T>(e)) out.push_back(e);
-        }
-    return out;
-}
+using test_support::entities_with;
 
 struct NoticeApp {
     engine::App app;

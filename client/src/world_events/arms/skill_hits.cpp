@@ -88,6 +88,18 @@ bool all_empty(const cs::SkillEffectCues& c) {
     return c.cast_effects.empty() && c.fire_effects.empty() && c.fly_effects.empty() && c.hit_effects.empty();
 }
 
+// A cast for the combat screens to play from its cue lists.
+combat_feedback::CombatSkillCastFeedbackSpawn cast_record(std::uint32_t skill, const cs::SkillEffectCues& cues) {
+    combat_feedback::CombatSkillCastFeedbackSpawn spawn;
+    spawn.skill_id = skill;
+    spawn.cast_effects = cues.cast_effects;
+    spawn.fire_effects = cues.fire_effects;
+    spawn.fly_effects = cues.fly_effects;
+    spawn.hit_effects = cues.hit_effects;
+    spawn.fly_speed = cues.fly_speed;
+    return spawn;
+}
+
 void push_damage(const SkillHitArmContext& ctx, std::int32_t amount, glm::vec3 anchor, float delay, DamageKind kind) {
     ctx.monsters.feedback.write().damage.push_back(
         combat_feedback::DamageFeedbackEntry{amount, anchor, delay, 0.0, kind});
@@ -193,13 +205,7 @@ void apply_skill_hit(const combat::SkillHitEvent& e, const SkillHitArmContext& c
                     {from, to, glm::distance(from, to) / PROJECTILE_SPEED});
             }
         } else {
-            combat_feedback::CombatSkillCastFeedbackSpawn spawn;
-            spawn.skill_id = e.skill_id;
-            spawn.cast_effects = cues.cast_effects;
-            spawn.fire_effects = cues.fire_effects;
-            spawn.fly_effects = cues.fly_effects;
-            spawn.hit_effects = cues.hit_effects;
-            spawn.fly_speed = cues.fly_speed;
+            auto spawn = cast_record(e.skill_id, cues);
             spawn.caster_position = caster_position;
             if (caster) spawn.caster = caster->first;
             spawn.target_position = hit_position;
@@ -307,13 +313,7 @@ void apply_buff_presentation(const combat::BuffAppliedEvent& e, const SkillHitAr
         m.feedback.write().buff_pulses.push_back({position + glm::vec3(0, BUFF_PULSE_LIFT, 0)});
         return;
     }
-    combat_feedback::CombatSkillCastFeedbackSpawn spawn;
-    spawn.skill_id = e.skill_id;
-    spawn.cast_effects = cues.cast_effects;
-    spawn.fire_effects = cues.fire_effects;
-    spawn.fly_effects = cues.fly_effects;
-    spawn.hit_effects = cues.hit_effects;
-    spawn.fly_speed = cues.fly_speed;
+    auto spawn = cast_record(e.skill_id, cues);
     spawn.caster_position = caster_entity ? caster_position : position;
     spawn.caster = caster_entity ? caster_entity : (anchor ? anchor->entity : std::nullopt);
     spawn.target_position = position;
