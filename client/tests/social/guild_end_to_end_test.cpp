@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "../support/entities_with.hpp"
 #include "../support/client_process.hpp"
 #include "../support/character_screens_fixture.hpp"
 #include "../support/world_session_client.hpp"
@@ -23,17 +24,7 @@ namespace {
 
 constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-00000000007f";
 
-// Every live entity that has a T.
-template <class T>
-std::vector<engine::Entity> entities_with(engine::World& w) {
-    std::vector<engine::Entity> out;
-    if (const auto* storage = w.find_storage<T>())
-        for (std::size_t slot = 0; slot < storage->slot_count(); ++slot) {
-            const engine::Entity e = storage->entity_at(slot);
-            if (w.is_alive(e) && w.has<T>(e)) out.push_back(e);
-        }
-    return out;
-}
+using test_support::entities_with;
 
 struct Client : test_support::WorldSessionClient {
     Client()

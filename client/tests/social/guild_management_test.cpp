@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../forms/screen_test_kit.hpp"
+#include "../support/entities_with.hpp"
 #include "../support/character_screens_fixture.hpp"
 #include "msn_fixture.hpp"
 #include "social/dfm_guild_management_ui.hpp"
@@ -26,17 +27,7 @@ constexpr const char* OWN_ID = "0a1b2c3d-0000-4000-8000-0000000000aa";
 constexpr const char* DEPUTY_ID = "0a1b2c3d-0000-4000-8000-000000000001";
 constexpr const char* MEMBER_ID = "0a1b2c3d-0000-4000-8000-000000000002";
 
-// Every live entity that has a T.
-template <class T>
-std::vector<engine::Entity> entities_with(engine::World& w) {
-    std::vector<engine::Entity> out;
-    if (const auto* storage = w.find_storage<T>())
-        for (std::size_t slot = 0; slot < storage->slot_count(); ++slot) {
-            const engine::Entity e = storage->entity_at(slot);
-            if (w.is_alive(e) && w.has<T>(e)) out.push_back(e);
-        }
-    return out;
-}
+using test_support::entities_with;
 
 msn_fixture::DfmObject guild_messenger_form() {
     using msn_fixture::box;
