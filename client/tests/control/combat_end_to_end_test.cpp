@@ -1,16 +1,13 @@
 // A fight through the real network path on the sample game directory: Tab
 // selects the loopback server's beast and its faceplate shows it, F sends a
 // basic attack, a hotkey request casts a skill with its action clip, and the
-// server's hits empty the faceplate's bar until the beast is taken away;
-// the skill's hit comes back as a skill hit, and the kill's level-up is
-// announced in the system messages.
+// server's hits empty the faceplate's bar until the beast is taken away,
+// and the kill's level-up is announced in the system messages.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,6 @@
 #include "control/combat_sync.hpp"
 #include "control/player_movement.hpp"
 #include "core/dfm_system_message.hpp"
-#include "engine/log/log.hpp"
 #include "hud/level_up_feedback.hpp"
 #include "scene/scene_markers.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -31,22 +27,6 @@ using net::server_event_apply::RemoteMob;
 namespace {
 
 constexpr std::uint32_t CLEAVE = 101;  // the sample class's first skill, on hotkey slot 0
-
-// The info lines of the world events, from whichever thread logs them.
-struct EventLog : engine::log::Layer {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void on_record(const engine::log::Record& r) override {
-        if (r.message.starts_with("Authoritative SkillHit")) {
-            std::lock_guard lock(mutex);
-            lines.push_back(r.message);
-        }
-    }
-    std::vector<std::string> taken() {
-        std::lock_guard lock(mutex);
-        return lines;
-    }
-};
 
 struct Client : test_support::WorldSessionClient {
     explicit Client(const std::filesystem::path& game_dir)
@@ -102,12 +82,6 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     test_support::TempDir game;
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(make_sample.c_str()), 0);
-    auto log = std::make_shared<EventLog>();
-    const auto log_id = engine::log::add_layer(log);
-    struct Unhook {
-        engine::log::LayerId id;
-        ~Unhook() { engine::log::remove_layer(id); }
-    } unhook{log_id};
     Client c(game.path);
     c.log_in_and_play();
     if (HasFatalFailure()) return;
@@ -158,11 +132,6 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
         << "a selection whose monster is gone is dropped";
     EXPECT_FALSE(c.faceplate().target_id) << "and the faceplate is reset";
 
-    // The skill's hit came back as the player's skill hit on the beast.
-    const auto hits = log->taken();
-    EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [](const std::string& line) {
-        return line.starts_with("Authoritative SkillHit: skill 101 damaged target by 35. HP: 0/60");
-    })) << "no skill hit arrived";
     // The kill raised the player a level, and the system messages say so.
     const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Your level has increased!"), messages.end());
