@@ -1,17 +1,22 @@
 // A fight through the real network path on the sample game directory: Tab
 // selects the loopback server's beast and its faceplate shows it, F sends a
 // basic attack, a hotkey request casts a skill with its action clip, and the
-// server's hits empty the faceplate's bar until the beast is taken away.
+// server's hits empty the faceplate's bar until the beast is taken away,
+// and the kill's level-up is announced in the system messages.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../support/client_process.hpp"
 #include "../support/world_session_client.hpp"
 #include "control/combat_sync.hpp"
 #include "control/player_movement.hpp"
+#include "core/dfm_system_message.hpp"
+#include "hud/level_up_feedback.hpp"
 #include "scene/scene_markers.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
@@ -33,6 +38,7 @@ struct Client : test_support::WorldSessionClient {
                   app.init_resource<scene_state::ScenePickerState>();
                   app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
                   app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
+                  app.add_plugins(level_up_feedback::plugin);
               }) {}
 
     std::optional<engine::Entity> mob(const std::string& id) {
@@ -125,4 +131,10 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     EXPECT_FALSE(c.world().get_resource<net::combat_sync::SelectedTarget>()->mob_id)
         << "a selection whose monster is gone is dropped";
     EXPECT_FALSE(c.faceplate().target_id) << "and the faceplate is reset";
+
+    // The kill raised the player a level, and the system messages say so.
+    const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Your level has increased!"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Skill points + 1"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Maximum HP + 12"), messages.end());
 }

@@ -362,3 +362,33 @@ TEST(ServerEventIntakeApp, TheLastSpentAttributeRecordWins) {
     EXPECT_EQ(t.res<ctl::hotkey::DfmHotkeyState>().slots, second.hotkey_assignments);
     EXPECT_EQ(t.res<ctl::player_profile::DfmPlayerProfile>().name, "Second");
 }
+
+TEST(ServerEventIntakeApp, SessionEventsRestartRescopeAndStopThePredictedActions) {
+    using yeln_client::net::predicted_actions::PredictedLocalPlayerActions;
+    IntakeApp t;
+    t.world().init_resource<PredictedLocalPlayerActions>();
+    const auto predicted = [&]() -> PredictedLocalPlayerActions& { return t.res_mut<PredictedLocalPlayerActions>(); };
+    predicted().record_legacy("ATTACK");
+    auto arrival = snapshot(5, std::nullopt, std::nullopt);
+    std::get<yeln_protocol::snapshot::SnapshotEvent>(arrival.payload).self_player.scene_id = 10300;
+    t.send(std::move(arrival));
+    t.frame();
+    EXPECT_EQ(predicted().authoritative_scene_id, 10300u) << "a snapshot restarts them in its scene";
+    EXPECT_TRUE(predicted().legacy_actions.empty());
+
+    predicted().record_legacy("ATTACK");
+    yeln_protocol::session::SceneTransitionAcceptedEvent accepted;
+    accepted.transition_id = "portal-1";
+    accepted.scene_id = 10400;
+    accepted.scene_path = "MAP\\10400.SCE";
+    t.send(ServerToClient{accepted});
+    t.frame();
+    EXPECT_EQ(predicted().authoritative_scene_id, 10400u) << "an accepted transition begins the next scene";
+    EXPECT_TRUE(predicted().legacy_actions.empty());
+
+    predicted().record_legacy("ATTACK");
+    t.send(ServerToClient{yeln_protocol::session::WorldClosedEvent{1000, "bye"}});
+    t.frame();
+    EXPECT_FALSE(predicted().authoritative_scene_id) << "a closed world stops them";
+    EXPECT_TRUE(predicted().legacy_actions.empty());
+}

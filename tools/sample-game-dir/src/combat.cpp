@@ -1,16 +1,22 @@
 // What fighting needs: the player bodies' attack clip, which the sample's
 // skills name as their action ("Attack"), so a cast plays on the caster's
 // body. The right hand swings forward and back once; the skeleton rests at
-// the identity, so the clip places each bone by offsets.
+// the identity, so the clip places each bone by offsets. And the level-up:
+// a golden column that rises around the player, with a rising chime.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <yeln_fixture/act.hpp>
+#include <yeln_fixture/canvas.hpp>
+#include <yeln_fixture/node_tree.hpp>
+#include <yeln_fixture/thing.hpp>
+#include <yeln_fixture/wav.hpp>
 
 #include "form_kit.hpp"
 #include "sample_parts.hpp"
+#include "scenery_kit.hpp"
 
 namespace yeln_sample {
 
@@ -35,9 +41,40 @@ std::vector<std::uint8_t> attack_clip() {
     return yeln_fixture::act_file(act);
 }
 
+// Four thin glowing walls around the player that rise 10 units over two
+// seconds, drawn additively (blend code 1).
+void add_level_up_effect(Archives& archives) {
+    const auto wall = [](float x0, float z0, float x1, float z1) {
+        return yeln_fixture::lit_box_geometry({x0, 0.0f, z0}, {x1, 12.0f, z1});
+    };
+    const auto model = yeln_fixture::thing_file(
+        4, {yeln_fixture::tree_node("m_level_up").with_flags(1)},
+        {scenery::submesh("m_ring_n", wall(-6.0f, 5.5f, 6.0f, 6.0f), "level_up_glow", 1),
+         scenery::submesh("m_ring_s", wall(-6.0f, -6.0f, 6.0f, -5.5f), "level_up_glow", 1),
+         scenery::submesh("m_ring_e", wall(5.5f, -6.0f, 6.0f, 6.0f), "level_up_glow", 1),
+         scenery::submesh("m_ring_w", wall(-6.0f, -6.0f, -5.5f, 6.0f), "level_up_glow", 1)});
+    archives.add(MESH, "EFFECT\\EFM\\LEVEL_UP.OBJ", model);
+    yeln_fixture::ActFile act;
+    auto rise = yeln_fixture::act_node("m_level_up");
+    const auto ticks = static_cast<std::uint32_t>(2.0f * TICKS_PER_SECOND);
+    rise.position_key(0, 0, 0, 0).position_key(ticks, 0, 10.0f, 0);
+    rise.rotation_key(0, 0, 0, 0, 1).scale_key(0, 1, 1, 1);
+    act.nodes.push_back(std::move(rise));
+    act.windows = std::vector<yeln_fixture::ActWindow>{{"level_up", 0, ticks, 0.0f, 0.0f}};
+    archives.add(MESH, "EFFECT\\EFM\\LEVEL_UP.ACT", yeln_fixture::act_file(act));
+    yeln_fixture::RgbaCanvas glow(16, 16, {255, 200, 60, 90});
+    glow.fill(0, 12, 16, 4, {255, 240, 160, 220});
+    archives.add(MESH, "EFFECT\\EFM\\LEVEL_UP_GLOW.DDS", glow.dds());
+    // A rising major chime.
+    archives.add("audio.bhl", "AUDIO\\SFX\\LEVEL_UP.WAV",
+                 yeln_fixture::wav_tones({{523.0f, 0.12f, 0.4f}, {659.0f, 0.12f, 0.4f}, {784.0f, 0.12f, 0.4f},
+                                          {1047.0f, 0.35f, 0.4f}}));
+}
+
 }  // namespace
 
 void add_combat(Archives& archives) {
+    add_level_up_effect(archives);
     const auto attack = attack_clip();
     // Every body prefix (both kinds, both genders, weapon sets 01 to 11).
     for (const char* kind : {"PH", "PM"}) {
