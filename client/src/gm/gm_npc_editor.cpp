@@ -229,16 +229,11 @@ std::string label_text(const GmNpcEditorState& state, std::uint8_t kind) {
     }
 }
 
-c2s::NpcPlacementUpdate placement_update(GmNpcDraft& d) {
-    d.display_name = trimmed(d.display_name);
-    c2s::NpcPlacementUpdate u;
-    u.placement_id = d.placement_id;
-    u.scene_id = d.scene_id;
-    u.body_mode = d.player_body_mode ? "player_body" : "npc_archetype";
-    auto& s = u.stems;
+yeln_protocol::npc::NpcBodyStems draft_stems(const GmNpcDraft& d) {
+    yeln_protocol::npc::NpcBodyStems s;
     if (d.player_body_mode) {
         s.player_body_stem = stem_at(StemList::PlayerBody, d.player_body_index);
-        if (s.player_body_stem) s.player_body_texture = player_texture_override(s.player_body_stem, d.body_texture_index);
+        s.player_body_texture = player_texture_override(s.player_body_stem, d.body_texture_index);
     } else {
         s.npc_body_stem = stem_at(StemList::NpcBody, d.npc_body_index);
     }
@@ -262,9 +257,21 @@ c2s::NpcPlacementUpdate placement_update(GmNpcDraft& d) {
     if (d.mount_enabled) {
         s.mount_body_stem = stem_at(StemList::MountBody, d.mount_body_index);
         if (s.mount_body_stem) s.mount_armor_stem = catalog::derive_mount_armor_stem(*s.mount_body_stem);
-    } else {
-        s.mount_body_stem = std::string();
-        s.mount_armor_stem = std::string();
+    }
+    return s;
+}
+
+c2s::NpcPlacementUpdate placement_update(GmNpcDraft& d) {
+    d.display_name = trimmed(d.display_name);
+    c2s::NpcPlacementUpdate u;
+    u.placement_id = d.placement_id;
+    u.scene_id = d.scene_id;
+    u.body_mode = d.player_body_mode ? "player_body" : "npc_archetype";
+    u.stems = draft_stems(d);
+    if (!d.mount_enabled) {
+        // Empty rather than absent: the server takes it as "no mount".
+        u.stems.mount_body_stem = std::string();
+        u.stems.mount_armor_stem = std::string();
     }
     u.yaw_degrees = d.yaw_degrees;
     u.show_weapon = d.show_weapon;
@@ -321,30 +328,29 @@ std::variant<std::monostate, npc_spawner::PlayerBodyRequest, ArchetypePreview> p
     }
     const auto body = stem_at(StemList::PlayerBody, d.player_body_index);
     if (!body) return std::monostate{};
+    const auto s = draft_stems(d);
     npc_spawner::PlayerBodyRequest r;
     r.body_stem = *body;
-    r.body_texture = player_texture_override(body, d.body_texture_index);
-    r.head_stem = stem_at(StemList::Head, d.head_index);
-    r.hair_stem = stem_at(StemList::Hair, d.hair_index);
-    if (r.hair_stem) r.hair_texture = hair_texture_name(*r.hair_stem, d.hair_color_index);
-    r.hand_stem = stem_at(StemList::Hand, d.hand_index);
-    r.hand_texture = player_texture_override(r.hand_stem, d.hand_texture_index);
-    r.foot_stem = stem_at(StemList::Foot, d.foot_index);
-    r.foot_texture = player_texture_override(r.foot_stem, d.foot_texture_index);
-    r.pants_stem = stem_at(StemList::Pants, d.pants_index);
-    r.pants_texture = player_texture_override(r.pants_stem, d.pants_texture_index);
-    r.cloak_stem = stem_at(StemList::Cloak, d.cloak_index);
-    r.shoulder_stem = stem_at(StemList::Shoulder, d.shoulder_index);
-    r.shoulder_texture = player_texture_override(r.shoulder_stem, d.shoulder_texture_index);
-    r.helmet_stem = stem_at(StemList::Helmet, d.helmet_index);
-    r.helmet_texture = player_texture_override(r.helmet_stem, d.helmet_texture_index);
-    r.weapon_stem = stem_at(StemList::Weapon, d.weapon_index);
-    r.back_stem = stem_at(StemList::Back, d.back_index);
-    r.shield_stem = stem_at(StemList::Shield, d.shield_index);
-    if (d.mount_enabled) {
-        r.mount_body_stem = stem_at(StemList::MountBody, d.mount_body_index);
-        if (r.mount_body_stem) r.mount_armor_stem = catalog::derive_mount_armor_stem(*r.mount_body_stem);
-    }
+    r.body_texture = s.player_body_texture;
+    r.head_stem = s.player_head_stem;
+    r.hair_stem = s.player_hair_stem;
+    r.hair_texture = s.player_hair_texture;
+    r.hand_stem = s.player_hand_stem;
+    r.hand_texture = s.player_hand_texture;
+    r.foot_stem = s.player_foot_stem;
+    r.foot_texture = s.player_foot_texture;
+    r.pants_stem = s.player_pants_stem;
+    r.pants_texture = s.player_pants_texture;
+    r.cloak_stem = s.player_cloak_stem;
+    r.shoulder_stem = s.player_shoulder_stem;
+    r.shoulder_texture = s.player_shoulder_texture;
+    r.helmet_stem = s.player_helmet_stem;
+    r.helmet_texture = s.player_helmet_texture;
+    r.weapon_stem = s.player_weapon_stem;
+    r.back_stem = s.player_back_stem;
+    r.shield_stem = s.player_shield_stem;
+    r.mount_body_stem = s.mount_body_stem;
+    r.mount_armor_stem = s.mount_armor_stem;
     r.show_weapon = d.show_weapon;
     r.position = position;
     r.yaw = yaw;

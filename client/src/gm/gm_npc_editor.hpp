@@ -78,6 +78,8 @@ void step_optional(std::optional<std::size_t>& index, bool forward, std::size_t 
 void apply_step(GmNpcDraft& draft, std::uint8_t code);
 // The text of one label kind.
 std::string label_text(const GmNpcEditorState& state, std::uint8_t kind);
+// The body and part stems and textures the draft names (the mount only when on).
+yeln_protocol::npc::NpcBodyStems draft_stems(const GmNpcDraft& draft);
 // The update Apply sends; the name is trimmed of white space in the draft too.
 yeln_protocol::client_to_server::NpcPlacementUpdate placement_update(GmNpcDraft& draft);
 // Appends a key's text to the name, dropping control characters and what

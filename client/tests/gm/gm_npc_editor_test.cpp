@@ -211,8 +211,12 @@ struct NpcEditorApp {
         RemoteNpc s;
         s.id = "smith";
         smith_visual = world().spawn(engine::Visibility::Inherited);
-        smith = world().spawn(s, engine::Transform{}, engine::Visibility::Hidden,
+        smith = world().spawn(s, engine::Transform::from_xyz(0, 0, -10), engine::Visibility::Hidden,
                               npc_activation::ActiveNpcVisual{smith_visual});
+        engine::Window w;
+        w.set_physical_cursor_position(glm::vec2{640, 360});
+        world().spawn(std::move(w));
+        world().spawn(engine::Projection{}, engine::GlobalTransform{}, MainCamera{});
         frame();
     }
     engine::World& world() { return app.world(); }
@@ -311,4 +315,38 @@ TEST(NpcEditorPanel, DeleteTwiceSendsOnceAndTheNameHoldsTheKeyboard) {
     t.world().get_resource_mut_untracked<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
     t.frame();
     EXPECT_FALSE(t.state().draft);
+}
+
+TEST(NpcEditorPanel, ARightClickOnTheTargetedNpcOpensItsDraft) {
+    NpcEditorApp t;
+    const auto right_click = [&] {
+        t.world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>()->press(
+            engine::MouseButton::Right);
+        t.frame();
+        auto* mouse = t.world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>();
+        mouse->release(engine::MouseButton::Right);
+        mouse->clear();
+        t.frame();
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> target;
+        bool game_master;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no target", std::nullopt, true, false},
+        {"another NPC targeted", "keeper", true, false},
+        {"not a game master", "smith", false, false},
+        {"the targeted NPC under the cursor", "smith", true, true},
+    };
+    for (const auto& c : cases) {
+        t.world().get_resource_mut<net::combat_sync::SelectedTarget>()->npc_id = c.target;
+        t.world().get_resource_mut<GameMasterState>()->game_master = c.game_master;
+        right_click();
+        EXPECT_EQ(t.state().open, c.opens) << c.name;
+    }
+    ASSERT_TRUE(t.state().draft);
+    EXPECT_EQ(t.state().draft->placement_id, "smith");
+    EXPECT_TRUE(t.state().preview_dirty || t.spawned == 1);
 }
