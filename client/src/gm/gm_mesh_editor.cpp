@@ -189,11 +189,17 @@ std::optional<MeshPick> pick_mesh_at_cursor(const engine::Query<const engine::Wi
     std::optional<MeshPick> best;
     float best_t = 0.0f;
     for (auto [entity, mesh, transform, global, bounds] : meshes) {
-        const glm::vec3 center = mesh_selection_center(global, bounds);
+        // The box and its centre straight from the world matrix (translation ×
+        // rotation × scale): the same as mapping the eight corners, without
+        // decomposing every mesh's transform.
+        const glm::mat4& m = global.matrix;
+        const glm::vec3 center = bounds ? glm::vec3(m * glm::vec4(bounds->center, 1.0f)) : glm::vec3(m[3]);
         std::optional<float> t;
         if (bounds) {
-            const auto [lo, hi] = world_aabb_for_bounds(global, *bounds);
-            t = ray_box_distance(*ray, lo, hi);
+            const glm::mat3 linear(m);
+            const glm::mat3 reach(glm::abs(linear[0]), glm::abs(linear[1]), glm::abs(linear[2]));
+            const glm::vec3 extent = reach * bounds->half_extents;
+            t = ray_box_distance(*ray, center - extent, center + extent);
         }
         if (!t) t = ray_center_distance(*ray, center, pick_radius(mesh.mesh_kind));
         if (!t) continue;
@@ -403,7 +409,8 @@ void apply_scene_mesh_overrides(engine::MessageReader<yeln_net_client::ServerWor
     for (auto [mesh, base, transform, visibility] : meshes) {
         if (const auto* entry = cache->find(mesh.scene_id, mesh.mesh_id)) {
             place(base, entry, transform, visibility);
-        } else if (std::binary_search(dropped.begin(), dropped.end(), SceneMeshKey{mesh.scene_id, mesh.mesh_id})) {
+        } else if (!dropped.empty() &&
+                   std::binary_search(dropped.begin(), dropped.end(), SceneMeshKey{mesh.scene_id, mesh.mesh_id})) {
             // An override the server no longer keeps: back to where the scene put it.
             place(base, nullptr, transform, visibility);
         }
