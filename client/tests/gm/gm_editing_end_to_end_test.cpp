@@ -48,6 +48,8 @@ struct Player : test_support::WorldSessionClient {
            const char* id, const char* name, bool game_master)
         : WorldSessionClient(server, {email, "pass words", id, name, game_master}, &game_dir, [](engine::App& app) {
               app.init_resource<engine::Gizmos>();
+              app.init_resource<gme::GameMasterState>();
+              app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
               app.init_resource<WantedPresses>();
               app.add_plugins(gme::plugin);
               app.add_systems(engine::Update,
