@@ -38,7 +38,12 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
         dto.mesh_id = r->mesh_id;
         dto.is_deleted = true;
         std::lock_guard lock(mutex_);
-        scenes_[dto.scene_id].insert_or_assign(dto.mesh_id, dto);
+        auto& scene = scenes_[dto.scene_id];
+        if (const auto it = scene.find(dto.mesh_id); it != scene.end()) {
+            dto.mesh_name = it->second.mesh_name;
+            dto.mesh_kind = it->second.mesh_kind;
+        }
+        scene.insert_or_assign(dto.mesh_id, dto);
         return world_message("sceneMeshOverrideDeleted", smo::SceneMeshOverrideDeletedEvent{r->scene_id, r->mesh_id});
     }
     if (type == "npcPlacementUpdate") {
