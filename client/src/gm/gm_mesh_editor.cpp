@@ -171,8 +171,8 @@ std::string mesh_editor_status_text(const GmMeshEditorState& state) {
 
 // --- picking and selection ------------------------------------------------
 
-std::optional<MeshPick> pick_mesh_at_cursor(const engine::Query<const engine::Window&>& windows,
-                                            const CameraQuery& cameras, const MeshQuery& meshes) {
+std::optional<engine::Ray3d> cursor_ray(const engine::Query<const engine::Window&>& windows,
+                                        const CameraQuery& cameras) {
     const auto window = windows.single();
     const auto camera = cameras.single();
     if (!window || !camera) return std::nullopt;
@@ -182,9 +182,13 @@ std::optional<MeshPick> pick_mesh_at_cursor(const engine::Query<const engine::Wi
         physical->y >= static_cast<float>((*window)->physical_height()))
         return std::nullopt;
     const auto& [projection, camera_transform] = *camera;
-    const auto ray = engine::viewport_to_world(projection, camera_transform,
-                                               {(*window)->width(), (*window)->height()},
-                                               *physical / (*window)->scale_factor());
+    return engine::viewport_to_world(projection, camera_transform, {(*window)->width(), (*window)->height()},
+                                     *physical / (*window)->scale_factor());
+}
+
+std::optional<MeshPick> pick_mesh_at_cursor(const engine::Query<const engine::Window&>& windows,
+                                            const CameraQuery& cameras, const MeshQuery& meshes) {
+    const auto ray = cursor_ray(windows, cameras);
     if (!ray) return std::nullopt;
     std::optional<MeshPick> best;
     float best_t = 0.0f;

@@ -167,6 +167,10 @@ using WriteMeshQuery = engine::Query<const SceneMeshEditable&, const SceneMeshBa
 using CameraQuery =
     engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>>;
 
+// The world ray under the cursor of the one window through the one main
+// camera; none without exactly one of each or with the cursor outside.
+std::optional<engine::Ray3d> cursor_ray(const engine::Query<const engine::Window&>& windows,
+                                        const CameraQuery& cameras);
 std::optional<MeshPick> pick_mesh_at_cursor(const engine::Query<const engine::Window&>& windows,
                                             const CameraQuery& cameras, const MeshQuery& meshes);
 

@@ -505,17 +505,7 @@ void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::Butto
         yeln_dfm_client::focus::text_input_has_focus(*access.focus, access.edits) ||
         !mouse->just_pressed(engine::MouseButton::Right) || !target->npc_id)
         return;
-    const auto window = windows.single();
-    const auto camera = cameras.single();
-    if (!window || !camera) return;
-    const auto physical = (*window)->physical_cursor_position();
-    if (!physical || physical->x < 0.0f || physical->y < 0.0f ||
-        physical->x >= static_cast<float>((*window)->physical_width()) ||
-        physical->y >= static_cast<float>((*window)->physical_height()))
-        return;
-    const auto& [projection, camera_transform] = *camera;
-    const auto ray = engine::viewport_to_world(projection, camera_transform, {(*window)->width(), (*window)->height()},
-                                               *physical / (*window)->scale_factor());
+    const auto ray = gm_mesh_editor::cursor_ray(windows, cameras);
     if (!ray) return;
     const RemoteNpc* best = nullptr;
     float best_t = 0.0f;

@@ -34,6 +34,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
+#include "gm/gm_mesh_editor.hpp"
 #include "gm/gm_npc_vocabulary.hpp"
 #include "gm/npc_editor.hpp"
 #include "scene/scene_loader.hpp"
