@@ -151,7 +151,7 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
                             MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move) {
     if (read.picker_state->open || read.keyboard_captured->captured) return;
     const bool typing =
-        read.npc_editor->name_typing || yeln_dfm_client::focus::text_input_has_focus(*read.focus, edits);
+        read.npc_editor->name_editing || yeln_dfm_client::focus::text_input_has_focus(*read.focus, edits);
     if (state->get() != ClientState::InGame) return;
     const auto clear_path = [&] {
         if (*click_to_move != ClickToMoveState{}) click_to_move.write().clear();

@@ -52,6 +52,8 @@
 #include "core/dfm_system_message.hpp"
 #include "hud/forbidden_names.hpp"
 #include "gm/game_master_ui.hpp"
+#include "gm/gm_mesh_editor.hpp"
+#include "gm/gm_npc_editor.hpp"
 #include "maps_pvp/map_data.hpp"
 #include "maps_pvp/map_plugin.hpp"
 #include "hud/hud_plugin.hpp"
@@ -216,6 +218,8 @@ void add_session_plugins(engine::App& app) {
     app.add_plugins(esc_menu::plugin, menu_leave::plugin);
     // The game's own mouse pointer, on every screen.
     app.add_plugins(game_cursor::plugin);
+    // The game-master editors, after the teleport panel and the pointer.
+    app.add_plugins(gm_npc_editor::plugin, gm_mesh_editor::plugin);
     // Plugins from the prologue's neighbours to the scene portals go here.
 }
 

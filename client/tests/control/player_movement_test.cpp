@@ -203,7 +203,7 @@ TEST(PlayerMovementSystem, KeysWalkAndTurnThePlayerAndCancelAPath) {
 
 TEST(PlayerMovementSystem, PathIsFollowedWhileTypingAndStopsAtItsEnd) {
     MovementApp t;
-    t.res<gm_npc_editor::GmNpcEditorState>().name_typing = true;
+    t.res<gm_npc_editor::GmNpcEditorState>().name_editing = true;
     t.path() = path_of({{100, 0, 101}});
     t.hold(KeyCode::KeyA);  // ignored while typing
     t.frame(0.1f);

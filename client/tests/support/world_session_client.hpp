@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ struct WorldSessionAccount {
 
 struct WorldSessionClient {
     TempUserDir user;
-    yeln_test_game::GameServer server;
+    std::unique_ptr<yeln_test_game::GameServer> own_server;
+    yeln_test_game::GameServer& server;  // its own, or one several clients share
     form_test_kit::FormApp forms;
     WorldSessionAccount account;
 
@@ -45,7 +47,20 @@ struct WorldSessionClient {
     WorldSessionClient(yeln_test_game::ServerOptions options, WorldSessionAccount who,
                        const std::filesystem::path* game_dir, const std::function<void(engine::App&)>& setup = {},
                        std::vector<std::pair<std::string, form_test_kit::DfmObject>> extra_forms = {})
-        : server(std::move(options)), account(std::move(who)) {
+        : WorldSessionClient(std::make_unique<yeln_test_game::GameServer>(std::move(options)), nullptr,
+                             std::move(who), game_dir, setup, std::move(extra_forms)) {}
+    // A client of a server that other clients of the test also play on.
+    WorldSessionClient(yeln_test_game::GameServer& shared, WorldSessionAccount who,
+                       const std::filesystem::path* game_dir, const std::function<void(engine::App&)>& setup = {},
+                       std::vector<std::pair<std::string, form_test_kit::DfmObject>> extra_forms = {})
+        : WorldSessionClient(nullptr, &shared, std::move(who), game_dir, setup, std::move(extra_forms)) {}
+
+private:
+    WorldSessionClient(std::unique_ptr<yeln_test_game::GameServer> own, yeln_test_game::GameServer* shared,
+                       WorldSessionAccount who, const std::filesystem::path* game_dir,
+                       const std::function<void(engine::App&)>& setup,
+                       std::vector<std::pair<std::string, form_test_kit::DfmObject>> extra_forms)
+        : own_server(std::move(own)), server(shared ? *shared : *own_server), account(std::move(who)) {
         auto character = yeln_test_game::make_character(account.character_id, account.character_name);
         character.has_seen_prologue = true;
         character.is_game_master = account.game_master;
@@ -80,6 +95,8 @@ struct WorldSessionClient {
         }
         forms.toggle("FORMLOGIN.DFM");
     }
+
+public:
     engine::World& world() { return forms.world(); }
     void frame() {
         const auto d = std::chrono::duration_cast<engine::Duration>(std::chrono::duration<float>(0.05f));

@@ -2,7 +2,7 @@
 // The loopback world's quests: the hut keeper offers a quest in a decision
 // dialogue; accepting it starts the quest (and the keeper's marker turns
 // from announce to proceed). A guild registrar's dialogue authorises
-// founding a guild. What "questDecision" means is in world-contract.md.
+// founding a guild. What "questDecision" means is in server-contract.md.
 
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include "yeln_test_game/server.hpp"
 
 #include "game_master.hpp"
+#include "gm_editing.hpp"
 #include "backpack.hpp"
 #include "combat_hits.hpp"
 #include "equipment_screens.hpp"
@@ -241,6 +242,7 @@ struct GameServer::Impl {
     std::atomic<int> pings{0};
     std::atomic<int> close_frames{0};
     std::set<std::shared_ptr<WorldSession>> world;  // touched on the server's thread only
+    LoopbackGmEditing gm_editing;  // the scene-mesh overrides every session shares
     std::atomic<int> world_count{0};
 
     std::optional<std::size_t> session_account(const std::map<std::string, std::string>& headers) const {
@@ -429,6 +431,21 @@ struct GameServer::Impl {
         if (answer) send_world(s, std::move(*answer));
     }
 
+    // An authorised edit reaches every open session, the sender's too.
+    void answer_gm_edit(const std::string& type, const std::shared_ptr<WorldSession>& s, const std::string& frame) {
+        const auto [game_master, scene_path] = with_stored_character(s->character_id, [](CharacterDto* c) {
+            return c ? std::pair(c->is_game_master, c->scene_path) : std::pair(false, std::string());
+        });
+        const auto answer = gm_editing.answer(type, frame, game_master, scene_path);
+        if (!answer) return;
+        for (const auto& other : world) send_world(other, *answer);
+    }
+
+    void send_scene_overrides(const std::shared_ptr<WorldSession>& s) {
+        const auto scene_id = with_stored_character(s->character_id, [](CharacterDto* c) { return c ? c->scene_id : 0u; });
+        send_world(s, gm_editing.scene_overrides_frame(scene_id));
+    }
+
     void open_game_master_panel(const std::shared_ptr<WorldSession>& s) {
         const bool game_master =
             with_stored_character(s->character_id, [](CharacterDto* c) { return c && c->is_game_master; });
@@ -561,9 +578,11 @@ struct GameServer::Impl {
             const bool guild_request = type && LoopbackGuild::is_guild_request(*type);
             const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
             const bool quest_request = type && LoopbackQuests::is_quest_request(*type);
+            const bool gm_edit_request = type && LoopbackGmEditing::is_gm_edit_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
-                        skill_request || equipment_request || guild_request || combat_request || quest_request
+                        skill_request || equipment_request || guild_request || combat_request || quest_request ||
+                        gm_edit_request
                     ? frame
                     : std::string();
             {
@@ -581,6 +600,8 @@ struct GameServer::Impl {
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneTransition") answer_transition(session, frame_copy);
             if (type == "gameMasterTeleport") answer_teleport(session, frame_copy);
+            if (gm_edit_request) answer_gm_edit(*type, session, frame_copy);
+            if (type == "sceneReady") send_scene_overrides(session);
             if (type == "sceneReady" && !std::exchange(session->gm_panel, true)) open_game_master_panel(session);
             if (type == "sceneReady" && !std::exchange(session->stocked, true))
                 for (auto& f : session->backpack.arrival_frames()) send_world(session, std::move(f));

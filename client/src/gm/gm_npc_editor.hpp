@@ -1,0 +1,176 @@
+#pragma once
+// The game-master NPC editor: a game master targets an NPC and right-clicks
+// it; the panel at the right edge steps its body, parts, textures, mount and
+// facing and takes a new name; Apply sends the placement to the server and a
+// confirmed Delete removes it. While a draft exists a preview body built from
+// it stands in for the NPC.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <glm/glm.hpp>
+
+#include "characters/npc_activation.hpp"
+#include "characters/npc_spawner/archetype_bodies.hpp"
+#include "characters/npc_spawner/player_bodies.hpp"
+#include "core/client_state.hpp"
+#include "core/game_master.hpp"
+#include "core/remote_npc.hpp"
+#include "core/selected_target.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/interaction.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/window/window.hpp"
+#include "gm/gm_mesh_editor.hpp"
+#include "gm/gm_npc_vocabulary.hpp"
+#include "gm/npc_editor.hpp"
+#include "scene/scene_loader.hpp"
+#include "scene/scene_markers.hpp"
+#include "scene/scene_state.hpp"
+#include "yeln_dfm_client/focus.hpp"
+#include "yeln_net_client/events.hpp"
+#include "yeln_net_client/plugin.hpp"
+#include "yeln_protocol/client_message.hpp"
+
+namespace yeln_client::gm_npc_editor {
+
+inline constexpr std::string_view LOG_TARGET = "yeln_client::gm_npc_editor";
+inline constexpr std::size_t NAME_LIMIT = 48;
+
+using game_master::GameMasterState;
+using net::server_event_apply::RemoteNpc;
+
+struct GmNpcEditorRoot {};
+struct GmNpcEditorClose {};
+struct GmNpcNameField {};
+struct GmNpcButton {
+    std::uint8_t code = 0;
+};
+struct GmNpcLabel {
+    std::uint8_t kind = 0;
+};
+// The root of a preview body.
+struct NpcPreviewMarker {};
+
+enum : std::uint8_t { CODE_APPLY = 0, CODE_RESET = 1, CODE_DELETE = 2, CODE_MOUNT_TOGGLE = 43, CODE_ROTATION = 46,
+                      CODE_WEAPON_TOGGLE = 47, CODE_MODE_TOGGLE = 48 };
+inline constexpr std::uint8_t LABEL_KIND_COUNT = 25;
+
+// --- rules ----------------------------------------------------------------
+
+// The draft of an NPC as the world shows it.
+GmNpcDraft draft_from_npc(const RemoteNpc& npc, std::uint32_t scene_id);
+// "<" and ">" of an optional index: nothing steps to 0 either way.
+void step_optional(std::optional<std::size_t>& index, bool forward, std::size_t max);
+// One stepping or toggle code (3..48) on the draft; other codes do nothing.
+void apply_step(GmNpcDraft& draft, std::uint8_t code);
+// The text of one label kind.
+std::string label_text(const GmNpcEditorState& state, std::uint8_t kind);
+// The body and part stems and textures the draft names (the mount only when on).
+yeln_protocol::npc::NpcBodyStems draft_stems(const GmNpcDraft& draft);
+// The update Apply sends; the name is trimmed of white space in the draft too.
+yeln_protocol::client_to_server::NpcPlacementUpdate placement_update(GmNpcDraft& draft);
+// Appends a key's text to the name, dropping control characters and what
+// does not fit in 48 characters.
+void append_to_name(std::string& name, std::string_view text);
+void erase_last_character(std::string& name);
+// A digest of the appearance fields (not the name, id or scene).
+std::uint64_t appearance_digest(const GmNpcDraft& draft);
+
+struct ArchetypePreview {
+    std::string stem;
+    bool show_weapon = false;
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;
+};
+// The body the draft shows at `position`; none for an index past its list.
+std::variant<std::monostate, npc_spawner::PlayerBodyRequest, ArchetypePreview> preview_body(const GmNpcDraft& draft,
+                                                                                           glm::vec3 position);
+
+// --- systems --------------------------------------------------------------
+
+// The two body builders; tests put in their own.
+struct GmNpcPreviewSpawners {
+    std::function<std::optional<engine::Entity>(engine::Commands&, const npc_spawner::PlayerBodyStores&,
+                                                const yeln_archive::catalog::LpqCatalog*,
+                                                const npc_spawner::PlayerBodyRequest&)>
+        player_body;
+    std::function<std::optional<engine::Entity>(engine::Commands&, const npc_spawner::PlayerBodyStores&,
+                                                const yeln_archive::catalog::LpqCatalog*, const ArchetypePreview&)>
+        archetype;
+};
+const GmNpcPreviewSpawners& standard_preview_spawners();
+
+struct NpcEditorAccess {
+    engine::Res<GameMasterState> game_master;
+    engine::Res<engine::State<client_state::ClientState>> client_state;
+    engine::Res<yeln_dfm_client::focus::DfmFocusTarget> focus;
+    yeln_dfm_client::focus::EditQuery edits;
+};
+
+struct PreviewAssets {
+    engine::ResMut<engine::Assets<engine::Mesh>> meshes;
+    engine::ResMut<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>> materials;
+    engine::ResMut<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>> clips;
+    engine::ResMut<engine::Assets<engine::Image>> images;
+    engine::ResMut<engine::Assets<scene_mesh_material::SceneMeshMaterial>> equipment_materials;
+    engine::ResOpt<GmNpcPreviewSpawners> spawners;
+};
+
+using NpcQuery = engine::Query<engine::Entity, const RemoteNpc&, const engine::Transform&,
+                               engine::Opt<const npc_activation::ActiveNpcVisual&>>;
+
+void spawn_gm_npc_editor_ui(engine::Commands commands);
+void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
+                                   engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+                                   engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots);
+void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+                        engine::Query<engine::Mut<engine::Text>, const GmNpcLabel&> labels);
+void handle_gm_npc_name_input(
+    engine::Res<GameMasterState> game_master, engine::ResMut<GmNpcEditorState> state,
+    engine::Query<const engine::Interaction&, engine::With<GmNpcNameField>, engine::Changed<engine::Interaction>> field,
+    engine::MessageReader<engine::KeyboardInput> keys,
+    engine::ResMut<yeln_dfm_client::focus::DfmKeyboardCaptured> captured, engine::Local<bool> captured_by_us);
+void handle_gm_npc_editor_clicks(
+    engine::Res<GameMasterState> game_master, engine::ResMut<GmNpcEditorState> state,
+    engine::Query<const engine::Interaction&, engine::With<GmNpcEditorClose>, engine::Changed<engine::Interaction>>
+        close,
+    engine::Query<const engine::Interaction&, const GmNpcButton&, engine::Changed<engine::Interaction>> buttons,
+    engine::MessageWriter<yeln_net_client::SendWorldMessage> send);
+void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                               engine::Res<net::combat_sync::SelectedTarget> target,
+                               engine::ResOpt<scene_loader::SceneTerrain> terrain,
+                               engine::Query<const engine::Window&> windows,
+                               engine::Query<const engine::Projection&, const engine::GlobalTransform&,
+                                             engine::With<MainCamera>>
+                                   cameras,
+                               engine::Query<const RemoteNpc&, const engine::Transform&,
+                                             engine::With<npc_activation::ActiveNpcVisual>>
+                                   npcs,
+                               engine::ResMut<GmNpcEditorState> state);
+void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcPreviewHash> hash,
+                           engine::ResOpt<scene_state::DurizIrirCatalog> game, NpcQuery npcs,
+                           engine::Query<engine::Entity, engine::With<NpcPreviewMarker>> previews, PreviewAssets assets,
+                           engine::ResMutOpt<npc_activation::NpcActivationForcedPlacements> forced,
+                           engine::Commands commands);
+// Drafts end with the world session.
+void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state);
+void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,
+                                       engine::ResMut<GmNpcEditorState> state);
+
+void plugin(engine::App& app);
+
+}  // namespace yeln_client::gm_npc_editor

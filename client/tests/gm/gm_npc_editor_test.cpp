@@ -1,0 +1,352 @@
+// The NPC editor's rules (labels, stepping, the update it sends, the name)
+// and the editor in a headless app with stub body builders: the preview
+// follows the draft and shows again only the NPC it hid.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "gm/gm_npc_editor.hpp"
+
+using namespace yeln_client;
+using namespace yeln_client::gm_npc_editor;
+namespace c2s = yeln_protocol::client_to_server;
+
+namespace {
+GmNpcEditorState with_draft(GmNpcDraft d) {
+    GmNpcEditorState s;
+    s.draft = std::move(d);
+    return s;
+}
+}  // namespace
+
+TEST(NpcEditorLabels, TextsFollowTheDraft) {
+    GmNpcDraft d;
+    d.display_name = "Guard";
+    d.placement_id = "P1";
+    auto s = with_draft(d);
+    EXPECT_EQ(label_text(s, 0), "Guard (P1)");
+    s.name_editing = true;
+    EXPECT_EQ(label_text(s, 1), "Guard|");
+    EXPECT_EQ(label_text(s, 24), "Delete");
+    s.delete_armed = true;
+    EXPECT_EQ(label_text(s, 24), "Confirm Delete");
+
+    struct Yaw {
+        float yaw;
+        const char* text;
+    };
+    const Yaw yaws[] = {{359.9f, "359°"}, {-0.5f, "0°"}, {-90.7f, "-90°"}, {1e10f, "2147483647°"},
+                        {std::numeric_limits<float>::quiet_NaN(), "0°"}};
+    for (const auto& c : yaws) {
+        s.draft->yaw_degrees = c.yaw;
+        EXPECT_EQ(label_text(s, 23), c.text) << c.yaw;
+    }
+    struct Texture {
+        std::optional<std::size_t> index;
+        const char* text;
+    };
+    for (const auto& c : {Texture{0, "01"}, Texture{98, "99"}, Texture{std::nullopt, "01"}}) {
+        s.draft->body_texture_index = c.index;
+        EXPECT_EQ(label_text(s, 4), c.text);
+    }
+    EXPECT_EQ(label_text(s, 7), "------") << "no hair colour";
+    s.draft->hair_color_index = 0;
+    EXPECT_EQ(label_text(s, 7), "10");
+    s.draft->mount_body_index = 3;
+    EXPECT_EQ(label_text(s, 22), "------") << "the mount is off";
+    s.draft->mount_enabled = true;
+    EXPECT_EQ(label_text(s, 22), "MOUNT_BODY020");
+    s.draft->weapon_index = 424;
+    EXPECT_EQ(label_text(s, 19), "------") << "past the list";
+}
+
+TEST(NpcEditorSteps, OptionalIndicesTogglesAndRotation) {
+    GmNpcDraft d;
+    apply_step(d, 9);  // Head "<" of nothing
+    EXPECT_EQ(d.head_index, 0u);
+    apply_step(d, 9);
+    EXPECT_EQ(d.head_index, 0u) << "stays at 0";
+    apply_step(d, 12);  // Hair ">" of nothing
+    EXPECT_EQ(d.hair_index, 0u);
+    d.shield_index = 9;
+    apply_step(d, 42);
+    EXPECT_EQ(d.shield_index, 9u) << "stays at the maximum";
+    apply_step(d, 3);
+    EXPECT_EQ(d.npc_body_index, 0u);
+    d.npc_body_index = 85;
+    apply_step(d, 4);
+    EXPECT_EQ(d.npc_body_index, 85u);
+
+    apply_step(d, 45);
+    EXPECT_FALSE(d.mount_body_index) << "the mount arrows wait for an index";
+    apply_step(d, CODE_MOUNT_TOGGLE);
+    EXPECT_TRUE(d.mount_enabled);
+    EXPECT_EQ(d.mount_body_index, 0u);
+    apply_step(d, CODE_MOUNT_TOGGLE);
+    EXPECT_FALSE(d.mount_enabled);
+    EXPECT_EQ(d.mount_body_index, 0u) << "turning it off keeps the index";
+
+    struct Turn {
+        float from, to;
+    };
+    for (const auto& c : {Turn{270, 0}, Turn{45, 135}, Turn{-90, 0}}) {
+        d.yaw_degrees = c.from;
+        apply_step(d, CODE_ROTATION);
+        EXPECT_FLOAT_EQ(d.yaw_degrees, c.to) << c.from;
+    }
+}
+
+TEST(NpcEditorApply, UpdateMessagesForBothModes) {
+    GmNpcDraft d;
+    d.placement_id = "npc-hut-keeper";
+    d.scene_id = 10300;
+    d.display_name = "  Keeper \xE2\x80\x83";
+    d.npc_body_index = 1;
+    d.player_body_index = 2;
+    d.body_texture_index = 0;
+    d.hair_index = 12;
+    d.hair_color_index = 2;
+    d.foot_index = 48;
+    d.foot_texture_index = 0;
+    d.yaw_degrees = 90.0f;
+    auto archetype = placement_update(d);
+    EXPECT_EQ(d.display_name, "Keeper") << "trimmed in the draft too";
+    EXPECT_EQ(c2s::encode_client_message(c2s::ClientToServer{archetype}),
+              R"({"type":"npcPlacementUpdate","placementId":"npc-hut-keeper","sceneId":10300,)"
+              R"("bodyMode":"npc_archetype","npcBodyStem":"NPC_01000021","npcBodyTexture":null,)"
+              R"("playerBodyStem":null,"playerBodyTexture":null,"playerHeadStem":null,"playerHeadTexture":null,)"
+              R"("playerHairStem":"M_HAIR20002","playerHairTexture":"M_HAIR2000203","playerHandStem":null,)"
+              R"("playerHandTexture":null,"playerFootStem":"M_FOOTA23004","playerFootTexture":"M_FOOT2300401",)"
+              R"("playerPantsStem":null,"playerPantsTexture":null,"playerCloakStem":null,"playerCloakTexture":null,)"
+              R"("playerShoulderStem":null,"playerShoulderTexture":null,"playerHelmetStem":null,)"
+              R"("playerHelmetTexture":null,"playerWeaponStem":null,"playerBackStem":null,"playerShieldStem":null,)"
+              R"("mountBodyStem":"","mountArmorStem":"","mountAnimationOverride":null,)"
+              R"("playerFramePrefixOverride":null,"hiddenMeshNames":[],"yawDegrees":90.0,"showWeapon":false,)"
+              R"("displayName":"Keeper"})");
+    d.player_body_mode = true;
+    d.mount_enabled = true;
+    d.mount_body_index = 21;  // MOUNT_BODY401
+    const auto player = placement_update(d);
+    EXPECT_EQ(player.body_mode, "player_body");
+    EXPECT_FALSE(player.stems.npc_body_stem);
+    EXPECT_EQ(player.stems.player_body_stem, "M_BODY11002");
+    EXPECT_EQ(player.stems.player_body_texture, "M_BODY1100201");
+    EXPECT_EQ(player.stems.player_hair_stem, "M_HAIR20002") << "part stems go in both modes";
+    EXPECT_EQ(player.stems.mount_body_stem, "MOUNT_BODY401");
+    EXPECT_EQ(player.stems.mount_armor_stem, "MOUNT_ARMOR401");
+}
+
+TEST(NpcEditorName, FortyEightCharactersWithoutControlCharacters) {
+    std::string name(46, 'a');
+    append_to_name(name, "b\x01");
+    EXPECT_EQ(name.size(), 47u) << "the control character is dropped";
+    append_to_name(name, "\xC3\xA9\xC3\xA9");  // two characters when 47 are held: only the first fits
+    EXPECT_EQ(name, std::string(46, 'a') + "b\xC3\xA9");
+    append_to_name(name, "z");
+    EXPECT_EQ(name, std::string(46, 'a') + "b\xC3\xA9");
+    erase_last_character(name);
+    EXPECT_EQ(name, std::string(46, 'a') + "b");
+    append_to_name(name, "z");
+    EXPECT_EQ(name.back(), 'z');
+}
+
+TEST(NpcEditorDraft, TakenFromTheNpc) {
+    RemoteNpc npc;
+    npc.id = "P7";
+    npc.display_name = "Smith";
+    npc.body_mode = "Player_Body";  // letter case differs: an archetype
+    npc.player_hair_stem = "m_hair20006";
+    npc.player_hair_texture = "M_HAIR2000603";
+    npc.player_foot_stem = "M_FOOTA21003";
+    npc.player_foot_texture = "M_FOOT2100305";
+    npc.mount_body_stem = "MOUNT_BODY080";
+    npc.record.yaw_degrees = -90.0f;
+    const auto d = draft_from_npc(npc, 10300);
+    EXPECT_FALSE(d.player_body_mode);
+    EXPECT_EQ(d.hair_index, 16u) << "found ignoring case";
+    EXPECT_EQ(d.hair_color_index, 2u);
+    EXPECT_EQ(d.foot_texture_index, 4u);
+    EXPECT_EQ(d.body_texture_index, 0u) << "always present";
+    EXPECT_TRUE(d.mount_enabled);
+    EXPECT_EQ(d.yaw_degrees, -90.0f);
+    EXPECT_FALSE(d.head_index);
+}
+
+namespace {
+
+struct NpcEditorApp {
+    engine::App app;
+    int spawned = 0;
+    engine::Entity keeper, smith, smith_visual;
+    NpcEditorApp() {
+        app.insert_resource(engine::Time<>{});
+        app.insert_state(client_state::ClientState::InGame);
+        app.insert_resource(GameMasterState{true, false});
+        app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
+        app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
+        app.init_resource<engine::ButtonInput<engine::MouseButton>>();
+        app.init_resource<net::combat_sync::SelectedTarget>();
+        app.init_resource<engine::Assets<engine::Mesh>>();
+        app.init_resource<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>();
+        app.init_resource<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>>();
+        app.init_resource<engine::Assets<engine::Image>>();
+        app.init_resource<engine::Assets<scene_mesh_material::SceneMeshMaterial>>();
+        app.insert_resource(scene_state::DurizIrirCatalog{});
+        const auto stub = [this](engine::Commands& commands) {
+            ++spawned;
+            return std::optional(commands.spawn(engine::Transform{}).id());
+        };
+        app.insert_resource(GmNpcPreviewSpawners{
+            [stub](engine::Commands& c, const auto&, const auto*, const auto&) { return stub(c); },
+            [stub](engine::Commands& c, const auto&, const auto*, const auto&) { return stub(c); }});
+        app.add_message<yeln_net_client::SendWorldMessage>();
+        app.add_message<yeln_net_client::WorldDisconnected>();
+        app.add_message<engine::KeyboardInput>();
+        app.add_plugins(plugin);
+        RemoteNpc k;
+        k.id = "keeper";
+        keeper = world().spawn(k, engine::Transform::from_xyz(1, 0, 1), engine::Visibility::Inherited);
+        RemoteNpc s;
+        s.id = "smith";
+        smith_visual = world().spawn(engine::Visibility::Inherited);
+        smith = world().spawn(s, engine::Transform::from_xyz(0, 0, -10), engine::Visibility::Hidden,
+                              npc_activation::ActiveNpcVisual{smith_visual});
+        engine::Window w;
+        w.set_physical_cursor_position(glm::vec2{640, 360});
+        world().spawn(std::move(w));
+        world().spawn(engine::Projection{}, engine::GlobalTransform{}, MainCamera{});
+        frame();
+    }
+    engine::World& world() { return app.world(); }
+    void frame() {
+        app.update();
+        world().flush();
+    }
+    GmNpcEditorState& state() { return *world().get_resource_mut<GmNpcEditorState>(); }
+    void press(std::uint8_t code) {
+        for (auto [e, b] : engine::query<engine::Entity, const GmNpcButton&>(world()))
+            if (b.code == code) {
+                world().get_mut<engine::Interaction>(e).write() = engine::Interaction::Pressed;
+                frame();
+                world().get_mut<engine::Interaction>(e).write() = engine::Interaction::None;
+                frame();
+                return;
+            }
+        ADD_FAILURE() << "no button " << int(code);
+    }
+    std::size_t previews() { return engine::query<engine::Entity, engine::With<NpcPreviewMarker>>(world()).count(); }
+    engine::Visibility visibility(engine::Entity e) { return *world().get<engine::Visibility>(e); }
+    template <class T>
+    std::size_t sent() {
+        std::size_t n = 0;
+        const auto& messages = *world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
+        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
+            if (const auto* m = messages.at(id)) n += std::holds_alternative<T>(m->message.payload);
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(NpcEditorPreview, FollowsTheDraftAndShowsAgainOnlyWhatItHid) {
+    NpcEditorApp t;
+    GmNpcDraft d;
+    d.placement_id = "keeper";
+    d.display_name = "Keeper";
+    t.state().draft = d;
+    t.state().open = true;
+    t.state().preview_dirty = true;
+    t.frame();
+    EXPECT_EQ(t.spawned, 1);
+    EXPECT_EQ(t.previews(), 1u);
+    EXPECT_EQ(t.visibility(t.keeper), engine::Visibility::Hidden);
+    // Renaming does not rebuild; Apply does, and sends once.
+    t.state().draft->display_name = "Keeper II";
+    t.frame();
+    EXPECT_EQ(t.spawned, 1);
+    t.press(CODE_APPLY);
+    EXPECT_EQ(t.spawned, 2);
+    EXPECT_EQ(t.previews(), 1u) << "the old preview went";
+    EXPECT_EQ(t.sent<c2s::NpcPlacementUpdate>(), 1u);
+    // Reset ends the preview: the keeper shows again, the smith someone else hid stays hidden.
+    t.press(CODE_RESET);
+    t.frame();
+    EXPECT_EQ(t.previews(), 0u);
+    EXPECT_EQ(t.visibility(t.keeper), engine::Visibility::Inherited);
+    EXPECT_EQ(t.visibility(t.smith), engine::Visibility::Hidden);
+    EXPECT_FALSE(t.state().open);
+}
+
+TEST(NpcEditorPanel, DeleteTwiceSendsOnceAndTheNameHoldsTheKeyboard) {
+    NpcEditorApp t;
+    GmNpcDraft d;
+    d.placement_id = "keeper";
+    t.state().draft = d;
+    t.state().open = true;
+    t.frame();
+    // Delete, another button, Delete: armed again only.
+    t.press(CODE_DELETE);
+    EXPECT_TRUE(t.state().delete_armed);
+    t.press(6);
+    EXPECT_FALSE(t.state().delete_armed);
+    t.press(CODE_DELETE);
+    EXPECT_EQ(t.sent<c2s::NpcPlacementDelete>(), 0u);
+    // Typing: the field takes the keyboard until Enter.
+    const auto field = *engine::query<engine::Entity, engine::With<GmNpcNameField>>(t.world()).single();
+    t.world().get_mut<engine::Interaction>(field).write() = engine::Interaction::Pressed;
+    t.frame();
+    EXPECT_TRUE(t.state().name_editing);
+    EXPECT_TRUE(t.world().get_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>()->captured);
+    auto* keys = t.world().get_resource_mut_untracked<engine::Messages<engine::KeyboardInput>>();
+    keys->write({engine::KeyCode::KeyW, {}, engine::ButtonState::Pressed, std::string("w"), false, {}});
+    keys->write({engine::KeyCode::Enter, {}, engine::ButtonState::Pressed, std::nullopt, false, {}});
+    t.frame();
+    EXPECT_EQ(t.state().draft->display_name, "w");
+    EXPECT_FALSE(t.state().name_editing);
+    EXPECT_FALSE(t.world().get_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>()->captured);
+    // Armed (from above) and pressed again: deleted once, closed.
+    t.press(CODE_DELETE);
+    EXPECT_EQ(t.sent<c2s::NpcPlacementDelete>(), 1u);
+    EXPECT_FALSE(t.state().draft);
+    // The session ends: any draft goes.
+    t.state().draft = d;
+    t.world().get_resource_mut_untracked<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
+    t.frame();
+    EXPECT_FALSE(t.state().draft);
+}
+
+TEST(NpcEditorPanel, ARightClickOnTheTargetedNpcOpensItsDraft) {
+    NpcEditorApp t;
+    const auto right_click = [&] {
+        t.world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>()->press(
+            engine::MouseButton::Right);
+        t.frame();
+        auto* mouse = t.world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>();
+        mouse->release(engine::MouseButton::Right);
+        mouse->clear();
+        t.frame();
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> target;
+        bool game_master;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no target", std::nullopt, true, false},
+        {"another NPC targeted", "keeper", true, false},
+        {"not a game master", "smith", false, false},
+        {"the targeted NPC under the cursor", "smith", true, true},
+    };
+    for (const auto& c : cases) {
+        t.world().get_resource_mut<net::combat_sync::SelectedTarget>()->npc_id = c.target;
+        t.world().get_resource_mut<GameMasterState>()->game_master = c.game_master;
+        right_click();
+        EXPECT_EQ(t.state().open, c.opens) << c.name;
+    }
+    ASSERT_TRUE(t.state().draft);
+    EXPECT_EQ(t.state().draft->placement_id, "smith");
+    EXPECT_TRUE(t.state().preview_dirty || t.spawned == 1);
+}
