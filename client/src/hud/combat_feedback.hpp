@@ -1,11 +1,13 @@
 #pragma once
 // The combat feedback waiting to be drawn: damage numbers queued by the
-// server's hit reports, and the stagger that spreads quick hits on one
-// target over time. Only the queue lives here so far; the floating numbers
-// that drain it come with the combat screens.
+// server's hit reports, skill casts queued by the local cast code, and the
+// impacts that wait for a projectile to land; the stagger that spreads quick
+// hits on one target over time. The floating text and the effects that
+// drain the queue are in combat_text and combat_projectiles.
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -44,9 +46,28 @@ struct CombatSkillCastFeedbackSpawn {
     bool operator==(const CombatSkillCastFeedbackSpawn&) const = default;
 };
 
+// An optional entity with a local offset that spawned effects follow.
+struct EffectAnchor {
+    std::optional<engine::Entity> entity;
+    glm::vec3 offset{0.0f};
+    bool operator==(const EffectAnchor&) const = default;
+};
+
+// A table effect that plays at the target once a projectile has landed.
+struct DelayedImpactEffect {
+    EffectAnchor anchor;
+    std::uint32_t effect_id = 0;
+    glm::vec3 position{0.0f};
+    float delay = 0.0f;
+    std::uint8_t sound_policy = 2;
+    std::uint8_t flags = 1;  // bit 0: play once
+    bool operator==(const DelayedImpactEffect&) const = default;
+};
+
 struct PendingCombatFeedback {
     std::vector<DamageFeedbackEntry> damage;
     std::vector<CombatSkillCastFeedbackSpawn> skill_casts;
+    std::vector<DelayedImpactEffect> delayed_impacts;
     bool operator==(const PendingCombatFeedback&) const = default;
 };
 
@@ -70,25 +91,42 @@ struct ComboStaggerTracker {
         if (e.count < UINT32_MAX) ++e.count;
         return stagger;
     }
+    // Forgets the targets whose last hit is older than the window.
+    void prune(float now) { std::erase_if(by_key, [&](const auto& kv) { return now - kv.second.last > WINDOW_SECONDS; }); }
     bool operator==(const ComboStaggerTracker&) const = default;
 };
 
-// When a locally cast projectile reaches its target, by hit key ("mob:" +
-// mob id or "player:" + character id), so the server's hit shows on arrival.
+// When each locally cast projectile still in flight reaches its target, by
+// hit key ("mob:" + mob id or "player:" + character id), first cast first, so
+// the server's hit shows on arrival.
 struct PendingLocalProjectileImpacts {
-    std::unordered_map<std::string, double> arrives_at;  // frame-clock seconds
+    std::unordered_map<std::string, std::deque<double>> arrivals;  // caller's clock, seconds
 
-    void record(const std::string& key, double now, double delay) { arrives_at[key] = now + std::max(delay, 0.0); }
-    double peek_delay_seconds(const std::string& key, double now) const {
-        const auto it = arrives_at.find(key);
-        return it == arrives_at.end() ? 0.0 : std::max(it->second - now, 0.0);
+    void record(const std::string& key, double now, double flight_seconds) {
+        if (!(flight_seconds > 0.0)) return;
+        prune_target(key, now);
+        arrivals[key].push_back(now + flight_seconds);
     }
-    std::pair<bool, double> claim_delay_seconds(const std::string& key, double now) {
-        const auto it = arrives_at.find(key);
-        if (it == arrives_at.end()) return {false, 0.0};
-        const double delay = std::max(it->second - now, 0.0);
-        arrives_at.erase(it);
-        return {true, delay};
+    double peek_delay_seconds(const std::string& key, double now) {
+        prune_target(key, now);
+        const auto it = arrivals.find(key);
+        return it == arrivals.end() ? 0.0 : std::max(it->second.front() - now, 0.0);
+    }
+    double claim_delay_seconds(const std::string& key, double now) {
+        prune_target(key, now);
+        const auto it = arrivals.find(key);
+        if (it == arrivals.end()) return 0.0;
+        const double delay = std::max(it->second.front() - now, 0.0);
+        it->second.pop_front();
+        if (it->second.empty()) arrivals.erase(it);
+        return delay;
+    }
+    // Drops the arrivals that have passed; an emptied key goes.
+    void prune_target(const std::string& key, double now) {
+        const auto it = arrivals.find(key);
+        if (it == arrivals.end()) return;
+        while (!it->second.empty() && it->second.front() <= now) it->second.pop_front();
+        if (it->second.empty()) arrivals.erase(it);
     }
     bool operator==(const PendingLocalProjectileImpacts&) const = default;
 };
