@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "control/skill_cast.hpp"
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 #include "control/transform_actions.hpp"
 #include "engine/log/log.hpp"
 #include "engine/ui/image.hpp"
@@ -64,12 +64,6 @@ bool local_release_predicts_effects(std::uint32_t skill, const cs::DfmSkillDataB
     if (skill == cs::TRANSFORM_SKILL) return false;
     if (!cs::is_buff_like_skill(skill, data)) return true;
     return cs::is_permanent_combat_summon_skill(skill);
-}
-
-bool authoritative_buff_owns_charged_release(std::uint32_t skill, const cs::DfmSkillDataBundle& data) {
-    if (!cs::skill_uses_authored_charge(skill, data)) return false;
-    return (skill == cs::TRANSFORM_SKILL || cs::is_buff_like_skill(skill, data)) &&
-           !cs::is_permanent_combat_summon_skill(skill);
 }
 
 void intercept_charge_skills(engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState> skills,

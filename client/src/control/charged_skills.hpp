@@ -14,7 +14,6 @@
 namespace yeln_client::charge {
 
 bool local_release_predicts_effects(std::uint32_t skill, const net::combat_sync::DfmSkillDataBundle& data);
-bool authoritative_buff_owns_charged_release(std::uint32_t skill, const net::combat_sync::DfmSkillDataBundle& data);
 
 void intercept_charge_skills(engine::ResMut<yeln_dfm_client::controller::skill::DfmSkillState> skills,
                              engine::Res<net::combat_sync::DfmSkillDataBundle> data,

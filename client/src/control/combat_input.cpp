@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 #include "control/transform_actions.hpp"
 #include "engine/log/log.hpp"
 

@@ -9,7 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <variant>
 
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 #include "control/transform_actions.hpp"
 #include "engine/core/num.hpp"
 #include "engine/log/log.hpp"

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "world_objects/player_spawner.hpp"
@@ -18,12 +18,9 @@ namespace yeln_client::net::combat_sync {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "yeln_client::net::combat_sync";
-constexpr std::uint32_t CAST_AS_HIT_SKILL = 2312;
 constexpr std::uint32_t LOOPED_CHARGE_SKILL = 23113;
 constexpr float DEFAULT_PROJECTILE_SPEED = 24.0f;  // world units per second
 
-constexpr std::array<std::uint32_t, 10> PERMANENT_COMBAT_SUMMONS{2103,  2205,  2209,  22110, 22210,
-                                                                 22303, 23110, 23210, 31204, 31209};
 // Buff-like casts on oneself whose status the server shows instead.
 constexpr std::array<std::uint32_t, 15> NO_LOCAL_OWN_BUFF{2103,  2205,  2209,  3204,  3304,  13103, 13202, 13302,
                                                           22110, 22210, 22303, 23110, 23210, 31204, 31209};
@@ -48,39 +45,6 @@ std::optional<engine::Entity> single_local_player(const LocalSkillActionContext&
 }
 
 }  // namespace
-
-void push_unique_effect(std::vector<std::uint32_t>& list, bool present, std::uint32_t id) {
-    if (!present || id == 0) return;
-    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
-}
-
-void push_unique_effect(std::vector<std::uint32_t>& list, std::optional<std::uint32_t> id) {
-    push_unique_effect(list, id.has_value(), id.value_or(0));
-}
-
-SkillEffectCues local_skill_effect_cues(std::uint32_t skill, const DfmSkillDataBundle& data, SkillCuePhase phase) {
-    SkillEffectCues cues;
-    const auto* def = skill_definition(data, skill);
-    if (!def) return cues;
-    if (phase == SkillCuePhase::ChargeBegin) {
-        push_unique_effect(cues.cast_effects, def->x_sing);
-        push_unique_effect(cues.cast_effects, def->x_sing_loop);
-        push_unique_effect(cues.loop_effects, def->x_sing_loop);
-    } else if (phase != SkillCuePhase::ChargedReleaseCompleted && skill != CAST_AS_HIT_SKILL) {
-        push_unique_effect(cues.cast_effects, def->x_cast);
-    }
-    if (phase != SkillCuePhase::ChargeBegin && phase != SkillCuePhase::ChargeRelease) {
-        if (skill == CAST_AS_HIT_SKILL) push_unique_effect(cues.hit_effects, def->x_cast);
-        push_unique_effect(cues.fire_effects, def->x_fire);
-        push_unique_effect(cues.fly_effects, def->x_fly);
-        push_unique_effect(cues.hit_effects, def->x_hit);
-        push_unique_effect(cues.hit_effects, def->x_boom);
-    }
-    cues.fly_speed = def->fly_speed;
-    return cues;
-}
-
-bool is_permanent_combat_summon_skill(std::uint32_t skill) { return listed(PERMANENT_COMBAT_SUMMONS, skill); }
 
 double local_projectile_delay_seconds(const SkillEffectCues& cues, glm::vec3 caster, glm::vec3 target) {
     if (cues.fly_effects.empty()) return 0.0;

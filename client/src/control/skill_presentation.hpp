@@ -16,6 +16,7 @@
 #include "core/remote_mob.hpp"
 #include "core/remote_player.hpp"
 #include "core/runtime_thing_asset.hpp"
+#include "core/skill_effect_cues.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/time/time.hpp"
@@ -35,32 +36,6 @@ namespace yeln_client::net::combat_sync {
 
 using yeln_dfm_client::skill_data::DfmSkillDataBundle;
 using yeln_protocol::client_to_server::SkillTargetRequest;
-
-inline constexpr std::uint32_t TRANSFORM_SKILL = 209;
-
-enum class SkillCuePhase : std::uint8_t {
-    InstantCast = 0,
-    ChargeBegin = 1,
-    ChargeRelease = 2,
-    RemoteChargedRelease = 3,
-    ChargedReleaseCompleted = 4,
-};
-
-struct SkillEffectCues {
-    std::vector<std::uint32_t> cast_effects;
-    std::vector<std::uint32_t> loop_effects;
-    std::vector<std::uint32_t> fire_effects;
-    std::vector<std::uint32_t> fly_effects;
-    std::vector<std::uint32_t> hit_effects;
-    std::optional<std::uint32_t> fly_speed;
-    bool operator==(const SkillEffectCues&) const = default;
-};
-
-// Adds `id` once; never 0.
-void push_unique_effect(std::vector<std::uint32_t>& list, bool present, std::uint32_t id);
-void push_unique_effect(std::vector<std::uint32_t>& list, std::optional<std::uint32_t> id);
-SkillEffectCues local_skill_effect_cues(std::uint32_t skill, const DfmSkillDataBundle& data, SkillCuePhase phase);
-bool is_permanent_combat_summon_skill(std::uint32_t skill);
 
 // Seconds a projectile flies from the caster to the target; 0 without one.
 double local_projectile_delay_seconds(const SkillEffectCues& cues, glm::vec3 caster, glm::vec3 target);

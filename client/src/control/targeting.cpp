@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "control/click_to_move.hpp"
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 

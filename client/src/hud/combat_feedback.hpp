@@ -1,9 +1,8 @@
 #pragma once
 // The combat feedback waiting to be drawn: damage numbers queued by the
-// server's hit reports, skill casts queued by the local cast code, and the
-// impacts that wait for a projectile to land; the stagger that spreads quick
-// hits on one target over time. The floating text and the effects that
-// drain the queue are in combat_text and combat_projectiles.
+// server's hit reports and the local casts, the casts' effect scripts, the
+// impacts that wait for a projectile, and the stagger that spreads quick
+// hits on one target over time. The screens that drain it live elsewhere.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,13 +20,24 @@
 
 namespace yeln_client::combat_feedback {
 
+// One floating number: shown at `anchor` (world space) after `delay`.
 struct DamageFeedbackEntry {
-    std::int32_t amount = 0;
+    std::int32_t amount = 0;  // below 1 shows "0"
     glm::vec3 anchor{0.0f};
     float delay = 0.0f;  // seconds before it shows
     double age = 0.0;
     yeln_protocol::combat::DamageKind kind = yeln_protocol::combat::DamageKind::Physical;
+    glm::vec2 screen_offset{0.0f};  // pixels added every frame; producers leave 0
     bool operator==(const DamageFeedbackEntry&) const = default;
+};
+using PendingDamageText = DamageFeedbackEntry;
+
+// A point that follows an entity: the entity, when known, and an offset
+// from its position (the world position when there is none).
+struct CombatEffectAnchor {
+    std::optional<engine::Entity> entity;
+    glm::vec3 offset{0.0f};
+    bool operator==(const CombatEffectAnchor&) const = default;
 };
 
 // One skill presentation for the combat screens to draw: the effect ids of
@@ -43,31 +53,44 @@ struct CombatSkillCastFeedbackSpawn {
     glm::vec3 target_position{0.0f};
     std::optional<engine::Entity> target;
     std::uint8_t presentation_kind = 2;  // 0 and 1 for the transform's two phases
+    // Cast effects that stay for the hold time instead of playing once.
+    std::vector<std::uint32_t> held_cast_effects;
+    std::optional<float> hold_seconds;
+    CombatEffectAnchor caster_anchor, target_anchor;
+    float delay = 0.0f;  // seconds before the script plays
+    std::uint8_t sound_policy = 0;
     bool operator==(const CombatSkillCastFeedbackSpawn&) const = default;
 };
 
-// An optional entity with a local offset that spawned effects follow.
-struct EffectAnchor {
-    std::optional<engine::Entity> entity;
-    glm::vec3 offset{0.0f};
-    bool operator==(const EffectAnchor&) const = default;
-};
-
-// A table effect that plays at the target once a projectile has landed.
+// An impact effect waiting for its projectile.
 struct DelayedImpactEffect {
-    EffectAnchor anchor;
+    CombatEffectAnchor target_anchor;
     std::uint32_t effect_id = 0;
     glm::vec3 position{0.0f};
-    float delay = 0.0f;
-    std::uint8_t sound_policy = 2;
-    std::uint8_t flags = 1;  // bit 0: play once
+    float remaining = 0.0f;  // seconds
+    std::uint8_t sound_policy = 0;
+    std::uint8_t flags = 0;  // bit 0: play once
     bool operator==(const DelayedImpactEffect&) const = default;
+};
+
+// The generic orb flying from one point to another, and the generic pulse
+// of a buff with no effect of its own; the world-event arms ask for them.
+struct GenericProjectileRequest {
+    glm::vec3 from{0.0f}, to{0.0f};
+    float flight_seconds = 0.0f;
+    bool operator==(const GenericProjectileRequest&) const = default;
+};
+struct BuffPulseRequest {
+    glm::vec3 position{0.0f};
+    bool operator==(const BuffPulseRequest&) const = default;
 };
 
 struct PendingCombatFeedback {
     std::vector<DamageFeedbackEntry> damage;
     std::vector<CombatSkillCastFeedbackSpawn> skill_casts;
     std::vector<DelayedImpactEffect> delayed_impacts;
+    std::vector<GenericProjectileRequest> generic_projectiles;
+    std::vector<BuffPulseRequest> buff_pulses;
     bool operator==(const PendingCombatFeedback&) const = default;
 };
 
@@ -91,47 +114,54 @@ struct ComboStaggerTracker {
         if (e.count < UINT32_MAX) ++e.count;
         return stagger;
     }
-    // Forgets the targets whose last hit is older than the window.
-    void prune(float now) { std::erase_if(by_key, [&](const auto& kv) { return now - kv.second.last > WINDOW_SECONDS; }); }
+    // Forgets the keys whose last hit is older than the window.
+    void prune(float now) {
+        std::erase_if(by_key, [&](const auto& entry) { return now - entry.second.last > WINDOW_SECONDS; });
+    }
     bool operator==(const ComboStaggerTracker&) const = default;
 };
 
-// When each locally cast projectile still in flight reaches its target, by
-// hit key ("mob:" + mob id or "player:" + character id), first cast first, so
-// the server's hit shows on arrival.
+// When each locally cast projectile reaches its target, first in first out
+// by hit key ("mob:" + mob id or "player:" + character id), so the server's
+// hit shows on arrival.
 struct PendingLocalProjectileImpacts {
-    std::unordered_map<std::string, std::deque<double>> arrivals;  // caller's clock, seconds
+    std::unordered_map<std::string, std::deque<double>> arrives_at;  // frame-clock seconds
 
     void record(const std::string& key, double now, double flight_seconds) {
         if (!(flight_seconds > 0.0)) return;
         prune_target(key, now);
-        arrivals[key].push_back(now + flight_seconds);
+        arrives_at[key].push_back(now + flight_seconds);
     }
     double peek_delay_seconds(const std::string& key, double now) {
         prune_target(key, now);
-        const auto it = arrivals.find(key);
-        return it == arrivals.end() ? 0.0 : std::max(it->second.front() - now, 0.0);
+        const auto it = arrives_at.find(key);
+        return it == arrives_at.end() ? 0.0 : std::max(it->second.front() - now, 0.0);
     }
+    // The wait of the oldest projectile still in flight, which the hit takes;
+    // 0 when none is.
     double claim_delay_seconds(const std::string& key, double now) {
         prune_target(key, now);
-        const auto it = arrivals.find(key);
-        if (it == arrivals.end()) return 0.0;
+        const auto it = arrives_at.find(key);
+        if (it == arrives_at.end()) return 0.0;
         const double delay = std::max(it->second.front() - now, 0.0);
         it->second.pop_front();
-        if (it->second.empty()) arrivals.erase(it);
+        if (it->second.empty()) arrives_at.erase(it);
         return delay;
     }
-    // Drops the arrivals that have passed; an emptied key goes.
+    // Drops the impacts that have already landed.
     void prune_target(const std::string& key, double now) {
-        const auto it = arrivals.find(key);
-        if (it == arrivals.end()) return;
-        while (!it->second.empty() && it->second.front() <= now) it->second.pop_front();
-        if (it->second.empty()) arrivals.erase(it);
+        const auto it = arrives_at.find(key);
+        if (it == arrives_at.end()) return;
+        auto& times = it->second;
+        while (!times.empty() && times.front() <= now) times.pop_front();
+        if (times.empty()) arrives_at.erase(it);
     }
     bool operator==(const PendingLocalProjectileImpacts&) const = default;
 };
 
 // A local MP check failed; the notice screen shows it.
 struct InsufficientMpNotice {};
+// A hit on the local player was ignored under immunity.
+struct ImmuneNotice {};
 
 }  // namespace yeln_client::combat_feedback

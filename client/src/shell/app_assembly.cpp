@@ -43,6 +43,7 @@
 #include "control/plugin.hpp"
 #include "hud/auth_scene/plugin.hpp"
 #include "hud/character_create_interaction.hpp"
+#include "hud/combat_notices.hpp"
 #include "core/buff_status.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/dfm_create_name.hpp"
@@ -54,6 +55,7 @@
 #include "maps_pvp/map_data.hpp"
 #include "maps_pvp/map_plugin.hpp"
 #include "hud/hud_plugin.hpp"
+#include "hud/level_up_feedback.hpp"
 #include "core/game_master.hpp"
 #include "net/net_event_log.hpp"
 #include "net/net_integration.hpp"
@@ -356,6 +358,8 @@ void add_screen_systems(engine::App& app) {
     app.add_plugins(inventory::plugin, dfm_system_message_ui::plugin);
     // The HUD: bars, captions, tooltips, statuses, nameplates, the resurrection dialog.
     app.add_plugins(hud_plugin::plugin);
+    // Combat notices over the nameplate and the level-up feedback.
+    app.add_plugins(combat_notices::plugin, level_up_feedback::plugin);
     // The interface faces the login error text and the language list draw with.
     app.add_systems(engine::Update, ui_fonts::ensure_game_ui_fonts);
     // The rich chat log and the palettes; the messenger: its buttons, then

@@ -47,6 +47,8 @@ bool has_arm(ServerKind kind) {
         case ServerKind::GameMasterCommand:
         case ServerKind::NpcPlacementDeleted:
         case ServerKind::BuffApplied:
+        case ServerKind::SkillHit:
+        case ServerKind::PlayerHit:
         case ServerKind::WorldClosed: return true;
         default: return false;
     }
@@ -94,6 +96,19 @@ MonsterArmContext monsters(const DispatchParams& p) {
             p.level_ups,
             character_screens(p),
             p.local_character_id};
+}
+
+SkillHitArmContext skill_hit_context(const DispatchParams& p, const MonsterArmContext& m) {
+    return {m,
+            p.queries.remote_players,
+            p.world.pending_visual_swaps,
+            p.world.skill_data ? &*p.world.skill_data : nullptr,
+            p.world.texts ? &p.world.texts->bundle : nullptr,
+            p.world.local_projectile_impacts,
+            p.ui.statuses,
+            p.world.predicted_actions,
+            p.world.active_charge,
+            p.immune_notices};
 }
 
 SnapshotContext snapshot_context(const DispatchParams& p) {
@@ -214,9 +229,19 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
                                                                       &params.npcs_spawned});
             else if constexpr (std::is_same_v<E, yeln_protocol::session::WorldClosedEvent>)
                 apply_world_closed(e, params.world.predicted_actions);
-            else if constexpr (std::is_same_v<E, yeln_protocol::combat::BuffAppliedEvent>)
+            else if constexpr (std::is_same_v<E, yeln_protocol::combat::BuffAppliedEvent>) {
+                const auto m = monsters(params);
+                apply_buff_presentation(e, skill_hit_context(params, m));
                 apply_buff_applied(e, StatusArmContext{params.ui.statuses, params.local_character_id,
                                                        params.world.time->elapsed_secs_f64()});
+            } else if constexpr (std::is_same_v<E, yeln_protocol::combat::SkillHitEvent>) {
+                const auto m = monsters(params);
+                apply_skill_hit(e, skill_hit_context(params, m),
+                                stagger ? std::optional(HitStagger{stagger->start, stagger->step}) : std::nullopt);
+            } else if constexpr (std::is_same_v<E, yeln_protocol::combat::PlayerHitEvent>) {
+                const auto m = monsters(params);
+                apply_player_hit(e, skill_hit_context(params, m));
+            }
             else
                 apply_possession_or_npc_event(e, params);
         },

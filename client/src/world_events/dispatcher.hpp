@@ -25,6 +25,7 @@
 #include "world_events/arms/remote_players.hpp"
 #include "world_events/arms/resurrection.hpp"
 #include "world_events/arms/session_events.hpp"
+#include "world_events/arms/skill_hits.hpp"
 #include "world_events/arms/snapshot.hpp"
 #include "world_events/arms/statuses.hpp"
 #include "world_events/body_assembly.hpp"
@@ -38,6 +39,7 @@
 #include "yeln_dfm_client/controller/pet.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/skill.hpp"
+#include "yeln_dfm_client/form/resources.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
 #include "core/predicted_actions.hpp"
 #include "yeln_protocol/server_message.hpp"
@@ -85,6 +87,9 @@ struct ServerEventWorld {
     engine::ResMut<combat_feedback::ComboStaggerTracker> combo_stagger;
     engine::ResMutOpt<scene_portals::ScenePortals> portals;
     engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions> predicted_actions;
+    engine::ResMutOpt<combat_feedback::PendingLocalProjectileImpacts> local_projectile_impacts;
+    engine::ResMutOpt<charge::ActiveCharge> active_charge;
+    engine::ResOpt<yeln_dfm_client::form::DfmResources> texts;
 };
 
 // The asset stores that building a body needs.
@@ -111,6 +116,7 @@ struct DispatchParams {
     ServerEventWorld& world;
     double now;
     const engine::MessageWriter<LocalLevelUp>& level_ups;
+    const engine::MessageWriter<combat_feedback::ImmuneNotice>& immune_notices;
     const std::optional<std::string>& local_character_id;  // hyphenated lower-case UUID text
     const engine::ResMut<PendingPlayerActions>& pending_player_actions;
     const scene_loader::SceneTerrain* terrain;  // the loaded scene's ground, when there is one

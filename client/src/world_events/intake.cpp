@@ -366,7 +366,7 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     bool equipment_visuals_changed = false;
     NpcSpawnsThisRun npcs_spawned;
     const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
-                                  now, intake.level_ups, local_id, pending_player_actions,
+                                  now, intake.level_ups, intake.immune_notices, local_id, pending_player_actions,
                                   terrain ? &*terrain : nullptr, equipment_visuals_changed, npcs_spawned};
 
     ReadinessInputs inputs;

@@ -85,6 +85,7 @@ struct IntakeState {
     engine::ResMut<PendingMobSnapshotChunks> chunks;
     engine::ResMut<HeldEventOverflowWarning> overflow;
     engine::MessageWriter<LocalLevelUp> level_ups;
+    engine::MessageWriter<combat_feedback::ImmuneNotice> immune_notices;
     engine::ResOpt<UnavailableScenes> unavailable;
 };
 

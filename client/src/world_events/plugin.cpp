@@ -97,6 +97,7 @@ void plugin(engine::App& app) {
     app.init_resource<HeldEventOverflowWarning>();
     app.init_resource<combat_feedback::PendingCombatFeedback>();
     app.init_resource<combat_feedback::ComboStaggerTracker>();
+    app.add_message<combat_feedback::ImmuneNotice>();
     app.insert_resource_if_absent(UnavailableScenes{});
     // The portal and entry-loading modules may have put theirs in first.
     app.insert_resource_if_absent(SceneTransitionInProgress{});

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "../support/message_log.hpp"
+#include "control/charged_skills.hpp"
 #include "control/skill_cast.hpp"
 
 using namespace yeln_client;
@@ -18,12 +19,13 @@ using yeln_net_client::SendWorldMessage;
 namespace {
 
 constexpr std::uint32_t CLEAVE = 101;
+constexpr std::uint32_t CHARGED = charge::LOOPED_CHARGE_SKILL;
 const auto CHARACTER = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000068");
 
 struct CastApp {
     engine::App app;
     engine::Entity player;
-    CastApp() {
+    explicit CastApp(bool with_charges = false) {
         app.insert_resource(engine::Time<>{});
         app.insert_state(client_state::ClientState::InGame);
         app.init_resource<DfmSkillState>();
@@ -33,6 +35,9 @@ struct CastApp {
         data.definitions[CLEAVE] = {.target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u};
         data.definitions[13103] = {.target = "Enemy"};
         data.formulas.mp[CLEAVE] = "30";
+        data.definitions[CHARGED] = {.target = "Enemy", .range = 10u, .cd_time = 6u, .x_sing = 5u,
+                                     .x_sing_loop = 5u, .seq_time = 4u, .cast_act_time = 1.0f, .x_cast = 6u,
+                                     .x_fire = 7u, .x_hit = 9u};
         app.insert_resource(std::move(data));
         LocalSkillCombatState combat;
         combat.character_id = CHARACTER;
@@ -56,7 +61,14 @@ struct CastApp {
         app.init_resource<player_movement::ClickToMoveState>();
         app.init_resource<test_support::Seen<SendWorldMessage>>();
         app.init_resource<test_support::Seen<combat_feedback::InsufficientMpNotice>>();
-        app.add_systems(engine::Update, client_skill_cast_system);
+        if (with_charges) {
+            app.init_resource<charge::ActiveCharge>();
+            app.init_resource<charge::MovementLocked>();
+            app.add_systems(engine::Update, engine::chain(charge::intercept_charge_skills, client_skill_cast_system,
+                                                          charge::tick_active_charge));
+        } else {
+            app.add_systems(engine::Update, client_skill_cast_system);
+        }
         app.add_systems(engine::Last, test_support::record<SendWorldMessage>,
                         test_support::record<combat_feedback::InsufficientMpNotice>);
         player = app.world().spawn(PlayerCharacter{}, engine::Transform{});
@@ -143,4 +155,69 @@ TEST(SkillCast, InRangeSendsOnceOutOfRangeBecomesTheActiveSkillAndChatKeepsTheRe
         t.app.update();
         EXPECT_EQ(t.sent(), std::vector<std::uint32_t>{CLEAVE});
     }
+}
+
+TEST(SkillCast, TheLoopedChargeHoldsThePlayerReleasesAtItsEndAndSendsOnce) {
+    // SEQTime 4 and CastActTime 1: the release cue comes at 3 s, the release
+    // action and the one cast at the full 4 s.
+    CastApp t(true);
+    const auto casts = [&] { return t.world().get_resource<combat_feedback::PendingCombatFeedback>()->skill_casts; };
+    const auto& charge_state = [&]() -> const charge::ActiveCharge& {
+        return *t.world().get_resource<charge::ActiveCharge>();
+    };
+    const auto locked = [&] { return t.world().get_resource<charge::MovementLocked>()->locked; };
+    t.request(CHARGED, "near");
+    EXPECT_TRUE(t.sent().empty()) << "nothing is sent while charging";
+    EXPECT_FALSE(t.world().get_resource<DfmSkillState>()->pending_skill);
+    ASSERT_TRUE(charge_state().running());
+    EXPECT_EQ(charge_state().skill_id, CHARGED);
+    EXPECT_FLOAT_EQ(charge_state().charge_seconds, 4.0f);
+    EXPECT_TRUE(locked());
+    ASSERT_EQ(casts().size(), 1u);
+    EXPECT_EQ(casts()[0].loop_effects, std::vector<std::uint32_t>{5}) << "the sing loop begins";
+
+    // A second request while charging is dropped, not cast.
+    t.request(CLEAVE, "near");
+    EXPECT_TRUE(t.sent().empty());
+    EXPECT_FALSE(t.world().get_resource<DfmSkillState>()->pending_skill);
+
+    struct Step {
+        double at;
+        std::size_t cues;
+        bool release_started, sent, running;
+    } steps[] = {
+        {2.75, 1, false, false, true},
+        {3.0, 2, false, false, true},  // the release cue, one cast-action time early
+        {3.75, 2, false, false, true},
+        {4.0, 3, true, true, false},  // the looped charge releases only at its end
+        {6.0, 3, true, true, false},
+    };
+    for (const auto& step : steps) {
+        t.world().get_resource_mut<engine::Time<>>()->advance_to(
+            std::chrono::duration_cast<engine::Duration>(std::chrono::duration<double>(step.at)));
+        t.app.update();
+        EXPECT_EQ(casts().size(), step.cues) << "at " << step.at;
+        EXPECT_EQ(t.sent().size(), step.sent ? 1u : 0u) << "at " << step.at;
+        EXPECT_EQ(charge_state().running(), step.running) << "at " << step.at;
+        EXPECT_EQ(locked(), step.running) << "at " << step.at;
+        if (step.running) EXPECT_EQ(charge_state().release_started_at.has_value(), step.release_started) << step.at;
+    }
+    EXPECT_EQ(casts()[1].cast_effects, std::vector<std::uint32_t>{6});
+    EXPECT_EQ(casts()[2].fire_effects, std::vector<std::uint32_t>{7});
+    EXPECT_EQ(casts()[2].hit_effects, std::vector<std::uint32_t>{9});
+    EXPECT_NEAR(t.combat().cooldown_remaining_seconds(CHARGED, 4.0), 6.0, 1e-6) << "the cooldown runs from the release";
+}
+
+TEST(SkillCast, AChargeIsCancelledWhenThePlayerBoardsATaxiAndSendsNothing) {
+    CastApp t(true);
+    t.request(CHARGED, "near");
+    ASSERT_TRUE(t.world().get_resource<charge::ActiveCharge>()->running());
+    t.world().insert(t.player, taxi::TaxiPassenger{});
+    t.world().get_resource_mut<engine::Time<>>()->advance_to(std::chrono::seconds(5));
+    t.app.update();
+    t.app.update();
+    EXPECT_FALSE(t.world().get_resource<charge::ActiveCharge>()->running());
+    EXPECT_FALSE(t.world().get_resource<charge::MovementLocked>()->locked);
+    EXPECT_TRUE(t.sent().empty());
+    EXPECT_DOUBLE_EQ(t.combat().cooldown_remaining_seconds(CHARGED, 5.0), 0.0) << "a cancelled charge costs no cooldown";
 }

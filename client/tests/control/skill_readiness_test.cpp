@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 
 using namespace yeln_client::net::combat_sync;
 using yeln_dfm_client::controller::pet::DfmPetMountEntry;

@@ -32,23 +32,26 @@ std::int32_t LoopbackCombat::health_of(const std::string& mob_id) const {
     return it == health_.end() ? PATROL_MONSTER_HP : it->second;
 }
 
-std::vector<PeerFrame> LoopbackCombat::answer(std::string_view type, std::string_view frame) {
+std::vector<PeerFrame> LoopbackCombat::answer(std::string_view type, std::string_view frame,
+                                              const yeln_protocol::world::WorldPlayerDto& self) {
     if (type == "basicAttack") {
         const auto attack = engine::json::from_text<c2s::BasicAttack>(frame);
         if (!attack) return {};
-        return hit(attack->target_mob_id, BASIC_ATTACK_DAMAGE);
+        return hit(attack->target_mob_id, BASIC_ATTACK_DAMAGE, self, std::nullopt);
     }
     if (type == "useSkill") {
         const auto use = engine::json::from_text<c2s::UseSkill>(frame);
         if (!use) return {};
         const auto* mob = std::get_if<c2s::SkillTargetRequest::Mob>(&use->target.value);
         if (!mob) return {};
-        return hit(mob->mob_id, SKILL_DAMAGE);
+        return hit(mob->mob_id, SKILL_DAMAGE, self, use->skill_id);
     }
     return {};
 }
 
-std::vector<PeerFrame> LoopbackCombat::hit(const std::string& mob_id, std::int32_t damage) {
+std::vector<PeerFrame> LoopbackCombat::hit(const std::string& mob_id, std::int32_t damage,
+                                           const yeln_protocol::world::WorldPlayerDto& self,
+                                           std::optional<std::uint32_t> skill) {
     if (mob_id != PATROL_MONSTER_ID) return {};
     const std::int32_t before = health_of(mob_id);
     const std::int32_t after = std::max(before - damage, 0);
@@ -58,7 +61,29 @@ std::vector<PeerFrame> LoopbackCombat::hit(const std::string& mob_id, std::int32
     event.current_hp = after;
     event.max_hp = PATROL_MONSTER_HP;
     event.position = LOOP_CENTRE;
+    if (after == 0 && !self.character.id.empty()) {
+        // The kill raises the player a level; the record says so.
+        ++levels_gained_;
+        yeln_protocol::world::WorldPlayerDto raised = self;
+        raised.character.level += levels_gained_;
+        raised.character.stats.max_hp += LEVEL_HP_GROWTH * static_cast<std::int32_t>(levels_gained_);
+        event.self_player = std::move(raised);
+        event.experience_gained = KILL_EXPERIENCE;
+        event.leveled_up = true;
+    }
     std::vector<PeerFrame> frames{{0ms, world_message("mobHit", event)}};
+    if (skill) {
+        // A skill's hit also names its caster and skill, right after the monster's.
+        yeln_protocol::combat::SkillHitEvent skill_hit;
+        skill_hit.caster_character_id = self.character.id;
+        skill_hit.skill_id = *skill;
+        skill_hit.target.value = yeln_protocol::combat::SkillHitTarget::Mob{mob_id};
+        skill_hit.damage = before - after;
+        skill_hit.current_hp = after;
+        skill_hit.max_hp = PATROL_MONSTER_HP;
+        skill_hit.position = LOOP_CENTRE;
+        frames.push_back({0ms, world_message("skillHit", skill_hit)});
+    }
     if (after > 0) {
         health_[mob_id] = after;
         return frames;

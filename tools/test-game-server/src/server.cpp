@@ -604,7 +604,10 @@ struct GameServer::Impl {
             }
             if (skill_request) answer_skills(session, *type, frame_copy);
             if (combat_request)
-                asio::co_spawn(io, play_combat_answer(session->combat.answer(*type, frame_copy), sender_while_open(session)),
+                asio::co_spawn(io,
+                               play_combat_answer(session->combat.answer(*type, frame_copy,
+                                                                         self_player_for(session->character_id)),
+                                                  sender_while_open(session)),
                                asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (type == "sceneReady" && !session->living) {

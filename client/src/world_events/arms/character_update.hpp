@@ -9,6 +9,7 @@
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "hud/level_up_feedback.hpp"
 #include "world_events/arms/local_character.hpp"
 #include "world_events/local_player.hpp"
 #include "world_events/resources.hpp"
@@ -17,15 +18,7 @@
 
 namespace yeln_client::net::server_event_apply {
 
-// A character update raised the local character's level: the level-up
-// feedback shows it with the maxima the faceplate showed before.
-struct LocalLevelUp {
-    yeln_protocol::world::WorldPlayerDto record;
-    std::int32_t previous_max_hp = 0;
-    std::int32_t previous_max_mp = 0;
-    std::optional<engine::Entity> local_player;
-    std::optional<glm::vec3> local_position;
-};
+using level_up_feedback::LocalLevelUp;
 
 // The faceplate's maxima are read before the refresh overwrites them.
 struct CharacterUpdateContext {

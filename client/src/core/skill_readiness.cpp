@@ -1,4 +1,4 @@
-#include "control/skill_readiness.hpp"
+#include "core/skill_readiness.hpp"
 
 #include <algorithm>
 #include <array>
