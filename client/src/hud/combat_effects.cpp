@@ -330,7 +330,7 @@ void attach_combat_effect_to_entity(engine::Commands& commands, engine::Entity e
 }
 
 void attach_transient_original_effect(engine::Commands& commands, const ModelEffectTable& table,
-                                      std::uint32_t effect_id, engine::Entity effect, const EffectAnchor& anchor) {
+                                      std::uint32_t effect_id, engine::Entity effect, const CombatEffectAnchor& anchor) {
     if (!anchor.entity) return;
     const auto row = table.find(effect_id);
     const bool slot = row != table.end() && row->second.uses_bone_slot();

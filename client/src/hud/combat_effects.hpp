@@ -145,6 +145,6 @@ void mark_transient_combat_effect(engine::Commands& commands, engine::Entity ent
 void attach_combat_effect_to_entity(engine::Commands& commands, engine::Entity effect, engine::Entity target,
                                     glm::vec3 offset);
 void attach_transient_original_effect(engine::Commands& commands, const ModelEffectTable& table,
-                                      std::uint32_t effect_id, engine::Entity effect, const EffectAnchor& anchor);
+                                      std::uint32_t effect_id, engine::Entity effect, const CombatEffectAnchor& anchor);
 
 }  // namespace yeln_client::combat_feedback

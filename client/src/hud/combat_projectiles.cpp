@@ -81,7 +81,7 @@ void play_delayed_impact(CastWorld& w, const DelayedImpactEffect& d) {
     const auto spawned = w.effect(d.effect_id, d.position, 0.0f, false);
     if (!spawned) return;
     if (d.flags & 1) w.commands.entity(*spawned).insert(NonLoopingThingAnimation{});
-    attach_transient_original_effect(w.commands, w.table(), d.effect_id, *spawned, d.anchor);
+    attach_transient_original_effect(w.commands, w.table(), d.effect_id, *spawned, d.target_anchor);
     w.sound(d.effect_id, d.sound_policy, d.position);
 }
 
@@ -110,19 +110,21 @@ void play_cast(CastWorld& w, PendingCombatFeedback& pending, const CombatSkillCa
         return;
     }
     const std::uint8_t policy = cast.presentation_kind;
-    const EffectAnchor caster{cast.caster, glm::vec3(0.0f)};
-    const EffectAnchor target{cast.target, glm::vec3(0.0f)};
+    const CombatEffectAnchor caster = cast.caster_anchor.entity ? cast.caster_anchor : CombatEffectAnchor{cast.caster, {}};
+    const CombatEffectAnchor target = cast.target_anchor.entity ? cast.target_anchor : CombatEffectAnchor{cast.target, {}};
+    const bool hold = cast.sing_loop || cast.hold_seconds.has_value();
+    const float hold_seconds = cast.hold_seconds.value_or(cast.sing_loop_seconds);
     bool anything = false;
     bool queued = false;
     if (cast.skill_id == DEMON_SKILL && !cast.hit_effects.empty()) anything = spawn_demon(w, cast) || anything;
 
     for (const std::uint32_t id : cast.cast_effects) {
-        const bool held = contains(cast.loop_effects, id);
+        const bool held = contains(cast.loop_effects, id) || contains(cast.held_cast_effects, id);
         const auto e = w.effect(id, cast.caster_position, 0.0f, held);
         if (!e) continue;
         anything = true;
         if (!held) w.commands.entity(*e).insert(NonLoopingThingAnimation{});
-        else if (cast.sing_loop) w.commands.entity(*e).insert(TransientCombatEffect{0.0f, std::max(cast.sing_loop_seconds, 0.05f)});
+        else if (hold) w.commands.entity(*e).insert(TransientCombatEffect{0.0f, std::max(hold_seconds, 0.05f)});
         attach_transient_original_effect(w.commands, w.table(), id, *e, caster);
         w.sound(id, policy, cast.caster_position);
     }
@@ -284,15 +286,27 @@ void play_due_casts(engine::Commands& commands, float dt, PendingCombatFeedback&
     CastWorld w{commands, sources, cache, sounds};
     std::vector<DelayedImpactEffect> waiting;
     for (DelayedImpactEffect& d : pending.delayed_impacts) {
-        d.delay -= dt;
-        if (d.delay > 0.0f) waiting.push_back(d);
+        d.remaining -= dt;
+        if (d.remaining > 0.0f) waiting.push_back(d);
         else play_delayed_impact(w, d);
     }
     pending.delayed_impacts = std::move(waiting);
-    // Casts carry no delay of their own: each plays in the frame it is queued.
-    std::vector<CombatSkillCastFeedbackSpawn> casts = std::move(pending.skill_casts);
-    pending.skill_casts.clear();
-    for (const auto& cast : casts) play_cast(w, pending, cast);
+    std::vector<CombatSkillCastFeedbackSpawn> due;
+    std::vector<CombatSkillCastFeedbackSpawn> later;
+    for (CombatSkillCastFeedbackSpawn& cast : pending.skill_casts) {
+        cast.delay -= dt;
+        (cast.delay > 0.0f ? later : due).push_back(std::move(cast));
+    }
+    pending.skill_casts = std::move(later);
+    for (const auto& cast : due) play_cast(w, pending, cast);
+    // Orbs and pulses the world events ask for directly.
+    for (const GenericProjectileRequest& orb : pending.generic_projectiles) w.orb(orb.from, orb.to, orb.flight_seconds);
+    pending.generic_projectiles.clear();
+    if (w.has_orb_stores())
+        for (const BuffPulseRequest& pulse : pending.buff_pulses)
+            spawn_buff_pulse(commands, sources.stores.meshes.write(), sources.stores.standard_materials.write(),
+                             pulse.position);
+    pending.buff_pulses.clear();
 }
 
 void tick_combat_projectiles(engine::Commands commands, engine::Res<engine::Time<>> time,

@@ -72,6 +72,7 @@ void spawn_damage_text(engine::Commands& commands, engine::Entity root, const Da
     CombatDamageText text;
     text.digit_count = count;
     text.world_position = entry.anchor;
+    text.screen_offset = entry.screen_offset;
     text.remaining = std::max(entry.delay, 0.0f) + look.lifetime;
     text.lifetime = look.lifetime;
     text.motion = look.motion;
@@ -117,7 +118,8 @@ void tick_combat_feedback(engine::Commands commands, engine::Res<engine::Time<>>
                              engine::ZIndex{DAMAGE_TEXT_ROOT_Z}, engine::Pickable::ignore())
                       .id();
 
-    if (!pending->delayed_impacts.empty() || !pending->skill_casts.empty())
+    if (!pending->delayed_impacts.empty() || !pending->skill_casts.empty() || !pending->generic_projectiles.empty() ||
+        !pending->buff_pulses.empty())
         play_due_casts(commands, dt, pending.write(), ui.effects, casts, sounds);
 
     if (!pending->damage.empty()) {

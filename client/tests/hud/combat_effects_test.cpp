@@ -179,8 +179,8 @@ TEST(EffectSpawning, LifetimesAttachmentAndFallbacks) {
     const engine::Entity mob = world.spawn(engine::Transform{});
     w.with([&](EffectSpawnContext& ctx) {
         aura = spawn_persistent_attached_model_effect(ctx, 511, "mob_1", mob, {4, 5, 6});
-        attach_transient_original_effect(ctx.commands, cache.get(w.files.catalog), 12, *fire, EffectAnchor{mob, {0, 1, 0}});
-        attach_transient_original_effect(ctx.commands, cache.get(w.files.catalog), 87, *long_one, EffectAnchor{});
+        attach_transient_original_effect(ctx.commands, cache.get(w.files.catalog), 12, *fire, CombatEffectAnchor{mob, {0, 1, 0}});
+        attach_transient_original_effect(ctx.commands, cache.get(w.files.catalog), 87, *long_one, CombatEffectAnchor{});
     });
     ASSERT_TRUE(aura);
     EXPECT_FLOAT_EQ(w.asked.back().scale, 2.0f);

@@ -38,14 +38,14 @@ TEST(LocalProjectileImpacts, ClaimsComeInCastOrderAndPassedOnesPrune) {
     EXPECT_NEAR(impacts.claim_delay_seconds("mob:1", 10.2), 0.3, 1e-9);
     EXPECT_NEAR(impacts.claim_delay_seconds("mob:1", 10.2), 0.6, 1e-9);
     EXPECT_EQ(impacts.claim_delay_seconds("mob:1", 10.2), 0.0);
-    EXPECT_TRUE(impacts.arrivals.empty());
+    EXPECT_TRUE(impacts.arrives_at.empty());
 
     impacts.record("mob:2", 10.0, 0.5);
     impacts.record("mob:2", 10.0, 0.8);
     EXPECT_NEAR(impacts.peek_delay_seconds("mob:2", 10.6), 0.2, 1e-6) << "10.5 has passed";
-    EXPECT_EQ(impacts.arrivals.at("mob:2").size(), 1u);
+    EXPECT_EQ(impacts.arrives_at.at("mob:2").size(), 1u);
     impacts.prune_target("mob:2", 11.0);
-    EXPECT_TRUE(impacts.arrivals.empty());
+    EXPECT_TRUE(impacts.arrives_at.empty());
 }
 
 TEST(CombatEffectRuntimeRules, OrbGrowthFlashCapAndNodes) {
