@@ -56,5 +56,3 @@ void BM_CombatFeedbackFrameWith96NumbersAnd100Projectiles(benchmark::State& stat
 BENCHMARK(BM_CombatFeedbackFrameWith96NumbersAnd100Projectiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
