@@ -308,6 +308,27 @@ std::optional<engine::Entity> spawn_persistent_attached_model_effect(EffectSpawn
     return spawned;
 }
 
+std::optional<engine::Entity> spawn_mount_born_effect(engine::Commands& commands,
+                                                      animated_thing_spawner::SingleThingStores stores,
+                                                      const Catalog& catalog,
+                                                      const mount_effects::MountBornEffectSpawn& request) {
+    const ModelEffectTable table = load_model_effect_names(catalog);
+    const auto row = table.find(request.effect);
+    if (row == table.end()) return std::nullopt;
+    EffectSpawnContext ctx{commands, stores, catalog, nullptr};
+    const float scale = load_skeleton_effect_scale(catalog, request.model_stem);
+    const auto spawned = spawn_original_effect_entry(ctx, row->second, request.position, 0.0f, scale, true);
+    if (!spawned) return std::nullopt;
+    commands.entity(*spawned).insert(AttachedCombatEffect{.target = request.target,
+                                                          .offset = glm::vec3(0.0f),
+                                                          .use_bone_slot = request.value > 0,
+                                                          .bone_slot = request.value,
+                                                          .follow_rotation = true,
+                                                          .bone_rotation = false,
+                                                          .use_global_transform = true});
+    return spawned;
+}
+
 void emit_skill_effect_sound(engine::MessageWriter<scene_audio::PlaySfxEvent>& sounds, const Catalog& catalog,
                              ModelEffectTableCache& cache, std::uint32_t effect_id, std::uint8_t policy,
                              glm::vec3 position) {

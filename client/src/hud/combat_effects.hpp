@@ -21,6 +21,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
+#include "characters/mount_effects.hpp"
 #include "engine/render/mesh.hpp"
 #include "hud/combat_feedback.hpp"
 #include "scene/legacy_effect_material.hpp"
@@ -136,6 +137,13 @@ std::optional<engine::Entity> spawn_original_skill_effect(EffectSpawnContext& ct
 std::optional<engine::Entity> spawn_persistent_attached_model_effect(EffectSpawnContext& ctx, std::uint32_t effect_id,
                                                                      std::string_view skeleton, engine::Entity target,
                                                                      glm::vec3 position);
+
+// A mount's born effect: the table's model at the skeleton's scale, looping
+// and following the mount's global transform, on the bone slot of a positive value.
+std::optional<engine::Entity> spawn_mount_born_effect(engine::Commands& commands,
+                                                      animated_thing_spawner::SingleThingStores stores,
+                                                      const yeln_archive::catalog::LpqCatalog& catalog,
+                                                      const mount_effects::MountBornEffectSpawn& request);
 
 void emit_skill_effect_sound(engine::MessageWriter<scene_audio::PlaySfxEvent>& sounds,
                              const yeln_archive::catalog::LpqCatalog& catalog, ModelEffectTableCache& cache,

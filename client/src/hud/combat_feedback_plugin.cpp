@@ -1,5 +1,6 @@
 #include "hud/combat_feedback_plugin.hpp"
 
+#include "hud/combat_effects.hpp"
 #include "hud/combat_feedback.hpp"
 #include "hud/combat_projectiles.hpp"
 #include "hud/combat_text.hpp"
@@ -12,6 +13,7 @@ void plugin(engine::App& app) {
         .init_resource<ComboStaggerTracker>()
         .init_resource<PendingLocalProjectileImpacts>()
         .add_message<scene_audio::PlaySfxEvent>()
+        .insert_resource(mount_effects::MountBornEffectSpawner{spawn_mount_born_effect})
         .add_systems(engine::Update, engine::chain(tick_combat_feedback, tick_combat_projectiles));
 }
 
