@@ -247,20 +247,24 @@ TEST(CombatEffectRuntime, AgeingCullAndFollowing) {
     for (int i = 0; i < 120; ++i)
         near.push_back(w.spawn(TransientCombatEffect{0.0f, 10.0f},
                                engine::GlobalTransform::from(engine::Transform::from_xyz(0, 0, static_cast<float>(i) * 0.4f))));
-    const engine::Entity far = w.spawn(TransientCombatEffect{0.0f, 10.0f},
-                                       engine::GlobalTransform::from(engine::Transform::from_xyz(61, 0, 0)));
-    const engine::Entity brief = w.spawn(TransientCombatEffect{0.0f, 0.05f});
     const engine::Entity target = w.spawn(engine::Transform::from_xyz(5, 0, 0), engine::GlobalTransform{});
     const engine::Entity follower =
         w.spawn(engine::Transform{}, AttachedCombatEffect{.target = target, .offset = {0, 2, 0}, .follow_rotation = true});
     t.frame(100);
-    EXPECT_TRUE(w.is_alive(far) && w.is_alive(near.back())) << "not aged in the frame it appears";
     EXPECT_EQ(w.get<engine::Transform>(follower)->translation, glm::vec3(5, 2, 0));
     t.frame(100);
-    EXPECT_FALSE(w.is_alive(far)) << "61 units from the camera";
-    EXPECT_FALSE(w.is_alive(brief));
     for (int i = 0; i < 96; ++i) EXPECT_TRUE(w.is_alive(near[i])) << i;
-    for (int i = 96; i < 120; ++i) EXPECT_FALSE(w.is_alive(near[i])) << "the 24 farthest: " << i;
+    for (int i = 96; i < 120; ++i) EXPECT_FALSE(w.is_alive(near[i])) << "beyond the cap of 96: " << i;
+
+    for (int i = 0; i < 96; ++i) w.despawn(near[i]);
+    const engine::Entity far = w.spawn(TransientCombatEffect{0.0f, 10.0f},
+                                       engine::GlobalTransform::from(engine::Transform::from_xyz(61, 0, 0)));
+    const engine::Entity brief = w.spawn(TransientCombatEffect{0.0f, 0.05f});
+    t.frame(100);
+    EXPECT_TRUE(w.is_alive(far) && w.is_alive(brief)) << "not aged in the frame it appears";
+    t.frame(100);
+    EXPECT_FALSE(w.is_alive(far)) << "61 units from the camera, though only one is alive";
+    EXPECT_FALSE(w.is_alive(brief));
 
     w.despawn(target);
     t.frame(100);

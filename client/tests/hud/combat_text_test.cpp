@@ -146,7 +146,8 @@ TEST(CombatTextSystem, DigitsFromTheSheetPopRiseAndFadeUnderOneCamera) {
     TextApp t(true);
     t.camera();
     t.push(405);
-    t.frame(0);
+    t.frame(0);  // spawned
+    t.frame(0);  // placed
     auto& w = t.app.world();
     const auto numbers = t.numbers();
     ASSERT_EQ(numbers.size(), 1u);
