@@ -62,7 +62,7 @@ TEST(CombatEffectRuntimeRules, OrbGrowthFlashCapAndNodes) {
         float scale;
     };
     const std::vector<Flash> flashes{{-0.3f, false, false, 0.2f}, {0.14f, false, false, 0.2f},
-                                     {0.144f, true, false, 0.2f}, {0.232f, true, false, 0.825f},
+                                     {0.15f, true, false, 0.24261f}, {0.232f, true, false, 0.825f},
                                      {0.32f, true, true, 1.45f}};
     for (const auto& f : flashes) {
         const auto got = impact_flash(f.elapsed);
