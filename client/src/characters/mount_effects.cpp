@@ -130,6 +130,7 @@ std::vector<BornEffectEntry> born_effect_entries(const MountBornEffectCatalog& t
 void spawn_pending_mount_born_effects(
     engine::Commands commands, engine::Res<scene_state::DurizIrirCatalog> catalog,
     engine::ResMut<MountBornEffectCatalog> tables, engine::ResOpt<MountBornEffectSpawner> spawner,
+    MountBornEffectStores stores,
     engine::Query<engine::Entity, const MountBornEffectSource&, const engine::GlobalTransform&,
                   engine::Without<MountBornEffectsResolved>>
         sources) {
@@ -146,7 +147,8 @@ void spawn_pending_mount_born_effects(
                 t.born_effects = parse_born_effect_table(*text);
         }
     }
-    const bool can_spawn = spawner && spawner->spawn;
+    const bool can_spawn = spawner && spawner->spawn && catalog->archives && stores.meshes &&
+                           stores.standard_materials && stores.images;
     for (auto [entity, source, global] : sources) {
         for (const BornEffectEntry& entry : born_effect_entries(*tables, source)) {
             if (!can_spawn) {
@@ -155,7 +157,11 @@ void spawn_pending_mount_born_effects(
             }
             const MountBornEffectSpawn request{entry.effect, entry.value, entity, global.translation(),
                                                source.model_stem};
-            if (!spawner->spawn(commands, request))
+            const animated_thing_spawner::SingleThingStores things{
+                stores.meshes.write(), stores.standard_materials.write(), nullptr,
+                stores.legacy_effect_materials ? &stores.legacy_effect_materials.write() : nullptr,
+                stores.images.write()};
+            if (!spawner->spawn(commands, things, *catalog->archives, request))
                 engine::log::warn(LOG_TARGET, "Could not spawn mount-born effect {} for {} ({})", entry.effect,
                                   source.model_stem, source.texture_stem);
         }

@@ -22,7 +22,9 @@
 #include <engine/transform/transform.hpp>
 #include <yeln_archive/catalog.hpp>
 
+#include "scene/legacy_effect_material.hpp"
 #include "scene/scene_state.hpp"
+#include "world_objects/single_thing_spawner.hpp"
 
 namespace yeln_client::mount_effects {
 
@@ -64,7 +66,17 @@ struct MountBornEffectSpawn {
 // the effect, attaches it to the target and returns it, or none. Empty until
 // that spawner is installed; an empty seam spawns nothing and warns of nothing.
 struct MountBornEffectSpawner {
-    std::function<std::optional<engine::Entity>(engine::Commands&, const MountBornEffectSpawn&)> spawn;
+    std::function<std::optional<engine::Entity>(engine::Commands&, animated_thing_spawner::SingleThingStores,
+                                                const yeln_archive::catalog::LpqCatalog&, const MountBornEffectSpawn&)>
+        spawn;
+};
+
+// The stores the effects are made in.
+struct MountBornEffectStores {
+    engine::ResMutOpt<engine::Assets<engine::Mesh>> meshes;
+    engine::ResMutOpt<engine::Assets<engine::StandardMaterial>> standard_materials;
+    engine::ResMutOpt<engine::Assets<legacy_effect_material::LegacyEffectMaterial>> legacy_effect_materials;
+    engine::ResMutOpt<engine::Assets<engine::Image>> images;
 };
 
 // Table text: a byte-order mark picks UTF-8 or UTF-16 (either order), else Big5.
@@ -84,6 +96,7 @@ std::vector<BornEffectEntry> born_effect_entries(const MountBornEffectCatalog& t
 void spawn_pending_mount_born_effects(
     engine::Commands commands, engine::Res<scene_state::DurizIrirCatalog> catalog,
     engine::ResMut<MountBornEffectCatalog> tables, engine::ResOpt<MountBornEffectSpawner> spawner,
+    MountBornEffectStores stores,
     engine::Query<engine::Entity, const MountBornEffectSource&, const engine::GlobalTransform&,
                   engine::Without<MountBornEffectsResolved>>
         sources);

@@ -92,12 +92,17 @@ struct EffectApp {
         yeln_client::scene_state::DurizIrirCatalog catalog;
         catalog.archives = std::make_shared<const yeln_archive::catalog::LpqCatalog>(std::move(files.catalog));
         app.insert_resource(std::move(catalog));
+        app.init_resource<engine::Assets<engine::Mesh>>();
+        app.init_resource<engine::Assets<engine::StandardMaterial>>();
+        app.init_resource<engine::Assets<engine::Image>>();
         plugin(app);
     }
 
     void install_spawner() {
         app.insert_resource(MountBornEffectSpawner{
-            [calls = calls](engine::Commands& commands, const MountBornEffectSpawn& request) -> std::optional<engine::Entity> {
+            [calls = calls](engine::Commands& commands, yeln_client::animated_thing_spawner::SingleThingStores,
+                            const yeln_archive::catalog::LpqCatalog&,
+                            const MountBornEffectSpawn& request) -> std::optional<engine::Entity> {
                 calls->push_back(request);
                 if (request.effect == 1202) return std::nullopt;
                 return commands.spawn(engine::Transform{}).id();

@@ -46,7 +46,10 @@ constexpr const char* PORTAL_TABLE =
 
 constexpr const char* EFFECT_TABLE =
     "// Stand-in: the game's own file replaces this one.\n"
-    "126 \"M_SAMPLE_GATE\"\n";
+    "126 \"M_SAMPLE_GATE\"\n"
+    // The sample attack's impact and fireball (the fireball sounds as it leaves).
+    "1 \"SAMPLE_IMPACT\" 1\n"
+    "2 \"SAMPLE_FIREBALL.obj\" -1 sound(\"sample_fireball.wav\")\n";
 
 yeln_fixture::ThingSubmesh special(std::uint32_t renderer, float a, float b, std::string name,
                                    yeln_fixture::MeshGeometry geometry, std::string texture, std::uint32_t blend) {

@@ -49,6 +49,7 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     add_maps(archives);
     add_skills(archives);
     add_combat(archives);
+    add_combat_effects(archives);
     add_equipment_screens(archives);
     add_guild(archives);
     add_quests(archives);

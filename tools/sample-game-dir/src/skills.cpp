@@ -40,6 +40,7 @@ class 1
     CDTime = 3
     CastActTime = 0.8
     CastActIndex = 1
+    XFly = 2
     XHit = 1
   }
   skill 102

@@ -1,0 +1,20 @@
+#include "hud/combat_feedback_plugin.hpp"
+
+#include "hud/combat_effects.hpp"
+#include "hud/combat_feedback.hpp"
+#include "hud/combat_projectiles.hpp"
+#include "hud/combat_text.hpp"
+
+namespace yeln_client::combat_feedback {
+
+void plugin(engine::App& app) {
+    app.init_resource<PendingCombatFeedback>()
+        .init_resource<CombatFeedbackUiState>()
+        .init_resource<ComboStaggerTracker>()
+        .init_resource<PendingLocalProjectileImpacts>()
+        .add_message<scene_audio::PlaySfxEvent>()
+        .insert_resource(mount_effects::MountBornEffectSpawner{spawn_mount_born_effect})
+        .add_systems(engine::Update, engine::chain(tick_combat_feedback, tick_combat_projectiles));
+}
+
+}  // namespace yeln_client::combat_feedback
