@@ -20,6 +20,8 @@ PACKAGES=(
   libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-tools vulkan-validationlayers
   # a real X display for the window tests that present on screen, and reading back what it shows
   xvfb imagemagick
+  # trying the client by hand in that display: a window manager and scripted input; a compiler cache for rebuilds
+  openbox xdotool ccache
   # text and images
   libfreetype-dev libstb-dev fonts-wine fonts-noto-cjk
   # maths
