@@ -81,6 +81,17 @@ struct Player : test_support::WorldSessionClient {
         world().get_resource_mut<WantedPresses>()->ids = std::move(ids);
         frame();
     }
+    // Save as the editor takes it: the edit goes into this client's own cache
+    // in the frame the press lands. The server's count of received updates
+    // comes later, from the network thread, so it cannot tell a lost press.
+    bool saved_here() {
+        const auto* entry = world().get_resource<gme::SceneMeshOverrideCache>()->find(WORLD_SCENE, HUT_ID);
+        const auto& pending = world().get_resource<gme::GmMeshEditorState>()->pending;
+        return entry && entry->offset == pending.offset && entry->rotation_degrees == pending.rotation_degrees;
+    }
+    void save() {
+        for (int i = 0; i < 10 && !saved_here(); ++i) press({gme::BUTTON_SAVE});
+    }
     std::size_t sent(std::string_view type) {
         std::size_t n = 0;
         for (const auto& f : server.world_frames()) n += f.find(std::string("\"type\":\"") + std::string(type) + "\"") != std::string::npos;
@@ -111,7 +122,8 @@ TEST(GmEditingEndToEnd, AGameMasterMovesAHutForEveryoneAndNobodyElseCan) {
     keeper.select_hut();
     for (int i = 0; i < 10 && keeper.hut_x() < 120.29f; ++i) keeper.press({3});
     EXPECT_GE(keeper.hut_x(), 120.29f) << "the game master's hut follows the pending edit";
-    for (int i = 0; i < 10 && keeper.sent("sceneMeshOverrideUpdate") == 0; ++i) keeper.press({gme::BUTTON_SAVE});
+    keeper.save();
+    ASSERT_TRUE(keeper.saved_here());
     keeper.press({CLOSE});
     ASSERT_TRUE(visitor.frames_until([&] {
         keeper.frame();
@@ -124,8 +136,10 @@ TEST(GmEditingEndToEnd, AGameMasterMovesAHutForEveryoneAndNobodyElseCan) {
     // The visitor claims the right and sends a move of its own: the server refuses it.
     *visitor.world().get_resource_mut<gme::GameMasterState>() = {true, false};
     visitor.select_hut();
-    visitor.press({2});
-    visitor.press({gme::BUTTON_SAVE});
+    for (int i = 0; i < 10 && visitor.hut_x() > saved_x - 0.05f; ++i) visitor.press({2});
+    ASSERT_LT(visitor.hut_x(), saved_x - 0.05f) << "the visitor's own hut follows its pending edit";
+    visitor.save();
+    ASSERT_TRUE(visitor.saved_here());
     ASSERT_TRUE(visitor.frames_until([&] { return visitor.sent("sceneMeshOverrideUpdate") == 2; }));
     for (int i = 0; i < 20; ++i) {
         visitor.frame();

@@ -37,10 +37,9 @@ struct Client : test_support::WorldSessionClient {
               app.add_plugins(engine::TransformPlugin{}, inventory::plugin);
               app.add_systems(engine::Update, dfm_system_message_ui::tick_system_message_ui);
           }) {}
-    // Frames until the condition holds, a bounded number of them.
+    // Frames until the condition holds (the network's answers come in real time).
     bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) frame();
-        return done();
+        return frames_until(done);
     }
     const DfmBackpackState& backpack() { return *world().get_resource<DfmBackpackState>(); }
     std::string item_at(std::uint32_t slot) {

@@ -69,7 +69,7 @@ TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheFaceAndTheEquipmentWindowTheChar
     auto env = screens_fixture::client_env(game, home, work, server, script);
     env.push_back("YELN_SCRIPTED_INPUT_SHOTS=" + shots.string());
     test_support::Client client(env);
-    const auto run = client.wait(std::chrono::seconds(240));
+    const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
     std::ofstream(shots / "client.stderr.txt") << run.stderr_text;
     ASSERT_EQ(run.status, 0) << run.stderr_text;
 

@@ -36,7 +36,8 @@ TEST(WorldQuitEndToEnd, ClosingTheWindowInTheWorldLeavesClosesAndLogsOut) {
     const bool in_world = test_support::wait_for_text(client, client.stderr_path(), "[SCRIPT] line 12 done");
     ASSERT_EQ(server.open_world_sessions(), in_world ? 1 : 0);
     client.close_window();
-    const auto run = client.wait(std::chrono::seconds(20));
+    // The bound only catches a hang: the farewell's own bound is checked below.
+    const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
     ASSERT_TRUE(in_world) << run.stderr_text;
     EXPECT_EQ(run.status, 0) << run.stderr_text;
     // The farewell ended within the network's own quit bound, not by giving up
@@ -44,8 +45,7 @@ TEST(WorldQuitEndToEnd, ClosingTheWindowInTheWorldLeavesClosesAndLogsOut) {
     EXPECT_EQ(run.stderr_text.find("did not stop in time"), std::string::npos) << run.stderr_text;
 
     // The server's side lags a little behind.
-    for (int i = 0; i < 400 && server.world_close_frames() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test_support::polls_until([&] { return server.world_close_frames() > 0; });
     EXPECT_EQ(server.world_close_frames(), 1);
     const auto frames = server.world_frames();
     EXPECT_EQ(std::ranges::count(frames, std::string(R"({"type":"leaveWorld"})")), 1);

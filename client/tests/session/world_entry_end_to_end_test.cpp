@@ -345,12 +345,13 @@ TEST(WorldEntryEndToEnd, AServerThatClosesTheWorldSendsTheClientToLogin) {
 TEST(WorldEntryEndToEnd, QuittingInTheWorldClosesTheSessionAndLogsOut) {
     Client c;
     c.enter_world();
-    const auto start = std::chrono::steady_clock::now();
+    engine::log::Capture capture;
     c.forms.drop_app();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // The farewell ended within the network's own quit bound, not by giving up
+    // on it (wall time is no measure on a loaded machine).
+    EXPECT_EQ(capture.count_containing("did not stop in time"), 0u);
     // The server's side lags a little behind.
-    for (int i = 0; i < 400 && c.server.world_close_frames() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test_support::polls_until([&] { return c.server.world_close_frames() > 0; });
     EXPECT_EQ(c.server.world_close_frames(), 1);
     EXPECT_EQ(std::ranges::count(c.server.world_frames(), std::string(R"({"type":"leaveWorld"})")), 1);
     const auto requests = c.server.requests();

@@ -68,8 +68,7 @@ struct Client : test_support::WorldSessionClient {
         }
     }
     bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) frame();
-        return done();
+        return frames_until(done);
     }
     const skill::DfmSkillState& skills() { return *world().get_resource<skill::DfmSkillState>(); }
     glm::vec2 centre(engine::Entity node) {

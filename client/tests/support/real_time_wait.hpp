@@ -29,4 +29,12 @@ inline bool frames_until(const std::function<bool()>& done, const std::function<
     return done();
 }
 
+// Polls `done` with no frames to run (the server's side of a finished
+// client, say) until it holds or the time bound passes.
+inline bool polls_until(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + NO_HEALTHY_RUN_TAKES;
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 }  // namespace test_support

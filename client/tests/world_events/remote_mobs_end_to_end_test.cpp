@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <string>
 
@@ -71,22 +73,32 @@ TEST(RemoteMobsEndToEnd, TheSampleBeastWalksRunsDiesAndIsRemovedAndTheVeinBreaks
     const engine::Entity vein = *c.mob(yeln_test_game::PATROL_VEIN_ID);
 
     // It walks its loop in small steps, playing the walk clip, then runs.
+    // The server moves it in real time, so a frame's step is measured against
+    // the real time the frame took: a slow frame on a loaded machine is a
+    // longer step, not a jump.
     glm::vec3 last = c.world().get<engine::Transform>(beast)->translation;
-    float travelled = 0.0f, largest_step = 0.0f;
+    auto last_time = std::chrono::steady_clock::now();
+    float travelled = 0.0f, largest_jump = 0.0f;
     bool walked = false;
     ASSERT_TRUE(c.frames_until([&] {
         if (!c.world().is_alive(beast)) return true;
         const glm::vec3 at = c.world().get<engine::Transform>(beast)->translation;
+        const auto now = std::chrono::steady_clock::now();
+        const float seconds = std::chrono::duration<float>(now - last_time).count();
         travelled += glm::distance(at, last);
-        largest_step = std::max(largest_step, glm::distance(at, last));
+        // It walks at 2 units a second and runs at 4: a step past both a unit
+        // and twice the running pace of the frame's time is a jump.
+        const float step = glm::distance(at, last);
+        if (step > std::max(1.0f, 8.0f * seconds)) largest_jump = std::max(largest_jump, step);
         last = at;
+        last_time = now;
         walked = walked || near(c.clip(beast), WALK);
         return near(c.clip(beast), RUN);
     }));
     EXPECT_TRUE(walked) << "it never played its walk clip";
     ASSERT_TRUE(c.world().is_alive(beast)) << "it was gone before it ran";
     EXPECT_GT(travelled, 10.0f);
-    EXPECT_LT(largest_step, 1.0f) << "a smooth walk has no jumps";
+    EXPECT_EQ(largest_jump, 0.0f) << "a smooth walk has no jumps";
 
     // The vein breaks while the beast runs: it stays shown for a while, then hides.
     ASSERT_TRUE(c.frames_until([&] {
