@@ -14,12 +14,13 @@ if(YELN_FUZZ)
   target_compile_options(yeln_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ALONE Suite.Test ...] [SPLIT filter ...])
-# One GoogleTest binary per library, registered as one CTest entry. Tests named
-# under ALONE run in an entry of their own, <target>_alone, with nothing else
-# running beside it: they measure the real client's frames, and a machine
-# loaded by the other entries can starve them. Each SPLIT filter is an entry
-# of its own, <target>_1, _2 ..., so a long binary's runs go side by side.
+# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [OWN Suite.Test ...] [SPLIT filter ...] [SHARDS n])
+# One GoogleTest binary per library, registered as CTest entries that run side
+# by side. Tests named under OWN run in an entry of their own, <target>_own,
+# started before the others: they run the real client for minutes. Each SPLIT
+# filter is an entry of its own, <target>_1, _2 ... The rest is one entry, or
+# with SHARDS n, n entries <target>_shard_0 ... that each run every n-th test
+# (GoogleTest's sharding), so a long binary's runs use the machine's cores.
 #
 # Test files of one folder are compiled YELN_TEST_BATCH at a time as one
 # translation unit: most of a test file's compile is the engine's templates,
@@ -82,33 +83,124 @@ function(_yeln_batch_test_sources target sources_var)
   set(${sources_var} ${_kept} PARENT_SCOPE)
 endfunction()
 
+# yeln_batch_sources(<target> <sources_var>): with YELN_SOURCE_BATCH above 1,
+# a library's sources are compiled that many at a time as one translation
+# unit, as the test files are: each module's compile is mostly the engine's
+# templates, instantiated once per unit. A batch only takes files that open no
+# namespace in common, so the file-local helpers of one module (anonymous
+# namespaces, `static` at file scope) never meet another's. A file with
+# `using namespace` or `static` at file scope, or an anonymous namespace
+# outside any other, is compiled on its own.
+set(YELN_SOURCE_BATCH 1 CACHE STRING "Library sources compiled together as one unit (1: each on its own)")
+function(yeln_batch_sources target sources_var)
+  if(YELN_SOURCE_BATCH LESS 2)
+    return()
+  endif()
+  set(_kept "")
+  set(_batches "")
+  foreach(_src IN LISTS ${sources_var})
+    get_filename_component(_abs ${_src} ABSOLUTE)
+    if(NOT _abs MATCHES "\\.cpp$")
+      list(APPEND _kept ${_src})
+      continue()
+    endif()
+    file(STRINGS ${_abs} _opens REGEX "^(namespace [A-Za-z_][A-Za-z0-9_:]* *[{]|namespace *[{]|using namespace |extern \"C\")")
+    set(_keys "")
+    set(_alone FALSE)
+    foreach(_line IN LISTS _opens)
+      if(_line MATCHES "^namespace ([A-Za-z_][A-Za-z0-9_:]*) *[{]")
+        list(APPEND _keys ${CMAKE_MATCH_1})
+      elseif(_line MATCHES "^namespace *[{]")
+        # Inside a module's namespace it is that module's; before any, global.
+        if(NOT _keys)
+          set(_alone TRUE)
+        endif()
+      else()
+        set(_alone TRUE)
+      endif()
+    endforeach()
+    if(_alone OR NOT _keys)
+      list(APPEND _kept ${_src})
+      continue()
+    endif()
+    list(REMOVE_DUPLICATES _keys)
+    # The first batch with room that opens none of this file's namespaces.
+    set(_placed "")
+    foreach(_b IN LISTS _batches)
+      list(LENGTH _files_${_b} _size)
+      if(_size GREATER_EQUAL YELN_SOURCE_BATCH)
+        continue()
+      endif()
+      set(_clash FALSE)
+      foreach(_k IN LISTS _keys)
+        if(_k IN_LIST _keys_${_b})
+          set(_clash TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT _clash)
+        set(_placed ${_b})
+        break()
+      endif()
+    endforeach()
+    if(_placed STREQUAL "")
+      list(LENGTH _batches _placed)
+      list(APPEND _batches ${_placed})
+      set(_files_${_placed} "")
+      set(_keys_${_placed} "")
+    endif()
+    list(APPEND _files_${_placed} ${_abs})
+    list(APPEND _keys_${_placed} ${_keys})
+  endforeach()
+  set(_out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  foreach(_b IN LISTS _batches)
+    set(_out ${_out_dir}/sources_${_b}.cpp)
+    add_custom_command(
+      OUTPUT ${_out}
+      COMMAND ${CMAKE_COMMAND} -DOUT=${_out} "-DFILES=${_files_${_b}}" -P ${PROJECT_SOURCE_DIR}/cmake/source_batch.cmake
+      DEPENDS ${_files_${_b}} ${PROJECT_SOURCE_DIR}/cmake/source_batch.cmake
+      VERBATIM)
+    list(APPEND _kept ${_out})
+  endforeach()
+  set(${sources_var} ${_kept} PARENT_SCOPE)
+endfunction()
+
 function(yeln_add_tests target)
   if(NOT YELN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ALONE;SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;OWN;SPLIT" ${ARGN})
   _yeln_batch_test_sources(${target} ARG_SOURCES)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main yeln_build_flags)
   set_property(GLOBAL APPEND PROPERTY YELN_TEST_TARGETS ${target})
-  set(_elsewhere ${ARG_ALONE} ${ARG_SPLIT})
+  set(_elsewhere ${ARG_OWN} ${ARG_SPLIT})
+  set(_filter "")
   if(_elsewhere)
     list(JOIN _elsewhere ":" _excluded)
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${_excluded})
-  else()
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set(_filter --gtest_filter=-${_excluded})
   endif()
-  set_tests_properties(${target} PROPERTIES TIMEOUT 900)
-  if(ARG_ALONE)
-    list(JOIN ARG_ALONE ":" _alone)
-    add_test(NAME ${target}_alone COMMAND ${target} --gtest_brief=1 --gtest_filter=${_alone})
-    set_tests_properties(${target}_alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+    math(EXPR _last "${ARG_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      add_test(NAME ${target}_shard_${_shard} COMMAND ${target} ${_filter})
+      set_tests_properties(${target}_shard_${_shard} PROPERTIES TIMEOUT 900 COST 100
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} ${_filter})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+  endif()
+  if(ARG_OWN)
+    list(JOIN ARG_OWN ":" _own)
+    add_test(NAME ${target}_own COMMAND ${target} --gtest_filter=${_own})
+    set_tests_properties(${target}_own PROPERTIES TIMEOUT 900 COST 1000)
   endif()
   set(_part 0)
-  foreach(_filter IN LISTS ARG_SPLIT)
+  foreach(_split IN LISTS ARG_SPLIT)
     math(EXPR _part "${_part} + 1")
-    add_test(NAME ${target}_${_part} COMMAND ${target} --gtest_brief=1 --gtest_filter=${_filter})
-    set_tests_properties(${target}_${_part} PROPERTIES TIMEOUT 900)
+    add_test(NAME ${target}_${_part} COMMAND ${target} --gtest_filter=${_split})
+    set_tests_properties(${target}_${_part} PROPERTIES TIMEOUT 900 COST 500)
   endforeach()
 endfunction()
 

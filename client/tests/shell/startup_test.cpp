@@ -129,8 +129,10 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
 
 // The render benchmark: the route flies over the sample's login scene while the
 // probes report. Every probe line must keep its shape, since scripts read them.
-// The first report needs 240 drawn frames, so this test has a CTest entry of
-// its own that runs with nothing beside it (client/CMakeLists.txt).
+// The first report needs 240 drawn frames, minutes of a sanitised client on a
+// software renderer beside the other tests: the test has a CTest entry of its
+// own that starts first (client/CMakeLists.txt), and its wait, a hang bound
+// only, is near that entry's time limit.
 TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
     TempDir game, logs;
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
@@ -140,7 +142,8 @@ TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
                    "YELN_WGPU_BACKENDS=gl", "YELN_FPS_PROBE=1", "YELN_BENCH_ROUTE=1",
                    "YELN_BENCH_ROUTE_SECONDS=8", "YELN_FPS_CAP=240"});
     // The frame report comes once 240 frames are sampled.
-    const bool reported = wait_for_text(client, client.stderr_path(), "[FRAME-PACING] target=");
+    const bool reported =
+        wait_for_text(client, client.stderr_path(), "[FRAME-PACING] target=", std::chrono::minutes(13));
     client.close_window();
     const auto run = client.wait();
     ASSERT_TRUE(reported) << run.stderr_text;

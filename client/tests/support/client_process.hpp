@@ -109,9 +109,10 @@ inline Run run_client(const std::vector<std::string>& env) {
 // Polls a file until it holds `needle` (the client writes as it goes), for as
 // long as the client runs: what is awaited is the client's own progress
 // (frames drawn, lines logged), which a loaded machine only delays.
-inline bool wait_for_text(Client& client, const fs::path& file, const std::string& needle) {
+inline bool wait_for_text(Client& client, const fs::path& file, const std::string& needle,
+                          std::chrono::steady_clock::duration bound = NO_HEALTHY_RUN_TAKES) {
     const auto holds = [&] { return engine::read_file(file).value_or("").find(needle) != std::string::npos; };
-    const auto until = std::chrono::steady_clock::now() + NO_HEALTHY_RUN_TAKES;
+    const auto until = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < until) {
         if (holds()) return true;
         if (client.ended()) return holds();
