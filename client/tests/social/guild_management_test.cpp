@@ -267,6 +267,36 @@ TEST(GuildManagementScreen, ClosingTheBoxOrCancelSendsNothing) {
     }
 }
 
+TEST(GuildManagementScreen, EscapeClosesTheMenuThenTheBoxAndSendsNothing) {
+    GuildApp g;
+    g.guild_of(three_members());
+    g.right_click_row(2);
+    ASSERT_TRUE(g.state().menu);
+    // One Escape closes the menu alone: the messenger under it stays open.
+    g.app.tap(engine::KeyCode::Escape);
+    g.app.frames(1);
+    EXPECT_FALSE(g.state().menu);
+    EXPECT_TRUE(g.entries().empty());
+    EXPECT_FALSE(g.state().pending_action);
+    const auto messenger = g.app.instance("FORMMSN.DFM");
+    ASSERT_TRUE(messenger);
+    EXPECT_NE(g.world().get<engine::Node>(*messenger)->display, engine::Display::None);
+
+    // Escape on the question is a refusal.
+    g.right_click_row(2);
+    g.choose(MemberAction::Kick);
+    ASSERT_TRUE(g.box_shown());
+    g.app.tap(engine::KeyCode::Escape);
+    g.app.frames(3);
+    EXPECT_FALSE(g.box_shown());
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_FALSE(g.state().pending_action);
+    EXPECT_FALSE(g.world().get_resource<dialog::DfmDialogState>()->message_box_owner);
+    EXPECT_NE(g.world().get<engine::Node>(*messenger)->display, engine::Display::None);
+    g.app.frames(3);
+    EXPECT_TRUE(g.sent().empty());
+}
+
 TEST(GuildManagementScreen, AClickAwayClosesTheMenuAndOnlyTheSecondChoiceIsSent) {
     GuildApp g;
     g.guild_of(three_members());
