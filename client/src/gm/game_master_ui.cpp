@@ -4,6 +4,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/ui/text.hpp"
+#include "gm/panel_text.hpp"
 #include "yeln_dfm_client/catalog_source.hpp"
 #include "yeln_sce/heightmap.hpp"
 
@@ -14,14 +15,8 @@ namespace c2s = yeln_protocol::client_to_server;
 
 namespace {
 
-engine::gpu::Color srgb(double r, double g, double b, double a) { return {r, g, b, a}; }
-
-engine::Text label(std::string text, float size, engine::gpu::Color color) {
-    engine::Text t(std::move(text));
-    t.font_size = size;
-    t.color = color;
-    return t;
-}
+using gm_panel_text::srgb;
+using gm_panel_text::text_of;
 
 void spawn_panel(engine::Commands& commands, const std::vector<TeleportSceneRow>& rows) {
     const auto root = commands
@@ -52,7 +47,7 @@ void spawn_panel(engine::Commands& commands, const std::vector<TeleportSceneRow>
                                                 .justify_content = engine::JustifyContent::SpaceBetween,
                                                 .flex_direction = engine::FlexDirection::Row})
                             .id();
-    const auto title = commands.spawn(engine::Node{}, label("Teleport", 18, srgb(1.0, 0.86, 0.35, 1.0))).id();
+    const auto title = commands.spawn(engine::Node{}, text_of("Teleport", 18, srgb(1.0, 0.86, 0.35, 1.0))).id();
     const auto close = commands
                            .spawn(engine::Node{.width = engine::px(28),
                                                .height = engine::px(28),
@@ -61,7 +56,7 @@ void spawn_panel(engine::Commands& commands, const std::vector<TeleportSceneRow>
                                   engine::Interaction::None, engine::BackgroundColor{srgb(0.25, 0.12, 0.10, 0.95)},
                                   GameMasterTeleportClose{})
                            .id();
-    const auto close_text = commands.spawn(engine::Node{}, label("X", 15, srgb(1, 1, 1, 1))).id();
+    const auto close_text = commands.spawn(engine::Node{}, text_of("X", 15, srgb(1, 1, 1, 1))).id();
     const auto list = commands
                           .spawn(engine::Node{.overflow = {engine::OverflowAxis::Visible, engine::OverflowAxis::Scroll},
                                               .width = engine::percent(100),
@@ -85,7 +80,7 @@ void spawn_panel(engine::Commands& commands, const std::vector<TeleportSceneRow>
                                        engine::Interaction::None, engine::BackgroundColor{srgb(0.12, 0.13, 0.14, 0.96)},
                                        GameMasterTeleportRow{row.scene_path})
                                 .id();
-        const auto text = commands.spawn(engine::Node{}, label(row.label, 14, srgb(1, 1, 1, 1))).id();
+        const auto text = commands.spawn(engine::Node{}, text_of(row.label, 14, srgb(1, 1, 1, 1))).id();
         commands.entity(button).add_child(text);
         commands.entity(content).add_child(button);
     }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.hpp"
+#include "gm/panel_text.hpp"
 
 namespace yeln_client::gm_mesh_editor {
 
@@ -439,26 +440,15 @@ void reset_gm_mesh_editor(engine::ResMut<GmMeshEditorState> state) {
 
 void reset_gm_mesh_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,
                                         engine::ResMut<GmMeshEditorState> state) {
-    bool any = false;
-    for (const auto& m : lost.read()) {
-        (void)m;
-        any = true;
-    }
-    if (any) reset_gm_mesh_editor(std::move(state));
+    if (!lost.read().is_empty()) reset_gm_mesh_editor(std::move(state));
 }
 
 // --- the panel ------------------------------------------------------------
 
 namespace {
 
-engine::gpu::Color srgb(double r, double g, double b, double a) { return {r, g, b, a}; }
-
-engine::Text text_of(std::string s, float size, engine::gpu::Color color) {
-    engine::Text t(std::move(s));
-    t.font_size = size;
-    t.color = color;
-    return t;
-}
+using gm_panel_text::srgb;
+using gm_panel_text::text_of;
 
 engine::Entity button(engine::Commands& commands, engine::Entity parent, std::uint8_t id, std::string label,
                       float width) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.hpp"
+#include "gm/panel_text.hpp"
 #include "maps_pvp/map_data.hpp"
 #include "yeln_content/appearance_catalog.hpp"
 
@@ -493,13 +494,7 @@ void handle_gm_npc_editor_clicks(
 void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
                                engine::Res<net::combat_sync::SelectedTarget> target,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                               engine::Query<const engine::Window&> windows,
-                               engine::Query<const engine::Projection&, const engine::GlobalTransform&,
-                                             engine::With<MainCamera>>
-                                   cameras,
-                               engine::Query<const RemoteNpc&, const engine::Transform&,
-                                             engine::With<npc_activation::ActiveNpcVisual>>
-                                   npcs,
+                               engine::Query<const engine::Window&> windows, CameraQuery cameras, ActiveNpcQuery npcs,
                                engine::ResMut<GmNpcEditorState> state) {
     if (!access.game_master->game_master || access.client_state->get() != client_state::ClientState::InGame ||
         yeln_dfm_client::focus::text_input_has_focus(*access.focus, access.edits) ||
@@ -592,31 +587,20 @@ void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state) {
 
 void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,
                                        engine::ResMut<GmNpcEditorState> state) {
-    bool any = false;
-    for (const auto& m : lost.read()) {
-        (void)m;
-        any = true;
-    }
-    if (any) reset_gm_npc_editor(std::move(state));
+    if (!lost.read().is_empty()) reset_gm_npc_editor(std::move(state));
 }
 
 // --- the panel ------------------------------------------------------------
 
 namespace {
 
-engine::gpu::Color srgb(double r, double g, double b, double a) { return {r, g, b, a}; }
+using gm_panel_text::srgb;
+using gm_panel_text::text_of;
 constexpr engine::gpu::Color WHITE{1, 1, 1, 1};
 constexpr engine::gpu::Color GREY{0.7, 0.7, 0.7, 1};
 constexpr engine::gpu::Color YELLOW{0.9, 0.85, 0.5, 1};
 constexpr engine::gpu::Color GREEN{0.5, 0.85, 0.6, 1};
 constexpr engine::gpu::Color AMBER{0.9, 0.75, 0.4, 1};
-
-engine::Text text_of(std::string s, float size, engine::gpu::Color color) {
-    engine::Text t(std::move(s));
-    t.font_size = size;
-    t.color = color;
-    return t;
-}
 
 engine::Entity text_node(engine::Commands& c, engine::Entity parent, std::string s, float size,
                          engine::gpu::Color color) {

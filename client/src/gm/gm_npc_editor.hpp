@@ -130,6 +130,10 @@ struct PreviewAssets {
     engine::ResOpt<GmNpcPreviewSpawners> spawners;
 };
 
+using gm_mesh_editor::CameraQuery;
+// The NPCs standing in the scene, which a right click can pick.
+using ActiveNpcQuery =
+    engine::Query<const RemoteNpc&, const engine::Transform&, engine::With<npc_activation::ActiveNpcVisual>>;
 using NpcQuery = engine::Query<engine::Entity, const RemoteNpc&, const engine::Transform&,
                                engine::Opt<const npc_activation::ActiveNpcVisual&>>;
 
@@ -153,13 +157,7 @@ void handle_gm_npc_editor_clicks(
 void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
                                engine::Res<net::combat_sync::SelectedTarget> target,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                               engine::Query<const engine::Window&> windows,
-                               engine::Query<const engine::Projection&, const engine::GlobalTransform&,
-                                             engine::With<MainCamera>>
-                                   cameras,
-                               engine::Query<const RemoteNpc&, const engine::Transform&,
-                                             engine::With<npc_activation::ActiveNpcVisual>>
-                                   npcs,
+                               engine::Query<const engine::Window&> windows, CameraQuery cameras, ActiveNpcQuery npcs,
                                engine::ResMut<GmNpcEditorState> state);
 void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcPreviewHash> hash,
                            engine::ResOpt<scene_state::DurizIrirCatalog> game, NpcQuery npcs,

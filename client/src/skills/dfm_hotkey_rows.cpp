@@ -46,19 +46,6 @@ std::vector<engine::Entity> children_of(const engine::World& world, engine::Enti
     return out;
 }
 
-// Every descendant of `root`, depth first.
-std::vector<engine::Entity> descendants(const engine::World& world, engine::Entity root) {
-    std::vector<engine::Entity> out, stack{root};
-    while (!stack.empty()) {
-        const engine::Entity e = stack.back();
-        stack.pop_back();
-        if (e != root) out.push_back(e);
-        if (const auto* kids = world.get<engine::Children>(e))
-            for (auto it = kids->entities().rbegin(); it != kids->entities().rend(); ++it) stack.push_back(*it);
-    }
-    return out;
-}
-
 float pixel_or(const engine::Val& v, float fallback) { return v.kind == engine::Val::Kind::Px ? v.value : fallback; }
 
 template <class T>
@@ -189,7 +176,7 @@ void tick_hotkey_ui(engine::World& world) {
         const engine::Node panel_node = world.get<engine::Node>(*panel) ? *world.get<engine::Node>(*panel) : engine::Node{};
         const float u = pixel_or(panel_node.top, DEFAULT_ROW_TOP);
 
-        for (const engine::Entity e : descendants(world, root)) {
+        for (const engine::Entity e : world.descendants(root)) {
             const auto* c = world.get<widget::DfmControl>(e);
             if (!c || !c->component_id || !owned_by(world, e, root)) continue;
             if (*c->component_id == KEY_LABEL_COMPONENT && (c->tag == 2u || c->tag == 3u)) {
@@ -236,7 +223,7 @@ void tick_hotkey_ui(engine::World& world) {
         }
 
         for (const auto& [row_entity, r] : collect_compact_row_entities(world, root, *panel)) {
-            for (const engine::Entity e : descendants(world, row_entity)) {
+            for (const engine::Entity e : world.descendants(row_entity)) {
                 const auto* c = world.get<widget::DfmControl>(e);
                 if (!c || c->component_id != KEY_SET_COMPONENT) continue;
                 const bool numbers = c->tag == 1u;

@@ -71,18 +71,6 @@ void retry_later(IconRetry& r) {
     r.wait = std::min(r.wait * 2, MAX_RETRY_FRAMES);
 }
 
-std::vector<engine::Entity> descendants(const engine::World& world, engine::Entity root) {
-    std::vector<engine::Entity> out, stack{root};
-    while (!stack.empty()) {
-        const engine::Entity e = stack.back();
-        stack.pop_back();
-        if (e != root) out.push_back(e);
-        if (const auto* kids = world.get<engine::Children>(e))
-            for (auto it = kids->entities().rbegin(); it != kids->entities().rend(); ++it) stack.push_back(*it);
-    }
-    return out;
-}
-
 template <class T>
 std::vector<engine::Entity> all_with(engine::World& world) {
     std::vector<engine::Entity> out;
@@ -192,7 +180,7 @@ void sync_summon_control_form(engine::World& world) {
         summons.push_back({m->id, summon_portrait_skill_id(m->mob_body_stem), m->summon_mode,
                            summon_health_percent(m->current_hp, m->max_hp)});
 
-    const std::vector<engine::Entity> controls = descendants(world, *form);
+    const std::vector<engine::Entity> controls = world.descendants(*form);
     const auto find = [&](std::uint32_t component, std::uint32_t tag) -> std::optional<engine::Entity> {
         for (const engine::Entity e : controls)
             if (const auto* c = world.get<widget::DfmControl>(e); c && c->component_id == component && c->tag == tag)

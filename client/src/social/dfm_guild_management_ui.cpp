@@ -15,6 +15,7 @@
 #include "yeln_dfm_client/skin/nine_slice_compositor.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
+#include "yeln_dfm_client/window/drag.hpp"
 
 namespace yeln_client::dfm_guild_management_ui {
 
@@ -238,7 +239,7 @@ void open_guild_context_menu(engine::Commands commands, engine::ResMut<GuildMana
 
 void handle_guild_context_actions(
     engine::Commands commands, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
-    engine::Res<engine::ButtonInput<engine::KeyCode>> keys, engine::ResMut<GuildManagementState> state,
+    engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys, engine::ResMut<GuildManagementState> state,
     engine::Query<const GuildContextButton&, const engine::Interaction&, engine::Mut<engine::BackgroundColor>> entries) {
     std::optional<MemberActionChoice> chosen;
     for (auto [button, interaction, background] : entries) {
@@ -254,7 +255,12 @@ void handle_guild_context_actions(
     if (chosen) {
         state.write().pending_action = std::move(*chosen);
         close_menu();
-    } else if (keys->just_pressed(engine::KeyCode::Escape) || mouse->just_pressed(engine::MouseButton::Left)) {
+    } else if (keys->just_pressed(engine::KeyCode::Escape)) {
+        // One Escape does one thing: closing the menu uses it up, so the
+        // window under the menu stays open.
+        if (state->menu) keys.write().clear_just_pressed(engine::KeyCode::Escape);
+        close_menu();
+    } else if (mouse->just_pressed(engine::MouseButton::Left)) {
         close_menu();
     }
 }
@@ -343,8 +349,10 @@ void plugin(engine::App& app) {
     app.init_resource<GuildContextSkinCache>();
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.init_resource<yeln_net_client::SelectedCharacterSession>();
-    app.add_systems(engine::Update, engine::chain(request_guild_context_menu, open_guild_context_menu,
-                                                  handle_guild_context_actions));
+    app.add_systems(engine::Update,
+                    engine::chain(request_guild_context_menu, open_guild_context_menu,
+                                  engine::system(handle_guild_context_actions)
+                                      .before(yeln_dfm_client::window::tick_escape_close)));
     app.add_systems(engine::Update, handle_leave_button);
     app.add_systems(engine::Update,
                     engine::system(handle_guild_action_confirmation)

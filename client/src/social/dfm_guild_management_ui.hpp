@@ -129,7 +129,7 @@ void open_guild_context_menu(engine::Commands commands, engine::ResMut<GuildMana
 
 void handle_guild_context_actions(
     engine::Commands commands, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
-    engine::Res<engine::ButtonInput<engine::KeyCode>> keys, engine::ResMut<GuildManagementState> state,
+    engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys, engine::ResMut<GuildManagementState> state,
     engine::Query<const GuildContextButton&, const engine::Interaction&, engine::Mut<engine::BackgroundColor>> entries);
 
 void handle_leave_button(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,

@@ -29,19 +29,6 @@ constexpr const char* OWN_ID = "0a1b2c3d-0000-4000-8000-0000000000aa";
 constexpr const char* DEPUTY_ID = "0a1b2c3d-0000-4000-8000-000000000001";
 constexpr const char* MEMBER_ID = "0a1b2c3d-0000-4000-8000-000000000002";
 
-msn_fixture::DfmObject guild_messenger_form() {
-    using msn_fixture::box;
-    using msn_fixture::with_ids;
-    msn_fixture::DfmObject f("FormMsn", "TFORM");
-    f.num("Width", 700).num("Height", 360);
-    msn_fixture::DfmObject friends = with_ids(box("PageFriends", "GUIPANEL", 0, 30, 700, 320), 5, 0);
-    friends.child(with_ids(box("ReportFriends", "GUIREPORT", 0, 0, 680, 200), 21, 0));
-    msn_fixture::DfmObject page = with_ids(box("PageGuild", "GUIPANEL", 0, 30, 700, 320), 5, 3);
-    page.child(with_ids(box("ReportGuild", "GUIREPORT", 0, 42, 660, 147), 71, 0))
-        .child(with_ids(box("BtnGuildLeave", "GUIBUTTON", 200, 274, 95, 24), 73, 5));
-    return f.child(friends).child(page);
-}
-
 guild::GuildMemberDto member(std::string id, std::string name, Role role) {
     return {.character_id = std::move(id), .name = std::move(name), .role = role, .online = true};
 }
@@ -49,7 +36,7 @@ guild::GuildMemberDto member(std::string id, std::string name, Role role) {
 struct GuildApp {
     screen_test_kit::ScreenApp app;
     GuildApp() {
-        app.add_form(guild_messenger_form(), "FORMMSN.DFM");
+        app.add_form(msn_fixture::guild_messenger_form(), "FORMMSN.DFM");
         app.add_form(test_support::message_box_form(), "FORMMESSAGEBOX.DFM");
         auto& a = app.app();
         a.add_message<yeln_net_client::SocialSnapshotLoaded>()
@@ -265,6 +252,36 @@ TEST(GuildManagementScreen, ClosingTheBoxOrCancelSendsNothing) {
         EXPECT_FALSE(g.state().pending_action) << close_box;
         EXPECT_FALSE(g.world().get_resource<dialog::DfmDialogState>()->message_box_owner) << close_box;
     }
+}
+
+TEST(GuildManagementScreen, EscapeClosesTheMenuThenTheBoxAndSendsNothing) {
+    GuildApp g;
+    g.guild_of(three_members());
+    g.right_click_row(2);
+    ASSERT_TRUE(g.state().menu);
+    // One Escape closes the menu alone: the messenger under it stays open.
+    g.app.tap(engine::KeyCode::Escape);
+    g.app.frames(1);
+    EXPECT_FALSE(g.state().menu);
+    EXPECT_TRUE(g.entries().empty());
+    EXPECT_FALSE(g.state().pending_action);
+    const auto messenger = g.app.instance("FORMMSN.DFM");
+    ASSERT_TRUE(messenger);
+    EXPECT_NE(g.world().get<engine::Node>(*messenger)->display, engine::Display::None);
+
+    // Escape on the question is a refusal.
+    g.right_click_row(2);
+    g.choose(MemberAction::Kick);
+    ASSERT_TRUE(g.box_shown());
+    g.app.tap(engine::KeyCode::Escape);
+    g.app.frames(3);
+    EXPECT_FALSE(g.box_shown());
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_FALSE(g.state().pending_action);
+    EXPECT_FALSE(g.world().get_resource<dialog::DfmDialogState>()->message_box_owner);
+    EXPECT_NE(g.world().get<engine::Node>(*messenger)->display, engine::Display::None);
+    g.app.frames(3);
+    EXPECT_TRUE(g.sent().empty());
 }
 
 TEST(GuildManagementScreen, AClickAwayClosesTheMenuAndOnlyTheSecondChoiceIsSent) {

@@ -37,6 +37,21 @@ inline DfmObject messenger_form() {
     return f.child(friends).child(guild).child(legion);
 }
 
+// The messenger's guild page with its member list, leave button and
+// offline toggle (the friend page beside it), and the page tabs.
+inline DfmObject guild_messenger_form() {
+    DfmObject f("FormMsn", "TFORM");
+    f.num("Width", 700).num("Height", 360);
+    for (int i = 0; i < 7; ++i) f.child(with_ids(box("Tab" + std::to_string(i), "GUIBUTTON", 10 + 90 * i, 5, 80, 20), 10, i));
+    DfmObject friends = with_ids(box("PageFriends", "GUIPANEL", 0, 30, 700, 320), 5, 0);
+    friends.child(with_ids(box("ReportFriends", "GUIREPORT", 0, 0, 680, 200), 21, 0));
+    DfmObject page = with_ids(box("PageGuild", "GUIPANEL", 0, 30, 700, 320), 5, 3);
+    page.child(with_ids(box("ReportGuild", "GUIREPORT", 0, 42, 660, 147), 71, 0))
+        .child(with_ids(box("BtnGuildLeave", "GUIBUTTON", 200, 274, 95, 24), 73, 5))
+        .child(with_ids(box("BtnShowOffline", "GUIBUTTON", 310, 274, 95, 24), 73, 6));
+    return f.child(friends).child(page);
+}
+
 // The legion management form's contribution buttons (Tag 1 funds, 2 brick …).
 inline DfmObject army_manage_form() {
     DfmObject f("FormArmyManage", "TFORM");
