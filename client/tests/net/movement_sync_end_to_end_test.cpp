@@ -117,13 +117,22 @@ struct Walker {
     std::size_t received() { return yeln_test_game::position_reports(server).size(); }
     // Frames until the server has the last report the client sent (the
     // network bridge may drop an older one that a newer one overtook).
+    bool caught_up() {
+        const auto sent = last_sent();
+        const auto reports = yeln_test_game::position_reports(server);
+        return sent && !reports.empty() && reports.back().position.position == sent->position &&
+               reports.back().position.yaw_degrees == sent->yaw_degrees;
+    }
     bool delivered() {
-        return frames_until([&] {
-            const auto sent = last_sent();
-            const auto reports = yeln_test_game::position_reports(server);
-            return sent && !reports.empty() && reports.back().position.position == sent->position &&
-                   reports.back().position.yaw_degrees == sent->yaw_degrees;
-        });
+        return frames_until([&] { return caught_up(); });
+    }
+    // A frame, then a wait with no frames until its report is at the server:
+    // a loaded machine's slow network thread would otherwise see several
+    // reports pile up and keep only the newest, and the count would measure
+    // the machine instead of the client.
+    void frame_delivered() {
+        frame();
+        test_support::polls_until([&] { return caught_up(); });
     }
     void hold(engine::KeyCode key, bool down) {
         auto& keys = *world().get_resource_mut<engine::ButtonInput<engine::KeyCode>>();
@@ -155,7 +164,7 @@ TEST(MovementSyncEndToEnd, WalkingReportsAtMostTenTimesASecondStandingNoneAndThe
 
     // The input plugin keeps held keys from frame to frame; the frames are a tenth of a second each.
     w.hold(engine::KeyCode::KeyW, true);
-    for (int i = 0; i < 30; ++i) w.frame();
+    for (int i = 0; i < 30; ++i) w.frame_delivered();
     w.hold(engine::KeyCode::KeyW, false);
     // The stop is reported on a later tick: let it go out before counting, or
     // a slow delivery counts it among the standing frames.
@@ -164,7 +173,7 @@ TEST(MovementSyncEndToEnd, WalkingReportsAtMostTenTimesASecondStandingNoneAndThe
     EXPECT_GT(glm::distance(walked, start), 9.0f) << "three seconds at 3.5 units a second";
     ASSERT_TRUE(w.delivered());
     const std::size_t walking = w.received() - arrived;
-    EXPECT_GE(walking, 10u) << "the bridge keeps only the newest unwritten report, so some may merge";
+    EXPECT_GE(walking, 10u) << "about ten a second over three seconds";
     EXPECT_LE(walking, 32u) << "ten a second over three seconds, the stop's report and its tick";
 
     for (int i = 0; i < 30; ++i) w.frame();
