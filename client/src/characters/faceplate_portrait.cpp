@@ -44,10 +44,10 @@ std::optional<engine::Handle<engine::Image>> chosen_image(World& world, std::str
         const auto* portraits = world.get_resource<portrait_capture::PortraitRenderTarget>();
         const auto* assignments = world.get_resource<portrait_capture::party::PartyPortraitAssignments>();
         if (!portraits || !assignments) return std::nullopt;
-        const std::size_t i = slot->index;
+        const std::size_t i = slot->slot;
         if (i >= assignments->character_ids.size() || i >= portraits->party_portraits.size()) return std::nullopt;
         const auto& assigned = assignments->character_ids[i];
-        if (!assigned || *assigned != slot->member_key) return std::nullopt;
+        if (!assigned || *assigned != slot->character_id) return std::nullopt;
         return portraits->party_portraits[i];
     }
     return std::nullopt;

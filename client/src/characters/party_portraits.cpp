@@ -48,7 +48,7 @@ void tick_party_portrait_cameras(World& world) {
         own_id = session->character_id->to_string();
     std::vector<DesiredPartyPortrait> desired;
     if (const auto* ui = world.get_resource<party_ui::PartyUiState>(); ui && ui->party)
-        desired = desired_party_portraits(ui->party->members, own_id, PARTY_PORTRAIT_LIMIT, 0);
+        desired = desired_party_portraits(party_ui::portrait_members(*ui->party), own_id, PARTY_PORTRAIT_LIMIT, 0);
     const auto wanted = [&](const auto& record) {
         return std::ranges::any_of(desired, [&](const DesiredPartyPortrait& d) { return same(d, record); });
     };

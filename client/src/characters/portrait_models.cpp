@@ -592,9 +592,9 @@ void tick_observe_preview_model(World& world) {
     auto& pending = resource<PendingObservePreviewEntity>(world);
     const auto* party = world.get_resource<party_ui::PartyUiState>();
     std::optional<RemotePlayerView> observed;
-    if (form_open(world, portrait_cameras::WATCH_PLAYER_FORM) && party && party->observed_character_id)
+    if (form_open(world, portrait_cameras::WATCH_PLAYER_FORM) && party && party->observe_target)
         for (auto& p : remote_players(world))
-            if (p.character_id == *party->observed_character_id) observed = p;
+            if (p.character_id == party->observe_target->first) observed = p;
     if (!observed) {
         despawn_all<ObservePreviewModel>(d);
         pending.entity.reset();

@@ -190,7 +190,7 @@ bool offensive_skill_targets_party_member(std::uint32_t skill, const SkillTarget
     if (is_buff_like_skill(skill, data) || !party.party) return false;
     const auto& members = party.party->members;
     return std::any_of(members.begin(), members.end(),
-                       [&](const party_ui::PartyMember& m) { return m.character_id == player->character_id; });
+                       [&](const auto& m) { return m.character.id == player->character_id; });
 }
 
 std::optional<glm::vec3> mining_approach_goal(glm::vec3 player, glm::vec3 ore) {

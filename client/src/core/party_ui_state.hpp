@@ -1,13 +1,21 @@
 #pragma once
-// The party as the party screens know it, read by the portraits: the member
-// rows and the player being watched. A thin resource for now; the party and
-// trade screens fill it.
+// The party as the party screens know it: the server's snapshot, the
+// invitations waiting for an answer, the trade peer, the watched player and
+// the context menu asked for or open. The party screens write it; the
+// portraits, the combat input and the skill cast read it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include <yeln_protocol/party.hpp>
+#include <yeln_protocol/trade.hpp>
+#include <yeln_protocol/world.hpp>
+
+#include "engine/ecs/entity.hpp"
 
 namespace yeln_client::party_ui {
 
@@ -24,34 +32,52 @@ struct PartyMember {
     bool operator==(const PartyMember&) const = default;
 };
 
-struct Party {
-    std::vector<PartyMember> members;
-    bool operator==(const Party&) const = default;
-};
+// The snapshot's members as the portrait builder wants them, in snapshot order.
+inline std::vector<PartyMember> portrait_members(const yeln_protocol::party::WorldPartySnapshotDto& party) {
+    std::vector<PartyMember> out;
+    out.reserve(party.members.size());
+    for (const auto& m : party.members) {
+        const auto& c = m.character;
+        out.push_back({c.id, c.class_index, c.gender_index, c.hair_index, c.hair_color_index, c.style_index,
+                       c.style2_index, c.region_index});
+    }
+    return out;
+}
 
-// The menu a right click on another player opens, at the cursor (logical pixels).
-struct PlayerContextMenu {
+// A request to open a context menu at the pointer (logical pixels).
+struct PartyContextRequest {
     std::string character_id;
     std::string name;
     float x = 0.0f, y = 0.0f;
-    bool operator==(const PlayerContextMenu&) const = default;
+    bool from_friend_list = false;
+    bool operator==(const PartyContextRequest&) const = default;
 };
 
 struct PartyUiState {
-    std::optional<Party> party;
-    std::optional<PlayerContextMenu> player_context_menu;
-    // The character id of the player the watch-player window shows.
-    std::optional<std::string> observed_character_id;
+    std::optional<yeln_protocol::party::WorldPartySnapshotDto> party;
+    std::optional<yeln_protocol::party::WorldPartyInviteDto> pending_party_invite;
+    std::optional<yeln_protocol::trade::WorldTradeInviteDto> pending_trade_invite;
+    std::optional<yeln_protocol::world::WorldPlayerDto> trade_peer;
+    bool trade_window_requested = false;
+    // (character id, name) of the player the watch-player window shows.
+    std::optional<std::pair<std::string, std::string>> observe_target;
+    std::optional<PartyContextRequest> context_request;
+    std::optional<engine::Entity> context_menu_root;
+    bool invite_dialog_open = false;
+
     void open_player_context_menu(std::string character_id, std::string name, float x, float y) {
-        player_context_menu = PlayerContextMenu{std::move(character_id), std::move(name), x, y};
+        context_request = PartyContextRequest{std::move(character_id), std::move(name), x, y, false};
+    }
+    void open_friend_context_menu(std::string character_id, std::string name, float x, float y) {
+        context_request = PartyContextRequest{std::move(character_id), std::move(name), x, y, true};
     }
     bool operator==(const PartyUiState&) const = default;
 };
 
-// On a party-frame control that shows one member's portrait.
+// On a party-frame portrait control whose slot holds a member.
 struct PartyMemberPortraitSlot {
-    std::uint32_t index = 0;
-    std::string member_key;  // the member's character id
+    std::string character_id;
+    std::uint32_t slot = 0;
     bool operator==(const PartyMemberPortraitSlot&) const = default;
 };
 

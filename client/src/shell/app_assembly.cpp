@@ -91,6 +91,7 @@
 #include "shell/startup_systems.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
 #include "social/dfm_msn_ui.hpp"
+#include "social/dfm_party_ui.hpp"
 #include "social/dfm_guild_management_ui.hpp"
 #include "social/dfm_guild_ui.hpp"
 #include "social/dfm_legion_blueprint_ui.hpp"
@@ -370,6 +371,8 @@ void add_screen_systems(engine::App& app) {
     // The rich chat log and the palettes; the messenger: its buttons, then
     // its lists, captions and figures.
     app.add_plugins(dfm_chat_palette_ui::plugin, dfm_msn_ui::plugin);
+    // The party HUD, the social context menu, the invitations, trade and watch windows.
+    app.add_plugins(dfm_party_ui::plugin);
     // The legion shop, placement and station list; guild management; the name dialog.
     app.add_plugins(dfm_legion_blueprint_ui::plugin, dfm_guild_management_ui::plugin, dfm_guild_ui::plugin);
     // Quest state and dialogues (which open the guild and legion screens), the log and the markers.

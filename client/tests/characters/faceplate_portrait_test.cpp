@@ -126,7 +126,7 @@ TEST_F(Faceplates, PartySlotsShowOnlyTheirAssignedMember) {
     std::vector<Entity> controls;
     for (const Case& c : cases) {
         controls.push_back(control(c.form, "panelmember"));
-        w.insert(controls.back(), party_ui::PartyMemberPortraitSlot{c.index, c.member});
+        w.insert(controls.back(), party_ui::PartyMemberPortraitSlot{c.member, c.index});
     }
     frame();
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -188,7 +188,14 @@ struct PartyPortraitSlots : ::testing::Test {
         s.world.insert_resource(yeln_net_client::SelectedCharacterSession{yeln_types::CharacterId::parse(own)});
     }
     void party(std::vector<party_ui::PartyMember> members) {
-        s.world.insert_resource(party_ui::PartyUiState{.party = party_ui::Party{std::move(members)}});
+        yeln_protocol::party::WorldPartySnapshotDto snapshot;
+        for (const auto& m : members) {
+            yeln_protocol::party::WorldPartyMemberDto row;
+            row.character.id = m.character_id;
+            row.character.hair_index = m.hair_index;
+            snapshot.members.push_back(row);
+        }
+        s.world.insert_resource(party_ui::PartyUiState{.party = snapshot});
     }
     void frame() { portrait_capture::party::tick_party_portrait_cameras(s.world); }
     std::vector<std::optional<std::string>> assigned() {

@@ -500,7 +500,7 @@ TEST(WatchPreview, RebuildsWhenTheWatchedPlayerChanges) {
     RemotePlayer remote;
     remote.character_id = "c-9";
     const Entity watched = s.world.spawn(remote, PlayerAppearanceRecipe{recipe()});
-    s.world.insert_resource(party_ui::PartyUiState{.observed_character_id = "c-9"});
+    s.world.insert_resource(party_ui::PartyUiState{.observe_target = std::pair<std::string, std::string>{"c-9", "Nine"}});
     tick_observe_preview_model(s.world);
     EXPECT_TRUE(s.calls.empty());  // the window is closed
     s.world.spawn(yeln_dfm_client::form::lifecycle::DfmFormRoot{.form_name = "FORMWATCHPLAYER.DFM"});

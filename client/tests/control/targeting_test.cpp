@@ -126,7 +126,7 @@ TEST(Targeting, SkillTargetsRangesAndTheFriendlyAndPartyRules) {
 
     yeln_client::party_ui::PartyUiState party;
     EXPECT_FALSE(offensive_skill_targets_party_member(603, T{T::Player{"p"}}, data, party)) << "no party known";
-    party.party = yeln_client::party_ui::Party{{{.character_id = "p"}}};
+    party.party.emplace().members.emplace_back().character.id = "p";
     EXPECT_TRUE(offensive_skill_targets_party_member(603, T{T::Player{"p"}}, data, party));
     EXPECT_FALSE(offensive_skill_targets_party_member(603, T{T::Player{"q"}}, data, party));
     EXPECT_FALSE(offensive_skill_targets_party_member(601, T{T::Player{"p"}}, data, party)) << "not offensive";

@@ -1,6 +1,7 @@
-// The watch-player and party forms with their portrait panels. Stand-ins:
-// the watch-player window its preview host (component 30, tag 0), and the
-// party frame one portrait slot per member row. The equipment window, whose
+// The watch-player, party and trade forms. Stand-ins: the watch-player
+// window its labels and preview host (component 30, tag 0), the party frame
+// seven member panels (panel, portrait, name, two status rows) and the
+// trade window its captions and buttons. The equipment window, whose
 // "PanelPhoto" shows the dressed character, is the equipment part's.
 
 #include <string>
@@ -18,14 +19,35 @@ DfmObject watch_player_form() {
     DfmObject f = dialog("FORMWATCHPLAYER", 300, 380);
     f.child(label("uicaption", 12, 8, 276, 20, "Watch"));
     f.child(with_ids(group("panelpreview", 0, 20, 300, 356), 30, 0));
+    f.child(label("label1", 12, 30, 90, 18)).child(label("label2", 12, 50, 90, 18));
+    for (int tag = 2; tag <= 5; ++tag) f.child(with_ids(label("mount" + std::to_string(tag), 12, 40 + 30 * tag, 90, 18), 10, tag));
     return f;
 }
 
 DfmObject party_form() {
-    DfmObject f = form("FORMPARTY", 160, 7 * 56);
+    DfmObject f = form("FORMPARTY", 220, 7 * 80);
     f.num("Left", 4).num("Top", 96);
-    for (int row = 0; row < 7; ++row)
-        f.child(with_ids(group("panelmember" + std::to_string(row), 4, 4 + row * 56, 48, 48), 40, row));
+    for (int row = 0; row < 7; ++row) {
+        const std::string n = std::to_string(row);
+        DfmObject member = with_ids(group("panelmember" + n, 0, 0, 64, 80), 100, row);
+        member.child(with_ids(group("panelphoto" + n, 0, 0, 64, 64), 102, row))
+            .child(with_ids(label("labelname" + n, 0, 64, 64, 16), 101, row))
+            .child(with_ids(group("panelbuff" + n, 70, 2, 170, 20), 110, row))
+            .child(with_ids(group("paneldebuff" + n, 70, 24, 170, 20), 111, row));
+        f.child(member);
+    }
+    return f;
+}
+
+// Stand-in trade window: the title, both names and the three buttons.
+DfmObject trade_form() {
+    DfmObject f = dialog("FORMP2P", 320, 240);
+    f.child(label("LabelCaption", 12, 8, 296, 20))
+        .child(label("LabelPlayerName1", 12, 36, 140, 18))
+        .child(label("LabelPlayerName2", 168, 36, 140, 18))
+        .child(button("GoldBtn", 12, 200, 90, 24))
+        .child(button("ConfirmBtn", 115, 200, 90, 24))
+        .child(button("CancelBtn", 218, 200, 90, 24));
     return f;
 }
 
@@ -42,6 +64,9 @@ void add_portrait_forms(Archives& archives) {
     archives.add("config.bhl", "CONFIG\\PORTRAIT_SET.DAT", PORTRAIT_TABLE);
     add_form(archives, "FORMWATCHPLAYER.DFM", watch_player_form());
     add_form(archives, "FORMPARTY.DFM", party_form());
+    add_form(archives, "FORMP2P.DFM", trade_form());
+    // The party leader's icon: a gold cell at the sheet's top left.
+    archives.add(UI, "INTERFACE\\GCGENERAL\\TITLE0801.DDS", RgbaCanvas(32, 32, {236, 190, 60, 255}).dds());
 }
 
 }  // namespace yeln_sample

@@ -34,7 +34,7 @@ void add_forms(Archives& archives);
 void add_combat_effects(Archives& archives);
 // The player's and the target's faceplates.
 void add_faceplates(Archives& archives);
-// The equipment, watch-player and party forms with their portrait panels.
+// The equipment, watch-player, party and trade forms with their portrait panels.
 void add_portrait_forms(Archives& archives);
 // The backpack forms, item icons and money icons.
 void add_backpack(Archives& archives);

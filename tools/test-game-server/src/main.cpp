@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
             options.scripted_peer = true;
         } else if (arg == "--equipment-change") {
             options.equipment_change = true;
+        } else if (arg == "--party-companion") {
+            options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
         } else if (arg == "--guild-registrar") {
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--scene PATH] "
                          "[--wandering-mobs N] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
-                         "[--die-after MS] [--refuse-leave N]\n",
+                         "[--die-after MS] [--refuse-leave N] [--party-companion]\n",
                          argv[0]);
             return 2;
         }

@@ -10,6 +10,7 @@
 #include "combat_hits.hpp"
 #include "equipment_screens.hpp"
 #include "guild_and_legion.hpp"
+#include "yeln_test_game/party.hpp"
 #include "quests.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
@@ -207,6 +208,7 @@ struct WorldSession {
     LoopbackBackpack backpack;
     LoopbackEquipment equipment;
     std::optional<LoopbackGuild> guild;
+    std::optional<LoopbackParty> party;  // with --party-companion
     LoopbackCombat combat;
     LoopbackQuests quests;
     bool quested = false;       // the first quest state was sent
@@ -579,10 +581,11 @@ struct GameServer::Impl {
             const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
             const bool quest_request = type && LoopbackQuests::is_quest_request(*type);
             const bool gm_edit_request = type && LoopbackGmEditing::is_gm_edit_request(*type);
+            const bool party_request = options.party_companion && type && LoopbackParty::is_party_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
-                        gm_edit_request
+                        gm_edit_request || party_request
                     ? frame
                     : std::string();
             {
@@ -641,6 +644,12 @@ struct GameServer::Impl {
                                                   sender_while_open(session)),
                                asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
+            if (type == "sceneReady" && options.party_companion && !session->party) {
+                session->party.emplace(self_player_for(session->character_id));
+                send_world(session, session->party->arrival_frame());
+            }
+            if (party_request && session->party)
+                for (auto& f : session->party->answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);
