@@ -10,6 +10,7 @@
 #include <engine/core/text.hpp>
 #include <engine/log/log.hpp>
 
+#include "characters/npc_spawner/archetype_bodies.hpp"
 #include "world_objects/thing_animation_system.hpp"
 
 namespace yeln_client::combat_feedback {
@@ -88,8 +89,15 @@ void play_delayed_impact(CastWorld& w, const DelayedImpactEffect& d) {
 bool spawn_demon(CastWorld& w, const CombatSkillCastFeedbackSpawn& cast) {
     const float yaw = facing_yaw(cast.target_position, cast.caster_position);
     std::optional<engine::Entity> demon;
-    if (w.sources.demon && w.sources.demon->spawn)
+    if (w.sources.demon && w.sources.demon->spawn) {
         demon = w.sources.demon->spawn(w.commands, cast.target_position, yaw);
+    } else if (const auto& stores = w.sources.stores; w.catalog() && stores.meshes && stores.images &&
+                                                      w.sources.demon_stores.materials && w.sources.demon_stores.clips) {
+        const npc_spawner::ArchetypeStores body{stores.meshes.write(), w.sources.demon_stores.materials.write(),
+                                                w.sources.demon_stores.clips.write(), stores.images.write()};
+        demon = npc_spawner::spawn_mob_archetype(w.commands, body, *w.catalog(), DEMON_MODEL, DEMON_TEXTURE,
+                                                 cast.target_position, yaw, DEMON_ACTION, false);
+    }
     if (!demon) {
         engine::log::warn(LOG_TARGET, "Devil Strike demon visual could not be loaded from packed game assets");
         return false;

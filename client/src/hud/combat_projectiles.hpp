@@ -110,10 +110,19 @@ struct CombatEffectStores {
     engine::ResOpt<CombatEffectSpawner> spawner;
 };
 
-// The demon of skill 2312 comes from the NPC spawner, reached through this
-// seam (model, appearance, action name, position, yaw); empty: not shown.
+inline constexpr std::string_view DEMON_TEXTURE = "MOB_0700500300";
+inline constexpr std::string_view DEMON_ACTION = "skill_flip";
+
+// The demon of skill 2312 is a monster body from the NPC spawner, built from
+// the archives; a world may hold this spawner instead (tests).
 struct CombatDemonSpawner {
     std::function<std::optional<engine::Entity>(engine::Commands&, glm::vec3, float)> spawn;
+};
+
+// The stores a monster body is built into.
+struct CombatDemonStores {
+    engine::ResMutOpt<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>> materials;
+    engine::ResMutOpt<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>> clips;
 };
 
 struct CombatCastSources {
@@ -121,6 +130,7 @@ struct CombatCastSources {
     engine::ResOpt<scene_loader::SceneTerrain> terrain;
     CombatEffectStores stores;
     engine::ResOpt<CombatDemonSpawner> demon;
+    CombatDemonStores demon_stores;
 };
 
 // The generic orb and its impact flash.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/log.hpp"
+#include "hud/combat_effects.hpp"
 
 namespace yeln_client::level_up_feedback {
 
@@ -61,7 +62,11 @@ void trigger_level_up_feedback(engine::Commands& commands, LevelUpEffectStores& 
         engine::log::warn(LOG_TARGET, "Failed to spawn original level-up effect");
         return;
     }
-    commands.entity(*spawned).insert(LevelUpEffect{*local_player, 0.0f, LEVEL_UP_EFFECT_SECONDS});
+    // The combat-effect runtime ages it out and keeps it on the player.
+    const float lifetime = combat_feedback::native_skill_effect_duration_seconds(*stores.catalog->archives, LEVEL_UP_MODEL)
+                               .value_or(LEVEL_UP_EFFECT_SECONDS);
+    commands.entity(*spawned).insert(combat_feedback::TransientCombatEffect{0.0f, lifetime},
+                                     combat_feedback::AttachedCombatEffect{.target = *local_player});
 }
 
 void apply_local_level_ups(engine::Commands commands,
@@ -73,28 +78,10 @@ void apply_local_level_ups(engine::Commands commands,
                                   up.previous_max_hp, up.previous_max_mp, up.record.character.stats);
 }
 
-void tick_level_up_effects(engine::Commands commands, engine::Res<engine::Time<>> time,
-                           engine::Query<engine::Entity, engine::Mut<LevelUpEffect>, engine::Mut<engine::Transform>>
-                               effects,
-                           engine::Query<const engine::Transform&, engine::Without<LevelUpEffect>> targets) {
-    const float delta = std::max(time->delta_secs(), 0.0f);
-    for (auto [entity, effect, transform] : effects) {
-        effect.write().elapsed += delta;
-        const auto target = targets.get(effect->follows);
-        if (effect->elapsed >= effect->lifetime || !target) {
-            commands.entity(entity).despawn();
-            continue;
-        }
-        const engine::Transform& follow = **target;
-        if (transform->translation != follow.translation) transform.write().translation = follow.translation;
-    }
-}
-
 void plugin(engine::App& app) {
     app.add_message<LocalLevelUp>();
     app.add_message<scene_audio::PlaySfxEvent>();
     app.add_systems(engine::Update, apply_local_level_ups);
-    app.add_systems(engine::Update, tick_level_up_effects);
 }
 
 }  // namespace yeln_client::level_up_feedback

@@ -28,6 +28,7 @@ namespace yeln_client::level_up_feedback {
 inline constexpr std::string_view LEVEL_UP_SOUND = "AUDIO\\SFX\\LEVEL_UP.WAV";
 inline constexpr std::string_view LEVEL_UP_MODEL = "EFFECT\\EFM\\LEVEL_UP.OBJ";
 inline constexpr std::string_view LEVEL_UP_LABEL = "level_up";
+// The effect's life when its model gives none.
 inline constexpr float LEVEL_UP_EFFECT_SECONDS = 4.0f;
 
 // A character update raised the local character's level: the level-up
@@ -44,14 +45,6 @@ struct LocalLevelUp {
 // shows + 0.
 std::vector<std::string> level_up_lines(std::int32_t previous_max_hp, std::int32_t previous_max_mp,
                                         std::int32_t max_hp, std::int32_t max_mp);
-
-// The level-up effect: it follows the player and goes after its lifetime.
-struct LevelUpEffect {
-    engine::Entity follows;
-    float elapsed = 0.0f;
-    float lifetime = LEVEL_UP_EFFECT_SECONDS;
-    bool operator==(const LevelUpEffect&) const = default;
-};
 
 // The spawner the effect goes through; tests put their own in the world.
 struct LevelUpEffectSpawner {
@@ -82,12 +75,6 @@ void apply_local_level_ups(engine::Commands commands,
                            engine::MessageReader<LocalLevelUp> level_ups,
                            engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages,
                            engine::MessageWriter<scene_audio::PlaySfxEvent> sounds, LevelUpEffectStores stores);
-
-// Ages the effect out and keeps it on the player; a gone player takes it along.
-void tick_level_up_effects(engine::Commands commands, engine::Res<engine::Time<>> time,
-                           engine::Query<engine::Entity, engine::Mut<LevelUpEffect>, engine::Mut<engine::Transform>>
-                               effects,
-                           engine::Query<const engine::Transform&, engine::Without<LevelUpEffect>> targets);
 
 void plugin(engine::App& app);
 

@@ -95,7 +95,8 @@ MonsterArmContext monsters(const DispatchParams& p) {
             p.queries.local_body.roots,
             p.level_ups,
             character_screens(p),
-            p.local_character_id};
+            p.local_character_id,
+            p.world.local_projectile_impacts};
 }
 
 SkillHitArmContext skill_hit_context(const DispatchParams& p, const MonsterArmContext& m) {

@@ -61,6 +61,54 @@ void set_body_visibility(engine::Commands& commands, engine::Entity body, engine
     });
 }
 
+void update_transform_visual(engine::Commands& commands, const TransformBodyBuild& build,
+                             TransformLocalBody& local, TransformRemoteBodies& remote,
+                             TransformSubstitutes& substitutes, const std::optional<std::string>& local_character_id,
+                             const std::string& target_character_id, float duration_seconds, double now) {
+    if (!(duration_seconds > 0.0f)) {
+        for (auto [entity, visual] : substitutes)
+            if (visual->character_id == target_character_id) end_substitute(commands, entity, visual->source_body);
+        return;
+    }
+    const double expires_at = now + static_cast<double>(duration_seconds);
+    for (auto [entity, visual] : substitutes) {
+        if (visual->character_id != target_character_id) continue;
+        const engine::Entity source = visual->source_body;
+        visual.write() = TransformedPlayerVisual{target_character_id, source, expires_at};
+        set_body_visibility(commands, source, engine::Visibility::Hidden);
+        return;
+    }
+    std::optional<std::pair<engine::Entity, engine::Transform>> body;
+    if (local_character_id && *local_character_id == target_character_id) {
+        if (auto first = local.begin(); first != local.end()) {
+            auto [entity, transform] = *first;
+            body = {entity, transform};
+        }
+    } else {
+        for (auto [entity, player, transform] : remote)
+            if (player.character_id == target_character_id) {
+                body = {entity, transform};
+                break;
+            }
+    }
+    if (!body) return;
+    if (!make_substitute(commands, build, target_character_id, body->first, body->second, expires_at))
+        engine::log::warn(LOG_TARGET, "Transform could not load Labrador body {}", TRANSFORM_BODY_STEM);
+}
+
+void apply_pending_transform_buffs(engine::Commands commands, engine::ResMut<PendingTransformBuffs> pending,
+                                   engine::Res<yeln_net_client::SelectedCharacterSession> selected,
+                                   TransformBodyBuild build, TransformLocalBody local, TransformRemoteBodies remote,
+                                   TransformSubstitutes substitutes) {
+    if (pending->buffs.empty()) return;
+    const auto buffs = std::move(pending.write().buffs);
+    pending.write().buffs.clear();
+    const auto local_id = local_id_text(*selected);
+    for (const auto& buff : buffs)
+        update_transform_visual(commands, build, local, remote, substitutes, local_id, buff.target_character_id,
+                                buff.duration_seconds, buff.now);
+}
+
 void apply_pending_observed_player_statuses(engine::Commands commands,
                                             engine::ResMut<PendingObservedPlayerStatuses> pending,
                                             engine::Res<engine::Time<>> time, TransformBodyBuild build,
@@ -192,6 +240,11 @@ void tick_transformed_player_visuals(
 
 void transform_bodies_plugin(engine::App& app) {
     using Sets = RemotePlayerPresentationSet;
+    app.init_resource<PendingTransformBuffs>();
+    app.add_systems(engine::Update, engine::system<apply_pending_transform_buffs>()
+                                        .in_set<Sets::ApplyServerEvents>()
+                                        .after(reconcile_remote_player_registry)
+                                        .before(apply_pending_observed_player_statuses));
     app.add_systems(engine::Update, engine::system<apply_pending_observed_player_statuses>()
                                         .in_set<Sets::ApplyServerEvents>()
                                         .after(reconcile_remote_player_registry));

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -66,6 +67,31 @@ struct TransformBodyBuild {
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog;
     BodyAssets assets;
 };
+
+// A "buffApplied" of the transform skill starts, refreshes or ends the
+// target's substitute body: a duration of at most 0 ends it.
+void update_transform_visual(engine::Commands& commands, const TransformBodyBuild& build,
+                             TransformLocalBody& local, TransformRemoteBodies& remote,
+                             TransformSubstitutes& substitutes, const std::optional<std::string>& local_character_id,
+                             const std::string& target_character_id, float duration_seconds, double now);
+
+// The transform buffs the world events met this frame, in order; the
+// substitute bodies are settled right after the events are applied.
+struct PendingTransformBuffs {
+    struct Buff {
+        std::string target_character_id;
+        float duration_seconds = 0.0f;
+        double now = 0.0;
+        bool operator==(const Buff&) const = default;
+    };
+    std::vector<Buff> buffs;
+    bool operator==(const PendingTransformBuffs&) const = default;
+};
+
+void apply_pending_transform_buffs(engine::Commands commands, engine::ResMut<PendingTransformBuffs> pending,
+                                   engine::Res<yeln_net_client::SelectedCharacterSession> selected,
+                                   TransformBodyBuild build, TransformLocalBody local, TransformRemoteBodies remote,
+                                   TransformSubstitutes substitutes);
 
 void apply_pending_observed_player_statuses(engine::Commands commands,
                                             engine::ResMut<PendingObservedPlayerStatuses> pending,

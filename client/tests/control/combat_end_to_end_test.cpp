@@ -11,49 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "../support/client_process.hpp"
-#include "../support/world_session_client.hpp"
+#include "../support/loopback_fight.hpp"
 #include "control/combat_sync.hpp"
-#include "control/player_movement.hpp"
 #include "core/dfm_system_message.hpp"
+#include "engine/log/log.hpp"
 #include "hud/level_up_feedback.hpp"
-#include "scene/scene_markers.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
-#include "yeln_dfm_client/skill_data.hpp"
 
 using namespace yeln_client;
-using net::server_event_apply::RemoteMob;
 
 namespace {
 
-constexpr std::uint32_t CLEAVE = 101;  // the sample class's first skill, on hotkey slot 0
+constexpr std::uint32_t CLEAVE = test_support::SAMPLE_ATTACK;
 
-struct Client : test_support::WorldSessionClient {
+struct Client : test_support::LoopbackFight {
     explicit Client(const std::filesystem::path& game_dir)
-        : WorldSessionClient(
-              yeln_test_game::ServerOptions{.monster_patrol = true},
-              {"fighter@example.test", "correct horse", "0a1b2c3d-0000-4000-8000-00000000006a", "Fighter"}, &game_dir,
-              [](engine::App& app) {
-                  app.init_resource<player_movement::ClickToMoveState>();
-                  app.init_resource<scene_state::ScenePickerState>();
-                  app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
-                  app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
-                  app.add_plugins(level_up_feedback::plugin);
-              }) {}
+        : LoopbackFight(game_dir,
+                        {"fighter@example.test", "correct horse", "0a1b2c3d-0000-4000-8000-00000000006a", "Fighter"},
+                        [](engine::App& app) { app.add_plugins(level_up_feedback::plugin); }) {}
 
-    std::optional<engine::Entity> mob(const std::string& id) {
-        for (auto [e, m] : engine::query<engine::Entity, const RemoteMob&>(world()))
-            if (m.id == id) return e;
-        return std::nullopt;
-    }
-    // Keeps the local player beside the walking beast.
-    void stand_by(engine::Entity beast) {
-        const auto* at = world().get<engine::Transform>(beast);
-        if (!at) return;
-        const glm::vec3 beside = at->translation + glm::vec3(2.0f, 0.0f, 0.0f);
-        for (auto [e, t] : engine::query<engine::Entity, engine::Mut<engine::Transform>, engine::With<PlayerCharacter>>(world()))
-            if (t->translation != beside) t.write().translation = beside;
-    }
+    void stand_by(engine::Entity beast) { LoopbackFight::stand_by(beast, 2.0f); }
     void key(engine::KeyCode code, engine::ButtonState state) {
         world().get_resource_mut<engine::Messages<engine::KeyboardInput>>()->write(
             engine::KeyboardInput{.key_code = code, .state = state});
@@ -79,22 +56,14 @@ struct Client : test_support::WorldSessionClient {
 }  // namespace
 
 TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar) {
+    const engine::log::Capture log{engine::log::Filter(engine::log::Level::Info)};
     test_support::TempDir game;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    ASSERT_TRUE(test_support::fill_sample_game_dir(game.path));
     Client c(game.path);
-    c.log_in_and_play();
-    if (HasFatalFailure()) return;
-    // This app's form catalog holds no skill table (the loader left the bundle
-    // empty at start-up), so the skill as the sample defines it.
-    c.world().get_resource_mut<yeln_dfm_client::skill_data::DfmSkillDataBundle>()->definitions[CLEAVE] = {
-        .target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u, .cast_act_time = 0.8f, .x_hit = 1u,
-        .skill_id = CLEAVE};
-    ASSERT_TRUE(c.frames_until([&] {
-        return c.mob(yeln_test_game::PATROL_MONSTER_ID) &&
-               !engine::query<engine::Entity, engine::With<PlayerCharacter>>(c.world()).is_empty();
-    })) << "the beast or the local player never appeared";
-    const engine::Entity beast = *c.mob(yeln_test_game::PATROL_MONSTER_ID);
+    const auto found = c.enter_with_sample_attack(
+        {.target = "Enemy", .action = "Attack", .range = 5u, .cd_time = 3u, .cast_act_time = 0.8f, .x_hit = 1u});
+    if (!found) return;
+    const engine::Entity beast = *found;
 
     c.tap(engine::KeyCode::Tab, beast);
     const auto* selected = c.world().get_resource<net::combat_sync::SelectedTarget>();
@@ -127,6 +96,8 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
         return c.sent("useSkill") == 1 && (c.faceplate().hp_ratio == 0.0 || !c.world().is_alive(beast));
     })) << "the skill's hit never emptied the bar";
     ASSERT_TRUE(c.frames_until([&] { return !c.world().is_alive(beast); })) << "the dead beast was never taken away";
+    EXPECT_TRUE(c.frames_until([&] { return log.count_containing("Authoritative SkillHit: skill 101") > 0; }))
+        << "the killing skill's own hit report follows the monster's";
     c.frame();  // the faceplate's sync sees the loss in the next frame
     EXPECT_FALSE(c.world().get_resource<net::combat_sync::SelectedTarget>()->mob_id)
         << "a selection whose monster is gone is dropped";

@@ -7,7 +7,9 @@
 #include "../catalog_fixture.hpp"
 #include "../support/entities_with.hpp"
 #include "../support/message_log.hpp"
+#include "hud/combat_effects.hpp"
 #include "hud/combat_notices.hpp"
+#include "hud/combat_projectiles.hpp"
 #include "hud/level_up_feedback.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
@@ -149,9 +151,10 @@ TEST(LevelUpFeedback, LinesSoundAndAnEffectThatFollowsThePlayer) {
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.init_resource<test_support::Seen<scene_audio::PlaySfxEvent>>();
     lu::plugin(app);
+    app.add_systems(engine::Update, combat_feedback::tick_combat_projectiles);  // ages and carries the effect
     app.add_systems(engine::Last, test_support::record<scene_audio::PlaySfxEvent>);
     auto& w = app.world();
-    const engine::Entity player = w.spawn(PlayerCharacter{}, engine::Transform::from_xyz(3, 0, 4));
+    const engine::Entity player = w.spawn(PlayerCharacter{}, engine::Transform::from_xyz(3, 0, 4), engine::GlobalTransform{});
 
     lu::LocalLevelUp up;
     up.record.character.stats.max_hp = 500;
@@ -190,14 +193,17 @@ TEST(LevelUpFeedback, LinesSoundAndAnEffectThatFollowsThePlayer) {
     w.get_resource_mut<engine::Messages<lu::LocalLevelUp>>()->write(up);
     app.update();
     EXPECT_EQ(asked, std::vector<std::string>{"EFFECT\\EFM\\LEVEL_UP.OBJ"});
-    const auto count = [&] { return entities_with<lu::LevelUpEffect>(w).size(); };
-    EXPECT_EQ(count(), 1u);
+    const auto count = [&] { return entities_with<combat_feedback::TransientCombatEffect>(w).size(); };
+    ASSERT_EQ(count(), 1u);
+    const engine::Entity effect = entities_with<combat_feedback::TransientCombatEffect>(w).front();
+    EXPECT_EQ(*w.get<combat_feedback::TransientCombatEffect>(effect), (combat_feedback::TransientCombatEffect{0.0f, 4.0f}))
+        << "the model gives no life of its own";
+    EXPECT_EQ(w.get<combat_feedback::AttachedCombatEffect>(effect)->target, player);
     w.get_mut<engine::Transform>(player).write().translation = {8, 0, 9};
     auto* time = w.get_resource_mut<engine::Time<>>();
     time->advance_by(std::chrono::seconds(1));
     app.update();
-    for (const engine::Entity e : entities_with<lu::LevelUpEffect>(w))
-        EXPECT_EQ(w.get<engine::Transform>(e)->translation, glm::vec3(8, 0, 9));
+    EXPECT_EQ(w.get<engine::Transform>(effect)->translation, glm::vec3(8, 0, 9));
     for (int frame = 0; frame < 4; ++frame) {
         w.get_resource_mut<engine::Time<>>()->advance_by(std::chrono::seconds(1));
         app.update();

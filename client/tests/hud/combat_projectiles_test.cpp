@@ -6,6 +6,9 @@
 
 #include <chrono>
 
+#include <yeln_fixture/node_tree.hpp>
+#include <yeln_fixture/thing.hpp>
+
 #include "../catalog_fixture.hpp"
 #include "engine/app/app.hpp"
 #include "hud/combat_projectiles.hpp"
@@ -104,7 +107,14 @@ struct CastApp {
          {"EFFECT\\EFM\\FIREBALL.OBJ", bytes("m")},
          {"EFFECT\\EFM\\BLAST.OBJ", bytes("m")},
          {"EFFECT\\EFM\\FLASH.OBJ", bytes("m")},
-         {"AUDIO\\SFX\\FIRE.WAV", bytes("w")}});
+         {"AUDIO\\SFX\\FIRE.WAV", bytes("w")},
+         // The demon of skill 2312, a bare monster body.
+         {"MESH\\BEING\\MOB\\MOB_07005003.ATF",
+          yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node("Bip01")})},
+         {"MESH\\BEING\\MOB\\MOB_07005003.ATM",
+          yeln_fixture::atm_file(yeln_fixture::AtmSection{
+              .name = "m_body", .geometry = yeln_fixture::box_geometry({-1, 0, -1}, {1, 2, 1})},
+                                 {})}});
     std::vector<std::pair<std::string, glm::vec3>> asked;
     std::vector<yeln_client::scene_audio::PlaySfxEvent> heard;
     ModelEffectTableCache cache;
@@ -116,6 +126,8 @@ struct CastApp {
         w.init_resource<engine::Assets<engine::Mesh>>();
         w.init_resource<engine::Assets<engine::StandardMaterial>>();
         w.init_resource<engine::Assets<engine::Image>>();
+        w.init_resource<engine::Assets<yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial>>();
+        w.init_resource<engine::Assets<rta::RuntimeAnimatedThingAsset>>();
         app.add_message<yeln_client::scene_audio::PlaySfxEvent>();
         if (world) {
             w.insert_resource(yeln_client::scene_state::DurizIrirCatalog{
@@ -227,6 +239,29 @@ TEST(CombatCasts, GenericOrbWhenNothingOfTheTableShows) {
         EXPECT_EQ(*w.get<engine::Visibility>(flashes[0]), engine::Visibility::Hidden);
         EXPECT_LT(w.get<CombatSkillImpact>(flashes[0])->elapsed, 0.0f) << "the flash waits for the orb";
     }
+}
+
+TEST(CombatCasts, TheDemonStrikeRaisesTheMonsterBodyBesideItsImpactForSevenSeconds) {
+    CastApp t;
+    t.cast({.skill_id = DEMON_SKILL, .hit_effects = {2}, .caster_position = {0, 0, 0}, .target_position = {0, 0, 6}});
+    t.frame(0);
+    auto& w = t.app.world();
+    std::vector<engine::Entity> demons;
+    for (const engine::Entity e : t.with<rta::AnimatedThingInstance>())
+        if (w.get<TransientCombatEffect>(e)) demons.push_back(e);
+    ASSERT_EQ(demons.size(), 1u) << "the demon comes from the monster bodies of the archives";
+    const engine::Entity demon = demons[0];
+    EXPECT_EQ(*w.get<TransientCombatEffect>(demon), (TransientCombatEffect{0.0f, 7.0f}));
+    const auto& at = *w.get<engine::Transform>(demon);
+    EXPECT_EQ(at.translation, glm::vec3(0, 0, 6));
+    EXPECT_NEAR(at.scale.x, 0.1265f, 1e-6f);
+    // Facing the caster: the yaw from the target back to it, turned half round.
+    EXPECT_NEAR(std::abs(glm::dot(at.rotation, glm::angleAxis(facing_yaw({0, 0, 6}, {0, 0, 0}), glm::vec3(0, 1, 0)))),
+                1.0f, 1e-5f);
+    ASSERT_EQ(t.asked.size(), 1u) << "the regular impact plays as well";
+    EXPECT_EQ(t.asked[0].first, "EFFECT\\EFM\\BLAST.OBJ");
+    for (int i = 0; i < 7; ++i) t.frame(1000);
+    EXPECT_FALSE(w.is_alive(demon)) << "gone after 7 s";
 }
 
 TEST(CombatCasts, SamePointImpactsSpawnAtOnce) {

@@ -148,6 +148,36 @@ TEST(SkillHits, HitsOnPlayersSetTheirBarsAndQueueNumbersWithTheStaggerAndTheFlig
     EXPECT_EQ(t.feedback().damage[0].delay, 0.0f) << "another's cast waits for no flight";
 }
 
+TEST(SkillHits, TheLocalPlayersMonsterHitWaitsForItsFlightWhichTheSkillHitThenClaims) {
+    HitApp t;
+    auto& impacts = *t.world().get_resource_mut<combat_feedback::PendingLocalProjectileImpacts>();
+    impacts.record("mob:m", 0.0, 0.5);
+    yeln_protocol::combat::MobHitEvent own;
+    own.mob_id = "m";
+    own.damage = 20;
+    own.current_hp = 40;
+    own.max_hp = 100;
+    own.self_player = yeln_protocol::world::WorldPlayerDto{};
+    own.self_player->character.id = LOCAL_ID;
+    yeln_protocol::combat::MobHitEvent others = own;
+    others.self_player->character.id = "other";
+    yeln_protocol::combat::MobHitEvent bare = own;
+    bare.self_player.reset();
+    t.send({ServerToClient{others}, ServerToClient{bare}, ServerToClient{own}});
+    const auto& damage = t.feedback().damage;
+    ASSERT_EQ(damage.size(), 3u);
+    // Each hit on the same key is staggered; only the local player's own waits for the landing.
+    EXPECT_NEAR(damage[0].delay, 0.0, 1e-5) << "another player's hit";
+    EXPECT_NEAR(damage[1].delay, 0.1, 1e-5) << "a hit that names nobody";
+    EXPECT_NEAR(damage[2].delay, 0.2 + 0.5, 1e-5) << "the local player's hit after the flight";
+    ASSERT_EQ(t.world().get_resource<combat_feedback::PendingLocalProjectileImpacts>()->arrives_at.count("mob:m"), 1u)
+        << "the monster hit only looks at the landing";
+
+    t.send({hit(LOCAL_ID, 700, mob("m"), 20)});
+    EXPECT_TRUE(t.world().get_resource<combat_feedback::PendingLocalProjectileImpacts>()->arrives_at.empty())
+        << "the skill hit that follows claims it";
+}
+
 TEST(SkillHits, ImmunityShowsOnlyForAZeroHitOnTheLocalPlayerUnderItsStatus) {
     struct Case {
         const char* what;

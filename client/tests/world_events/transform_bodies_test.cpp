@@ -38,7 +38,9 @@ struct TransformApp {
             ++*count;
             return std::optional(c.spawn(engine::Transform::from_translation(at)).id());
         }});
-        app.add_systems(engine::Update, engine::system<apply_pending_observed_player_statuses>());
+        app.init_resource<PendingTransformBuffs>();
+        app.add_systems(engine::Update, engine::chain(engine::system<apply_pending_transform_buffs>(),
+                                                      engine::system<apply_pending_observed_player_statuses>()));
         app.add_systems(engine::Update, engine::chain(engine::system<reconcile_local_transform_visual>(),
                                                       engine::system<tick_transformed_player_visuals>()));
     }
@@ -62,6 +64,9 @@ struct TransformApp {
         return out;
     }
     engine::Visibility visibility(engine::Entity e) { return *world().get<engine::Visibility>(e); }
+    void buff(const std::string& id, float duration, double now) {
+        world().get_resource_mut<PendingTransformBuffs>()->buffs.push_back({id, duration, now});
+    }
 };
 
 yeln_protocol::world::ObservedCombatStatusDto transform_status(float remaining) {
@@ -182,3 +187,40 @@ TEST(TransformBodies, AFailedLocalAnimalIsNotRetriedEveryFrame) {
 }
 
 }  // namespace
+
+TEST(TransformBodies, ATransformBuffStartsRefreshesAndEndsTheAnimal) {
+    TransformApp t;
+    const auto player = t.remote("other", {5.0f, 0.0f, 5.0f});
+    t.at(1.0);
+    t.buff("other", 30.0f, 1.0);
+    t.at(1.1);
+    auto animals = t.substitutes();
+    ASSERT_EQ(animals.size(), 1u);
+    const engine::Entity animal = animals[0].first;
+    EXPECT_EQ(animals[0].second, (TransformedPlayerVisual{"other", player, 31.0}));
+    EXPECT_EQ(t.world().get<engine::Transform>(animal)->translation, glm::vec3(5.0f, 0.0f, 5.0f));
+    EXPECT_EQ(t.visibility(player), engine::Visibility::Hidden);
+
+    t.buff("other", 10.0f, 5.0);
+    t.at(5.0);
+    animals = t.substitutes();
+    ASSERT_EQ(animals.size(), 1u);
+    EXPECT_EQ(animals[0].first, animal) << "the same animal, refreshed";
+    EXPECT_EQ(animals[0].second.expires_at, 15.0);
+    t.at(20.0);
+    EXPECT_TRUE(t.substitutes().empty()) << "it ends at the new time";
+    EXPECT_EQ(t.visibility(player), engine::Visibility::Inherited);
+
+    t.buff("other", 30.0f, 21.0);
+    t.at(21.0);
+    ASSERT_EQ(t.substitutes().size(), 1u);
+    t.buff("other", 0.0f, 22.0);
+    t.at(22.0);
+    EXPECT_TRUE(t.substitutes().empty()) << "a buff of no duration ends it";
+    EXPECT_EQ(t.visibility(player), engine::Visibility::Inherited);
+
+    t.buff("nobody", 30.0f, 23.0);
+    t.at(23.0);
+    EXPECT_TRUE(t.substitutes().empty()) << "a player who is not here gets nothing";
+    EXPECT_EQ(*t.spawned, 2);
+}

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "engine/core/num.hpp"
+#include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "world_events/hero_hud.hpp"
 #include "world_events/mining_nodes.hpp"
@@ -119,8 +120,12 @@ void apply_mob_hit(const combat::MobHitEvent& e, const MonsterArmContext& ctx, s
         despawn_remote_mob(in.commands, in.children, in.registry, e.mob_id);
     }
 
-    // No local projectile is timed yet, so a hit shows without an impact delay.
-    const float impact = 0.0f;
+    // The local player's own hit waits for its projectile; the skill hit that
+    // follows claims the landing, so it is only looked at here.
+    float impact = 0.0f;
+    if (e.self_player && ctx.local_character_id && ctx.local_projectile_impacts &&
+        engine::text::ascii_iequals(e.self_player->character.id, *ctx.local_character_id))
+        impact = static_cast<float>(ctx.local_projectile_impacts.write().peek_delay_seconds("mob:" + e.mob_id, in.now));
     const float now = static_cast<float>(in.now);
     float stagger = 0.0f;
     if (stagger_start) stagger = *stagger_start;

@@ -43,6 +43,8 @@ struct MonsterArmContext {
     const engine::MessageWriter<LocalLevelUp>& level_ups;
     LocalCharacterScreens screens;
     const std::optional<std::string>& local_character_id;  // hyphenated lower-case UUID text
+    // When the local player's own projectile lands on the monster; absent without the combat screens.
+    const engine::ResMutOpt<combat_feedback::PendingLocalProjectileImpacts>& local_projectile_impacts;
 };
 
 void apply_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx);

@@ -8,6 +8,8 @@
 #include "core/skill_effect_cues.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "world_events/stealth_visual.hpp"
+#include "world_events/transform_bodies.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -287,6 +289,17 @@ void apply_buff_presentation(const combat::BuffAppliedEvent& e, const SkillHitAr
     if (e.skill_id == cs::TRANSFORM_SKILL && local_target && e.duration_seconds > 0.0f && ctx.active_charge &&
         *ctx.active_charge != charge::ActiveCharge{})
         ctx.active_charge.write().clear();
+    if (e.skill_id == cs::TRANSFORM_SKILL)
+        m.intake.commands.queue([buff = PendingTransformBuffs::Buff{e.target_character_id, e.duration_seconds,
+                                                                    m.intake.now}](engine::World& world) {
+            world.init_resource<PendingTransformBuffs>().buffs.push_back(buff);
+        });
+    if (e.skill_id == HIDDEN_ASSASSIN_SKILL)
+        if (const auto body = actor_entity_position_by_character_id(m.local_roots, ctx.remote_players, m.intake.mobs,
+                                                                    m.local_character_id, e.target_character_id))
+            m.intake.commands.queue([root = body->first, hidden = e.persistent](engine::World& world) {
+                update_assassin_hidden_visual(world, root, hidden);
+            });
     // An ended status is the status arm's alone.
     if (!(e.duration_seconds > 0.0f) && !e.persistent) return;
 
