@@ -8,6 +8,7 @@
 #include "gm_editing.hpp"
 #include "backpack.hpp"
 #include "combat_hits.hpp"
+#include "crafting.hpp"
 #include "equipment_screens.hpp"
 #include "guild_and_legion.hpp"
 #include "quests.hpp"
@@ -209,6 +210,7 @@ struct WorldSession {
     std::optional<LoopbackGuild> guild;
     LoopbackCombat combat;
     LoopbackQuests quests;
+    LoopbackStations stations;
     bool quested = false;       // the first quest state was sent
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
@@ -499,6 +501,8 @@ struct GameServer::Impl {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
         snapshot.self_player = self_player_for(character_id);
         if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
+        if (snapshot.npcs)
+            for (auto& npc : station_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         if (snapshot.npcs && options.guild_registrar)
             for (auto& npc : quest_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         snapshot.mobs.emplace();
@@ -579,10 +583,11 @@ struct GameServer::Impl {
             const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
             const bool quest_request = type && LoopbackQuests::is_quest_request(*type);
             const bool gm_edit_request = type && LoopbackGmEditing::is_gm_edit_request(*type);
+            const bool station_request = type && LoopbackStations::is_station_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
-                        gm_edit_request
+                        gm_edit_request || station_request
                     ? frame
                     : std::string();
             {
@@ -623,6 +628,9 @@ struct GameServer::Impl {
                 send_world(session, session->quests.state_frame());
             if (quest_request)
                 for (auto& f : session->quests.answer(*type, frame_copy)) send_world(session, std::move(f));
+            if (station_request)
+                for (auto& f : session->stations.answer(*type, frame_copy, session->backpack))
+                    send_world(session, std::move(f));
             if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
                 asio::co_spawn(io, strike_down_after(sender_while_open(session), [this, id = session->character_id] {
                     store_hit_points(id, false);
