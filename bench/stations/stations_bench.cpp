@@ -16,6 +16,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/input/input.hpp"
+#include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
 #include "forms/dfm_loader.hpp"
 #include "inventory/dfm_crafting_ui.hpp"
@@ -48,7 +49,9 @@ yeln_fixture::TempGameDir skin_dir() {
     add("INTERFACE\\GCGENERAL\\GCLVUP.DDS", 16, 48);
     add("INTERFACE\\GCGENERAL\\GCLVDOWN.DDS", 16, 48);
     add("INTERFACE\\GCGENERAL\\GCFORMBTN01.DDS", 138, 32);
-    add("INTERFACE\\GCGENERAL\\RESEFF_701.DDS", 40, 40);
+    for (const char* frame : {"701", "201", "401", "501"})
+        add(std::string("INTERFACE\\GCGENERAL\\RESEFF_") + frame + ".DDS", 40, 40);
+    add("ICONS\\EQUIP\\01AA01.DDS", 40, 40);
     add("INTERFACE\\GCGENERAL\\GCTIPGEM002.DDS", 18, 18);
     return builder.build();
 }
@@ -58,8 +61,7 @@ engine::Entity add_control(engine::World& w, engine::Entity root, std::string na
     return w
         .spawn(widget::DfmControl{.class_name = "GUIPANEL", .name = std::move(name), .component_id = id, .tag = tag},
                widget::DfmControlOwner{root}, engine::Node{}, engine::ComputedNode{}, engine::UiGlobalTransform{},
-               engine::ChildOf{root})
-        .id();
+               engine::ChildOf{root});
 }
 
 struct Stations {
@@ -68,6 +70,7 @@ struct Stations {
 
     Stations() {
         app.add_plugins(engine::InputPlugin{});
+        app.init_resource<engine::Time<>>();
         app.init_resource<engine::Assets<engine::Image>>();
         app.init_resource<yeln_dfm_client::skin::atlas_cache::DfmAtlasCache>();
         app.init_resource<lifecycle::DfmFormRegistry>();
@@ -110,7 +113,7 @@ struct Stations {
 
         auto& w = app.world();
         auto& registry = *w.get_resource_mut<lifecycle::DfmFormRegistry>();
-        const engine::Entity making = w.spawn(lifecycle::DfmFormRoot{.form_name = "FORMEQUIPMAKE.DFM"}, engine::Node{}).id();
+        const engine::Entity making = w.spawn(lifecycle::DfmFormRoot{.form_name = "FORMEQUIPMAKE.DFM"}, engine::Node{});
         registry.instances["FORMEQUIPMAKE.DFM"] = making;
         add_control(w, making, "ListRecipes", 30, 0);
         add_control(w, making, "ListMaterials", 30, 2);
@@ -124,7 +127,7 @@ struct Stations {
             add_control(w, making, "Preview", 150, i);
             add_control(w, making, "Odds", 200, i);
         }
-        const engine::Entity forge = w.spawn(lifecycle::DfmFormRoot{.form_name = "FORMFORGE.DFM"}, engine::Node{}).id();
+        const engine::Entity forge = w.spawn(lifecycle::DfmFormRoot{.form_name = "FORMFORGE.DFM"}, engine::Node{});
         registry.instances["FORMFORGE.DFM"] = forge;
         for (const char* name : {"PanelItem", "Label_0", "Label_1", "Label_2", "Label_3", "Label_4", "BtnBaseValue",
                                  "LayoutStar", "BtnDoIt"})

@@ -23,6 +23,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/image.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "forms/dfm_caption_util.hpp"
