@@ -26,7 +26,8 @@ constexpr const char* CHARACTER_ID = "0a1b2c3d-0000-4000-8000-0000000000c8";
 
 struct Client : test_support::WorldSessionClient {
     explicit Client(const std::filesystem::path& game_dir)
-        : WorldSessionClient({}, {EMAIL, PASSWORD, CHARACTER_ID, "Crafter"}, &game_dir, [this](engine::App& app) {
+        : WorldSessionClient(yeln_test_game::ServerOptions{.crafting_stations = true},
+                             {EMAIL, PASSWORD, CHARACTER_ID, "Crafter"}, &game_dir, [this](engine::App& app) {
               forms.add_form(backpack_fixture::main_page(), "FORMBACKPACK.DFM");
               forms.add_form(station_fixture::category_form(), "FORMMULTIUSE.DFM");
               forms.add_form(station_fixture::equipment_making_form(), "FORMEQUIPMAKE.DFM");

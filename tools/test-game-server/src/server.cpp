@@ -501,7 +501,7 @@ struct GameServer::Impl {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
         snapshot.self_player = self_player_for(character_id);
         if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
-        if (snapshot.npcs)
+        if (snapshot.npcs && options.crafting_stations)
             for (auto& npc : station_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         if (snapshot.npcs && options.guild_registrar)
             for (auto& npc : quest_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
@@ -583,7 +583,8 @@ struct GameServer::Impl {
             const bool combat_request = type && LoopbackCombat::is_combat_request(*type);
             const bool quest_request = type && LoopbackQuests::is_quest_request(*type);
             const bool gm_edit_request = type && LoopbackGmEditing::is_gm_edit_request(*type);
-            const bool station_request = type && LoopbackStations::is_station_request(*type);
+            const bool station_request =
+                options.crafting_stations && type && LoopbackStations::is_station_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
