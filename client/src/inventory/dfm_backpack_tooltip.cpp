@@ -403,6 +403,10 @@ void tick_backpack_item_tooltip(engine::Commands commands, engine::Res<DfmBackpa
             return std::nullopt;
         });
     if (!chosen)
+        chosen = first_hovered(hover.lottery, [&](const auto& icon) -> std::optional<Hovered> {
+            return Hovered{icon.item, icon.item.instance_id, icon.item.quantity};
+        });
+    if (!chosen)
         chosen = first_hovered(hover.backpack, [&](const auto& icon) -> std::optional<Hovered> {
             const auto it = backpack->items.find(icon.slot_index);
             if (it == backpack->items.end()) return std::nullopt;

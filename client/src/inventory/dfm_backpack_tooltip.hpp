@@ -26,6 +26,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
 #include "inventory/dfm_backpack_ui.hpp"
+#include "inventory/dfm_crafting_ui.hpp"
 #include "inventory/dfm_equip_slots.hpp"
 #include "inventory/dfm_forging_ui.hpp"
 #include "scene/scene_markers.hpp"
@@ -128,6 +129,9 @@ struct TooltipHoverQueries {
     engine::Query<const dfm_forging_ui::ForgeEquipmentIcon&, const engine::Interaction&, const engine::ComputedNode&,
                   const engine::UiGlobalTransform&>
         forge;
+    engine::Query<const dfm_crafting_ui::CraftingLotteryItemIcon&, const engine::Interaction&,
+                  const engine::ComputedNode&, const engine::UiGlobalTransform&>
+        lottery;
 };
 
 struct EquipmentTooltipPreviewParams {

@@ -206,4 +206,51 @@ void tick_backpack_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client:
     }
 }
 
+void tick_forging_item_lock_overlay(engine::Commands commands,
+                                    engine::Res<yeln_client::dfm_forging_ui::ForgingUiState> forging,
+                                    engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
+                                    ForgeLockQueries q, BackpackImages images,
+                                    engine::Local<inventory_load_backoff::LoadBackoff> backoff) {
+    backoff->next_frame();
+    std::optional<std::string> locked;
+    if (const auto root = registry->get_instance("FORMFORGE.DFM"))
+        if (const auto node = q.nodes.get(*root); node && (*node)->display != engine::Display::None)
+            locked = forging->selected_instance_id;
+    std::optional<std::optional<engine::Handle<engine::Image>>> image;  // loaded at most once a run
+    for (auto [icon_entity, icon, children] : q.icons) {
+        std::optional<engine::Entity> lock;
+        if (children)
+            for (const engine::Entity child : *children)
+                if (q.locks.contains(child)) lock = child;
+        const bool wanted = locked && icon.instance_id == *locked;
+        if (!wanted) {
+            if (lock) commands.entity(*lock).despawn();
+            continue;
+        }
+        if (lock) continue;
+        if (!image) {
+            image.emplace();
+            const auto* catalog = images.game_data ? &*images.game_data : nullptr;
+            auto* store = images.images ? &images.images.bypass_change_detection() : nullptr;
+            constexpr std::string_view LOCK_SKIN = "INTERFACE\\GCGENERAL\\GCLINK.DDS";
+            if (catalog && catalog->archives && store && backoff->may_try(LOCK_SKIN)) {
+                *image = images.atlas.bypass_change_detection().load(LOCK_SKIN, *catalog->archives, *store);
+                if (*image)
+                    backoff->succeeded(LOCK_SKIN);
+                else if (backoff->failed(LOCK_SKIN))
+                    engine::log::warn("yeln_client::dfm_backpack_ui", "[BACKPACK] {} is not in the game archives",
+                                      LOCK_SKIN);
+            }
+        }
+        if (!*image) continue;
+        commands.spawn(DfmBackpackForgeLock{}, engine::ImageNode(**image),
+                       engine::Node{.position_type = engine::PositionType::Absolute,
+                                    .left = engine::px(0),
+                                    .top = engine::px(32),
+                                    .width = engine::px(8),
+                                    .height = engine::px(8)},
+                       engine::Pickable::ignore(), engine::ZIndex{27}, engine::ChildOf{icon_entity});
+    }
+}
+
 }  // namespace yeln_client::dfm_backpack_ui

@@ -17,6 +17,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/interaction.hpp"
+#include "inventory/dfm_forging_ui.hpp"
 #include "inventory/load_backoff.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
@@ -100,5 +101,20 @@ struct BackpackUiQueries {
 void tick_backpack_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                       engine::Res<DfmBackpackState> backpack, BackpackImages images, BackpackUiQueries q,
                       engine::Local<inventory_load_backoff::LoadBackoff> backoff);
+
+// The lock marker on the backpack icon of the item lying in a shown forge.
+struct DfmBackpackForgeLock {};
+
+struct ForgeLockQueries {
+    engine::Query<const engine::Node&> nodes;
+    engine::Query<engine::Entity, const DfmBackpackItemIcon&, engine::Opt<const engine::Children&>> icons;
+    engine::Query<engine::Entity, engine::With<DfmBackpackForgeLock>> locks;
+};
+
+void tick_forging_item_lock_overlay(engine::Commands commands,
+                                    engine::Res<yeln_client::dfm_forging_ui::ForgingUiState> forging,
+                                    engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
+                                    ForgeLockQueries q, BackpackImages images,
+                                    engine::Local<inventory_load_backoff::LoadBackoff> backoff);
 
 }  // namespace yeln_client::dfm_backpack_ui

@@ -98,6 +98,20 @@ inline DfmBackpackItem gear(std::string id, std::string type) {
     return i;
 }
 
+// Press on the slot's icon, move to `to` over two frames, release there.
+inline void drag_item(screen_test_kit::ScreenApp& app, engine::Entity from_slot, glm::vec2 to) {
+    const glm::vec2 start = app.centre_of(from_slot);
+    app.move_cursor(start);
+    app.frame();
+    app.press();
+    app.move_cursor((start + to) / 2.0f);
+    app.frame();
+    app.move_cursor(to);
+    app.frame();
+    app.release();
+    app.frames(2);
+}
+
 struct BackpackApp : screen_test_kit::ScreenApp {
     explicit BackpackApp(bool with_coins = true) {
         add_form(main_page(), "FORMBACKPACK.DFM");
@@ -145,19 +159,7 @@ struct BackpackApp : screen_test_kit::ScreenApp {
         for (const auto& m : recorded<yeln_net_client::SendWorldMessage>()) tags.emplace_back(m.message.tag());
         return tags;
     }
-    // Press on the slot's icon, move to `to` over two frames, release there.
-    void drag_item(engine::Entity from_slot, glm::vec2 to) {
-        const glm::vec2 start = centre_of(from_slot);
-        move_cursor(start);
-        frame();
-        press();
-        move_cursor((start + to) / 2.0f);
-        frame();
-        move_cursor(to);
-        frame();
-        release();
-        frames(2);
-    }
+    void drag_item(engine::Entity from_slot, glm::vec2 to) { backpack_fixture::drag_item(*this, from_slot, to); }
 };
 
 }  // namespace backpack_fixture

@@ -51,6 +51,7 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     add_combat(archives);
     add_combat_effects(archives);
     add_equipment_screens(archives);
+    add_crafting(archives);
     add_guild(archives);
     add_quests(archives);
     add_texts(archives);

@@ -50,6 +50,8 @@ std::vector<yeln_fixture::LanguageSection> skill_texts();
 void add_combat(Archives& archives);
 // The equipment window's stand-in forms, tooltip skins and a synthetic equipment model.
 void add_equipment_screens(Archives& archives);
+// The crafting and forging stations' stand-in forms, material icons, skins and effect frames.
+void add_crafting(Archives& archives);
 // The guild and legion forms, MBUILDING.XML and the 30400 map.
 void add_guild(Archives& archives);
 // The quest log form and the quest marker effects.

@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
             options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
+        } else if (arg == "--crafting-stations") {
+            options.crafting_stations = true;
         } else if (arg == "--guild-registrar") {
             options.guild_registrar = true;
         } else if (arg == "--scene" && has_value) {
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--scene PATH] "
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--refuse-leave N] [--party-companion]\n",

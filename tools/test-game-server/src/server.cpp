@@ -8,6 +8,7 @@
 #include "gm_editing.hpp"
 #include "backpack.hpp"
 #include "combat_hits.hpp"
+#include "crafting.hpp"
 #include "equipment_screens.hpp"
 #include "guild_and_legion.hpp"
 #include "yeln_test_game/party.hpp"
@@ -211,6 +212,7 @@ struct WorldSession {
     std::optional<LoopbackParty> party;  // with --party-companion
     LoopbackCombat combat;
     LoopbackQuests quests;
+    LoopbackStations stations;
     bool quested = false;       // the first quest state was sent
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
@@ -501,6 +503,8 @@ struct GameServer::Impl {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
         snapshot.self_player = self_player_for(character_id);
         if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
+        if (snapshot.npcs && options.crafting_stations)
+            for (auto& npc : station_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         if (snapshot.npcs && options.guild_registrar)
             for (auto& npc : quest_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         snapshot.mobs.emplace();
@@ -582,10 +586,12 @@ struct GameServer::Impl {
             const bool quest_request = type && LoopbackQuests::is_quest_request(*type);
             const bool gm_edit_request = type && LoopbackGmEditing::is_gm_edit_request(*type);
             const bool party_request = options.party_companion && type && LoopbackParty::is_party_request(*type);
+            const bool station_request =
+                options.crafting_stations && type && LoopbackStations::is_station_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
-                        gm_edit_request || party_request
+                        gm_edit_request || party_request || station_request
                     ? frame
                     : std::string();
             {
@@ -626,6 +632,9 @@ struct GameServer::Impl {
                 send_world(session, session->quests.state_frame());
             if (quest_request)
                 for (auto& f : session->quests.answer(*type, frame_copy)) send_world(session, std::move(f));
+            if (station_request)
+                for (auto& f : session->stations.answer(*type, frame_copy, session->backpack))
+                    send_world(session, std::move(f));
             if (type == "sceneReady" && options.death_after && !std::exchange(session->struck, true))
                 asio::co_spawn(io, strike_down_after(sender_while_open(session), [this, id = session->character_id] {
                     store_hit_points(id, false);
