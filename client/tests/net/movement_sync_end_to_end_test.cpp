@@ -126,13 +126,15 @@ struct Walker {
     bool delivered() {
         return frames_until([&] { return caught_up(); });
     }
-    // A frame, then a wait with no frames until its report is at the server:
-    // a loaded machine's slow network thread would otherwise see several
-    // reports pile up and keep only the newest, and the count would measure
-    // the machine instead of the client.
+    // A frame, then frames that take no time until its report is at the
+    // server: a loaded machine's slow network thread would otherwise see
+    // several reports pile up and keep only the newest, and the count would
+    // measure the machine instead of the client. The bridge hands reports on
+    // in a frame, so the wait runs frames; with no time passing, the held key
+    // moves nothing and no report falls due.
     void frame_delivered() {
         frame();
-        test_support::polls_until([&] { return caught_up(); });
+        test_support::frames_until([&] { return caught_up(); }, [&] { frame(0.0f); }, std::chrono::milliseconds(5));
     }
     void hold(engine::KeyCode key, bool down) {
         auto& keys = *world().get_resource_mut<engine::ButtonInput<engine::KeyCode>>();
