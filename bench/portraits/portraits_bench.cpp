@@ -74,8 +74,12 @@ struct Stage {
         mob.mob_body_stem = "MOB_00000001";
         w.spawn(mob);
         w.insert_resource(net::combat_sync::SelectedTarget{.mob_id = "m1"});
-        party_ui::Party party;
-        for (int i = 0; i < 7; ++i) party.members.push_back({.character_id = "c-" + std::to_string(i)});
+        yeln_protocol::party::WorldPartySnapshotDto party;
+        for (int i = 0; i < 7; ++i) {
+            yeln_protocol::party::WorldPartyMemberDto member;
+            member.character.id = "c-" + std::to_string(i);
+            party.members.push_back(member);
+        }
         w.insert_resource(party_ui::PartyUiState{.party = party});
 
         PortraitRenderTarget target;
@@ -96,7 +100,7 @@ struct Stage {
         faceplate("FORMHERO.DFM", std::nullopt);
         faceplate("FORMTARGET.DFM", std::nullopt);
         for (std::uint32_t i = 0; i < 7; ++i)
-            faceplate("FORMPARTY.DFM", party_ui::PartyMemberPortraitSlot{i, "c-" + std::to_string(i)});
+            faceplate("FORMPARTY.DFM", party_ui::PartyMemberPortraitSlot{"c-" + std::to_string(i), i});
     }
     void frame() {
         tick_hero_portrait_model(w);
