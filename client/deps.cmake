@@ -19,14 +19,14 @@ endfunction()
 cmake_language(DEFER CALL _yeln_client_test_deps)
 
 # The animated-thing shader (GLSL under assets/shaders/), compiled in.
-add_library(yeln_animated_thing_shader STATIC)
+add_library(yeln_animated_thing_shader)
 target_include_directories(yeln_animated_thing_shader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 yeln_embed_files(yeln_animated_thing_shader NAMESPACE yeln_client::animated_thing_shader_file HEADER scene/animated_thing_shader_file.hpp FILES
   ${PROJECT_SOURCE_DIR}/assets/shaders/gpu_animated_thing.glsl)
 target_link_libraries(yeln_client_core PUBLIC yeln_animated_thing_shader)
 
 # The particle shader of legacy models' emitters, compiled in.
-add_library(yeln_thing_particle_shader STATIC)
+add_library(yeln_thing_particle_shader)
 target_include_directories(yeln_thing_particle_shader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 yeln_embed_files(yeln_thing_particle_shader NAMESPACE yeln_client::thing_particle_shader_file HEADER world_objects/thing_particle_shader_file.hpp FILES
   ${PROJECT_SOURCE_DIR}/assets/shaders/gpu_thing_particle.glsl)
