@@ -14,6 +14,18 @@ if(YELN_FUZZ)
   target_compile_options(yeln_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# yeln_memory_job_pool(<pool> MIB_PER_JOB n AT_LEAST m): a Ninja job pool
+# with one job per n MiB of the machine's memory, and at least m.
+function(yeln_memory_job_pool pool)
+  cmake_parse_arguments(ARG "" "MIB_PER_JOB;AT_LEAST" "" ${ARGN})
+  cmake_host_system_information(RESULT _mib QUERY TOTAL_PHYSICAL_MEMORY)
+  math(EXPR _jobs "${_mib} / ${ARG_MIB_PER_JOB}")
+  if(_jobs LESS ARG_AT_LEAST)
+    set(_jobs ${ARG_AT_LEAST})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS ${pool}=${_jobs})
+endfunction()
+
 # yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [OWN Suite.Test ...] [SPLIT filter ...] [SHARDS n])
 # One GoogleTest binary per library, registered as CTest entries that run side
 # by side. Tests named under OWN run in an entry of their own, <target>_own,
