@@ -4,7 +4,8 @@
 // of its own, so the first spawn really is the process's first. Bound on an
 // optimised build: the first spawn takes at most as long as the median warm
 // spawn. The entities come in one spawn_batch call, which sizes the new
-// storages for the whole batch at once.
+// storages for the whole batch at once and hands the entities back in a
+// block of its own, fresh on every spawn like the storages' blocks.
 
 #include "bench_components.hpp"
 #include "engine/ecs/ecs.hpp"

@@ -3,11 +3,12 @@
 // intake's gate and the dispatcher, and 700 fixture-kit bodies (skeleton,
 // idle clip, box body) built by the character builder and driven by the
 // animation systems, with the skinning palettes in the shared buffer as the
-// client keeps them by default, and the transform propagation. What is reported is the
-// client's own CPU per frame; the driver's rasterisation is not in it. No
-// arm places remote characters from their records yet, so the benchmark
-// moves each body along with its record itself. Bound on an optimised
-// build: 8 ms of CPU per frame.
+// client keeps them by default, and the transform propagation. Each body is
+// registered as the other player or the monster its records name, so the
+// dispatcher's player and monster arms and their pose interpolation move it.
+// What is reported is the client's own CPU per frame; the driver's
+// rasterisation is not in it. Bound on an optimised build: 8 ms of CPU per
+// frame.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,8 @@
 #include <variant>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include <engine/app/app.hpp>
 #include <engine/transform/transform.hpp>
@@ -34,7 +37,11 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "characters/character_preview.hpp"
+#include "core/remote_mob.hpp"
+#include "core/remote_player.hpp"
 #include "core/runtime_thing_asset.hpp"
+#include "world_events/remote_interpolation.hpp"
+#include "world_events/resources.hpp"
 // The test fixture builds the same app the tests drive.
 #include "../../client/tests/support/server_event_fixture.hpp"
 
@@ -183,6 +190,26 @@ void BM_CrowdedWorldFrame(benchmark::State& state) {
         }
         queue.apply(w);
     }
+    // The bodies are the players and monsters the records name.
+    {
+        namespace sea = net::server_event_apply;
+        auto& players = *w.get_resource_mut_untracked<sea::RemotePlayerRegistry>();
+        auto& monsters = *w.get_resource_mut_untracked<sea::RemoteMobRegistry>();
+        for (const auto& m : movers) {
+            const glm::vec3 at = w.get<engine::Transform>(m.body)->translation;
+            if (m.monster) {
+                sea::RemoteMob mob{.id = m.id, .display_name = "Boar", .mob_body_stem = "mob_01000001"};
+                mob.push_sample(0.0, at, {}, false);
+                w.insert(m.body, std::move(mob));
+                monsters.entities[m.id] = m.body;
+            } else {
+                sea::RemotePlayerInterpolation interpolation;
+                interpolation.push_sample(0.0, at, {});
+                w.insert(m.body, sea::RemotePlayer{.character_id = m.id}, std::move(interpolation));
+                players.entities[m.id] = m.body;
+            }
+        }
+    }
     for (int frame = 0; frame < 3; ++frame) app.update();
     // The clips run: a body's pose is not the one it was built with.
     const auto* built = w.get<runtime_thing_asset::AnimatedThingPose>(movers.front().body);
@@ -198,10 +225,7 @@ void BM_CrowdedWorldFrame(benchmark::State& state) {
         state.ResumeTiming();
         const double start = process_cpu_ms();
         clock.advance_by(std::chrono::microseconds(16667));
-        for (std::size_t i = 0; i < movers.size(); ++i) {
-            if (auto t = w.get_mut<engine::Transform>(movers[i].body)) t.write().translation = position_of(frame_records[i]);
-            messages.write(yeln_net_client::ServerWorldEvent{std::move(frame_records[i])});
-        }
+        for (auto& record : frame_records) messages.write(yeln_net_client::ServerWorldEvent{std::move(record)});
         if (!app.update()) state.SkipWithError("frame failed");
         cpu_ms += process_cpu_ms() - start;
         ++frame;
@@ -209,6 +233,16 @@ void BM_CrowdedWorldFrame(benchmark::State& state) {
     const auto* pose = w.get<runtime_thing_asset::AnimatedThingPose>(movers.front().body);
     if (!pose || pose->node_world_matrices.size() < 30 || pose->node_world_matrices == first_pose)
         state.SkipWithError("the bodies were not animated");
+    // The arms moved the bodies toward their last records.
+    if (frame > 0) {
+        const auto last = records(movers, frame - 1);
+        std::size_t followed = 0;
+        for (std::size_t i = 0; i < movers.size(); ++i) {
+            const auto* t = w.get<engine::Transform>(movers[i].body);
+            followed += t && glm::distance(t->translation, position_of(last[i])) < 5.0f;
+        }
+        if (followed < movers.size() / 2) state.SkipWithError("the bodies did not follow their records");
+    }
     const double per_frame = cpu_ms / static_cast<double>(std::max(frame, 1));
     state.counters["cpu_ms"] = per_frame;
     state.counters["bodies"] = static_cast<double>(movers.size());

@@ -128,6 +128,8 @@ Block block_grow(Block b, std::size_t used, std::size_t need) {
 
 void block_free(Block b) { release(b); }
 
+std::size_t block_bytes(std::size_t need) { return block_size(need); }
+
 #else
 
 Block block_grow(Block b, std::size_t, std::size_t need) {
@@ -137,6 +139,8 @@ Block block_grow(Block b, std::size_t, std::size_t need) {
 }
 
 void block_free(Block b) { std::free(b.data); }
+
+std::size_t block_bytes(std::size_t need) { return need; }
 
 #endif
 

@@ -1024,6 +1024,40 @@ TEST(JsonOnePass, AgreesOnNumbersStringsAndTypes) {
     }
 }
 
+TEST(JsonOnePass, AgreesOnStringsOfEveryLengthWithTheirStopByteAnywhere) {
+    // Plain strings are taken in sixteen-byte steps: every length across
+    // several steps, each with a byte that ends the plain run (an escape, a
+    // control character, a multi-byte sequence, broken or whole) at every
+    // place, and the text ending inside or just after the string.
+    struct Stop {
+        std::string_view bytes;
+        bool valid;  // the one pass takes the string itself
+    };
+    static constexpr Stop STOPS[] = {{"\\n", true},  {"\\\"", true}, {"\\u00e9", true}, {"\xC3\xA9", true},
+                                     {"\x7F", true}, {"\\q", false}, {"\x01", false},   {"\xC3", false}};
+    for (std::size_t length = 0; length <= 70; ++length) {
+        const std::string plain(length, 'a');
+        const std::string whole = "{\"text\":\"" + plain + "\"}";
+        EXPECT_TRUE(one_pass_takes<fixture::One>(whole)) << length;
+        const auto read = from_text<fixture::One>(whole);
+        ASSERT_TRUE(read) << length;
+        EXPECT_EQ(read->text, plain);
+        for (std::size_t cut = whole.size() - 3; cut < whole.size(); ++cut) {
+            expect_same_as_document<fixture::One>(std::string_view(whole).substr(0, cut));
+        }
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const auto stop : STOPS) {
+                std::string text = plain;
+                text.insert(at, stop.bytes);
+                const std::string record = "{\"text\":\"" + text + "\"}";
+                EXPECT_EQ(one_pass_takes<fixture::One>(record), stop.valid) << record;
+                expect_same_as_document<fixture::One>(record);
+                expect_same_as_document<std::vector<std::string>>("[\"" + text + "\",\"" + plain + "\"]");
+            }
+        }
+    }
+}
+
 TEST(JsonOnePass, AgreesOnShortDecimalsKeySpellingsAndLiterals) {
     // Decimals around the short-decimal reading: fifteen digits or fewer, a
     // leading zero, signs, trailing zeros, and the forms just past it.

@@ -28,6 +28,32 @@ struct Block {
 // `used` bytes of `b`, which it replaces.
 Block block_grow(Block b, std::size_t used, std::size_t need);
 void block_free(Block b);
+// The bytes block_grow gives a block asked for `need` bytes.
+std::size_t block_bytes(std::size_t need);
+
+// A standard allocator over blocks, for the large arrays a spawn hands back.
+// Every such array is then a fresh mapping, alike on every spawn; the C
+// allocator maps only the first large one of a process (faulting it in page
+// by page) and keeps later ones in its heap, so the first spawn paid for
+// pages the later ones did not.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(block_grow({}, 0, std::max<std::size_t>(n, 1) * sizeof(T)).data);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        block_free({p, block_bytes(std::max<std::size_t>(n, 1) * sizeof(T))});
+    }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 // Grows with block_grow: a large block then moves by remapping its pages
 // instead of being copied into fresh ones, which is most of the cost of

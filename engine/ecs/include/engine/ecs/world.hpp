@@ -311,6 +311,9 @@ class ResourceBox final : public ResourceBase {
     T value;
 };
 
+// The entities a batch spawned, in their own block like the storages'.
+using EntityBatch = std::vector<Entity, detail::BlockAllocator<Entity>>;
+
 class World {
   public:
     World();
@@ -329,7 +332,7 @@ class World {
     // returns. The entity records and every storage the batch fills are
     // sized for all of it first, so a large batch allocates each array once.
     template <class Make>
-    std::vector<Entity> spawn_batch(std::size_t count, Make&& make) {
+    EntityBatch spawn_batch(std::size_t count, Make&& make) {
         using Bundle = std::decay_t<std::invoke_result_t<Make&, std::size_t>>;
         const std::size_t fresh = count > free_.size() ? count - free_.size() : 0;
         entities_.records.reserve(entities_.records.size() + fresh);
@@ -337,7 +340,7 @@ class World {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (reserve_storage<std::tuple_element_t<I, Bundle>>(count, indices), ...);
         }(std::make_index_sequence<std::tuple_size_v<Bundle>>{});
-        std::vector<Entity> out;
+        EntityBatch out;
         out.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             out.push_back(std::apply([&](auto&&... c) { return spawn(std::forward<decltype(c)>(c)...); }, make(i)));

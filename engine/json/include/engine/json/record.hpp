@@ -149,23 +149,27 @@ public:
     bool string(std::string_view& out) {
 #if defined(__SSE2__)
         // Most strings on the wire are short and plain: their closing quote
-        // among the next sixteen bytes, nothing to check or unescape before
-        // it. Those are taken here, without a call.
-        if (peek() == '"' && text_.size() - pos_ >= 17) {
+        // among the next 64 bytes, nothing to check or unescape before it.
+        // Those are taken here, sixteen bytes at a time, without a call.
+        if (peek() == '"') {
             const char* at = text_.data() + pos_ + 1;
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            // Taken as signed, a byte below 0x20 is a control character or a multi-byte lead.
-            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                                              _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-            if (mask != 0) {
-                const auto length = static_cast<std::size_t>(__builtin_ctz(mask));
-                if (at[length] == '"') {
-                    out = {at, length};
-                    pos_ += length + 2;
-                    return true;
-                }
+            const std::size_t room = text_.size() - pos_ - 1;
+            const __m128i quote = _mm_set1_epi8('"');
+            const __m128i backslash = _mm_set1_epi8('\\');
+            const __m128i space = _mm_set1_epi8(0x20);
+            for (std::size_t k = 0; k < 64 && k + 16 <= room; k += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+                // Taken as signed, a byte below 0x20 is a control character or a multi-byte lead.
+                const __m128i stop =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                 _mm_cmplt_epi8(v, space));
+                const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+                if (mask == 0) continue;
+                const std::size_t length = k + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (at[length] != '"') break;
+                out = {at, length};
+                pos_ += length + 2;
+                return true;
             }
         }
 #endif
