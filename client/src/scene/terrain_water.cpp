@@ -275,8 +275,9 @@ std::optional<engine::Entity> spawn_terrain_water(engine::World& world,
     camera.clear_color = engine::ClearColorConfig::custom({clear.x, clear.y, clear.z, 1.0});
     engine::Projection projection;
     projection.kind = engine::PerspectiveProjection{.fov = 0.7853982f, .aspect_ratio = 1.0f, .near = 0.1f, .far = 1000.0f};
-    world.spawn(TerrainWaterRoot{}, TerrainWaterReflectionCamera{material_handle, height, world_min, world_size}, camera, engine::Camera3d{},
-                projection, engine::Transform{}, engine::RenderLayers::layer(render_layers::WATER_REFLECTION));
+    world.spawn(TerrainWaterRoot{}, TerrainWaterReflectionCamera{material_handle, height, world_min, world_size}, camera,
+                engine::Camera3d{}, projection, engine::Transform{},
+                engine::RenderLayers::layer(render_layers::WATER_REFLECTION));
 
     if (water->coast && !water->coast->textures.empty()) {
         engine::StandardMaterial shore;

@@ -93,6 +93,7 @@ struct TerrainWaterReflectionCamera {
 // (x and z from world_min to world_min + world_size, at plane_height): the
 // reflection is drawn only for a surface in view.
 bool water_surface_in_view(const glm::mat4& clip_from_world, float plane_height, float world_min, float world_size);
+
 // Entities that exist only to be seen in the reflection.
 struct WaterReflectionOnly {};
 
