@@ -129,8 +129,7 @@ TEST_P(PortraitRender, TheHeroImageShowsTheHeroAndNotTheTargetLayer) {
 // A preview nobody shows costs no view: the tooltip's camera draws nothing
 // in a frame without a tooltip asking for it, and draws again in the very
 // frame a tooltip asks once more.
-// Disabled until first run: the sanitizer build did not finish in time to run it.
-TEST_P(PortraitRender, DISABLED_AHiddenTooltipPreviewDrawsNothingAndAShownOneDrawsInTheSameFrame) {
+TEST_P(PortraitRender, AHiddenTooltipPreviewDrawsNothingAndAShownOneDrawsInTheSameFrame) {
     REQUIRE_GPU();
     auto& w = app.world();
     const auto image = w.get_resource_mut<engine::Assets<engine::Image>>()->add(create_portrait_image(SIZE));

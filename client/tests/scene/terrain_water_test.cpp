@@ -146,8 +146,7 @@ TEST(WaterReflection, TheSurfaceIsInViewOnlyWhereTheCameraSeesTheSquare) {
 
 // At full reflectivity the mirror camera draws only while the main camera
 // sees the water; below it, never.
-// Disabled until first run: the sanitizer build did not finish in time to run it.
-TEST(WaterReflection, DISABLED_TheMirrorCameraDrawsOnlyForWaterInView) {
+TEST(WaterReflection, TheMirrorCameraDrawsOnlyForWaterInView) {
     engine::App app;
     app.add_plugins(engine::time_plugin, engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
                     plugin);
