@@ -343,6 +343,10 @@ struct RenderState {
     std::vector<ViewSlot> view_slots;
     gpu::Buffer instance_buffer;
     std::uint64_t instance_capacity = 0;
+    // New lists go to the other of two buffers, so the upload does not wait
+    // for the passes of the frame before that still read the current one.
+    gpu::Buffer spare_instance_buffer;
+    std::uint64_t spare_instance_capacity = 0;
     std::unordered_map<PipelineKey, std::optional<gpu::RenderPipeline>, PipelineKeyHash> pipelines;
     std::map<std::uint64_t, gpu::Texture> depth_targets;
     std::vector<ScreenshotRequest> screenshots;
