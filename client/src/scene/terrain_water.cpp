@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/log/log.hpp>
+#include <engine/render/frustum.hpp>
 
 #include "scene/animated_scene_material.hpp"
 #include "scene/base_scene_shaders.hpp"
@@ -201,6 +202,13 @@ engine::Projection reflection_projection(const engine::Projection& main, const g
     return out;
 }
 
+bool water_surface_in_view(const glm::mat4& clip_from_world, float plane_height, float world_min, float world_size) {
+    if (!(world_size > 0.0f) || !std::isfinite(world_size) || !std::isfinite(world_min)) return true;
+    const float half = world_size / 2.0f;
+    const engine::Aabb square{{world_min + half, plane_height, world_min + half}, {half, 0.0f, half}};
+    return engine::aabb_visible(engine::frustum_planes(clip_from_world), glm::mat4(1.0f), square);
+}
+
 namespace {
 
 engine::Transform decompose_mirrored(const glm::mat4& m) {
@@ -267,8 +275,9 @@ std::optional<engine::Entity> spawn_terrain_water(engine::World& world,
     camera.clear_color = engine::ClearColorConfig::custom({clear.x, clear.y, clear.z, 1.0});
     engine::Projection projection;
     projection.kind = engine::PerspectiveProjection{.fov = 0.7853982f, .aspect_ratio = 1.0f, .near = 0.1f, .far = 1000.0f};
-    world.spawn(TerrainWaterRoot{}, TerrainWaterReflectionCamera{material_handle, height}, camera, engine::Camera3d{},
-                projection, engine::Transform{}, engine::RenderLayers::layer(render_layers::WATER_REFLECTION));
+    world.spawn(TerrainWaterRoot{}, TerrainWaterReflectionCamera{material_handle, height, world_min, world_size}, camera,
+                engine::Camera3d{}, projection, engine::Transform{},
+                engine::RenderLayers::layer(render_layers::WATER_REFLECTION));
 
     if (water->coast && !water->coast->textures.empty()) {
         engine::StandardMaterial shore;
@@ -343,8 +352,12 @@ void sync_terrain_water_reflection(
         active = quality == 2;
     }
     const glm::mat4 world_from_main = main_transform.compute_matrix();
+    const glm::mat4 main_clip_from_world = main_projection.clip_from_view() * glm::inverse(world_from_main);
     for (auto [reflection, cam, transform, projection, layers] : reflections) {
-        if (cam->is_active != active) cam.write().is_active = active;
+        // Nobody samples the mirror image of water out of view.
+        const bool draw = active && water_surface_in_view(main_clip_from_world, reflection.plane_height,
+                                                          reflection.world_min, reflection.world_size);
+        if (cam->is_active != draw) cam.write().is_active = draw;
         layers.set_if_neq(engine::RenderLayers::layer(render_layers::WATER_REFLECTION));
         const glm::mat4 mirrored = mirrored_world_from_camera(world_from_main, reflection.plane_height);
         transform.set_if_neq(decompose_mirrored(mirrored));

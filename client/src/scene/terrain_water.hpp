@@ -83,7 +83,17 @@ struct TerrainWaterAnimator {
 struct TerrainWaterReflectionCamera {
     engine::Handle<TerrainWaterMaterial> material;
     float plane_height = 0.0f;
+    // The square the surface covers on x and z; a size of 0 leaves it
+    // unknown, and the surface then counts as always in view.
+    float world_min = 0.0f;
+    float world_size = 0.0f;
 };
+
+// Whether a camera with this clip-from-world sees any of the water square
+// (x and z from world_min to world_min + world_size, at plane_height): the
+// reflection is drawn only for a surface in view.
+bool water_surface_in_view(const glm::mat4& clip_from_world, float plane_height, float world_min, float world_size);
+
 // Entities that exist only to be seen in the reflection.
 struct WaterReflectionOnly {};
 

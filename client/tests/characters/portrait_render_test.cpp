@@ -15,6 +15,7 @@
 #include "../support/render_backends.hpp"
 #include "characters/faceplate_portrait.hpp"
 #include "characters/portrait_models.hpp"
+#include "core/equipment_tooltip_request.hpp"
 #include "core/render_layers.hpp"
 #include "preview_fixture.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
@@ -123,6 +124,42 @@ TEST_P(PortraitRender, TheHeroImageShowsTheHeroAndNotTheTargetLayer) {
     app.add_systems(engine::Update, tick_hero_portrait_model);
     EXPECT_GT(centre_brightness(), 200.0f);
     EXPECT_TRUE(w.get<engine::Camera>(hero_camera)->is_active);
+}
+
+// A preview nobody shows costs no view: the tooltip's camera draws nothing
+// in a frame without a tooltip asking for it, and draws again in the very
+// frame a tooltip asks once more.
+TEST_P(PortraitRender, AHiddenTooltipPreviewDrawsNothingAndAShownOneDrawsInTheSameFrame) {
+    REQUIRE_GPU();
+    auto& w = app.world();
+    const auto image = w.get_resource_mut<engine::Assets<engine::Image>>()->add(create_portrait_image(SIZE));
+    engine::Camera camera = image_render_fixture::image_camera(image);
+    camera.is_active = false;
+    const engine::Entity tooltip_camera =
+        w.spawn(engine::Camera3d{}, camera, engine::Projection{}, engine::Transform::from_xyz(30.0f, -50.0f, 4.2f),
+                engine::RenderLayers::layer(render_layers::SELECTION_PREVIEW), EquipmentTooltipCamera{});
+    w.insert_resource(dfm_equip_ui::EquipmentTooltipPreviewState{});
+    app.add_systems(engine::Update, tick_equipment_tooltip_preview);
+    const auto ask = [&](bool shown) {
+        auto& state = *w.get_resource_mut<dfm_equip_ui::EquipmentTooltipPreviewState>();
+        state.request.reset();
+        if (shown) state.request = dfm_equip_ui::EquipmentTooltipPreviewRequest{"item-1", "M_BODY1", ""};
+    };
+    const auto views = [&] { return w.get_resource<engine::RenderStats>()->views; };
+    const auto on = [&] { return w.get<engine::Camera>(tooltip_camera)->is_active; };
+
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(views(), 0u) << "no tooltip, and the hero camera is off";
+    for (int round = 0; round < 2; ++round) {
+        ask(true);
+        ASSERT_TRUE(app.update());
+        EXPECT_TRUE(on()) << round;
+        EXPECT_EQ(views(), 1u) << "drawn in the frame the tooltip asks, round " << round;
+        ask(false);
+        ASSERT_TRUE(app.update());
+        EXPECT_FALSE(on()) << round;
+        EXPECT_EQ(views(), 0u) << "hidden, round " << round;
+    }
 }
 
 class FaceplateRender : public ::testing::TestWithParam<engine::gpu::Backend> {};

@@ -109,3 +109,77 @@ TEST(WaterShore, StripsScrollAlongTheirLength) {
 }
 
 }  // namespace
+
+#include <engine/app/core_plugins.hpp>
+#include <yeln_dfm_client/controller/option_plus.hpp>
+
+#include "scene/scene_markers.hpp"
+
+namespace {
+
+using namespace yeln_client::terrain_water;
+
+glm::mat4 clip_from_world(glm::vec3 eye, glm::vec3 at) {
+    const glm::vec3 up = std::abs(glm::normalize(at - eye).y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    return glm::perspectiveRH_ZO(0.7853982f, 4.0f / 3.0f, 0.1f, 5000.0f) * glm::lookAt(eye, at, up);
+}
+
+// The water square spans x and z from 0 to 100 at height 2.
+TEST(WaterReflection, TheSurfaceIsInViewOnlyWhereTheCameraSeesTheSquare) {
+    struct Case {
+        const char* what;
+        glm::vec3 eye, at;
+        float world_size;
+        bool in_view;
+    };
+    const Case cases[] = {
+        {"looking down at it", {50, 30, 120}, {50, 0, 50}, 100.0f, true},
+        {"standing over it, looking at the horizon", {50, 10, 50}, {50, 10, 0}, 100.0f, true},
+        {"looking up at the sky", {50, 10, 50}, {50, 200, 40}, 100.0f, false},
+        {"beside it, looking away", {200, 10, 50}, {400, 5, 50}, 100.0f, false},
+        {"far above, looking the other way", {50, 500, 50}, {50, 900, 60}, 100.0f, false},
+        {"an unknown square is always seen", {50, 10, 50}, {50, 200, 40}, 0.0f, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(water_surface_in_view(clip_from_world(c.eye, c.at), 2.0f, 0.0f, c.world_size), c.in_view) << c.what;
+}
+
+// At full reflectivity the mirror camera draws only while the main camera
+// sees the water; below it, never.
+TEST(WaterReflection, TheMirrorCameraDrawsOnlyForWaterInView) {
+    engine::App app;
+    app.add_plugins(engine::time_plugin, engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+                    plugin);
+    auto& w = app.world();
+    yeln_dfm_client::controller::option_plus::DfmOptionPlusState options;
+    options.settings.reflectivity = 80;
+    w.insert_resource(options);
+    spawn_terrain_water(w, terrain_fixture::water_assets({0, 0, 255}), 0.0f, 100.0f);
+    const auto look = [](glm::vec3 eye, glm::vec3 at) {
+        return engine::Transform::from_translation(eye).looking_at(at, {0, 1, 0});
+    };
+    const engine::Entity main = w.spawn(engine::Camera3d{}, engine::Camera{}, engine::Projection{},
+                                        look({50, 30, 120}, {50, 0, 50}), yeln_client::MainCamera{});
+    const auto mirror_on = [&] {
+        auto cameras = engine::query<const engine::Camera&, engine::With<TerrainWaterReflectionCamera>>(w);
+        EXPECT_EQ(cameras.count(), 1u);
+        for (const auto& camera : cameras) return camera.is_active;
+        return false;
+    };
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(mirror_on());
+
+    w.insert(main, look({50, 10, 50}, {50, 200, 40}));
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(mirror_on()) << "the sky holds no water";
+
+    w.insert(main, look({50, 30, 120}, {50, 0, 50}));
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(mirror_on()) << "back in view in the same frame";
+
+    w.get_resource_mut<yeln_dfm_client::controller::option_plus::DfmOptionPlusState>()->settings.reflectivity = 55;
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(mirror_on());
+}
+
+}  // namespace

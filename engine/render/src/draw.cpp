@@ -21,7 +21,23 @@ gpu::Texture* depth_for(RenderState& rs, std::uint64_t key, std::uint32_t w, std
     return &rs.depth_targets[key];
 }
 
-void draw_batches(RenderState& rs, gpu::RenderPass& pass, const ViewPhases& view, const std::vector<Batch>& batches) {
+// The uniform block of the frame's view at `index`; the shared one when a
+// block of its own cannot be made.
+const RenderState::ViewSlot* view_slot(RenderState& rs, std::size_t index) {
+    const std::size_t at = index * 2 + (rs.frame_index & 1u);
+    while (rs.view_slots.size() <= at) {
+        auto buffer = rs.device->create_buffer(
+            {"view", sizeof(ViewUniform), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+        if (!buffer) return nullptr;
+        auto group = rs.device->create_bind_group({"view", rs.view_layout, {{0, gpu::BufferBinding{*buffer}}}});
+        if (!group) return nullptr;
+        rs.view_slots.push_back({*buffer, *group});
+    }
+    return &rs.view_slots[at];
+}
+
+void draw_batches(RenderState& rs, gpu::RenderPass& pass, const ViewPhases& view, const gpu::BindGroup& view_group,
+                  const std::vector<Batch>& batches) {
     auto& stats = rs.frame.stats;
     bool invert = view.cam.camera.invert_culling;
     for (const auto& b : batches) {
@@ -30,7 +46,7 @@ void draw_batches(RenderState& rs, gpu::RenderPass& pass, const ViewPhases& view
         const auto* pipeline = pipeline_for(rs, it.type, *it.mesh, it.material->state, mirrored, view.format);
         if (!pipeline) continue;
         pass.set_pipeline(*pipeline);
-        (void)pass.set_bind_group(0, rs.view_group);
+        (void)pass.set_bind_group(0, view_group);
         (void)pass.set_bind_group(1, it.material->bindings.group);
         std::uint32_t slot = 0;
         for (const auto& [id, buf] : it.mesh->vertex) (void)pass.set_vertex_buffer(slot++, buf);
@@ -52,11 +68,13 @@ void draw_batches(RenderState& rs, gpu::RenderPass& pass, const ViewPhases& view
     }
 }
 
-void draw_view(World& world, RenderState& rs, const ViewPhases& view) {
+void draw_view(World& world, RenderState& rs, const ViewPhases& view, std::size_t index) {
     auto& d = *rs.device;
     auto t0 = std::chrono::steady_clock::now();
     const auto& cam = view.cam;
-    (void)d.write_buffer(rs.view_buffer, 0, as_bytes_of(&view.uniform, sizeof view.uniform));
+    const RenderState::ViewSlot* slot = view_slot(rs, index);
+    const gpu::BindGroup& view_group = slot ? slot->group : rs.view_group;
+    (void)d.write_buffer(slot ? slot->buffer : rs.view_buffer, 0, as_bytes_of(&view.uniform, sizeof view.uniform));
     auto* depth = depth_for(rs, cam.target_key, view.width, view.height);
     if (!depth) return;
     gpu::RenderPassDescriptor pd;
@@ -79,13 +97,13 @@ void draw_view(World& world, RenderState& rs, const ViewPhases& view) {
         return;
     }
     pass->set_viewport(view.viewport);
-    draw_batches(rs, *pass, view, view.opaque_batches);
-    draw_batches(rs, *pass, view, view.transparent_batches);
+    draw_batches(rs, *pass, view, view_group, view.opaque_batches);
+    draw_batches(rs, *pass, view, view_group, view.transparent_batches);
     const auto* gizmos = world.get_resource<Gizmos>();
     if (rs.gizmo_vertices > 0 && gizmos && gizmos->layers.intersects(cam.layers))
         if (const auto* gp = gizmo_pipeline(rs, view.format)) {
             pass->set_pipeline(*gp);
-            (void)pass->set_bind_group(0, rs.view_group);
+            (void)pass->set_bind_group(0, view_group);
             (void)pass->set_vertex_buffer(0, rs.gizmo_buffer);
             if (pass->draw(rs.gizmo_vertices)) ++rs.frame.stats.draw_calls;
         }
@@ -147,7 +165,7 @@ void collect_pass_timers(World& world, RenderState& rs) {
 void draw_views(World& world, RenderState& rs) {
     for (std::size_t i = 0; i < rs.frame.view_count; ++i) {
         const auto& view = rs.frame.views[i];
-        draw_view(world, rs, view);
+        draw_view(world, rs, view, i);
         ++rs.frame.stats.views;
         rs.frame.drew_window = rs.frame.drew_window || view.cam.target_key == 0;
     }

@@ -202,6 +202,7 @@ bool init_device(World& world, RenderState& rs) {
     }
     rs.view_layout = *layout;
     rs.view_buffer = *buffer;
+    rs.view_slots.clear();  // made on the device they are used with
     auto group = d.create_bind_group({"view", rs.view_layout, {{0, gpu::BufferBinding{rs.view_buffer}}}});
     if (!group) {
         rs.device.reset();

@@ -176,6 +176,8 @@ bool upload_instances(RenderState& rs) {
     auto& instances = rs.frame.instances;
     // Unchanged lists: the buffer already holds them.
     if (instances.empty() || !rs.frame.requeued) return true;
+    std::swap(rs.instance_buffer, rs.spare_instance_buffer);
+    std::swap(rs.instance_capacity, rs.spare_instance_capacity);
     if (!ensure_instances(rs, instances.size() * std::uint64_t{INSTANCE_STRIDE})) return false;
     return bool(rs.device->write_buffer(rs.instance_buffer, 0,
                                         as_bytes_of(instances.data(), instances.size() * INSTANCE_STRIDE)));

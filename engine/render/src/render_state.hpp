@@ -332,8 +332,21 @@ struct RenderState {
     gpu::BindGroupLayout view_layout;
     gpu::Buffer view_buffer;
     gpu::BindGroup view_group;
+    // One uniform block per view of the frame, in two sets taken by turns
+    // from frame to frame: writing a view's block never touches a buffer that
+    // an earlier, still unfinished pass reads, which a software driver would
+    // otherwise wait out before every camera.
+    struct ViewSlot {
+        gpu::Buffer buffer;
+        gpu::BindGroup group;
+    };
+    std::vector<ViewSlot> view_slots;
     gpu::Buffer instance_buffer;
     std::uint64_t instance_capacity = 0;
+    // New lists go to the other of two buffers, so the upload does not wait
+    // for the passes of the frame before that still read the current one.
+    gpu::Buffer spare_instance_buffer;
+    std::uint64_t spare_instance_capacity = 0;
     std::unordered_map<PipelineKey, std::optional<gpu::RenderPipeline>, PipelineKeyHash> pipelines;
     std::map<std::uint64_t, gpu::Texture> depth_targets;
     std::vector<ScreenshotRequest> screenshots;

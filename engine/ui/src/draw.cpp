@@ -134,6 +134,12 @@ struct UiDrawState {
     bool pipeline_tried = false;
     gpu::Buffer vertices;
     std::uint64_t vertex_capacity = 0;
+    // The frame's quads go to the other of two buffers, and the target size
+    // is written only when it changes: neither write then waits for the
+    // frame before, whose pass may still read the current buffers.
+    gpu::Buffer spare_vertices;
+    std::uint64_t spare_vertex_capacity = 0;
+    std::optional<glm::vec4> written_view;
     std::unordered_map<AssetId<Image>, ImageGroup> image_groups;
     std::map<std::pair<const text::FontFace*, std::int32_t>, AtlasTexture> atlases;
     std::vector<UiMaterialType> types;
@@ -204,6 +210,9 @@ bool init_state(UiDrawState& s, WindowOverlayContext& ctx) {
     }
     s.vertices = {};
     s.vertex_capacity = 0;
+    s.spare_vertices = {};
+    s.spare_vertex_capacity = 0;
+    s.written_view.reset();
     s.device = &ctx.device;
     s.ready = true;
     return true;
@@ -710,11 +719,18 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
     const gpu::RenderPipeline* pipeline = main_pipeline(s, ctx);
     if (!s.quads.empty()) {
         std::uint64_t bytes = s.quads.size() * std::uint64_t{sizeof(UiVertex)};
+        std::swap(s.vertices, s.spare_vertices);
+        std::swap(s.vertex_capacity, s.spare_vertex_capacity);
         if (!ensure_vertices(s, ctx, bytes)) return false;
         if (!ctx.device.write_buffer(s.vertices, 0, std::as_bytes(std::span(s.quads)))) return false;
     }
     glm::vec4 view(static_cast<float>(ctx.width), static_cast<float>(ctx.height), 0.0f, 0.0f);
-    (void)ctx.device.write_buffer(s.view_buffer, 0, std::as_bytes(std::span(&view, 1)));
+    if (s.written_view != view) {
+        if (ctx.device.write_buffer(s.view_buffer, 0, std::as_bytes(std::span(&view, 1))))
+            s.written_view = view;
+        else
+            s.written_view.reset();
+    }
 
     gpu::RenderPassDescriptor pd;
     pd.label = "ui";
