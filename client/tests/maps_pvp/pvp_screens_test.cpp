@@ -203,14 +203,12 @@ TEST(PvpSelector, APressedEntrySendsItsModeOnceAndClosesTheList) {
     EXPECT_FALSE(s.state().open);
     EXPECT_TRUE(s.entries().empty());
 
-    // Pressed while the profile shows no licence: only closes.
+    // A licence lost while the list is open takes the list away: nothing is pressed or sent.
     s.state().open = true;
     s.app.frames(2);
-    const auto entry = s.entries()[1];
     s.licence(false);
-    s.app.set_interaction(entry, engine::Interaction::Pressed);
     s.app.frames(1);
-    EXPECT_FALSE(s.state().open);
+    EXPECT_TRUE(s.entries().empty());
     EXPECT_EQ(s.mode_requests().size(), 1u);
 }
 
