@@ -158,8 +158,11 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
                 clear_path(mining);
                 select_only(selected, &SelectedTarget::npc_id, picked->id);
                 engine::log::info(LOG_TARGET, "Selected NPC target: {}", picked->id);
-                if (picked->id == realm_invasion_ui::REALM_INVASION_NPC_ID)
-                    realm_invasion.set_if_neq(realm_invasion_ui::RealmInvasionUiState{true});
+                if (picked->id == realm_invasion_ui::REALM_INVASION_NPC_ID) {
+                    auto wanted = *realm_invasion;
+                    wanted.requested = true;
+                    realm_invasion.set_if_neq(wanted);
+                }
                 else
                     send_message(send, ClientToServer{yeln_protocol::client_to_server::QuestInteract{picked->id}});
             } else if (picked->kind == Picked::Kind::Mob) {

@@ -104,7 +104,8 @@ std::optional<ImageHandle> load_map_texture(std::uint32_t scene_id, const GameFi
 
 std::optional<ImageHandle> load_interface_texture(TextureSlot& slot, std::string_view file,
                                                   std::string_view warning, const GameFileReader& read,
-                                                  const DdsDecoder& decode, ImageStore& images) {
+                                                  const DdsDecoder& decode, ImageStore& images,
+                                                  std::string_view log_target) {
     if (slot.image) return slot.image;
     if (slot.missing) return std::nullopt;
     const std::array<std::string, 4> paths{
@@ -115,7 +116,7 @@ std::optional<ImageHandle> load_interface_texture(TextureSlot& slot, std::string
         return image;
     }
     slot.missing = true;
-    engine::log::warn(LOG_TARGET, "{}", warning);
+    engine::log::warn(log_target, "{}", warning);
     return std::nullopt;
 }
 

@@ -92,10 +92,11 @@ std::optional<ImageHandle> load_map_texture(std::uint32_t scene_id, const GameFi
                                             const DdsDecoder& decode, ImageStore& images,
                                             DfmGameplayMapTextureCache& cache);
 // An interface texture from INTERFACE(UPDATE)\GCGENERAL\ then INTERFACE(UPDATE)\;
-// a miss sets the slot's flag and logs `warning` once.
+// a miss sets the slot's flag and logs `warning` once, under the caller's log target.
 std::optional<ImageHandle> load_interface_texture(TextureSlot& slot, std::string_view file,
                                                   std::string_view warning, const GameFileReader& read,
-                                                  const DdsDecoder& decode, ImageStore& images);
+                                                  const DdsDecoder& decode, ImageStore& images,
+                                                  std::string_view log_target = LOG_TARGET);
 
 struct MapTextureSource {
     GameFileReader read;

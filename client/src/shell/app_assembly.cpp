@@ -54,8 +54,10 @@
 #include "gm/game_master_ui.hpp"
 #include "gm/gm_mesh_editor.hpp"
 #include "gm/gm_npc_editor.hpp"
+#include "maps_pvp/dfm_pvp_ui.hpp"
 #include "maps_pvp/map_data.hpp"
 #include "maps_pvp/map_plugin.hpp"
+#include "maps_pvp/realm_invasion_ui.hpp"
 #include "hud/hud_plugin.hpp"
 #include "hud/level_up_feedback.hpp"
 #include "core/game_master.hpp"
@@ -377,6 +379,8 @@ void add_screen_systems(engine::App& app) {
     app.add_plugins(dfm_legion_blueprint_ui::plugin, dfm_guild_management_ui::plugin, dfm_guild_ui::plugin);
     // Quest state and dialogues (which open the guild and legion screens), the log and the markers.
     app.add_plugins(quest_runtime::plugin);
+    // The PvP mode selector and licence on the hero form; the realm teleporter.
+    app.add_plugins(dfm_pvp_ui::plugin, realm_invasion_ui::plugin);
     app.insert_resource(dfm_legion_blueprint_ui::LegionMapTextureLoader{
         [cache = std::make_shared<dfm_gameplay_map_ui::DfmGameplayMapTextureCache>()](
             std::uint32_t scene, const yeln_archive::catalog::LpqCatalog* catalog, engine::Assets<engine::Image>& images) {

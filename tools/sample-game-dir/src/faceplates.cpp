@@ -24,7 +24,9 @@ DfmObject faceplate(const char* root_name, int left) {
 
 DfmObject hero_faceplate() {
     DfmObject f = faceplate("FORMHERO", 4);
-    return f.child(group("PanelBuffIcon", 76, 32, 160, 32)).child(group("PanelDeBuffIcon", 76, 72, 160, 32));
+    f.child(group("PanelBuffIcon", 76, 32, 160, 32)).child(group("PanelDeBuffIcon", 76, 72, 160, 32));
+    add_pvp_hero_controls(f);
+    return f;
 }
 
 DfmObject target_faceplate() {

@@ -54,6 +54,7 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     add_crafting(archives);
     add_guild(archives);
     add_quests(archives);
+    add_pvp_and_realms(archives);
     add_texts(archives);
     add_bodies(archives);
     add_mount_and_sitting(archives);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <yeln_fixture/archive.hpp>
+#include <yeln_fixture/dfm.hpp>
 #include <yeln_fixture/language.hpp>
 #include <yeln_fixture/sce.hpp>
 
@@ -56,6 +57,10 @@ void add_crafting(Archives& archives);
 void add_guild(Archives& archives);
 // The quest log form and the quest marker effects.
 void add_quests(Archives& archives);
+// The PvP mode icons and the stand-in multi-purpose form of the realm teleporter.
+void add_pvp_and_realms(Archives& archives);
+// The hero form's PvP controls.
+void add_pvp_hero_controls(yeln_fixture::DfmObject& hero_form);
 // The stand-in English texts file the character screens read their names from.
 void add_texts(Archives& archives);
 // Player bodies for every class and gender of the create screen, their

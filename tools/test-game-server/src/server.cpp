@@ -11,6 +11,7 @@
 #include "crafting.hpp"
 #include "equipment_screens.hpp"
 #include "guild_and_legion.hpp"
+#include "pvp_realms.hpp"
 #include "yeln_test_game/party.hpp"
 #include "quests.hpp"
 #include "npcs_and_equipment.hpp"
@@ -462,6 +463,16 @@ struct GameServer::Impl {
         send_world(s, character_updated_frame(self_player_for(s->character_id)));
     }
 
+    void answer_pvp_realm(const std::shared_ptr<WorldSession>& s, std::string_view type, const std::string& frame) {
+        if (type == "invadeRealm") {
+            if (auto answer = invasion_answer(frame)) send_world(s, std::move(*answer));
+            return;
+        }
+        const bool changed =
+            with_stored_character(s->character_id, [&](CharacterDto* c) { return c && apply_pvp_mode(*c, frame); });
+        if (changed) send_world(s, character_updated_frame(self_player_for(s->character_id)));
+    }
+
     void store_hit_points(const std::string& character_id, bool alive) {
         with_stored_character(character_id, [alive](CharacterDto* c) {
             if (c) c->stats.current_hp = alive ? std::max(c->stats.max_hp, 1) : 0;
@@ -507,6 +518,9 @@ struct GameServer::Impl {
             for (auto& npc : station_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
         if (snapshot.npcs && options.guild_registrar)
             for (auto& npc : quest_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
+        if (snapshot.npcs && options.pvp_realms)
+            for (auto& npc : realm_teleporter_npcs(snapshot.self_player.scene_path))
+                snapshot.npcs->push_back(std::move(npc));
         snapshot.mobs.emplace();
         if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);
@@ -588,10 +602,11 @@ struct GameServer::Impl {
             const bool party_request = options.party_companion && type && LoopbackParty::is_party_request(*type);
             const bool station_request =
                 options.crafting_stations && type && LoopbackStations::is_station_request(*type);
+            const bool pvp_request = options.pvp_realms && type && is_pvp_realm_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
-                        gm_edit_request || party_request || station_request
+                        gm_edit_request || party_request || station_request || pvp_request
                     ? frame
                     : std::string();
             {
@@ -653,6 +668,7 @@ struct GameServer::Impl {
                                                   sender_while_open(session)),
                                asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
+            if (pvp_request) answer_pvp_realm(session, *type, frame_copy);
             if (type == "sceneReady" && options.party_companion && !session->party) {
                 session->party.emplace(self_player_for(session->character_id));
                 send_world(session, session->party->arrival_frame());
