@@ -12,7 +12,8 @@
 // master, whose teleport panel opens once its scene shows; --die-after MS
 // strikes the hero down MS milliseconds after its scene shows (a "resurrect"
 // brings it back); --refuse-leave N refuses the first N "leaveWorld" requests
-// as if in combat.
+// as if in combat; --mount-roster gives the character four horses to ride,
+// rename and recolour.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
             options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
+        } else if (arg == "--mount-roster") {
+            options.mount_roster = true;
         } else if (arg == "--crafting-stations") {
             options.crafting_stations = true;
         } else if (arg == "--guild-registrar") {
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--crafting-stations] [--scene PATH] "
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--mount-roster] [--guild-registrar] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--refuse-leave N] [--party-companion]\n",
