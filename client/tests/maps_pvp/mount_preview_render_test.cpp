@@ -34,7 +34,7 @@ std::map<std::string, std::vector<std::uint8_t>> mount_files() {
             {"MESH\\BEING\\MOUNT\\BODY\\MOUNT_BODY131.ATM", body_fixture::box_part("m_body", 8.0f)}};
 }
 
-struct PreviewRender : ::testing::TestWithParam<engine::gpu::Backend> {
+struct MountPreviewRender : ::testing::TestWithParam<engine::gpu::Backend> {
     render_backends::Validation validation;
     engine::App app;
     std::shared_ptr<yeln_client_test::TestCatalog> data =
@@ -100,9 +100,9 @@ struct PreviewRender : ::testing::TestWithParam<engine::gpu::Backend> {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, PreviewRender, render_backends::all(), render_backends::name);
+INSTANTIATE_TEST_SUITE_P(Backends, MountPreviewRender, render_backends::all(), render_backends::name);
 
-TEST_P(PreviewRender, TheWatchedRidersMountShowsAndLeavesWithTheRide) {
+TEST_P(MountPreviewRender, TheWatchedRidersMountShowsAndLeavesWithTheRide) {
     REQUIRE_GPU();
     auto& w = app.world();
     std::size_t off = 0;

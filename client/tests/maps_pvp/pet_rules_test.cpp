@@ -49,9 +49,9 @@ std::string button(const PetFormView& v, std::uint32_t tag) {
     return c ? c->text : "<missing>";
 }
 
-yeln_dfm::DfmResourceBundle bundle_with(std::map<std::uint32_t, std::string> form_pet = {}) {
+yeln_dfm::DfmResourceBundle bundle_with(const std::map<std::uint32_t, std::string>& form_pet = {}) {
     yeln_dfm::DfmResourceBundle b;
-    b.sections["FORMPET"] = std::move(form_pet);
+    for (const auto& [index, text] : form_pet) b.sections["FORMPET"][index] = text;
     return b;
 }
 
