@@ -31,14 +31,7 @@ using net::server_event_apply::RemoteMob;
 using net::server_event_apply::RemoteNpc;
 using net::server_event_apply::RemotePlayer;
 
-// Applies the frame's entity changes after the system, as deferred commands would.
-struct Deferred {
-    engine::CommandQueue queue;
-    engine::Commands commands;
-    World& world;
-    explicit Deferred(World& w) : commands(w, queue), world(w) {}
-    ~Deferred() { queue.apply(world); }
-};
+using Deferred = DeferredCommands;
 
 template <class T>
 std::vector<Entity> entities_with(World& world) {

@@ -29,6 +29,16 @@ namespace yeln_client::portrait_capture {
 
 inline constexpr const char* LOG_TARGET = "yeln::portrait";
 
+// Commands of an exclusive system, applied when it returns, as deferred
+// commands would be after a system.
+struct DeferredCommands {
+    engine::CommandQueue queue;
+    engine::Commands commands;
+    engine::World& world;
+    explicit DeferredCommands(engine::World& w) : commands(w, queue), world(w) {}
+    ~DeferredCommands() { queue.apply(world); }
+};
+
 // Children first, then the entity; entities already gone are ignored.
 void despawn_recursive(engine::Commands& commands, const engine::World& world, engine::Entity entity);
 

@@ -2,10 +2,6 @@
 
 namespace yeln_client::transform_actions {
 
-bool ordinary_action_is_allowed(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now) {
-    return !buffs.has_active_skill(TRANSFORM_STATUS, now) && !buffs.has_active_skill(SILENCE_STATUS, now);
-}
-
 bool control_status_blocks_skill(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now, std::uint32_t skill) {
     if (skill == ALWAYS_ALLOWED_SKILL) return false;
     return buffs.has_active_skill(TRANSFORM_STATUS, now) ||

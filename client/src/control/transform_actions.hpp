@@ -7,15 +7,12 @@
 #include <optional>
 
 #include "core/buff_status.hpp"
+#include "core/transform_gate.hpp"
 
 namespace yeln_client::transform_actions {
 
-inline constexpr std::uint32_t TRANSFORM_STATUS = 209;
-inline constexpr std::uint32_t SILENCE_STATUS = 13112;
 inline constexpr std::uint32_t ALWAYS_ALLOWED_SKILL = 32311;
 inline constexpr std::uint32_t ALLOWED_UNDER_SILENCE = 12111;
-
-bool ordinary_action_is_allowed(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now);
 
 // Whether a control status forbids the skill now.
 bool control_status_blocks_skill(const dfm_buff_status_ui::DfmBuffStatusState& buffs, double now, std::uint32_t skill);

@@ -132,9 +132,21 @@ void tick_resurrection_ui(engine::Commands commands, engine::Res<yeln_dfm_client
     build_dialog(commands, looks, window->width(), window->height());
 }
 
+void cancel_mount_rename_on_resurrection(engine::Res<ResurrectionUiState> ui,
+                                         engine::ResMutOpt<dfm_pet_ui::MountRenameDialogState> rename,
+                                         engine::Local<bool> was_open) {
+    const bool opened = ui->open && !*was_open;
+    *was_open = ui->open;
+    if (!opened || !rename) return;
+    dfm_pet_ui::MountRenameDialogState next = *rename;
+    next.cancel();
+    rename.set_if_neq(std::move(next));
+}
+
 void plugin(engine::App& app) {
     app.insert_resource_if_absent(ResurrectionUiState{});
-    app.add_systems(engine::Update, tick_resurrection_ui);
+    app.add_systems(engine::Update, tick_resurrection_ui,
+                    engine::system(cancel_mount_rename_on_resurrection).after(tick_resurrection_ui));
 }
 
 }  // namespace yeln_client::dfm_resurrection_ui

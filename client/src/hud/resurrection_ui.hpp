@@ -20,6 +20,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
 #include "core/client_state.hpp"
+#include "core/mount_rename_state.hpp"
 #include "form_controllers/ui_fonts.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
@@ -86,6 +87,11 @@ void tick_resurrection_ui(engine::Commands commands, engine::Res<yeln_dfm_client
                           engine::Query<engine::Entity, engine::With<ResurrectionUiRoot>> roots,
                           ChangedChoices changed, engine::MessageWriter<yeln_net_client::SendWorldMessage> send,
                           ResurrectionLooks looks);
+
+// A death abandons a pending mount rename, in the frame the dialog opens.
+void cancel_mount_rename_on_resurrection(engine::Res<ResurrectionUiState> ui,
+                                         engine::ResMutOpt<dfm_pet_ui::MountRenameDialogState> rename,
+                                         engine::Local<bool> was_open);
 
 void plugin(engine::App& app);
 

@@ -56,6 +56,7 @@
 #include "gm/gm_npc_editor.hpp"
 #include "maps_pvp/dfm_pvp_ui.hpp"
 #include "maps_pvp/map_data.hpp"
+#include "maps_pvp/dfm_pet_ui.hpp"
 #include "maps_pvp/map_plugin.hpp"
 #include "maps_pvp/realm_invasion_ui.hpp"
 #include "hud/hud_plugin.hpp"
@@ -290,6 +291,8 @@ void add_world_systems(engine::App& app) {
     // Plugins from scene portals to the realm invasion screen go here.
     app.add_plugins(dfm_gameplay_map_ui::plugin);
     dfm_gameplay_map_ui::add_map_walk_systems(app);
+    // The pet window, its ride, rename and colour requests and the mount preview.
+    app.add_plugins(dfm_pet_ui::plugin);
 }
 
 // The screens' resources and systems: previews, portraits, the pre-game

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "diagnostics/fly_camera.hpp"
+#include "maps_pvp/mount_preview.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
@@ -150,6 +151,7 @@ void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Asset
     spawn_directional(commands, white, 6000.0f, {2.07f, -48.62f, -2.3f}, {-2.07f, -1.38f, 2.3f}, portraits,
                       NoMarker{});
     commands.insert_resource(std::move(target));
+    dfm_pet_ui::spawn_mount_preview_camera(commands, store);
 }
 
 void queue_login_screen_on_startup(

@@ -58,6 +58,7 @@ std::expected<SampleSummary, std::string> write_sample_game_dir(const std::files
     add_texts(archives);
     add_bodies(archives);
     add_mount_and_sitting(archives);
+    add_pets(archives);
     add_monsters(archives);
     for (const auto& [name, builder] : archives.builders()) {
         const auto pair = builder.build();

@@ -68,6 +68,8 @@ void add_texts(Archives& archives);
 void add_bodies(Archives& archives);
 // The horse the loopback server's visitor rides, and the player bodies' sitting clips.
 void add_mount_and_sitting(Archives& archives);
+// The stand-in pet window, more coats of the horse and their icons.
+void add_pets(Archives& archives);
 // The monster the loopback server walks and kills, with its idle, walk, run
 // and death clips, and the ore vein that breaks.
 void add_monsters(Archives& archives);

@@ -13,7 +13,8 @@
 // strikes the hero down MS milliseconds after its scene shows (a "resurrect"
 // brings it back); --refuse-leave N refuses the first N "leaveWorld" requests
 // as if in combat; --pvp-realms answers PvP mode requests and puts the realm
-// teleporter beside the arrival spot.
+// teleporter beside the arrival spot; --mount-roster gives the character four
+// horses to ride, rename and recolour.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
             options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
+        } else if (arg == "--mount-roster") {
+            options.mount_roster = true;
         } else if (arg == "--crafting-stations") {
             options.crafting_stations = true;
         } else if (arg == "--pvp-realms") {
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--pvp-realms] [--crafting-stations] [--scene PATH] "
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--refuse-leave N] [--party-companion]\n",

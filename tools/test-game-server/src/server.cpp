@@ -16,6 +16,7 @@
 #include "quests.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
+#include "mount_roster.hpp"
 #include "scripted_peer.hpp"
 #include "social_lists.hpp"
 #include "travel_and_chat.hpp"
@@ -214,6 +215,7 @@ struct WorldSession {
     LoopbackCombat combat;
     LoopbackQuests quests;
     LoopbackStations stations;
+    std::optional<LoopbackMounts> mounts;  // with --mount-roster
     bool quested = false;       // the first quest state was sent
     bool struck = false;        // the hero's death was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
@@ -603,10 +605,11 @@ struct GameServer::Impl {
             const bool station_request =
                 options.crafting_stations && type && LoopbackStations::is_station_request(*type);
             const bool pvp_request = options.pvp_realms && type && is_pvp_realm_request(*type);
+            const bool mount_request = options.mount_roster && type && LoopbackMounts::is_mount_request(*type);
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
-                        gm_edit_request || party_request || station_request || pvp_request
+                        gm_edit_request || party_request || station_request || pvp_request || mount_request
                     ? frame
                     : std::string();
             {
@@ -675,6 +678,12 @@ struct GameServer::Impl {
             }
             if (party_request && session->party)
                 for (auto& f : session->party->answer(*type, frame_copy)) send_world(session, std::move(f));
+            if (type == "sceneReady" && options.mount_roster && !session->mounts) {
+                session->mounts.emplace(session->character_id);
+                for (auto& f : session->mounts->arrival_frames()) send_world(session, std::move(f));
+            }
+            if (mount_request && session->mounts)
+                for (auto& f : session->mounts->answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && !session->living) {
                 session->living = true;
                 send_living_world(session);

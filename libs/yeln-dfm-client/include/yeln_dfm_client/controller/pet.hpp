@@ -27,8 +27,9 @@ struct DfmPetMountEntry {
     std::string gender = "-", relationship = "-";
     std::string temperament = "General";
     std::uint32_t level = 0, speed = 0;
-    std::uint64_t meter = 0, meter_max = 0;
-    std::uint32_t hp_percent = 0;
+    std::uint64_t meter = 0, meter_max = 0;  // the charge, and the HP a charge consumes
+    std::uint32_t mount_charge = 0, hp_recovery = 0;
+    std::uint32_t hp_percent = 0, exp_percent = 0;
     std::uint32_t physical_attack = 0, magic_attack = 0, physical_defense = 0, magic_defense = 0;
     bool hp_full = false;
     bool hp_low = false;
@@ -40,14 +41,15 @@ struct DfmPetMountEntry {
 inline constexpr std::size_t MOUNTS_PER_PAGE = 3;
 
 struct DfmPetState {
-    std::string pet_text = "-";
-    std::string tip_label = "Close";
+    std::string pet_text = "-";         // the imamu's name
+    std::string tip_label = "Close";    // the imamu's status
+    std::uint32_t imamu_level = 0, imamu_spirit = 0;
     std::vector<DfmPetMountEntry> mounts;  // in the server's order
     std::optional<std::string> active_mount_id;
     std::uint64_t selected = 0;
     std::uint64_t page_start = 0;  // a multiple of MOUNTS_PER_PAGE
     std::uint32_t tab = 0;
-    std::uint32_t panel_state = 0;
+    std::uint32_t panel_state = 0;  // the imamu's available experience
     std::uint64_t reserved_count = 0;
     std::array<bool, 5> flags{false, false, true, false, false};
 

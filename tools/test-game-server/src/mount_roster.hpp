@@ -1,0 +1,35 @@
+#pragma once
+// The loopback world's mount roster (--mount-roster): four horses of the
+// sample's model, sent when the scene shows, and the answers to riding,
+// renaming and recolouring one.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yeln_protocol/items.hpp"
+
+namespace yeln_test_game {
+
+class LoopbackMounts {
+  public:
+    explicit LoopbackMounts(std::string character_id);
+    // "mountRoster".
+    std::vector<std::string> arrival_frames() const;
+    // "rideMount": rides the mount, or gets off the one ridden ("mountRideState");
+    // "renameMount" and "setMountChroma": the new roster (and the ride state when
+    // the ridden mount changed look). None for an unknown mount or a bad frame.
+    std::vector<std::string> answer(std::string_view type, std::string_view frame);
+    static bool is_mount_request(std::string_view type);
+    const std::vector<yeln_protocol::items::CharacterMountDto>& mounts() const { return mounts_; }
+
+  private:
+    std::string roster_frame() const;
+    std::string ride_frame() const;
+
+    std::string character_id_;
+    std::vector<yeln_protocol::items::CharacterMountDto> mounts_;
+    std::string ridden_;  // empty: on foot
+};
+
+}  // namespace yeln_test_game
