@@ -57,8 +57,7 @@ struct Client : test_support::LoopbackFight {
 
 }  // namespace
 
-// Held back until it is seen passing with the material stores in place.
-TEST(CombatFeedbackEndToEnd, DISABLED_ACastFliesItsFireballLandsItsImpactAndRaisesTheNumber) {
+TEST(CombatFeedbackEndToEnd, ACastFliesItsFireballLandsItsImpactAndRaisesTheNumber) {
     const engine::log::Capture log{engine::log::Filter(engine::log::Level::Info)};
     test_support::TempDir game;
     ASSERT_TRUE(test_support::fill_sample_game_dir(game.path));
