@@ -14,6 +14,7 @@
 #include "hud/combat_feedback_plugin.hpp"
 #include "hud/combat_projectiles.hpp"
 #include "hud/combat_text.hpp"
+#include "scene/legacy_effect_material.hpp"
 #include "world_objects/animated_thing_components.hpp"
 
 using namespace yeln_client;
@@ -26,7 +27,12 @@ struct Client : test_support::LoopbackFight {
     explicit Client(const std::filesystem::path& game_dir)
         : LoopbackFight(game_dir,
                         {"caster@example.test", "correct horse", "0a1b2c3d-0000-4000-8000-00000000007a", "Caster"},
-                        [](engine::App& app) { app.add_plugins(combat_feedback::plugin); }) {}
+                        [](engine::App& app) {
+                            // The windowed client's renderer brings these stores; the effects are made in them.
+                            app.init_resource<engine::Assets<engine::StandardMaterial>>();
+                            app.init_resource<engine::Assets<legacy_effect_material::LegacyEffectMaterial>>();
+                            app.add_plugins(combat_feedback::plugin);
+                        }) {}
 
     void stand_by(engine::Entity beast) { LoopbackFight::stand_by(beast, 4.0f); }
 
@@ -51,10 +57,7 @@ struct Client : test_support::LoopbackFight {
 
 }  // namespace
 
-// Held back: the skill hit and the number arrive, but in this headless
-// client no effect model is spawned, so neither the fireball nor its impact
-// ever appears.
-TEST(CombatFeedbackEndToEnd, DISABLED_ACastFliesItsFireballLandsItsImpactAndRaisesTheNumber) {
+TEST(CombatFeedbackEndToEnd, ACastFliesItsFireballLandsItsImpactAndRaisesTheNumber) {
     const engine::log::Capture log{engine::log::Filter(engine::log::Level::Info)};
     test_support::TempDir game;
     ASSERT_TRUE(test_support::fill_sample_game_dir(game.path));
