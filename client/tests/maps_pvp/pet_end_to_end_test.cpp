@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "../support/world_session_client.hpp"
 #include "core/party_ui_state.hpp"
 #include "maps_pvp/dfm_pet_ui.hpp"
@@ -36,9 +38,15 @@ struct Client : test_support::WorldSessionClient {
             if (const auto* c = world().get<DfmCaption>(child)) return c->text;
         return "<none>";
     }
+    // Presses a button once the form has it laid out: a toggled form opens
+    // in a later frame.
     bool press(std::uint32_t tag) {
-        const auto control = forms.control("FORMPET.DFM", dfm_pet_ui::BUTTONS, tag);
-        if (!control || !frames_until([&] { return centre(*control) != glm::vec2{}; })) return false;
+        std::optional<engine::Entity> control;
+        if (!frames_until([&] {
+                control = forms.control("FORMPET.DFM", dfm_pet_ui::BUTTONS, tag);
+                return control && centre(*control) != glm::vec2{};
+            }))
+            return false;
         click(centre(*control));
         return true;
     }
@@ -46,8 +54,7 @@ struct Client : test_support::WorldSessionClient {
 
 }  // namespace
 
-// Disabled: the ride tab's control is not found clickable in the world yet (press(3) fails).
-TEST(PetEndToEnd, DISABLED_TheRosterArrivesAndTheRideButtonRidesAndDismounts) {
+TEST(PetEndToEnd, TheRosterArrivesAndTheRideButtonRidesAndDismounts) {
     Client c;
     c.log_in_and_play();
     if (HasFatalFailure()) return;

@@ -92,7 +92,8 @@ struct Client : test_support::WorldSessionClient {
 
 }  // namespace
 
-// Disabled: the world entry's loading screen never sees the player's body posed in this setup (left to finish).
+// Held back: behind the world entry's loading screen the local body is spawned but never reported posed,
+// so the screen gives up after 90 s; the quest journey, with the same set-up, passes (not found yet).
 TEST(PvpEndToEnd, DISABLED_TakeALicencePickAModeAndInvadeARealmThroughTheTeleporter) {
     test_support::TempDir game;
     const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";

@@ -26,6 +26,7 @@
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/forbidden_names.hpp"
+#include "maps_pvp/mount_preview.hpp"
 #include "scene/embedded_assets.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
@@ -157,10 +158,23 @@ TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
     const auto& images = *w.get_resource<engine::Assets<engine::Image>>();
     std::map<std::uint32_t, std::uint32_t> seen;
     std::size_t party = 0;
+    std::size_t mount_previews = 0;
     for (auto [e, camera, projection, layers, transform] :
          engine::query<engine::Entity, const Camera&, const Projection&, const RenderLayers&, const engine::Transform&>(
              w)) {
         if (!camera.target.image) continue;
+        // The pet window's mount preview shares the equipment studio's layer
+        // with a wide target of its own.
+        if (w.has<dfm_pet_ui::MountPreviewCamera>(e)) {
+            ++mount_previews;
+            EXPECT_EQ(layers, RenderLayers::layer(render_layers::EQUIPMENT_PREVIEW));
+            const auto* image = images.get(camera.target.image->id());
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->width, 256u);
+            EXPECT_EQ(image->height, 128u);
+            EXPECT_FALSE(camera.is_active) << "the pet window is closed";
+            continue;
+        }
         std::uint32_t layer = 0;
         while (layer < RenderLayers::MAX && !layers.contains(layer)) ++layer;
         ASSERT_TRUE(expected.contains(layer)) << "portrait camera on layer " << layer;
@@ -189,6 +203,7 @@ TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
         EXPECT_FALSE(camera.is_active) << layer;
     }
     EXPECT_EQ(seen.size(), 12u);
+    EXPECT_EQ(mount_previews, 1u);
     for (const auto& [layer, n] : seen) EXPECT_EQ(n, 1u) << layer;
     EXPECT_EQ(party, 7u);
 
@@ -248,9 +263,17 @@ TEST_F(AssembledApp, StartupLightsTheSceneAndThePortraits) {
         glm::vec3 forward;
     };
     std::vector<Seen> lights;
+    std::size_t mount_studio_lights = 0;
     for (auto [light, transform, layers] :
-         engine::query<const engine::DirectionalLight&, const engine::Transform&, const RenderLayers&>(w))
+         engine::query<const engine::DirectionalLight&, const engine::Transform&, const RenderLayers&>(w)) {
+        // The mount preview lights its own studio alone.
+        if (layers == RenderLayers::layer(render_layers::EQUIPMENT_PREVIEW)) {
+            ++mount_studio_lights;
+            continue;
+        }
         lights.push_back({light.illuminance, layers, forward_of(transform)});
+    }
+    EXPECT_EQ(mount_studio_lights, 1u);
     ASSERT_EQ(lights.size(), 4u);
     std::sort(lights.begin(), lights.end(), [](const Seen& a, const Seen& b) { return a.lux < b.lux; });
     EXPECT_FLOAT_EQ(lights[0].lux, 220.0f);
