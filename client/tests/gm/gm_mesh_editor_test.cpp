@@ -312,7 +312,7 @@ TEST(MeshEditor, UnsavedEditsAreUndoneWhenTheMeshIsLeft) {
         bool save_first;
     };
     for (const auto& c : {Case{"close", false}, Case{"target", false}, Case{"close after a save", true},
-                          Case{"session lost", false}}) {
+                          Case{"session lost", false}, Case{"a new pick", false}}) {
         SCOPED_TRACE(c.how);
         EditorApp t;
         const auto hut = t.mesh("static:1:1:HUT", {0, 0, -20});
@@ -331,6 +331,13 @@ TEST(MeshEditor, UnsavedEditsAreUndoneWhenTheMeshIsLeft) {
             t.frame();
             t.frame();
             EXPECT_FALSE(t.state().selected);
+        } else if (std::string_view(c.how) == "a new pick") {
+            // The camera moves over to the well and the well is picked.
+            t.world().get_mut<engine::GlobalTransform>(t.camera).write() =
+                engine::GlobalTransform::from(engine::Transform::from_translation({6, 0, 0}));
+            t.double_right_click();
+            ASSERT_TRUE(t.state().selected);
+            EXPECT_EQ(t.state().selected->mesh_id, "static:2:1:WELL");
         } else {
             t.press(*engine::query<engine::Entity, engine::With<GmMeshEditorClose>>(t.world()).single());
         }

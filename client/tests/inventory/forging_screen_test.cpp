@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/log/log.hpp"
+#include "inventory/load_backoff.hpp"
 #include "station_fixture.hpp"
 
 using namespace yeln_client;
@@ -189,4 +195,55 @@ TEST_F(Forge, ALostWorldSessionForgetsTheStationSoTheNextForgeIsNotHeldBack) {
     app.world().get_resource_mut<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
     app.frames(2);
     EXPECT_EQ(app.forging(), dfm_forging_ui::ForgingUiState{});
+}
+
+// A failing load is tried again after 1, 2, 4 ... frames, at most 256 apart,
+// and reported only on its first failure; a success starts it afresh.
+TEST(LoadBackoff, FailuresWaitLongerEachTimeAndAreReportedOnce) {
+    inventory_load_backoff::LoadBackoff backoff;
+    std::vector<int> tried;
+    int reports = 0;
+    for (int frame = 0; frame < 1200; ++frame) {
+        if (backoff.may_try("ICONS\\MISSING.DDS")) {
+            tried.push_back(frame);
+            if (backoff.failed("ICONS\\MISSING.DDS")) ++reports;
+        }
+        EXPECT_TRUE(backoff.may_try("ICONS\\OTHER.DDS")) << "keys wait apart";
+        backoff.next_frame();
+    }
+    EXPECT_EQ(reports, 1);
+    ASSERT_GE(tried.size(), 12u);
+    const std::vector<int> first(tried.begin(), tried.begin() + 10);
+    EXPECT_EQ(first, (std::vector<int>{0, 1, 3, 7, 15, 31, 63, 127, 255, 511}));
+    EXPECT_EQ(tried[10] - tried[9], 256);
+    EXPECT_EQ(tried[11] - tried[10], 256);
+
+    backoff.succeeded("ICONS\\MISSING.DDS");
+    EXPECT_TRUE(backoff.may_try("ICONS\\MISSING.DDS"));
+    EXPECT_TRUE(backoff.failed("ICONS\\MISSING.DDS")) << "a key that loaded once reports its next failure";
+}
+
+// An icon path from the server names an archive entry: a picture on the disk
+// at that path is never opened, and the miss is said once however often the
+// window redraws.
+TEST_F(Forge, AnIconPathIsLookedUpInTheArchivesOnly) {
+    const auto loose = std::filesystem::temp_directory_path() / fmt::format("yeln-loose-icon-{}.dds", ::getpid());
+    {
+        const std::string dds = square(40, 40, {10, 200, 10, 255});
+        std::ofstream(loose, std::ios::binary).write(dds.data(), static_cast<std::streamsize>(dds.size()));
+    }
+    auto blade = forgeable("blade", 0);
+    blade.icon_path = loose.string();
+    app.backpack().items[0] = blade;
+    engine::log::Capture capture;
+    open_station();
+    ASSERT_TRUE(dfm_forging_ui::select_equipment_instance(
+        *app.world().get_resource_mut<dfm_forging_ui::ForgingUiState>(), app.backpack(), "blade"));
+    app.frame();
+    for (int i = 0; i < 8; ++i) press(dfm_forging_ui::SHARD_BUTTON_ID);  // a redraw each
+    app.frames(20);
+    EXPECT_TRUE(app.all<ForgeEquipmentIcon>().empty());
+    EXPECT_EQ(capture.count_containing(fmt::format("Forging image {} is not in the game archives", loose.string())), 1u);
+    std::error_code ec;
+    std::filesystem::remove(loose, ec);
 }

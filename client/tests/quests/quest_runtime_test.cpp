@@ -276,3 +276,49 @@ TEST(QuestRuntime, ALostSessionClearsQuestsMarkersAndTheDialogue) {
     EXPECT_TRUE(entities_with<QuestMarkerEffect>(q.world()).empty());
     EXPECT_TRUE(entities_with<QuestDialogueRoot>(q.world()).empty());
 }
+
+// The skins are read from the archives once: the scrollbar texture is kept,
+// and the panel is composed once per size from the kept source, however
+// often the dialogue is rebuilt.
+TEST(QuestSkins, ReadOnceAndOnePanelImagePerSize) {
+    auto skins = std::make_shared<yeln_client_test::TestCatalog>(yeln_client_test::catalog_of({
+        {"EFFECT\\EFM\\QUEST_ANNOUNCE.OBJ", {1}},
+        {std::string(SCROLLBAR_SKIN_PATH), yeln_fixture::RgbaCanvas(16, 64, {90, 90, 120, 255}).dds()},
+        {std::string(PANEL_SKIN_PATH), yeln_fixture::RgbaCanvas(60, 70, {40, 30, 20, 230}).dds()},
+    }));
+    const scene_state::DurizIrirCatalog full{
+        .archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(skins, &skins->catalog)};
+    const scene_state::DurizIrirCatalog none{};
+    {
+        QuestSkinCache cache;
+        engine::Assets<engine::Image> images;
+        const auto bar = load_original_ui_texture(cache, &full, &images);
+        ASSERT_TRUE(bar);
+        const auto panel = dialogue_panel_image(cache, &full, &images, 300, 200);
+        ASSERT_TRUE(panel);
+        const std::size_t made = images.len();
+        // With the archives gone, what was read is still there: nothing is read again.
+        EXPECT_EQ(load_original_ui_texture(cache, &none, &images), bar);
+        EXPECT_EQ(dialogue_panel_image(cache, &none, &images, 300, 200), panel);
+        EXPECT_EQ(images.len(), made);
+        const auto wider = dialogue_panel_image(cache, &none, &images, 320, 200);
+        ASSERT_TRUE(wider) << "composed from the kept source";
+        EXPECT_NE(wider, panel);
+        EXPECT_EQ(images.len(), made + 1);
+    }
+
+    // A dialogue rebuilt five times at one size makes no new panel image.
+    QuestApp q;
+    q.world().insert_resource(full);
+    q.dialogue("quest-1");
+    q.app.frames(2);
+    ASSERT_TRUE(q.state().dialogue);
+    const std::size_t after_first = q.world().get_resource<engine::Assets<engine::Image>>()->len();
+    EXPECT_EQ(q.world().get_resource<QuestSkinCache>()->panels.size(), 1u);
+    for (int i = 0; i < 5; ++i) {
+        q.dialogue(i % 2 ? "quest-1" : "quest-2");
+        q.app.frames(2);
+    }
+    EXPECT_EQ(q.world().get_resource<QuestSkinCache>()->panels.size(), 1u);
+    EXPECT_EQ(q.world().get_resource<engine::Assets<engine::Image>>()->len(), after_first);
+}

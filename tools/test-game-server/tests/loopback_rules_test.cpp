@@ -1,0 +1,116 @@
+// The loopback server's own rules that no client screen shows: which quest
+// answers count as a decision, and that game-master edits are refused to a
+// character without the right whatever the message says.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "gm_editing.hpp"
+#include "npcs_and_equipment.hpp"
+#include "quests.hpp"
+#include "yeln_protocol/client_message.hpp"
+
+namespace {
+
+namespace c2s = yeln_protocol::client_to_server;
+using yeln_test_game::LoopbackGmEditing;
+using yeln_test_game::LoopbackQuests;
+
+template <class Payload>
+std::string frame(Payload payload) {
+    return yeln_protocol::client_to_server::encode_client_message(c2s::ClientToServer{std::move(payload)});
+}
+
+std::string interact(const char* npc) { return frame(c2s::QuestInteract{npc}); }
+std::string decide(const char* quest, bool accepted) { return frame(c2s::QuestDecision{quest, accepted}); }
+
+bool mentions(const std::vector<std::string>& frames, std::string_view text) {
+    for (const auto& f : frames)
+        if (f.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// "accepted" decides only while a decision dialogue is open; the "Close" of a
+// plain dialogue sends it true too, and must not start or repeat a quest.
+TEST(LoopbackQuests, OnlyAnOfferedDecisionDecides) {
+    using namespace yeln_test_game;
+    {
+        LoopbackQuests quests;
+        EXPECT_TRUE(quests.answer("questDecision", decide(SAMPLE_QUEST_ID, true)).empty()) << "nothing was offered";
+        EXPECT_FALSE(quests.accepted());
+        // The registrar's dialogue is a plain one: its Close is read, not a choice.
+        ASSERT_EQ(quests.answer("questInteract", interact(REGISTRAR_PLACEMENT_ID)).size(), 1u);
+        EXPECT_TRUE(quests.answer("questDecision", decide(GUILD_AUTHORIZATION, true)).empty());
+        EXPECT_TRUE(quests.answer("questDecision", decide(SAMPLE_QUEST_ID, true)).empty());
+        EXPECT_FALSE(quests.accepted());
+    }
+    {
+        LoopbackQuests quests;
+        const auto offer = quests.answer("questInteract", interact(QUEST_NPC_PLACEMENT_ID));
+        ASSERT_EQ(offer.size(), 1u);
+        EXPECT_NE(offer[0].find("\"decision\":true"), std::string::npos) << offer[0];
+        const auto declined = quests.answer("questDecision", decide(SAMPLE_QUEST_ID, false));
+        EXPECT_TRUE(mentions(declined, "Quest declined")) << "a decline ends the offer";
+        EXPECT_TRUE(quests.answer("questDecision", decide(SAMPLE_QUEST_ID, true)).empty()) << "a late yes";
+        EXPECT_FALSE(quests.accepted());
+    }
+    {
+        LoopbackQuests quests;
+        ASSERT_EQ(quests.answer("questInteract", interact(QUEST_NPC_PLACEMENT_ID)).size(), 1u);
+        const auto accepted = quests.answer("questDecision", decide(SAMPLE_QUEST_ID, true));
+        EXPECT_TRUE(mentions(accepted, "Quest accepted")) << "a notice and the new quest state";
+        EXPECT_EQ(accepted.size(), 2u);
+        EXPECT_TRUE(quests.accepted());
+        // The keeper now speaks a plain dialogue; its Close neither repeats the
+        // acceptance nor takes the quest back.
+        const auto plain = quests.answer("questInteract", interact(QUEST_NPC_PLACEMENT_ID));
+        ASSERT_EQ(plain.size(), 1u);
+        EXPECT_EQ(plain[0].find("\"decision\":true"), std::string::npos) << plain[0];
+        EXPECT_TRUE(quests.answer("questDecision", decide(SAMPLE_QUEST_ID, true)).empty());
+        EXPECT_TRUE(quests.answer("questDecision", decide(SAMPLE_QUEST_ID, false)).empty());
+        EXPECT_TRUE(quests.accepted());
+    }
+}
+
+// Every edit kind is answered for a game master and refused otherwise, and a
+// refused edit leaves nothing behind for the next session to see.
+TEST(LoopbackGmEditing, EveryEditIsRefusedWithoutTheRight) {
+    const std::string scene = "MAP\\10300.SCE";
+    const auto npcs = yeln_test_game::scene_npcs(scene);
+    ASSERT_FALSE(npcs.empty());
+    c2s::NpcPlacementUpdate update;
+    update.placement_id = npcs[0].id;
+    update.scene_id = npcs[0].scene_id;
+    update.body_mode = "npc_archetype";
+    update.display_name = "Renamed";
+    c2s::SceneMeshOverrideUpdateRequest moved;
+    moved.scene_id = 10300;
+    moved.mesh_id = "hut-1";
+    moved.mesh_name = "HUT01";
+    moved.offset_x = 2.0f;
+    struct Case {
+        const char* type;
+        std::string frame;
+        const char* answer;  // the event every session gets when allowed
+    };
+    const Case cases[] = {
+        {"npcPlacementUpdate", frame(update), "npcAppearanceChanged"},
+        {"npcPlacementDelete", frame(c2s::NpcPlacementDelete{npcs[0].id, npcs[0].scene_id}), "npcPlacementDeleted"},
+        {"sceneMeshOverrideUpdate", frame(moved), "sceneMeshOverrideChanged"},
+        {"sceneMeshOverrideDelete", frame(c2s::SceneMeshOverrideDeleteRequest{10300, "hut-1"}),
+         "sceneMeshOverrideDeleted"},
+    };
+    for (const Case& c : cases) {
+        LoopbackGmEditing edits;
+        ASSERT_TRUE(LoopbackGmEditing::is_gm_edit_request(c.type)) << c.type;
+        EXPECT_FALSE(edits.answer(c.type, c.frame, false, scene)) << c.type << " from a player";
+        EXPECT_EQ(edits.scene_overrides_frame(10300).find("hut-1"), std::string::npos) << c.type;
+        const auto allowed = edits.answer(c.type, c.frame, true, scene);
+        ASSERT_TRUE(allowed) << c.type << " from a game master";
+        EXPECT_NE(allowed->find(c.answer), std::string::npos) << *allowed;
+    }
+}
