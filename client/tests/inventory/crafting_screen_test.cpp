@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/input/input.hpp"
 #include "station_fixture.hpp"
 
 using namespace yeln_client;
@@ -209,4 +212,46 @@ TEST_F(CraftingStation, ALostWorldSessionForgetsTheStationAndThePendingCraft) {
     app.world().get_resource_mut<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
     app.frames(2);
     EXPECT_EQ(app.crafting(), dfm_crafting_ui::CraftingUiState{});
+}
+
+// The wheel scrolls the recipe list only while the pointer is over it, by
+// 20 px a line, and never past either end.
+TEST_F(CraftingStation, TheWheelScrollsTheRecipeListWithinItsEnds) {
+    auto station = smithy(false);
+    for (int i = 0; i < 18; ++i) {
+        auto more = station.recipes[0];
+        more.recipe_id = fmt::format("W01{:02}", i + 2);
+        more.display_name = fmt::format("Sword {}", i + 2);
+        station.recipes.push_back(more);
+    }
+    app.server(station);
+    app.frames(3);
+    std::optional<engine::Entity> list;
+    for (auto [e, v] : engine::query<engine::Entity, const dfm_crafting_ui::CraftingRecipeViewport&>(app.world()))
+        list = e;
+    ASSERT_TRUE(list);
+    auto offset = [&] { return app.world().get<engine::ScrollPosition>(*list)->offset.y; };
+    auto wheel = [&](float lines) {
+        app.world().get_resource_mut<engine::Messages<engine::MouseWheel>>()->write(
+            {engine::MouseScrollUnit::Line, 0.0f, lines, app.window()});
+        app.frames(2);
+    };
+    app.move_cursor(glm::vec2{1200.0f, 700.0f});
+    app.frames(1);
+    wheel(-3.0f);
+    EXPECT_EQ(offset(), 0.0f) << "the pointer is elsewhere";
+
+    app.hover(*recipe_row(1));
+    wheel(-3.0f);
+    EXPECT_FLOAT_EQ(offset(), 60.0f);
+    wheel(-1000.0f);
+    const float end = offset();
+    EXPECT_GT(end, 60.0f);
+    EXPECT_LE(end, 20.0f * 20.0f) << "no further than the rows reach";
+    wheel(-5.0f);
+    EXPECT_FLOAT_EQ(offset(), end);
+    wheel(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(offset(), end);
+    wheel(1000.0f);
+    EXPECT_EQ(offset(), 0.0f);
 }

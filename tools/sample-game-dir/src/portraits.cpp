@@ -21,6 +21,9 @@ DfmObject watch_player_form() {
     f.child(with_ids(group("panelpreview", 0, 20, 300, 356), 30, 0));
     f.child(label("label1", 12, 30, 90, 18)).child(label("label2", 12, 50, 90, 18));
     for (int tag = 2; tag <= 5; ++tag) f.child(with_ids(label("mount" + std::to_string(tag), 12, 40 + 30 * tag, 90, 18), 10, tag));
+    // The watched player's mount: the preview's picture goes in the host.
+    f.child(with_ids(group("panelmount", 0, 236, 300, 140), 30, 1)
+                .child(with_ids(group("mountphoto", 22, 6, 256, 128), 200, 38)));
     return f;
 }
 
