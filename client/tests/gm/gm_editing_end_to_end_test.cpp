@@ -1,7 +1,9 @@
-// The mesh editor through the real network path on the sample game
-// directory: a game master moves a hut and saves; a second player on the same
-// loopback server, no game master, sees the hut move. The same request from
-// the second player is refused by the server and moves nothing anywhere.
+// The editors through the real network path on the sample game directory: a
+// game master moves a hut and saves; a second player on the same loopback
+// server, no game master, sees the hut move. The same request from the second
+// player is refused by the server and moves nothing anywhere. The NPC editor
+// renames the hut keeper and deletes it for both players, and refuses the
+// second player's rename.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +11,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include "../support/client_process.hpp"
 #include "../support/world_session_client.hpp"
 #include "gm/gm_mesh_editor.hpp"
+#include "gm/gm_npc_editor.hpp"
+#include "yeln_protocol/client_message.hpp"
 #include "yeln_test_game/server.hpp"
 
 using namespace yeln_client;
 namespace gme = yeln_client::gm_mesh_editor;
+namespace gmn = yeln_client::gm_npc_editor;
 
 namespace {
 
@@ -102,9 +108,8 @@ struct Player : test_support::WorldSessionClient {
 }  // namespace
 
 TEST(GmEditingEndToEnd, AGameMasterMovesAHutForEveryoneAndNobodyElseCan) {
-    test_support::TempDir game;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    test_support::SampleGameDir game;
+    ASSERT_TRUE(game.written);
     yeln_test_game::GameServer server;
     Player keeper(server, game.path, "keeper@example.test", "0a1b2c3d-0000-4000-8000-00000000000c", "Keeper", true);
     Player visitor(server, game.path, "visitor@example.test", "0a1b2c3d-0000-4000-8000-00000000000d", "Visitor", false);
@@ -146,4 +151,136 @@ TEST(GmEditingEndToEnd, AGameMasterMovesAHutForEveryoneAndNobodyElseCan) {
         keeper.frame();
     }
     EXPECT_NEAR(keeper.hut_x(), saved_x, 1e-3f) << "refused: the game master's hut stays";
+}
+
+namespace {
+
+constexpr const char* HUT_KEEPER = "npc-hut-keeper";
+
+struct WantedNpcPresses {
+    std::vector<std::uint8_t> codes;
+};
+void press_wanted_npc_buttons(engine::ResMut<WantedNpcPresses> wanted,
+                              engine::Query<engine::Mut<engine::Interaction>, const gmn::GmNpcButton&> buttons) {
+    if (wanted->codes.empty()) return;
+    const auto codes = std::exchange(wanted.write().codes, {});
+    for (auto [interaction, button] : buttons)
+        if (std::find(codes.begin(), codes.end(), button.code) != codes.end())
+            interaction.write() = engine::Interaction::Pressed;
+}
+
+// What this client wrote to the server, counted as it is written.
+struct SentNpcEdits {
+    std::size_t updates = 0, deletes = 0;
+};
+void count_sent_npc_edits(engine::MessageReader<yeln_net_client::SendWorldMessage> sent,
+                          engine::ResMut<SentNpcEdits> edits) {
+    for (const auto& m : sent.read()) {
+        edits.write().updates += std::holds_alternative<yeln_protocol::client_to_server::NpcPlacementUpdate>(m.message.payload);
+        edits.write().deletes += std::holds_alternative<yeln_protocol::client_to_server::NpcPlacementDelete>(m.message.payload);
+    }
+}
+
+struct NpcEditorPlayer : test_support::WorldSessionClient {
+    NpcEditorPlayer(yeln_test_game::GameServer& server, const std::filesystem::path& game_dir, const char* email,
+                    const char* id, const char* name, bool game_master)
+        : WorldSessionClient(server, {email, "pass words", id, name, game_master}, &game_dir, [](engine::App& app) {
+              app.init_resource<gme::GameMasterState>();
+              app.init_resource<yeln_dfm_client::focus::DfmFocusTarget>();
+              app.init_resource<yeln_dfm_client::focus::DfmKeyboardCaptured>();
+              app.init_resource<net::combat_sync::SelectedTarget>();
+              app.init_resource<engine::Assets<engine::Mesh>>();
+              app.init_resource<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>();
+              app.init_resource<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>>();
+              app.init_resource<engine::Assets<scene_mesh_material::SceneMeshMaterial>>();
+              // The preview body stands in the NPC's place; its looks are not what this journey checks.
+              const auto stub = [](engine::Commands& c, const auto&, const auto*, const auto&) {
+                  return std::optional(c.spawn(engine::Transform{}).id());
+              };
+              app.insert_resource(gmn::GmNpcPreviewSpawners{stub, stub});
+              app.init_resource<WantedNpcPresses>();
+              app.init_resource<SentNpcEdits>();
+              app.add_plugins(gmn::plugin);
+              app.add_systems(engine::Last, count_sent_npc_edits);
+              app.add_systems(engine::Update,
+                              engine::system(press_wanted_npc_buttons).before(gmn::handle_gm_npc_editor_clicks));
+          }) {}
+    const net::server_event_apply::RemoteNpc* keeper() {
+        for (const auto& npc : engine::query<const net::server_event_apply::RemoteNpc&>(world()))
+            if (npc.id == HUT_KEEPER) return &npc;
+        return nullptr;
+    }
+    std::string keeper_name() { return keeper() ? keeper()->display_name : std::string("(gone)"); }
+    // The editor on the keeper, as a right click on the targeted keeper leaves it.
+    void edit_keeper() {
+        auto& state = *world().get_resource_mut<gmn::GmNpcEditorState>();
+        state.draft = gmn::draft_from_npc(*keeper(), WORLD_SCENE);
+        state.open = true;
+        state.preview_dirty = true;
+        frame();
+    }
+    void rename(std::string name) { world().get_resource_mut<gmn::GmNpcEditorState>()->draft->display_name = std::move(name); }
+    void press(std::uint8_t code) {
+        world().get_resource_mut<WantedNpcPresses>()->codes = {code};
+        frame();
+    }
+    const SentNpcEdits& sent() { return *world().get_resource<SentNpcEdits>(); }
+    std::size_t received(std::string_view type) {
+        std::size_t n = 0;
+        for (const auto& f : server.world_frames())
+            n += f.find(std::string("\"type\":\"") + std::string(type) + "\"") != std::string::npos;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(GmEditingEndToEnd, AGameMasterRenamesAndDeletesAnNpcForEveryoneAndNobodyElseCan) {
+    test_support::SampleGameDir game;
+    ASSERT_TRUE(game.written);
+    yeln_test_game::GameServer server;
+    NpcEditorPlayer gm(server, game.path, "keeper@example.test", "0a1b2c3d-0000-4000-8000-00000000000c", "Keeper", true);
+    NpcEditorPlayer visitor(server, game.path, "visitor@example.test", "0a1b2c3d-0000-4000-8000-00000000000d",
+                            "Visitor", false);
+    gm.log_in_and_play();
+    visitor.log_in_and_play();
+    ASSERT_TRUE(gm.frames_until([&] {
+        visitor.frame();
+        return gm.keeper() && visitor.keeper();
+    })) << "both players meet the hut keeper";
+    ASSERT_EQ(gm.keeper_name(), "Hut Keeper");
+
+    // Rename and Apply: one update, echoed to both players.
+    gm.edit_keeper();
+    gm.rename("Lamp Keeper");
+    for (int i = 0; i < 10 && gm.sent().updates == 0; ++i) gm.press(gmn::CODE_APPLY);
+    ASSERT_EQ(gm.sent().updates, 1u);
+    ASSERT_TRUE(visitor.frames_until([&] {
+        gm.frame();
+        return visitor.keeper_name() == "Lamp Keeper" && gm.keeper_name() == "Lamp Keeper";
+    })) << "the visitor sees " << visitor.keeper_name();
+
+    // The visitor claims the right and renames the keeper: the server refuses it.
+    *visitor.world().get_resource_mut<gme::GameMasterState>() = {true, false};
+    visitor.edit_keeper();
+    visitor.rename("Usurper");
+    for (int i = 0; i < 10 && visitor.sent().updates == 0; ++i) visitor.press(gmn::CODE_APPLY);
+    ASSERT_EQ(visitor.sent().updates, 1u);
+    ASSERT_TRUE(visitor.frames_until([&] { return visitor.received("npcPlacementUpdate") == 2; }));
+    for (int i = 0; i < 20; ++i) {
+        visitor.frame();
+        gm.frame();
+    }
+    EXPECT_EQ(gm.keeper_name(), "Lamp Keeper") << "refused: nobody sees the visitor's name";
+    EXPECT_EQ(visitor.keeper_name(), "Lamp Keeper");
+    visitor.press(gmn::CODE_RESET);
+
+    // Delete, armed and pressed again: the keeper leaves both worlds.
+    gm.edit_keeper();
+    for (int i = 0; i < 10 && gm.sent().deletes == 0; ++i) gm.press(gmn::CODE_DELETE);
+    ASSERT_EQ(gm.sent().deletes, 1u);
+    ASSERT_TRUE(visitor.frames_until([&] {
+        gm.frame();
+        return !visitor.keeper() && !gm.keeper();
+    })) << "the keeper is still there";
 }

@@ -55,9 +55,8 @@ struct Client : test_support::WorldSessionClient {
 };
 
 TEST(BackpackEndToEnd, ItemsAndMoneyShowAndMovesUsesAndDeletesReachTheServer) {
-    test_support::TempDir game;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    test_support::SampleGameDir game;
+    ASSERT_TRUE(game.written);
     Client c(game.path);
     c.log_in_and_play();
     if (HasFatalFailure()) return;

@@ -30,6 +30,7 @@ namespace {
 
 using test_support::Client;
 using test_support::run_client;
+using test_support::SampleGameDir;
 using test_support::TempDir;
 using test_support::wait_for_text;
 
@@ -100,9 +101,9 @@ TEST(Startup, FifosInTheLogFolderNeitherBlockNorAreReplaced) {
 }
 
 TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
-    TempDir game, logs;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    SampleGameDir game;
+    TempDir logs;
+    ASSERT_TRUE(game.written);
     const auto log = logs.path / "yeln-client.log";
     Client client({"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + log.string(),
                    "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9",
@@ -134,9 +135,9 @@ TEST(Startup, RunsFramesOnTheSampleGameDirectoryUntilTheWindowCloses) {
 // own that starts first (client/CMakeLists.txt), and its wait, a hang bound
 // only, is near that entry's time limit.
 TEST(Startup, BenchmarkRouteAndProbesReportOnStandardError) {
-    TempDir game, logs;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    SampleGameDir game;
+    TempDir logs;
+    ASSERT_TRUE(game.written);
     Client client({"YELN_GAME_DIR=" + game.path.string(), "YELN_LOG_FILE=" + (logs.path / "client.log").string(),
                    "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9",
                    "YELN_WGPU_BACKENDS=gl", "YELN_FPS_PROBE=1", "YELN_BENCH_ROUTE=1",

@@ -136,4 +136,16 @@ struct TempDir {
     }
 };
 
+#ifdef YELN_SAMPLE_GAME_DIR_EXE
+// A temporary game directory holding the sample game, as the sample tool
+// writes it; `written` is false when the tool failed.
+struct SampleGameDir : TempDir {
+    bool written = false;
+    SampleGameDir() {
+        const std::string command = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " '" + path.string() + "' > /dev/null";
+        written = std::system(command.c_str()) == 0;
+    }
+};
+#endif
+
 }  // namespace test_support

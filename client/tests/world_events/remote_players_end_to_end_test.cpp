@@ -136,9 +136,8 @@ TEST(RemotePlayersEndToEnd, TheScriptedVisitorJoinsWalksMountsSitsAndLeaves) {
 // visitor while it rides (with its run clip and the rider on its seat), and
 // the body sits down and stays seated.
 TEST(RemotePlayersEndToEnd, OnTheSampleDirectoryTheVisitorRidesAHorseAndSits) {
-    test_support::TempDir game;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    test_support::SampleGameDir game;
+    ASSERT_TRUE(game.written);
     Client c(&game.path);
     log_in_and_play(c);
     if (HasFatalFailure()) return;

@@ -658,9 +658,8 @@ TEST_F(SingleThing, EmittersOfKindTwoSpawnOneEntityPerDrawableLayer) {
 // The portal gate of the sample game directory, spawned as the portal visuals
 // ask for it: its ribbon trail and its glowing card are there to be seen.
 TEST_F(SingleThing, TheSampleDirectorysGateShowsItsRibbonAndGlow) {
-    test_support::TempDir game;
-    const std::string make = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    test_support::SampleGameDir game;
+    ASSERT_TRUE(game.written);
     auto sample = yeln_archive::catalog::LpqCatalog::load_from_directory_with_label(game.path, "sample");
     ASSERT_TRUE(sample) << sample.error().message();
     engine::log::Capture log;
