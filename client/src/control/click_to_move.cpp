@@ -235,7 +235,10 @@ std::optional<engine::Ray3d> cursor_ray(const engine::Window& window, const engi
 }
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext c) {
-    if (!mouse->just_pressed(engine::MouseButton::Left)) return;
+    bool taken_by_ui = false;
+    for (const engine::PointerPress& p : c.ui_presses.read())
+        taken_by_ui = taken_by_ui || (p.button == engine::MouseButton::Left && p.blocked);
+    if (!mouse->just_pressed(engine::MouseButton::Left) || taken_by_ui) return;
     const auto clear = [&] {
         if (*c.click_to_move != ClickToMoveState{}) c.click_to_move.write().clear();
     };

@@ -124,6 +124,9 @@ struct ClickToMoveContext {
     // The entry loading screen covers the world while the client is already
     // in the game: a click on it is no walk.
     engine::ResOpt<loading_screen::GameplayEntryLoading> entry_loading;
+    // The interface's own presses: one that a button or a blocking panel
+    // took is no walk, even when the panel closes in the same frame.
+    engine::MessageReader<engine::PointerPress> ui_presses;
 };
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext context);

@@ -29,7 +29,8 @@ void spawn_panel(engine::Commands& commands, const std::vector<TeleportSceneRow>
                                               .align_items = engine::AlignItems::Center,
                                               .justify_content = engine::JustifyContent::Center},
                                  engine::BackgroundColor{srgb(0, 0, 0, 0.58)}, engine::ZIndex{30000},
-                                 GameMasterTeleportRoot{})
+                                 // The dimmed screen is the panel's: a press on it is not the world's.
+                                 engine::FocusPolicy::Block, GameMasterTeleportRoot{})
                           .id();
     const auto panel = commands
                            .spawn(engine::Node{.width = engine::px(360),

@@ -499,7 +499,7 @@ void spawn_gm_mesh_editor_ui(engine::Commands commands) {
                                               .row_gap = engine::px(6)},
                                  engine::BackgroundColor{srgb(0.04, 0.045, 0.055, 0.96)},
                                  engine::BorderColor{srgb(0.75, 0.62, 0.24, 1.0)}, engine::ZIndex{25000},
-                                 GmMeshEditorRoot{})
+                                 engine::FocusPolicy::Block, GmMeshEditorRoot{})
                           .id();
     const auto header = commands
                             .spawn(engine::Node{.width = engine::percent(100),

@@ -683,7 +683,8 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                                            .border = engine::UiRect::all(engine::px(1)),
                                            .flex_direction = engine::FlexDirection::Column},
                               engine::BackgroundColor{srgb(0.055, 0.06, 0.07, 0.96)},
-                              engine::BorderColor{srgb(0.4, 0.65, 0.85, 1)}, engine::ZIndex{25000}, GmNpcEditorRoot{})
+                              engine::BorderColor{srgb(0.4, 0.65, 0.85, 1)}, engine::ZIndex{25000}, engine::FocusPolicy::Block,
+                              GmNpcEditorRoot{})
                           .id();
     const auto title = c.spawn(engine::Node{.width = engine::percent(100),
                                             .height = engine::px(32),

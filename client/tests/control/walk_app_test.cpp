@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../forms/screen_test_kit.hpp"
+#include "control/click_to_move.hpp"
 #include "control/plugin.hpp"
 #include "scene/loading_screen.hpp"
 #include "movement_fixture.hpp"
@@ -107,4 +108,50 @@ TEST(WalkApp, AClickOnTheEntryLoadingScreenIsNoWalk) {
     t.click_here();
     EXPECT_FALSE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty())
         << "once the world shows, the same click walks";
+}
+
+namespace {
+
+struct ClosesWhenPressed {};
+// A panel's close button: pressed, it takes its panel away in the same frame.
+void close_pressed(engine::Commands commands,
+                   engine::Query<engine::Entity, const engine::Interaction&, engine::With<ClosesWhenPressed>> buttons) {
+    for (auto [e, interaction] : buttons)
+        if (interaction == engine::Interaction::Pressed) commands.entity(e).despawn();
+}
+
+}  // namespace
+
+// A press the interface took is no walk, even when its button is gone by the
+// time the walk is planned; a press on a backdrop that lets the pointer
+// through still walks.
+TEST(WalkApp, APressAButtonTookIsNoWalkEvenWhenTheButtonCloses) {
+    WalkApp t;
+    t.app().add_systems(engine::Update,
+                        engine::system(close_pressed).before(click_to_move::handle_click_to_move));
+    t.aim_at({115, 0, 95});
+    const glm::vec2 at = *t.window_component().cursor_position();
+    auto node_at = [&](bool button) {
+        engine::Node n;
+        n.position_type = engine::PositionType::Absolute;
+        n.left = engine::px(at.x - 20.0f);
+        n.top = engine::px(at.y - 10.0f);
+        n.width = engine::px(40);
+        n.height = engine::px(20);
+        const engine::Entity e = t.world().spawn(n, engine::BackgroundColor{{0.2f, 0.2f, 0.2f, 1.0f}});
+        if (button) t.world().insert(e, engine::Interaction::None, ClosesWhenPressed{});
+        return e;
+    };
+    const engine::Entity close = node_at(true);
+    t.frames(2);
+    t.quick_click(close);
+    EXPECT_FALSE(t.world().is_alive(close)) << "the button took the press and closed";
+    EXPECT_TRUE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty());
+
+    const engine::Entity backdrop = node_at(false);
+    t.frames(2);
+    t.click_here();
+    EXPECT_FALSE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty())
+        << "a backdrop that does not block lets the click through";
+    t.world().despawn(backdrop);
 }

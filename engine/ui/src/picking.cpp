@@ -48,6 +48,8 @@ struct Hit {
     std::vector<Entity> reached;
     // The first node of the walk that is hoverable or blocks.
     std::optional<Entity> top;
+    // The walk ended at a blocking node.
+    bool blocked = false;
 };
 
 bool contains(const std::vector<Entity>& v, Entity e) {
@@ -92,7 +94,10 @@ Hit hit_test(World& world, glm::vec2 cursor) {
             hit.reached.push_back(e);
             if (!hit.top) hit.top = e;
         }
-        if (pickable.should_block_lower) break;
+        if (pickable.should_block_lower) {
+            hit.blocked = true;
+            break;
+        }
     }
     return hit;
 }
@@ -168,7 +173,7 @@ void ui_focus_system(World& world, Local<PickingState> local) {
         if (logical) {
             p.target = hit.top;
             p.press_position = p.last_position = *logical;
-            if (hit.top) write_message(world, PointerPress{*hit.top, b, *logical});
+            if (hit.top) write_message(world, PointerPress{*hit.top, b, *logical, hit.blocked});
         }
         state.presses.push_back(p);
         if (b != MouseButton::Left) return;

@@ -327,6 +327,37 @@ TEST_F(Picking, OverlaysBlockPassOrIgnore) {
     }
 }
 
+// A press tells whether something that blocks the pointer was under it, so
+// the world behind the interface can leave that press alone.
+TEST_F(Picking, APressSaysWhetherABlockingNodeTookIt) {
+    struct Case {
+        const char* name;
+        bool with_interaction;
+        std::optional<FocusPolicy> policy;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"a plain backdrop", false, std::nullopt, false},
+        {"a button", true, std::nullopt, true},
+        {"a panel that blocks", false, FocusPolicy::Block, true},
+        {"a button that lets through", true, FocusPolicy::Pass, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entity n = node({0, 0}, {100, 40}, 1);
+        if (c.with_interaction) w().insert(n, Interaction::None);
+        if (c.policy) w().insert(n, *c.policy);
+        move({20, 20});
+        button(ButtonState::Pressed);
+        button(ButtonState::Released);
+        auto p = presses.take(w());
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].blocked, c.blocked);
+        releases.take(w());
+        w().despawn(n);
+    }
+}
+
 TEST_F(Picking, ClipAndHiddenNodesDoNotPick) {
     // A child that overflows its clipping parent: only the part inside the clip picks.
     Entity child = node({0, 0}, {200, 50}, 1, Interaction::None, CalculatedClip{{{0, 0}, {100, 100}}});

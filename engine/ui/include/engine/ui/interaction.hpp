@@ -54,6 +54,10 @@ struct PointerPress {
     Entity target;
     MouseButton button = MouseButton::Left;
     glm::vec2 position{0.0f};
+    // A node that blocks the pointer was under it: the press belongs to the
+    // interface, not to whatever is drawn behind it (the world). Kept with
+    // the message because the node may be gone by the time a reader looks.
+    bool blocked = false;
 };
 struct PointerRelease {
     Entity target;  // the node under the pointer at release (may differ from the press target)
