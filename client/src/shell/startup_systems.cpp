@@ -9,6 +9,7 @@
 #include "diagnostics/fly_camera.hpp"
 #include "maps_pvp/mount_preview.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/kept_image.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
 #include "core/game_keys.hpp"
@@ -135,8 +136,9 @@ void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Asset
         auto camera = spawn_portrait_camera(
             commands, view, *singles[i], placed_here ? looking_along({30, -50, 4.2f}, {0, 0, -4.2f}) : engine::Transform{});
         switch (i) {
-            case 0: camera.insert(portrait_capture::HeroPortraitCamera{}); break;
-            case 1: camera.insert(portrait_capture::TargetPortraitCamera{}); break;
+            // The faceplates' frozen portraits keep their picture until it changes.
+            case 0: camera.insert(portrait_capture::HeroPortraitCamera{}, engine::KeepLastImage{}); break;
+            case 1: camera.insert(portrait_capture::TargetPortraitCamera{}, engine::KeepLastImage{}); break;
             case 2: camera.insert(portrait_capture::EquipPreviewCamera{}); break;
             case 3: camera.insert(portrait_capture::ObservePreviewCamera{}); break;
             default: camera.insert(portrait_capture::EquipmentTooltipCamera{}); break;

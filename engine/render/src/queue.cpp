@@ -6,6 +6,7 @@
 #include "render_state.hpp"
 
 #include "engine/render/frustum.hpp"
+#include "engine/render/kept_image.hpp"
 #include "engine/time/time.hpp"
 #include "engine/window/window.hpp"
 
@@ -69,6 +70,7 @@ StorageBase& w_projection_storage(World& world) { return world.storage<Projectio
 void collect_views(World& world, RenderState& rs) {
     std::erase_if(rs.projection_sizes, [&](const auto& kv) { return !world.is_alive(kv.first); });
     std::erase_if(rs.pass_names, [&](const auto& kv) { return !world.is_alive(kv.first); });
+    std::erase_if(rs.kept_images, [&](const auto& kv) { return !world.is_alive(kv.first); });
     auto& cams = rs.cameras;
     cams.clear();
     auto* images = world.get_resource<Assets<Image>>();
@@ -81,7 +83,17 @@ void collect_views(World& world, RenderState& rs) {
         if (cam.target.image) {
             auto id = cam.target.image->id();
             const Image* img = images ? images->get(id) : nullptr;
-            if (!img || !img->render_target || !rs.images.contains(id)) continue;
+            const auto gpu_image = rs.images.find(id);
+            if (!img || !img->render_target || gpu_image == rs.images.end()) continue;
+            // A kept picture stands unless asked for again; a new or re-created
+            // (so also a resized) texture holds nothing yet and is drawn.
+            if (const auto* keep = world.get<KeepLastImage>(e)) {
+                const auto kept = rs.kept_images.find(e);
+                const bool fresh = kept == rs.kept_images.end() || kept->second.image != id ||
+                                   kept->second.generation != gpu_image->second.generation;
+                if (!keep->redraw && !fresh) continue;
+                rs.kept_images.insert_or_assign(e, RenderState::KeptImage{id, gpu_image->second.generation});
+            }
             w = img->width;
             h = img->height;
             v.target_key = rs.target_keys.try_emplace(id, rs.next_target_key).first->second;

@@ -360,6 +360,12 @@ struct RenderState {
         bool valid = false;
     };
     std::unordered_map<Entity, ProjectionSize> projection_sizes;
+    // Per KeepLastImage camera: the target texture it last drew into.
+    struct KeptImage {
+        AssetId<Image> image;
+        std::uint64_t generation = 0;
+    };
+    std::unordered_map<Entity, KeptImage> kept_images;
     // Read positions in the asset event messages.
     std::uint64_t mesh_events = 0, image_events = 0, storage_events = 0;
     gpu::Backends backends = gpu::Backends{gpu::Backend::Gl};
