@@ -105,12 +105,17 @@ void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Asset
     const engine::Transform eye = looking_along({128, 70, 220}, {0, -58, -92});
     engine::Camera main;
     main.order = 0;
-    main.clear_color = engine::ClearColorConfig::none();  // the environment camera clears first
+    // The main camera draws the sky too, as its backdrop behind the scene's
+    // opaque meshes, so the sky's pixels that the scene covers are never
+    // shaded; the environment camera keeps its place and stays off.
     commands.spawn(engine::Camera3d{}, main, main_projection(), eye,
-                   engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_SURFACE}), MainCamera{},
+                   engine::RenderLayers::of(
+                       {render_layers::WORLD, render_layers::WATER_SURFACE, render_layers::SCENE_ENVIRONMENT}),
+                   MainCamera{},
                    fly_camera::FlyCamera{.yaw = 0.7f, .pitch = -0.55f, .speed = 30.0f});
     engine::Camera environment;
     environment.order = -1;
+    environment.is_active = false;
     commands.spawn(engine::Camera3d{}, environment, main_projection(), eye,
                    engine::RenderLayers::layer(render_layers::SCENE_ENVIRONMENT), SceneEnvironmentCamera{});
     engine::Camera ui;

@@ -154,6 +154,7 @@ void requeue_views(RenderState& rs) {
         glm::vec3 eye = cam.transform.translation();
         glm::vec3 fwd = cam.transform.forward();
         view.opaque.clear();
+        view.backdrop.clear();
         view.transparent.clear();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const auto& e = entries[i];
@@ -167,7 +168,11 @@ void requeue_views(RenderState& rs) {
             auto mode = it.material->properties.alpha_mode;
             if (mode == AlphaMode::Mask) ++counts.mask;
             Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd), it.order};
-            if (is_transparent(mode)) {
+            if (it.material->backdrop) {
+                if (is_transparent(mode)) ++counts.transparent;
+                else if (mode == AlphaMode::Opaque) ++counts.opaque;
+                view.backdrop.push_back(q);
+            } else if (is_transparent(mode)) {
                 ++counts.transparent;
                 view.transparent.push_back(q);
             } else {
@@ -287,7 +292,17 @@ void sort_views(RenderState& rs) {
                 frame.instances.push_back({q.item->model, q.item->data});
             }
         };
+        // The backdrop: opaque layers first, blended ones far to near, ties
+        // in collection order, as they would stack drawn on their own.
+        std::sort(view.backdrop.begin(), view.backdrop.end(), [](const Queued& a, const Queued& b) {
+            const bool at = is_transparent(a.item->material->properties.alpha_mode);
+            const bool bt = is_transparent(b.item->material->properties.alpha_mode);
+            if (at != bt) return !at;
+            if (at && a.depth != b.depth) return a.depth > b.depth;
+            return a.order < b.order;
+        });
         build(view.opaque, view.opaque_batches);
+        build(view.backdrop, view.backdrop_batches);
         build(view.transparent, view.transparent_batches);
         // Opaque batches front to back, so nearer batches fill depth first.
         std::sort(view.opaque_batches.begin(), view.opaque_batches.end(), [](const Batch& a, const Batch& b) {

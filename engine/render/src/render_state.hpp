@@ -9,6 +9,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/backdrop.hpp"
 #include "engine/render/gizmos.hpp"
 #include "engine/render/material_binder.hpp"
 #include "shaders.hpp"
@@ -118,6 +119,7 @@ struct PipelineState {
 struct PreparedMaterial {
     detail::MaterialBindings bindings;
     MaterialProperties properties;
+    bool backdrop = false;  // its shader defs name BACKDROP_SHADER_DEF
     std::uint32_t state = 0;  // into MaterialType::states
 };
 
@@ -264,8 +266,8 @@ struct ViewPhases {
     gpu::TextureFormat format = gpu::TextureFormat::Bgra8UnormSrgb;
     std::uint32_t width = 0, height = 0;
     gpu::Viewport viewport;
-    std::vector<Queued> opaque, transparent;
-    std::vector<Batch> opaque_batches, transparent_batches;
+    std::vector<Queued> opaque, backdrop, transparent;
+    std::vector<Batch> opaque_batches, backdrop_batches, transparent_batches;
     QueuedFor queued_for;
 };
 
