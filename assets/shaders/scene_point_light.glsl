@@ -31,7 +31,8 @@ vec3 get_scene_point_lighting(vec3 world_position, vec3 world_normal, vec4 grid,
         ivec2 texel = ivec2(cell.x * int(slots) + i, cell.y);
         vec4 position_range = texelFetch(point_light_position, texel, 0);
         float range = position_range.w;
-        if (range <= 0.0) continue;
+        // A cell's lights fill its slots from the first: an empty one ends them.
+        if (range <= 0.0) break;
         vec3 to_light = position_range.xyz - world_position;
         float d = length(to_light);
         if (d <= 0.0001 || d > range) continue;

@@ -12,6 +12,7 @@
 #include "characters/character_preview.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
 #include "characters/portrait_cameras.hpp"
+#include "characters/portrait_redraw.hpp"
 #include "characters/player_animation.hpp"
 #include "core/equipment_tooltip_request.hpp"
 #include "core/party_ui_state.hpp"
@@ -634,6 +635,7 @@ void plugin(engine::App& app) {
                     engine::chain(portrait_set_config::load_portrait_set_config, tick_hero_portrait_model,
                                   tick_target_portrait_camera, tick_equip_preview_model,
                                   tick_equipment_tooltip_preview, tick_observe_preview_model));
+    redraw_plugin(app);
 }
 
 }  // namespace yeln_client::portrait_capture

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include <engine/log/log.hpp>
+#include <engine/render/backdrop.hpp>
 
 #include "scene/scene_loader.hpp"
 #include "core/render_layers.hpp"
@@ -202,6 +203,11 @@ std::optional<engine::Entity> spawn_scene_environment(
     if (short_layers > 0)
         engine::log::warn(LOG, "{} sky layer(s) hold fewer pixels than their size; they are not drawn", short_layers);
     return root;
+}
+
+void SceneEnvironmentMaterialExtension::adjust(engine::MaterialProperties& properties) const {
+    properties.shader_defs.push_back({std::string(engine::BACKDROP_SHADER_DEF), ""});
+    properties.depth_write = false;
 }
 
 void despawn_scene_environment(engine::Commands& commands,

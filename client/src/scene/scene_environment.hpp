@@ -33,6 +33,9 @@ struct SceneEnvironmentMaterialExtension {
     glm::vec4 reserved{0.0f};
     static engine::MaterialInfo info();
     void bind(engine::MaterialValues& values) const { values.uniform(RESERVED_BINDING, reserved); }
+    // The sky is the main camera's backdrop: drawn after the scene's opaque
+    // meshes, only where they left the frame uncovered.
+    void adjust(engine::MaterialProperties& properties) const;
 };
 using SceneEnvironmentMaterial =
     engine::ExtendedMaterial<engine::StandardMaterial, SceneEnvironmentMaterialExtension>;

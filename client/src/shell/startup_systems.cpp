@@ -9,6 +9,7 @@
 #include "diagnostics/fly_camera.hpp"
 #include "maps_pvp/mount_preview.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/kept_image.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/scene_markers.hpp"
 #include "core/game_keys.hpp"
@@ -104,12 +105,17 @@ void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Asset
     const engine::Transform eye = looking_along({128, 70, 220}, {0, -58, -92});
     engine::Camera main;
     main.order = 0;
-    main.clear_color = engine::ClearColorConfig::none();  // the environment camera clears first
+    // The main camera draws the sky too, as its backdrop behind the scene's
+    // opaque meshes, so the sky's pixels that the scene covers are never
+    // shaded; the environment camera keeps its place and stays off.
     commands.spawn(engine::Camera3d{}, main, main_projection(), eye,
-                   engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_SURFACE}), MainCamera{},
+                   engine::RenderLayers::of(
+                       {render_layers::WORLD, render_layers::WATER_SURFACE, render_layers::SCENE_ENVIRONMENT}),
+                   MainCamera{},
                    fly_camera::FlyCamera{.yaw = 0.7f, .pitch = -0.55f, .speed = 30.0f});
     engine::Camera environment;
     environment.order = -1;
+    environment.is_active = false;
     commands.spawn(engine::Camera3d{}, environment, main_projection(), eye,
                    engine::RenderLayers::layer(render_layers::SCENE_ENVIRONMENT), SceneEnvironmentCamera{});
     engine::Camera ui;
@@ -135,8 +141,9 @@ void setup_scene_cameras(engine::Commands commands, engine::ResMut<engine::Asset
         auto camera = spawn_portrait_camera(
             commands, view, *singles[i], placed_here ? looking_along({30, -50, 4.2f}, {0, 0, -4.2f}) : engine::Transform{});
         switch (i) {
-            case 0: camera.insert(portrait_capture::HeroPortraitCamera{}); break;
-            case 1: camera.insert(portrait_capture::TargetPortraitCamera{}); break;
+            // The faceplates' frozen portraits keep their picture until it changes.
+            case 0: camera.insert(portrait_capture::HeroPortraitCamera{}, engine::KeepLastImage{}); break;
+            case 1: camera.insert(portrait_capture::TargetPortraitCamera{}, engine::KeepLastImage{}); break;
             case 2: camera.insert(portrait_capture::EquipPreviewCamera{}); break;
             case 3: camera.insert(portrait_capture::ObservePreviewCamera{}); break;
             default: camera.insert(portrait_capture::EquipmentTooltipCamera{}); break;

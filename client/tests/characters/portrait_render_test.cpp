@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include <engine/render/kept_image.hpp>
 #include <engine/render/render.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/ui.hpp>
@@ -16,7 +17,10 @@
 #include "characters/faceplate_portrait.hpp"
 #include "characters/portrait_models.hpp"
 #include "core/equipment_tooltip_request.hpp"
+#include "characters/portrait_redraw.hpp"
+#include "core/remote_player.hpp"
 #include "core/render_layers.hpp"
+#include "core/selected_target.hpp"
 #include "preview_fixture.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_markers.hpp"
@@ -69,8 +73,12 @@ struct PortraitRender : ::testing::TestWithParam<engine::gpu::Backend> {
         return render_backends::unavailable(app.world(), GetParam());
     }
     // Mean brightness of the image's middle eighth.
-    float centre_brightness() {
-        const auto px = image_render_fixture::settled_frame(app, hero_image);
+    float centre_brightness() { return centre_of(image_render_fixture::settled_frame(app, hero_image)); }
+    // The same of what the image holds now, without drawing a frame.
+    float held_brightness(const engine::Handle<engine::Image>& image) {
+        return centre_of(engine::read_back_image(app.world(), image.id()));
+    }
+    static float centre_of(const std::vector<std::uint8_t>& px) {
         EXPECT_EQ(px.size(), SIZE * SIZE * 4u);
         if (px.size() != SIZE * SIZE * 4u) return 0.0f;
         float sum = 0.0f;
@@ -160,6 +168,74 @@ TEST_P(PortraitRender, AHiddenTooltipPreviewDrawsNothingAndAShownOneDrawsInTheSa
         EXPECT_FALSE(on()) << round;
         EXPECT_EQ(views(), 0u) << "hidden, round " << round;
     }
+}
+
+// The faceplate portraits hold a frozen pose: each is drawn in the frame
+// where what it shows changes (its model readied, a material changed, another
+// target) and keeps its picture in every steady frame, drawing no view.
+TEST_P(PortraitRender, AnUnchangedPortraitDrawsNoViewAndKeepsItsPicture) {
+    REQUIRE_GPU();
+    auto& w = app.world();
+    w.insert(hero_camera, engine::KeepLastImage{});
+    const auto target_image = w.get_resource_mut<engine::Assets<engine::Image>>()->add(create_portrait_image(SIZE));
+    engine::Camera camera = image_render_fixture::image_camera(target_image);
+    camera.is_active = false;
+    const engine::Entity target_camera =
+        w.spawn(engine::Camera3d{}, camera, *w.get<engine::Projection>(hero_camera), engine::Transform{},
+                engine::RenderLayers::layer(render_layers::TARGET_PORTRAIT), TargetPortraitCamera{},
+                engine::KeepLastImage{});
+    w.insert_resource(net::combat_sync::SelectedTarget{});
+    const engine::Entity hero =
+        w.spawn(PlayerCharacter{}, PlayerAppearanceRecipe{preview_fixture::body_only_recipe()});
+    app.add_systems(engine::Update, engine::chain(tick_hero_portrait_model, tick_target_portrait_camera));
+    redraw_plugin(app);
+    const auto views = [&] { return w.get_resource<engine::RenderStats>()->views; };
+    const auto steady = [&](const char* after) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(app.update());
+            EXPECT_EQ(views(), 0u) << "steady frame " << i << " after " << after;
+        }
+    };
+
+    EXPECT_GT(centre_brightness(), 200.0f);
+    steady("the hero's model was readied");
+    EXPECT_GT(held_brightness(hero_image), 200.0f) << "the picture is kept";
+    EXPECT_TRUE(w.get<engine::Camera>(hero_camera)->is_active) << "shown, only not drawn again";
+
+    // The body's material turned black: drawn in that frame, then kept.
+    std::vector<engine::AssetId<GpuAnimatedThingMaterial>> bodies;
+    for (engine::Entity e : w.descendants(*engine::query<engine::Entity, engine::With<HeroPortraitModel>>(w).single()))
+        if (const auto* m = w.get<engine::MeshMaterial3d<GpuAnimatedThingMaterial>>(e)) bodies.push_back(m->handle.id());
+    ASSERT_FALSE(bodies.empty());
+    for (const auto& id : bodies)
+        w.get_resource_mut<engine::Assets<GpuAnimatedThingMaterial>>()->get_mut(id)->uniform.base_color =
+            glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(views(), 1u) << "drawn in the frame the material changed";
+    EXPECT_LT(held_brightness(hero_image), 5.0f);
+    steady("the material changed");
+    EXPECT_LT(held_brightness(hero_image), 5.0f);
+
+    // Another target: its model is readied the frame after it is chosen and
+    // drawn in that frame; the hero's picture stands meanwhile.
+    w.spawn(net::server_event_apply::RemotePlayer{.character_id = "p2"},
+            PlayerAppearanceRecipe{preview_fixture::body_only_recipe()});
+    w.get_resource_mut<net::combat_sync::SelectedTarget>()->player_id = "p2";
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(views(), 0u) << "spawned, not readied yet";
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(w.get<engine::Camera>(target_camera)->is_active);
+    EXPECT_EQ(views(), 1u) << "the target drawn in the frame its model is ready";
+    steady("the target's model was readied");
+    EXPECT_GT(held_brightness(target_image), 200.0f);
+    EXPECT_LT(held_brightness(hero_image), 5.0f);
+
+    // The hero's recipe changes: the old model goes in that frame, and the
+    // stage, empty now, is drawn at once.
+    w.get_mut<PlayerAppearanceRecipe>(hero).write().recipe.hair_stem = "M_HAIR1";
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(views(), 1u) << "the hero's old model gone";
+    EXPECT_GT(centre_brightness(), 200.0f) << "the new model, readied and drawn";
 }
 
 class FaceplateRender : public ::testing::TestWithParam<engine::gpu::Backend> {};

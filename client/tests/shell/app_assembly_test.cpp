@@ -105,8 +105,9 @@ TEST_F(AssembledApp, StartupSpawnsTheWorldCameras) {
     for (auto [camera, projection, layers, transform, fly] : mains) {
         ++count;
         EXPECT_EQ(camera.order, 0);
-        EXPECT_EQ(camera.clear_color.kind, engine::ClearColorConfig::Kind::None);
-        EXPECT_EQ(layers, RenderLayers::of({0, 14}));
+        // It clears and draws the sky as the backdrop of its scene.
+        EXPECT_EQ(camera.clear_color.kind, engine::ClearColorConfig::Kind::Default);
+        EXPECT_EQ(layers, RenderLayers::of({0, 14, 1}));
         EXPECT_FLOAT_EQ(perspective(projection).fov, 0.7853982f);
         EXPECT_FLOAT_EQ(perspective(projection).near, 0.1f);
         EXPECT_FLOAT_EQ(perspective(projection).far, 5000.0f);
@@ -124,6 +125,7 @@ TEST_F(AssembledApp, StartupSpawnsTheWorldCameras) {
                        engine::With<SceneEnvironmentCamera>>(w)) {
         ++count;
         EXPECT_EQ(camera.order, -1);
+        EXPECT_FALSE(camera.is_active) << "the main camera draws the sky";
         EXPECT_EQ(layers, RenderLayers::layer(1));
         EXPECT_FLOAT_EQ(perspective(projection).far, 5000.0f);
         expect_near(transform.translation, {128, 70, 220});

@@ -98,6 +98,8 @@ void draw_view(World& world, RenderState& rs, const ViewPhases& view, std::size_
     }
     pass->set_viewport(view.viewport);
     draw_batches(rs, *pass, view, view_group, view.opaque_batches);
+    // Behind the opaque items, so what they cover is never shaded for it.
+    draw_batches(rs, *pass, view, view_group, view.backdrop_batches);
     draw_batches(rs, *pass, view, view_group, view.transparent_batches);
     const auto* gizmos = world.get_resource<Gizmos>();
     if (rs.gizmo_vertices > 0 && gizmos && gizmos->layers.intersects(cam.layers))

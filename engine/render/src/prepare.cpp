@@ -96,6 +96,11 @@ void prepare_materials(World& world, RenderState& rs, RenderStats& stats) {
                 rs.views_stale = true;  // it moves between the opaque and transparent lists
             t.binder.update(*rs.device, pm.bindings, data->values);
             pm.properties = std::move(data->properties);
+            const bool backdrop = std::ranges::any_of(pm.properties.shader_defs, [](const gpu::ShaderDef& d) {
+                return d.name == BACKDROP_SHADER_DEF;
+            });
+            if (!fresh && backdrop != pm.backdrop) rs.views_stale = true;
+            pm.backdrop = backdrop;
             pm.state = intern_state(t, pm.properties, data->specialization);
         }
         for (auto& [key, pm] : t.materials) {

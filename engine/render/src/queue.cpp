@@ -6,6 +6,7 @@
 #include "render_state.hpp"
 
 #include "engine/render/frustum.hpp"
+#include "engine/render/kept_image.hpp"
 #include "engine/time/time.hpp"
 #include "engine/window/window.hpp"
 
@@ -69,6 +70,7 @@ StorageBase& w_projection_storage(World& world) { return world.storage<Projectio
 void collect_views(World& world, RenderState& rs) {
     std::erase_if(rs.projection_sizes, [&](const auto& kv) { return !world.is_alive(kv.first); });
     std::erase_if(rs.pass_names, [&](const auto& kv) { return !world.is_alive(kv.first); });
+    std::erase_if(rs.kept_images, [&](const auto& kv) { return !world.is_alive(kv.first); });
     auto& cams = rs.cameras;
     cams.clear();
     auto* images = world.get_resource<Assets<Image>>();
@@ -81,7 +83,17 @@ void collect_views(World& world, RenderState& rs) {
         if (cam.target.image) {
             auto id = cam.target.image->id();
             const Image* img = images ? images->get(id) : nullptr;
-            if (!img || !img->render_target || !rs.images.contains(id)) continue;
+            const auto gpu_image = rs.images.find(id);
+            if (!img || !img->render_target || gpu_image == rs.images.end()) continue;
+            // A kept picture stands unless asked for again; a new or re-created
+            // (so also a resized) texture holds nothing yet and is drawn.
+            if (const auto* keep = world.get<KeepLastImage>(e)) {
+                const auto kept = rs.kept_images.find(e);
+                const bool fresh = kept == rs.kept_images.end() || kept->second.image != id ||
+                                   kept->second.generation != gpu_image->second.generation;
+                if (!keep->redraw && !fresh) continue;
+                rs.kept_images.insert_or_assign(e, RenderState::KeptImage{id, gpu_image->second.generation});
+            }
             w = img->width;
             h = img->height;
             v.target_key = rs.target_keys.try_emplace(id, rs.next_target_key).first->second;
@@ -142,6 +154,7 @@ void requeue_views(RenderState& rs) {
         glm::vec3 eye = cam.transform.translation();
         glm::vec3 fwd = cam.transform.forward();
         view.opaque.clear();
+        view.backdrop.clear();
         view.transparent.clear();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const auto& e = entries[i];
@@ -155,7 +168,11 @@ void requeue_views(RenderState& rs) {
             auto mode = it.material->properties.alpha_mode;
             if (mode == AlphaMode::Mask) ++counts.mask;
             Queued q{&it, glm::dot(glm::vec3(it.model[3]) - eye, fwd), it.order};
-            if (is_transparent(mode)) {
+            if (it.material->backdrop) {
+                if (is_transparent(mode)) ++counts.transparent;
+                else if (mode == AlphaMode::Opaque) ++counts.opaque;
+                view.backdrop.push_back(q);
+            } else if (is_transparent(mode)) {
                 ++counts.transparent;
                 view.transparent.push_back(q);
             } else {
@@ -275,7 +292,17 @@ void sort_views(RenderState& rs) {
                 frame.instances.push_back({q.item->model, q.item->data});
             }
         };
+        // The backdrop: opaque layers first, blended ones far to near, ties
+        // in collection order, as they would stack drawn on their own.
+        std::sort(view.backdrop.begin(), view.backdrop.end(), [](const Queued& a, const Queued& b) {
+            const bool at = is_transparent(a.item->material->properties.alpha_mode);
+            const bool bt = is_transparent(b.item->material->properties.alpha_mode);
+            if (at != bt) return !at;
+            if (at && a.depth != b.depth) return a.depth > b.depth;
+            return a.order < b.order;
+        });
         build(view.opaque, view.opaque_batches);
+        build(view.backdrop, view.backdrop_batches);
         build(view.transparent, view.transparent_batches);
         // Opaque batches front to back, so nearer batches fill depth first.
         std::sort(view.opaque_batches.begin(), view.opaque_batches.end(), [](const Batch& a, const Batch& b) {

@@ -9,6 +9,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/backdrop.hpp"
 #include "engine/render/gizmos.hpp"
 #include "engine/render/material_binder.hpp"
 #include "shaders.hpp"
@@ -118,6 +119,7 @@ struct PipelineState {
 struct PreparedMaterial {
     detail::MaterialBindings bindings;
     MaterialProperties properties;
+    bool backdrop = false;  // its shader defs name BACKDROP_SHADER_DEF
     std::uint32_t state = 0;  // into MaterialType::states
 };
 
@@ -264,8 +266,8 @@ struct ViewPhases {
     gpu::TextureFormat format = gpu::TextureFormat::Bgra8UnormSrgb;
     std::uint32_t width = 0, height = 0;
     gpu::Viewport viewport;
-    std::vector<Queued> opaque, transparent;
-    std::vector<Batch> opaque_batches, transparent_batches;
+    std::vector<Queued> opaque, backdrop, transparent;
+    std::vector<Batch> opaque_batches, backdrop_batches, transparent_batches;
     QueuedFor queued_for;
 };
 
@@ -360,6 +362,12 @@ struct RenderState {
         bool valid = false;
     };
     std::unordered_map<Entity, ProjectionSize> projection_sizes;
+    // Per KeepLastImage camera: the target texture it last drew into.
+    struct KeptImage {
+        AssetId<Image> image;
+        std::uint64_t generation = 0;
+    };
+    std::unordered_map<Entity, KeptImage> kept_images;
     // Read positions in the asset event messages.
     std::uint64_t mesh_events = 0, image_events = 0, storage_events = 0;
     gpu::Backends backends = gpu::Backends{gpu::Backend::Gl};

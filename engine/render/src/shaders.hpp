@@ -141,6 +141,9 @@ void main() {
     v_color = vec4(1.0);
 #endif
     gl_Position = view.clip_from_world * world;
+#ifdef BACKDROP
+    gl_Position.z = gl_Position.w;  // on the far plane: behind all the scene drew
+#endif
 }
 )";
 

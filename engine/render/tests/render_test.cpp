@@ -2,6 +2,8 @@
 
 #include "engine/render/render.hpp"
 
+#include "engine/render/backdrop.hpp"
+
 #include "engine/diagnostics/diagnostics.hpp"
 #include "engine/gpu/fault_injection.hpp"
 #include "engine/input/input.hpp"
@@ -619,6 +621,41 @@ TEST_P(Scene, ExtendedMaterialsAddBindingsToTheBase) {
     w().spawn(Mesh3d{meshes().add(Mesh::cube(2.0f))}, MeshMaterial3d<Boosted>{h}, Transform{});
     expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0.5f, 0.5f, 0});
     EXPECT_EQ(Boosted{}.properties().cull_mode, gpu::CullMode::None);
+}
+
+// A material drawn as its camera's backdrop.
+struct AsBackdrop {
+    static MaterialInfo info() {
+        MaterialInfo i;
+        i.name = "test::Backdrop";
+        return i;
+    }
+    void bind(MaterialValues&) const {}
+    void adjust(MaterialProperties& p) const {
+        p.shader_defs.push_back({std::string(BACKDROP_SHADER_DEF), ""});
+        p.depth_write = false;
+    }
+};
+
+// The backdrop stands in front of the camera yet shows only where the opaque
+// items leave the frame uncovered, and transparent items blend over it.
+TEST_P(Scene, TheBackdropDrawsBehindOpaqueItemsAndUnderTransparentOnes) {
+    using Backdrop = ExtendedMaterial<StandardMaterial, AsBackdrop>;
+    app.add_plugins(MaterialPlugin<Backdrop>{});
+    REQUIRE_GPU();
+    camera(target);
+    Backdrop sky;
+    sky.base.base_color = {1, 0, 0, 1};
+    sky.base.unlit = true;
+    auto h = w().get_resource_mut<Assets<Backdrop>>()->add(sky);
+    w().spawn(Mesh3d{meshes().add(Mesh::rectangle(10, 10))}, MeshMaterial3d<Backdrop>{h}, Transform::from_xyz(0, 0, 3),
+              Visibility::Inherited);
+    draw(Mesh::rectangle(1, 1), unlit({0, 1, 0, 1}), Transform::from_xyz(0, 0, 0));
+    draw(Mesh::rectangle(1, 1), unlit({0, 0, 1, 0.5f}, AlphaMode::Blend), Transform::from_xyz(-1.2f, 0, 1));
+    const auto px = frame(target);
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0, 1, 0});
+    expect_rgb(px, SIZE - 2, 2, {1, 0, 0});
+    expect_rgb(px, 5, SIZE / 2, {0.5f, 0, 0.5f});
 }
 
 TEST_P(Scene, GizmoLinesDrawForOneFrame) {
