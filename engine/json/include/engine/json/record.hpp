@@ -397,6 +397,21 @@ inline bool Cursor::literal_key(std::string_view k, const KeyHead& head) {
 #endif
 }
 
+inline bool Cursor::null() {
+    if (peek() != 'n' || !same_text(text_.substr(pos_, 4), "null")) return false;
+    pos_ += 4;
+    return true;
+}
+
+inline bool Cursor::boolean(bool& out) {
+    const char c = peek();
+    const std::string_view word = c == 't' ? "true" : "false";
+    if ((c != 't' && c != 'f') || !same_text(text_.substr(pos_, word.size()), word)) return false;
+    pos_ += word.size();
+    out = c == 't';
+    return true;
+}
+
 inline constexpr std::size_t KEY_SLOTS = 64;
 inline constexpr std::uint8_t SHARED_SLOT = 0xFF;  // several keys: walk the table
 
@@ -530,7 +545,9 @@ bool stream_value(X& out, Cursor& in);
 template <>
 struct Codec<bool> {
     static bool read(bool& out, ValueRef v, ReadContext& ctx);
-    static bool stream(bool& out, detail::Cursor& in) { return in.boolean(out); }
+    // Scalar readers are inlined into each field's reader: a call per
+    // scalar costs about as much as reading it.
+    [[gnu::always_inline]] static bool stream(bool& out, detail::Cursor& in) { return in.boolean(out); }
     static void write(const bool& in, std::string& out) { append_bool(out, in); }
 };
 
@@ -556,7 +573,7 @@ template <std::integral I>
 struct Codec<I> {
     // What read() takes, without its errors: an Int in range, or (unsigned
     // only) a UInt in range.
-    static bool stream(I& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(I& out, detail::Cursor& in) {
         std::int64_t i = 0;
         if (!in.short_integer(i)) {
             detail::Node v;
@@ -616,7 +633,7 @@ inline float to_f32(double d) {
 template <>
 struct Codec<float> {
     static bool read(float& out, ValueRef v, ReadContext& ctx);
-    static bool stream(float& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(float& out, detail::Cursor& in) {
         if (double d = 0; in.short_decimal(d)) {
             out = static_cast<float>(d);  // under 1e15: in range
             return true;
@@ -635,7 +652,7 @@ struct Codec<float> {
 template <>
 struct Codec<double> {
     static bool read(double& out, ValueRef v, ReadContext& ctx);
-    static bool stream(double& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(double& out, detail::Cursor& in) {
         if (in.short_decimal(out)) return true;
         detail::Node v;
         if (!in.number(v)) return false;
@@ -651,7 +668,7 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
     static bool read(std::string& out, ValueRef v, ReadContext& ctx);
-    static bool stream(std::string& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(std::string& out, detail::Cursor& in) {
         std::string_view s;
         if (!in.string(s)) return false;
         out.assign(s);
