@@ -343,21 +343,6 @@ bool Cursor::scalar(Node& out) {
     return false;
 }
 
-bool Cursor::null() {
-    if (peek() != 'n' || !same_text(text_.substr(pos_, 4), "null")) return false;
-    pos_ += 4;
-    return true;
-}
-
-bool Cursor::boolean(bool& out) {
-    const char c = peek();
-    const std::string_view word = c == 't' ? "true" : "false";
-    if ((c != 't' && c != 'f') || !same_text(text_.substr(pos_, word.size()), word)) return false;
-    pos_ += word.size();
-    out = c == 't';
-    return true;
-}
-
 bool Cursor::skip_container(char open_char, char close_char) {
     if (!open(open_char)) return false;
     if (close(close_char)) return true;

@@ -310,14 +310,25 @@ bool members(const RecordDesc& d, void* out, Cursor& in, std::string_view taken,
     }
     for (;;) {
         std::size_t i = hint;
-        // Keys mostly arrive in table order, written compactly.
-        if (hint >= n || !in.literal_key(d.fields[hint].key)) {
-            std::string_view key;
-            if (!in.key(key)) return false;
-            i = find_field(d, key, hint);
-            if (i == n) {
-                if (d.deny_unknown_fields || (!taken.empty() && same_text(key, taken))) return false;
-                if (!in.skip()) return false;
+        // Keys mostly arrive in table order, written compactly; an absent
+        // optional or defaulted field or two between them is stepped over by
+        // the same compare (keys are unique in a table, so a match is the field).
+        const auto literal = [&](std::size_t at) {
+            return at < n && in.literal_key(d.fields[at].key, d.fields[at].head);
+        };
+        if (!literal(hint)) {
+            if (literal(hint + 1)) {
+                i = hint + 1;
+            } else if (literal(hint + 2)) {
+                i = hint + 2;
+            } else {
+                std::string_view key;
+                if (!in.key(key)) return false;
+                i = find_field(d, key, hint);
+                if (i == n) {
+                    if (d.deny_unknown_fields || (!taken.empty() && same_text(key, taken))) return false;
+                    if (!in.skip()) return false;
+                }
             }
         }
         if (i != n) {

@@ -196,6 +196,32 @@ const engine::json::RecordDesc& json_record_desc(const Picked*) {
     return desc;
 }
 
+// Keys of every length around a sixteen-byte compare, some of them absent
+// by default, for the one-pass key matching.
+struct Keyed {
+    std::int32_t a = 0;
+    std::int32_t bb = 7;
+    std::optional<std::int32_t> thirteen_bytes;
+    std::int32_t fourteen = 9;
+    std::optional<std::int32_t> fifteen;
+    std::int32_t sixteen = 11;
+    std::int32_t twenty = 0;
+};
+const engine::json::RecordDesc& json_record_desc(const Keyed*) {
+    using namespace engine::json;
+    static constexpr FieldDesc fields[] = {
+        required<&Keyed::a>("a"),
+        defaulted<&Keyed::bb>("bb"),
+        optional_tail<&Keyed::thirteen_bytes>("thirteenBytes"),
+        defaulted<&Keyed::fourteen>("fourteen_bytes"),
+        optional_tail<&Keyed::fifteen>("fifteen_bytes__"),
+        defaulted<&Keyed::sixteen>("sixteen_bytes___"),
+        required<&Keyed::twenty>("a_key_of_twenty_byte"),
+    };
+    static constexpr RecordDesc desc = record("Keyed", fields);
+    return desc;
+}
+
 }  // namespace fixture
 
 namespace {
@@ -1156,4 +1182,56 @@ TEST(JsonOnePass, LongListsGrowByTheirOwnRateAndAgreeWithTheDocument) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), 20'000u);
     EXPECT_LE(read->capacity(), 20'000u * 5 / 4);
+}
+
+TEST(JsonOnePass, KeysMatchedByTheirBytesAtEveryLengthAndGap) {
+    // Keys are compared sixteen bytes at a time, the next field's and the
+    // two after it (absent fields between): every length across that step,
+    // gaps of one to three fields, keys off by one byte before, at and past
+    // the sixteenth, and texts ending near or inside a key.
+    const std::string all =
+        R"({"a":1,"bb":2,"thirteenBytes":3,"fourteen_bytes":4,"fifteen_bytes__":5,"sixteen_bytes___":6,)"
+        R"("a_key_of_twenty_byte":7})";
+    const std::vector<std::string> takes = {
+        all,
+        R"({"a":1,"thirteenBytes":3,"fourteen_bytes":4,"a_key_of_twenty_byte":7})",
+        R"({"a":1,"fourteen_bytes":4,"a_key_of_twenty_byte":7})",
+        R"({"a":1,"fifteen_bytes__":5,"a_key_of_twenty_byte":7})",
+        R"({"a":1,"sixteen_bytes___":6,"a_key_of_twenty_byte":7})",
+        R"({"a_key_of_twenty_byte":7,"a":1,"bb":2})",
+        R"({"a":1, "bb" :2,"a_key_of_twenty_byte":7})",
+        R"({"a":1,"a_key_of_twenty_bytes":0,"a_key_of_twenty_byte":7})",
+        R"({"a":1,"fourteen_byte":0,"fourteen_bytes_":0,"a_key_of_twenty_byte":7})",
+    };
+    for (const auto& t : takes) {
+        EXPECT_TRUE(one_pass_takes<fixture::Keyed>(t)) << t;
+        expect_same_as_document<fixture::Keyed>(t);
+    }
+    const auto read = from_text<fixture::Keyed>(takes[3]);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bb, 7);
+    EXPECT_EQ(read->fourteen, 9);
+    EXPECT_EQ(read->fifteen, 5);
+    EXPECT_EQ(read->twenty, 7);
+    // Each byte of each key changed in turn: another key, never the field.
+    for (std::size_t at = 1; at < all.size(); ++at) {
+        if (all[at - 1] != '"' && all[at] != '"' && all[at] != ':' && all[at] != ',') {
+            std::string t = all;
+            t[at] = t[at] == 'x' ? 'y' : 'x';
+            expect_same_as_document<fixture::Keyed>(t);
+        }
+    }
+    expect_same_as_document<fixture::Keyed>(R"({"a":1,"a":2,"a_key_of_twenty_byte":7})");
+    expect_same_as_document<fixture::Keyed>(R"({"a":1,"a_key_of_twenty_byte":7,"a_key_of_twenty_byte":8})");
+    expect_mutations_same<fixture::Keyed>(all);
+    // Listed records, made without zeroing, keep their members' initialisers.
+    const std::string list = "[" + takes[2] + "," + takes[1] + "]";
+    EXPECT_TRUE(one_pass_takes<std::vector<fixture::Keyed>>(list));
+    expect_same_as_document<std::vector<fixture::Keyed>>(list);
+    const auto listed = from_text<std::vector<fixture::Keyed>>(list);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 2u);
+    EXPECT_EQ((*listed)[0].bb, 7);
+    EXPECT_EQ((*listed)[0].sixteen, 11);
+    EXPECT_FALSE((*listed)[1].fifteen.has_value());
 }

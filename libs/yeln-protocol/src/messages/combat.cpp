@@ -1,5 +1,8 @@
 #include "yeln_protocol/combat.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "tagged.hpp"
 
 namespace yeln_protocol::combat {
@@ -7,12 +10,14 @@ namespace yeln_protocol::combat {
 using namespace engine::json;
 
 const EnumDesc& json_enum_desc(const DamageKind*) {
-    static constexpr std::string_view wire[] = {
+    static constexpr std::array<std::string_view, 18> wire = {
         "physical",    "magical",      "absolute",    "comboNumeric", "heal",      "elementFire",
         "elementElectric", "elementHeart", "elementLight", "elementWater", "elementDark", "godLight",
         "godWater",    "godFire",      "godEarth",    "godInsane",    "godWar",    "godNameless",
     };
-    static constexpr EnumDesc desc = enumeration("DamageKind", wire);
+    // Every hit names one or more kinds, most of them late in the list: found by hash.
+    static constexpr auto index = engine::json::detail::name_index<64>(wire);
+    static constexpr EnumDesc desc{"DamageKind", wire, index.slots};
     return desc;
 }
 

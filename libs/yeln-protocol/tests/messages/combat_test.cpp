@@ -108,6 +108,18 @@ TEST(CombatEvents, SkillHitExtraComponents) {
     EXPECT_EQ(extra.extra_damage_components[0], (SkillDamageComponent{3, DamageKind::ElementFire}));
     EXPECT_EQ(extra.extra_damage_components[1], (SkillDamageComponent{-2, DamageKind::Heal}));
 
+    // Every damage kind's word, found by hash, and near misses of them.
+    for (std::size_t k = 0; k <= static_cast<std::size_t>(DamageKind::GodNameless); ++k) {
+        const auto kind = static_cast<DamageKind>(k);
+        const std::string word(engine::json::wire_name(kind));
+        EXPECT_EQ(payload<SkillHitEvent>(frame("skillHit", skill_hit().with("damageKind", q(word)))).damage_kind, kind)
+            << word;
+        std::string upper = word;
+        upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+        EXPECT_TRUE(outcome(frame("skillHit", skill_hit().with("damageKind", q(upper))))
+                        .starts_with("unknown variant `" + upper + "`, expected one of `physical`, `magical`"))
+            << upper;
+    }
     EXPECT_EQ(outcome(frame("skillHit", skill_hit().with("extraDamageComponents", R"([{"damage":3}])"))),
               "missing field `damageKind`");
     EXPECT_EQ(outcome(frame("skillHit", skill_hit().with("extraDamageComponents", "null"))),

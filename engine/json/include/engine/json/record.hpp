@@ -20,7 +20,9 @@
 // defaulted field keeps its initial value when the key is absent. Optional
 // fields are std::optional members. Enumerations declare json_enum_desc the
 // same way, their values numbered 0.. in table order. Keys a record does not
-// list are skipped, unless the record is declared with strict_record.
+// list are skipped, unless the record is declared with strict_record. Every
+// member of a record has its own initialiser: list elements are made
+// default-initialised, not zeroed first.
 
 #include <algorithm>
 #include <array>
@@ -136,6 +138,8 @@ public:
     // key: the expected key is then known without scanning or looking it up.
     // `k` holds no byte that a string must escape.
     bool literal_key(std::string_view k);
+    // As literal_key, with `head` the key's key_head (a vector compare).
+    bool literal_key(std::string_view k, const std::array<char, 16>& head);
     // A string, number or literal as a document would hold it; strings point
     // into the text or, unescaped, into this reader until the next string.
     bool scalar(Node& out);
@@ -293,6 +297,21 @@ using FieldReadFn = bool (*)(void* record, ValueRef value, ReadContext& ctx);
 using FieldWriteFn = void (*)(const void* record, std::string& out);
 using FieldStreamFn = bool (*)(void* record, detail::Cursor& in);
 
+namespace detail {
+// The first sixteen bytes of a key as a compact writer puts it, `"key":`
+// (zero past its end): matched against the text in one vector compare.
+using KeyHead = std::array<char, 16>;
+
+constexpr KeyHead key_head(std::string_view key) {
+    KeyHead out{};
+    const std::size_t total = key.size() + 3;
+    for (std::size_t i = 0; i < total && i < out.size(); ++i) {
+        out[i] = i == 0 ? '"' : i <= key.size() ? key[i - 1] : i == key.size() + 1 ? '"' : ':';
+    }
+    return out;
+}
+}  // namespace detail
+
 struct FieldDesc {
     std::string_view key;
     Presence presence;
@@ -302,6 +321,7 @@ struct FieldDesc {
     // Whether `stream` is set: comparing a function's address with null is no
     // constant expression under the undefined-behaviour sanitizer.
     bool streams = false;
+    detail::KeyHead head = detail::key_head(key);
 };
 
 namespace detail {
@@ -350,6 +370,45 @@ inline bool Cursor::literal_key(std::string_view k) {
     const char* at = text_.data() + pos_;
     if (at[0] != '"' || at[len + 1] != '"' || at[len + 2] != ':' || !same_text({at + 1, len}, k)) return false;
     pos_ += len + 3;
+    return true;
+}
+
+inline bool Cursor::literal_key(std::string_view k, const KeyHead& head) {
+#if defined(__SSE2__)
+    const std::size_t len = k.size();
+    const std::size_t total = len + 3;
+    if (text_.size() - pos_ < std::max<std::size_t>(total, 16)) return literal_key(k);
+    const char* at = text_.data() + pos_;
+    const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(head.data()));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(found, want)));
+    const unsigned needed = total >= 16 ? 0xFFFFu : (1u << total) - 1u;
+    if ((same & needed) != needed) return false;
+    if (total > 16) {
+        // The rest of a long key, then its closing quote and colon.
+        if (at[len + 1] != '"' || at[len + 2] != ':') return false;
+        if (len > 15 && !same_text({at + 16, len - 15}, k.substr(15))) return false;
+    }
+    pos_ += total;
+    return true;
+#else
+    (void)head;
+    return literal_key(k);
+#endif
+}
+
+inline bool Cursor::null() {
+    if (peek() != 'n' || !same_text(text_.substr(pos_, 4), "null")) return false;
+    pos_ += 4;
+    return true;
+}
+
+inline bool Cursor::boolean(bool& out) {
+    const char c = peek();
+    const std::string_view word = c == 't' ? "true" : "false";
+    if ((c != 't' && c != 'f') || !same_text(text_.substr(pos_, word.size()), word)) return false;
+    pos_ += word.size();
+    out = c == 't';
     return true;
 }
 
@@ -409,6 +468,10 @@ consteval RecordDesc make_record(std::string_view name, std::span<const FieldDes
             if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) throw "record: a key needs an escape";
         }
         if (!fields[i].streams) d.streams = false;
+        for (std::size_t j = 0; j < i; ++j) {
+            // The one-pass reader takes the first field a key's bytes match.
+            if (fields[j].key == fields[i].key) throw "record: a key is listed twice";
+        }
         auto& slot = d.slots[key_slot(fields[i].key)];
         slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : SHARED_SLOT;
         if (fields[i].presence == Presence::Required) d.required |= std::uint64_t{1} << i;
@@ -482,7 +545,9 @@ bool stream_value(X& out, Cursor& in);
 template <>
 struct Codec<bool> {
     static bool read(bool& out, ValueRef v, ReadContext& ctx);
-    static bool stream(bool& out, detail::Cursor& in) { return in.boolean(out); }
+    // Scalar readers are inlined into each field's reader: a call per
+    // scalar costs about as much as reading it.
+    [[gnu::always_inline]] static bool stream(bool& out, detail::Cursor& in) { return in.boolean(out); }
     static void write(const bool& in, std::string& out) { append_bool(out, in); }
 };
 
@@ -508,7 +573,7 @@ template <std::integral I>
 struct Codec<I> {
     // What read() takes, without its errors: an Int in range, or (unsigned
     // only) a UInt in range.
-    static bool stream(I& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(I& out, detail::Cursor& in) {
         std::int64_t i = 0;
         if (!in.short_integer(i)) {
             detail::Node v;
@@ -568,7 +633,7 @@ inline float to_f32(double d) {
 template <>
 struct Codec<float> {
     static bool read(float& out, ValueRef v, ReadContext& ctx);
-    static bool stream(float& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(float& out, detail::Cursor& in) {
         if (double d = 0; in.short_decimal(d)) {
             out = static_cast<float>(d);  // under 1e15: in range
             return true;
@@ -587,7 +652,7 @@ struct Codec<float> {
 template <>
 struct Codec<double> {
     static bool read(double& out, ValueRef v, ReadContext& ctx);
-    static bool stream(double& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(double& out, detail::Cursor& in) {
         if (in.short_decimal(out)) return true;
         detail::Node v;
         if (!in.number(v)) return false;
@@ -603,7 +668,7 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
     static bool read(std::string& out, ValueRef v, ReadContext& ctx);
-    static bool stream(std::string& out, detail::Cursor& in) {
+    [[gnu::always_inline]] static bool stream(std::string& out, detail::Cursor& in) {
         std::string_view s;
         if (!in.string(s)) return false;
         out.assign(s);
@@ -653,6 +718,20 @@ constexpr std::size_t list_capacity(std::size_t size, std::size_t read, std::siz
 }
 }  // namespace detail
 
+namespace detail {
+// A record made default-initialised where it is needed: made as X() it is
+// value-initialised, which zeroes all of it (a player record of 2.5 KB)
+// before the members' own initialisers run. The element is made from this
+// conversion in place, not moved.
+template <class X>
+struct DefaultMade {
+    operator X() const {
+        X x;
+        return x;
+    }
+};
+}  // namespace detail
+
 template <class X>
 struct Codec<std::vector<X>> {
     static bool read(std::vector<X>& out, ValueRef v, ReadContext& ctx) {
@@ -676,7 +755,13 @@ struct Codec<std::vector<X>> {
                 out.reserve(detail::list_capacity(out.size(), in.pos() - begin, in.text().size() - in.pos(),
                                                   sizeof(X)));
             }
-            if (!detail::stream_value(out.emplace_back(), in)) return false;
+            bool read = false;
+            if constexpr (Record<X>) {
+                read = detail::stream_value(out.emplace_back(detail::DefaultMade<X>{}), in);
+            } else {
+                read = detail::stream_value(out.emplace_back(), in);
+            }
+            if (!read) return false;
             const int more = in.next(']');
             if (more <= 0) return more == 0;
         }
@@ -955,7 +1040,8 @@ template <auto M, std::size_t... I>
 consteval std::array<FieldDesc, sizeof...(I)> part_fields(std::index_sequence<I...>) {
     constexpr const RecordDesc& d = part_desc<M>();
     return {FieldDesc{d.fields[I].key, d.fields[I].presence, &read_part_field<M, I>, &write_part_field<M, I>,
-                      d.fields[I].streams ? &stream_part_field<M, I> : nullptr, d.fields[I].streams}...};
+                      d.fields[I].streams ? &stream_part_field<M, I> : nullptr, d.fields[I].streams,
+                      d.fields[I].head}...};
 }
 
 template <class T>
