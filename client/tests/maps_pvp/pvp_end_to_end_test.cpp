@@ -14,6 +14,9 @@
 #include "../support/client_process.hpp"
 #include "../support/entities_with.hpp"
 #include "../support/world_session_client.hpp"
+#include "characters/npc_activation.hpp"
+#include "control/combat_input.hpp"
+#include "engine/render/camera.hpp"
 #include "maps_pvp/dfm_pvp_ui.hpp"
 #include "maps_pvp/pvp_licence.hpp"
 #include "maps_pvp/pvp_mode_list.hpp"
@@ -37,7 +40,13 @@ struct Client : test_support::WorldSessionClient {
                                  app.insert_resource(yeln_dfm_client::form::DfmSharedResources{});
                                  app.init_resource<engine::Assets<engine::Mesh>>();
                                  app.init_resource<engine::Assets<engine::StandardMaterial>>();
-                                 app.add_plugins(engine::TransformPlugin{}, dfm_pvp_ui::plugin, realm_invasion_ui::plugin);
+                                 app.add_plugins(engine::TransformPlugin{}, dfm_pvp_ui::plugin,
+                                                 realm_invasion_ui::plugin);
+                                 // The combat input, which takes the world click on an NPC,
+                                 // runs with the scene picker and the walk.
+                                 app.init_resource<scene_state::ScenePickerState>();
+                                 app.init_resource<player_movement::ClickToMoveState>();
+                                 app.add_plugins(npc_activation::plugin);
                              },
                              {{"FORMHERO.DFM", pvp_fixture::hero_form()},
                               {"FORMMESSAGEBOX.DFM", pvp_fixture::message_box_form()},
@@ -49,10 +58,31 @@ struct Client : test_support::WorldSessionClient {
         const auto e = forms.instance(form);
         return e && world().get<engine::Node>(*e)->display != engine::Display::None;
     }
-    bool npc_present(std::string_view id) {
-        for (const auto& npc : engine::query<const net::server_event_apply::RemoteNpc&>(world()))
-            if (npc.id == id) return true;
+    std::optional<glm::vec3> npc_at(std::string_view id) {
+        for (auto [t, npc] :
+             engine::query<const engine::Transform&, const net::server_event_apply::RemoteNpc&>(world()))
+            if (npc.id == id) return t.translation;
+        return std::nullopt;
+    }
+    bool npc_shown(std::string_view id) {
+        for (auto [e, npc] :
+             engine::query<engine::Entity, const net::server_event_apply::RemoteNpc&>(world()))
+            if (npc.id == id) return world().has<npc_activation::ActiveNpcVisual>(e);
         return false;
+    }
+    // Puts the main camera ten units in front of the NPC, turned so that the
+    // NPC stands in the lower left of the window, clear of the forms; returns
+    // where its body is on screen.
+    glm::vec2 look_at_npc(glm::vec3 npc) {
+        const glm::vec3 body = npc + glm::vec3(0.0f, 1.2f, 0.0f);
+        const auto pose = engine::Transform::from_translation(body + glm::vec3(0.0f, 0.0f, 10.0f))
+                              .looking_at(body + glm::vec3(2.0f, 2.0f, 0.0f));
+        const engine::Projection projection{};
+        const auto global = engine::GlobalTransform::from(pose);
+        world().spawn(MainCamera{}, projection, pose, global);
+        const auto& window = *world().get<engine::Window>(forms.window());
+        return engine::world_to_viewport(projection, global, {window.width(), window.height()}, body)
+            .value_or(glm::vec2{});
     }
     std::size_t frames_of(std::string_view type) {
         const auto frames = server.world_frames();
@@ -92,17 +122,17 @@ struct Client : test_support::WorldSessionClient {
 
 }  // namespace
 
-// Held back: behind the world entry's loading screen the local body is spawned but never reported posed,
-// so the screen gives up after 90 s; the quest journey, with the same set-up, passes (not found yet).
-TEST(PvpEndToEnd, DISABLED_TakeALicencePickAModeAndInvadeARealmThroughTheTeleporter) {
+TEST(PvpEndToEnd, TakeALicencePickAModeAndInvadeARealmThroughTheTeleporter) {
     test_support::TempDir game;
-    const std::string make_sample = std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
+    const std::string make_sample =
+        std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(make_sample.c_str()), 0);
     Client c(game.path);
     c.log_in_and_play();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(c.frames_until([&] { return c.npc_present(yeln_test_game::REALM_TELEPORTER_PLACEMENT_ID); }));
-    c.forms.toggle("FORMHERO.DFM");
+    ASSERT_TRUE(
+        c.frames_until([&] { return c.npc_at(yeln_test_game::REALM_TELEPORTER_PLACEMENT_ID).has_value(); }));
+    // The hero form is part of the world's HUD: it is on screen without being asked for.
     ASSERT_TRUE(c.frames_until([&] { return c.shown("FORMHERO.DFM"); }));
     EXPECT_FALSE(c.profile().pvp_enabled);
 
@@ -132,16 +162,26 @@ TEST(PvpEndToEnd, DISABLED_TakeALicencePickAModeAndInvadeARealmThroughTheTelepor
     ASSERT_TRUE(c.frames_until([&] { return c.profile().pvp_mode == 2; }));
     EXPECT_EQ(c.frames_of("setPvpMode"), 2u);
     EXPECT_NE(c.last_frame_of("setPvpMode").find("\"mode\":\"guild\""), std::string::npos);
-    ASSERT_TRUE(c.frames_until([&] { return c.caption(c.forms.control("FORMHERO.DFM", "BtnSelectAtkType")) == "Guild"; }));
+    ASSERT_TRUE(c.frames_until(
+        [&] { return c.caption(c.forms.control("FORMHERO.DFM", "BtnSelectAtkType")) == "Guild"; }));
     EXPECT_FALSE(c.mode_entry(dfm_pvp_ui::PvpMode::Guild)) << "the list closed";
     EXPECT_TRUE(c.world().get_resource<dfm_pvp_ui::PvpUiTextureCache>()->missing.empty())
         << "the sample holds every mode icon";
 
-    // The teleporter NPC's click (what the combat input sets), then a realm.
-    c.world().get_resource_mut<realm_invasion_ui::RealmInvasionUiState>()->requested = true;
+    // A click on the teleporter NPC in the world, once its body shows, then a realm.
+    ASSERT_TRUE(c.frames_until([&] { return c.npc_shown(yeln_test_game::REALM_TELEPORTER_PLACEMENT_ID); }));
+    const glm::vec2 npc_on_screen = c.look_at_npc(*c.npc_at(yeln_test_game::REALM_TELEPORTER_PLACEMENT_ID));
+    ASSERT_LT(npc_on_screen.x, 560.0f) << "clear of the hero form";
+    ASSERT_GT(npc_on_screen.y, 420.0f) << "clear of the hero form";
+    c.click(npc_on_screen);
+    ASSERT_TRUE(c.frames_until([&] { return c.shown("FORMNEWMULTIUSE.DFM"); }));
+    EXPECT_EQ(c.world().get_resource<net::combat_sync::SelectedTarget>()->npc_id,
+              yeln_test_game::REALM_TELEPORTER_PLACEMENT_ID);
+    EXPECT_EQ(c.frames_of("questInteract"), 0u) << "the teleporter is no quest giver";
     c.press([&] { return c.realm_row(1); });
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(c.frames_until([&] { return c.frames_of("invadeRealm") == 1 && !c.shown("FORMNEWMULTIUSE.DFM"); }));
+    ASSERT_TRUE(
+        c.frames_until([&] { return c.frames_of("invadeRealm") == 1 && !c.shown("FORMNEWMULTIUSE.DFM"); }));
     const std::string invasion = c.last_frame_of("invadeRealm");
     EXPECT_NE(invasion.find("\"targetRegionIndex\":1"), std::string::npos) << invasion;
     EXPECT_NE(invasion.find("\"npcPlacementId\":\"20100:143:122:21\""), std::string::npos) << invasion;
