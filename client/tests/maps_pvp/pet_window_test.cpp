@@ -249,6 +249,26 @@ TEST(PetWindow, ColourSwatchesOfTheRidePage) {
     for (auto [e, button] : engine::query<engine::Entity, const MountChromaButton&>(t.world()))
         if (button.variant_index == 5) swatch = e;
 
+    // A press on a swatch asks for that coat once; the press held asks no more.
+    t.world().get_mut<engine::Window>(t.window()).write().set_physical_cursor_position(
+        t.world().get<engine::UiGlobalTransform>(swatch)->translation);
+    t.frames(1);
+    // Every request written while the button goes down, stays down and comes up.
+    std::map<std::uint64_t, c2s::SetMountChroma> written;
+    const auto collect = [&] {
+        const auto& messages = *t.world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
+        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
+            if (const auto* m = messages.at(id))
+                if (const auto* r = std::get_if<c2s::SetMountChroma>(&m->message.payload)) written.emplace(id, *r);
+    };
+    engine::inject_mouse_button(t.world(), engine::MouseButton::Left, engine::ButtonState::Pressed);
+    for (int i = 0; i < 3; ++i) t.frames(1), collect();
+    engine::inject_mouse_button(t.world(), engine::MouseButton::Left, engine::ButtonState::Released);
+    for (int i = 0; i < 2; ++i) t.frames(1), collect();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written.begin()->second.instance_id, "m1");
+    EXPECT_EQ(written.begin()->second.variant_index, 5u);
+
     // The roster's new look moves the highlight without a new selector.
     t.pets().mounts[0].body_texture_stem = "MOUNT_HORSE0105";
     t.frames(2);
