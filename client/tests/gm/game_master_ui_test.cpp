@@ -8,6 +8,7 @@
 
 #include <yeln_fixture/sce.hpp>
 
+#include "../support/buffered_requests.hpp"
 #include "engine/log/log.hpp"
 #include "gm/game_master_ui.hpp"
 
@@ -113,13 +114,7 @@ struct PanelApp {
         world().get_mut<engine::Interaction>(e).write() = engine::Interaction::None;
     }
     std::vector<yeln_protocol::client_to_server::GameMasterTeleport> sent() {
-        std::vector<yeln_protocol::client_to_server::GameMasterTeleport> out;
-        const auto& messages = *world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
-        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
-            if (const auto* m = messages.at(id))
-                if (const auto* t = std::get_if<yeln_protocol::client_to_server::GameMasterTeleport>(&m->message.payload))
-                    out.push_back(*t);
-        return out;
+        return test_support::buffered_requests<yeln_protocol::client_to_server::GameMasterTeleport>(world());
     }
 };
 

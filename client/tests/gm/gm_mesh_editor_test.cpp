@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "../support/buffered_requests.hpp"
 #include "gm/gm_mesh_editor.hpp"
 
 using namespace yeln_client;
@@ -234,12 +235,7 @@ struct EditorApp {
     }
     template <class T>
     std::vector<T> sent() {
-        std::vector<T> out;
-        const auto& messages = *world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
-        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
-            if (const auto* m = messages.at(id))
-                if (const auto* t = std::get_if<T>(&m->message.payload)) out.push_back(*t);
-        return out;
+        return test_support::buffered_requests<T>(world());
     }
     glm::vec3 at(engine::Entity e) { return world().get<engine::Transform>(e)->translation; }
     bool hidden(engine::Entity e) { return *world().get<engine::Visibility>(e) == engine::Visibility::Hidden; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../support/buffered_requests.hpp"
 #include "gm/gm_npc_editor.hpp"
 
 using namespace yeln_client;
@@ -240,11 +241,7 @@ struct NpcEditorApp {
     engine::Visibility visibility(engine::Entity e) { return *world().get<engine::Visibility>(e); }
     template <class T>
     std::size_t sent() {
-        std::size_t n = 0;
-        const auto& messages = *world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
-        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
-            if (const auto* m = messages.at(id)) n += std::holds_alternative<T>(m->message.payload);
-        return n;
+        return test_support::buffered_requests<T>(world()).size();
     }
 };
 

@@ -9,6 +9,7 @@
 #include <yeln_fixture/canvas.hpp>
 
 #include "../forms/form_test_kit.hpp"
+#include "../support/buffered_requests.hpp"
 #include "pet_fixture.hpp"
 #include "core/party_ui_state.hpp"
 #include "maps_pvp/dfm_pet_ui.hpp"
@@ -109,12 +110,7 @@ struct PetApp : form_test_kit::FormApp {
     Changes& changes() { return *world().get_resource_mut_untracked<Changes>(); }
     template <class T>
     std::vector<T> sent() {
-        std::vector<T> out;
-        const auto& messages = *world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
-        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
-            if (const auto* m = messages.at(id))
-                if (const auto* t = std::get_if<T>(&m->message.payload)) out.push_back(*t);
-        return out;
+        return test_support::buffered_requests<T>(world());
     }
     template <class T>
     std::vector<engine::Entity> all() {
@@ -255,12 +251,7 @@ TEST(PetWindow, ColourSwatchesOfTheRidePage) {
     t.frames(1);
     // Every request written while the button goes down, stays down and comes up.
     std::map<std::uint64_t, c2s::SetMountChroma> written;
-    const auto collect = [&] {
-        const auto& messages = *t.world().get_resource<engine::Messages<yeln_net_client::SendWorldMessage>>();
-        for (std::uint64_t id = messages.oldest_id(); id < messages.next_id(); ++id)
-            if (const auto* m = messages.at(id))
-                if (const auto* r = std::get_if<c2s::SetMountChroma>(&m->message.payload)) written.emplace(id, *r);
-    };
+    const auto collect = [&] { written.merge(test_support::buffered_requests_by_id<c2s::SetMountChroma>(t.world())); };
     engine::inject_mouse_button(t.world(), engine::MouseButton::Left, engine::ButtonState::Pressed);
     for (int i = 0; i < 3; ++i) t.frames(1), collect();
     engine::inject_mouse_button(t.world(), engine::MouseButton::Left, engine::ButtonState::Released);
