@@ -225,10 +225,10 @@ struct NpcEditorPlayer : test_support::WorldSessionClient {
         frame();
     }
     const SentNpcEdits& sent() { return *world().get_resource<SentNpcEdits>(); }
-    std::size_t received(std::string_view type) {
+    std::size_t received(std::string_view type) { return received_text(std::string("\"type\":\"") + std::string(type) + "\""); }
+    std::size_t received_text(const std::string& text) {
         std::size_t n = 0;
-        for (const auto& f : server.world_frames())
-            n += f.find(std::string("\"type\":\"") + std::string(type) + "\"") != std::string::npos;
+        for (const auto& f : server.world_frames()) n += f.find(text) != std::string::npos;
         return n;
     }
 };
@@ -249,6 +249,14 @@ TEST(GmEditingEndToEnd, AGameMasterRenamesAndDeletesAnNpcForEveryoneAndNobodyEls
         return gm.keeper() && visitor.keeper();
     })) << "both players meet the hut keeper";
     ASSERT_EQ(gm.keeper_name(), "Hut Keeper");
+    // The keeper comes with the snapshot of the connection; each loading
+    // screen asks for another once its scene is shown, which may land in the
+    // middle of the edits. The server's snapshots carry the edits, so the
+    // journey holds either way; waiting for both keeps it the usual order.
+    ASSERT_TRUE(gm.frames_until([&] {
+        visitor.frame();
+        return gm.received_text("\"refreshSnapshot\":true") == 2;
+    })) << "both loading screens showed the scene";
 
     // Rename and Apply: one update, echoed to both players.
     gm.edit_keeper();

@@ -49,7 +49,8 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
     if (type == "npcPlacementUpdate") {
         const auto r = engine::json::from_text<c2s::NpcPlacementUpdate>(frame);
         if (!r) return std::nullopt;
-        for (auto npc : scene_npcs(scene_path)) {
+        std::lock_guard lock(mutex_);
+        for (auto npc : with_npc_edits_locked(scene_npcs(scene_path))) {
             if (npc.id != r->placement_id) continue;
             npc.body_mode = r->body_mode;
             npc.stems = r->stems;
@@ -57,6 +58,7 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
             npc.yaw_degrees = r->yaw_degrees;
             npc.show_weapon = r->show_weapon;
             if (r->display_name) npc.display_name = *r->display_name;
+            npc_edits_.insert_or_assign(npc.id, npc);
             return world_message("npcAppearanceChanged", yeln_protocol::session::NpcAppearanceChangedEvent{
                                                              npc.id, npc.scene_id, npc.scene_path, npc});
         }
@@ -65,6 +67,8 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
     if (type == "npcPlacementDelete") {
         const auto r = engine::json::from_text<c2s::NpcPlacementDelete>(frame);
         if (!r || r->placement_id.empty()) return std::nullopt;
+        std::lock_guard lock(mutex_);
+        npc_edits_.insert_or_assign(r->placement_id, std::nullopt);
         return world_message("npcPlacementDeleted",
                              yeln_protocol::session::NpcPlacementDeletedEvent{r->placement_id, r->scene_id});
     }
@@ -79,6 +83,24 @@ std::string LoopbackGmEditing::scene_overrides_frame(std::uint32_t scene_id) con
             for (const auto& [id, dto] : it->second) event.overrides.push_back(dto);
     }
     return world_message("sceneMeshOverrides", event);
+}
+
+std::vector<yeln_protocol::npc::WorldNpcDto> LoopbackGmEditing::with_npc_edits(
+    std::vector<yeln_protocol::npc::WorldNpcDto> npcs) const {
+    std::lock_guard lock(mutex_);
+    return with_npc_edits_locked(std::move(npcs));
+}
+
+std::vector<yeln_protocol::npc::WorldNpcDto> LoopbackGmEditing::with_npc_edits_locked(
+    std::vector<yeln_protocol::npc::WorldNpcDto> npcs) const {
+    std::vector<yeln_protocol::npc::WorldNpcDto> kept;
+    kept.reserve(npcs.size());
+    for (auto& npc : npcs) {
+        const auto edit = npc_edits_.find(npc.id);
+        if (edit == npc_edits_.end()) kept.push_back(std::move(npc));
+        else if (edit->second) kept.push_back(*edit->second);
+    }
+    return kept;
 }
 
 }  // namespace yeln_test_game

@@ -1,6 +1,7 @@
 #pragma once
 // Game-master edits on the loopback server: scene-mesh overrides kept per
-// scene and NPC placement changes, each echoed to every open session. The
+// scene and NPC placement changes kept for the run, each echoed to every
+// open session and carried by every later snapshot. The
 // right is checked here on every message; a character without the
 // game-master flag is refused, whatever its client claims.
 
@@ -11,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "yeln_protocol/npc.hpp"
 #include "yeln_protocol/scene_mesh_override.hpp"
 
 namespace yeln_test_game {
@@ -25,10 +29,17 @@ public:
                                       const std::string& scene_path);
     // "sceneMeshOverrides": what the scene keeps, sent as a session shows it.
     std::string scene_overrides_frame(std::uint32_t scene_id) const;
+    // The placed NPCs as the edits so far leave them: an edited record
+    // replaces its placement, a deleted one is gone.
+    std::vector<yeln_protocol::npc::WorldNpcDto> with_npc_edits(std::vector<yeln_protocol::npc::WorldNpcDto> npcs) const;
 
 private:
+    std::vector<yeln_protocol::npc::WorldNpcDto> with_npc_edits_locked(std::vector<yeln_protocol::npc::WorldNpcDto> npcs) const;
+
     mutable std::mutex mutex_;
     std::map<std::uint32_t, std::map<std::string, yeln_protocol::scene_mesh_override::SceneMeshOverrideDto>> scenes_;
+    // By placement id; empty once deleted.
+    std::map<std::string, std::optional<yeln_protocol::npc::WorldNpcDto>> npc_edits_;
 };
 
 }  // namespace yeln_test_game

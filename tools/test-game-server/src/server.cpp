@@ -249,7 +249,7 @@ struct GameServer::Impl {
     std::atomic<int> pings{0};
     std::atomic<int> close_frames{0};
     std::set<std::shared_ptr<WorldSession>> world;  // touched on the server's thread only
-    LoopbackGmEditing gm_editing;  // the scene-mesh overrides every session shares
+    LoopbackGmEditing gm_editing;  // the scene-mesh overrides and NPC edits every session shares
     std::atomic<int> world_count{0};
 
     std::optional<std::size_t> session_account(const std::map<std::string, std::string>& headers) const {
@@ -523,6 +523,7 @@ struct GameServer::Impl {
         if (snapshot.npcs && options.pvp_realms)
             for (auto& npc : realm_teleporter_npcs(snapshot.self_player.scene_path))
                 snapshot.npcs->push_back(std::move(npc));
+        if (snapshot.npcs) snapshot.npcs = gm_editing.with_npc_edits(std::move(*snapshot.npcs));
         snapshot.mobs.emplace();
         if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);

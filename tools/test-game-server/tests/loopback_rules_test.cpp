@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -109,8 +110,48 @@ TEST(LoopbackGmEditing, EveryEditIsRefusedWithoutTheRight) {
         ASSERT_TRUE(LoopbackGmEditing::is_gm_edit_request(c.type)) << c.type;
         EXPECT_FALSE(edits.answer(c.type, c.frame, false, scene)) << c.type << " from a player";
         EXPECT_EQ(edits.scene_overrides_frame(10300).find("hut-1"), std::string::npos) << c.type;
+        EXPECT_EQ(edits.with_npc_edits(npcs), npcs) << c.type;
         const auto allowed = edits.answer(c.type, c.frame, true, scene);
         ASSERT_TRUE(allowed) << c.type << " from a game master";
         EXPECT_NE(allowed->find(c.answer), std::string::npos) << *allowed;
     }
+}
+
+// A session that shows its scene after an edit gets the edited NPCs in its
+// snapshot: the name a game master gave stays through a later update that
+// sends none, and a deleted NPC does not come back.
+TEST(LoopbackGmEditing, NpcEditsLastForEveryLaterSnapshot) {
+    const std::string scene = "MAP\\10300.SCE";
+    const auto npcs = yeln_test_game::scene_npcs(scene);
+    ASSERT_FALSE(npcs.empty());
+    const auto& keeper = npcs[0];
+    c2s::NpcPlacementUpdate rename;
+    rename.placement_id = keeper.id;
+    rename.scene_id = keeper.scene_id;
+    rename.body_mode = keeper.body_mode;
+    rename.display_name = "Lamp Keeper";
+    LoopbackGmEditing edits;
+    ASSERT_TRUE(edits.answer("npcPlacementUpdate", frame(rename), true, scene));
+    const auto find = [&](const std::vector<yeln_protocol::npc::WorldNpcDto>& list) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const auto& n) { return n.id == keeper.id; });
+        return it == list.end() ? std::optional<yeln_protocol::npc::WorldNpcDto>() : std::optional(*it);
+    };
+    ASSERT_TRUE(find(edits.with_npc_edits(npcs)));
+    EXPECT_EQ(find(edits.with_npc_edits(npcs))->display_name, "Lamp Keeper");
+
+    auto turned = rename;
+    turned.display_name.reset();
+    turned.yaw_degrees = 90.0f;
+    const auto answer = edits.answer("npcPlacementUpdate", frame(turned), true, scene);
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->find("Lamp Keeper"), std::string::npos) << "the echo keeps the name: " << *answer;
+    const auto after_turn = find(edits.with_npc_edits(npcs));
+    ASSERT_TRUE(after_turn);
+    EXPECT_EQ(after_turn->display_name, "Lamp Keeper");
+    EXPECT_EQ(after_turn->yaw_degrees, 90.0f);
+
+    ASSERT_TRUE(edits.answer("npcPlacementDelete", frame(c2s::NpcPlacementDelete{keeper.id, keeper.scene_id}), true, scene));
+    EXPECT_FALSE(find(edits.with_npc_edits(npcs)));
+    EXPECT_EQ(edits.with_npc_edits(npcs).size(), npcs.size() - 1) << "the others stay";
+    EXPECT_FALSE(edits.answer("npcPlacementUpdate", frame(rename), true, scene)) << "a deleted NPC takes no edit";
 }
