@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -123,10 +122,8 @@ struct Client : test_support::WorldSessionClient {
 }  // namespace
 
 TEST(PvpEndToEnd, TakeALicencePickAModeAndInvadeARealmThroughTheTeleporter) {
-    test_support::TempDir game;
-    const std::string make_sample =
-        std::string(YELN_SAMPLE_GAME_DIR_EXE) + " " + game.path.string() + " > /dev/null";
-    ASSERT_EQ(std::system(make_sample.c_str()), 0);
+    test_support::SampleGameDir game;
+    ASSERT_TRUE(game.written);
     Client c(game.path);
     c.log_in_and_play();
     if (HasFatalFailure()) return;

@@ -136,8 +136,9 @@ TEST(LoopbackGmEditing, NpcEditsLastForEveryLaterSnapshot) {
         const auto it = std::find_if(list.begin(), list.end(), [&](const auto& n) { return n.id == keeper.id; });
         return it == list.end() ? std::optional<yeln_protocol::npc::WorldNpcDto>() : std::optional(*it);
     };
-    ASSERT_TRUE(find(edits.with_npc_edits(npcs)));
-    EXPECT_EQ(find(edits.with_npc_edits(npcs))->display_name, "Lamp Keeper");
+    const auto renamed = find(edits.with_npc_edits(npcs));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->display_name, "Lamp Keeper");
 
     auto turned = rename;
     turned.display_name.reset();
