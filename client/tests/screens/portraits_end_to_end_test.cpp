@@ -1,10 +1,11 @@
 // The real client on the sample game directory: in the world the hero
 // faceplate shows the character's face inside the portrait mask, and the
 // equipment window opened with "c" shows the character, its idle clip
-// playing between two screenshots.
+// playing across three screenshots.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,8 +27,10 @@ shot hero
 type c
 wait_frames 60
 shot equip_a
-wait_frames 17
+wait 0.5
 shot equip_b
+wait 0.5
+shot equip_c
 quit
 )";
 
@@ -85,13 +88,20 @@ TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheFaceAndTheEquipmentWindowTheChar
 
     const auto a = screens_fixture::read_shot(shots / "equip_a.rgba");
     const auto b = screens_fixture::read_shot(shots / "equip_b.rgba");
-    ASSERT_TRUE(a && b) << run.stderr_text;
+    const auto c = screens_fixture::read_shot(shots / "equip_c.rgba");
+    ASSERT_TRUE(a && b && c) << run.stderr_text;
     // "PanelPhoto" at 22, 36 inside the window, which opens at the top left.
     const int photo_x = 22, photo_y = 36;
     const int photo_w = 256, photo_h = 396;
     // The window's panel skin at its left edge, where the world showed before.
     EXPECT_GT(differing_pixels(*a, *hero, photo_x - 20, photo_y, 16, photo_h), 2000) << "the window did not open";
-    // The character drawn in the photo, and moving between the two shots.
+    // The character drawn in the photo, and moving across the shots. The idle
+    // clip breathes along a sine of two seconds, so two shots taken either side
+    // of a crest can catch the same pose; three shots a quarter period apart
+    // cannot all.
     EXPECT_GT(mean_brightness(*a, photo_x + 96, photo_y + 100, 64, 200), 30.0) << "no character in the photo";
-    EXPECT_GT(differing_pixels(*a, *b, photo_x, photo_y, photo_w, photo_h), 20) << "the character stands still";
+    const int ab = differing_pixels(*a, *b, photo_x, photo_y, photo_w, photo_h);
+    const int bc = differing_pixels(*b, *c, photo_x, photo_y, photo_w, photo_h);
+    const int ac = differing_pixels(*a, *c, photo_x, photo_y, photo_w, photo_h);
+    EXPECT_GT(std::max({ab, bc, ac}), 20) << "the character stands still: " << ab << ", " << bc << ", " << ac;
 }
