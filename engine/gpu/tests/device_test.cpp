@@ -1,6 +1,7 @@
 // Headless devices: draw into offscreen textures and read the pixels back.
 
 #include "engine/gpu/device.hpp"
+#include "engine/gpu/driver_quirks.hpp"
 #include "engine/log/log.hpp"
 #include "scoped_env.hpp"
 
@@ -214,6 +215,11 @@ TEST_P(GpuDevice, ReportsAdapterLimitsAndFeatures) {
     EXPECT_GE(l.min_uniform_buffer_offset_alignment, 1u);
     EXPECT_TRUE(dev().features().vertex_storage_buffers);
     EXPECT_EQ(dev().surface_size(), (std::pair<std::uint32_t, std::uint32_t>{16, 16}));
+    // A driver whose anisotropic filter stalls offers none (the test machines' llvmpipe).
+    if (anisotropic_filtering_stalls(dev().adapter_info())) {
+        EXPECT_FALSE(dev().features().sampler_anisotropy);
+        EXPECT_EQ(l.max_sampler_anisotropy, 1.0f);
+    }
 }
 
 TEST_P(GpuDevice, ClearsTargetsOfEachFormat) {

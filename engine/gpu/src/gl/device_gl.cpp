@@ -6,6 +6,7 @@
 // offscreen texture that `present` blits (flipped) to the window.
 
 #include "engine/gpu/device.hpp"
+#include "engine/gpu/driver_quirks.hpp"
 #include "engine/gpu/sdl_gl.hpp"
 
 #include "engine/core/env.hpp"
@@ -492,6 +493,8 @@ GpuResult<Device> Device::create_gl(const DeviceDescriptor& desc, ExternalGlCont
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
         l.max_sampler_anisotropy = std::max(aniso, 1.0f);
     }
+    if (apply_driver_quirks(state->info, f, l))
+        engine::log::info(LOG_TARGET, "[GPU] anisotropic filtering off: this software rasteriser can stall on it");
     const bool clamp_core = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_polygon_offset_clamp");
     state->clamp_is_ext = !clamp_core && epoxy_has_gl_extension("GL_EXT_polygon_offset_clamp");
     f.depth_bias_clamp = clamp_core || state->clamp_is_ext;

@@ -6,6 +6,7 @@
 
 #include "vulkan/context.hpp"
 
+#include "engine/gpu/driver_quirks.hpp"
 #include "engine/gpu/fault_injection.hpp"
 #include "engine/log/log.hpp"
 #include "vulkan/loader.hpp"
@@ -989,6 +990,8 @@ GpuResult<std::shared_ptr<Context>> Context::create(bool validation, const Exter
     s->features.sampler_anisotropy = available.samplerAnisotropy == VK_TRUE;
     s->features.depth_bias_clamp = available.depthBiasClamp == VK_TRUE;
     if (s->features.sampler_anisotropy) l.max_sampler_anisotropy = std::max(vl.maxSamplerAnisotropy, 1.0f);
+    if (apply_driver_quirks(s->info, s->features, l))
+        log::info(LOG_TARGET, "[GPU] anisotropic filtering off: this software rasteriser can stall on it");
 
     VkCommandPoolCreateInfo pci{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pci.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
