@@ -18,7 +18,12 @@ vec3 point_light_safe_normalize(vec3 v, vec3 fallback) {
 }
 
 // grid: (cells per side, slots per cell, 0, 0).
+// A material whose grid is off says so with SCENE_POINT_LIGHT_GRID_OFF: a
+// software rasteriser runs a loop guarded by a uniform all the same.
 vec3 get_scene_point_lighting(vec3 world_position, vec3 world_normal, vec4 grid, vec2 world_min, vec2 world_size) {
+#ifdef SCENE_POINT_LIGHT_GRID_OFF
+    return vec3(0.0);
+#else
     float cells = grid.x;
     float slots = grid.y;
     if (cells <= 0.0 || slots <= 0.0) return vec3(0.0);
@@ -67,6 +72,7 @@ vec3 get_scene_point_lighting(vec3 world_position, vec3 world_normal, vec4 grid,
         sum += (ambient.rgb * 0.06 + color_falloff.rgb * lambert * 0.68) * authored * fade * spot;
     }
     return sum;
+#endif
 }
 
 // Ambient plus the sun's Lambert term plus the grid's lights, clamped to [0, 1].

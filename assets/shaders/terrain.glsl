@@ -97,12 +97,17 @@ void main() {
     vec2 cell_uv = fract(grid_position);
     vec2 cell_texture_uv = (cell_index + 0.5) / settings.terrain_grid_size;
 
+    // The two ways of composing a cell are pipeline defs, not a branch on
+    // cooked_dis_uv_enabled: a software rasteriser runs both sides of a branch.
     vec4 color;
-    if (settings.cooked_dis_uv_enabled > 0.5) {
+#ifdef TERRAIN_COOKED_DIS_UV
+    {
         ivec2 cell = ivec2(cell_index);
         color = cooked_layer(0, cell, cell_uv, grid_dx, grid_dy);
         for (int k = 1; k < 4; ++k) color = alpha_blend(color, cooked_layer(k, cell, cell_uv, grid_dx, grid_dy));
-    } else {
+    }
+#else
+    {
         vec4 base = texture(base_cell_texture, cell_texture_uv);
         color = sample_atlas_tile(base_global_tile(decode_byte(base.r), decode_byte(base.g)), cell_uv, atlas_dx,
                                   atlas_dy);
@@ -117,6 +122,7 @@ void main() {
             }
         }
     }
+#endif
 
     vec3 n = point_light_safe_normalize(v_world_normal, vec3(0.0, 1.0, 0.0));
     vec3 l = point_light_safe_normalize(-settings.directional_light_direction.xyz, vec3(0.0, 1.0, 0.0));

@@ -32,15 +32,23 @@ void main() {
     vec2 mask_uv = vec2(scene_uv.x, 1.0 - scene_uv.y);
     float mask = texture(water_mask_texture, mask_uv).a;
     if (mask <= 0.01) discard;
+    // The quality is a pipeline def (WATER_FLAT, WATER_FRAMES, else the
+    // reflection), set from reflection_quality.
     vec4 color;
-    if (settings.reflection_quality < 0.5) {
+#ifdef WATER_FLAT
+    {
         color = vec4(0.015, 0.045, 0.120, mask * settings.water_opacity);
-    } else if (settings.reflection_quality < 1.5) {
+    }
+#else
+#ifdef WATER_FRAMES
+    {
         vec4 frame = texture(water_frame_texture, fract(scene_uv * settings.water_tile_repeat));
         float alpha = frame.a * mask * settings.water_opacity;
         if (alpha <= 0.02) discard;
         color = vec4(mix(frame.rgb, frame.rgb * settings.water_tint.rgb, 0.35), alpha);
-    } else {
+    }
+#else
+    {
         vec2 bump_uv = fract(scene_uv * settings.bump_tile_repeat + settings.bump_scroll_speed * settings.bump_time_seconds);
         vec2 bump = texture(water_bump_texture, bump_uv).rg;
         vec4 clip = settings.reflection_clip_from_world * vec4(v_world_position, 1.0);
@@ -50,5 +58,7 @@ void main() {
         color = vec4(texture(reflection_texture, uv).rgb * vec3(96.0 / 255.0, 112.0 / 255.0, 96.0 / 255.0),
                      mask * settings.water_opacity);
     }
+#endif
+#endif
     frag = apply_fog(color, v_world_position);
 }

@@ -85,6 +85,7 @@ engine::MaterialProperties DurizIrirMaterial::properties() const {
     // The shader cuts at its own cutoff; the engine's mask pass cuts by the same value.
     p.alpha_cutoff = ALPHA_CUTOFF;
     p.cull_mode = cull_back_faces ? engine::gpu::CullMode::Back : engine::gpu::CullMode::None;
+    scene_material_lighting::add_lighting_defs(p.shader_defs, uniform.scene_point_light_grid);
     return p;
 }
 

@@ -76,6 +76,7 @@ engine::MaterialProperties GpuAnimatedThingMaterial::properties() const {
     p.cull_mode = engine::gpu::CullMode::None;
     // Without a shared buffer the vertex stage reads only the material's own pose.
     if (shared_pose_palettes) p.shader_defs.push_back({"POSE_PALETTE_STORAGE", ""});
+    scene_material_lighting::add_lighting_defs(p.shader_defs, uniform.lighting);
     return p;
 }
 

@@ -40,6 +40,17 @@ inline constexpr glm::vec3 DEFAULT_DIFFUSE = glm::vec3{243.0f / 255.0f, 217.0f /
 inline constexpr glm::vec3 DEFAULT_LIGHT_DIR{-0.5416955f, -0.6427535f, 0.5416955f};
 
 // Lit by the default sun, with no point-light grid.
+// The pipeline defs for what a material's lighting fields switch off, so the
+// shader leaves that work out instead of branching around it per pixel.
+inline bool point_light_grid_off(const glm::vec4& grid) { return !(grid.x > 0.0f && grid.y > 0.0f); }
+inline void add_lighting_defs(std::vector<engine::gpu::ShaderDef>& defs, const glm::vec4& grid) {
+    if (point_light_grid_off(grid)) defs.push_back({"SCENE_POINT_LIGHT_GRID_OFF", ""});
+}
+inline void add_lighting_defs(std::vector<engine::gpu::ShaderDef>& defs, const SceneMaterialLighting& lighting) {
+    if (lighting.unlit > 0.5f) defs.push_back({"SCENE_MATERIAL_UNLIT", ""});
+    add_lighting_defs(defs, lighting.scene_point_light_grid);
+}
+
 inline SceneMaterialLighting default_lighting() {
     SceneMaterialLighting l;
     l.ambient = DEFAULT_AMBIENT;

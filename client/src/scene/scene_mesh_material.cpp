@@ -33,6 +33,7 @@ engine::MaterialProperties SceneMeshMaterial::properties() const {
     // The shader does its own cutoff test; the engine's mask pass must not cut again.
     p.alpha_cutoff = 0.0f;
     p.cull_mode = double_sided ? engine::gpu::CullMode::None : engine::gpu::CullMode::Back;
+    scene_material_lighting::add_lighting_defs(p.shader_defs, uniform.lighting);
     return p;
 }
 

@@ -9,6 +9,7 @@
 
 #include "scene/base_scene_shaders.hpp"
 #include "scene/scene_light_colors.hpp"
+#include "scene/scene_material_lighting.hpp"
 
 namespace yeln_client::terrain_material {
 
@@ -270,6 +271,13 @@ void sync_scene_presentation(TerrainMaterial& material, const yeln_sce::terrain_
     material.settings.directional_light_direction = f.directional_light_direction;
     material.settings.fog_color = f.fog_color;
     material.settings.fog_params = f.fog_params;
+}
+
+engine::MaterialProperties TerrainMaterial::properties() const {
+    engine::MaterialProperties p;
+    if (settings.cooked_dis_uv_enabled > 0.5f) p.shader_defs.push_back({"TERRAIN_COOKED_DIS_UV", ""});
+    scene_material_lighting::add_lighting_defs(p.shader_defs, settings.scene_point_light_grid);
+    return p;
 }
 
 engine::MaterialInfo TerrainMaterial::info() {

@@ -109,7 +109,8 @@ struct TerrainMaterial {
 
     static engine::MaterialInfo info();
     void bind(engine::MaterialValues& values) const;
-    engine::MaterialProperties properties() const { return {}; }
+    // The cell composition and the point-light grid the settings choose, as pipeline defs.
+    engine::MaterialProperties properties() const;
 };
 
 // The fifteen images before they enter the store, in binding order.

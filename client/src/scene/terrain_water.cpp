@@ -176,6 +176,10 @@ void TerrainWaterMaterial::bind(engine::MaterialValues& v) const {
 engine::MaterialProperties TerrainWaterMaterial::properties() const {
     engine::MaterialProperties p;
     p.alpha_mode = engine::AlphaMode::Blend;
+    // One pipeline per quality: a software rasteriser would run all three
+    // of the shader's paths under a branch on the uniform.
+    if (settings.reflection_quality < 0.5f) p.shader_defs.push_back({"WATER_FLAT", ""});
+    else if (settings.reflection_quality < 1.5f) p.shader_defs.push_back({"WATER_FRAMES", ""});
     return p;
 }
 

@@ -98,6 +98,18 @@ TEST_P(TerrainRender, CookedUvsReplaceTheTilePath) {
     expect_rgb(cell(px, 7, 7), tile_color(2, 3), 3);
     // Texture cell (2, 5) lies at world x = 5: its third layer covers the first.
     expect_rgb(cell(px, 5, 5), tile_color(5, 0), 3);
+
+    // The path is chosen per pipeline: turning the cooked UVs off in place
+    // brings the tile path back on the next frame.
+    using terrain_material::TerrainMaterial;
+    std::vector<engine::Handle<TerrainMaterial>> handles;
+    for (const auto& m : engine::query<const engine::MeshMaterial3d<TerrainMaterial>&>(w())) handles.push_back(m.handle);
+    ASSERT_EQ(handles.size(), 1u);
+    w().get_resource_mut<engine::Assets<TerrainMaterial>>()->get_mut(handles.front().id())->settings.cooked_dis_uv_enabled =
+        0.0f;
+    const auto tiles = frame();
+    for (const auto& [x, z] : {std::pair{3u, 3u}, {5u, 5u}, {0u, 6u}})
+        expect_rgb(cell(tiles, x, z), expected_variant_color(CELLS - 1 - x, z), 3);
 }
 
 TEST_P(TerrainRender, WaterQualitiesBlendOverTheTerrain) {

@@ -156,7 +156,7 @@ layout(std140, binding = BINDING(1, 0)) uniform StandardMaterial {
     vec4 emissive;
     vec4 uv_row_0;
     vec4 uv_row_1;
-    vec4 flags;  // x unlit, y fog, z alpha cutoff
+    vec4 flags;  // x unlit, y fog (both also as pipeline defs), z alpha cutoff
 } material;
 layout(binding = BINDING(1, 1)) uniform sampler2D base_color_texture;
 #import engine::mesh_varyings
@@ -173,10 +173,19 @@ void main() {
     if (color.a < material.flags.z) discard;
     color.a = 1.0;
 #endif
+    // Unlit and fog are pipeline defs, not branches on the flags: a software
+    // rasteriser runs both sides of a branch, so an unlit sky paid for every
+    // light of the view on every pixel.
+#ifdef STANDARD_UNLIT
+    vec3 rgb = color.rgb;
+#else
     vec3 n = normalize(gl_FrontFacing ? v_world_normal : -v_world_normal);
-    vec3 rgb = material.flags.x > 0.5 ? color.rgb : apply_lighting(color.rgb, n, v_world_position);
+    vec3 rgb = apply_lighting(color.rgb, n, v_world_position);
+#endif
     vec4 result = vec4(rgb + material.emissive.rgb, color.a);
-    if (material.flags.y > 0.5) result = apply_fog(result, v_world_position);
+#ifdef STANDARD_FOG
+    result = apply_fog(result, v_world_position);
+#endif
 #ifdef ALPHA_ADD
     result = vec4(result.rgb * result.a, 0.0);
 #endif

@@ -33,6 +33,8 @@ MaterialProperties StandardMaterial::properties() const {
     p.alpha_cutoff = alpha_cutoff;
     p.cull_mode = cull_mode.value_or(double_sided ? gpu::CullMode::None : gpu::CullMode::Back);
     p.depth_bias = depth_bias;
+    if (unlit) p.shader_defs.push_back({"STANDARD_UNLIT", ""});
+    if (fog_enabled) p.shader_defs.push_back({"STANDARD_FOG", ""});
     return p;
 }
 

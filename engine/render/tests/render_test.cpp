@@ -933,6 +933,13 @@ TEST_P(Scene, ChangesAfterSteadyFramesShowInTheNextFrame) {
         {"material edited",
          [](Scene& s, Entity, auto, Handle<StandardMaterial> m) { s.materials().get_mut(m.id())->base_color = {0, 0, 1, 1}; },
          blue, 1},
+        // Unlit is part of the pipeline, so this one draws with another.
+        {"material turned lit",
+         [](Scene& s, Entity, auto, Handle<StandardMaterial> m) {
+             s.w().insert_resource(AmbientLight{{1, 1, 1, 1}, 0.5f});
+             s.materials().get_mut(m.id())->unlit = false;
+         },
+         {0.5f, 0, 0}, 1},
         {"mirrored", [](Scene& s, Entity e, auto, auto) { s.w().insert(e, Transform::from_scale({-1, 1, 1})); }, red, 1},
         {"another in front",
          [](Scene& s, Entity, Handle<Mesh> m, auto) {
