@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scene/terrain_material.hpp"
@@ -158,6 +159,29 @@ TEST(TerrainSettings, LightingWithAndWithoutAGlobalLight) {
     EXPECT_EQ(lit.directional_light_direction, glm::vec4(0.0f));
     EXPECT_EQ(lit.fog_color, glm::vec4(0.1f, 0.2f, 0.3f, 1.0f));
     EXPECT_EQ(lit.fog_params, glm::vec4(1.0f, 5.0f, 50.0f, 0.0f));
+}
+
+// The pipeline leaves out what the settings switch off: the cell path not
+// taken and a point-light grid without cells or slots.
+TEST(TerrainSettings, PipelineDefsFollowTheCellPathAndTheGrid) {
+    const struct {
+        float cooked;
+        glm::vec4 grid;
+        std::vector<std::string> defs;
+    } cases[] = {
+        {0.0f, {4, 6, 0, 0}, {}},
+        {1.0f, {4, 6, 0, 0}, {"TERRAIN_COOKED_DIS_UV"}},
+        {0.0f, {0, 6, 0, 0}, {"SCENE_POINT_LIGHT_GRID_OFF"}},
+        {1.0f, {4, 0, 0, 0}, {"TERRAIN_COOKED_DIS_UV", "SCENE_POINT_LIGHT_GRID_OFF"}},
+    };
+    for (const auto& c : cases) {
+        TerrainMaterial m;
+        m.settings.cooked_dis_uv_enabled = c.cooked;
+        m.settings.scene_point_light_grid = c.grid;
+        std::vector<std::string> names;
+        for (const auto& d : m.properties().shader_defs) names.push_back(d.name);
+        EXPECT_EQ(names, c.defs) << "cooked " << c.cooked << ", grid " << c.grid.x << " x " << c.grid.y;
+    }
 }
 
 TEST(TerrainImages, TransparentAtlasPixelsAreZeroedAndMissingMaskIsWhite) {
