@@ -16,18 +16,14 @@ struct SceneMaterialLighting {
     vec4 scene_point_light_grid;
 };
 
-// White when unlit, else get_scene_lighting with the block's fields.
-// SCENE_MATERIAL_UNLIT, set with `unlit`, leaves the lighting out of the
-// pipeline: a software rasteriser would compute it under the branch anyway.
+// White when unlit, else get_scene_lighting with the block's fields. Unlit
+// is the pipeline def SCENE_MATERIAL_UNLIT, set from `unlit`: a software
+// rasteriser would compute the lighting under a branch anyway.
 vec3 scene_material_light(SceneMaterialLighting lighting, float lambert, vec3 world_position, vec3 world_normal) {
 #ifdef SCENE_MATERIAL_UNLIT
     return vec3(1.0);
 #else
-    vec3 light = vec3(1.0);
-    if (lighting.unlit <= 0.5)
-        light = get_scene_lighting(lighting.ambient, lighting.diffuse, lambert, world_position, world_normal,
-                                   lighting.scene_point_light_grid, lighting.scene_world_min,
-                                   lighting.scene_world_size);
-    return light;
+    return get_scene_lighting(lighting.ambient, lighting.diffuse, lambert, world_position, world_normal,
+                              lighting.scene_point_light_grid, lighting.scene_world_min, lighting.scene_world_size);
 #endif
 }

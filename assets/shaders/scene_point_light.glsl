@@ -18,15 +18,15 @@ vec3 point_light_safe_normalize(vec3 v, vec3 fallback) {
 }
 
 // grid: (cells per side, slots per cell, 0, 0).
-// A material whose grid is off says so with SCENE_POINT_LIGHT_GRID_OFF: a
-// software rasteriser runs a loop guarded by a uniform all the same.
+// A grid without cells or slots is SCENE_POINT_LIGHT_GRID_OFF, set by every
+// material that imports this: a software rasteriser would run a loop guarded
+// by a uniform all the same.
 vec3 get_scene_point_lighting(vec3 world_position, vec3 world_normal, vec4 grid, vec2 world_min, vec2 world_size) {
 #ifdef SCENE_POINT_LIGHT_GRID_OFF
     return vec3(0.0);
 #else
     float cells = grid.x;
     float slots = grid.y;
-    if (cells <= 0.0 || slots <= 0.0) return vec3(0.0);
     vec2 grid_uv = clamp((world_position.xz - world_min) / max(world_size, vec2(0.0001)), vec2(0.0), vec2(0.999999));
     ivec2 cell = ivec2(floor(grid_uv * cells));
     vec3 normal = point_light_safe_normalize(world_normal, vec3(0.0, 1.0, 0.0));

@@ -39,7 +39,6 @@ inline constexpr glm::vec3 DEFAULT_AMBIENT = glm::vec3{97.0f / 255.0f, 114.0f / 
 inline constexpr glm::vec3 DEFAULT_DIFFUSE = glm::vec3{243.0f / 255.0f, 217.0f / 255.0f, 161.0f / 255.0f};
 inline constexpr glm::vec3 DEFAULT_LIGHT_DIR{-0.5416955f, -0.6427535f, 0.5416955f};
 
-// Lit by the default sun, with no point-light grid.
 // The pipeline defs for what a material's lighting fields switch off, so the
 // shader leaves that work out instead of branching around it per pixel.
 inline bool point_light_grid_off(const glm::vec4& grid) { return !(grid.x > 0.0f && grid.y > 0.0f); }
@@ -51,6 +50,7 @@ inline void add_lighting_defs(std::vector<engine::gpu::ShaderDef>& defs, const S
     add_lighting_defs(defs, lighting.scene_point_light_grid);
 }
 
+// Lit by the default sun, with no point-light grid.
 inline SceneMaterialLighting default_lighting() {
     SceneMaterialLighting l;
     l.ambient = DEFAULT_AMBIENT;
