@@ -6,8 +6,12 @@
 
 #include <boost/json/parse.hpp>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../protocol/ondemand_walk.hpp"
@@ -52,45 +56,60 @@ void BM_BareJsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareJsonParse);
 
+// Each frame, decoded or parsed, made in place in one array and handed back,
+// so the harness times reading the frames apart from dropping what they gave.
+template <std::size_t... I>
+auto decode_each(const std::vector<std::string>& frames, std::index_sequence<I...>) {
+    return std::array{yeln_protocol::server_to_client::decode_server_message(frames[I])...};
+}
+template <std::size_t... I>
+auto parse_each(const std::vector<std::string>& frames, std::index_sequence<I...>) {
+    return std::array{boost::json::parse(frames[I])...};
+}
+
+// The frames of one kind (0 to 5), or the whole mix (6) of this many.
+constexpr std::size_t MIX_FRAMES = 20;
+std::vector<std::string> chosen_frames(std::int64_t kind) {
+    auto frames = hot_path_frames();
+    if (kind < 6) return {frames[static_cast<std::size_t>(kind)]};
+    return frames;
+}
+
+// Runs `run` with the frame count as a constant: one kind alone, or the mix.
+template <class Run>
+void by_frame_count(benchmark::State& state, const std::vector<std::string>& chosen, Run run) {
+    if (chosen.size() == 1)
+        run(std::make_index_sequence<1>{});
+    else if (chosen.size() == MIX_FRAMES)
+        run(std::make_index_sequence<MIX_FRAMES>{});
+    else
+        state.SkipWithError("the hot-path mix changed size");
+}
+
 // Each frame kind alone, and the whole mix, decoded and bare-parsed in turns.
 void BM_DecodeServerFramesOverBare(benchmark::State& state) {
-    const auto frames = hot_path_frames();
-    const auto kind = state.range(0);
-    const auto chosen = kind < 6 ? std::vector<std::string>{frames[static_cast<std::size_t>(kind)]} : frames;
-    bench_support::typed_over_bare(
-        state, 8,
-        [&] {
-            std::size_t ok = 0;
-            for (const auto& f : chosen) ok += yeln_protocol::server_to_client::decode_server_message(f).has_value();
-            return ok;
-        },
-        [&] {
-            std::size_t size = 0;
-            for (const auto& f : chosen) size += boost::json::parse(f).is_object();
-            return size;
-        });
+    const auto chosen = chosen_frames(state.range(0));
+    by_frame_count(state, chosen, [&](auto each) {
+        bench_support::typed_over_bare(
+            state, 8, [&] { return decode_each(chosen, each); }, [&] { return parse_each(chosen, each); });
+    });
 }
 // snapshot, mob movement, player movement, skill hit, mob hit, vitals, the mix
 BENCHMARK(BM_DecodeServerFramesOverBare)->DenseRange(0, 6)->ArgName("frame");
 
 void BM_DecodeServerFramesOverOnDemand(benchmark::State& state) {
-    const auto frames = hot_path_frames();
-    const auto kind = state.range(0);
-    const auto chosen = kind < 6 ? std::vector<std::string>{frames[static_cast<std::size_t>(kind)]} : frames;
+    const auto chosen = chosen_frames(state.range(0));
     std::vector<std::unique_ptr<bench_support::OnDemandWalk>> walks;
     for (const auto& f : chosen) walks.push_back(std::make_unique<bench_support::OnDemandWalk>(f));
-    bench_support::typed_over(
-        state, "typed/ondemand", 8,
-        [&] {
-            std::size_t ok = 0;
-            for (const auto& f : chosen) ok += yeln_protocol::server_to_client::decode_server_message(f).has_value();
-            return ok;
-        },
-        [&] {
-            std::size_t sum = 0;
-            for (auto& w : walks) sum += (*w)();
-            return sum;
-        });
+    by_frame_count(state, chosen, [&](auto each) {
+        bench_support::typed_over(
+            state, "typed/ondemand", 8, [&] { return decode_each(chosen, each); },
+            [&] {
+                std::size_t sum = 0;
+                for (auto& w : walks) sum += (*w)();
+                return sum;
+            });
+    });
 }
 // as above
 BENCHMARK(BM_DecodeServerFramesOverOnDemand)->DenseRange(0, 6)->ArgName("frame");
