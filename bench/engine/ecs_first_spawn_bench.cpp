@@ -1,13 +1,15 @@
 // The first spawn of a process against warm ones: 100,000 entities with two
 // components into a fresh world, first while the process has never grown a
-// storage, then again with the ECS and the allocator warmed up. A binary of
-// its own, so the first spawn really is the process's first. The entities
-// come in one spawn_batch call, which sizes the new storages for the whole
-// batch at once and hands the entities back in a block of its own, fresh on
-// every spawn like the storages' blocks.
+// storage, then again with the ECS and the allocator warmed up. Only a
+// process's first spawn is cold, so the benchmark starts fresh copies of its
+// own binary and takes one first spawn from each (and one from itself). The
+// entities come in one spawn_batch call, which sizes the new storages for
+// the whole batch at once and hands the entities back in a block of its own,
+// fresh on every spawn like the storages' blocks.
 //
-// Bound on an optimised build: the first spawn takes at most as long as the
-// median warm spawn on memory as new to the process ("first_over_warm"): the
+// Bound on an optimised build: over the processes, the median first spawn
+// takes at most as long as the median warm spawn on memory as new to the
+// process ("first_over_warm", each process against its own warm spawns). The
 // warm runs keep their worlds, so each of them is given pages the process has
 // not used either. A spawn into pages that an earlier world just gave back
 // ("first_over_reused") is reported beside it and bound by nothing: those
@@ -19,14 +21,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
+
+extern char** environ;
 
 namespace ecs_first_spawn_bench {
 
@@ -36,6 +49,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int ENTITIES = 100000;
 constexpr int WARM_RUNS = 9;
+// Fresh processes besides this one, each giving one first spawn.
+constexpr int CHILDREN = 8;
+// Set in a child: where it writes what it measured.
+constexpr const char* CHILD_OUT = "YELN_FIRST_SPAWN_OUT";
 
 // Page faults the process has taken so far.
 long faults() {
@@ -71,45 +88,122 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// One process's spawns: its first, and the medians of its warm ones.
+struct Process {
+    double first = 0.0;
+    double warm = 0.0;
+    double reused = 0.0;
+    long first_faults = 0;
+    long warm_faults = 0;
+};
+
+Process measure_this_process() {
+    Process p;
+    const auto cold = spawn_once();
+    p.first = cold.seconds;
+    p.first_faults = cold.faults;
+    std::vector<double> warm;
+    std::vector<std::unique_ptr<engine::World>> kept;
+    for (int i = 0; i < WARM_RUNS; ++i) {
+        const auto run = spawn_once(&kept);
+        warm.push_back(run.seconds);
+        p.warm_faults = std::max(p.warm_faults, run.faults);
+    }
+    kept.clear();
+    std::vector<double> reused;
+    for (int i = 0; i < WARM_RUNS; ++i) reused.push_back(spawn_once().seconds);
+    p.warm = median(warm);
+    p.reused = median(reused);
+    return p;
+}
+
+// Runs this binary again as a child that measures its own first spawn.
+std::optional<Process> measure_child(const std::string& out) {
+    std::string filter = "--benchmark_filter=BM_FirstSpawnOverWarm";
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, std::string_view(CHILD_OUT).size() + 1) != std::string(CHILD_OUT) + "=")
+            env_text.emplace_back(*e);
+    env_text.push_back(std::string(CHILD_OUT) + "=" + out);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return std::nullopt;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    std::ifstream in(out);
+    Process p;
+    if (!(in >> p.first >> p.warm >> p.reused >> p.first_faults >> p.warm_faults)) return std::nullopt;
+    return p;
+}
+
 void BM_FirstSpawnOverWarm(benchmark::State& state) {
     // Only the first run of the process is cold; the binary runs this first.
     static bool cold = true;
-    double first = 0.0;
+    if (!std::exchange(cold, false)) {
+        state.SkipWithError("not the first spawn of the process");
+        return;
+    }
+    std::vector<Process> runs;
+    for (auto _ : state) runs.push_back(measure_this_process());
+    if (const char* out = std::getenv(CHILD_OUT)) {
+        std::ofstream(out) << runs[0].first << ' ' << runs[0].warm << ' ' << runs[0].reused << ' '
+                           << runs[0].first_faults << ' ' << runs[0].warm_faults << '\n';
+        return;
+    }
+    // A file of our own for the children's figures.
+    std::string out = (std::filesystem::temp_directory_path() / "yeln-first-spawn-XXXXXX").string();
+    const int fd = mkstemp(out.data());
+    if (fd < 0) {
+        state.SkipWithError("no temporary file for the child processes");
+        return;
+    }
+    close(fd);
+    for (int i = 0; i < CHILDREN; ++i) {
+        auto child = measure_child(out);
+        if (!child) {
+            std::filesystem::remove(out);
+            state.SkipWithError("a child process did not measure its first spawn");
+            return;
+        }
+        runs.push_back(*child);
+    }
+    std::filesystem::remove(out);
+    std::vector<double> first, warm, over_warm, over_reused;
     long first_faults = 0;
     long warm_faults = 0;
-    std::vector<double> warm;
-    std::vector<double> reused;
-    for (auto _ : state) {
-        const auto cold_run = spawn_once();
-        first = cold_run.seconds;
-        first_faults = cold_run.faults;
-        const bool was_cold = std::exchange(cold, false);
-        if (!was_cold) state.counters["not_cold"] = 1;
-        std::vector<std::unique_ptr<engine::World>> kept;
-        for (int i = 0; i < WARM_RUNS; ++i) {
-            const auto run = spawn_once(&kept);
-            warm.push_back(run.seconds);
-            warm_faults = std::max(warm_faults, run.faults);
-        }
-        kept.clear();
-        for (int i = 0; i < WARM_RUNS; ++i) reused.push_back(spawn_once().seconds);
+    for (const auto& r : runs) {
+        first.push_back(r.first);
+        warm.push_back(r.warm);
+        over_warm.push_back(r.first / r.warm);
+        over_reused.push_back(r.first / r.reused);
+        first_faults = std::max(first_faults, r.first_faults);
+        warm_faults = std::max(warm_faults, r.warm_faults);
     }
-    const double warm_median = median(warm);
-    const double reused_median = median(reused);
-    state.counters["first_ms"] = first * 1000.0;
-    state.counters["warm_ms"] = warm_median * 1000.0;
-    state.counters["reused_ms"] = reused_median * 1000.0;
-    state.counters["first_over_warm"] = first / warm_median;
-    state.counters["first_over_reused"] = first / reused_median;
-    // The page faults of the first spawn and the most of any warm one.
+    const double ratio = median(over_warm);
+    state.counters["processes"] = static_cast<double>(runs.size());
+    state.counters["first_ms"] = median(first) * 1000.0;
+    state.counters["warm_ms"] = median(warm) * 1000.0;
+    state.counters["first_over_warm"] = ratio;
+    state.counters["first_over_reused"] = median(over_reused);
+    // The most page faults of any first spawn and of any warm one.
     state.counters["first_faults"] = static_cast<double>(first_faults);
     state.counters["warm_faults"] = static_cast<double>(warm_faults);
 #ifdef NDEBUG
-    if (first > warm_median) {
-        const std::string error = "the first spawn of the process took " + std::to_string(first / warm_median) +
-                                  " x a warm one (" + std::to_string(first * 1000.0) + " ms against " +
-                                  std::to_string(warm_median * 1000.0) + " ms; " + std::to_string(first_faults) +
-                                  " page faults against at most " + std::to_string(warm_faults) + ")";
+    if (ratio > 1.0) {
+        const std::string error = "over " + std::to_string(runs.size()) + " processes the first spawn took " +
+                                  std::to_string(ratio) + " x a warm one (" + std::to_string(median(first) * 1000.0) +
+                                  " ms against " + std::to_string(median(warm) * 1000.0) + " ms; at most " +
+                                  std::to_string(first_faults) + " page faults against at most " +
+                                  std::to_string(warm_faults) + ")";
         state.SkipWithError(error.c_str());
     }
 #endif
