@@ -29,13 +29,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -122,11 +122,11 @@ std::optional<Process> measure_child(const std::string& out) {
     std::string filter = "--benchmark_filter=BM_FirstSpawnOverWarm";
     std::string self = "/proc/self/exe";
     char* argv[] = {self.data(), filter.data(), nullptr};
+    const std::string setting = std::string(CHILD_OUT) + "=";
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, std::string_view(CHILD_OUT).size() + 1) != std::string(CHILD_OUT) + "=")
-            env_text.emplace_back(*e);
-    env_text.push_back(std::string(CHILD_OUT) + "=" + out);
+        if (!std::string_view(*e).starts_with(setting)) env_text.emplace_back(*e);
+    env_text.push_back(setting + out);
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);

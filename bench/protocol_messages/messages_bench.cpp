@@ -67,8 +67,10 @@ auto parse_each(const std::vector<std::string>& frames, std::index_sequence<I...
     return std::array{boost::json::parse(frames[I])...};
 }
 
-// The frames of one kind (0 to 5), or the whole mix (6) of this many.
+// How many frames the hot-path mix holds.
 constexpr std::size_t MIX_FRAMES = 20;
+
+// The frame of one kind (0 to 5), or the whole mix (6).
 std::vector<std::string> chosen_frames(std::int64_t kind) {
     auto frames = hot_path_frames();
     if (kind < 6) return {frames[static_cast<std::size_t>(kind)]};
