@@ -215,8 +215,9 @@ std::optional<float> native_skill_effect_duration_seconds(const Catalog& catalog
 
 std::optional<std::string> effect_sound_path(std::string_view sound_name) {
     std::string_view name = engine::text::trim(sound_name);
-    // "BOOM.WAV" names the file BOOM.WAV, not BOOM.WAV.WAV.
-    while (engine::text::ascii_iends_with(name, ".wav")) name.remove_suffix(4);
+    // Only the lower-case ending is the table's own; "BOOM.WAV" keeps it and is
+    // looked up as BOOM.WAV.WAV, which the archives normally lack.
+    while (name.ends_with(".wav")) name.remove_suffix(4);
     if (name.empty()) return std::nullopt;
     std::string path = "AUDIO\\SFX\\" + engine::text::ascii_upper(name) + ".WAV";
     if (!animated_thing_spawner::is_plain_catalog_key(path)) return std::nullopt;

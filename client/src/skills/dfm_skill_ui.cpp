@@ -8,7 +8,9 @@
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "forms/dfm_caption_util.hpp"
+#include "forms/dfm_scrollbar.hpp"
 #include "skills/skill_nodes.hpp"
+#include "statics/dds_images.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
 
 namespace yeln_client::dfm_skill_ui {
@@ -38,15 +40,87 @@ std::vector<engine::Entity> descendants(engine::Entity root, const ClassWindowQu
     return out;
 }
 
-void caption(engine::Commands& commands, ClassWindowQueries& q, engine::Entity control, std::string text,
-             std::uint8_t variant, std::uint8_t alignment, std::uint32_t colour) {
+widget::DfmCaption caption_of(std::string text, std::uint8_t variant, std::uint8_t alignment, std::uint32_t colour,
+                              std::optional<float> font_size = std::nullopt) {
     widget::DfmCaption c;
     c.text = std::move(text);
+    c.font_size = font_size;
     c.variant = variant;
     c.alignment = alignment;
     c.color = colour;
+    return c;
+}
+
+void caption(engine::Commands& commands, ClassWindowQueries& q, engine::Entity control, std::string text,
+             std::uint8_t variant, std::uint8_t alignment, std::uint32_t colour,
+             std::optional<float> font_size = std::nullopt) {
     dfm_caption_util::upsert_caption_if_changed(commands, q.children, q.caption_entities, q.captions, control,
-                                                std::move(c));
+                                                caption_of(std::move(text), variant, alignment, colour, font_size));
+}
+
+std::optional<engine::Handle<engine::Image>> load_scrollbar_skin(ClassWindowResources& r) {
+    if (!r.catalog || !r.catalog->archives) return std::nullopt;
+    const auto bytes = r.catalog->archives->read_file_by_path(CLASS_DESC_SCROLLBAR_SKIN);
+    if (!bytes) return std::nullopt;
+    return dds_images::dds_to_engine_image_addressed_with_format(
+        std::span<const std::uint8_t>(bytes->data(), bytes->size()), r.images.write(), 3, 3,
+        engine::gpu::TextureFormat::Rgba8UnormSrgb, dds_images::DdsSource{&*r.catalog->archives, CLASS_DESC_SCROLLBAR_SKIN});
+}
+
+engine::Node content_node(float width, float height) {
+    return engine::Node{.width = engine::px(width), .height = engine::px(height)};
+}
+
+// The class description in a scrolling viewport beside a skinned scrollbar,
+// built once per opened window; a plain caption while the skin is missing.
+void sync_class_description(engine::Commands& commands, engine::Entity control, std::string text,
+                            ClassWindowResources& r, ClassWindowQueries& q) {
+    ClassDescBox box;
+    if (const auto node = q.nodes.get(control)) box = class_desc_box((**node).width, (**node).height);
+    const float content_height = dfm_scrollbar::estimate_label_block_height(text, CLASS_DESC_FONT_SIZE, box.width);
+
+    if (q.desc_viewports.get(control)) {
+        const auto content = skill_nodes::find_descendant(control, q.children,
+                                                          [&](engine::Entity e) { return q.desc_contents.get(e).has_value(); });
+        if (!content) {
+            caption(commands, q, control, std::move(text), 3, 0, WHITE);
+            return;
+        }
+        caption(commands, q, *content, std::move(text), 3, 0, WHITE, CLASS_DESC_FONT_SIZE);
+        if (auto node = q.nodes.get(*content)) {
+            engine::Node sized = **node;
+            sized.width = engine::px(box.width);
+            sized.height = engine::px(content_height);
+            node->set_if_neq(sized);
+        }
+        return;
+    }
+
+    if (!r.scroll_setup->skin) {
+        auto skin = load_scrollbar_skin(r);
+        if (!skin) {
+            // The text still shows, without scrolling; the skin is tried again next frame.
+            caption(commands, q, control, std::move(text), 3, 0, WHITE);
+            return;
+        }
+        r.scroll_setup.write().skin = *skin;
+    }
+    // A plain caption from a frame without the skin would show under the viewport.
+    dfm_caption_util::clear_caption_on_control(commands, q.children, q.caption_entities, control);
+    commands.entity(control).insert(ClassDescViewport{});
+    engine::Node viewport_node{.width = engine::px(box.width), .height = engine::px(box.height)};
+    viewport_node.overflow = {engine::OverflowAxis::Visible, engine::OverflowAxis::Scroll};
+    const engine::Entity viewport = commands
+                                        .spawn(ClassDescScrollHost{}, std::move(viewport_node), engine::ScrollPosition{},
+                                               dfm_scrollbar::VerticalScrollViewport{}, engine::ZIndex{80},
+                                               engine::ChildOf{control})
+                                        .id();
+    // The first frame's text goes on with the node: the commands land after this system.
+    commands.spawn(ClassDescContent{}, content_node(box.width, content_height),
+                   caption_of(std::move(text), 3, 0, WHITE, CLASS_DESC_FONT_SIZE), engine::ChildOf{viewport});
+    const engine::Entity bar =
+        dfm_scrollbar::spawn_vertical_scrollbar(commands, viewport, *r.scroll_setup->skin, box.width + 2.0f, 0.0f, box.height);
+    commands.entity(bar).insert(engine::ChildOf{control});
 }
 
 void set_down(ClassWindowQueries& q, engine::Entity e, bool down) {
@@ -119,10 +193,9 @@ void sync_class_form(engine::Commands& commands, engine::Entity root, ClassWindo
         }
     const std::string class_name = yeln_dfm_client::skill_data::resolve_class_name(bundle, A);
     if (has_title) caption(commands, q, title, "-- " + class_name + " --", 3, 1, WHITE);
-    // The description without its scrolling viewport: the whole text on the control.
     if (has_description)
-        caption(commands, q, description, yeln_dfm_client::skill_data::resolve_class_description(bundle, A), 3, 0,
-                WHITE);
+        sync_class_description(commands, description, yeln_dfm_client::skill_data::resolve_class_description(bundle, A),
+                               r, q);
     if (!has_picture) return;
     std::optional<engine::Handle<engine::Image>> image;
     if (r.catalog && r.catalog->archives) {
@@ -155,6 +228,11 @@ std::uint32_t class_button_colour(std::uint32_t class_id, std::uint32_t viewed,
     return WHITE;
 }
 
+ClassDescBox class_desc_box(const engine::Val& width, const engine::Val& height) {
+    if (width.kind != engine::Val::Kind::Px || height.kind != engine::Val::Kind::Px) return {199.0f, 450.0f};
+    return {std::max(width.value - dfm_scrollbar::BAR_WIDTH - 2.0f, 40.0f), height.value};
+}
+
 std::string class_picture_file(std::uint32_t class_id) { return fmt::format("SLV_{:05}.DDS", class_id); }
 
 void tick_skill_ui(engine::Commands commands, ClassWindowResources r, ClassWindowQueries q) {
@@ -163,6 +241,9 @@ void tick_skill_ui(engine::Commands commands, ClassWindowResources r, ClassWindo
         if (form.form_name == "FORMCLASS.DFM") sync_class_form(commands, root, r, q);
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_skill_ui); }
+void add_systems(engine::App& app) {
+    app.init_resource<ClassDescScrollSetup>();
+    app.add_systems(engine::Update, tick_skill_ui);
+}
 
 }  // namespace yeln_client::dfm_skill_ui

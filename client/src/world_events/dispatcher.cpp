@@ -162,7 +162,7 @@ void apply_possession_or_npc_event(const E& e, const DispatchParams& p) {
     else if constexpr (std::is_same_v<E, presence::MountRideStateEvent>)
         apply_mount_ride_state(e, possession_screens(p), remote_players(p), p.equipment_visuals_changed);
     else if constexpr (std::is_same_v<E, inventory::ItemUseResultEvent>)
-        apply_item_use_result(e, possession_screens(p));
+        apply_item_use_result(e, possession_screens(p), p.world.predicted_actions);
 }
 
 }  // namespace

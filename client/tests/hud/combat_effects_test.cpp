@@ -110,7 +110,9 @@ TEST(EffectModels, SearchOrderAndLifetimes) {
 
 TEST(EffectSounds, PathsAndPolicies) {
     EXPECT_EQ(effect_sound_path(" boom.wav "), "AUDIO\\SFX\\BOOM.WAV");
-    EXPECT_EQ(effect_sound_path("BOOM.WAV"), "AUDIO\\SFX\\BOOM.WAV") << "not BOOM.WAV.WAV";
+    EXPECT_EQ(effect_sound_path("BOOM.WAV"), "AUDIO\\SFX\\BOOM.WAV.WAV") << "only the lower-case ending goes";
+    EXPECT_EQ(effect_sound_path("boom.Wav"), "AUDIO\\SFX\\BOOM.WAV.WAV");
+    EXPECT_EQ(effect_sound_path("boom.wav.wav"), "AUDIO\\SFX\\BOOM.WAV");
     EXPECT_EQ(effect_sound_path("hit"), "AUDIO\\SFX\\HIT.WAV");
     EXPECT_EQ(effect_sound_path(".wav"), std::nullopt);
     EXPECT_EQ(effect_sound_path("..\\x"), std::nullopt);
@@ -124,8 +126,8 @@ TEST(EffectSounds, PathsAndPolicies) {
 struct EffectWorld {
     engine::App app;
     yeln_client_test::TestCatalog files = yeln_client_test::catalog_of(
-        {{"CONFIG\\MODELEFFTBL.TXT", bytes("12 \"Fire\" 3 x sound(\"BOOM.WAV\")\n87 \"Long\"\n511 \"Aura\" 2\n"
-                                           "40 \"Missing\"\n")},
+        {{"CONFIG\\MODELEFFTBL.TXT", bytes("12 \"Fire\" 3 x sound(\"boom.wav\")\n87 \"Long\"\n511 \"Aura\" 2\n"
+                                           "40 \"Missing\" 1 sound(\"BOOM.WAV\")\n")},
          {"EFFECT\\EFM\\FIRE.OBJ", bytes("m")},
          {"EFFECT\\EFM\\LONG.OBJ", bytes("m")},
          {"EFFECT\\EFM\\AURA.OBJ", bytes("m")},
@@ -208,6 +210,7 @@ TEST(EffectSpawning, SoundsGoThroughThePolicyAndTheArchive) {
         emit_skill_effect_sound(sounds, w.files.catalog, cache, 12, 2, {1, 0, 0});
         emit_skill_effect_sound(sounds, w.files.catalog, cache, 12, 0, {1, 0, 0});  // policy 0 plays 17 and 8 only
         emit_skill_effect_sound(sounds, w.files.catalog, cache, 87, 2, {1, 0, 0});  // no sound column
+        emit_skill_effect_sound(sounds, w.files.catalog, cache, 40, 2, {1, 0, 0});  // BOOM.WAV.WAV is not there
     });
     w.app.add_systems(engine::Last, [&](engine::MessageReader<yeln_client::scene_audio::PlaySfxEvent> r) {
         for (const auto& e : r.read()) heard.push_back(e);

@@ -1,6 +1,13 @@
 // The class window: where it goes (docked right of the skill window's tree
-// panel, both centred together when it opens) and its class buttons' colours.
+// panel, both centred together when it opens), its class buttons' colours and
+// its description, scrolling beside a skinned bar.
 #include <gtest/gtest.h>
+
+#include <yeln_fixture/canvas.hpp>
+
+#include "../forms/form_test_kit.hpp"
+#include "engine/ui/node.hpp"
+#include "forms/dfm_scrollbar.hpp"
 
 #include "skills/dfm_skill_ui.hpp"
 #include "skills/dfm_skill_windows.hpp"
@@ -44,4 +51,131 @@ TEST(ClassWindow, ButtonColoursByLineage) {
     for (const auto& [cls, colour] : cases) EXPECT_EQ(class_button_colour(cls, 12, lineage), colour) << cls;
     EXPECT_EQ(yeln_client::dfm_skill_ui::class_picture_file(11), "SLV_00011.DDS");
     EXPECT_EQ(yeln_client::dfm_skill_ui::class_picture_file(7), "SLV_00007.DDS");
+}
+
+namespace {
+
+namespace dsu = yeln_client::dfm_skill_ui;
+using form_test_kit::DfmObject;
+
+// The class window with only its description box, open in a headless app.
+struct ClassWindowApp {
+    form_test_kit::FormApp forms;
+    explicit ClassWindowApp(bool with_skin, DfmObject description = DfmObject("InfoJobDesc", "GUILABEL")
+                                                                        .num("Left", 10)
+                                                                        .num("Top", 180)
+                                                                        .num("Width", 220)
+                                                                        .num("Height", 120)) {
+        forms.add_form(DfmObject("FormClass", "TFORM").num("Width", 425).num("Height", 600).child(std::move(description)),
+                       "FORMCLASS.DFM");
+        if (with_skin) {
+            const auto bytes = yeln_fixture::RgbaCanvas(96, 36, {120, 84, 44, 255}).dds();
+            forms.add_file("INTERFACE\\GCGENERAL\\GCSBV.DDS", std::string(bytes.begin(), bytes.end()));
+        }
+        auto& app = forms.app();
+        if (!app.world().contains_resource<yeln_dfm_client::controller::skill::DfmSkillState>())
+            app.init_resource<yeln_dfm_client::controller::skill::DfmSkillState>();
+        dsu::add_systems(app);
+        forms.start();
+        auto& bundle = app.world().get_resource_mut<yeln_dfm_client::form::DfmSharedResources>()->bundle;
+        bundle.sections["CLASSID"][11] = "Warrior";
+        bundle.sections["CLASSDESC"][11] = std::string(300, 'w');
+        bundle.sections["CLASSDESC"][12] = "Short.";
+        forms.toggle("FORMCLASS.DFM");
+        for (int i = 0; i < 3; ++i) forms.frame();
+    }
+    engine::World& world() { return forms.world(); }
+    engine::Entity description() { return *forms.control("FORMCLASS.DFM", "InfoJobDesc"); }
+    template <class Marker>
+    std::vector<engine::Entity> with() {
+        std::vector<engine::Entity> out;
+        for (const engine::Entity e : engine::query<engine::Entity, engine::With<Marker>>(world())) out.push_back(e);
+        return out;
+    }
+    const yeln_dfm_client::widget::DfmCaption* caption_under(engine::Entity e) {
+        if (const auto* own = world().get<yeln_dfm_client::widget::DfmCaption>(e)) return own;
+        if (const auto* kids = world().get<engine::Children>(e))
+            for (const engine::Entity child : kids->entities())
+                if (const auto* c = world().get<yeln_dfm_client::widget::DfmCaption>(child)) return c;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(ClassWindow, DescriptionBoxSizes) {
+    const struct {
+        engine::Val width, height;
+        dsu::ClassDescBox box;
+    } cases[] = {
+        {engine::px(220), engine::px(120), {199, 120}},
+        {engine::px(30), engine::px(120), {40, 120}},
+        {engine::auto_val(), engine::px(120), {199, 450}},
+        {engine::px(220), engine::percent(50), {199, 450}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dsu::class_desc_box(c.width, c.height), c.box);
+}
+
+TEST(ClassWindow, TheDescriptionScrollsInAViewportBesideItsScrollbar) {
+    ClassWindowApp t(true);
+    auto& w = t.world();
+    EXPECT_TRUE(w.get<dsu::ClassDescViewport>(t.description()));
+    const auto hosts = t.with<dsu::ClassDescScrollHost>();
+    const auto contents = t.with<dsu::ClassDescContent>();
+    ASSERT_EQ(hosts.size(), 1u) << "built once, not every frame";
+    ASSERT_EQ(contents.size(), 1u);
+    const engine::Entity host = hosts[0], content = contents[0];
+    EXPECT_EQ(w.get<engine::ChildOf>(host)->parent, t.description());
+    EXPECT_EQ(w.get<engine::ChildOf>(content)->parent, host);
+    const auto& viewport = *w.get<engine::Node>(host);
+    EXPECT_EQ(viewport.width, engine::px(199));
+    EXPECT_EQ(viewport.height, engine::px(120));
+    EXPECT_EQ(viewport.overflow.y, engine::OverflowAxis::Scroll);
+    EXPECT_EQ(viewport.overflow.x, engine::OverflowAxis::Visible);
+    EXPECT_TRUE(w.get<engine::ScrollPosition>(host));
+    EXPECT_TRUE(w.get<yeln_client::dfm_scrollbar::VerticalScrollViewport>(host));
+    EXPECT_EQ(w.get<engine::ZIndex>(host)->value, 80);
+
+    // The text sits on the content, at 14 pixels, the content as tall as the wrapped text.
+    const auto* text = t.caption_under(content);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, std::string(300, 'w'));
+    EXPECT_EQ(text->font_size, 14.0f);
+    EXPECT_EQ(w.get<engine::Node>(content)->height,
+              engine::px(yeln_client::dfm_scrollbar::estimate_label_block_height(std::string(300, 'w'), 14.0f, 199.0f)));
+    const auto* own = w.get<yeln_dfm_client::widget::DfmCaption>(t.description());
+    EXPECT_TRUE(!own || own->text.empty()) << "no second copy on the control";
+
+    // The bar stands right of the text, as high as the viewport, and scrolls that viewport.
+    bool bar_found = false;
+    for (auto [e, bar] : engine::query<engine::Entity, const yeln_client::dfm_scrollbar::VerticalScrollBar&>(w)) {
+        if (bar.viewport != host) continue;
+        bar_found = true;
+        engine::Entity root = e;
+        while (w.get<engine::ChildOf>(root) && w.get<engine::ChildOf>(root)->parent != t.description())
+            root = w.get<engine::ChildOf>(root)->parent;
+        EXPECT_EQ(w.get<engine::ChildOf>(root)->parent, t.description());
+        EXPECT_EQ(w.get<engine::Node>(root)->left, engine::px(201));
+        EXPECT_EQ(w.get<engine::Node>(root)->height, engine::px(120));
+    }
+    EXPECT_TRUE(bar_found);
+
+    // Another class: the same viewport shows its text, the content shrinks to it.
+    w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->active_class = 12;
+    t.forms.frame();
+    t.forms.frame();
+    EXPECT_EQ(t.with<dsu::ClassDescScrollHost>(), hosts);
+    EXPECT_EQ(t.caption_under(content)->text, "Short.");
+    EXPECT_EQ(w.get<engine::Node>(content)->height,
+              engine::px(yeln_client::dfm_scrollbar::estimate_label_block_height("Short.", 14.0f, 199.0f)));
+}
+
+TEST(ClassWindow, WithoutTheScrollbarSkinTheDescriptionIsPlainText) {
+    ClassWindowApp t(false);
+    EXPECT_FALSE(t.world().get<dsu::ClassDescViewport>(t.description()));
+    EXPECT_TRUE(t.with<dsu::ClassDescScrollHost>().empty());
+    const auto* text = t.caption_under(t.description());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, std::string(300, 'w'));
+    EXPECT_FALSE(text->font_size);
 }

@@ -1,9 +1,10 @@
 // The arms for transition answers, chat lines, game-master grants, NPC
-// placement changes and the world's close, through the intake in a headless
+// placement changes, item-use results and the world's close, through the intake in a headless
 // app: each case sets the world up, sends one event and reads what changed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -211,3 +212,33 @@ TEST(SessionEventArms, AppearanceChangesAndTheWorldsCloseAreLogged) {
     t.send(ServerToClient{session::WorldClosedEvent{4000, "server restart"}});
     EXPECT_TRUE(t.log->has(engine::log::Level::Warn, "World closed by server. Code: 4000, Reason: server restart"));
 }
+
+namespace {
+
+TEST(SessionEventArms, AFailedItemUseRollsBackThePredictedTransform) {
+    using yeln_client::net::predicted_actions::PredictedLocalPlayerActions;
+    ArmApp t;
+    if (!t.world().contains_resource<PredictedLocalPlayerActions>()) t.world().insert_resource(PredictedLocalPlayerActions{});
+    const auto predicted = [&]() -> PredictedLocalPlayerActions& { return t.res<PredictedLocalPlayerActions>(); };
+    const auto [started, sequence] = predicted().begin_transform(
+        {yeln_protocol::client_to_server::SkillTargetRequest::Player{"00000000-0000-0000-0000-000000000002"}}, "TRANSFORM");
+    ASSERT_TRUE(started);
+    const std::string rejected_line =
+        "Transform local presentation rejected: sequence=" + std::to_string(sequence) + " reason=Not now";
+
+    t.send(ServerToClient{yeln_protocol::inventory::ItemUseResultEvent{true, "Potion used"}});
+    EXPECT_TRUE(predicted().pending_transform) << "a success leaves the prediction alone";
+    EXPECT_EQ(t.messages().back(), "System: Potion used");
+
+    t.send(ServerToClient{yeln_protocol::inventory::ItemUseResultEvent{false, "Not now"}});
+    EXPECT_FALSE(predicted().pending_transform);
+    EXPECT_TRUE(t.log->has(engine::log::Level::Info, rejected_line));
+    EXPECT_EQ(t.messages().back(), "Item use failed: Not now");
+
+    // Nothing left to roll back: the message alone, no second rejection line.
+    t.send(ServerToClient{yeln_protocol::inventory::ItemUseResultEvent{false, "Still no"}});
+    EXPECT_EQ(t.messages().back(), "Item use failed: Still no");
+    EXPECT_EQ(std::ranges::count_if(t.log->lines, [](const auto& l) { return l.second.starts_with("Transform local"); }), 1);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+
 #include "task/world_session.hpp"
 
 using namespace yeln_net_client;
@@ -49,4 +51,66 @@ TEST(WriterOrder, PositionBeforeControlKeepsSequenceOrder) {
     closed.write(pos(3));
     std::uint64_t seen = 0;
     EXPECT_FALSE(position_before_control(closed, seen, 10, std::nullopt, 0));
+}
+
+namespace {
+
+// A connection that only counts what the writer sends.
+struct CountingConnection final : websocket::Connection {
+    int pings = 0, texts = 0, closes = 0;
+    boost::asio::awaitable<websocket::Incoming> read() override { co_return websocket::Incoming{}; }
+    boost::asio::awaitable<std::expected<void, std::string>> send_text(std::string) override {
+        ++texts;
+        co_return std::expected<void, std::string>{};
+    }
+    boost::asio::awaitable<std::expected<void, std::string>> ping() override {
+        ++pings;
+        co_return std::expected<void, std::string>{};
+    }
+    boost::asio::awaitable<void> close() override {
+        ++closes;
+        co_return;
+    }
+    void drop() override {}
+};
+
+}  // namespace
+
+TEST(WriterKeepalive, AStallGivesOnePingAndThePeriodGoesOn) {
+    boost::asio::io_context io;
+    auto connection = std::make_shared<CountingConnection>();
+    auto shutdown = std::make_shared<Shutdown>();
+    auto queue = std::make_shared<CommandQueue>();
+    auto slot = std::make_shared<PositionSlot>();
+    ShutdownSender shutdown_sender(shutdown);
+    SlotWriter slot_writer(slot);
+    // The manual clock starts far ahead of the real one, so the writer's real
+    // timer never fires: it runs only when the test wakes it.
+    auto clock = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    boost::asio::co_spawn(io, run_writer(connection, shutdown, queue, slot, [&] { return clock; }),
+                          boost::asio::detached);
+    const auto advance = [&](std::chrono::steady_clock::duration by) {
+        clock += by;
+        slot->wake->notify();  // what the timer would do once the time has come
+        io.poll();
+    };
+
+    io.poll();
+    EXPECT_EQ(connection->pings, 1) << "the first tick is due at once";
+    advance(std::chrono::seconds(9));
+    EXPECT_EQ(connection->pings, 1);
+
+    advance(KEEPALIVE_PERIOD * 100 + std::chrono::milliseconds(3500));  // the writer stalled
+    EXPECT_EQ(connection->pings, 2) << "one ping for the late tick, no catch-up burst";
+    advance(KEEPALIVE_PERIOD - std::chrono::milliseconds(1));
+    EXPECT_EQ(connection->pings, 2) << "the next tick is a full period after the late one";
+    advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(connection->pings, 3);
+    for (int i = 0; i < 3; ++i) advance(KEEPALIVE_PERIOD);
+    EXPECT_EQ(connection->pings, 6);
+
+    shutdown_sender.fire();
+    io.poll();
+    EXPECT_EQ(connection->closes, 1);
+    EXPECT_EQ(connection->texts, 0);
 }

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "world_events/equipment_visuals.hpp"
+#include "engine/log/log.hpp"
 #include "world_events/remote_registry.hpp"
+#include "world_events/resources.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -93,8 +95,14 @@ void apply_mount_ride_state(const yeln_protocol::presence::MountRideStateEvent& 
     equipment_visuals_changed = false;
 }
 
-void apply_item_use_result(const inventory::ItemUseResultEvent& e, const PossessionScreens& ui) {
-    // The rollback of a rejected predicted transform comes with the local prediction.
+void apply_item_use_result(const inventory::ItemUseResultEvent& e, const PossessionScreens& ui,
+                           const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted) {
+    // A refused use undoes the transform the client showed ahead of the server.
+    if (!e.success && predicted && predicted->pending_transform) {
+        if (const auto sequence = predicted.write().reject_transform())
+            engine::log::info(LOG_TARGET, "Transform local presentation rejected: sequence={} reason={}", *sequence,
+                              e.message);
+    }
     ui.system_messages.write().push(item_use_line(e));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "core/dfm_system_message.hpp"
 #include "core/equipped_items.hpp"
+#include "core/predicted_actions.hpp"
 #include "world_events/arms/local_character.hpp"
 #include "world_events/arms/remote_players.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
@@ -54,6 +55,8 @@ void apply_mount_roster(const yeln_protocol::presence::MountRosterEvent& e, cons
 // rebuilds the local body at once and clears the flag.
 void apply_mount_ride_state(const yeln_protocol::presence::MountRideStateEvent& e, const PossessionScreens& ui,
                             const RemotePlayerArmContext& players, bool& equipment_visuals_changed);
-void apply_item_use_result(const yeln_protocol::inventory::ItemUseResultEvent& e, const PossessionScreens& ui);
+// A failed use also rolls back the newest predicted transform.
+void apply_item_use_result(const yeln_protocol::inventory::ItemUseResultEvent& e, const PossessionScreens& ui,
+                           const engine::ResMutOpt<predicted_actions::PredictedLocalPlayerActions>& predicted);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -66,14 +66,15 @@ asio::awaitable<bool> send_position_frame(websocket::Connection& connection, con
 }  // namespace
 
 asio::awaitable<void> run_writer(std::shared_ptr<websocket::Connection> connection, std::shared_ptr<Shutdown> shutdown,
-                                 std::shared_ptr<CommandQueue> queue, std::shared_ptr<PositionSlot> slot) {
+                                 std::shared_ptr<CommandQueue> queue, std::shared_ptr<PositionSlot> slot,
+                                 SteadyNow now) {
     auto wake = std::make_shared<Wake>(co_await asio::this_coro::executor);
     shutdown->wake = wake;
     queue->wake = wake;
     slot->wake = wake;
     std::uint64_t last_sent = 0;
     std::uint64_t seen_version = 0;
-    auto next_ping = std::chrono::steady_clock::now();
+    KeepaliveSchedule keepalive(now());
     for (;;) {
         // Sources in fixed priority: shutdown, controls, the position slot, the keepalive.
         if (shutdown->fired || shutdown->senders == 0) break;
@@ -108,18 +109,16 @@ asio::awaitable<void> run_writer(std::shared_ptr<websocket::Connection> connecti
             continue;
         }
         if (slot->writers == 0) break;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= next_ping) {
+        if (const auto taken = now(); keepalive.due(taken)) {
+            keepalive.taken(taken);
             auto pinged = co_await connection->ping();
             if (!pinged) {
                 engine::log::warn(LOG_TARGET, "WS keepalive ping failed: {}", pinged.error());
                 break;
             }
-            // A late tick is not made up: the next one is a full period away.
-            next_ping = std::chrono::steady_clock::now() + KEEPALIVE_PERIOD;
             continue;
         }
-        co_await wake->wait_until(next_ping);
+        co_await wake->wait_until(keepalive.next());
     }
     queue->reader_gone = true;
     slot->reader_gone = true;

@@ -1,0 +1,128 @@
+// How long quitting takes, against the loopback server: the real client is
+// logged in and in the world, then quits one way; the time runs from the quit
+// input to the end of the process (for a logout: to the login screen shown,
+// the world's frozen frame lifted). Each run also checks that the server got
+// the world socket's close frame (not for a logout) and the logout, and
+// reports a failed run as an error.
+//
+// The quit input's moment is when the client logs the scripted step that
+// delivered it (or when the signal is sent); the standard error file is
+// polled every millisecond.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/core/atomic_file.hpp"
+#include "screens/newcomer_run.hpp"
+#include "yeln_sample/sample_game_dir.hpp"
+#include "yeln_test_game/server.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string IN_WORLD = std::string(screens_fixture::LOG_IN_SCRIPT) +
+                             "click FORMHEROSELECT.DFM ButtonPlay\nwait_state InGame\nwait_frames 60\n";
+constexpr int IN_WORLD_LINE = 12;
+
+std::string done_line(int line) { return "[SCRIPT] line " + std::to_string(line) + " done"; }
+
+enum class Quit { CloseWindow, CloseGame, Logout };
+
+struct Outcome {
+    std::string failure;  // empty when the run went as it should
+    double seconds = 0;
+};
+
+// Polls the client's standard error for `needle` every millisecond; the
+// moment it shows, or nothing once the client has ended without it.
+std::optional<Clock::time_point> seen(test_support::Client& client, const std::string& needle) {
+    const auto until = Clock::now() + test_support::NO_HEALTHY_RUN_TAKES;
+    while (Clock::now() < until) {
+        if (engine::read_file(client.stderr_path()).value_or("").find(needle) != std::string::npos) return Clock::now();
+        if (client.ended()) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+bool logged_out(const yeln_test_game::GameServer& server) {
+    const auto requests = server.requests();
+    return std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
+        return r.method == "POST" && r.target == "/api/game/logout";
+    });
+}
+
+Outcome run_once(Quit quit) {
+    test_support::TempDir game, home, work;
+    if (!yeln_sample::write_sample_game_dir(game.path)) return {"the sample game directory was not written"};
+    yeln_test_game::GameServer server;
+    screens_fixture::add_newcomer(server);
+    std::string script = IN_WORLD;
+    int quit_line = IN_WORLD_LINE;
+    if (quit == Quit::CloseGame) {
+        script += "key Escape\nwait_control FORMESCMENU.DFM BtnQuitGame\nclick FORMESCMENU.DFM BtnQuitGame\nwait_frames 600\n";
+        quit_line += 3;
+    } else if (quit == Quit::Logout) {
+        script += "key Escape\nwait_control FORMESCMENU.DFM BtnLogin\nclick FORMESCMENU.DFM BtnLogin\n"
+                  "wait_state LoginScreen\nwait_frames 600\nquit\n";
+        quit_line += 3;
+    }
+    const auto script_path = work.path / "quit.script";
+    std::ofstream(script_path) << script;
+    test_support::Client client(screens_fixture::client_env(game, home, work, server, script_path));
+
+    Outcome out;
+    Clock::time_point from;
+    if (quit == Quit::CloseWindow) {
+        if (!seen(client, done_line(quit_line))) return {"never in the world: " + client.wait().stderr_text};
+        from = Clock::now();
+        client.close_window();
+    } else {
+        const auto at = seen(client, done_line(quit_line));
+        if (!at) return {"the quit input was never delivered: " + client.wait().stderr_text};
+        from = *at;
+    }
+    if (quit == Quit::Logout) {
+        // Back once the frozen frame of the world is lifted off the login screen.
+        const auto back = seen(client, "Login presentation ready; frozen-frame cover removed");
+        if (!back) return {"never back at the login screen: " + client.wait().stderr_text};
+        out.seconds = std::chrono::duration<double>(*back - from).count();
+        (void)client.wait();
+        if (!logged_out(server)) out.failure = "the server got no logout";
+        return out;
+    }
+    while (!client.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    out.seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    const auto run = client.wait();
+    if (run.status != 0) out.failure = "the client ended with " + std::to_string(run.status) + ": " + run.stderr_text;
+    test_support::polls_until([&] { return server.world_close_frames() > 0 && logged_out(server); });
+    if (server.world_close_frames() != 1) out.failure += " no close frame reached the server;";
+    if (!logged_out(server)) out.failure += " the server got no logout;";
+    return out;
+}
+
+void BM_Quit(benchmark::State& state, Quit quit) {
+    for (auto _ : state) {
+        const Outcome out = run_once(quit);
+        if (!out.failure.empty()) {
+            state.SkipWithError(out.failure.c_str());
+            break;
+        }
+        state.SetIterationTime(out.seconds);
+    }
+}
+
+// The window closed (a desktop's close button or Alt+F4: SIGTERM) in the world.
+BENCHMARK_CAPTURE(BM_Quit, close_window, Quit::CloseWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// "Close Game" in the escape menu.
+BENCHMARK_CAPTURE(BM_Quit, close_game, Quit::CloseGame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// "Logout" in the escape menu, up to the login screen shown.
+BENCHMARK_CAPTURE(BM_Quit, logout, Quit::Logout)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
