@@ -44,7 +44,8 @@ std::optional<glm::vec2> control_point(glm::vec2 cursor, std::string_view form_n
                                        const FormRootQuery& forms, const ControlQuery& controls,
                                        const NodeGeometryQuery& geometry, glm::vec2* size) {
     for (auto [root, form, node] : forms) {
-        if (node.display == engine::Display::None || !ascii_iequals(form.form_name, form_name)) continue;
+        // The form's object name ("FormMap"), not its file key ("FORMMAP.DFM").
+        if (node.display == engine::Display::None || !ascii_iequals(form.object_name, form_name)) continue;
         for (auto [control_entity, control, owner] : controls) {
             if (owner.form_root != root || !ascii_iequals(control.name, control_name)) continue;
             auto g = geometry.get(control_entity);
@@ -238,7 +239,7 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     bool taken_by_ui = false;
     for (const engine::PointerPress& p : c.ui_presses.read())
         taken_by_ui = taken_by_ui || (p.button == engine::MouseButton::Left && p.blocked);
-    if (!mouse->just_pressed(engine::MouseButton::Left) || taken_by_ui) return;
+    if (!mouse->just_pressed(engine::MouseButton::Left)) return;
     const auto clear = [&] {
         if (*c.click_to_move != ClickToMoveState{}) c.click_to_move.write().clear();
     };
@@ -258,8 +259,10 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     const glm::vec3 start = (*player)->translation;
     const auto* navigation = c.navigation ? &c.navigation.get() : nullptr;
 
+    // A map panel takes the press like any panel, and the press is its walk.
     if (auto p = map_click_target(win, c.map_state->player_map_position, c.forms, c.controls, c.geometry))
         return request_path_to(*p, start, *c.terrain, navigation, c.click_to_move.write());
+    if (taken_by_ui) return;
     if (cursor_over_interactive_ui(c.buttons, c.hotkey_slots) || cursor_over_visible_dfm_form(win, c.forms, c.geometry))
         return;
     const auto ray = cursor_ray(win, projection, camera_transform);
@@ -298,7 +301,7 @@ void handle_map_coordinate_move(MapCoordinateMoveContext c) {
         auto root = c.forms.get(owner.form_root);
         if (!root) continue;
         const auto& [entity, root_form, node] = *root;
-        if (!ascii_iequals(root_form.form_name, "formmap") || node.display == engine::Display::None) continue;
+        if (!ascii_iequals(root_form.object_name, "formmap") || node.display == engine::Display::None) continue;
         form = owner.form_root;
         break;
     }

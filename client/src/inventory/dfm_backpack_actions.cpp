@@ -325,6 +325,15 @@ void tick_backpack_delete_confirmation(engine::Commands commands, engine::ResMut
     }
 }
 
+void close_extra_pages_with_main_page(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
+                                      engine::ResMut<dfm_loader::DfmFormRequests> forms) {
+    for (const auto& c : closed.read()) {
+        if (!engine::text::ascii_iequals(c.form_name, MAIN_PAGE)) continue;
+        forms.write().close(EXTRA_PAGE);
+        forms.write().close(SECOND_EXTRA_PAGE);
+    }
+}
+
 void use_backpack_item_on_right_click(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, IconQuery icons,
                                       engine::Res<DfmBackpackState> backpack,
                                       engine::ResMut<dfm_forging_ui::ForgingUiState> forging,

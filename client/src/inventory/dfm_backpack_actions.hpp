@@ -108,6 +108,11 @@ void use_backpack_item_on_right_click(engine::Res<engine::ButtonInput<engine::Mo
                                       engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
                                       engine::Query<const engine::Node&> nodes, BackpackRequests out);
 
+// The extra pages hang on the main page: however it closes (its key, a close
+// button, Escape), they close with it.
+void close_extra_pages_with_main_page(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
+                                      engine::ResMut<dfm_loader::DfmFormRequests> forms);
+
 // A drag or a pending delete belongs to one world session: both end when the
 // player leaves the world or the connection drops, and a held prompt is closed.
 void end_backpack_actions(engine::Commands commands, engine::ResMut<DfmBackpackDragState> drag,

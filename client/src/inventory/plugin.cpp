@@ -37,6 +37,7 @@ void plugin(engine::App& app) {
                                   dfm_backpack_ui::tick_forging_item_lock_overlay,
                                   dfm_backpack_ui::tick_backpack_item_tooltip));
     app.add_systems(engine::Update, dfm_backpack_currency::tick_backpack_currency_render);
+    app.add_systems(engine::Update, dfm_backpack_ui::close_extra_pages_with_main_page);
     // The equipment window, then its slots: a page switch or an opening of
     // this frame shows at once, and a click queued now may leave now. The
     // form framework is absent from some headless apps, hence optional targets.

@@ -122,9 +122,14 @@ void spawn_navigation_description(engine::Commands& commands, engine::Entity par
                                 .flex_wrap = engine::FlexWrap::Wrap},
                    engine::ChildOf{parent})
             .id();
-    if (!link.before.empty()) commands.spawn(details_text(link.before, font, WHITE), engine::Node{}, engine::ChildOf{row});
-    if (!link.link.empty())
-        commands.spawn(details_text(link.link, font, LINK), engine::Node{}, engine::Interaction::None,
+    // A text node is as wide as its last glyph, so a blank ending `before`
+    // would vanish between it and the link: the link starts with it instead.
+    const std::size_t kept = link.before.find_last_not_of(" \t");
+    const std::string before = kept == std::string::npos ? std::string() : link.before.substr(0, kept + 1);
+    const std::string linked = link.before.substr(before.size()) + link.link;
+    if (!before.empty()) commands.spawn(details_text(before, font, WHITE), engine::Node{}, engine::ChildOf{row});
+    if (!linked.empty())
+        commands.spawn(details_text(linked, font, LINK), engine::Node{}, engine::Interaction::None,
                        QuestLogNavigate{link.npc_placement_id}, engine::ChildOf{row});
     if (!link.after.empty()) commands.spawn(details_text(link.after, font, WHITE), engine::Node{}, engine::ChildOf{row});
 }

@@ -12,6 +12,7 @@
 #include "engine/log/log.hpp"
 #include "core/dfm_system_message.hpp"
 #include "core/game_keys.hpp"
+#include "yeln_dfm_client/controller/loading.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 
 namespace yeln_client::loading_screen {
@@ -575,7 +576,11 @@ void mirror_entry_loading_into_transition(
 void plugin(engine::App& app) {
     app.insert_resource_if_absent(GameplayEntryLoading{});
     app.insert_resource_if_absent(net::server_event_apply::SceneTransitionInProgress{});
-    app.add_systems(engine::Update, engine::chain(sync_scene_loading_screen, apply_gameplay_entry_scene_load));
+    // The form shows in the frame the view begins: its controller must draw
+    // that frame's texts, not the ones the last view left.
+    app.add_systems(engine::Update,
+                    engine::chain(sync_scene_loading_screen, apply_gameplay_entry_scene_load)
+                        .before(engine::optional_target(yeln_dfm_client::controller::loading::tick_loading_controller)));
     app.add_systems(engine::Update,
                     engine::system(mirror_entry_loading_into_transition)
                         .before(engine::pending_system("yeln_client::net::server_event_apply::server_event_apply_system")));

@@ -353,6 +353,7 @@ void plugin(engine::App& app) {
                         .after(receive_party_events)
                         .after(yeln_dfm_client::controller::dialog::tick_dialog_controller));
     app.add_systems(engine::Update, engine::system(sync_social_interaction_forms).after(receive_party_events));
+    app.add_systems(engine::Update, close_trade_window_on_cancel);
     app.add_systems(engine::Update, sync_party_hud);
     app.add_systems(engine::Update,
                     engine::systems(sync_local_party_leader_marker, select_party_member_from_hud,

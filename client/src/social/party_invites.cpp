@@ -224,4 +224,19 @@ void sync_social_interaction_forms(
     }
 }
 
+void close_trade_window_on_cancel(
+    engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
+    engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
+    engine::Query<const engine::Node&> nodes,
+    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles) {
+    bool cancel = false;
+    for (const auto& a : activations.read())
+        cancel = cancel || (ascii_iequals(a.form_name, "FORMP2P") && ascii_iequals(a.control_name, "CancelBtn"));
+    if (!cancel) return;
+    // A toggle of a hidden window would open it again.
+    const auto root = registry->get_instance(TRADE_FORM);
+    const auto node = root ? nodes.get(*root) : std::nullopt;
+    if (node && (*node)->display != engine::Display::None) toggles.write({std::string(TRADE_FORM), std::nullopt});
+}
+
 }  // namespace yeln_client::dfm_party_ui

@@ -71,4 +71,13 @@ void sync_social_interaction_forms(
     engine::Query<engine::Entity, engine::With<ObservePreviewImage>> previews,
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles);
 
+// The trade window's cancel button closes the window. The world connection
+// has no message for ending a trade, so nothing is sent; the peer stays for
+// the next opening.
+void close_trade_window_on_cancel(
+    engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
+    engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
+    engine::Query<const engine::Node&> nodes,
+    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles);
+
 }  // namespace yeln_client::dfm_party_ui

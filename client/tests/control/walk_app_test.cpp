@@ -1,6 +1,8 @@
 // A body walked as a player walks it, in a headless app with the screen test
 // kit: the movement keys slide it along a navigation wall and past its end,
 // and a click on the ground beyond the wall plans a walk round it.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "../forms/screen_test_kit.hpp"
@@ -11,6 +13,7 @@
 
 using namespace yeln_client;
 using engine::KeyCode;
+using screen_test_kit::DfmObject;
 using glm::vec3;
 
 namespace {
@@ -27,7 +30,9 @@ void place_camera_matrix(engine::Query<const engine::Transform&, engine::Mut<eng
 // A wall at world x 110 … 111 from z 100 to 140 on flat ground; the player west of it.
 struct WalkApp : screen_test_kit::ScreenApp {
     engine::Entity player, camera;
-    WalkApp() {
+    // `forms`: added before the app starts.
+    explicit WalkApp(std::function<void(WalkApp&)> forms = {}) {
+        if (forms) forms(*this);
         app().init_state<client_state::ClientState>();
         app().init_resource<CameraMode>();
         app().init_resource<dfm_buff_status_ui::DfmBuffStatusState>();
@@ -154,4 +159,92 @@ TEST(WalkApp, APressAButtonTookIsNoWalkEvenWhenTheButtonCloses) {
     EXPECT_FALSE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty())
         << "a backdrop that does not block lets the click through";
     t.world().despawn(backdrop);
+}
+
+namespace {
+
+DfmObject control(std::string name, std::string class_name, int left, int top, int width, int height) {
+    return DfmObject(std::move(name), std::move(class_name))
+        .num("Left", left)
+        .num("Top", top)
+        .num("Width", width)
+        .num("Height", height);
+}
+
+// The area map window: the 416-pixel map of the 256-unit scene and the coordinate boxes.
+void add_area_map(WalkApp& t) {
+    t.add_form(DfmObject("FormMap", "TFORM")
+                   .num("Width", 440)
+                   .num("Height", 520)
+                   .child(control("PanelMap", "GUIPANEL", 12, 32, 416, 416))
+                   .child(control("EditInputX", "GUIEDIT", 34, 480, 60, 22))
+                   .child(control("EditInputY", "GUIEDIT", 122, 480, 60, 22))
+                   .child(control("BtnMove", "GUIBUTTON", 196, 480, 80, 24)),
+               "FORMMAP.DFM");
+}
+
+const player_movement::ClickToMoveState& walk_state(WalkApp& t) {
+    return *t.world().get_resource<player_movement::ClickToMoveState>();
+}
+
+}  // namespace
+
+// A press on the area map is a walk to that map point (world x and z), as a
+// fast click and as a slow one, though the window takes the press.
+TEST(WalkApp, APressOnTheAreaMapWalksToThatPoint) {
+    WalkApp t(add_area_map);
+    t.open("FORMMAP.DFM");
+    const engine::Entity panel = *t.control("FORMMAP.DFM", "PanelMap");
+    const auto& computed = *t.world().get<engine::ComputedNode>(panel);
+    const glm::vec2 size = computed.size * computed.inverse_scale_factor;
+    const glm::vec2 top_left = t.centre_of(panel) - size * 0.5f;
+    const auto map_point = [&](float x, float z) { return top_left + glm::vec2(x, z) * (size / 256.0f); };
+    // World (115, 95): beyond the wall, so the walk goes round it.
+    t.click_at(map_point(115.0f, 95.0f));
+    ASSERT_FALSE(walk_state(t).waypoints.empty()) << "a slow click on the map";
+    EXPECT_NEAR(walk_state(t).destination->x, 115.0f, 0.5f);
+    EXPECT_NEAR(walk_state(t).destination->z, 95.0f, 0.5f);
+    EXPECT_TRUE(t.walk(150));
+    EXPECT_NEAR(t.position().x, 115.0f, 0.5f);
+    EXPECT_NEAR(t.position().z, 95.0f, 0.5f);
+
+    // Motion, press and release in one frame, back west of the wall.
+    t.move_cursor(map_point(100.0f, 120.0f));
+    engine::inject_mouse_button(t.world(), engine::MouseButton::Left, engine::ButtonState::Pressed, t.window());
+    engine::inject_mouse_button(t.world(), engine::MouseButton::Left, engine::ButtonState::Released, t.window());
+    t.frame();
+    ASSERT_FALSE(walk_state(t).waypoints.empty()) << "a fast click on the map";
+    EXPECT_NEAR(walk_state(t).destination->x, 100.0f, 0.5f);
+    EXPECT_NEAR(walk_state(t).destination->z, 120.0f, 0.5f);
+}
+
+// Move walks to the typed map coordinates and empties the boxes; a box that
+// holds no number leaves both boxes and the player as they were.
+TEST(WalkApp, MoveWalksToTheTypedCoordinates) {
+    WalkApp t(add_area_map);
+    t.open("FORMMAP.DFM");
+    const auto type_into = [&](std::string_view box, std::string_view text) {
+        t.click(*t.control("FORMMAP.DFM", box));
+        t.type(text);
+    };
+    const auto box_text = [&](std::string_view box) {
+        return t.world().get<yeln_dfm_client::widget::DfmEdit>(*t.control("FORMMAP.DFM", box))->text;
+    };
+    type_into("EditInputX", "x");
+    type_into("EditInputY", "95");
+    t.click(*t.control("FORMMAP.DFM", "BtnMove"));
+    EXPECT_TRUE(walk_state(t).waypoints.empty()) << "x is no coordinate";
+    EXPECT_EQ(box_text("EditInputX"), "x");
+
+    t.click(*t.control("FORMMAP.DFM", "EditInputX"));
+    t.tap(KeyCode::Backspace);
+    t.type(" 115 ");
+    t.click(*t.control("FORMMAP.DFM", "BtnMove"));
+    ASSERT_FALSE(walk_state(t).waypoints.empty());
+    EXPECT_NEAR(walk_state(t).destination->x, 115.0f, 0.5f);
+    EXPECT_NEAR(walk_state(t).destination->z, 95.0f, 0.5f);
+    EXPECT_EQ(box_text("EditInputX"), "");
+    EXPECT_EQ(box_text("EditInputY"), "");
+    EXPECT_TRUE(t.walk(150));
+    EXPECT_NEAR(t.position().x, 115.0f, 0.5f);
 }

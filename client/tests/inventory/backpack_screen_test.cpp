@@ -96,6 +96,28 @@ TEST(BackpackScreen, ExtraPagesNumberTheirSlotsFromForty) {
     EXPECT_FALSE(app.icon_on(app.slot_control(40, "FORMBACKPACKEX.DFM"))) << "tag 40 is no slot of an extra page";
 }
 
+// The backpack's key toggles the main page; the extra page it opened goes
+// with it, and opening the main page again does not bring it back.
+TEST(BackpackScreen, ClosingTheMainPageClosesTheExtraPage) {
+    BackpackApp app;
+    const auto shown = [&](std::string_view form) {
+        const auto root = app.instance(form);
+        return root && app.node(*root).display != engine::Display::None;
+    };
+    app.open("FORMBACKPACK.DFM");
+    app.open("FORMBACKPACKEX.DFM");
+    ASSERT_TRUE(shown("FORMBACKPACK.DFM") && shown("FORMBACKPACKEX.DFM"));
+    app.toggle("FORMBACKPACK.DFM");
+    app.frames(2);
+    EXPECT_FALSE(shown("FORMBACKPACK.DFM"));
+    EXPECT_FALSE(shown("FORMBACKPACKEX.DFM")) << "the extra page closes with the main page";
+    app.open("FORMBACKPACK.DFM");
+    app.frames(1);
+    EXPECT_TRUE(shown("FORMBACKPACK.DFM"));
+    EXPECT_FALSE(shown("FORMBACKPACKEX.DFM"));
+    EXPECT_EQ(app.events().closed.size(), 2u) << "each page closed once";
+}
+
 TEST(BackpackScreen, AutoSellLabelIsLeftAsDrawnWithoutItsText) {
     BackpackApp app;
     app.open("FORMBACKPACK.DFM");

@@ -16,6 +16,7 @@
 #include "quests/quest_log.hpp"
 #include "quests/quest_markers.hpp"
 #include "quests/quest_runtime.hpp"
+#include "engine/ui/text.hpp"
 #include "scene/scene_loader.hpp"
 #include "yeln_protocol/client_message.hpp"
 
@@ -195,6 +196,40 @@ TEST(QuestLog, SelectionFallsToTheFirstQuestAndRowsSelect) {
     q.quest_state({});
     q.app.frames(2);
     EXPECT_FALSE(q.state().selected_quest_id);
+}
+
+// The details read as the sentence does: the blank between the text and the
+// NPC link stays, so the row is as wide as the words set as one line.
+TEST(QuestLog, TheLinkKeepsTheBlankBeforeIt) {
+    QuestApp q;
+    q.app.open("FORMQUEST.DFM");
+    auto with_link = quest_named("a", "Register");
+    with_link.description = "Speak with the Guild Registrar";
+    quest::QuestObjectiveDto talk;
+    talk.text = "Talk";
+    talk.destination_npc_placement_id = "npc-registrar";
+    talk.destination_label = "Guild Registrar";
+    with_link.objectives = {talk};
+    q.quest_state({with_link});
+    q.app.frames(3);
+    const auto links = entities_with<QuestLogNavigate>(q.world());
+    ASSERT_EQ(links.size(), 1u);
+    const engine::Entity link = links[0];
+    const engine::Entity row = q.world().get<engine::ChildOf>(link)->parent;
+    float words = 0.0f;
+    for (const engine::Entity e : *q.world().get<engine::Children>(row)) {
+        const auto* computed = q.world().get<engine::ComputedNode>(e);
+        ASSERT_TRUE(computed);
+        words += computed->size.x * computed->inverse_scale_factor;
+    }
+    engine::Text whole = *q.world().get<engine::Text>(link);
+    whole.text = with_link.description;
+    const engine::Entity sentence = q.world().spawn(
+        whole, engine::Node{.position_type = engine::PositionType::Absolute, .left = engine::px(0), .top = engine::px(0)});
+    q.app.frames(2);
+    const auto& one_line = *q.world().get<engine::ComputedNode>(sentence);
+    EXPECT_NEAR(words, one_line.size.x * one_line.inverse_scale_factor, 1.0f);
+    EXPECT_GT(one_line.size.x, 0.0f);
 }
 
 TEST(QuestLog, LongListsScroll) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,8 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "scene/loading_screen.hpp"
+#include "yeln_dfm_client/widget/caption.hpp"
+#include "yeln_dfm_client/widget/controls.hpp"
 #include "world_objects/portal_visuals.hpp"
 
 using namespace yeln_client;
@@ -101,7 +104,8 @@ using test_support::Seen;
 struct LoadingApp {
     engine::App app;
     engine::Entity form;
-    explicit LoadingApp(bool with_form = true) {
+    // `before`: systems registered ahead of the screen's, as the form framework's are.
+    explicit LoadingApp(bool with_form = true, const std::function<void(engine::App&)>& before = {}) {
         app.insert_resource(engine::Time<>{});
         app.init_resource<engine::Assets<engine::Image>>();
         app.init_resource<scene_state::PendingSceneLoad>();
@@ -118,6 +122,7 @@ struct LoadingApp {
         app.init_resource<Seen<yeln_net_client::SendWorldMessage>>();
         app.init_resource<Seen<lifecycle::DfmFormToggled>>();
         app.add_systems(engine::Last, test_support::record<yeln_net_client::SendWorldMessage>, test_support::record<lifecycle::DfmFormToggled>);
+        if (before) before(app);
         app.add_plugins(plugin);
         form = world().spawn(engine::Node{.display = engine::Display::None});
         if (with_form) world().get_resource_mut<lifecycle::DfmFormRegistry>()->instances["FORMLOADING.DFM"] = form;
@@ -310,7 +315,7 @@ namespace {
 // The loading screen with the portal module: a transition in progress is the
 // view, ahead of any world entry.
 struct PortalLoadingApp : LoadingApp {
-    PortalLoadingApp() {
+    explicit PortalLoadingApp(const std::function<void(engine::App&)>& before = {}) : LoadingApp(true, before) {
         app.init_resource<scene_state::PendingGameplaySpawnOverride>();
         app.add_plugins(scene_portals::plugin);
     }
@@ -389,3 +394,32 @@ TEST(PortalLoadingScreen, UnansweredRefusedOrDisconnectedTransitionsEnd) {
         EXPECT_FALSE(t.portals().armed) << c.what << ": re-armed only by stepping out";
     }
 }
+
+// The first frame of a portal's view already names where it leads, though
+// the form still holds the texts of the entry into the scene being left.
+TEST(PortalLoadingScreen, TheFirstFrameNamesTheDestination) {
+    PortalLoadingApp t([](engine::App& app) {
+        app.add_systems(engine::Update, yeln_dfm_client::controller::loading::tick_loading_controller);
+    });
+    const engine::Entity area =
+        t.world().spawn(yeln_dfm_client::widget::DfmControl{.class_name = "GUILabel", .name = "LabelLoadingArea"},
+                        yeln_dfm_client::widget::DfmControlOwner{t.form}, engine::Node{}, engine::ChildOf{t.form});
+    const auto shown_area = [&] {
+        if (const auto* kids = t.world().get<engine::Children>(area))
+            for (const engine::Entity c : *kids)
+                if (const auto* caption = t.world().get<yeln_dfm_client::widget::DfmCaption>(c)) return caption->text;
+        return std::string("<none>");
+    };
+    t.entry().begin("MAP\\10300.SCE", t.now());
+    t.frame();
+    t.frame();
+    ASSERT_EQ(shown_area(), "Forward Scene 10300");
+    t.entry().cancel();
+    t.frame();
+    ASSERT_FALSE(t.shown());
+    t.fire();
+    t.frame();
+    ASSERT_TRUE(t.shown());
+    EXPECT_EQ(shown_area(), "Forward Scene 10500");
+}
+

@@ -5,6 +5,7 @@
 // app with the party plugin, in the world as a selected character.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -67,7 +68,8 @@ inline DfmObject trade_form() {
     f.num("Left", 300).num("Top", 100).num("Width", 300).num("Height", 200);
     for (const char* name : {"LabelCaption", "LabelPlayerName1", "LabelPlayerName2"})
         f.child(box(name, "GUILABEL", 10, 10, 100, 18));
-    for (const char* name : {"GoldBtn", "ConfirmBtn", "CancelBtn"}) f.child(box(name, "GUIBUTTON", 10, 150, 60, 20));
+    int left = 10;
+    for (const char* name : {"GoldBtn", "ConfirmBtn", "CancelBtn"}) f.child(box(name, "GUIBUTTON", std::exchange(left, left + 70), 150, 60, 20));
     return f;
 }
 

@@ -152,6 +152,29 @@ TEST_F(PartyEvents, TradeWindowOpensOncePerAcceptedTrade) {
     EXPECT_EQ(caption_of("FORMP2P.DFM", "LabelPlayerName2"), "Eve");
 }
 
+// Cancel closes the window (fast and slow clicks alike) and tells the server
+// nothing, which has no message for it; the next accepted trade opens it again.
+TEST_F(PartyEvents, CancelClosesTheTradeWindow) {
+    const auto shown = [&] {
+        const auto root = s.app.instance("FORMP2P.DFM");
+        return root && s.app.node(*root).display != engine::Display::None;
+    };
+    for (const bool fast : {true, false}) {
+        s.send({trade_accepted("Dan")});
+        s.app.frames(3);
+        ASSERT_TRUE(shown());
+        const std::size_t sent = s.app.recorded<yeln_net_client::SendWorldMessage>().size();
+        const auto cancel = *s.app.control("FORMP2P.DFM", "CancelBtn");
+        if (fast) s.app.quick_click(cancel);
+        else s.app.click(cancel);
+        s.app.frames(2);
+        EXPECT_FALSE(shown()) << (fast ? "fast" : "slow") << " click";
+        EXPECT_EQ(s.app.recorded<yeln_net_client::SendWorldMessage>().size(), sent);
+        ASSERT_TRUE(s.state().trade_peer);
+        EXPECT_EQ(s.state().trade_peer->character.name, "Dan");
+    }
+}
+
 TEST_F(PartyEvents, WatchWindowShowsThePlayerWhileInView) {
     s.world().insert_resource(yeln_client::portrait_capture::PortraitRenderTarget{});
     s.state().observe_target = std::pair{uuid(4), std::string("Fay")};

@@ -62,11 +62,17 @@ yeln_fixture::LanguageSection region_descriptions() {
     return {"regiondesc", std::move(t)};
 }
 
+// The sample's scenes by their own names, as the world map's buttons call
+// them; the maps, the travel panel and the loading screen read these first.
+yeln_fixture::LanguageSection scene_names() {
+    return {"FormProtectStone", {{10100, "Sample Valley"}, {10300, "Sample World"}, {10500, "Sample Hills"}}};
+}
+
 }  // namespace
 
 void add_texts(Archives& archives) {
     std::vector<yeln_fixture::LanguageSection> sections{general(), hero_select(), classes(), class_descriptions(),
-                                                        region_descriptions()};
+                                                        region_descriptions(), scene_names()};
     for (auto& s : skill_texts()) sections.push_back(std::move(s));
     archives.add("config.bhl", "CONFIG\\LANGUAGE_ENG.XML",
                  yeln_fixture::language_xml(sections,
