@@ -71,7 +71,8 @@ RemotePlayerArmContext remote_players(const DispatchParams& p) {
     const yeln_archive::catalog::LpqCatalog* archives =
         p.catalog && p.catalog->archives ? p.catalog->archives.get() : nullptr;
     return {RemotePlayerIntake{p.commands, p.queries.remote_players, p.assets, archives,
-                               p.world.remote_player_registry, p.world.pending_visual_swaps, p.now},
+                               p.world.remote_player_registry, p.world.pending_visual_swaps, p.now, &p.bounds,
+                               &p.queries.children},
             p.local_character_id,
             p.queries.children,
             p.world.pending_observed_statuses,
@@ -86,7 +87,7 @@ MonsterArmContext monsters(const DispatchParams& p) {
     return {RemoteMobIntake{p.commands, p.queries.remote_mobs, p.queries.children, p.assets, archives,
                             p.world.remote_mob_registry, p.world.missing_mob_spawns, p.terrain,
                             p.world.collision_platforms ? &*p.world.collision_platforms : nullptr,
-                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now},
+                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now, &p.bounds},
             p.world.combat_feedback,
             p.world.combo_stagger,
             p.queries.damage_anchors,
@@ -130,7 +131,7 @@ SnapshotContext snapshot_context(const DispatchParams& p) {
 }
 
 PossessionScreens possession_screens(const DispatchParams& p) {
-    return {p.ui.backpack, p.ui.equipment, p.ui.cosmetics, p.ui.pets, p.ui.system_messages};
+    return {p.ui.backpack, p.ui.equipment, p.ui.cosmetics, p.ui.pets, p.ui.system_messages, &p.bounds};
 }
 
 SceneTransitionArmContext transition_context(const DispatchParams& p) {
@@ -148,7 +149,7 @@ void apply_possession_or_npc_event(const E& e, const DispatchParams& p) {
     if constexpr (std::is_same_v<E, yeln_protocol::session::NpcAppearanceChangedEvent>)
         apply_npc_appearance_changed(e, p.commands, p.queries.remote_npcs, p.terrain,
                                      p.world.collision_platforms ? &*p.world.collision_platforms : nullptr,
-                                     &p.npcs_spawned);
+                                     &p.npcs_spawned, &p.bounds);
     else if constexpr (std::is_same_v<E, inventory::InventorySnapshotEvent>)
         apply_inventory_snapshot(e, possession_screens(p));
     else if constexpr (std::is_same_v<E, inventory::WalletEvent>)

@@ -124,6 +124,8 @@ struct DispatchParams {
     bool& equipment_visuals_changed;
     // NPC placements spawned in this run, so a repeated id makes no second entity.
     NpcSpawnsThisRun& npcs_spawned;
+    // What the server's records may make the client hold, this session.
+    WorldRecordBounds& bounds;
 };
 
 // Where a combo hit's damage numbers go: the main one at `start`, extra

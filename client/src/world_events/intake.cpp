@@ -367,7 +367,10 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     NpcSpawnsThisRun npcs_spawned;
     const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
                                   now, intake.level_ups, intake.immune_notices, local_id, pending_player_actions,
-                                  terrain ? &*terrain : nullptr, equipment_visuals_changed, npcs_spawned};
+                                  terrain ? &*terrain : nullptr, equipment_visuals_changed, npcs_spawned,
+                                  // Windows and warned flags are bookkeeping no system waits on.
+                                  intake.bounds.bypass_change_detection()};
+    const CombatFeedbackLengths feedback_before = combat_feedback_lengths(*world.combat_feedback);
 
     ReadinessInputs inputs;
     inputs.state = state ? state->get() : ClientState::Splash;
@@ -434,6 +437,16 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
             }
         }
     }
+    if (combat_feedback_lengths(*world.combat_feedback) != feedback_before)
+        bound_new_combat_feedback(world.combat_feedback.write(), feedback_before,
+                                  intake.bounds.bypass_change_detection(), now);
+    if (pending_player_actions->actions.size() > MAX_PENDING_PLAYER_ACTIONS) {
+        auto& actions = pending_player_actions.write().actions;
+        intake.bounds.bypass_change_detection().warn_once(BoundedRecord::PlayerAction, BoundBreach::LiveCap,
+                                                          actions.front().action_name);
+        actions.erase(actions.begin(),
+                      actions.begin() + static_cast<std::ptrdiff_t>(actions.size() - MAX_PENDING_PLAYER_ACTIONS));
+    }
     if (equipment_visuals_changed && catalog && catalog->archives)
         respawn_local_player_from_equipment_state(commands, queries.local_body, assets, *catalog->archives,
                                                   *ui.cosmetics, *ui.equipment, *ui.options, *ui.pets);
@@ -444,6 +457,36 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     if (start == end && !gate_moved && !deferred_first_chunk) gate->settled = end;
     else gate->settled.reset();
     report_overflow(intake.overflow, trimmed, now);
+}
+
+CombatFeedbackLengths combat_feedback_lengths(const combat_feedback::PendingCombatFeedback& f) {
+    return {f.damage.size(), f.skill_casts.size(), f.delayed_impacts.size(), f.generic_projectiles.size(),
+            f.buff_pulses.size()};
+}
+
+std::size_t bound_new_combat_feedback(combat_feedback::PendingCombatFeedback& f, const CombatFeedbackLengths& before,
+                                      WorldRecordBounds& bounds, double now) {
+    SpawnWindow& window = bounds.window(BoundedRecord::Effect);
+    std::uint32_t room = window.room(now, MAX_NEW_EFFECTS_PER_SECOND);
+    std::size_t left_out = 0;
+    // Of each list's new entries the newest stay, as far as the share goes.
+    const auto keep_newest = [&](auto& list, std::size_t length_before) {
+        if (list.size() <= length_before) return;
+        const std::size_t added = list.size() - length_before;
+        const std::size_t kept = std::min<std::size_t>(added, room);
+        const auto first = list.begin() + static_cast<std::ptrdiff_t>(length_before);
+        list.erase(first, first + static_cast<std::ptrdiff_t>(added - kept));
+        left_out += added - kept;
+        room -= static_cast<std::uint32_t>(kept);
+        window.count += static_cast<std::uint32_t>(kept);
+    };
+    keep_newest(f.damage, before.damage);
+    keep_newest(f.skill_casts, before.skill_casts);
+    keep_newest(f.delayed_impacts, before.delayed_impacts);
+    keep_newest(f.generic_projectiles, before.generic_projectiles);
+    keep_newest(f.buff_pulses, before.buff_pulses);
+    if (left_out > 0) bounds.warn_once(BoundedRecord::Effect, BoundBreach::SpawnRate, "damage numbers and casts");
+    return left_out;
 }
 
 namespace {
@@ -466,6 +509,7 @@ void reset_server_event_session(const SessionResources& s) {
     reset_to_default(s.actions);
     reset_to_default(s.level);
     if (s.unavailable && !s.unavailable->paths.empty()) s.unavailable.write().paths.clear();
+    reset_to_default(s.bounds);
 }
 
 void reset_session_on_disconnect_or_character_change(

@@ -87,7 +87,19 @@ struct IntakeState {
     engine::MessageWriter<LocalLevelUp> level_ups;
     engine::MessageWriter<combat_feedback::ImmuneNotice> immune_notices;
     engine::ResOpt<UnavailableScenes> unavailable;
+    engine::ResMut<WorldRecordBounds> bounds;
 };
+
+// Keeps the newest of what this run's events added to the combat feedback
+// within the second's share of effects; `before` is each list's length when
+// the run began. Returns how many were left out.
+struct CombatFeedbackLengths {
+    std::size_t damage = 0, skill_casts = 0, delayed_impacts = 0, generic_projectiles = 0, buff_pulses = 0;
+    bool operator==(const CombatFeedbackLengths&) const = default;
+};
+CombatFeedbackLengths combat_feedback_lengths(const combat_feedback::PendingCombatFeedback& feedback);
+std::size_t bound_new_combat_feedback(combat_feedback::PendingCombatFeedback& feedback,
+                                      const CombatFeedbackLengths& before, WorldRecordBounds& bounds, double now);
 
 // The gate's inputs at a moment of a run. While they stay what they were when
 // every held event was last deferred, the held events would be deferred again
@@ -132,6 +144,7 @@ struct SessionResources {
     engine::ResMut<PendingPlayerActions> actions;
     engine::ResMut<AuthoritativeLevelState> level;
     engine::ResMutOpt<UnavailableScenes> unavailable;
+    engine::ResMut<WorldRecordBounds> bounds;
 };
 void reset_server_event_session(const SessionResources& session);
 

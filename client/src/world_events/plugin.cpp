@@ -95,6 +95,7 @@ void plugin(engine::App& app) {
     app.init_resource<AuthoritativeLevelState>();
     app.init_resource<PendingMobSnapshotChunks>();
     app.init_resource<HeldEventOverflowWarning>();
+    app.init_resource<WorldRecordBounds>();
     app.init_resource<combat_feedback::PendingCombatFeedback>();
     app.init_resource<combat_feedback::ComboStaggerTracker>();
     app.add_message<combat_feedback::ImmuneNotice>();

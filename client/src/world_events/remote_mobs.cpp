@@ -125,6 +125,35 @@ void forget(const engine::ResMut<RemoteMobRegistry>& registry, const std::string
     auto& r = registry.write();
     r.entities.erase(id);
     r.unapplied.erase(entity);
+    r.arrivals.forget(id);
+}
+
+// Failed bodies are remembered per id; ids without end would grow the memory
+// without end, so past this many the set starts over (and tries them again).
+constexpr std::size_t MAX_MISSING_MOB_IDS = 4 * MAX_REMOTE_MOBS;
+
+// Whether a new mob may spawn now: within the second's share, and with room
+// made by letting the oldest go at the cap.
+bool admit_new_mob(const RemoteMobIntake& in, const std::string& id) {
+    if (!in.bounds) return true;
+    if (!in.bounds->window(BoundedRecord::Mob).admit(in.now, MAX_NEW_MOBS_PER_SECOND)) {
+        in.bounds->warn_once(BoundedRecord::Mob, BoundBreach::SpawnRate, id);
+        return false;
+    }
+    while (in.registry->entities.size() >= MAX_REMOTE_MOBS) {
+        const auto oldest = in.registry.write().arrivals.take_oldest();
+        if (!oldest) break;
+        in.bounds->warn_once(BoundedRecord::Mob, BoundBreach::LiveCap, id);
+        const auto it = in.registry->entities.find(*oldest);
+        if (it == in.registry->entities.end()) continue;
+        const engine::Entity entity = it->second;
+        forget(in.registry, *oldest, entity);
+        despawn_entity_tree(in.commands, in.children, entity);
+    }
+    if (in.registry->entities.size() < MAX_REMOTE_MOBS) return true;
+    // Entries that came in by no spawn of ours cannot be told apart by age.
+    in.bounds->warn_once(BoundedRecord::Mob, BoundBreach::LiveCap, id);
+    return false;
 }
 
 // The same entity keeps serving the record: only values and a pose change.
@@ -188,6 +217,7 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
     const glm::quat rotation = mob_rotation_from_yaw(record.yaw_degrees);
     if (refresh_in_place(in, record, at, rotation)) return;
     if (in.missing->mob_ids.contains(record.id)) return;
+    if (!admit_new_mob(in, record.id)) return;
     engine::log::info(LOG_TARGET, "Spawning mob: {} (ID: {}) stem: {} texture: {}", record.display_name, record.id,
                       record.mob_body_stem, debug_text(record.mob_body_texture));
 
@@ -215,6 +245,7 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
         spawned = spawners.body(in.commands, stores, *in.catalog, request);
     }
     if (!spawned) {
+        if (in.missing->mob_ids.size() >= MAX_MISSING_MOB_IDS) in.missing.write().mob_ids.clear();
         if (in.missing.write().mob_ids.insert(record.id).second)
             engine::log::warn(LOG_TARGET, "Skipping mob {} (ID: {}) because body stem {} could not be spawned.",
                               record.display_name, record.id, record.mob_body_stem);
@@ -244,6 +275,7 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
     auto& registry = in.registry.write();
     registry.entities.insert_or_assign(record.id, entity);
     registry.unapplied.insert_or_assign(entity, std::move(component));
+    registry.arrivals.note(record.id);
 }
 
 RemoteMob* unapplied_mob(const RemoteMobIntake& in, const std::string& id) {

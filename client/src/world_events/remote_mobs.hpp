@@ -26,6 +26,7 @@
 #include "statics/static_thing_spawner.hpp"
 #include "world_events/body_assembly.hpp"
 #include "world_events/entity_tree.hpp"
+#include "world_events/record_bounds.hpp"
 #include "world_events/resources.hpp"
 #include "yeln_protocol/mob.hpp"
 
@@ -107,11 +108,14 @@ struct RemoteMobIntake {
     const SceneCollisionPlatforms* platforms;
     const RemoteMobSpawners* spawners;  // none: the standard ones
     double now;
+    // The session's bounds on how many monsters live and arrive; none: unbounded.
+    WorldRecordBounds* bounds = nullptr;
 };
 
 // Refreshes the mob in place, or respawns it when its stem or texture
 // changed, or spawns it. A mob whose body failed once is not tried again
-// until `MissingMobSpawns` is emptied.
+// until `MissingMobSpawns` is emptied. With bounds, a new mob beyond the
+// second's share waits for a later list, and at the cap the oldest goes.
 void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::WorldMobDto& record);
 
 // Despawns every registered mob and empties the registry.

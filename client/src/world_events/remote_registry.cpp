@@ -95,7 +95,39 @@ bool same_equipment(ObservedEquipment a, const std::vector<world::ObservedEquipm
 }
 
 void forget(const engine::ResMut<RemotePlayerRegistry>& registry, const std::string& id) {
-    if (registry->entities.contains(id)) registry.write().entities.erase(id);
+    if (registry->entities.contains(id)) {
+        registry.write().entities.erase(id);
+        registry.write().arrivals.forget(id);
+    }
+}
+
+// Whether a new player may spawn now: within the second's share, and with
+// room made by letting the player seen first go at the cap.
+bool admit_new_player(const RemotePlayerIntake& in, const std::string& id) {
+    if (!in.bounds) return true;
+    if (!in.bounds->window(BoundedRecord::RemotePlayer).admit(in.now, MAX_NEW_PLAYERS_PER_SECOND)) {
+        in.bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::SpawnRate, id);
+        return false;
+    }
+    auto& registry = in.registry;
+    // Players who left by a path that kept no order are not counted as waiting to go.
+    if (registry->arrivals.size() > 2 * registry->entities.size() + 64)
+        registry.write().arrivals.retain([&](const std::string& known) { return registry->entities.contains(known); });
+    while (registry->entities.size() >= MAX_REMOTE_PLAYERS) {
+        const auto oldest = registry.write().arrivals.take_oldest();
+        if (!oldest) break;
+        in.bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::LiveCap, id);
+        const auto it = registry->entities.find(*oldest);
+        if (it == registry->entities.end()) continue;
+        const engine::Entity entity = it->second;
+        registry.write().entities.erase(it);
+        if (in.swaps->by_character.contains(*oldest)) in.swaps.write().by_character.erase(*oldest);
+        if (in.children) despawn_entity_tree(in.commands, *in.children, entity);
+        else in.commands.entity(entity).try_despawn();
+    }
+    if (registry->entities.size() < MAX_REMOTE_PLAYERS) return true;
+    in.bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::LiveCap, id);
+    return false;
 }
 
 void remember(const engine::ResMut<RemotePlayerRegistry>& registry, const std::string& id, engine::Entity entity) {
@@ -197,6 +229,7 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
         }
     }
 
+    if (!admit_new_player(in, id)) return;
     const auto& name = record.character.name;
     engine::log::info(LOG_TARGET, "Spawning remote player: {} (ID: {})", name, id);
     PendingVisualSwap spawn{remote_player_from_record(record, equipment), record_appearance_recipe(record.character),
@@ -205,6 +238,7 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
     if (in.catalog) {
         RemotePlayerRegistry& registry = in.registry.write();
         spawned = spawn_remote_player_entity(in.commands, in.assets, *in.catalog, registry, spawn, false);
+        if (spawned) registry.arrivals.note(id);
     }
     if (!spawned)
         engine::log::warn(LOG_TARGET, "Failed to spawn remote player '{}' (ID: {}) from appearance recipe.", name, id);

@@ -45,6 +45,9 @@ struct RemotePlayerIntake {
     const engine::ResMut<RemotePlayerRegistry>& registry;
     const engine::ResMut<PendingVisualSwaps>& swaps;
     double now;
+    // The session's bounds on how many players live and arrive; none: unbounded.
+    WorldRecordBounds* bounds = nullptr;
+    const ChildrenQuery* children = nullptr;  // to take an evicted player down whole
 };
 
 yeln_protocol::world::WorldPlayerDto observed_player_to_world_player(const yeln_protocol::world::ObservedPlayerDto& observed);

@@ -23,6 +23,7 @@
 #include "core/remote_npc.hpp"
 #include "core/scene_transition.hpp"
 #include "engine/ecs/entity.hpp"
+#include "world_events/record_bounds.hpp"
 #include "yeln_protocol/character.hpp"
 #include "yeln_protocol/presence.hpp"
 #include "yeln_protocol/server_message.hpp"
@@ -150,8 +151,14 @@ struct AuthoritativeLevelState {
 // Character id to the remote player's root entity.
 struct RemotePlayerRegistry {
     std::unordered_map<std::string, engine::Entity> entities;
+    // When each character's entity was first spawned: the oldest goes first
+    // when there are too many.
+    ArrivalOrder arrivals;
     // Forgets every entry, keeping the map's storage; despawns nothing.
-    void clear() { entities.clear(); }
+    void clear() {
+        entities.clear();
+        arrivals.clear();
+    }
     bool operator==(const RemotePlayerRegistry&) const = default;
 };
 
@@ -163,6 +170,8 @@ struct RemoteMobRegistry {
     // Each keeps the component it is given, so later records of the same run
     // (a burst of positions after the spawn) update it instead of being lost.
     std::unordered_map<engine::Entity, RemoteMob> unapplied;
+    // When each monster was spawned: the oldest goes first when there are too many.
+    ArrivalOrder arrivals;
     bool operator==(const RemoteMobRegistry&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/log.hpp"
 #include "world_events/arms/possessions.hpp"
 
 using namespace yeln_client::net::server_event_apply;
@@ -39,6 +40,41 @@ TEST(Possessions, ALaterItemOnTheSameSlotWins) {
     const auto worn = items_by_slot_key(std::vector{first, other, second});
     ASSERT_EQ(worn.size(), 2u);
     EXPECT_EQ(worn.at("armor").instance_id, "new");
+}
+
+TEST(Possessions, OddSlotsAreKeptAndWarnedAboutOncePerSession) {
+    engine::log::Capture log;
+    WorldRecordBounds bounds;
+    const auto first = backpack_items({item("a", 3), item("far", BACKPACK_SLOTS), item("b", 3), item("huge", 4000000000u)},
+                                      &bounds);
+    ASSERT_EQ(first.size(), 3u) << "nothing the server stored is dropped";
+    EXPECT_EQ(first.at(BACKPACK_SLOTS).instance_id, "far");
+    EXPECT_EQ(first.at(4000000000u).instance_id, "huge");
+    EXPECT_EQ(first.at(3).instance_id, "b") << "the later item on a slot still wins";
+    EXPECT_EQ(log.count_containing("outside the 120 slots"), 1u);
+    EXPECT_EQ(log.count_containing("two items of one backpack list"), 1u);
+
+    (void)backpack_items({item("c", 500), item("d", 7), item("e", 7)}, &bounds);
+    EXPECT_EQ(log.count_containing("outside the 120 slots"), 1u) << "once per session";
+    EXPECT_EQ(log.count_containing("two items of one backpack list"), 1u);
+    EXPECT_EQ(log.count_containing("item c"), 0u);
+
+    log.clear();
+    bounds = WorldRecordBounds{};
+    (void)backpack_items({item("a", 0), item("b", 119)}, &bounds);
+    EXPECT_EQ(log.records().size(), 0u) << "the slots there are say nothing";
+}
+
+TEST(Possessions, AListPastTheBoundKeepsItsFirstItems) {
+    engine::log::Capture log;
+    WorldRecordBounds bounds;
+    std::vector<items::InventoryItemDto> list;
+    for (std::uint32_t i = 0; i < MAX_BACKPACK_ITEMS + 10; ++i) list.push_back(item("i" + std::to_string(i), i));
+    const auto backpack = backpack_items(list, &bounds);
+    EXPECT_EQ(backpack.size(), MAX_BACKPACK_ITEMS);
+    EXPECT_TRUE(backpack.contains(0));
+    EXPECT_FALSE(backpack.contains(MAX_BACKPACK_ITEMS));
+    EXPECT_EQ(log.count_containing("backpack items at once"), 1u);
 }
 
 items::CharacterMountDto mount(std::string id) {

@@ -650,4 +650,107 @@ TEST(ActorLookup, PlayersBeforeMonsters) {
     EXPECT_FALSE(found[2].second);
 }
 
+// What a server may flood the client with stays bounded: the newest monsters
+// up to the cap, a second's share of new ones, one warning each per session.
+TEST(RemoteMobBounds, PastTheCapTheOldestGoWithTheirBodiesAndOneWarningSaysSo) {
+    engine::log::Capture log;
+    MobApp t;
+    const auto id = [](std::size_t i) { return "m" + std::to_string(i); };
+    std::vector<ServerToClient> burst;
+    for (std::size_t i = 0; i < MAX_REMOTE_MOBS + 100; ++i) burst.push_back(spawned(mob(id(i))));
+    t.send(std::move(burst));
+    EXPECT_EQ(t.registry().entities.size(), MAX_REMOTE_MOBS);
+    EXPECT_EQ(t.mobs().size(), MAX_REMOTE_MOBS);
+    EXPECT_EQ(t.parts(), MAX_REMOTE_MOBS) << "an evicted monster's body goes with it";
+    EXPECT_FALSE(t.registry().entities.contains(id(99)));
+    EXPECT_TRUE(t.registry().entities.contains(id(100)));
+    EXPECT_TRUE(t.registry().entities.contains(id(MAX_REMOTE_MOBS + 99)));
+    EXPECT_EQ(log.count_containing("monsters at once"), 1u);
+
+    // A record of a kept monster refreshes it and makes no room; a new one
+    // later lets the oldest arrival go, without a second warning.
+    t.frame(2.0);
+    t.send({spawned(mob(id(101))), spawned(mob("late"))});
+    EXPECT_EQ(t.registry().entities.size(), MAX_REMOTE_MOBS);
+    EXPECT_TRUE(t.registry().entities.contains("late"));
+    EXPECT_FALSE(t.registry().entities.contains(id(100)));
+    EXPECT_TRUE(t.registry().entities.contains(id(101)));
+    EXPECT_EQ(log.count_containing("monsters at once"), 1u);
+
+    // A monster snapshot past the cap builds only what it can keep.
+    snapshot::MobSnapshotEvent list;
+    list.scene_path = std::string(SCENE);
+    for (std::size_t i = 0; i < MAX_REMOTE_MOBS + 500; ++i) list.mobs.push_back(mob("s" + std::to_string(i)));
+    t.frame(2.0);
+    const std::size_t built = t.log->requests.size();
+    t.send({ServerToClient{list}});
+    EXPECT_EQ(t.log->requests.size() - built, MAX_REMOTE_MOBS);
+    EXPECT_EQ(t.mobs().size(), MAX_REMOTE_MOBS);
+}
+
+TEST(RemoteMobBounds, NewMonstersPastTheSecondsShareAreNotBuiltUntilTheNextSecond) {
+    engine::log::Capture log;
+    MobApp t;
+    std::vector<ServerToClient> churn;
+    for (std::size_t i = 0; i < MAX_NEW_MOBS_PER_SECOND + 10; ++i) {
+        churn.push_back(spawned(mob("c" + std::to_string(i))));
+        churn.push_back(ServerToClient{snapshot::MobDespawnedEvent{"c" + std::to_string(i)}});
+    }
+    t.send(std::move(churn));
+    EXPECT_EQ(t.log->requests.size(), MAX_NEW_MOBS_PER_SECOND);
+    EXPECT_EQ(log.count_containing("new monsters within a second"), 1u);
+    t.frame(0.5);
+    t.send({spawned(mob("still-too-soon"))});
+    EXPECT_FALSE(t.registry().entities.contains("still-too-soon"));
+    t.frame(0.6);
+    t.send({spawned(mob("next-second"))});
+    EXPECT_TRUE(t.registry().entities.contains("next-second"));
+    EXPECT_EQ(log.count_containing("new monsters within a second"), 1u);
+
+    // A new session warns again.
+    t.world().get_resource_mut_untracked<engine::Messages<yeln_net_client::WorldDisconnected>>()->write(
+        yeln_net_client::WorldDisconnected{});
+    std::vector<ServerToClient> again;
+    for (std::size_t i = 0; i < MAX_NEW_MOBS_PER_SECOND + 1; ++i) again.push_back(spawned(mob("d" + std::to_string(i))));
+    t.send(std::move(again));
+    EXPECT_EQ(log.count_containing("new monsters within a second"), 2u);
+}
+
+TEST(RemoteMobBounds, AMonsterListedTwiceIsBuiltOnceWithTheLaterRecordAndWarnedOnce) {
+    engine::log::Capture log;
+    MobApp t;
+    auto later = mob("twice");
+    later.current_hp = 7;
+    snapshot::MobSnapshotEvent list;
+    list.scene_path = std::string(SCENE);
+    list.mobs = {mob("twice"), mob("other"), later};
+    t.send({ServerToClient{list}});
+    EXPECT_EQ(t.log->requests.size(), 2u);
+    EXPECT_EQ(t.mobs().size(), 2u);
+    EXPECT_EQ(t.remote("twice").current_hp, 7);
+    EXPECT_EQ(log.count_containing("twice in one list of monsters"), 1u);
+    t.send({ServerToClient{list}});
+    EXPECT_EQ(log.count_containing("twice in one list of monsters"), 1u);
+    EXPECT_EQ(t.mobs().size(), 2u);
+}
+
+TEST(RemoteMobBounds, DamageNumbersPastTheSecondsShareKeepTheNewest) {
+    engine::log::Capture log;
+    MobApp t;
+    std::vector<ServerToClient> hits;
+    for (std::int32_t i = 1; i <= static_cast<std::int32_t>(MAX_NEW_EFFECTS_PER_SECOND) + 500; ++i)
+        hits.push_back(hit("nobody", i, 10));
+    t.send(std::move(hits));
+    ASSERT_EQ(t.damage().size(), MAX_NEW_EFFECTS_PER_SECOND);
+    EXPECT_EQ(t.damage().front().amount, 501);
+    EXPECT_EQ(t.damage().back().amount, static_cast<std::int32_t>(MAX_NEW_EFFECTS_PER_SECOND) + 500);
+    EXPECT_EQ(log.count_containing("new combat effects within a second"), 1u);
+    t.world().get_resource_mut_untracked<yeln_client::combat_feedback::PendingCombatFeedback>()->damage.clear();
+    t.send({hit("nobody", 3, 10)});
+    EXPECT_TRUE(t.damage().empty()) << "the second's share is spent";
+    t.frame(1.0);
+    t.send({hit("nobody", 4, 10)});
+    EXPECT_EQ(t.damage().size(), 1u);
+}
+
 }  // namespace

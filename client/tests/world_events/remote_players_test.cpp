@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log/log.hpp"
+
 #include "../support/server_event_fixture.hpp"
 #include "local_player_fixture.hpp"
 #include "world_events/equipment_visuals.hpp"
@@ -367,6 +369,35 @@ TEST(RemotePlayerIntake, ActionsAreQueuedForPlayback) {
     // Nobody has an entity: the queue is drained and the requests are lost.
     t.send({ServerToClient{presence::PlayerActionEvent{"SIT", "ann", 0, std::string(SCENE)}}});
     EXPECT_TRUE(t.world().get_resource<PendingPlayerActions>()->actions.empty());
+}
+
+TEST(RemotePlayerBounds, PastTheCapThePlayerSeenFirstGoesAndAListedTwiceIsWarnedOnce) {
+    engine::log::Capture log;
+    RemoteApp t;
+    const auto id = [](std::size_t i) { return "p" + std::to_string(i); };
+    std::vector<ServerToClient> crowd;
+    for (std::size_t i = 0; i < MAX_REMOTE_PLAYERS + 5; ++i) crowd.push_back(joined(record(id(i))));
+    t.send(std::move(crowd));
+    EXPECT_EQ(t.registry().entities.size(), MAX_REMOTE_PLAYERS);
+    EXPECT_EQ(t.players().size(), MAX_REMOTE_PLAYERS);
+    EXPECT_EQ(t.parts(), MAX_REMOTE_PLAYERS) << "an evicted player's body goes with it";
+    EXPECT_FALSE(t.registry().entities.contains(id(4)));
+    EXPECT_TRUE(t.registry().entities.contains(id(5)));
+    EXPECT_EQ(log.count_containing("other players at once"), 1u);
+
+    // Leaving frees a place: the next player takes it and nobody else goes.
+    t.send({left(id(5)), joined(record("newcomer"))});
+    EXPECT_TRUE(t.registry().entities.contains("newcomer"));
+    EXPECT_TRUE(t.registry().entities.contains(id(6)));
+    EXPECT_EQ(t.players().size(), MAX_REMOTE_PLAYERS);
+
+    yeln_protocol::snapshot::PlayerSnapshotEvent list;
+    list.scene_path = std::string(SCENE);
+    list.players = {record(id(7)), record(id(7), {4, 0, 4})};
+    t.send({ServerToClient{list}, ServerToClient{list}});
+    EXPECT_EQ(log.count_containing("twice in one list of other players"), 1u);
+    EXPECT_EQ(t.players().size(), MAX_REMOTE_PLAYERS);
+    EXPECT_EQ(log.count_containing("other players at once"), 1u);
 }
 
 }  // namespace

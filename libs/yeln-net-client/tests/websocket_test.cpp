@@ -209,3 +209,36 @@ TEST(WsConnection, CloseFrameCarriesNoStatus) {
     }
     EXPECT_EQ(server.client_close_codes(), std::vector<int>{0});
 }
+
+TEST(WsConnection, AMessagePastTheLimitEndsTheReadWithAnError) {
+    // A 63 MiB chat line, as a hostile server sent one, comes after a message
+    // of the largest size taken.
+    yeln_test_ws::Server server([](yeln_test_ws::Peer& peer) {
+        peer.send_text(std::string(MAX_MESSAGE_BYTES, 'a'));
+        peer.send_text(std::string(63u << 20, 'b'));
+        (void)peer.read_text(std::chrono::seconds(5));
+    });
+    struct Seen {
+        std::vector<FrameKind> kinds;
+        std::size_t first_size = 0;
+    };
+    auto seen = run([&]() -> asio::awaitable<Seen> {
+        ConnectRequest request{server.base_url() + "/world", std::nullopt, std::nullopt};
+        auto conn = co_await Connection::open(request);
+        Seen s;
+        if (!conn) {
+            ADD_FAILURE() << conn.error().message();
+            co_return s;
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto item = co_await (*conn)->read();
+            s.kinds.push_back(item.kind);
+            if (i == 0) s.first_size = item.payload.size();
+            if (item.kind != FrameKind::Text) break;
+        }
+        (*conn)->drop();
+        co_return s;
+    }());
+    EXPECT_EQ(seen.kinds, (std::vector<FrameKind>{FrameKind::Text, FrameKind::Error}));
+    EXPECT_EQ(seen.first_size, MAX_MESSAGE_BYTES);
+}

@@ -39,7 +39,7 @@ std::vector<std::string> living_world_frames(const LivingWorld& world, const std
                                              std::uint32_t scene_id) {
     std::vector<std::string> frames;
     if (world.wandering_mobs > 0) {
-        frames.reserve(world.wandering_mobs + world.position_records + 1);
+        frames.reserve(world.wandering_mobs + world.position_records + world.flood_mobs + 1);
         // The monsters appear where their walk starts, then walk.
         for (std::uint32_t m = 0; m < world.wandering_mobs; ++m) {
             yeln_protocol::snapshot::MobSpawnedEvent spawned;
@@ -64,6 +64,19 @@ std::vector<std::string> living_world_frames(const LivingWorld& world, const std
             walk.state = "walk";
             frames.push_back(world_message("mobTransform", walk));
         }
+    }
+    for (std::uint32_t m = 0; m < world.flood_mobs; ++m) {
+        yeln_protocol::snapshot::MobSpawnedEvent spawned;
+        spawned.mob.id = "flood-" + std::to_string(m);
+        spawned.mob.display_name = "Flood " + std::to_string(m);
+        spawned.mob.mob_body_stem = PATROL_MONSTER_STEM;
+        // A square of 100 by 100 places, a unit apart, over and over.
+        spawned.mob.position = {static_cast<float>(m % 100), 0.0f, static_cast<float>((m / 100) % 100)};
+        spawned.mob.scene_id = scene_id;
+        spawned.mob.scene_path = scene_path;
+        spawned.mob.state = "idle";
+        spawned.mob.current_hp = spawned.mob.max_hp = 100;
+        frames.push_back(world_message("mobSpawned", spawned));
     }
     if (world.transition_scene) {
         yeln_protocol::session::SceneTransitionAcceptedEvent order;

@@ -1,12 +1,14 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol]
-// [--scene PATH] [--wandering-mobs N] [--transition PATH] [--equipment-change] [--refuse-transitions]
+// [--scene PATH] [--wandering-mobs N] [--mob-flood N] [--transition PATH] [--equipment-change] [--refuse-transitions]
 // [--game-master]: runs the
 // loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
 // ore vein that breaks; --scene, --wandering-mobs and --transition make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
-// then a server-ordered transition); --equipment-change dresses the player
+// then a server-ordered transition); --mob-flood N spawns N monsters of ids of
+// their own at once after the first "sceneReady"; --oversized-chat BYTES sends a
+// chat line that long after the greeting; --equipment-change dresses the player
 // anew a few seconds after its scene shows; --refuse-transitions answers every
 // portal's request with a refusal; --game-master makes the character a game
 // master, whose teleport panel opens once its scene shows; --die-after MS
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
             options.living.wandering_mobs =
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 100000);
             options.living.position_records = options.living.wandering_mobs * 1200;
+        } else if (arg == "--mob-flood" && has_value) {
+            options.living.flood_mobs =
+                std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 1000000);
+        } else if (arg == "--oversized-chat" && has_value) {
+            options.oversized_chat_bytes =
+                std::min<std::size_t>(engine::text::parse_int<std::size_t>(argv[++i]).value_or(0), 256u << 20);
         } else if (arg == "--refuse-transitions") {
             options.refuse_transitions = true;
         } else if (arg == "--game-master") {
@@ -90,7 +98,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
-                         "[--wandering-mobs N] "
+                         "[--wandering-mobs N] [--mob-flood N] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--refuse-leave N] [--party-companion]\n",
                          argv[0]);

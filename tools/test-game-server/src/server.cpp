@@ -643,7 +643,7 @@ struct GameServer::Impl {
                     send_world(session, std::move(f));
             if (type == "spendAttribute") answer_spend(session, frame_copy);
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
-                asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every), asio::detached);
+                asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every, options.oversized_chat_bytes), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
             if (guild_request && session->guild)
                 for (auto& f : session->guild->answer(*type, frame_copy)) send_world(session, std::move(f));

@@ -45,8 +45,11 @@ std::string chat_frame(std::string_view from, std::string_view text) {
     return world_message("chat", chat);
 }
 
-boost::asio::awaitable<void> play_chat_lines(std::function<bool(std::string)> send, std::chrono::milliseconds every) {
-    if (!send(chat_frame(CHAT_SPEAKER, CHAT_GREETING)) || every.count() <= 0) co_return;
+boost::asio::awaitable<void> play_chat_lines(std::function<bool(std::string)> send, std::chrono::milliseconds every,
+                                             std::size_t oversized_bytes) {
+    if (!send(chat_frame(CHAT_SPEAKER, CHAT_GREETING))) co_return;
+    if (oversized_bytes > 0 && !send(chat_frame(CHAT_SPEAKER, std::string(oversized_bytes, 'a')))) co_return;
+    if (every.count() <= 0) co_return;
     static constexpr std::array<const char*, 3> LINES{"Mind the stones on the road.", "The gate hums at dusk.",
                                                       "Safe travels."};
     auto executor = co_await boost::asio::this_coro::executor;

@@ -27,8 +27,10 @@ std::optional<std::string> answer_scene_transition(std::string_view frame, bool 
 // One "chat" world message on the "say" channel.
 std::string chat_frame(std::string_view from, std::string_view text);
 
-// The greeting at once, then a line every `every` (zero: none), through
-// `send`, which answers false once the session has gone.
-boost::asio::awaitable<void> play_chat_lines(std::function<bool(std::string)> send, std::chrono::milliseconds every);
+// The greeting at once (and after it a line `oversized_bytes` long, when not
+// zero), then a line every `every` (zero: none), through `send`, which
+// answers false once the session has gone.
+boost::asio::awaitable<void> play_chat_lines(std::function<bool(std::string)> send, std::chrono::milliseconds every,
+                                             std::size_t oversized_bytes = 0);
 
 }  // namespace yeln_test_game

@@ -1,5 +1,6 @@
 #include "world_events/arms/monsters.hpp"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/core/num.hpp"
@@ -21,8 +22,35 @@ glm::vec3 damage_anchor_position(engine::Entity target, const engine::Transform&
     return transform.translation;
 }
 
+namespace {
+
+bool admit_effect(const RemoteMobIntake& in, const std::string& id) {
+    if (!in.bounds) return true;
+    if (in.bounds->window(BoundedRecord::Effect).admit(in.now, MAX_NEW_EFFECTS_PER_SECOND)) return true;
+    in.bounds->warn_once(BoundedRecord::Effect, BoundBreach::SpawnRate, "a strike on " + id);
+    return false;
+}
+
+}  // namespace
+
 void apply_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx) {
-    for (const auto& mob : mobs) upsert_remote_mob(ctx.intake, mob);
+    WorldRecordBounds* bounds = ctx.intake.bounds;
+    std::size_t count = mobs.size();
+    if (bounds) {
+        // Past the cap every record would only push out one listed before it.
+        if (count > MAX_REMOTE_MOBS) {
+            bounds->warn_once(BoundedRecord::Mob, BoundBreach::LiveCap, mobs[MAX_REMOTE_MOBS].id);
+            count = MAX_REMOTE_MOBS;
+        }
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!seen.insert(mobs[i].id).second) {
+                bounds->warn_once(BoundedRecord::Mob, BoundBreach::Duplicate, mobs[i].id);
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < count; ++i) upsert_remote_mob(ctx.intake, mobs[i]);
 }
 
 void apply_mob_snapshot(const snapshot::MobSnapshotEvent& e, const MonsterArmContext& ctx) {
@@ -71,7 +99,7 @@ void apply_mob_transform(const snapshot::MobTransformEvent& e, const MonsterArmC
     if (serial_changed) mob.write().action_serial = e.action_serial;
     apply_remote_mob_state(mob, instance, *in.assets.clips, e.state, serial_changed);
     sync_mining_break_presentation(in.commands, entity, mob->mob_body_stem, e.state);
-    if (is_mining_node_stem(mob->mob_body_stem) && is_mining_strike_state(e.state))
+    if (is_mining_node_stem(mob->mob_body_stem) && is_mining_strike_state(e.state) && admit_effect(in, e.mob_id))
         in.commands.spawn(PendingMiningImpact{at, MINING_SOUND_DELAY_SECONDS, MINING_IMPACT_DELAY_SECONDS, false});
     if (mob->summon_mode != e.summon_mode) mob.write().summon_mode = e.summon_mode;
     mob.write().push_sample(in.now, at, rotation, e.teleport);

@@ -13,14 +13,28 @@ namespace ctl = yeln_dfm_client::controller;
 namespace inventory = yeln_protocol::inventory;
 namespace items = yeln_protocol::items;
 
-std::map<std::uint32_t, ctl::dialog::DfmBackpackItem> backpack_items(const std::vector<items::InventoryItemDto>& list) {
+std::map<std::uint32_t, ctl::dialog::DfmBackpackItem> backpack_items(const std::vector<items::InventoryItemDto>& list,
+                                                                     WorldRecordBounds* bounds) {
     std::map<std::uint32_t, ctl::dialog::DfmBackpackItem> by_slot;
-    for (const auto& item : list)
+    std::size_t count = list.size();
+    if (bounds && count > MAX_BACKPACK_ITEMS) {
+        bounds->warn_once(BoundedRecord::BackpackItem, BoundBreach::LiveCap, list[MAX_BACKPACK_ITEMS].instance_id);
+        count = MAX_BACKPACK_ITEMS;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& item = list[i];
+        if (bounds && item.slot_index >= BACKPACK_SLOTS)
+            bounds->warn_once(BoundedRecord::BackpackItem, BoundBreach::OutOfRange,
+                              "item " + item.instance_id + " (slot " + std::to_string(item.slot_index) + ")");
+        if (bounds && by_slot.contains(item.slot_index))
+            bounds->warn_once(BoundedRecord::BackpackItem, BoundBreach::Duplicate,
+                              "slot " + std::to_string(item.slot_index));
         by_slot.insert_or_assign(item.slot_index,
                                  ctl::dialog::DfmBackpackItem{item.instance_id, item.template_id, item.display_name,
                                                               item.description, item.icon_path, item.item_kind,
                                                               std::string(items::item_rarity_text(item.rarity)),
                                                               item.quantity, item.equipment});
+    }
     return by_slot;
 }
 
@@ -49,7 +63,7 @@ std::string item_use_line(const inventory::ItemUseResultEvent& e) {
 }
 
 void apply_inventory_snapshot(const inventory::InventorySnapshotEvent& e, const PossessionScreens& ui) {
-    ui.backpack.write().items = backpack_items(e.items);
+    ui.backpack.write().items = backpack_items(e.items, ui.bounds);
 }
 
 void apply_wallet(const inventory::WalletEvent& e, const PossessionScreens& ui) {

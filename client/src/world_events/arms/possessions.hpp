@@ -22,11 +22,14 @@ struct PossessionScreens {
     const engine::ResMut<dfm_equip_ui::EquippedCosmeticsState>& cosmetics;
     const engine::ResMut<yeln_dfm_client::controller::pet::DfmPetState>& pets;
     const engine::ResMut<dfm_system_message_ui::DfmSystemMessageState>& system_messages;
+    WorldRecordBounds* bounds = nullptr;  // none: nothing is warned about
 };
 
-// The backpack by slot index; a later item on the same slot wins.
+// The backpack by slot index; a later item on the same slot wins. With
+// bounds, a slot given twice and a slot past the backpack's are each warned
+// about once (the item is kept); items past the list bound are left out.
 std::map<std::uint32_t, yeln_dfm_client::controller::dialog::DfmBackpackItem> backpack_items(
-    const std::vector<yeln_protocol::items::InventoryItemDto>& items);
+    const std::vector<yeln_protocol::items::InventoryItemDto>& items, WorldRecordBounds* bounds = nullptr);
 // Items by slot key; a later one on the same key wins.
 template <class Item>
 std::map<std::string, Item> items_by_slot_key(const std::vector<Item>& items) {

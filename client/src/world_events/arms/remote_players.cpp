@@ -1,5 +1,8 @@
 #include "world_events/arms/remote_players.hpp"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "engine/log/log.hpp"
 #include "world_events/equipment_visuals.hpp"
 
@@ -37,13 +40,45 @@ void rebuild_local_look_if_changed(const world::WorldPlayerDto& record, const Lo
 
 }  // namespace
 
+namespace {
+
+// How many records of a list are taken: past the cap each would only push
+// out one listed before it. A repeated id is warned about once.
+template <class Record, class IdOf>
+std::size_t bounded_list_length(const std::vector<Record>& list, IdOf id_of, WorldRecordBounds* bounds,
+                                std::unordered_set<std::string_view>& seen) {
+    std::size_t count = list.size();
+    if (!bounds) return count;
+    if (count > MAX_REMOTE_PLAYERS) {
+        bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::LiveCap, id_of(list[MAX_REMOTE_PLAYERS]));
+        count = MAX_REMOTE_PLAYERS;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!seen.insert(id_of(list[i])).second) {
+            bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::Duplicate, id_of(list[i]));
+            break;
+        }
+    return count;
+}
+
+}  // namespace
+
 void apply_remote_player_lists(const std::vector<world::WorldPlayerDto>& players,
                                const std::vector<world::ObservedPlayerDto>& observed,
                                const RemotePlayerArmContext& ctx) {
-    for (const auto& player : players)
-        if (!ctx.is_local(player.character.id)) queue_or_spawn_remote_player(ctx.intake, player, {});
-    for (const auto& entry : observed)
-        if (!ctx.is_local(entry.character_id)) take_observed(entry, ctx);
+    std::unordered_set<std::string_view> seen;
+    const std::size_t listed = bounded_list_length(
+        players, [](const world::WorldPlayerDto& p) -> std::string_view { return p.character.id; },
+        ctx.intake.bounds, seen);
+    for (std::size_t i = 0; i < listed; ++i)
+        if (!ctx.is_local(players[i].character.id)) queue_or_spawn_remote_player(ctx.intake, players[i], {});
+    // The observed list describes players of its own; an id of both lists is no repeat.
+    seen.clear();
+    const std::size_t watched = bounded_list_length(
+        observed, [](const world::ObservedPlayerDto& p) -> std::string_view { return p.character_id; },
+        ctx.intake.bounds, seen);
+    for (std::size_t i = 0; i < watched; ++i)
+        if (!ctx.is_local(observed[i].character_id)) take_observed(observed[i], ctx);
 }
 
 void apply_player_snapshot(const yeln_protocol::snapshot::PlayerSnapshotEvent& e, const RemotePlayerArmContext& ctx) {
@@ -99,7 +134,10 @@ void apply_player_left(const presence::PlayerLeftEvent& e, const RemotePlayerArm
     engine::log::info(LOG_TARGET, "Remote player left: ID {}", id);
     if (ctx.intake.swaps->by_character.contains(id)) ctx.intake.swaps.write().by_character.erase(id);
     if (ctx.observed_statuses->by_character.contains(id)) ctx.observed_statuses.write().by_character.erase(id);
-    if (ctx.intake.registry->entities.contains(id)) ctx.intake.registry.write().entities.erase(id);
+    if (ctx.intake.registry->entities.contains(id)) {
+        ctx.intake.registry.write().entities.erase(id);
+        ctx.intake.registry.write().arrivals.forget(id);
+    }
     for (auto [entity, player, interpolation, transform, recipe] : ctx.intake.players)
         if (player->character_id == id) despawn_entity_tree(ctx.intake.commands, ctx.children, entity);
 }

@@ -45,9 +45,17 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
         apply_mob_list(*snapshot.mobs, ctx.monsters);
     }
 
+    // Placements past the cap are left out; a repeated id updates the first.
+    std::size_t npc_count = snapshot.npcs ? snapshot.npcs->size() : 0;
+    WorldRecordBounds* bounds = ctx.monsters.intake.bounds;
+    if (bounds && npc_count > MAX_REMOTE_NPCS) {
+        bounds->warn_once(BoundedRecord::Npc, BoundBreach::LiveCap, (*snapshot.npcs)[MAX_REMOTE_NPCS].id);
+        npc_count = MAX_REMOTE_NPCS;
+    }
     std::unordered_set<std::string> listed;
-    if (snapshot.npcs)
-        for (const auto& npc : *snapshot.npcs) listed.insert(npc.id);
+    for (std::size_t i = 0; i < npc_count; ++i)
+        if (!listed.insert((*snapshot.npcs)[i].id).second && bounds)
+            bounds->warn_once(BoundedRecord::Npc, BoundBreach::Duplicate, (*snapshot.npcs)[i].id);
     for (auto [entity, transform, npc, visual] : ctx.remote_npcs)
         if (!listed.contains(npc->id)) despawn_entity_tree(ctx.commands, ctx.children, entity);
     if (ctx.npcs_spawned)
@@ -56,10 +64,9 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
             despawn_entity_tree(ctx.commands, ctx.children, pending.second);
             return true;
         });
-    if (snapshot.npcs)
-        for (const auto& npc : *snapshot.npcs)
-            upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, npc, ctx.monsters.intake.platforms,
-                                       ctx.npcs_spawned);
+    for (std::size_t i = 0; i < npc_count; ++i)
+        upsert_remote_npc_metadata(ctx.commands, ctx.remote_npcs, ctx.terrain, (*snapshot.npcs)[i],
+                                   ctx.monsters.intake.platforms, ctx.npcs_spawned);
 }
 
 }  // namespace yeln_client::net::server_event_apply

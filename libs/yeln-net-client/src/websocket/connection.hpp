@@ -33,9 +33,12 @@ struct Incoming {
     std::string error;    // read errors: the library's description
 };
 
-// Largest message accepted: world snapshots can be large, anything beyond
-// this is a broken or hostile peer.
-inline constexpr std::size_t MAX_MESSAGE_BYTES = 64ull * 1024 * 1024;
+// Largest message accepted. The largest world snapshot the client keeps
+// (1024 monsters, 512 players with their equipment, 1024 NPCs) is a few MiB
+// of JSON; four times that and more is a broken or hostile peer, whose
+// message would hold the network thread and the game's frame while it is
+// read, copied and decoded.
+inline constexpr std::size_t MAX_MESSAGE_BYTES = 16ull * 1024 * 1024;
 
 class Connection {
 public:

@@ -60,6 +60,9 @@ struct LivingWorld {
     // round-robin over them...
     std::uint32_t wandering_mobs = 0;
     std::uint32_t position_records = 0;
+    // ...then this many more monsters spawned at once, each with an id of
+    // its own, as a hostile server floods them...
+    std::uint32_t flood_mobs = 0;
     // ...then a server-ordered transition to this scene.
     std::optional<std::string> transition_scene;
 };
@@ -94,6 +97,8 @@ struct ServerOptions {
     std::uint32_t leave_refusals = 0;
     // After a session's first "sceneReady": a greeting on the chat, then a line this often (zero: only the greeting).
     std::chrono::milliseconds chat_every{20000};
+    // Right after the greeting, one chat line this many bytes long (zero: none), as a hostile server sends.
+    std::size_t oversized_chat_bytes = 0;
 };
 
 class GameServer {

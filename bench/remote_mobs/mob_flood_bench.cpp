@@ -1,0 +1,142 @@
+// A hostile server floods 100,000 monster spawns, each with an id of its own,
+// into the intake and the monster arms, with the real body builder on the
+// sample game directory's monster. Two deliveries: all at once in one frame,
+// and a second's share (2048) per simulated second. Reported: the heap the
+// app holds after the flood beyond what it held before (allocated bytes, as
+// the sanitizer's allocator or glibc count them), the monsters alive, the
+// heap one body takes, and how long the app takes to go down afterwards.
+// Bound: after 100,000 spawns the app holds under 600 MB more than before
+// (the live cap of 1024 monsters at the body's cost); before the bound it
+// grew by the body's cost for every spawn.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/log/log.hpp"
+#include "scene/scene_state.hpp"
+#include "world_events/intake.hpp"
+#include "world_events/plugin.hpp"
+#include "world_events/record_bounds.hpp"
+#include "yeln_sample/sample_game_dir.hpp"
+// The test fixture builds the same app the tests drive.
+#include "../../client/tests/support/client_process.hpp"
+#include "../../client/tests/support/server_event_fixture.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+namespace sea = yeln_client::net::server_event_apply;
+using namespace yeln_client;
+using yeln_protocol::server_to_client::ServerToClient;
+
+constexpr const char* SCENE = "MAP\\10300.SCE";
+constexpr std::size_t FLOOD = 100000;
+
+std::size_t allocated_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Written once per process, removed when it ends.
+const std::filesystem::path& sample_dir() {
+    static const test_support::TempDir dir;
+    static const bool written = [] {
+        const auto summary = yeln_sample::write_sample_game_dir(dir.path);
+        if (!summary) std::fprintf(stderr, "sample game directory: %s\n", summary.error().c_str());
+        return summary.has_value();
+    }();
+    if (!written) std::exit(1);
+    return dir.path;
+}
+
+std::unique_ptr<engine::App> world_with_bodies() {
+    auto catalog = scene_state::load_game_catalog(sample_dir());
+    if (!catalog) return nullptr;
+    auto app = std::make_unique<engine::App>();
+    server_event_fixture::build_app(*app, client_state::ClientState::InGame, SCENE, std::nullopt);
+    app->insert_resource(std::move(*catalog));
+    if (!app->update()) return nullptr;
+    return app;
+}
+
+ServerToClient spawn(std::size_t i) {
+    yeln_protocol::snapshot::MobSpawnedEvent e;
+    e.mob.id = "flood-" + std::to_string(i);
+    e.mob.display_name = "Flood";
+    e.mob.mob_body_stem = "mob_01000001";
+    e.mob.position = {static_cast<float>(i % 100), 0.0f, static_cast<float>((i / 100) % 100)};
+    e.mob.scene_path = SCENE;
+    e.mob.state = "idle";
+    e.mob.current_hp = e.mob.max_hp = 100;
+    return ServerToClient{std::move(e)};
+}
+
+void advance(engine::App& app, double seconds) {
+    app.world().get_resource_mut_untracked<engine::Time<>>()->advance_by(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+}
+
+// `per_frame` spawns a frame, one simulated second apart.
+void flood(benchmark::State& state, std::size_t per_frame) {
+    // Each spawn logs a line; the flood's own log is not what is measured.
+    engine::log::set_filter(engine::log::Filter(engine::log::Level::Error));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = world_with_bodies();
+        if (!app) {
+            state.SkipWithError("the sample game directory did not load");
+            return;
+        }
+        const std::size_t before = allocated_bytes();
+        state.ResumeTiming();
+
+        std::size_t body_bytes = 0;
+        for (std::size_t sent = 0; sent < FLOOD;) {
+            std::vector<ServerToClient> batch;
+            for (std::size_t n = 0; n < per_frame && sent < FLOOD; ++n) batch.push_back(spawn(sent++));
+            advance(*app, 1.0);
+            if (!server_event_fixture::send_world_events(*app, std::move(batch))) {
+                state.SkipWithError("a frame failed");
+                return;
+            }
+            const std::size_t live = app->world().get_resource<sea::RemoteMobRegistry>()->entities.size();
+            if (body_bytes == 0 && live > 0) body_bytes = (allocated_bytes() - before) / live;
+        }
+
+        state.PauseTiming();
+        const std::size_t after = allocated_bytes();
+        const auto live = app->world().get_resource<sea::RemoteMobRegistry>()->entities.size();
+        const auto down_from = std::chrono::steady_clock::now();
+        app.reset();
+        const std::chrono::duration<double, std::milli> down = std::chrono::steady_clock::now() - down_from;
+        state.counters["held_mb"] = static_cast<double>(after > before ? after - before : 0) / (1024.0 * 1024.0);
+        state.counters["live_mobs"] = static_cast<double>(live);
+        state.counters["body_kb"] = static_cast<double>(body_bytes) / 1024.0;
+        state.counters["teardown_ms"] = down.count();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MobFloodAllAtOnce(benchmark::State& state) { flood(state, FLOOD); }
+void BM_MobFloodASecondsShareAFrame(benchmark::State& state) { flood(state, sea::MAX_NEW_MOBS_PER_SECOND); }
+
+BENCHMARK(BM_MobFloodAllAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MobFloodASecondsShareAFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
