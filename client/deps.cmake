@@ -31,3 +31,7 @@ target_include_directories(yeln_thing_particle_shader PUBLIC ${CMAKE_CURRENT_SOU
 yeln_embed_files(yeln_thing_particle_shader NAMESPACE yeln_client::thing_particle_shader_file HEADER world_objects/thing_particle_shader_file.hpp FILES
   ${PROJECT_SOURCE_DIR}/assets/shaders/gpu_thing_particle.glsl)
 target_link_libraries(yeln_client_core PUBLIC yeln_thing_particle_shader)
+
+# The start-up error box of platform/ comes before any engine window.
+find_package(SDL2 REQUIRED)
+target_link_libraries(yeln_client_core PRIVATE SDL2::SDL2)

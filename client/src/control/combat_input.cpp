@@ -100,7 +100,13 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
                                 CombatWorldQueries world,
                                 engine::MessageWriter<yeln_net_client::SendWorldMessage> send,
                                 MiningApproachContext mining, engine::ResMut<party_ui::PartyUiState> party,
-                                engine::ResMut<realm_invasion_ui::RealmInvasionUiState> realm_invasion) {
+                                engine::ResMut<realm_invasion_ui::RealmInvasionUiState> realm_invasion,
+                                engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages) {
+    // A refusal of the player's key is said where the player reads, not in the log alone.
+    const auto refuse = [&](engine::log::Level level, const std::string& line) {
+        engine::log::log(level, LOG_TARGET, "{}", line);
+        if (messages) messages.write().push(line);
+    };
     if (game_keys_blocked(*guards.picker, *guards.keyboard_captured,
                           yeln_dfm_client::focus::text_input_has_focus(*guards.focus, guards.edits),
                           guards.client_state->get() == client_state::ClientState::InGame,
@@ -130,8 +136,8 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
             selected.set_if_neq(std::move(chosen));
         } else {
             if (selected->any()) selected.write() = SelectedTarget{};
-            engine::log::info(LOG_TARGET, "Tab Targeting: no attackable targets within {:.0f} units.",
-                              TAB_TARGET_RANGE);
+            refuse(engine::log::Level::Info,
+                   fmt::format("Tab Targeting: no attackable targets within {:.0f} units.", TAB_TARGET_RANGE));
         }
     }
     if (escape && selected->any()) {
@@ -230,7 +236,7 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
         return;
     }
     if (!selected->mob_id) {
-        engine::log::warn(LOG_TARGET, "Cannot attack: No monster currently targeted. Press TAB to select a target.");
+        refuse(engine::log::Level::Warn, "Cannot attack: No monster currently targeted. Press TAB to select a target.");
         return;
     }
     if (!player) return;
@@ -241,11 +247,11 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
             break;
         }
     if (!target) {
-        engine::log::warn(LOG_TARGET, "Cannot attack: selected monster is no longer visible.");
+        refuse(engine::log::Level::Warn, "Cannot attack: selected monster is no longer visible.");
         return;
     }
     if (auto refusal = basic_attack_refusal(glm::distance(*player, target->position))) {
-        engine::log::info(LOG_TARGET, "{}", *refusal);
+        refuse(engine::log::Level::Info, *refusal);
         return;
     }
     engine::log::info(LOG_TARGET, "Triggering Basic Attack on targeted monster ID: {}...", target->id);

@@ -11,6 +11,7 @@
 #include "control/click_to_move.hpp"
 #include "control/targeting.hpp"
 #include "core/buff_status.hpp"
+#include "core/dfm_system_message.hpp"
 #include "core/local_skill_combat_state.hpp"
 #include "core/party_ui_state.hpp"
 #include "core/realm_invasion_ui_state.hpp"
@@ -98,7 +99,8 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
                                 CombatWorldQueries world,
                                 engine::MessageWriter<yeln_net_client::SendWorldMessage> send,
                                 MiningApproachContext mining, engine::ResMut<party_ui::PartyUiState> party,
-                                engine::ResMut<realm_invasion_ui::RealmInvasionUiState> realm_invasion);
+                                engine::ResMut<realm_invasion_ui::RealmInvasionUiState> realm_invasion,
+                                engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages);
 
 // The basic attack's decision on a selected monster at `distance`; the log
 // line it writes, or none when it sends.

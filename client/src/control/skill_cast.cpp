@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <variant>
@@ -182,7 +183,8 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
                               engine::Res<DfmSkillDataBundle> data, engine::ResMut<LocalSkillCombatState> combat,
                               engine::MessageWriter<yeln_net_client::SendWorldMessage> send, SkillCastGuards guards,
                               SkillCastFeedbackContext feedback, LocalSkillActionContext action,
-                              AutoCombatMoveContext move, engine::Local<AutoApproachMemory> approach) {
+                              AutoCombatMoveContext move, engine::Local<AutoApproachMemory> approach,
+                              engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages) {
     if (game_keys_blocked(*guards.picker, *guards.keyboard_captured,
                           yeln_dfm_client::focus::text_input_has_focus(*guards.focus, guards.edits),
                           guards.client_state->get() == client_state::ClientState::InGame,
@@ -241,7 +243,10 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
         } else if (!has_sufficient_local_mp(s, *data, *skills, feedback)) {
             engine::log::info(LOG_TARGET, "Skill {} skipped locally due to insufficient MP", s);
         } else if (const auto target = resolve_skill_target(s, *selected, *data); !target) {
-            engine::log::info(LOG_TARGET, "Skill {} needs a target but none is selected — cast skipped", s);
+            // The one refusal the player can mend at once: said where the player reads.
+            const std::string line = fmt::format("Skill {} needs a target but none is selected \u2014 cast skipped", s);
+            engine::log::info(LOG_TARGET, "{}", line);
+            if (messages) messages.write().push(line);
         } else if (offensive_skill_targets_party_member(s, *target, *data, *party)) {
             engine::log::info(LOG_TARGET, "Skill {} skipped because the selected player is a party member", s);
         } else if (skill_target_is_in_local_range(s, *target, *data, feedback)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/dfm_system_message.hpp"
 #include "control/combat_input.hpp"
 #include "control/skill_presentation.hpp"
 #include "control/targeting.hpp"
@@ -79,6 +80,7 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
                               engine::Res<DfmSkillDataBundle> data, engine::ResMut<LocalSkillCombatState> combat,
                               engine::MessageWriter<yeln_net_client::SendWorldMessage> send, SkillCastGuards guards,
                               SkillCastFeedbackContext feedback, LocalSkillActionContext action,
-                              AutoCombatMoveContext move, engine::Local<AutoApproachMemory> approach);
+                              AutoCombatMoveContext move, engine::Local<AutoApproachMemory> approach,
+                              engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages);
 
 }  // namespace yeln_client::net::combat_sync

@@ -23,6 +23,9 @@ struct CharacterSelectUiState {
     std::vector<yeln_protocol::character::CharacterDto> characters;
     std::size_t selected = 0;
     std::optional<yeln_types::CharacterId> pending_delete;
+    // A word for the player (a world that could not be entered), shown in the
+    // message box until it is dismissed or the player acts on the screen.
+    std::optional<std::string> notice;
     bool operator==(const CharacterSelectUiState&) const = default;
 };
 

@@ -328,6 +328,17 @@ bool is_report_file_name(std::string_view name) {
     return name.size() > REPORT_FILE_SUFFIX.size() && name.ends_with(REPORT_FILE_SUFFIX);
 }
 
+bool is_own_report_file_name(std::string_view name) {
+    constexpr std::size_t UUID_CHARS = 36;
+    if (name.size() != UUID_CHARS + REPORT_FILE_SUFFIX.size() || !name.ends_with(REPORT_FILE_SUFFIX)) return false;
+    for (std::size_t i = 0; i < UUID_CHARS; ++i) {
+        const char c = name[i];
+        const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash_place ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 bool is_run_marker_file_name(std::string_view name) {
     return name.starts_with(RUN_MARKER_PREFIX) && name.ends_with(RUN_MARKER_SUFFIX) &&
            name.size() >= RUN_MARKER_PREFIX.size() + RUN_MARKER_SUFFIX.size();
@@ -348,7 +359,16 @@ void judge_stale_markers(const std::filesystem::path& dir, const std::filesystem
     std::sort(markers.begin(), markers.end());
     for (const auto& path : markers) {
         auto lock = platform::FileLock::try_lock(path, false);
-        if (!lock) continue;  // its client is still running (or the file is not ours to judge)
+        if (!lock) {
+            // A running client holds its marker; anything but a plain file is
+            // never opened or removed, but it is no longer passed over unsaid.
+            std::error_code sec;
+            const auto status = std::filesystem::symlink_status(path, sec);
+            if (!sec && !std::filesystem::is_regular_file(status))
+                engine::log::warn(LOG_TARGET, "[CRASH REPORT] The run marker {} is not a plain file; it is left alone",
+                                  engine::text::to_valid_utf8_lossy(path.string()));
+            continue;
+        }
         // Read through the lock: another start may have judged it meanwhile.
         const auto text = lock->read_all(RUN_MARKER_MAX_BYTES);
         if (const auto previous = text ? RunMarker::parse(*text) : std::nullopt) {
@@ -398,7 +418,7 @@ void prune_reports(const std::filesystem::path& reports_dir) {
     for (; !ec && it != end; it.increment(ec)) {
         // Only the client's own reports: notes, folders or links a player keeps here stay.
         std::error_code tec;
-        if (!is_report_file_name(it->path().filename().string()) ||
+        if (!is_own_report_file_name(it->path().filename().string()) ||
             !std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), tec)))
             continue;
         const auto time = std::filesystem::last_write_time(it->path(), tec);

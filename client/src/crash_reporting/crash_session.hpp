@@ -27,7 +27,8 @@ inline constexpr std::string_view RUN_MARKER_SUFFIX = ".json";
 inline constexpr std::string_view PREVIOUS_LOG_FILE = "yeln-client.previous.log";
 inline constexpr std::string_view REPORTS_DIR = "yeln-crash-reports";
 inline constexpr std::size_t MAX_PENDING_REPORTS = 10;
-// A report is "<report id>.json"; any name with a stem before ".json" counts.
+// The upload reads any "<stem>.json" that parses as a report; pruning deletes
+// only "<report id>.json", the names the client gives its own reports.
 inline constexpr std::string_view REPORT_FILE_SUFFIX = ".json";
 // The most a run marker may hold; a larger one is no marker.
 inline constexpr std::uint64_t RUN_MARKER_MAX_BYTES = 64 * 1024;
@@ -76,8 +77,11 @@ std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_byt
 std::string run_marker_file_name(std::uint64_t process_id);
 // Whether a file name is a run marker (of any process, or an older client's).
 bool is_run_marker_file_name(std::string_view name);
-// Whether a file name in the reports directory is one the client reads, sends and prunes.
+// Whether a file name in the reports directory is one the client reads and sends.
 bool is_report_file_name(std::string_view name);
+// Whether a file name is one the client gives a report it writes: a
+// lower-case hyphenated UUID and ".json". Only these are ever pruned.
+bool is_own_report_file_name(std::string_view name);
 
 std::expected<void, std::error_code> write_pending_report(const std::filesystem::path& reports_dir,
                                                           const std::filesystem::path& log_path,

@@ -58,9 +58,9 @@ PacerClock PacerClock::real() {
 }
 
 EnvCap parse_env_cap(const std::optional<std::string>& value) {
-    if (!value) return {};
+    if (!value || engine::text::trim(*value).empty()) return {};
     const auto parsed = engine::text::parse_f64(engine::text::trim(*value));
-    if (!parsed || !std::isfinite(*parsed) || !(*parsed > 0.0)) return {};
+    if (!parsed || !std::isfinite(*parsed) || !(*parsed > 0.0)) return {.cap = std::nullopt, .not_positive = true};
     // A cap such as 1e-30 passes the parse but its frame would last longer
     // than any clock can count.
     if (!(1.0e9 / *parsed < MAX_FRAME_NANOS)) return {.cap = std::nullopt, .unusable_duration = true};
@@ -90,6 +90,7 @@ FrameLimitMode configured_mode_from(const std::optional<std::string>& env_value,
 FrameLimitMode configured_mode(const DfmOptionPlusState* options) {
     const auto value = engine::env::var("YELN_FPS_CAP");
     const auto env = parse_env_cap(value);
+    if (env.not_positive) warn_once_per_value(*value, "is not a positive number of frames a second; ignored");
     if (env.unusable_duration) warn_once_per_value(*value, "gives no usable frame duration; ignored");
     if (env.raised) warn_once_per_value(*value, fmt::format("is below {:.0f} Hz; capped at {:.0f} Hz", MIN_CAP_HZ, MIN_CAP_HZ));
     return configured_mode_from(value, options);

@@ -56,11 +56,13 @@ inline constexpr double MIN_CAP_HZ = 1.0;
 // The longest single sleep of a wait: a quit is noticed within it.
 inline constexpr Clock::duration SLEEP_SLICE = std::chrono::milliseconds(50);
 
-// What YELN_FPS_CAP says: a cap, nothing (ignored silently) or a number that
-// passes the parse but gives no usable frame duration (ignored with a warning).
-// A usable cap below MIN_CAP_HZ is raised to it (with a warning).
+// What YELN_FPS_CAP says: a cap, nothing (unset or blank), a value that is
+// no positive number (zero, negative, infinite, not a number, a word) or a
+// number that gives no usable frame duration; the last two are ignored with
+// a warning. A usable cap below MIN_CAP_HZ is raised to it (with a warning).
 struct EnvCap {
     std::optional<double> cap;
+    bool not_positive = false;
     bool unusable_duration = false;
     bool raised = false;
 };

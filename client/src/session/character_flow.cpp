@@ -92,9 +92,22 @@ std::optional<std::pair<const yeln_protocol::character::CharacterDto*, yeln_type
     return std::pair{&record, *id};
 }
 
+// The notice goes, and the box with it, when the player answers it or acts on the screen.
+void dismiss_notice(CharacterScreens& screens, ActivationParams& params) {
+    if (!dialog::holds_message_box(*screens.dialog, NOTICE_BOX_OWNER)) return;
+    auto select = *screens.select;
+    select.notice.reset();
+    screens.select.set_if_neq(std::move(select));
+    auto next = *screens.dialog;
+    dialog::release_message_box(next, NOTICE_BOX_OWNER);
+    screens.dialog.set_if_neq(std::move(next));
+    toggle_message_box(params.toggles);
+}
+
 void press_message_box(std::string_view control, CharacterScreens& screens, ActivationParams& params) {
     const std::string upper = engine::text::ascii_upper(control);
     if (upper != "BUTTON1" && upper != "BUTTON2") return;
+    dismiss_notice(screens, params);
     // The box serves one screen at a time: another holder's answer is not ours.
     if (!dialog::holds_message_box(*screens.dialog, DELETE_BOX_OWNER)) return;
     auto select = *screens.select;
@@ -313,6 +326,7 @@ void character_activation_listener(ActivationParams params, CharacterScreens scr
             else if (name == "BUTTON_DELETE") id = DELETE;
             else continue;
         }
+        dismiss_notice(screens, params);
         switch (*id) {
             case HERO_SLOT: {
                 if (!activation->tag) break;
@@ -350,6 +364,49 @@ void character_activation_listener(ActivationParams params, CharacterScreens scr
     }
 }
 
+namespace {
+
+bool message_box_shown(ConfirmationQueries& q) {
+    for (auto [root, form] : q.roots) {
+        if (form.form_name != game_keys::MESSAGE_BOX_FORM) continue;
+        if (auto item = q.nodes.get(root); item && std::get<1>(*item)->display != engine::Display::None) return true;
+    }
+    return false;
+}
+
+// The box's text, its OK button and, for a question, its Cancel button.
+void fill_message_box(ConfirmationQueries& q, engine::Commands& commands, const std::string& text, bool with_cancel) {
+    const auto show = [&](engine::Entity entity, bool shown) {
+        const auto display = shown ? engine::Display::Flex : engine::Display::None;
+        if (auto item = q.nodes.get(entity)) {
+            auto& node = std::get<1>(*item);
+            if (node->display != display) node.write().display = display;
+        }
+    };
+    for (auto [root, form] : q.roots) {
+        if (form.form_name != game_keys::MESSAGE_BOX_FORM) continue;
+        show(root, true);
+        const auto info = dfm_control_query::find_control_by_name(root, "Info1", q.children, q.controls);
+        if (!info) continue;
+        show(*info, true);
+        if (const auto ok = dfm_control_query::find_control_by_name(root, "button1", q.children, q.controls))
+            show(*ok, true);
+        if (const auto cancel = dfm_control_query::find_control_by_name(root, "button2", q.children, q.controls))
+            show(*cancel, with_cancel);
+        dfm_caption_util::upsert_caption_if_changed(
+            commands, q.children, q.captions, q.caption_values, *info,
+            yeln_dfm_client::widget::DfmCaption{.text = text,
+                                                .font_size = 13.0f,
+                                                .font = std::nullopt,
+                                                .color = 0xFFFFFFFFu,
+                                                .no_outline = false,
+                                                .alignment = 1,
+                                                .variant = 3});
+    }
+}
+
+}  // namespace
+
 void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select,
                                    engine::ResMut<dialog::DfmDialogState> dialog, ConfirmationQueries q,
                                    engine::Commands commands) {
@@ -368,33 +425,42 @@ void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select
         dialog.set_if_neq(std::move(next));
         return;
     }
-    const std::string text = delete_confirmation_text(*select);
-    const auto show = [&](engine::Entity entity) {
-        if (auto item = q.nodes.get(entity)) {
-            auto& node = std::get<1>(*item);
-            if (node->display != engine::Display::Flex) node.write().display = engine::Display::Flex;
+    fill_message_box(q, commands, delete_confirmation_text(*select), true);
+}
+
+void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
+                             engine::ResMut<dialog::DfmDialogState> dialog,
+                             engine::MessageWriter<DfmFormToggled> toggles, ConfirmationQueries q,
+                             engine::Commands commands) {
+    const bool held = dialog::holds_message_box(*dialog, NOTICE_BOX_OWNER);
+    if (!select->notice) {
+        if (held) {
+            auto next = *dialog;
+            dialog::release_message_box(next, NOTICE_BOX_OWNER);
+            dialog.set_if_neq(std::move(next));
         }
-    };
-    for (auto [root, form] : q.roots) {
-        if (form.form_name != game_keys::MESSAGE_BOX_FORM) continue;
-        show(root);
-        const auto info = dfm_control_query::find_control_by_name(root, "Info1", q.children, q.controls);
-        if (!info) continue;
-        show(*info);
-        for (const std::string_view name : {"button1", "button2"}) {
-            if (const auto button = dfm_control_query::find_control_by_name(root, name, q.children, q.controls))
-                show(*button);
-        }
-        dfm_caption_util::upsert_caption_if_changed(
-            commands, q.children, q.captions, q.caption_values, *info,
-            yeln_dfm_client::widget::DfmCaption{.text = text,
-                                                .font_size = 13.0f,
-                                                .font = std::nullopt,
-                                                .color = 0xFFFFFFFFu,
-                                                .no_outline = false,
-                                                .alignment = 1,
-                                                .variant = 3});
+        return;
     }
+    if (!held) {
+        // Another screen's question comes first; the notice waits for the box.
+        auto next = *dialog;
+        if (!dialog::claim_message_box(next, NOTICE_BOX_OWNER)) return;
+        dialog.set_if_neq(std::move(next));
+        // A box left on screen without a holder is taken over, not shut by a toggle.
+        if (!message_box_shown(q)) toggle_message_box(toggles);
+        return;
+    }
+    if (dialog->confirm_answer.has_value()) {
+        // The box was shut some other way: the player has seen it.
+        auto next_select = *select;
+        next_select.notice.reset();
+        select.set_if_neq(std::move(next_select));
+        auto next = *dialog;
+        dialog::release_message_box(next, NOTICE_BOX_OWNER);
+        dialog.set_if_neq(std::move(next));
+        return;
+    }
+    fill_message_box(q, commands, *select->notice, false);
 }
 
 void plugin(engine::App& app) {
@@ -414,6 +480,9 @@ void plugin(engine::App& app) {
                         .before(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
     // ...and is filled after that, so showing it never races the toggle into shutting it.
     app.add_systems(engine::Update, engine::system(character_delete_confirmation)
+                                        .after(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
+    app.add_systems(engine::Update, engine::system(character_select_notice)
+                                        .run_if(engine::in_state(ClientState::CharacterSelect))
                                         .after(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
 }
 

@@ -52,6 +52,8 @@ namespace yeln_client::net::character_flow {
 inline constexpr std::string_view LOG_TARGET = "yeln_client::net::character_flow";
 // The delete confirmation's name as holder of the shared message box.
 inline constexpr std::string_view DELETE_BOX_OWNER = "character_delete";
+// The notice's name as holder of the shared message box.
+inline constexpr std::string_view NOTICE_BOX_OWNER = "character_select_notice";
 inline constexpr std::string_view LIST_FULL_MESSAGE = "Character list is full.";
 // More than this many characters and the create button refuses.
 inline constexpr std::size_t MAX_CHARACTERS_BEFORE_CREATE = 2;
@@ -139,6 +141,13 @@ struct ConfirmationQueries {
 void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select,
                                    engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
                                    ConfirmationQueries q, engine::Commands commands);
+
+// Shows the screen's notice in the message box once the box is free, with
+// one button; a close of the box without it dismisses the notice too.
+void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
+                             engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
+                             engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
+                             ConfirmationQueries q, engine::Commands commands);
 
 void plugin(engine::App& app);
 

@@ -46,6 +46,11 @@ SpawnPlace spawn_place(const yeln_protocol::character::CharacterDto& character,
     return place;
 }
 
+std::string missing_body_sentence(std::string_view missing_file) {
+    if (missing_file.empty()) return "Your character cannot be shown: a body file failed to load.";
+    return "Your character cannot be shown: the game data lacks " + std::string(missing_file) + ".";
+}
+
 double body_retry_delay(std::uint32_t failures) {
     if (failures == 0) return 0.0;
     const std::uint32_t doublings = std::min<std::uint32_t>(failures - 1, 16);
@@ -166,6 +171,19 @@ void ensure_local_player_spawned(
     const character_preview::PreviewPlacement placement{
         .position = place.position, .yaw = yaw, .scale = SPAWN_SCALE, .vertical_offset = 0.0f};
 
+    // The follow camera behind the spawn place, with a body there or not:
+    // without one the view would stay where the screen before left it.
+    const auto place_camera = [&] {
+        if (!camera_state) return;
+        third_person_camera::ThirdPersonCameraState next = *camera_state;
+        next.yaw = yaw + PI;
+        camera_state.set_if_neq(next);
+        if (auto camera = cameras.single()) {
+            const engine::Transform pose = follow_camera_transform(place.position, next.yaw, next.pitch, next.distance);
+            camera->set_if_neq(pose);
+        }
+    };
+
     std::optional<engine::Entity> player;
     if (sources.seam && sources.seam->spawn) {
         player = sources.seam->spawn(commands, recipe, placement);
@@ -193,6 +211,8 @@ void ensure_local_player_spawned(
                                character->name,
                                given_up.missing_file.empty() ? std::string("a body file failed to load")
                                                              : given_up.missing_file + " is not in the game data");
+            if (wait.messages) wait.messages.write().push(missing_body_sentence(given_up.missing_file));
+            place_camera();
             wait.unavailable.set_if_neq(std::move(given_up));
         }
         return;
@@ -207,15 +227,7 @@ void ensure_local_player_spawned(
                                     net::server_event_apply::NeedsEquipmentAppearanceSync{});
     commands.entity(*player).remove<character_preview::CharacterPreview>();
 
-    if (camera_state) {
-        third_person_camera::ThirdPersonCameraState next = *camera_state;
-        next.yaw = yaw + PI;
-        camera_state.set_if_neq(next);
-        if (auto camera = cameras.single()) {
-            const engine::Transform pose = follow_camera_transform(place.position, next.yaw, next.pitch, next.distance);
-            camera->set_if_neq(pose);
-        }
-    }
+    place_camera();
     engine::log::info(LOG_TARGET, "Spawned local player '{}' at Vec3({}, {}, {}) on {}.", character->name,
                       place.position.x, place.position.y, place.position.z, terrain.scene_path);
 }

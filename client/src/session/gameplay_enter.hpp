@@ -26,6 +26,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "core/buff_status.hpp"
+#include "core/dfm_system_message.hpp"
 #include "core/local_body_status.hpp"
 #include "core/scene_transition.hpp"
 #include "scene/loading_screen.hpp"
@@ -126,7 +127,12 @@ struct BodyRetry {
 struct LocalBodyWait {
     engine::ResOpt<engine::Time<engine::Real>> real;
     engine::ResMutOpt<local_body_status::LocalBodyUnavailable> unavailable;
+    engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages;
 };
+
+// The player's word when the world is entered without the character's body:
+// which file the game data lacks (empty: not known).
+std::string missing_body_sentence(std::string_view missing_file);
 
 void ensure_local_player_spawned(
     engine::Commands commands, LocalPlayerSources sources, LocalPlayerAssets assets,

@@ -99,7 +99,7 @@ void login_activation_listener(engine::MessageReader<DfmControlActivated> activa
         if (!is_login_form(activation.form_name)) continue;
         if (!is_login_trigger(activation.component_id, activation.control_name)) continue;
         if (notice->update_required) {
-            out.error.set_if_neq(LoginError{std::string("update_required")});
+            out.error.set_if_neq(LoginError{.code = std::string("update_required")});
             continue;
         }
         out.error.set_if_neq(LoginError{});
@@ -145,7 +145,7 @@ void login_state_event_drain(LoginAnswers answers, engine::ResMut<DfmCurrentScre
     }
     for (const auto& failed : answers.failed.read()) {
         engine::log::error(LOG_TARGET, "Login failed: {}", failed.code);
-        error.set_if_neq(LoginError{failed.code});
+        error.set_if_neq(LoginError{.code = failed.code});
     }
     if (!logged_in) return;
     screen.set_if_neq(DfmCurrentScreen{DfmScreenState::CharacterSelect});
@@ -198,7 +198,7 @@ void login_version_notice_listener(engine::MessageReader<yeln_net_client::Client
     for (const auto& status : statuses.read()) {
         LoginVersionNotice next{status.latest_version, status.update_available, status.update_required};
         if (next.update_required) {
-            error.set_if_neq(LoginError{std::string("update_required")});
+            error.set_if_neq(LoginError{.code = std::string("update_required")});
         } else {
             if (error->code == "update_required") error.set_if_neq(LoginError{});
             if (!next.update_available) next = LoginVersionNotice{};
@@ -209,6 +209,7 @@ void login_version_notice_listener(engine::MessageReader<yeln_net_client::Client
 
 std::optional<LoginStatusText> login_status_text(const LoginMessageTexts& row, const LoginError& error,
                                                  const LoginVersionNotice& notice) {
+    if (error.text) return LoginStatusText{*error.text, ERROR_RED};
     if (error.code) return LoginStatusText{localized_login_message(row, *error.code, notice.version), ERROR_RED};
     if (notice.update_required) {
         return LoginStatusText{localized_login_message(row, "update_required", notice.version), ERROR_RED};

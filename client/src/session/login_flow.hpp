@@ -41,9 +41,11 @@ using TabCycle = yeln_dfm_client::focus::DfmTabCycle;
 using LoginFormState = yeln_dfm_client::controller::login::DfmLoginState;
 using LoginRequestSent = yeln_dfm_client::controller::login::DfmLoginRequestSent;
 
-// The error code to show on the login form; none: no error.
+// The error code to show on the login form; none: no error. A sentence of
+// the client's own (the world connection lost) is shown as it is, before any code.
 struct LoginError {
     std::optional<std::string> code;
+    std::optional<std::string> text;
     bool operator==(const LoginError&) const = default;
 };
 

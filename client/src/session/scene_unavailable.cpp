@@ -40,8 +40,14 @@ void leave_world_on_unusable_scene(engine::Commands commands, SceneFailureInputs
     if (mem.leave_for) {
         const std::string scene = std::move(*mem.leave_for);
         mem.leave_for.reset();
-        if (!mem.entry_was_up && outputs.messages)
-            outputs.messages.write().push(unusable_scene_notice(scene, mem.in_game_data));
+        const std::string notice = unusable_scene_notice(scene, mem.in_game_data);
+        if (!mem.entry_was_up && outputs.messages) outputs.messages.write().push(notice);
+        // The world's panels go with the world; the screen the player lands on keeps it.
+        if (outputs.select) {
+            auto select = *outputs.select;
+            select.notice = notice;
+            outputs.select.set_if_neq(std::move(select));
+        }
         gameplay_leave::start_gameplay_leave(commands, leave, gameplay_leave::GameplayLeaveDestination::CharacterSelect);
         if (inputs.connection && *inputs.connection == yeln_net_client::NetConnectionState::InGame)
             outputs.send.write(yeln_net_client::SendWorldMessage{

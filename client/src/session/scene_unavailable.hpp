@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/dfm_system_message.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -60,6 +61,8 @@ struct SceneFailureOutputs {
     engine::MessageWriter<yeln_net_client::WorldDisconnectRequested> disconnect;
     engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages;
     engine::ResMutOpt<scene_state::PendingSceneLoad> pending;
+    // Character select keeps the word readable until the player dismisses it.
+    engine::ResMutOpt<net::character_flow::CharacterSelectUiState> select;
 };
 
 // Runs after the scene loader and before the entry loading screen, which

@@ -1,6 +1,7 @@
 #include "session/world_flow.hpp"
 
 #include "engine/app/schedule.hpp"
+#include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "session/played_character.hpp"
 
@@ -32,6 +33,22 @@ DisconnectAction classify_disconnect(ClientState state, bool leave_running,
         return DisconnectAction::SwitchRefused;
     }
     return DisconnectAction::ForceLogin;
+}
+
+namespace {
+// How the network client's error for a world message that does not decode begins.
+constexpr std::string_view MALFORMED_PAYLOAD_PREFIX = "Malformed payload: ";
+}  // namespace
+
+std::string world_lost_sentence(const SessionEndMemory& memory) {
+    constexpr std::string_view LOST = "The connection to the world was lost: ";
+    if (memory.notice) {
+        const auto reason = engine::text::trim(memory.notice->reason);
+        return std::string(LOST) + (reason.empty() ? std::string("the server closed the world.")
+                                                   : "the server closed the world (" + std::string(reason) + ").");
+    }
+    if (memory.unreadable_message) return std::string(LOST) + "the server sent a message this client cannot read.";
+    return std::string(LOST) + "it closed without a word from the server.";
 }
 
 namespace {
@@ -68,7 +85,8 @@ void on_connected(WorldFlowScreens& screens, engine::MessageWriter<yeln_net_clie
 }
 
 void on_disconnected(WorldFlowScreens& screens, WorldFlowContext& context, ClientState state,
-                     std::optional<WorldClosedEvent> notice) {
+                     const SessionEndMemory& memory) {
+    const auto& notice = memory.notice;
     engine::log::warn(LOG_TARGET, "[WORLD FLOW] WorldDisconnected received. ClientState={}, DfmScreen={}",
                       client_state::to_string(state),
                       yeln_dfm_client::controller::screen_state::to_string(screens.screen->screen));
@@ -102,6 +120,11 @@ void on_disconnected(WorldFlowScreens& screens, WorldFlowContext& context, Clien
             context.leave_requested.set_if_neq(gameplay_leave::GameplayLeaveRequested{true});
             screens.screen.set_if_neq(DfmCurrentScreen{DfmScreenState::Login});
             screens.next_state.write().set(ClientState::LoginScreen);
+            if (context.login_error) {
+                const std::string sentence = world_lost_sentence(memory);
+                engine::log::warn(LOG_TARGET, "[WORLD FLOW] {}", sentence);
+                context.login_error.set_if_neq(login_flow::LoginError{.code = std::nullopt, .text = sentence});
+            }
             return;
     }
 }
@@ -111,26 +134,30 @@ void on_disconnected(WorldFlowScreens& screens, WorldFlowContext& context, Clien
 void world_connection_state_listener(engine::MessageReader<yeln_net_client::WorldConnected> connected,
                                      engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
                                      engine::MessageReader<yeln_net_client::ServerWorldEvent> events,
+                                     engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
                                      WorldFlowScreens screens,
                                      engine::MessageWriter<yeln_net_client::SendWorldMessage> send,
-                                     WorldFlowContext context,
-                                     engine::Local<std::optional<WorldClosedEvent>> notice) {
+                                     WorldFlowContext context, engine::Local<SessionEndMemory> memory) {
     for (const auto& event : events.read()) {
-        if (const auto* closed = std::get_if<WorldClosedEvent>(&event.message.payload)) *notice = *closed;
+        if (const auto* closed = std::get_if<WorldClosedEvent>(&event.message.payload)) memory->notice = *closed;
     }
+    // Other network errors (of the web requests) say nothing about the world session.
+    for (const auto& error : errors.read())
+        if (error.message.starts_with(MALFORMED_PAYLOAD_PREFIX)) memory->unreadable_message = true;
     const ClientState state = context.state->get();
     for (std::size_t i = 0, n = connected.len(); i < n; ++i) {
         connected.next();
-        notice->reset();
+        *memory = SessionEndMemory{};
         on_connected(screens, send, context, state);
     }
     for (std::size_t i = 0, n = disconnected.len(); i < n; ++i) {
         disconnected.next();
-        on_disconnected(screens, context, state, std::exchange(*notice, std::nullopt));
+        on_disconnected(screens, context, state, std::exchange(*memory, SessionEndMemory{}));
     }
 }
 
 void plugin(engine::App& app) {
+    app.add_message<yeln_net_client::NetworkErrorEvent>();
     app.insert_resource_if_absent(gameplay_leave::GameplayLeaveRequested{});
     app.insert_resource_if_absent(loading_screen::GameplayEntryLoading{});
     app.add_systems(engine::Update, world_connection_state_listener);

@@ -19,6 +19,7 @@
 #include "scene/scene_state.hpp"
 #include "session/character_flow.hpp"
 #include "session/gameplay_leave.hpp"
+#include "session/login_flow.hpp"
 #include "core/client_state.hpp"
 #include "core/dfm_system_message.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
@@ -61,6 +62,16 @@ enum class DisconnectAction : std::uint8_t {
 DisconnectAction classify_disconnect(client_state::ClientState state, bool leave_running,
                                      const std::optional<yeln_protocol::session::WorldClosedEvent>& notice);
 
+// What the last world session said before it ended, for the player's sentence.
+struct SessionEndMemory {
+    std::optional<yeln_protocol::session::WorldClosedEvent> notice;
+    bool unreadable_message = false;  // the session ended on a message the client could not read
+};
+
+// The login screen's sentence after an unexpected end of the world session:
+// that the connection was lost, and why, briefly.
+std::string world_lost_sentence(const SessionEndMemory& memory);
+
 struct WorldFlowContext {
     engine::ResMut<CameraMode> camera_mode;
     engine::ResMut<scene_state::PendingSceneLoad> pending;
@@ -72,15 +83,16 @@ struct WorldFlowContext {
     engine::ResMut<gameplay_leave::GameplayLeaveRequested> leave_requested;
     engine::ResOpt<gameplay_leave::GameplayLeaveTransition> leave;
     engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages;
+    engine::ResMutOpt<login_flow::LoginError> login_error;
 };
 
 void world_connection_state_listener(engine::MessageReader<yeln_net_client::WorldConnected> connected,
                                      engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
                                      engine::MessageReader<yeln_net_client::ServerWorldEvent> events,
+                                     engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
                                      WorldFlowScreens screens,
                                      engine::MessageWriter<yeln_net_client::SendWorldMessage> send,
-                                     WorldFlowContext context,
-                                     engine::Local<std::optional<yeln_protocol::session::WorldClosedEvent>> notice);
+                                     WorldFlowContext context, engine::Local<SessionEndMemory> memory);
 
 void plugin(engine::App& app);
 

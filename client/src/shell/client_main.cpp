@@ -13,6 +13,7 @@
 #include "shell/app_assembly.hpp"
 #include "shell/startup.hpp"
 #include "shell/startup_log.hpp"
+#include "shell/startup_notice.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
 
 namespace yeln_client {
@@ -32,16 +33,23 @@ int run_client() {
     // frame, which then ends the run cleanly.
     engine::install_quit_signal_handlers();
     engine::log::init_from_env();
-    const auto settings = option_plus::load_or_create_saved_settings();
+    // What the load has to tell the player waits for the log, which the shell opens.
+    const auto loaded = option_plus::load_saved_settings_telling();
+    const auto& settings = loaded.settings;
 
     const auto renderer = renderer_selection::resolve([] { return option_plus::load_or_create_saved_settings().renderer; });
     const std::string requested_backends = renderer.backends.to_string();
     auto shell = open_shell(renderer.message, requested_backends);
+    if (loaded.problem) tell_player_at_startup(shell.log_path, *loaded.problem);
 
     const auto game_dir = resolve_game_dir();
     engine::log::eprintln("Loading archives from " + display_path(game_dir) + " \u2026");
     auto catalog = scene_state::load_game_catalog(game_dir);
-    if (!catalog) panic::panic("Failed to open game archives \u2014 set YELN_GAME_DIR.: " + quote_text(catalog.error()));
+    if (!catalog) {
+        // The panic keeps its report and back trace in the log; the player reads the sentence.
+        tell_player_at_startup(shell.log_path, game_archives_sentence(display_path(game_dir), catalog.error()));
+        panic::panic("Failed to open game archives \u2014 set YELN_GAME_DIR.: " + quote_text(catalog.error()));
+    }
     engine::log::eprintln("DurizIrir: SDK decoder statically linked");
     engine::log::eprintln("Discovering MAP\\*.SCE entries \u2026");
     scene_state::AvailableScenes scenes{catalog->archives->discover_map_scene_paths()};

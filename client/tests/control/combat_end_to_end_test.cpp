@@ -35,13 +35,21 @@ struct Client : test_support::LoopbackFight {
         world().get_resource_mut<engine::Messages<engine::KeyboardInput>>()->write(
             engine::KeyboardInput{.key_code = code, .state = state});
     }
-    void tap(engine::KeyCode code, engine::Entity beast) {
+    void tap(engine::KeyCode code, engine::Entity beast, float distance = 2.0f) {
         key(code, engine::ButtonState::Pressed);
-        stand_by(beast);
+        LoopbackFight::stand_by(beast, distance);
         frame();
         key(code, engine::ButtonState::Released);
-        stand_by(beast);
+        LoopbackFight::stand_by(beast, distance);
         frame();
+    }
+    bool said(const std::string& line) {
+        const auto& lines = world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool said_starting(const std::string& start) {
+        const auto& lines = world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+        return std::ranges::any_of(lines, [&](const std::string& l) { return l.starts_with(start); });
     }
     std::size_t sent(std::string_view type) {
         std::size_t n = 0;
@@ -65,6 +73,16 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     if (!found) return;
     const engine::Entity beast = *found;
 
+    // Refused keys are told in the system messages, not the log alone.
+    c.tap(engine::KeyCode::KeyF, beast);
+    EXPECT_TRUE(c.said("Cannot attack: No monster currently targeted. Press TAB to select a target."));
+    c.world().get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = CLEAVE;
+    c.stand_by(beast);
+    c.frame();
+    EXPECT_TRUE(c.said("Skill 101 needs a target but none is selected \u2014 cast skipped"));
+    c.tap(engine::KeyCode::Tab, beast, 100.0f);
+    EXPECT_TRUE(c.said("Tab Targeting: no attackable targets within 35 units."));
+
     c.tap(engine::KeyCode::Tab, beast);
     const auto* selected = c.world().get_resource<net::combat_sync::SelectedTarget>();
     ASSERT_EQ(selected->mob_id, yeln_test_game::PATROL_MONSTER_ID) << "Tab picks the nearest monster";
@@ -72,6 +90,10 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     EXPECT_EQ(c.faceplate().name, "Bristleback");
     EXPECT_EQ(c.faceplate().target_id, yeln_test_game::PATROL_MONSTER_ID);
     EXPECT_DOUBLE_EQ(c.faceplate().hp_ratio, 1.0);
+
+    c.tap(engine::KeyCode::KeyF, beast, 8.0f);
+    EXPECT_TRUE(c.said_starting("Basic Attack target is out of range (8."));
+    EXPECT_EQ(c.sent("basicAttack"), 0u);
 
     c.tap(engine::KeyCode::KeyF, beast);
     ASSERT_TRUE(c.frames_until([&] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -342,17 +343,41 @@ TEST(CrashSession, PrunesToTheTenNewestReports) {
     const auto reports = dir.path / "yeln-crash-reports";
     fs::create_directories(reports);
     const auto base = fs::file_time_type::clock::now();
+    std::vector<fs::path> written;
     for (int i = 0; i < 12; ++i) {
-        const auto p = reports / ("r" + std::to_string(i) + ".json");
-        spit(p, "{}");
-        fs::last_write_time(p, base - std::chrono::hours(12 - i));  // r0 oldest
+        written.push_back(reports / (new_uuid_v4() + ".json"));
+        spit(written.back(), "{}");
+        fs::last_write_time(written.back(), base - std::chrono::hours(12 - i));  // the first is the oldest
     }
+    // The player's own file, older than every report, among twelve of them.
+    spit(reports / "my-notes.json", "{\"mine\": true}");
+    fs::last_write_time(reports / "my-notes.json", base - std::chrono::hours(50));
     auto session = CrashSession::initialize(dir.path / "yeln-client.log", "Gl");
     const auto left = reports_in(reports);
-    ASSERT_EQ(left.size(), 10u);
-    EXPECT_FALSE(fs::exists(reports / "r0.json"));
-    EXPECT_FALSE(fs::exists(reports / "r1.json"));
-    EXPECT_TRUE(fs::exists(reports / "r2.json"));
+    ASSERT_EQ(left.size(), 11u);
+    EXPECT_FALSE(fs::exists(written[0]));
+    EXPECT_FALSE(fs::exists(written[1]));
+    EXPECT_TRUE(fs::exists(written[2]));
+    EXPECT_EQ(slurp(reports / "my-notes.json"), "{\"mine\": true}");
+}
+
+TEST(CrashSession, ReportNamesAreTheClientsOwn) {
+    struct Case {
+        std::string name;
+        bool own;
+    };
+    const Case cases[] = {
+        {new_uuid_v4() + ".json", true},
+        {"0f8fad5b-d9cb-469f-a165-70867728950e.json", true},
+        {"0F8FAD5B-D9CB-469F-A165-70867728950E.json", false},  // the client writes lower case
+        {"0f8fad5b-d9cb-469f-a165-70867728950e.json.bak", false},
+        {"0f8fad5bd-9cb-469f-a165-70867728950e.json", false},  // a dash out of place
+        {"0f8fad5b-d9cb-469f-a165-70867728950.json", false},
+        {"0f8fad5b-d9cb-469f-a165-70867728950g.json", false},
+        {"my-notes.json", false},
+        {".json", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_own_report_file_name(c.name), c.own) << c.name;
 }
 
 TEST(CrashUpload, AcceptedReportsAreDeletedOthersStay) {
@@ -564,6 +589,22 @@ TEST(CrashSession, PruningTakesOnlyTheClientsReports) {
     EXPECT_EQ(left, MAX_PENDING_REPORTS);
     EXPECT_TRUE(fs::exists(reports / (ids[29] + ".json")));
     EXPECT_FALSE(fs::exists(reports / (ids[19] + ".json")));
+}
+
+TEST(CrashSession, AMarkerNameThatIsNoPlainFileIsLeftAloneWithAWarning) {
+    TempDir dir;
+    const auto log = dir.path / "yeln-client.log";
+    const auto fifo = dir.path / run_marker_file_name(999'999'997);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir.path / run_marker_file_name(999'999'996));
+    engine::log::Capture capture;
+    // Never opened, so the start does not wait on a reader that never comes.
+    { auto session = CrashSession::initialize(log, "Gl"); }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_directory(dir.path / run_marker_file_name(999'999'996)));
+    EXPECT_TRUE(reports_in(dir.path / "yeln-crash-reports").empty());
+    EXPECT_EQ(capture.count_containing("[CRASH REPORT] The run marker " + fifo.string() + " is not a plain file"), 1u);
+    EXPECT_EQ(capture.count_containing("is not a plain file; it is left alone"), 2u);
 }
 
 TEST(CrashSession, AStaleMarkerThatNamesNoRunIsReportedInTheLogOnce) {

@@ -81,6 +81,32 @@ TEST(FrameLimiter, ConfiguredModeFromVariableAndSavedOption) {
     EXPECT_FALSE(parse_env_cap("abc").unusable_duration);
 }
 
+TEST(FrameLimiter, ARefusedCapIsWarnedAboutOncePerValue) {
+    struct Case {
+        std::optional<std::string> env;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"0", true}, {"-1", true}, {"nan", true}, {"inf", true}, {"fast", true},
+        {std::nullopt, false}, {"", false}, {"  ", false}, {"75", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.value_or("<unset>"));
+        engine::log::Capture capture;
+        if (c.env) ::setenv("YELN_FPS_CAP", c.env->c_str(), 1);
+        else ::unsetenv("YELN_FPS_CAP");
+        // Read every frame; the saved option decides while the value is refused.
+        const auto options = options_with_index(1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(configured_mode(&options), c.warned ? FrameLimitMode::capped(60.0)
+                                                          : configured_mode_from(c.env, &options));
+        ::unsetenv("YELN_FPS_CAP");
+        EXPECT_EQ(capture.count_containing("YELN_FPS_CAP="), c.warned ? 1u : 0u);
+        if (c.warned)
+            EXPECT_EQ(capture.count_containing("YELN_FPS_CAP=" + *c.env + " is not a positive number"), 1u);
+    }
+}
+
 TEST(FrameLimiter, ConsoleLinesAndEventLoop) {
     EXPECT_EQ(limit_line(FrameLimitMode::capped(75.0)), "[FPS-CAP] target=75.0 frame_duration=13.33ms vsync=on");
     EXPECT_EQ(limit_line(FrameLimitMode::capped(59.94)), "[FPS-CAP] target=59.9 frame_duration=16.68ms vsync=on");

@@ -229,3 +229,28 @@ TEST(GameplayEnter, NoSpawnDuringALeaveAndATidyExit) {
     EXPECT_FALSE(t.world().get_resource<loading_screen::GameplayEntryLoading>()->target);
     EXPECT_FALSE(t.world().get_resource<gameplay_leave::GameplayLeaveRequested>()->value);
 }
+
+// A body that cannot be built: the entry goes on without it, the player is
+// told, and the view is the follow camera's behind the spawn place, not the
+// one the screen before left behind.
+TEST(GameplayEnter, AGivenUpBodyIsToldAndTheCameraStillFollowsTheSpawnPlace) {
+    EnterApp t;
+    t.app.init_resource<local_body_status::LocalBodyUnavailable>();
+    t.app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
+    t.go(ClientState::InGame);
+    t.terrain("MAP\\10301.SCE");
+    t.log->fail = true;
+    for (std::uint32_t i = 0; i < BODY_FAILURES_BEFORE_ENTRY + 2; ++i) t.frame();
+    EXPECT_EQ(t.players(), 0u);
+    EXPECT_TRUE(t.world().get_resource<local_body_status::LocalBodyUnavailable>()->given_up);
+    const auto& lines = t.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()),
+              std::vector<std::string>{"Your character cannot be shown: a body file failed to load."})
+        << "said once, not per try";
+    const auto* state = t.world().get_resource<third_person_camera::ThirdPersonCameraState>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(t.world().get<engine::Transform>(t.camera)->translation,
+              follow_camera_transform({4.0f, 50.0f, 6.0f}, state->yaw, state->pitch, state->distance).translation);
+    EXPECT_EQ(missing_body_sentence("MESH\\BEING\\PLAYER\\FRAME\\A.ACT"),
+              "Your character cannot be shown: the game data lacks MESH\\BEING\\PLAYER\\FRAME\\A.ACT.");
+}

@@ -257,6 +257,9 @@ TEST(LoginErrors, StatusTextByCodeLanguageAndNotice) {
         {DfmLanguageCode::eng, {}, {"", true, false}, LoginStatusText{"Client  is available.", yellow}},
         {DfmLanguageCode::twn, {}, {"0.3.0", true, true}, LoginStatusText{"需要客戶端 0.3.0，請下載最新版本。", red}},
         {DfmLanguageCode::eng, {}, {}, std::nullopt},
+        // The client's own sentence is shown as it is, before a code and the notices.
+        {DfmLanguageCode::deu, {"invalid_credentials", "The connection to the world was lost: x."}, {"0.3.0", true, true},
+         LoginStatusText{"The connection to the world was lost: x.", red}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(login_status_text(login_message_texts(c.language), c.error, c.notice), c.expected)

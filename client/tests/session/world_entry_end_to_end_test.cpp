@@ -24,6 +24,8 @@
 #include "world_objects/portal_visuals.hpp"
 #include "session/gameplay_enter.hpp"
 #include "session/gameplay_leave.hpp"
+#include "session/character_flow.hpp"
+#include "session/login_flow.hpp"
 #include "world_events/remote_mobs.hpp"
 #include "yeln_act/act.hpp"
 #include "yeln_net_client/plugin.hpp"
@@ -340,6 +342,18 @@ TEST(WorldEntryEndToEnd, AServerThatClosesTheWorldSendsTheClientToLogin) {
     EXPECT_EQ(c.world().get_resource<scene_state::PendingSceneLoad>()->path, std::nullopt)
         << "the login scene was asked for and taken";
     EXPECT_EQ(c.world().get_resource<scene_loader::SceneTerrain>()->scene_path, "MAP\\100.SCE");
+    EXPECT_EQ(c.world().get_resource<net::login_flow::LoginError>()->text,
+              "The connection to the world was lost: the server closed the world (server_restart).");
+}
+
+// A frame that is no JSON ends the session; the login screen says why.
+TEST(WorldEntryEndToEnd, AMalformedWorldFrameEndsTheSessionWithAWordOnTheLoginScreen) {
+    Client c;
+    c.enter_world();
+    c.server.broadcast_world("{\"type\":\"snapshot\",\"players\":[");
+    ASSERT_TRUE(c.frames_until([&] { return c.state() == ClientState::LoginScreen; }));
+    EXPECT_EQ(c.world().get_resource<net::login_flow::LoginError>()->text,
+              "The connection to the world was lost: the server sent a message this client cannot read.");
 }
 
 TEST(WorldEntryEndToEnd, QuittingInTheWorldClosesTheSessionAndLogsOut) {
@@ -387,6 +401,17 @@ TEST(WorldEntryEndToEnd, ASceneTheGameDataLacksEndsTheEntryOnceAndLeavesForChara
     const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
     EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter MAP\\10400.SCE: the scene is not in the game data.")),
               1);
+    // Character select holds the word in the message box until the player answers it.
+    namespace dialog = yeln_dfm_client::controller::dialog;
+    EXPECT_EQ(c.world().get_resource<net::character_flow::CharacterSelectUiState>()->notice,
+              "Could not enter MAP\\10400.SCE: the scene is not in the game data.");
+    EXPECT_EQ(c.world().get_resource<dialog::DfmDialogState>()->message_box_owner,
+              std::string(net::character_flow::NOTICE_BOX_OWNER));
+    c.world().get_resource_mut<engine::Messages<yeln_dfm_client::form::lifecycle::DfmControlActivated>>()->write(
+        {.form_name = "FORMMESSAGEBOX", .control_class = "GUIBUTTON", .control_name = "button1"});
+    c.frame();
+    EXPECT_FALSE(c.world().get_resource<net::character_flow::CharacterSelectUiState>()->notice);
+    EXPECT_FALSE(c.world().get_resource<dialog::DfmDialogState>()->message_box_owner);
     EXPECT_EQ(c.state(), ClientState::CharacterSelect);
     EXPECT_EQ(c.screen(), DfmScreenState::CharacterSelect);
     EXPECT_EQ(c.server.world_close_frames(), 1);
@@ -490,6 +515,13 @@ TEST(WorldEntryEndToEnd, ABodyThatCannotBeBuiltDoesNotKeepThePlayerOutOfTheWorld
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("MESH\\BEING\\PLAYER\\FRAME\\"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("is not in the game data"), std::string::npos) << errors[0];
+    // The player reads which file it is.
+    const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    ASSERT_EQ(std::ranges::count_if(messages, [](const std::string& l) {
+                  return l.starts_with("Your character cannot be shown: the game data lacks MESH\\BEING\\PLAYER\\FRAME\\");
+              }),
+              1)
+        << (messages.empty() ? "" : messages.back());
 
     for (int i = 0; i < 200; ++i) c.frame();  // twenty seconds more
     const auto& tries = c.builds->tried_at;

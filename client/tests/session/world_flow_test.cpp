@@ -179,6 +179,50 @@ TEST(WorldFlow, DisconnectOutcomes) {
         EXPECT_EQ(t.state(), ClientState::LoginScreen);
         EXPECT_EQ(t.world().get_resource<DfmCurrentScreen>()->screen, DfmScreenState::Login);
     }
+    // An unexpected end says on the login screen that the world was lost, and why.
+    struct Lost {
+        std::optional<std::string> network_error;
+        std::optional<std::string> closed_reason;
+        std::string sentence;
+    };
+    const Lost losses[] = {
+        {"Malformed payload: expected a JSON object", std::nullopt,
+         "The connection to the world was lost: the server sent a message this client cannot read."},
+        {std::nullopt, "maintenance", "The connection to the world was lost: the server closed the world (maintenance)."},
+        {std::nullopt, std::nullopt, "The connection to the world was lost: it closed without a word from the server."},
+        // A web request's error is no reason of the world session.
+        {"HTTP 500 from /api/game/social", std::nullopt,
+         "The connection to the world was lost: it closed without a word from the server."},
+    };
+    for (const auto& lost : losses) {
+        SCOPED_TRACE(lost.sentence);
+        FlowApp t;
+        t.app.init_resource<net::login_flow::LoginError>();
+        t.go(ClientState::InGame);
+        t.send(yeln_net_client::WorldConnected{});
+        t.frame();
+        if (lost.network_error) t.send(yeln_net_client::NetworkErrorEvent{*lost.network_error});
+        if (lost.closed_reason) t.closed(*lost.closed_reason);
+        t.send(yeln_net_client::WorldDisconnected{});
+        t.frame();
+        t.frame();
+        EXPECT_EQ(t.state(), ClientState::LoginScreen);
+        EXPECT_EQ(t.world().get_resource<net::login_flow::LoginError>()->text, lost.sentence);
+    }
+    // An error of an earlier session is forgotten at the next connect.
+    {
+        FlowApp t;
+        t.app.init_resource<net::login_flow::LoginError>();
+        t.go(ClientState::InGame);
+        t.send(yeln_net_client::NetworkErrorEvent{"Malformed payload: x"});
+        t.frame();
+        t.send(yeln_net_client::WorldConnected{});
+        t.frame();
+        t.send(yeln_net_client::WorldDisconnected{});
+        t.frame();
+        EXPECT_EQ(t.world().get_resource<net::login_flow::LoginError>()->text,
+                  "The connection to the world was lost: it closed without a word from the server.");
+    }
     // A guarded leave and the prologue: nothing forced.
     for (const bool in_intro : {false, true}) {
         FlowApp t;

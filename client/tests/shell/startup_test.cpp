@@ -56,6 +56,11 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
     EXPECT_LT(c, d);
+    // The player's sentence comes before the panic; no box can show offscreen, and that is said.
+    const auto sentence = "[STARTUP] The game files could not be opened in " + game.path.string() + " (Missing index archive";
+    const auto told = position_of(err, sentence);
+    EXPECT_LT(told, d);
+    position_of(err, "[STARTUP] No message box is shown (the video driver is offscreen)");
     EXPECT_EQ(err.find("[WINDOW]"), std::string::npos);  // nothing of the engine exists yet
     const auto text = engine::read_file(log).value_or("");
     const auto banner = position_of(text, "===== YELN client starting =====");
@@ -63,7 +68,10 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
     const auto panic = position_of(text, "===== YELN client panic =====");
     EXPECT_LT(banner, summary);
     EXPECT_LT(summary, panic);
+    EXPECT_LT(position_of(text, sentence), panic);
+    position_of(text, "[STARTUP] No message box is shown (the video driver is offscreen)");
     position_of(text.substr(panic), "Failed to open game archives \u2014 set YELN_GAME_DIR.: \"Missing index archive");
+    position_of(text.substr(panic), "\nbacktrace=");
     EXPECT_EQ(text.find("Renderer adapter:"), std::string::npos);
     EXPECT_FALSE(fs::exists(logs.path / "yeln-client.running.json"));
     std::size_t reports = 0;

@@ -129,6 +129,32 @@ TEST(SavedSettings, LoadCreatesMigratesAndRewrites) {
     EXPECT_EQ(settings_file_path_for(std::nullopt, std::nullopt), std::nullopt);
 }
 
+TEST(SavedSettings, AFileThatCannotBeUsedGivesThePlayerASentence) {
+    TempDir dir;
+    engine::log::Capture capture;
+    const auto path = dir.path / "settings.json";
+    // Missing, then written and read back: nothing to tell.
+    EXPECT_EQ(load_saved_settings_telling_at(path).problem, std::nullopt);
+    EXPECT_EQ(load_saved_settings_telling_at(path).problem, std::nullopt);
+
+    spit(path, "{\"view_distance\": 1");
+    const auto broken = load_saved_settings_telling_at(path);
+    EXPECT_EQ(broken.settings, DfmOptionPlusSettings{});
+    ASSERT_TRUE(broken.problem);
+    EXPECT_TRUE(broken.problem->starts_with("The settings file " + path.string() + " could not be used ("))
+        << *broken.problem;
+    EXPECT_TRUE(broken.problem->ends_with("it was kept as settings.json.bad and the default settings are in use."))
+        << *broken.problem;
+    EXPECT_EQ(slurp(dir.path / "settings.json.bad"), "{\"view_distance\": 1");
+
+    // A second broken file does not overwrite the first one kept; the sentence names where it went.
+    spit(path, "not json");
+    const auto again = load_saved_settings_telling_at(path);
+    ASSERT_TRUE(again.problem);
+    EXPECT_EQ(slurp(dir.path / "settings.json.bad"), "{\"view_distance\": 1");
+    EXPECT_EQ(again.problem->find("kept as settings.json.bad "), std::string::npos) << *again.problem;
+}
+
 TEST(SavedSettings, UnusableFilesAreKeptAndLinksFollowed) {
     TempDir dir;
     engine::log::Capture capture;

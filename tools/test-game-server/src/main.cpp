@@ -13,7 +13,8 @@
 // portal's request with a refusal; --game-master makes the character a game
 // master, whose teleport panel opens once its scene shows; --die-after MS
 // strikes the hero down MS milliseconds after its scene shows (a "resurrect"
-// brings it back); --refuse-leave N refuses the first N "leaveWorld" requests
+// brings it back); --break-world-after MS sends a world frame that is no JSON
+// MS milliseconds after its scene shows; --refuse-leave N refuses the first N "leaveWorld" requests
 // as if in combat; --pvp-realms answers PvP mode requests and puts the realm
 // teleporter beside the arrival spot; --mount-roster gives the character four
 // horses to ride, rename and recolour.
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--die-after" && has_value) {
             options.death_after = std::chrono::milliseconds(
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 3600000));
+        } else if (arg == "--break-world-after" && has_value) {
+            options.break_world_after = std::chrono::milliseconds(
+                std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 3600000));
         } else if (arg == "--refuse-leave" && has_value) {
             options.leave_refusals = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
         } else if (arg == "--transition" && has_value) {
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] [--mob-flood N] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
-                         "[--die-after MS] [--refuse-leave N] [--party-companion]\n",
+                         "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion]\n",
                          argv[0]);
             return 2;
         }

@@ -48,6 +48,11 @@
 
 namespace yeln_test_game {
 
+namespace {
+// A frame cut off mid-object: what a broken server or network hands over.
+constexpr std::string_view MALFORMED_WORLD_FRAME = "{\"type\":\"snapshot\",\"players\":[{\"characterId\"";
+}  // namespace
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -218,6 +223,7 @@ struct WorldSession {
     std::optional<LoopbackMounts> mounts;  // with --mount-roster
     bool quested = false;       // the first quest state was sent
     bool struck = false;        // the hero's death was scheduled
+    bool broken = false;        // the frame that is no JSON was scheduled
     std::uint32_t leave_refusals = 0;  // "leaveWorld" requests still to refuse
     // Sent last: the session closes once the queue is written.
     std::optional<ws::close_reason> closing;
@@ -659,6 +665,10 @@ struct GameServer::Impl {
                     store_hit_points(id, false);
                     return struck_down_frame(self_player_for(id));
                 }, *options.death_after), asio::detached);
+            if (type == "sceneReady" && options.break_world_after && !std::exchange(session->broken, true))
+                asio::co_spawn(io, strike_down_after(sender_while_open(session), [] {
+                    return std::string(MALFORMED_WORLD_FRAME);
+                }, *options.break_world_after), asio::detached);
             if (type == "resurrect") {
                 const auto answers = answer_resurrect(frame_copy, self_player_for(session->character_id));
                 if (!answers.empty()) store_hit_points(session->character_id, true);

@@ -131,7 +131,7 @@ std::expected<void, std::string> save_settings_at(const std::optional<std::files
     return {};
 }
 
-DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::filesystem::path>& path) {
+SavedSettingsLoad load_saved_settings_telling_at(const std::optional<std::filesystem::path>& path) {
     const auto create_defaults = [&] {
         DfmOptionPlusSettings defaults;
         if (auto saved = save_settings_at(path, defaults); !saved) {
@@ -141,32 +141,44 @@ DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::
     };
     // A file that cannot be used is moved aside before the defaults replace
     // it; when even that fails, it is left alone and the defaults stay in memory.
-    const auto replace_broken = [&] {
-        if (auto kept = engine::keep_as_bad(*path); !kept) {
+    const auto replace_broken = [&](const std::string& why) {
+        const std::string shown = engine::text::to_valid_utf8_lossy(path->string());
+        auto kept = engine::keep_as_bad(*path);
+        if (!kept) {
             engine::log::eprintln("Could not keep " + path->string() + " as settings.json.bad: " + kept.error());
-            return DfmOptionPlusSettings{};
+            return SavedSettingsLoad{{}, "The settings file " + shown + " could not be used (" + why +
+                                             ") and could not be set aside; it is left as it was and the default "
+                                             "settings are in use for this run."};
         }
-        return create_defaults();
+        return SavedSettingsLoad{create_defaults(), "The settings file " + shown + " could not be used (" + why +
+                                                        "); it was kept as " +
+                                                        engine::text::to_valid_utf8_lossy(kept->filename().string()) +
+                                                        " and the default settings are in use."};
     };
-    if (!path) return create_defaults();
+    if (!path) return {create_defaults(), std::nullopt};
     std::error_code ec;
-    if (!std::filesystem::exists(*path, ec) || ec) return create_defaults();
+    if (!std::filesystem::exists(*path, ec) || ec) return {create_defaults(), std::nullopt};
     auto bytes = engine::read_user_file(*path, SETTINGS_FILE_MAX_BYTES);
     if (!bytes) {
         engine::log::eprintln("Could not read " + path->string() + ": " + bytes.error().text);
-        return replace_broken();
+        return replace_broken("it could not be read: " + bytes.error().text);
     }
     auto parsed = parse_settings(*bytes);
     if (!parsed) {
         engine::log::eprintln("Could not parse " + path->string() + ": " + parsed.error());
-        return replace_broken();
+        return replace_broken("it is not a settings file this client can read: " + parsed.error());
     }
     if (auto saved = save_settings_at(path, *parsed); !saved) {
         engine::log::eprintln("Could not update settings.json: " + saved.error());
     }
-    return *parsed;
+    return {*parsed, std::nullopt};
 }
 
+DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::filesystem::path>& path) {
+    return load_saved_settings_telling_at(path).settings;
+}
+
+SavedSettingsLoad load_saved_settings_telling() { return load_saved_settings_telling_at(get_settings_file_path()); }
 DfmOptionPlusSettings load_or_create_saved_settings() { return load_or_create_saved_settings_at(get_settings_file_path()); }
 std::expected<void, std::string> save_settings(const DfmOptionPlusSettings& settings) {
     return save_settings_at(get_settings_file_path(), settings);

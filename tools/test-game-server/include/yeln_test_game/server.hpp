@@ -93,6 +93,8 @@ struct ServerOptions {
     bool guild_registrar = false;  // a second quest NPC whose dialogue authorises founding a guild  // every "sceneTransition" is answered with a refusal
     // This long after a session's first "sceneReady" its hero is struck down (none: never).
     std::optional<std::chrono::milliseconds> death_after;
+    // This long after a session's first "sceneReady" it gets a frame that is no JSON (none: never).
+    std::optional<std::chrono::milliseconds> break_world_after;
     // A session's first this many "leaveWorld" requests are refused as if in combat.
     std::uint32_t leave_refusals = 0;
     // After a session's first "sceneReady": a greeting on the chat, then a line this often (zero: only the greeting).

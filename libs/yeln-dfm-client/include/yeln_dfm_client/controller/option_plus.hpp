@@ -71,6 +71,14 @@ std::expected<void, std::string> save_settings(const DfmOptionPlusSettings& sett
 inline constexpr std::uint64_t SETTINGS_FILE_MAX_BYTES = 1 << 20;
 // The same, on a given path (none: no place to keep the file).
 DfmOptionPlusSettings load_or_create_saved_settings_at(const std::optional<std::filesystem::path>& path);
+// The same, with a sentence for the player when a file of theirs could not be
+// used (where it was kept, and that the defaults are in use).
+struct SavedSettingsLoad {
+    DfmOptionPlusSettings settings;
+    std::optional<std::string> problem;
+};
+SavedSettingsLoad load_saved_settings_telling_at(const std::optional<std::filesystem::path>& path);
+SavedSettingsLoad load_saved_settings_telling();
 std::expected<void, std::string> save_settings_at(const std::optional<std::filesystem::path>& path,
                                                   const DfmOptionPlusSettings& settings);
 // The path rule with the executable's directory and the legacy path given.

@@ -1,0 +1,31 @@
+#pragma once
+// A start-up error shown to the player in the system's own message box, for
+// failures that come before (or instead of) the game window. The box blocks
+// until it is dismissed, so it is only shown where a display can show it:
+// with the offscreen or dummy video driver, or with no display to open it
+// on, it is skipped and the caller says so in its log.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace yeln_client::platform {
+
+// Why no box can be shown here (none: it can). `video_driver` is
+// SDL_VIDEODRIVER; `display` and `wayland_display` are DISPLAY and
+// WAYLAND_DISPLAY, which only count on systems that use them.
+std::optional<std::string> error_box_unavailable(const std::optional<std::string>& video_driver,
+                                                 const std::optional<std::string>& display,
+                                                 const std::optional<std::string>& wayland_display);
+// The same from the process environment.
+std::optional<std::string> error_box_unavailable_here();
+
+// Shows the box and returns once it is dismissed; false when it could not be shown.
+using ErrorBoxPresenter = bool (*)(std::string_view title, std::string_view sentence);
+bool show_system_error_box(std::string_view title, std::string_view sentence);
+
+// The presenter in use; tests put their own in its place so no box ever waits on them.
+ErrorBoxPresenter error_box_presenter();
+void set_error_box_presenter(ErrorBoxPresenter presenter);
+
+}  // namespace yeln_client::platform

@@ -1,0 +1,41 @@
+#include "shell/startup_notice.hpp"
+
+#include <cstdio>
+
+#include "crash_reporting/rolling_log.hpp"
+#include "engine/log/log.hpp"
+#include "platform/error_box.hpp"
+
+namespace yeln_client {
+
+namespace {
+void append_log_line(const std::filesystem::path& log_path, const std::string& line) {
+    std::FILE* file = crash_reporting::open_for_append(log_path);
+    if (file == nullptr) return;
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+void say(const std::filesystem::path& log_path, const std::string& line) {
+    append_log_line(log_path, line);
+    engine::log::eprintln(line);
+}
+}  // namespace
+
+void tell_player_at_startup(const std::filesystem::path& log_path, std::string_view sentence) {
+    say(log_path, "[STARTUP] " + std::string(sentence));
+    if (const auto why = platform::error_box_unavailable_here()) {
+        say(log_path, "[STARTUP] No message box is shown (" + *why + "); the sentence above is all the player is told.");
+        return;
+    }
+    if (!platform::error_box_presenter()(STARTUP_NOTICE_TITLE, sentence))
+        say(log_path, "[STARTUP] The message box could not be shown; the sentence above is all the player is told.");
+}
+
+std::string game_archives_sentence(std::string_view game_dir, std::string_view error) {
+    return "The game files could not be opened in " + std::string(game_dir) + " (" + std::string(error) +
+           "). Set YELN_GAME_DIR to the folder that holds the game's archives, or put the client in that folder.";
+}
+
+}  // namespace yeln_client
