@@ -6,12 +6,23 @@ namespace yeln_client::player_movement {
 
 using client_state::ClientState;
 
+bool wheel_over_ui(const WheelTargets& targets) {
+    const auto window = targets.windows.single();
+    if (!window) return false;
+    const auto cursor = (*window)->physical_cursor_position();
+    if (!cursor) return false;
+    for (auto [computed, transform, clip] : targets.controls)
+        if (computed.visible && computed.contains_point(transform, *cursor) && (!clip || clip->clip.contains(*cursor)))
+            return true;
+    return false;
+}
+
 void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
                             engine::MessageReader<engine::MouseWheel> wheel,
                             engine::Res<engine::ButtonInput<engine::MouseButton>> buttons,
                             engine::Res<engine::State<ClientState>> state, engine::ResMut<CameraMode> mode,
                             engine::ResMut<ThirdPersonCameraState> camera_state, TrackedPlayerQuery players,
-                            TrackedRemoteQuery remotes, TrackingCameraQuery cameras) {
+                            TrackedRemoteQuery remotes, TrackingCameraQuery cameras, WheelTargets wheel_targets) {
     if (state->get() != ClientState::InGame) return;
     mode.set_if_neq(CameraMode{1});
     // Motion and wheel read past now, so nothing of a stopped frame is replayed later.
@@ -19,6 +30,7 @@ void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
     for (const engine::MouseMotion& m : motion.read()) motions.push_back(m.delta);
     std::vector<float> wheels;
     for (const engine::MouseWheel& w : wheel.read()) wheels.push_back(w.y);
+    if (!wheels.empty() && wheel_over_ui(wheel_targets)) wheels.clear();
     auto player_it = players.begin();
     if (player_it == players.end()) return;
     auto camera = cameras.single();

@@ -1,7 +1,7 @@
 #pragma once
 // The follow camera: in the world, the main camera orbits the local player
 // (or, for a taxi passenger, the taxi's host); the right button drags turn
-// and tilt it, the wheel zooms.
+// and tilt it, the wheel zooms — unless the pointer is over the interface.
 
 #include "control/third_person_camera.hpp"
 #include "core/client_state.hpp"
@@ -11,9 +11,12 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/window/window.hpp"
 #include "scene/scene_markers.hpp"
 #include "core/remote_player.hpp"
 #include "world_events/taxi_passenger.hpp"
+#include "yeln_dfm_client/widget/controls.hpp"
 
 namespace yeln_client::player_movement {
 
@@ -26,11 +29,22 @@ using TrackedRemoteQuery = engine::Query<const net::server_event_apply::RemotePl
 using TrackingCameraQuery =
     engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>, engine::Without<PlayerCharacter>>;
 
+// What the wheel may be over: a wheel over a shown form control belongs to
+// the interface (the chat scrolls with it), never to the camera.
+struct WheelTargets {
+    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows;
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                  engine::Opt<const engine::CalculatedClip&>, engine::With<yeln_dfm_client::widget::DfmControl>>
+        controls;
+};
+bool wheel_over_ui(const WheelTargets& targets);
+
 void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
                             engine::MessageReader<engine::MouseWheel> wheel,
                             engine::Res<engine::ButtonInput<engine::MouseButton>> buttons,
                             engine::Res<engine::State<client_state::ClientState>> state,
                             engine::ResMut<CameraMode> mode, engine::ResMut<ThirdPersonCameraState> camera_state,
-                            TrackedPlayerQuery players, TrackedRemoteQuery remotes, TrackingCameraQuery cameras);
+                            TrackedPlayerQuery players, TrackedRemoteQuery remotes, TrackingCameraQuery cameras,
+                            WheelTargets wheel_targets);
 
 }  // namespace yeln_client::player_movement

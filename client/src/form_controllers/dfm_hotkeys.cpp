@@ -1,5 +1,7 @@
 #include "form_controllers/dfm_hotkeys.hpp"
 
+#include <vector>
+
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "yeln_dfm_client/window/drag.hpp"
@@ -29,6 +31,32 @@ bool same_ascii_folded(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+bool kept_for_text_box(engine::KeyCode code) {
+    using engine::KeyCode;
+    return code == KeyCode::Enter || code == KeyCode::NumpadEnter || code == KeyCode::Escape || code == KeyCode::Tab;
+}
+
+bool kept_for_text_box(const engine::Key& key) {
+    using engine::NamedKey;
+    return key.kind == engine::Key::Kind::Named &&
+           (key.named == NamedKey::Enter || key.named == NamedKey::Escape || key.named == NamedKey::Tab);
+}
+
+template <class T>
+void hold_back(engine::ResMut<engine::ButtonInput<T>>& input) {
+    std::vector<T> taken;
+    for (const auto* list : {&input->get_pressed(), &input->get_just_pressed()})
+        for (const T& b : *list)
+            if (!kept_for_text_box(b)) taken.push_back(b);
+    if (taken.empty()) return;
+    auto& write = input.write();
+    for (const T& b : taken) {
+        write.release(b);
+        write.clear_just_pressed(b);
+        write.clear_just_released(b);
+    }
 }
 
 }  // namespace
@@ -92,7 +120,17 @@ void tick_dfm_keyboard_hotkeys(
     }
 }
 
+void hold_keys_for_text_box(engine::ResMut<engine::ButtonInput<engine::KeyCode>> codes,
+                            engine::ResMut<engine::ButtonInput<engine::Key>> keys,
+                            engine::Res<yeln_dfm_client::focus::DfmFocusTarget> target,
+                            yeln_dfm_client::focus::EditQuery edits) {
+    if (!yeln_dfm_client::focus::text_input_has_focus(*target, edits)) return;
+    hold_back(codes);
+    hold_back(keys);
+}
+
 void add_systems(engine::App& app) {
+    app.add_systems(engine::PreUpdate, engine::system(hold_keys_for_text_box).after(engine::optional_target(engine::set<engine::InputSystems>())));
     // After the Escape close: a press that closed a window asks for no menu.
     app.add_systems(engine::Update,
                     engine::system(tick_dfm_keyboard_hotkeys).after(yeln_dfm_client::window::tick_escape_close));

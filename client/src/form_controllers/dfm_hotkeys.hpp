@@ -51,6 +51,15 @@ void tick_dfm_keyboard_hotkeys(
     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends);
 
 // Adds the system (the start-up assembly calls it).
+// While a text box has the focus, every key but Enter, Escape and Tab is
+// the box's alone: taken out of the pressed keys before any game system
+// reads them, so no hotkey, movement or other shortcut sees it. The box
+// reads its keys from the keyboard messages, which stay as they are.
+void hold_keys_for_text_box(engine::ResMut<engine::ButtonInput<engine::KeyCode>> codes,
+                            engine::ResMut<engine::ButtonInput<engine::Key>> keys,
+                            engine::Res<yeln_dfm_client::focus::DfmFocusTarget> target,
+                            yeln_dfm_client::focus::EditQuery edits);
+
 void add_systems(engine::App& app);
 
 }  // namespace yeln_client::dfm_hotkeys

@@ -165,14 +165,17 @@ void tick_vertical_scrollbars(engine::Res<engine::ButtonInput<engine::MouseButto
         const float centre_y = root_transform->translation.y;
         const ScrollMetrics m = scroll_metrics(bar_height, view_computed->size.y, view_computed->content_size.y,
                                                view_computed->inverse_scale_factor);
-        auto scroll = scrolls.get(bar.viewport);
-        const auto scroll_y = [&] { return scroll ? scroll->get().offset.y : 0.0f; };
+        auto scrolled = scrolls.get(bar.viewport);
+        const auto scroll_y = [&] { return scrolled ? std::get<0>(*scrolled).get().offset.y : 0.0f; };
         const auto scroll_to = [&](float y) {
-            if (!scroll) return;
-            auto position = scroll->get();
+            if (!scrolled) return;
+            auto& [scroll, follow] = *scrolled;
+            auto position = scroll.get();
             position.offset.y = clamp_scroll(y, m.max_scroll);
-            scroll->set_if_neq(position);
+            scroll.set_if_neq(position);
+            if (follow) follow.set_if_neq(VerticalScrollFollow{position.offset.y >= m.max_scroll - 0.5f});
         };
+        const bool scroll = scrolled.has_value();
 
         if (inside && wheel_delta != 0.0f && m.max_scroll > 0 && view_computed->contains_point(*view_transform, *cursor))
             scroll_to(scroll_y() + wheel_delta);

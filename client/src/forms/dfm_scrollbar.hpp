@@ -39,6 +39,13 @@ struct VerticalScrollLineButton {
 };
 // Put by screens on the scrolled node.
 struct VerticalScrollViewport {};
+// Put by screens whose viewport keeps to its end (a log): the bar clears
+// `following` when the player scrolls away from the end and sets it again
+// when the player scrolls back down to it.
+struct VerticalScrollFollow {
+    bool following = true;
+    bool operator==(const VerticalScrollFollow&) const = default;
+};
 
 struct VerticalScrollDrag {
     engine::Entity viewport;
@@ -85,7 +92,7 @@ using LineButtons =
     engine::Query<engine::Entity, const VerticalScrollLineButton&, const engine::Interaction&, engine::Mut<engine::ImageNode>>;
 using ScrollNodes = engine::Query<engine::Entity, engine::Mut<engine::Node>, engine::Opt<const engine::ComputedNode&>,
                                   engine::Opt<const engine::UiGlobalTransform&>, engine::Opt<const engine::Interaction&>>;
-using ScrollPositions = engine::Query<engine::Mut<engine::ScrollPosition>>;
+using ScrollPositions = engine::Query<engine::Mut<engine::ScrollPosition>, engine::Opt<engine::Mut<VerticalScrollFollow>>>;
 using ChildLists = engine::Query<const engine::Children&>;
 using PrimaryWindows = engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>>;
 

@@ -134,7 +134,8 @@ engine::Entity spawn_structure(engine::Commands& commands, engine::Entity layout
     view.overflow = engine::Overflow::scroll_y();
     const engine::Entity viewport = commands
                                         .spawn(ChatViewport{}, view, engine::ScrollPosition{}, engine::Interaction::None,
-                                               dfm_scrollbar::VerticalScrollViewport{}, engine::ZIndex{ROW_Z},
+                                               dfm_scrollbar::VerticalScrollViewport{},
+                                               dfm_scrollbar::VerticalScrollFollow{}, engine::ZIndex{ROW_Z},
                                                engine::ChildOf{layout})
                                         .id();
     engine::Node column{.width = engine::percent(100)};
@@ -189,8 +190,12 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
                         engine::ResOpt<scene_state::DurizIrirCatalog> game_data, engine::ResMutOpt<ImageStore> images,
                         engine::ResMut<DfmChatPaletteTextureCache> cache, RichChatQueries q,
                         engine::Local<RichChatRenderState> state) {
-    for (auto text : q.log_texts)
+    // The form's plain log stays blank, and takes no room: laid out with its
+    // lines it would make the layout control scroll the rows out of sight.
+    for (auto [text, node] : q.log_texts) {
         if (!text->text.empty()) text.write().text.clear();
+        if (node->display != engine::Display::None) node.write().display = engine::Display::None;
+    }
     std::optional<engine::Entity> layout;
     for (auto [e, control] : q.controls)
         if (engine::text::ascii_iequals(control.name, "LayoutChat")) {
@@ -206,10 +211,17 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
         fonts ? std::optional<yeln_dfm::DfmLanguageCode>(fonts->language) : std::nullopt;
     const bool existed = viewport && content;
     if (existed) {
-        if (state->scroll_pending) {
-            if (auto scroll = q.scrolls.get(*viewport)) scroll->write().offset.y = std::numeric_limits<float>::max();
-            state->scroll_pending = false;
+        if (auto scrolled = q.scrolls.get(*viewport)) {
+            auto& [scroll, follow, computed] = *scrolled;
+            // The newest line stays in view until the player scrolls back,
+            // also when rows grow after they were first measured.
+            const bool behind_end =
+                computed && scroll->offset.y < (computed->content_size.y - computed->size.y) *
+                                                       computed->inverse_scale_factor - 0.5f;
+            if (follow.following && (state->scroll_pending || behind_end))
+                scroll.write().offset.y = std::numeric_limits<float>::max();
         }
+        state->scroll_pending = false;
         if (state->last_revision == chat_state->revision && state->font_language == language) return;
     } else {
         if (const auto kids = q.children.get(*layout))
@@ -236,8 +248,8 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
     state->parts = std::move(parts);
     if (state->last_revision != chat_state->revision || !existed) {
         // A new viewport takes its offset next frame, once it exists.
-        if (auto scroll = existed ? q.scrolls.get(*viewport) : std::nullopt)
-            scroll->write().offset.y = std::numeric_limits<float>::max();
+        if (auto scrolled = existed ? q.scrolls.get(*viewport) : std::nullopt; scrolled && std::get<1>(*scrolled).following)
+            std::get<0>(*scrolled).write().offset.y = std::numeric_limits<float>::max();
         state->scroll_pending = true;
         state->last_revision = chat_state->revision;
     }

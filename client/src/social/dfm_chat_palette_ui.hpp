@@ -26,6 +26,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
 #include "form_controllers/ui_fonts.hpp"
+#include "forms/dfm_scrollbar.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_state.hpp"
 #include "social/chat_text_rules.hpp"
@@ -70,13 +71,17 @@ using ImageStore = engine::Assets<engine::Image>;
 
 struct RichChatQueries {
     engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&> controls;
-    engine::Query<engine::Mut<engine::Text>, engine::With<yeln_dfm_client::controller::chat::DfmChatLogText>> log_texts;
+    engine::Query<engine::Mut<engine::Text>, engine::Mut<engine::Node>,
+                  engine::With<yeln_dfm_client::controller::chat::DfmChatLogText>>
+        log_texts;
     engine::Query<engine::Entity, engine::With<RichChatItem>> rows;
     ChildLists children;
     engine::Query<engine::Entity, engine::With<ChatViewport>> viewports;
     engine::Query<engine::Entity, engine::With<ChatContent>> contents;
     engine::Query<engine::Entity, engine::With<ChatScrollBarTrack>> tracks;
-    engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<ChatViewport>> scrolls;
+    engine::Query<engine::Mut<engine::ScrollPosition>, const dfm_scrollbar::VerticalScrollFollow&,
+                  engine::Opt<const engine::ComputedNode&>, engine::With<ChatViewport>>
+        scrolls;
 };
 
 void tick_rich_chat_log(engine::Commands commands, engine::Res<yeln_dfm_client::controller::chat::DfmChatState> chat,

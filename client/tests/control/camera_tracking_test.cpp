@@ -90,3 +90,33 @@ TEST(CameraTracking, FollowsTheTaxiHostWhenItIsThere) {
     t.frame();
     EXPECT_NEAR(t.camera_at().x, 50.0f, 1e-3f);
 }
+
+// The wheel zooms over the world only: over a shown form control it belongs
+// to the interface; a hidden control, or one clipped away, does not take it.
+TEST(CameraTracking, TheWheelOverAShownFormControlDoesNotZoom) {
+    CameraApp t;
+    engine::Window window;
+    window.set_physical_cursor_position(glm::vec2(100, 600));
+    t.app.world().spawn(std::move(window), engine::PrimaryWindow{});
+    engine::ComputedNode chat;
+    chat.size = {250, 185};
+    engine::UiGlobalTransform at;
+    at.translation = {125, 600};
+    const auto control = t.app.world().spawn(yeln_dfm_client::widget::DfmControl{}, chat, at);
+    const auto turn = [&] {
+        const float before = t.state().distance;
+        t.app.world().get_resource_mut<engine::Messages<engine::MouseWheel>>()->write(
+            {engine::MouseScrollUnit::Line, 0, -1, engine::Entity{}});
+        t.frame();
+        return t.state().distance - before;
+    };
+    EXPECT_EQ(turn(), 0.0f) << "over the chat";
+    t.app.world().get_mut<engine::ComputedNode>(control).write().visible = false;
+    EXPECT_GT(turn(), 0.0f) << "over a hidden control";
+    t.app.world().get_mut<engine::ComputedNode>(control).write().visible = true;
+    t.app.world().insert(control, engine::CalculatedClip{{{0, 0}, {250, 550}}});
+    EXPECT_GT(turn(), 0.0f) << "over the part of a control its parent clips";
+    t.app.world().remove<engine::CalculatedClip>(control);
+    for (auto w : engine::query<engine::Mut<engine::Window>>(t.app.world())) w.write().set_physical_cursor_position(glm::vec2(800, 300));
+    EXPECT_GT(turn(), 0.0f) << "over the world";
+}

@@ -34,6 +34,19 @@ DfmObject window_form(std::string name, bool escapable = true) {
         .child(DfmObject("Name", "GUIEDIT").num("Left", 10).num("Top", 100).num("Width", 80).num("Height", 20));
 }
 
+// What the game's systems see of the keys each frame.
+struct SeenKeys {
+    std::vector<engine::KeyCode> codes;  // pressed or just pressed
+    std::vector<engine::Key> keys;
+};
+void see_keys(engine::Res<engine::ButtonInput<engine::KeyCode>> codes, engine::Res<engine::ButtonInput<engine::Key>> keys,
+              engine::ResMut<SeenKeys> seen) {
+    auto& out = seen.write();
+    out.codes = codes->get_pressed();
+    out.codes.insert(out.codes.end(), codes->get_just_pressed().begin(), codes->get_just_pressed().end());
+    out.keys = keys->get_just_pressed();
+}
+
 struct Hotkeys : ::testing::Test {
     ScreenApp app;
     void SetUp() override {
@@ -44,6 +57,8 @@ struct Hotkeys : ::testing::Test {
         app.app().init_resource<yeln_client::dfm_buff_status_ui::DfmBuffStatusState>();
         app.app().add_message<yeln_net_client::SendWorldMessage>();
         dfm_hotkeys::add_systems(app.app());
+        app.app().init_resource<SeenKeys>();
+        app.app().add_systems(engine::Update, see_keys);
         app.record<lifecycle::DfmFormToggled>();
         app.record<yeln_net_client::SendWorldMessage>();
         app.start();
@@ -102,6 +117,30 @@ TEST_F(Hotkeys, GatesStopEveryKey) {
     set_state(ClientState::InGame);
     letter("c");
     EXPECT_EQ(toggled(), std::vector<std::string>{"FORMEQUIP.DFM"});
+}
+
+// With a box focused its keys are its own: no game system sees a letter
+// pressed (a walk key held from before is let go), the box gets every
+// character, and Enter still reaches the game.
+TEST_F(Hotkeys, AFocusedBoxKeepsItsKeysFromEveryGameSystem) {
+    app.open("FORMEQUIP.DFM");
+    toggled();
+    const auto seen = [&] { return *app.world().get_resource<SeenKeys>(); };
+    app.key_down(engine::KeyCode::KeyW, std::string("w"));
+    app.frame();
+    ASSERT_EQ(seen().codes.size(), 2u) << "held and just pressed, with no box focused";
+    const auto box = *app.control("FORMEQUIP.DFM", "Name");
+    app.click(box);
+    EXPECT_TRUE(seen().codes.empty()) << "the held walk key stops once the box has the focus";
+    app.queue_typed("bcnmol");
+    app.frame();
+    EXPECT_TRUE(seen().codes.empty());
+    EXPECT_TRUE(seen().keys.empty());
+    EXPECT_EQ(app.world().get<yeln_dfm_client::widget::DfmEdit>(box)->text, "bcnmol");
+    app.key_down(engine::KeyCode::Enter, std::nullopt);
+    app.frame();
+    EXPECT_EQ(seen().codes, (std::vector<engine::KeyCode>{engine::KeyCode::Enter, engine::KeyCode::Enter}));
+    EXPECT_TRUE(toggled().empty());
 }
 
 TEST_F(Hotkeys, SitAndRideSendTheirCommands) {

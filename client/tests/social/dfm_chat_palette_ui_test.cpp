@@ -37,7 +37,14 @@ struct ChatApp {
     screen_test_kit::ScreenApp app;
     explicit ChatApp(bool with_skin = true) {
         DfmObject f("FormChat", "TFORM");
-        f.num("Width", 450).num("Height", 234).child(panel("LayoutChat", 0, 0, 250, 185));
+        // The parts of the chat window that lie over and around the log.
+        DfmObject edit("EditChat", "GUIEDIT"), channel("BtnChannel", "GUIBUTTON");
+        f.num("Width", 450).num("Height", 234)
+            .child(panel("PanelFrame", 0, 0, 450, 234))
+            .child(panel("LayoutChat", 0, 0, 250, 185))
+            .child(panel("PanelInput", 0, 185, 450, 24)
+                       .child(channel.num("Left", 0).num("Top", 0).num("Width", 56).num("Height", 24))
+                       .child(edit.num("Left", 58).num("Top", 0).num("Width", 392).num("Height", 24)));
         app.add_form(std::move(f), "FORMCHAT.DFM");
         DfmObject emote("FormEmote", "TFORM");
         emote.num("Width", 100).num("Height", 40);
@@ -105,6 +112,11 @@ struct ChatApp {
     float scroll() {
         return world().get<engine::ScrollPosition>(all<ChatViewport>().at(0))->offset.y;
     }
+    // A node's top and bottom edge from the last layout, logical pixels.
+    std::pair<float, float> span(engine::Entity e) {
+        const glm::vec2 c = app.centre_of(e), size = app.size_of(e);
+        return {c.y - size.y / 2, c.y + size.y / 2};
+    }
 };
 
 }  // namespace
@@ -137,6 +149,29 @@ TEST(RichChatLog, RowPiecesSenderBreaksEmotesAndBadge) {
     // The badge's texture is missing: it is left out, and not read again.
     EXPECT_TRUE(c.world().get_resource<DfmChatPaletteTextureCache>()->failed.contains("peerage:gm"));
     EXPECT_EQ(c.world().get<engine::Node>(rows[0])->min_height, engine::px(75));
+}
+
+// The panel follows the newest line as lines come in one by one, shows it
+// whole, and the layout control around it never scrolls the log away.
+TEST(RichChatLog, FollowsTheNewestLineAndShowsItWhole) {
+    ChatApp c;
+    const auto layout = *c.app.control("FORMCHAT.DFM", "LayoutChat");
+    for (int i = 0; i < 14; ++i) {
+        c.say("say", i % 3 == 0 ? "Gatekeeper: Welcome, traveller. The gate ahead leads to the hills, line " +
+                                      std::to_string(i) + "."
+                                : "Hero: hello " + std::to_string(i));
+        c.app.frames(3);
+        const auto rows = c.rows();
+        ASSERT_FALSE(rows.empty());
+        const auto view = c.span(c.all<ChatViewport>().at(0));
+        const auto newest = c.span(rows.back());
+        EXPECT_GE(newest.first, view.first - 0.5f) << "line " << i;
+        EXPECT_LE(newest.second, view.second + 0.5f) << "line " << i << ": the newest row is cut";
+        const auto panel = c.span(layout);
+        EXPECT_GE(view.first, panel.first) << "line " << i;
+        EXPECT_LE(view.second, panel.second) << "line " << i;
+        EXPECT_EQ(c.world().get<engine::ScrollPosition>(layout)->offset.y, 0.0f) << "line " << i;
+    }
 }
 
 TEST(RichChatLog, WheelAndLineButtonScrollTheLog) {

@@ -65,6 +65,39 @@ TEST(ChatState, PushCanonicalisesNormalisesAndKeepsTheNewest80) {
     EXPECT_EQ(chat.revision, 81u);
 }
 
+// A hostile server's endless line is stored cut, on a character boundary,
+// with the mark; a line of exactly the limit is kept whole.
+TEST(ChatState, PushCutsAnOverlongLineOnACharacterBoundary) {
+    const std::string mark(CHAT_LINE_CUT_MARK);
+    const std::size_t n = MAX_CHAT_LINE_CHARACTERS;
+    const auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    struct Case {
+        std::string in, want;
+    };
+    const Case cases[] = {
+        {repeat("a", n), repeat("a", n)},
+        {repeat("a", n + 1), repeat("a", n) + mark},
+        {repeat("\xC3\xA9", n + 3), repeat("\xC3\xA9", n) + mark},          // two-byte characters
+        {"Bob: " + repeat("\xF0\x9F\x98\x80", n), "Bob: " + repeat("\xF0\x9F\x98\x80", n - 5) + mark},
+        // Cut first, then each CR LF becomes LF; a cut CR LF leaves its CR, a LF.
+        {repeat("a\r\n", n), repeat("a\n", n / 3) + std::string(n % 3 == 2 ? "a\n" : n % 3 == 1 ? "a" : "") + mark},
+    };
+    for (const auto& c : cases) {
+        DfmChatState chat;
+        chat.push_incoming_message_with_flags("say", c.in, 0.0, 0);
+        EXPECT_EQ(chat.messages.back().text, c.want) << c.in.substr(0, 16);
+    }
+    // A 16 MiB line keeps only its shown part.
+    DfmChatState chat;
+    chat.push_incoming_message_with_flags("say", std::string(16u << 20, 'x'), 0.0, 0);
+    EXPECT_EQ(chat.messages.back().text.size(), n + mark.size());
+    EXPECT_LT(chat.messages.back().text.capacity(), 4096u);
+}
+
 TEST(ChatState, RevisionCountsEveryChangeOfLogAndChannels) {
     DfmChatState chat;
     chat.set_channel("world");

@@ -17,7 +17,8 @@
 // MS milliseconds after its scene shows; --refuse-leave N refuses the first N "leaveWorld" requests
 // as if in combat; --pvp-realms answers PvP mode requests and puts the realm
 // teleporter beside the arrival spot; --mount-roster gives the character four
-// horses to ride, rename and recolour.
+// horses to ride, rename and recolour; --chat-echo sends a player's chat line
+// back and has the gatekeeper answer it.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
             options.pvp_realms = true;
         } else if (arg == "--guild-registrar") {
             options.guild_registrar = true;
+        } else if (arg == "--chat-echo") {
+            options.chat_echo = true;
         } else if (arg == "--scene" && has_value) {
             options.living.stored_scene = argv[++i];
         } else if (arg == "--wandering-mobs" && has_value) {

@@ -613,10 +613,12 @@ struct GameServer::Impl {
                 options.crafting_stations && type && LoopbackStations::is_station_request(*type);
             const bool pvp_request = options.pvp_realms && type && is_pvp_realm_request(*type);
             const bool mount_request = options.mount_roster && type && LoopbackMounts::is_mount_request(*type);
+            const bool chat_request = options.chat_echo && type == "chat";
             const std::string frame_copy =
                 type == "sceneTransition" || type == "gameMasterTeleport" || type == "resurrect" || backpack_request ||
                         skill_request || equipment_request || guild_request || combat_request || quest_request ||
-                        gm_edit_request || party_request || station_request || pvp_request || mount_request
+                        gm_edit_request || party_request || station_request || pvp_request || mount_request ||
+                        chat_request
                     ? frame
                     : std::string();
             {
@@ -683,6 +685,9 @@ struct GameServer::Impl {
                                asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (pvp_request) answer_pvp_realm(session, *type, frame_copy);
+            if (chat_request)
+                for (auto& f : answer_chat(frame_copy, self_player_for(session->character_id).character.name))
+                    send_world(session, std::move(f));
             if (type == "sceneReady" && options.party_companion && !session->party) {
                 session->party.emplace(self_player_for(session->character_id));
                 send_world(session, session->party->arrival_frame());

@@ -37,12 +37,18 @@ std::optional<std::string> answer_scene_transition(std::string_view frame, bool 
     return world_message("sceneTransitionAccepted", accepted);
 }
 
-std::string chat_frame(std::string_view from, std::string_view text) {
+std::string chat_frame(std::string_view from, std::string_view text, std::string_view channel) {
     yeln_protocol::social_state::ChatEvent chat;
-    chat.message.channel_key = "say";
+    chat.message.channel_key = std::string(channel);
     chat.message.from = std::string(from);
     chat.message.text = std::string(text);
     return world_message("chat", chat);
+}
+
+std::vector<std::string> answer_chat(std::string_view frame, std::string_view speaker) {
+    const auto request = engine::json::from_text<yeln_protocol::client_to_server::Chat>(frame);
+    if (!request || request->text.empty()) return {};
+    return {chat_frame(speaker, request->text, request->channel_key), chat_frame(CHAT_SPEAKER, CHAT_REPLY)};
 }
 
 boost::asio::awaitable<void> play_chat_lines(std::function<bool(std::string)> send, std::chrono::milliseconds every,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio.hpp>
 
@@ -24,8 +25,13 @@ inline constexpr const char* TRANSITION_REFUSAL = "The gate is closed for now.";
 std::optional<std::string> answer_scene_transition(std::string_view frame, bool refuse,
                                                    yeln_protocol::character::CharacterDto* character);
 
-// One "chat" world message on the "say" channel.
-std::string chat_frame(std::string_view from, std::string_view text);
+// One "chat" world message on the "say" channel (or the one given).
+std::string chat_frame(std::string_view from, std::string_view text, std::string_view channel = "say");
+
+// The answer to a player's "chat" frame: the line back on its channel from
+// `speaker`, as the server passes it on, then CHAT_REPLY from CHAT_SPEAKER.
+// Nothing for a frame that is not such a message.
+std::vector<std::string> answer_chat(std::string_view frame, std::string_view speaker);
 
 // The greeting at once (and after it a line `oversized_bytes` long, when not
 // zero), then a line every `every` (zero: none), through `send`, which

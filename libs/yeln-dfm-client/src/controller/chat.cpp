@@ -49,6 +49,20 @@ std::string normalize_chat_message_text(std::string_view text) {
     return out;
 }
 
+void cut_chat_line(std::string& line) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        // A character starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == MAX_CHAT_LINE_CHARACTERS) {
+            line.resize(i);
+            line += CHAT_LINE_CUT_MARK;
+            line.shrink_to_fit();
+            return;
+        }
+    }
+}
+
 void trim_chat_messages(DfmChatState& state) {
     auto& m = state.messages;
     if (m.size() > MAX_CHAT_MESSAGES) m.erase(m.begin(), m.end() - static_cast<std::ptrdiff_t>(MAX_CHAT_MESSAGES));
@@ -56,6 +70,9 @@ void trim_chat_messages(DfmChatState& state) {
 
 void DfmChatState::push_incoming_message_with_flags(std::string_view channel_key, std::string line, double timestamp,
                                                     std::uint8_t flags) {
+    // Cut before anything else walks it: a huge line would otherwise be
+    // copied and laid out in full.
+    cut_chat_line(line);
     messages.push_back({std::string(canonical_channel_key(channel_key)), normalize_chat_message_text(line), timestamp,
                         flags});
     trim_chat_messages(*this);

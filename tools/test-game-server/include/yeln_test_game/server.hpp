@@ -76,6 +76,8 @@ void store_in_living_world(const LivingWorld& world, yeln_protocol::character::C
 // Who greets every session on the chat after its first "sceneReady", and how.
 inline constexpr const char* CHAT_SPEAKER = "Gatekeeper";
 inline constexpr const char* CHAT_GREETING = "Welcome, traveller. The gate ahead leads to the hills.";
+// What CHAT_SPEAKER answers a player's chat line with, under `chat_echo`.
+inline constexpr const char* CHAT_REPLY = "I hear you, traveller.";
 
 struct ServerOptions {
     std::uint16_t port = 0;  // 0: a free port
@@ -101,6 +103,8 @@ struct ServerOptions {
     std::chrono::milliseconds chat_every{20000};
     // Right after the greeting, one chat line this many bytes long (zero: none), as a hostile server sends.
     std::size_t oversized_chat_bytes = 0;
+    // A player's "chat" line comes back from the player's name on its channel, then CHAT_SPEAKER answers it.
+    bool chat_echo = false;
 };
 
 class GameServer {

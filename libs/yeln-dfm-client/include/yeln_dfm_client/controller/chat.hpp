@@ -21,6 +21,10 @@ class App;
 namespace yeln_dfm_client::controller::chat {
 
 inline constexpr std::size_t MAX_CHAT_MESSAGES = 80;
+// A shown line keeps this many characters at most; a longer one (only a
+// hostile server sends such) is cut and ends in CHAT_LINE_CUT_MARK.
+inline constexpr std::size_t MAX_CHAT_LINE_CHARACTERS = 500;
+inline constexpr std::string_view CHAT_LINE_CUT_MARK = "\u2026";
 
 struct DfmChatChannel {
     std::string_view key;            // as exchanged with the server
@@ -79,8 +83,8 @@ struct DfmChatState {
     bool scroll_pending = false;
     std::uint8_t window_mode = 0;  // 0 left, 1 right, 2 wide
 
-    // Appends one line under the canonical key, normalised, keeping the
-    // newest MAX_CHAT_MESSAGES.
+    // Appends one line under the canonical key, cut to its shown length and
+    // normalised, keeping the newest MAX_CHAT_MESSAGES.
     void push_incoming_message_with_flags(std::string_view channel_key, std::string line, double timestamp,
                                           std::uint8_t flags);
     // The changes that count as a revision.
@@ -105,6 +109,9 @@ const DfmChatChannel* channel_by_key(std::string_view key);
 engine::gpu::Color chat_channel_color(std::string_view key);
 // CR LF becomes LF, then every other CR becomes LF.
 std::string normalize_chat_message_text(std::string_view text);
+// Cuts a line of more than MAX_CHAT_LINE_CHARACTERS characters after that
+// many, on a character boundary, and appends CHAT_LINE_CUT_MARK.
+void cut_chat_line(std::string& line);
 void trim_chat_messages(DfmChatState& state);
 
 // Registers this module's resources; DfmClientPlugin adds it.
