@@ -14,7 +14,9 @@
 // brings it back); --refuse-leave N refuses the first N "leaveWorld" requests
 // as if in combat; --pvp-realms answers PvP mode requests and puts the realm
 // teleporter beside the arrival spot; --mount-roster gives the character four
-// horses to ride, rename and recolour.
+// horses to ride, rename and recolour; --unknown-content sends what no game
+// directory holds: three backpack items without icons, a monster without a
+// body beside the arrival spot and a worn vest without its model.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
             options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
+        } else if (arg == "--unknown-content") {
+            options.unknown_content = true;
         } else if (arg == "--mount-roster") {
             options.mount_roster = true;
         } else if (arg == "--crafting-stations") {
