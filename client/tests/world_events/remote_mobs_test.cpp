@@ -480,7 +480,9 @@ TEST(RemoteMobUpsert, AFailedBodyIsAStandInSaidOnceUntilTheNextSceneOrSession) {
     there.scene_path = "MAP\\10400.SCE";
     t.send({spawned(there)});
     EXPECT_EQ(t.log->requests.size(), 2u);
-    EXPECT_EQ(t.mobs().size(), 3u);
+    ASSERT_TRUE(t.registry().entities.contains("m3"));
+    EXPECT_EQ(t.world().get<yeln_client::stand_in_figure::StandInFigure>(t.registry().entities.at("m3")), nullptr)
+        << "a body that builds is no stand-in";
 
     // Leaving the game ends the session: its monsters go with it.
     t.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);
