@@ -1,14 +1,20 @@
 #include "diagnostics/scripted_input.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include "characters/npc_activation.hpp"
 #include "core/client_state.hpp"
+#include "core/remote_mob.hpp"
+#include "core/remote_npc.hpp"
+#include "core/remote_player.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/app/state.hpp"
 #include "engine/core/atomic_file.hpp"
@@ -17,12 +23,17 @@
 #include "engine/core/user_file.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render.hpp"
 #include "engine/time/time.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/window/os_window.hpp"
 #include "engine/window/window.hpp"
 #include "hud/resurrection_ui.hpp"
+#include "scene/scene_markers.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
 
 namespace yeln_client::scripted_input {
@@ -36,19 +47,121 @@ constexpr double STEP_TIMEOUT_SECS = 120.0;
 struct Command {
     std::string_view word;
     StepKind kind;
-    int arguments;  // 0, 1 or 2 words; -1: the rest of the line as text
+    std::uint8_t min_words, max_words;  // the words before any text
+    bool text;                          // the rest of the line after the words is text, and needed
 };
+constexpr std::uint8_t MANY = 255;
 constexpr Command COMMANDS[] = {
-    {"wait_state", StepKind::WaitState, 1},
-    {"wait_control", StepKind::WaitControl, 2},
-    {"wait", StepKind::Wait, 1},
-    {"wait_frames", StepKind::WaitFrames, 1},
-    {"click", StepKind::Click, 2},
-    {"type", StepKind::Type, -1},
-    {"key", StepKind::Key, 1},
-    {"shot", StepKind::Shot, 1},
-    {"quit", StepKind::Quit, 0},
+    {"wait_state", StepKind::WaitState, 1, 1, false},
+    {"wait_control", StepKind::WaitControl, 2, 2, false},
+    {"wait", StepKind::Wait, 1, 1, false},
+    {"wait_frames", StepKind::WaitFrames, 1, 1, false},
+    {"click", StepKind::Click, 2, 2, false},
+    {"type", StepKind::Type, 0, 0, true},
+    {"key", StepKind::Key, 1, 1, false},
+    {"shot", StepKind::Shot, 1, 1, false},
+    {"quit", StepKind::Quit, 0, 0, false},
+    {"move", StepKind::Move, 2, 2, false},
+    {"move_to", StepKind::MoveTo, 2, 2, false},
+    {"press", StepKind::Press, 0, 1, false},
+    {"release", StepKind::Release, 0, 1, false},
+    {"quick_click", StepKind::QuickClick, 2, 3, false},
+    {"quick_click_at", StepKind::QuickClickAt, 2, 3, false},
+    {"double_click", StepKind::DoubleClick, 2, 3, false},
+    {"wheel", StepKind::Wheel, 3, 3, false},
+    {"key_down", StepKind::KeyDown, 1, 1, false},
+    {"key_up", StepKind::KeyUp, 1, 1, false},
+    {"keys", StepKind::Keys, 1, MANY, false},
+    {"fast_type", StepKind::FastType, 0, 0, true},
+    {"click_world", StepKind::ClickWorld, 0, 0, true},
+    {"wait_shown", StepKind::WaitShown, 1, 1, false},
+    {"wait_hidden", StepKind::WaitHidden, 1, 1, false},
+    {"wait_caption", StepKind::WaitCaption, 2, 2, true},
+    {"wait_caption_has", StepKind::WaitCaptionHas, 2, 2, true},
+    {"expect_caption", StepKind::ExpectCaption, 2, 2, true},
+    {"expect_shown", StepKind::ExpectShown, 1, 1, false},
+    {"expect_hidden", StepKind::ExpectHidden, 1, 1, false},
 };
+
+// A key as the keyboard reports it: where it is and what it means unshifted.
+struct KeyName {
+    std::string_view name;
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+};
+constexpr KeyName KEY_NAMES[] = {
+    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN},       {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB},               {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE},
+    {"Space", SDL_SCANCODE_SPACE, SDLK_SPACE},         {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE},
+    {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT},      {"Home", SDL_SCANCODE_HOME, SDLK_HOME},
+    {"End", SDL_SCANCODE_END, SDLK_END},               {"PageUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP},
+    {"PageDown", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN}, {"ArrowUp", SDL_SCANCODE_UP, SDLK_UP},
+    {"ArrowDown", SDL_SCANCODE_DOWN, SDLK_DOWN},       {"ArrowLeft", SDL_SCANCODE_LEFT, SDLK_LEFT},
+    {"ArrowRight", SDL_SCANCODE_RIGHT, SDLK_RIGHT},    {"Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT},
+    {"Control", SDL_SCANCODE_LCTRL, SDLK_LCTRL},       {"Alt", SDL_SCANCODE_LALT, SDLK_LALT},
+    {"F1", SDL_SCANCODE_F1, SDLK_F1},                  {"F2", SDL_SCANCODE_F2, SDLK_F2},
+    {"F3", SDL_SCANCODE_F3, SDLK_F3},                  {"F4", SDL_SCANCODE_F4, SDLK_F4},
+    {"F5", SDL_SCANCODE_F5, SDLK_F5},                  {"F6", SDL_SCANCODE_F6, SDLK_F6},
+    {"F7", SDL_SCANCODE_F7, SDLK_F7},                  {"F8", SDL_SCANCODE_F8, SDLK_F8},
+    {"F9", SDL_SCANCODE_F9, SDLK_F9},                  {"F10", SDL_SCANCODE_F10, SDLK_F10},
+    {"F11", SDL_SCANCODE_F11, SDLK_F11},               {"F12", SDL_SCANCODE_F12, SDLK_F12},
+};
+
+// The keys of a US keyboard's punctuation, unshifted and shifted, in the order of their scancodes.
+constexpr std::string_view PUNCTUATION = "`-=[]\\;',./";
+constexpr std::string_view SHIFTED_PUNCTUATION = "~_+{}|:\"<>?";
+constexpr SDL_Scancode PUNCTUATION_KEYS[] = {
+    SDL_SCANCODE_GRAVE,     SDL_SCANCODE_MINUS,      SDL_SCANCODE_EQUALS, SDL_SCANCODE_LEFTBRACKET,
+    SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE,
+    SDL_SCANCODE_COMMA,     SDL_SCANCODE_PERIOD,     SDL_SCANCODE_SLASH,
+};
+constexpr std::string_view SHIFTED_DIGITS = ")!@#$%^&*(";
+
+SDL_Scancode digit_key(int d) {
+    return d == 0 ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (d - 1));
+}
+
+std::optional<KeyName> key_named(std::string_view name) {
+    for (const KeyName& k : KEY_NAMES)
+        if (engine::text::ascii_iequals(k.name, name)) return k;
+    if (name.size() != 1) return std::nullopt;
+    const char c = name[0];
+    if (c >= 'a' && c <= 'z')
+        return KeyName{name, static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), static_cast<SDL_Keycode>(c)};
+    if (c >= 'A' && c <= 'Z')
+        return KeyName{name, static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')),
+                       static_cast<SDL_Keycode>(c - 'A' + 'a')};
+    if (c >= '0' && c <= '9') return KeyName{name, digit_key(c - '0'), static_cast<SDL_Keycode>(c)};
+    return std::nullopt;
+}
+
+// The key a typist presses for an ASCII character, and whether with Shift.
+struct TypedKey {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    bool shift;
+};
+std::optional<TypedKey> typed_key(char c) {
+    if (c >= 'a' && c <= 'z') return TypedKey{static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), c, false};
+    if (c >= 'A' && c <= 'Z')
+        return TypedKey{static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), c - 'A' + 'a', true};
+    if (c >= '0' && c <= '9') return TypedKey{digit_key(c - '0'), c, false};
+    if (c == ' ') return TypedKey{SDL_SCANCODE_SPACE, SDLK_SPACE, false};
+    if (const auto at = SHIFTED_DIGITS.find(c); at != std::string_view::npos)
+        return TypedKey{digit_key(static_cast<int>(at)), static_cast<SDL_Keycode>('0' + at), true};
+    if (const auto at = PUNCTUATION.find(c); at != std::string_view::npos)
+        return TypedKey{PUNCTUATION_KEYS[at], PUNCTUATION[at], false};
+    if (const auto at = SHIFTED_PUNCTUATION.find(c); at != std::string_view::npos)
+        return TypedKey{PUNCTUATION_KEYS[at], PUNCTUATION[at], true};
+    return std::nullopt;
+}
+
+std::optional<PointerButton> button_named(std::string_view name) {
+    if (name == "left") return PointerButton::Left;
+    if (name == "right") return PointerButton::Right;
+    if (name == "middle") return PointerButton::Middle;
+    return std::nullopt;
+}
 
 struct Runner {
     std::vector<ScriptStep> steps;
@@ -59,7 +172,12 @@ struct Runner {
     std::shared_ptr<bool> shot_pending = std::make_shared<bool>(false);
     std::filesystem::path shots;
     std::optional<engine::Entity> window;
+    glm::vec2 pointer{0.0f};    // where the pushed motion left the pointer, in window pixels
+    std::uint32_t held = 0;     // the pushed buttons still down, as SDL's button mask
+    std::string failure;        // why an expectation failed
 };
+
+enum class Outcome : std::uint8_t { Waiting, Done, Failed };
 
 // The exclusive player below cannot query; this keeps the window for it.
 void remember_window(engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows,
@@ -89,28 +207,177 @@ std::optional<glm::vec2> resurrection_button_centre(engine::World& world, std::s
     return std::nullopt;
 }
 
-// The control's centre in physical pixels, once its form is shown and it is laid out.
-std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
-    if (form == "RESURRECTION") return resurrection_button_centre(world, name);
+// The root of the form when it is displayed.
+std::optional<engine::Entity> shown_form(engine::World& world, std::string_view form) {
     const auto* registry = world.get_resource<yeln_dfm_client::form::lifecycle::DfmFormRegistry>();
     if (!registry) return std::nullopt;
     const auto instance = registry->get_instance(form);
-    if (!instance) return std::nullopt;
-    if (const auto* node = world.get<engine::Node>(*instance);
-        !node || node->display == engine::Display::None)
+    if (!instance || !world.is_alive(*instance)) return std::nullopt;
+    if (const auto* node = world.get<engine::Node>(*instance); !node || node->display == engine::Display::None)
         return std::nullopt;
-    for (engine::Entity e : world.descendants(*instance)) {
+    return instance;
+}
+
+// The control, once its form is shown and it is displayed.
+std::optional<engine::Entity> shown_control(engine::World& world, std::string_view form, std::string_view name) {
+    const auto root = shown_form(world, form);
+    if (!root) return std::nullopt;
+    for (engine::Entity e : world.descendants(*root)) {
         const auto* control = world.get<yeln_dfm_client::widget::DfmControl>(e);
         if (!control || !engine::text::ascii_iequals(control->name, name)) continue;
-        const auto* computed = world.get<engine::ComputedNode>(e);
-        const auto* transform = world.get<engine::UiGlobalTransform>(e);
-        if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f)
-            return std::nullopt;
         if (const auto* node = world.get<engine::Node>(e); node && node->display == engine::Display::None)
             return std::nullopt;
-        return transform->translation;
+        return e;
     }
     return std::nullopt;
+}
+
+// The control's centre in physical pixels, once its form is shown and it is laid out.
+std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
+    if (form == "RESURRECTION") return resurrection_button_centre(world, name);
+    const auto e = shown_control(world, form, name);
+    if (!e) return std::nullopt;
+    const auto* computed = world.get<engine::ComputedNode>(*e);
+    const auto* transform = world.get<engine::UiGlobalTransform>(*e);
+    if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
+    return transform->translation;
+}
+
+// What the control shows as its caption: its own, or its caption nodes' in order.
+std::optional<std::string> shown_caption(engine::World& world, std::string_view form, std::string_view name) {
+    const auto e = shown_control(world, form, name);
+    if (!e) return std::nullopt;
+    using yeln_dfm_client::widget::DfmCaption;
+    if (const auto* own = world.get<DfmCaption>(*e)) return own->text;
+    std::string text;
+    if (const auto* children = world.get<engine::Children>(*e))
+        for (engine::Entity child : *children)
+            if (const auto* caption = world.get<DfmCaption>(child);
+                caption && !world.has<yeln_dfm_client::widget::DfmControl>(child))
+                text += caption->text;
+    return text;
+}
+
+// Where the named NPC, monster or other player shows on screen, in logical
+// pixels: a point at chest height, through the main camera.
+std::optional<glm::vec2> world_entity_point(engine::World& world, std::string_view name, engine::Entity window) {
+    namespace sea = net::server_event_apply;
+    std::optional<glm::vec3> at;
+    for (auto [global, npc] : engine::query<const engine::GlobalTransform&, const sea::RemoteNpc&>(world))
+        if (!at && npc.display_name == name) at = global.translation();
+    for (auto [global, mob] : engine::query<const engine::GlobalTransform&, const sea::RemoteMob&>(world))
+        if (!at && mob.display_name == name) at = global.translation();
+    for (auto [global, player] : engine::query<const engine::GlobalTransform&, const sea::RemotePlayer&>(world))
+        if (!at && player.name == name) at = global.translation();
+    if (!at) return std::nullopt;
+    const engine::Projection* projection = nullptr;
+    const engine::Transform* camera = nullptr;
+    for (auto [p, t] : engine::query<const engine::Projection&, const engine::Transform&,
+                                     engine::With<MainCamera>>(world)) {
+        projection = &p;
+        camera = &t;
+    }
+    const auto* w = world.get<engine::Window>(window);
+    if (!projection || !w) return std::nullopt;
+    const glm::vec2 viewport{w->width(), w->height()};
+    const auto p = engine::world_to_viewport(*projection, engine::GlobalTransform::from(*camera), viewport,
+                                             *at + glm::vec3(0.0f, 1.0f, 0.0f));
+    if (!p || p->x < 0.0f || p->y < 0.0f || p->x >= viewport.x || p->y >= viewport.y) return std::nullopt;
+    return p;
+}
+
+// Window pixels, which the window system's events carry, from physical ones.
+glm::vec2 window_pixels(engine::World& world, engine::Entity window, glm::vec2 physical) {
+    const auto* w = world.get<engine::Window>(window);
+    const float ratio = w ? w->resolution.base_scale_factor() : 1.0f;
+    return ratio > 0.0f ? physical / ratio : physical;
+}
+
+void push(SDL_Event& event) {
+    if (SDL_PushEvent(&event) < 0) engine::log::warn(LOG, "[SCRIPT] cannot push an event: {}", SDL_GetError());
+}
+
+void push_motion(Runner& r, std::uint32_t id, glm::vec2 to) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = id;
+    ev.motion.state = r.held;
+    ev.motion.x = static_cast<Sint32>(std::lround(to.x));
+    ev.motion.y = static_cast<Sint32>(std::lround(to.y));
+    ev.motion.xrel = ev.motion.x - static_cast<Sint32>(std::lround(r.pointer.x));
+    ev.motion.yrel = ev.motion.y - static_cast<Sint32>(std::lround(r.pointer.y));
+    r.pointer = to;
+    push(ev);
+}
+
+void push_button(Runner& r, std::uint32_t id, PointerButton button, bool down, std::uint8_t clicks = 1) {
+    const Uint8 sdl = button == PointerButton::Left    ? SDL_BUTTON_LEFT
+                      : button == PointerButton::Right ? SDL_BUTTON_RIGHT
+                                                       : SDL_BUTTON_MIDDLE;
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = id;
+    ev.button.button = sdl;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = clicks;
+    ev.button.x = static_cast<Sint32>(std::lround(r.pointer.x));
+    ev.button.y = static_cast<Sint32>(std::lround(r.pointer.y));
+    if (down)
+        r.held |= SDL_BUTTON(sdl);
+    else
+        r.held &= ~SDL_BUTTON(sdl);
+    push(ev);
+}
+
+void push_click_at(Runner& r, std::uint32_t id, glm::vec2 at, PointerButton button, std::uint8_t clicks = 1) {
+    push_motion(r, id, at);
+    push_button(r, id, button, true, clicks);
+    push_button(r, id, button, false, clicks);
+}
+
+void push_key(std::uint32_t id, SDL_Scancode scancode, SDL_Keycode sym, bool down, Uint16 mod = KMOD_NONE) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.windowID = id;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = scancode;
+    ev.key.keysym.sym = sym;
+    ev.key.keysym.mod = mod;
+    push(ev);
+}
+
+void push_text(std::uint32_t id, std::string_view text) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    ev.text.windowID = id;
+    const std::size_t n = std::min(text.size(), sizeof ev.text.text - 1);
+    std::copy_n(text.data(), n, ev.text.text);
+    push(ev);
+}
+
+// Each character as a typist's keyboard sends it: Shift when needed, the key
+// down, its text, the key up. A character no key types comes as text alone,
+// the way an input method commits it.
+void push_typing(std::uint32_t id, std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xc0) length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+        length = std::min(length, text.size() - i);
+        const std::string_view one = text.substr(i, length);
+        i += length;
+        const auto key = length == 1 ? typed_key(one[0]) : std::nullopt;
+        if (!key) {
+            push_text(id, one);
+            continue;
+        }
+        const Uint16 mod = key->shift ? KMOD_LSHIFT : KMOD_NONE;
+        if (key->shift) push_key(id, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true, mod);
+        push_key(id, key->scancode, key->sym, true, mod);
+        push_text(id, one);
+        push_key(id, key->scancode, key->sym, false, mod);
+        if (key->shift) push_key(id, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+    }
 }
 
 engine::Key logical_key(engine::KeyCode code, const std::optional<std::string>& text) {
@@ -177,49 +444,161 @@ void finish(engine::World& world, int code) {
         exits->write(engine::AppExit{code});
 }
 
-// Plays the current step; true when it is done this frame.
-bool play(engine::World& world, Runner& r, const ScriptStep& step, engine::Entity window) {
+bool caption_matches(StepKind kind, const std::optional<std::string>& shown, std::string_view text) {
+    if (!shown) return false;
+    return kind == StepKind::WaitCaptionHas ? shown->find(text) != std::string::npos : *shown == text;
+}
+
+// Plays a step that pushes window-system events; `id` is the OS window's.
+Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, engine::Entity window,
+                    std::uint32_t id) {
+    const auto at_control = [&]() -> std::optional<glm::vec2> {
+        const auto centre = control_centre(world, step.first, step.second);
+        if (!centre) return std::nullopt;
+        return window_pixels(world, window, *centre);
+    };
+    switch (step.kind) {
+        case StepKind::Move: {
+            const auto at = at_control();
+            if (!at) return Outcome::Waiting;
+            push_motion(r, id, *at);
+            return Outcome::Done;
+        }
+        case StepKind::MoveTo:
+            push_motion(r, id, {step.x, step.y});
+            return Outcome::Done;
+        case StepKind::Press:
+        case StepKind::Release:
+            push_button(r, id, step.button, step.kind == StepKind::Press);
+            return Outcome::Done;
+        case StepKind::QuickClick: {
+            const auto at = at_control();
+            if (!at) return Outcome::Waiting;
+            push_click_at(r, id, *at, step.button);
+            return Outcome::Done;
+        }
+        case StepKind::QuickClickAt:
+            push_click_at(r, id, {step.x, step.y}, step.button);
+            return Outcome::Done;
+        case StepKind::DoubleClick: {
+            if (r.phase == 1) {  // the second click, where the first one left the pointer
+                push_button(r, id, step.button, true, 2);
+                push_button(r, id, step.button, false, 2);
+                return Outcome::Done;
+            }
+            const auto at = at_control();
+            if (!at) return Outcome::Waiting;
+            push_click_at(r, id, *at, step.button);
+            r.phase = 1;
+            return Outcome::Waiting;
+        }
+        case StepKind::Wheel: {
+            const auto at = at_control();
+            if (!at) return Outcome::Waiting;
+            push_motion(r, id, *at);
+            SDL_Event ev{};
+            ev.type = SDL_MOUSEWHEEL;
+            ev.wheel.windowID = id;
+            ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            ev.wheel.y = static_cast<Sint32>(std::lround(step.lines));
+            ev.wheel.preciseY = static_cast<float>(step.lines);
+            ev.wheel.mouseX = static_cast<Sint32>(std::lround(at->x));
+            ev.wheel.mouseY = static_cast<Sint32>(std::lround(at->y));
+            push(ev);
+            return Outcome::Done;
+        }
+        case StepKind::KeyDown:
+        case StepKind::KeyUp: {
+            const auto key = key_named(step.first);
+            push_key(id, key->scancode, key->sym, step.kind == StepKind::KeyDown);
+            return Outcome::Done;
+        }
+        case StepKind::Keys:
+            for (bool down : {true, false})
+                for (const auto& name : step.keys) {
+                    const auto key = key_named(name);
+                    push_key(id, key->scancode, key->sym, down);
+                }
+            return Outcome::Done;
+        case StepKind::FastType:
+            push_typing(id, step.first);
+            return Outcome::Done;
+        case StepKind::ClickWorld: {
+            const auto point = world_entity_point(world, step.first, window);
+            if (!point) return Outcome::Waiting;
+            const auto* w = world.get<engine::Window>(window);
+            push_click_at(r, id, window_pixels(world, window, *point * w->scale_factor()), step.button);
+            return Outcome::Done;
+        }
+        default:
+            return Outcome::Done;
+    }
+}
+
+bool pushes_events(StepKind kind) {
+    switch (kind) {
+        case StepKind::Move: case StepKind::MoveTo: case StepKind::Press: case StepKind::Release:
+        case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel:
+        case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
+        case StepKind::ClickWorld:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Plays the current step; Done when it is done this frame.
+Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::Entity window) {
+    const auto done = [](bool d) { return d ? Outcome::Done : Outcome::Waiting; };
+    if (pushes_events(step.kind)) {
+        const auto id = engine::os_window_id(world, window);
+        if (!id) {
+            r.failure = "no OS window to send input to";
+            return Outcome::Failed;
+        }
+        return play_pushed(world, r, step, window, *id);
+    }
     switch (step.kind) {
         case StepKind::WaitState: {
             const auto* state = world.get_resource<engine::State<client_state::ClientState>>();
-            return state && state_named(step.first) == state->get();
+            return done(state && state_named(step.first) == state->get());
         }
         case StepKind::WaitControl:
-            return control_centre(world, step.first, step.second).has_value();
+            return done(control_centre(world, step.first, step.second).has_value());
         case StepKind::Wait: {
             const double now = world.get_resource<engine::Time<>>()->elapsed_secs_f64();
-            return now - r.step_started >= step.seconds;
+            return done(now - r.step_started >= step.seconds);
         }
         case StepKind::WaitFrames:
-            return r.phase++ >= step.frames;
+            return done(r.phase++ >= step.frames);
         case StepKind::Click: {
             const auto centre = control_centre(world, step.first, step.second);
-            if (!centre) return false;
+            if (!centre) return Outcome::Waiting;
             if (r.phase == 0) {  // the pointer arrives; picking sees it next frame
                 world.get_mut<engine::Window>(window).write().set_physical_cursor_position(*centre);
                 r.phase = 1;
-                return false;
+                return Outcome::Waiting;
             }
             if (r.phase < 3) {  // rest a frame over the control, so it is hovered
                 ++r.phase;
-                return false;
+                return Outcome::Waiting;
             }
             if (r.phase == 3) {
                 engine::inject_mouse_button(world, engine::MouseButton::Left, engine::ButtonState::Pressed,
                                             window);
                 r.phase = 4;
-                return false;
+                return Outcome::Waiting;
             }
             engine::inject_mouse_button(world, engine::MouseButton::Left, engine::ButtonState::Released,
                                         window);
-            return true;
+            return Outcome::Done;
         }
         case StepKind::Type:
             for (char c : step.first) tap(world, window, key_code_for(c), std::string(1, c));
-            return true;
+            return Outcome::Done;
         case StepKind::Key:
             tap(world, window, *named_key(step.first), std::nullopt);
-            return true;
+            return Outcome::Done;
         case StepKind::Shot:
             if (r.phase == 0) {
                 r.phase = 1;
@@ -229,14 +608,37 @@ bool play(engine::World& world, Runner& r, const ScriptStep& step, engine::Entit
                     write_shot(path, image);
                     *pending = false;
                 });
-                return false;
+                return Outcome::Waiting;
             }
-            return !*r.shot_pending;
+            return done(!*r.shot_pending);
         case StepKind::Quit:
             finish(world, 0);
-            return true;
+            return Outcome::Done;
+        case StepKind::WaitShown:
+            return done(shown_form(world, step.first).has_value());
+        case StepKind::WaitHidden:
+            return done(!shown_form(world, step.first));
+        case StepKind::WaitCaption:
+        case StepKind::WaitCaptionHas:
+            return done(caption_matches(step.kind, shown_caption(world, step.first, step.second), step.text));
+        case StepKind::ExpectCaption: {
+            const auto shown = shown_caption(world, step.first, step.second);
+            if (caption_matches(step.kind, shown, step.text)) return Outcome::Done;
+            r.failure = shown ? fmt::format("{} {} shows \"{}\", not \"{}\"", step.first, step.second, *shown,
+                                            step.text)
+                              : fmt::format("{} {} is not shown", step.first, step.second);
+            return Outcome::Failed;
+        }
+        case StepKind::ExpectShown:
+        case StepKind::ExpectHidden: {
+            const bool want = step.kind == StepKind::ExpectShown;
+            if (shown_form(world, step.first).has_value() == want) return Outcome::Done;
+            r.failure = fmt::format("{} is {}", step.first, want ? "not shown" : "shown");
+            return Outcome::Failed;
+        }
+        default:
+            return Outcome::Done;
     }
-    return true;
 }
 
 void run_script(engine::World& world) {
@@ -247,18 +649,153 @@ void run_script(engine::World& world) {
     const double now = world.get_resource<engine::Time<>>()->elapsed_secs_f64();
     if (r->step_started < 0.0) r->step_started = now;
     const ScriptStep step = r->steps[r->next];
-    if (play(world, *r, step, *window)) {
-        engine::log::info(LOG, "[SCRIPT] line {} done", step.line);
-        ++r->next;
-        r->step_started = -1.0;
-        r->phase = 0;
-        return;
+    switch (play(world, *r, step, *window)) {
+        case Outcome::Done:
+            engine::log::info(LOG, "[SCRIPT] line {} done", step.line);
+            ++r->next;
+            r->step_started = -1.0;
+            r->phase = 0;
+            return;
+        case Outcome::Failed:
+            engine::log::error(LOG, "[SCRIPT] line {} failed: {}", step.line, r->failure);
+            r->next = r->steps.size();
+            finish(world, 4);
+            return;
+        case Outcome::Waiting:
+            break;
     }
     // A count of frames ends by itself, however slow the frames are.
     if (step.kind != StepKind::WaitFrames && now - r->step_started > STEP_TIMEOUT_SECS) {
         engine::log::error(LOG, "[SCRIPT] line {} timed out after {:.0f} s", step.line, STEP_TIMEOUT_SECS);
         r->next = r->steps.size();
         finish(world, 3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+std::optional<float> window_coordinate(std::string_view word) {
+    const auto v = engine::text::parse_f64(word);
+    if (!v || !(*v >= 0.0) || !(*v <= 65535.0)) return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+// The arguments of one line into `step`; an error says what is wrong.
+std::expected<void, std::string> parse_arguments(const Command& command, std::string_view rest, ScriptStep& step) {
+    auto words = split_words(rest);
+    std::string_view text;
+    if (command.text) {
+        // The words come first; the text is the rest of the line after them.
+        std::size_t at = 0;
+        for (std::uint8_t i = 0; i < command.min_words && i < words.size(); ++i)
+            at = static_cast<std::size_t>(words[i].data() + words[i].size() - rest.data());
+        if (words.size() > command.min_words) text = engine::text::trim(rest.substr(at));
+        words.resize(std::min<std::size_t>(words.size(), command.min_words));
+        if (words.size() < command.min_words || text.empty())
+            return std::unexpected(command.min_words == 0
+                                       ? fmt::format("'{}' needs its text", command.word)
+                                       : fmt::format("'{}' needs {} word(s), then its text", command.word,
+                                                     command.min_words));
+    } else if (words.size() < command.min_words || words.size() > command.max_words) {
+        return std::unexpected(
+            command.min_words == command.max_words
+                ? fmt::format("'{}' takes {} argument(s)", command.word, command.min_words)
+                : command.max_words == MANY
+                      ? fmt::format("'{}' takes at least {} argument(s)", command.word, command.min_words)
+                      : fmt::format("'{}' takes {} to {} argument(s)", command.word, command.min_words,
+                                    command.max_words));
+    }
+    const auto word = [&](std::size_t i) { return i < words.size() ? std::string(words[i]) : std::string(); };
+    step.first = command.text && command.min_words == 0 ? std::string(text) : word(0);
+    step.second = word(1);
+    step.text = command.text && command.min_words > 0 ? std::string(text) : std::string();
+    const auto button_at = [&](std::size_t i) -> std::expected<void, std::string> {
+        if (i >= words.size()) return {};
+        const auto button = button_named(words[i]);
+        if (!button) return std::unexpected(fmt::format("unknown button '{}'", words[i]));
+        step.button = *button;
+        return {};
+    };
+    switch (step.kind) {
+        case StepKind::Wait: {
+            const auto seconds = engine::text::parse_f64(words[0]);
+            if (!seconds || !(*seconds >= 0.0)) return std::unexpected(fmt::format("bad seconds '{}'", words[0]));
+            step.seconds = *seconds;
+            return {};
+        }
+        case StepKind::WaitFrames: {
+            const auto frames = engine::text::parse_int<std::uint32_t>(words[0]);
+            if (!frames) return std::unexpected(fmt::format("bad frame count '{}'", words[0]));
+            step.frames = *frames;
+            return {};
+        }
+        case StepKind::WaitState:
+            if (!state_named(words[0])) return std::unexpected(fmt::format("unknown state '{}'", words[0]));
+            return {};
+        case StepKind::Key:
+            if (!named_key(words[0])) return std::unexpected(fmt::format("unknown key '{}'", words[0]));
+            return {};
+        case StepKind::KeyDown:
+        case StepKind::KeyUp:
+        case StepKind::Keys:
+            for (std::string_view name : words)
+                if (!key_named(name)) return std::unexpected(fmt::format("unknown key '{}'", name));
+            step.keys.assign(words.begin(), words.end());
+            return {};
+        case StepKind::MoveTo:
+        case StepKind::QuickClickAt: {
+            const auto x = window_coordinate(words[0]), y = window_coordinate(words[1]);
+            if (!x || !y) return std::unexpected(fmt::format("bad window pixel '{}'", x ? words[1] : words[0]));
+            step.x = *x;
+            step.y = *y;
+            step.first.clear();
+            step.second.clear();
+            return button_at(2);
+        }
+        case StepKind::Press:
+        case StepKind::Release:
+            step.first.clear();
+            return button_at(0);
+        case StepKind::QuickClick:
+        case StepKind::DoubleClick:
+            return button_at(2);
+        case StepKind::Wheel: {
+            const auto lines = engine::text::parse_f64(words[2]);
+            if (!lines || !std::isfinite(*lines) || std::abs(*lines) > 1000.0)
+                return std::unexpected(fmt::format("bad wheel lines '{}'", words[2]));
+            step.lines = *lines;
+            return {};
+        }
+        case StepKind::ClickWorld: {
+            // A last word naming a button is the button, when a name is left before it.
+            const auto all = split_words(step.first);
+            if (all.size() > 1)
+                if (const auto button = button_named(all.back())) {
+                    step.button = *button;
+                    step.first = engine::text::trim(
+                        std::string_view(step.first).substr(0, static_cast<std::size_t>(all.back().data() -
+                                                                                          step.first.data())));
+                }
+            return {};
+        }
+        default:
+            return {};
     }
 }
 
@@ -271,7 +808,7 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
     for (std::size_t number = 1; std::getline(lines, line); ++number) {
         const std::string_view trimmed = engine::text::trim(std::string_view(line).substr(0, line.find('#')));
         if (trimmed.empty()) continue;
-        const std::size_t space = trimmed.find(' ');
+        const std::size_t space = trimmed.find_first_of(" \t");
         const std::string_view word = trimmed.substr(0, space);
         const std::string_view rest =
             space == std::string_view::npos ? "" : engine::text::trim(trimmed.substr(space));
@@ -279,32 +816,8 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
         if (command == std::end(COMMANDS))
             return std::unexpected(fmt::format("line {}: unknown command '{}'", number, word));
         ScriptStep step{.kind = command->kind, .line = number};
-        std::istringstream words{std::string(rest)};
-        std::string a, b, extra;
-        words >> a >> b >> extra;
-        const int given = a.empty() ? 0 : b.empty() ? 1 : extra.empty() ? 2 : 3;
-        if (command->arguments >= 0 && given != command->arguments)
-            return std::unexpected(
-                fmt::format("line {}: '{}' takes {} argument(s)", number, word, command->arguments));
-        if (command->arguments < 0 && rest.empty())
-            return std::unexpected(fmt::format("line {}: '{}' needs its text", number, word));
-        step.first = command->arguments < 0 ? std::string(rest) : a;
-        step.second = b;
-        if (step.kind == StepKind::Wait) {
-            const auto seconds = engine::text::parse_f64(a);
-            if (!seconds || !(*seconds >= 0.0))
-                return std::unexpected(fmt::format("line {}: bad seconds '{}'", number, a));
-            step.seconds = *seconds;
-        }
-        if (step.kind == StepKind::WaitFrames) {
-            const auto frames = engine::text::parse_int<std::uint32_t>(a);
-            if (!frames) return std::unexpected(fmt::format("line {}: bad frame count '{}'", number, a));
-            step.frames = *frames;
-        }
-        if (step.kind == StepKind::WaitState && !state_named(a))
-            return std::unexpected(fmt::format("line {}: unknown state '{}'", number, a));
-        if (step.kind == StepKind::Key && !named_key(a))
-            return std::unexpected(fmt::format("line {}: unknown key '{}'", number, a));
+        if (auto parsed = parse_arguments(*command, rest, step); !parsed)
+            return std::unexpected(fmt::format("line {}: {}", number, parsed.error()));
         steps.push_back(std::move(step));
     }
     return steps;

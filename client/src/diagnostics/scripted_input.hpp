@@ -7,6 +7,29 @@
 // (default: the script's folder) as "<name>.rgba": width and height as
 // little-endian u32, then RGBA8 rows from the top.
 //
+// `click`, `type` and `key` put input straight into the engine. The other
+// input steps push the events the window system would send (with the real
+// window's id), so they go through the window back end's own translation;
+// events pushed by one step arrive in one frame. Coordinates are window
+// pixels; BUTTON is left, right or middle (left when left out).
+//
+//   move FORM CTRL | move_to X Y            the pointer moves there
+//   press [BUTTON] | release [BUTTON]       at the pointer, a frame each
+//   quick_click FORM CTRL [BUTTON]          move, press and release in one frame
+//   quick_click_at X Y [BUTTON]
+//   double_click FORM CTRL [BUTTON]         two such clicks in two frames
+//   wheel FORM CTRL DY                      move there and turn DY lines
+//   key_down NAME | key_up NAME
+//   keys NAME NAME ...                      all down, then all up, one frame
+//   fast_type TEXT                          every key of TEXT in one frame
+//   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
+//   wait_shown FORM | wait_hidden FORM
+//   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
+//   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
+//
+// A wait that times out ends the client with exit code 3, a failed
+// expectation with 4.
+//
 //   wait_state LoginScreen
 //   wait_frames 300
 //   click FORMLOGIN.DFM EditID
@@ -25,12 +48,24 @@
 
 namespace yeln_client::scripted_input {
 
-enum class StepKind : std::uint8_t { WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit };
+enum class StepKind : std::uint8_t {
+    WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit,
+    Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
+    KeyDown, KeyUp, Keys, FastType, ClickWorld,
+    WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
+};
+
+enum class PointerButton : std::uint8_t { Left, Right, Middle };
 
 struct ScriptStep {
     StepKind kind = StepKind::Quit;
-    std::string first;   // state, form, key name, text or shot name
+    std::string first;   // state, form, key name, text, shot name or entity name
     std::string second;  // control name
+    std::string text;    // the caption a caption step compares with
+    std::vector<std::string> keys;  // the key names of `keys`
+    PointerButton button = PointerButton::Left;
+    float x = 0.0f, y = 0.0f;  // window pixels of move_to and quick_click_at
+    double lines = 0.0;        // the wheel's turn
     double seconds = 0.0;
     std::uint32_t frames = 0;
     std::size_t line = 0;

@@ -1,6 +1,7 @@
 // The SDL back end: real windows, or SDL's offscreen driver without a display.
 
 #include "backend.hpp"
+#include "engine/window/os_window.hpp"
 
 #include "engine/core/text.hpp"
 #include "engine/ecs/query.hpp"
@@ -665,3 +666,15 @@ bool install_sdl_backend(App& app, bool offscreen, gpu::Backends graphics) {
 }
 
 }  // namespace engine::detail
+
+namespace engine {
+
+std::optional<std::uint32_t> os_window_id(const World& world, Entity window) {
+    const auto* be = world.get_resource<detail::SdlBackend>();
+    if (!be) return std::nullopt;
+    for (const auto& w : be->windows)
+        if (w.entity == window) return w.id;
+    return std::nullopt;
+}
+
+}  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/window/window.hpp"
+#include "engine/window/os_window.hpp"
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -161,6 +162,8 @@ TEST(OffscreenWindow, CreatedHiddenShownLaterAndSwitchedToBorderless) {
 
 TEST_F(Offscreen, EventsBecomeInputAndWindowMessages) {
     Uint32 id = window_id();
+    // The id the engine gives out is the one its own event translation expects.
+    EXPECT_EQ(os_window_id(w(), primary(w())), std::optional<std::uint32_t>(id));
     SDL_Event ev{};
     ev.type = SDL_KEYDOWN;
     ev.key.windowID = id;

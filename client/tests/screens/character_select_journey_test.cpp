@@ -1,0 +1,73 @@
+// A fast player at the character screen: typing and clicking with press and
+// release in one frame, Play enters the world at the first click, the slot
+// clicked is the character played, and back from the world Play works again
+// every time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "journey.hpp"
+
+namespace {
+
+constexpr const char* WANDERER_ID = "5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f";
+constexpr const char* SEEKER_ID = "0d9e8f7a-6b5c-4d3e-9f21-a0b1c2d3e4f5";
+
+std::size_t world_entries(journey::Run& run, const std::string& character_id) {
+    const auto requests = run.server().requests();
+    return static_cast<std::size_t>(std::ranges::count_if(requests, [&](const yeln_test_game::LoggedRequest& r) {
+        return r.target.starts_with("/world") && r.target.find("characterId=" + character_id) != std::string::npos;
+    }));
+}
+
+void add_two_characters(yeln_test_game::GameServer& server) {
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    for (const auto& [id, name] : {std::pair{WANDERER_ID, "Wanderer"}, std::pair{SEEKER_ID, "Seeker"}}) {
+        auto character = yeln_test_game::make_character(id, name);
+        character.has_seen_prologue = true;
+        account.characters.push_back(character);
+    }
+    server.add_account(account);
+}
+
+}  // namespace
+
+TEST(CharacterSelectJourney, FastTypingAndQuickClicksLogInAndOneClickOnPlayEntersTheWorld) {
+    journey::Run run("quick-play", journey::LOG_IN_AND_PLAY + "wait_frames 30\n");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_TRUE(run.done(11)) << "not in the world:\n" << run.stderr_text;
+    EXPECT_EQ(world_entries(run, WANDERER_ID), 1u);
+}
+
+TEST(CharacterSelectJourney, TheSlotClickedIsTheCharacterPlayed) {
+    journey::Run run("second-slot", journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM Slot1
+quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+wait_frames 30
+)",
+                     {.accounts = add_two_characters});
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(world_entries(run, SEEKER_ID), 1u) << run.stderr_text;
+    EXPECT_EQ(world_entries(run, WANDERER_ID), 0u) << "the first character was entered";
+}
+
+TEST(CharacterSelectJourney, BackAtCharacterSelectFromTheWorldPlayEntersAgainEveryTime) {
+    std::string script = journey::LOG_IN_AND_PLAY;
+    const std::string round_trip = R"(wait_frames 30
+keys Escape
+wait_shown FORMESCMENU.DFM
+quick_click FORMESCMENU.DFM BtnHeroSel
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonPlay
+quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+)";
+    for (int i = 0; i < 3; ++i) script += round_trip;
+    script += "wait_frames 30\n";
+    journey::Run run("play-again", script);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_TRUE(run.done(11 + 3 * 8)) << run.stderr_text;
+    EXPECT_EQ(world_entries(run, WANDERER_ID), 4u);
+}

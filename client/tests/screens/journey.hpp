@@ -1,0 +1,101 @@
+#pragma once
+// A player's journey through the real client: a loopback game server with the
+// newcomer account, the sample game directory, and the client playing a
+// script of window-system input (see diagnostics/scripted_input.hpp) until
+// it ends. What the run leaves (exit status, standard error, screenshots, the
+// server's log) is kept for the test's assertions.
+//
+//   journey::Run run("play", journey::LOG_IN_AND_PLAY + "wait_frames 30\n");
+//   ASSERT_EQ(run.status, 0) << run.stderr_text;
+//   EXPECT_TRUE(run.done(12));
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/client_process.hpp"
+#include "newcomer_run.hpp"
+#include "yeln_sample/sample_game_dir.hpp"
+#include "yeln_test_game/server.hpp"
+
+namespace journey {
+
+namespace fs = std::filesystem;
+
+// Up to the character screen with Play shown, typed and clicked as a fast
+// player does: every key of a field in one frame, each click's press and
+// release in one frame.
+inline const std::string LOG_IN = R"(wait_state LoginScreen
+wait_control FORMLOGIN.DFM EditID
+quick_click FORMLOGIN.DFM EditID
+fast_type newcomer@example.test
+quick_click FORMLOGIN.DFM EditPassword
+fast_type yeln-newcomer
+quick_click FORMLOGIN.DFM ButtonLogin
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonPlay
+)";
+// LOG_IN, then Play and into the world (line 11 is in the world).
+inline const std::string LOG_IN_AND_PLAY = LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+)";
+
+struct Options {
+    yeln_test_game::ServerOptions server{};
+    // The accounts the server knows; the newcomer with one character by default.
+    std::function<void(yeln_test_game::GameServer&)> accounts = screens_fixture::add_newcomer;
+    std::vector<std::string> env{};  // more of the client's environment
+};
+
+// Runs the journey to its end in the constructor. The script is ended with
+// "quit", so a script need not say it.
+class Run {
+  public:
+    Run(const std::string& name, const std::string& script, Options options = {})
+        : server_(std::make_unique<yeln_test_game::GameServer>(options.server)),
+          shots(fs::path(YELN_SCREENS_OUTPUT_DIR) / "journeys" / name) {
+        options.accounts(*server_);
+        if (!yeln_sample::write_sample_game_dir(game_.path)) {
+            stderr_text = "the sample game directory could not be written";
+            return;
+        }
+        fs::remove_all(shots);
+        fs::create_directories(shots);
+        const auto script_path = work_.path / (name + ".script");
+        std::ofstream(script_path) << script << "\nquit\n";
+        auto env = screens_fixture::client_env(game_, home_, work_, *server_, script_path);
+        env.push_back("YELN_SCRIPTED_INPUT_SHOTS=" + shots.string());
+        env.insert(env.end(), options.env.begin(), options.env.end());
+        test_support::Client client(env);
+        const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
+        status = run.status;
+        stderr_text = run.stderr_text;
+        std::ofstream(shots / "client.stderr.txt") << stderr_text;
+    }
+
+    yeln_test_game::GameServer& server() { return *server_; }
+    // Whether the script's line `line` (counted from 1) was played.
+    bool done(std::size_t line) const {
+        return stderr_text.find("[SCRIPT] line " + std::to_string(line) + " done") != std::string::npos;
+    }
+    // How often `needle` is in the client's standard error.
+    std::size_t count(const std::string& needle) const {
+        std::size_t n = 0;
+        for (auto at = stderr_text.find(needle); at != std::string::npos; at = stderr_text.find(needle, at + 1)) ++n;
+        return n;
+    }
+
+  private:
+    test_support::TempDir game_, home_, work_;
+    std::unique_ptr<yeln_test_game::GameServer> server_;
+
+  public:
+    int status = -1;  // the client's exit status: 3 a wait timed out, 4 an expectation failed
+    std::string stderr_text;
+    fs::path shots;  // the screenshots' folder, with the client's standard error
+};
+
+}  // namespace journey
