@@ -4,13 +4,18 @@
 #include <cmath>
 #include <limits>
 
+#include <engine/log/log.hpp>
+
 #include "characters/npc_spawner/archetype_bodies.hpp"
+#include "core/said_once.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
 
 namespace yeln_client::npc_activation {
 
 namespace {
+
+constexpr std::string_view LOG_TARGET = "yeln_client::npc_activation";
 
 std::int32_t saturating_cell(float quotient) {
     if (std::isnan(quotient)) return 0;
@@ -105,6 +110,23 @@ std::optional<engine::Entity> spawn_body(engine::Commands& commands, NpcActivati
                                                 glm::vec3(0.0f), 0.0f);
     }
     return std::nullopt;
+}
+
+// An NPC whose body cannot be built stands as its placeholder; the missing
+// file is named once a run, not at every activation.
+void say_missing_body_once(const yeln_archive::catalog::LpqCatalog& catalog, const RemoteNpc& npc,
+                           const NpcVisualPlan& plan) {
+    std::string missing;
+    if (const auto* archetype = std::get_if<ArchetypeVisual>(&plan))
+        missing = npc_spawner::missing_archetype_file(catalog, "NPC", archetype->stem)
+                      .value_or("MESH\\BEING\\NPC\\" + archetype->stem + " (failed to decode)");
+    else if (const auto* request = std::get_if<npc_spawner::PlayerBodyRequest>(&plan))
+        missing = "the player-style body " + request->body_stem;
+    else
+        return;
+    if (said_once::first_time("npc body " + missing))
+        engine::log::warn(LOG_TARGET, "NPC {} ({}) is shown by a placeholder: {} is missing from the game archives.",
+                          npc.display_name, npc.id, missing);
 }
 
 }  // namespace
@@ -238,6 +260,7 @@ void update_npc_activation(
             case ActivationChange::Activate: {
                 const NpcVisualPlan plan = plan_npc_visual(npc);
                 const auto body = spawn_body(commands, assets, archives, plan);
+                if (!body && archives) say_missing_body_once(*archives, npc, plan);
                 const engine::Entity root = body ? *body : spawn_placeholder(commands, assets, *placeholder, npc);
                 commands.entity(entity).add_child(root);
                 commands.entity(entity).insert(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/said_once.hpp"
 #include "engine/log/log.hpp"
 #include "hud/combat_effects.hpp"
 
@@ -59,7 +60,8 @@ void trigger_level_up_feedback(engine::Commands& commands, LevelUpEffectStores& 
                              : animated_thing_spawner::spawn_single_legacy_animated_thing(
                                    commands, things, *stores.catalog->archives, request);
     if (!spawned) {
-        engine::log::warn(LOG_TARGET, "Failed to spawn original level-up effect");
+        if (said_once::first_time("level-up effect"))
+            engine::log::warn(LOG_TARGET, "Failed to spawn original level-up effect");
         return;
     }
     // The combat-effect runtime ages it out and keeps it on the player.

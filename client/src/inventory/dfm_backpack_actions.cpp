@@ -204,7 +204,8 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
                                   engine::ResMut<dfm_forging_ui::ForgingUiState> forging,
                                   engine::Res<DfmBackpackState> backpack, DragQueries q, BackpackImages images,
                                   engine::Commands commands, BackpackRequests out,
-                                  engine::Local<inventory_load_backoff::LoadBackoff> backoff) {
+                                  engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                                  engine::Local<stand_in_icon::StandInIcon> stand_in) {
     backoff->next_frame();
     const bool pressed = mouse->just_pressed(engine::MouseButton::Left);
     const bool released = mouse->just_released(engine::MouseButton::Left);
@@ -240,8 +241,8 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
             }
         if (!moved) {
             next.preview.reset();
-            if (const auto image = load_item_icon(found->second.icon_path, catalog, store, atlas, *backoff))
-                next.preview = spawn_preview(commands, cursor->logical, *image);
+            if (const auto picture = item_picture(found->second.icon_path, catalog, store, atlas, *backoff, *stand_in))
+                next.preview = spawn_preview(commands, cursor->logical, picture->image);
         }
     }
 

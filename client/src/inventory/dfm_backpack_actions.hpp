@@ -83,7 +83,8 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
                                   engine::ResMut<dfm_forging_ui::ForgingUiState> forging,
                                   engine::Res<DfmBackpackState> backpack, DragQueries q, BackpackImages images,
                                   engine::Commands commands, BackpackRequests out,
-                                  engine::Local<inventory_load_backoff::LoadBackoff> backoff);
+                                  engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                                  engine::Local<stand_in_icon::StandInIcon> stand_in);
 
 struct PromptQueries {
     engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&> roots;

@@ -64,19 +64,28 @@ void caption_main_page(engine::Commands& commands, engine::Entity root, const ye
 }
 
 void spawn_icon(engine::Commands& commands, engine::Entity slot, std::uint32_t slot_index, const DfmBackpackItem& item,
-                const engine::Handle<engine::Image>& image) {
+                const ItemPicture& picture) {
     const float inset = item.item_kind == BAG_KIND ? 3.0f : 5.0f;
     const engine::Entity icon =
         commands
-            .spawn(DfmBackpackItemIcon{item.instance_id, item.item_kind, slot_index, item.quantity},
+            .spawn(DfmBackpackItemIcon{item.instance_id, item.item_kind, slot_index, item.quantity, picture.stand_in},
                    engine::Node{.position_type = engine::PositionType::Absolute,
                                 .left = engine::px(inset),
                                 .top = engine::px(inset),
                                 .width = engine::px(static_cast<float>(ICON_SIZE)),
                                 .height = engine::px(static_cast<float>(ICON_SIZE))},
-                   engine::ImageNode(image), engine::Interaction::None, engine::ZIndex{25},
+                   engine::ImageNode(picture.image), engine::Interaction::None, engine::ZIndex{25},
                    engine::ChildOf{slot})
             .id();
+    // The stand-in tells items apart by their names' first letters.
+    if (const std::string letter = stand_in_icon::first_letter(item.display_name); picture.stand_in && !letter.empty())
+        commands.spawn(DfmCaption{.text = letter, .font_size = 14.0f, .color = WHITE, .alignment = 1, .variant = 3},
+                       engine::Node{.position_type = engine::PositionType::Absolute,
+                                    .left = engine::px(0.0f),
+                                    .top = engine::px(4.0f),
+                                    .width = engine::px(static_cast<float>(ICON_SIZE)),
+                                    .height = engine::px(16.0f)},
+                       engine::Pickable::ignore(), engine::ZIndex{26}, engine::ChildOf{icon});
     if (item.quantity <= 1) return;
     commands.spawn(DfmCaption{.text = quantity_text(item.item_kind, item.quantity),
                               .font_size = 11.0f,
@@ -158,9 +167,20 @@ std::optional<engine::Handle<engine::Image>> load_item_icon(std::string_view ico
     return image;
 }
 
+std::optional<ItemPicture> item_picture(std::string_view icon_path, const scene_state::DurizIrirCatalog* catalog,
+                                        engine::Assets<engine::Image>* images,
+                                        yeln_dfm_client::skin::atlas_cache::DfmAtlasCache& atlas,
+                                        inventory_load_backoff::LoadBackoff& backoff,
+                                        stand_in_icon::StandInIcon& stand_in) {
+    if (!images) return std::nullopt;
+    if (auto image = load_item_icon(icon_path, catalog, images, atlas, backoff)) return ItemPicture{std::move(*image)};
+    return ItemPicture{stand_in.get(*images, ICON_SIZE), true};
+}
+
 void tick_backpack_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                       engine::Res<DfmBackpackState> backpack, BackpackImages images, BackpackUiQueries q,
-                      engine::Local<inventory_load_backoff::LoadBackoff> backoff) {
+                      engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                      engine::Local<stand_in_icon::StandInIcon> stand_in) {
     backoff->next_frame();
     // Without the language data nothing is drawn yet.
     if (!shared || shared->bundle.sections.empty()) return;
@@ -195,13 +215,19 @@ void tick_backpack_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client:
                         shown.push_back(child);
                         only = *icon;
                     }
-            if (shown.size() == 1 && item && only->instance_id == item->instance_id && only->quantity == item->quantity)
-                continue;
+            std::optional<ItemPicture> picture;
+            if (shown.size() == 1 && item && only->instance_id == item->instance_id && only->quantity == item->quantity) {
+                // A stand-in gives way once the icon turns up; until then it stays, hover and all.
+                if (!only->stand_in || !backoff->may_try(item->icon_path)) continue;
+                auto image = load_item_icon(item->icon_path, catalog, store, atlas, *backoff);
+                if (!image) continue;
+                picture = ItemPicture{std::move(*image)};
+            }
             for (const engine::Entity old : shown) commands.entity(old).despawn();
             if (!item) continue;
-            const auto image = load_item_icon(item->icon_path, catalog, store, atlas, *backoff);
-            if (!image) continue;
-            spawn_icon(commands, e, *slot, *item, *image);
+            if (!picture) picture = item_picture(item->icon_path, catalog, store, atlas, *backoff, *stand_in);
+            if (!picture) continue;
+            spawn_icon(commands, e, *slot, *item, *picture);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/interaction.hpp"
 #include "inventory/dfm_forging_ui.hpp"
+#include "core/stand_in_icon.hpp"
 #include "inventory/load_backoff.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_dfm_client/controller/dialog.hpp"
@@ -59,6 +60,7 @@ struct DfmBackpackItemIcon {
     std::string item_kind;
     std::uint32_t slot_index = 0;
     std::uint32_t quantity = 0;
+    bool stand_in = false;  // drawn without its icon, which the archives lack
     bool operator==(const DfmBackpackItemIcon&) const = default;
 };
 
@@ -78,6 +80,19 @@ std::optional<engine::Entity> find_control_by_name(engine::Entity root, std::str
 std::optional<engine::Handle<engine::Image>> load_item_icon(
     std::string_view icon_path, const scene_state::DurizIrirCatalog* catalog, engine::Assets<engine::Image>* images,
     yeln_dfm_client::skin::atlas_cache::DfmAtlasCache& atlas, inventory_load_backoff::LoadBackoff& backoff);
+
+// What an item is drawn with: its icon, or the stand-in picture when the
+// icon cannot be had, so an item the server sent never leaves its slot empty.
+// None only without an image store.
+struct ItemPicture {
+    engine::Handle<engine::Image> image;
+    bool stand_in = false;
+};
+std::optional<ItemPicture> item_picture(std::string_view icon_path, const scene_state::DurizIrirCatalog* catalog,
+                                        engine::Assets<engine::Image>* images,
+                                        yeln_dfm_client::skin::atlas_cache::DfmAtlasCache& atlas,
+                                        inventory_load_backoff::LoadBackoff& backoff,
+                                        stand_in_icon::StandInIcon& stand_in);
 
 // The archives and caches the backpack draws with.
 struct BackpackImages {
@@ -100,7 +115,8 @@ struct BackpackUiQueries {
 
 void tick_backpack_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                       engine::Res<DfmBackpackState> backpack, BackpackImages images, BackpackUiQueries q,
-                      engine::Local<inventory_load_backoff::LoadBackoff> backoff);
+                      engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                      engine::Local<stand_in_icon::StandInIcon> stand_in);
 
 // The lock marker on the backpack icon of the item lying in a shown forge.
 struct DfmBackpackForgeLock {};

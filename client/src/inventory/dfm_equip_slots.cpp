@@ -26,7 +26,7 @@ template <class Icon, class Records, std::size_t N>
 void sync_slot_icons(engine::Commands& commands, const SlotQueries& q, const Records& records,
                      const std::array<SlotPanel, N>& table, SlotImages& images,
                      const engine::Query<engine::Entity, const Icon&>& icons, std::int32_t z,
-                     inventory_load_backoff::LoadBackoff& backoff) {
+                     inventory_load_backoff::LoadBackoff& backoff, stand_in_icon::StandInIcon& stand_in) {
     const auto root = find_equip_form(q.roots);
     if (!root) return;
     const std::vector<FormControl> controls = collect_form_controls(*root, q.children, q.controls);
@@ -49,15 +49,15 @@ void sync_slot_icons(engine::Commands& commands, const SlotQueries& q, const Rec
         if (shown.size() == 1 && record && only->instance_id == record->instance_id) continue;
         for (const engine::Entity old : shown) commands.entity(old).despawn();
         if (!record) continue;
-        const auto image = dfm_backpack_ui::load_item_icon(record->icon_path, catalog, store, atlas, backoff);
-        if (!image) continue;
+        const auto picture = dfm_backpack_ui::item_picture(record->icon_path, catalog, store, atlas, backoff, stand_in);
+        if (!picture) continue;
         commands.spawn(Icon{record->slot_key, record->instance_id},
                        engine::Node{.position_type = engine::PositionType::Absolute,
                                     .left = engine::px(5),
                                     .top = engine::px(5),
                                     .width = engine::px(40),
                                     .height = engine::px(40)},
-                       engine::ImageNode(*image), engine::Interaction::None, engine::ZIndex{z},
+                       engine::ImageNode(picture->image), engine::Interaction::None, engine::ZIndex{z},
                        engine::ChildOf{panel->entity});
     }
 }
@@ -147,16 +147,19 @@ engine::Entity spawn_tooltip_text(engine::Commands& commands, std::string text, 
 
 void tick_equipment_slots(engine::Commands commands, SlotQueries q, engine::Res<EquippedItemsState> equipped,
                           SlotImages images, engine::Query<engine::Entity, const DfmEquippedItemIcon&> icons,
-                          engine::Local<inventory_load_backoff::LoadBackoff> backoff) {
+                          engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                          engine::Local<stand_in_icon::StandInIcon> stand_in) {
     backoff->next_frame();
-    sync_slot_icons(commands, q, equipped->items, ITEM_SLOT_PANELS, images, icons, ITEM_ICON_Z, *backoff);
+    sync_slot_icons(commands, q, equipped->items, ITEM_SLOT_PANELS, images, icons, ITEM_ICON_Z, *backoff, *stand_in);
 }
 
 void tick_cosmetic_slot_icons(engine::Commands commands, SlotQueries q, engine::Res<EquippedCosmeticsState> equipped,
                               SlotImages images, engine::Query<engine::Entity, const DfmCosmeticItemIcon&> icons,
-                              engine::Local<inventory_load_backoff::LoadBackoff> backoff) {
+                              engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                              engine::Local<stand_in_icon::StandInIcon> stand_in) {
     backoff->next_frame();
-    sync_slot_icons(commands, q, equipped->items, COSMETIC_SLOT_PANELS, images, icons, COSMETIC_ICON_Z, *backoff);
+    sync_slot_icons(commands, q, equipped->items, COSMETIC_SLOT_PANELS, images, icons, COSMETIC_ICON_Z, *backoff,
+                    *stand_in);
 }
 
 void tick_cosmetic_tooltip(engine::Commands commands, engine::Res<EquippedCosmeticsState> cosmetics,

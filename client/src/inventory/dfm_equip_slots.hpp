@@ -22,6 +22,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
 #include "inventory/dfm_equip_ui.hpp"
+#include "core/stand_in_icon.hpp"
 #include "inventory/load_backoff.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_dfm_client/skin/atlas_cache.hpp"
@@ -131,10 +132,12 @@ struct SlotQueries {
 
 void tick_equipment_slots(engine::Commands commands, SlotQueries q, engine::Res<EquippedItemsState> equipped,
                           SlotImages images, engine::Query<engine::Entity, const DfmEquippedItemIcon&> icons,
-                          engine::Local<inventory_load_backoff::LoadBackoff> backoff);
+                          engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                          engine::Local<stand_in_icon::StandInIcon> stand_in);
 void tick_cosmetic_slot_icons(engine::Commands commands, SlotQueries q, engine::Res<EquippedCosmeticsState> equipped,
                               SlotImages images, engine::Query<engine::Entity, const DfmCosmeticItemIcon&> icons,
-                              engine::Local<inventory_load_backoff::LoadBackoff> backoff);
+                              engine::Local<inventory_load_backoff::LoadBackoff> backoff,
+                              engine::Local<stand_in_icon::StandInIcon> stand_in);
 
 void tick_cosmetic_tooltip(engine::Commands commands, engine::Res<EquippedCosmeticsState> cosmetics,
                            engine::Query<const engine::Window&> windows,

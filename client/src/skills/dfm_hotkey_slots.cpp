@@ -38,7 +38,7 @@ std::uint32_t shown_cooldown_pieces(double remaining, std::optional<std::uint32_
 
 void tick_hotkey_skill_icons(engine::Commands commands,
                              engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys,
-                             SlotLooks looks, SlotQueries q) {
+                             SlotLooks looks, SlotQueries q, engine::Local<stand_in_icon::StandInIcon> stand_in) {
     // Padding the pool is no change anyone needs to hear about.
     const auto pool = hotkeys.bypass_change_detection().skill_pool();
     for (auto [slot, control, owner, decorated, retry] : q.slots) {
@@ -57,7 +57,8 @@ void tick_hotkey_skill_icons(engine::Commands commands,
             retry.bypass_change_detection().frames_left -= 1;
             continue;
         }
-        if (!same)
+        // A retry replaces the stand-in drawn while the icon was missing.
+        if (!same || retry)
             if (const auto kids = q.children.get(slot))
                 for (const engine::Entity child : (*kids)->entities())
                     if (q.decorations.contains(child)) commands.entity(child).despawn_descendants().despawn();
@@ -74,12 +75,15 @@ void tick_hotkey_skill_icons(engine::Commands commands,
         if (!icon) {
             const std::uint32_t wait = same && retry ? std::min(retry->wait * 2, MAX_ICON_RETRY_FRAMES) : 1;
             commands.entity(slot).insert(DfmHotkeySlotIconRetry{wait, wait});
-            continue;
+        } else if (retry) {
+            commands.entity(slot).remove<DfmHotkeySlotIconRetry>();
         }
-        if (retry) commands.entity(slot).remove<DfmHotkeySlotIconRetry>();
+        // Without its icon the skill is still on the bar, cooldown and all.
+        const bool stand_in_drawn = !icon;
+        const engine::Handle<engine::Image> image = icon ? *icon : stand_in->get(looks.images.write(), 32);
         commands.entity(slot).with_children([&](engine::ChildSpawner& s) {
-            s.spawn(DfmHotkeySlotIcon{}, engine::ImageNode(*icon), absolute_px(0, 0, 32, 32), engine::ZIndex{3},
-                    engine::Pickable::ignore());
+            s.spawn(DfmHotkeySlotIcon{stand_in_drawn}, engine::ImageNode(image), absolute_px(0, 0, 32, 32),
+                    engine::ZIndex{3}, engine::Pickable::ignore());
             for (std::uint8_t i = 0; i < 8; ++i) {
                 engine::Node piece = absolute_px(PIECES[i][0], PIECES[i][1], 16, 8);
                 piece.display = engine::Display::None;

@@ -17,6 +17,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "core/stand_in_icon.hpp"
 #include "scene/scene_state.hpp"
 #include "skills/hotkey_slot.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
@@ -27,7 +28,9 @@
 
 namespace yeln_client::dfm_hotkey_ui {
 
-struct DfmHotkeySlotIcon {};
+struct DfmHotkeySlotIcon {
+    bool stand_in = false;  // the archives lack the skill's icon
+};
 struct DfmHotkeyCooldownOverlay {
     std::uint32_t skill_id = 0;
     std::uint8_t piece = 0;  // 0-7, clockwise from the top of the right half
@@ -70,7 +73,7 @@ struct SlotQueries {
 
 void tick_hotkey_skill_icons(engine::Commands commands,
                              engine::ResMut<yeln_dfm_client::controller::hotkey::DfmHotkeyState> hotkeys,
-                             SlotLooks looks, SlotQueries q);
+                             SlotLooks looks, SlotQueries q, engine::Local<stand_in_icon::StandInIcon> stand_in);
 
 void tick_hotkey_cooldown_overlays(
     engine::Res<engine::Time<>> time, engine::ResOpt<net::combat_sync::LocalSkillCombatState> cooldowns,

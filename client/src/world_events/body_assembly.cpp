@@ -17,13 +17,15 @@ bool any_stem_given(const CharacterBodyVisuals& v) {
            x.boots.stem || x.belt.stem || x.cape.stem || x.shoulders.stem || x.shield_stem || v.taxi_prefix;
 }
 
-// The equipment part when one is worn, else the recipe's own.
+// The equipment part when one is worn, else the recipe's own; the recipe's
+// own is kept as the base a worn part without its model falls back to.
 void part_or_recipe(const SlotVisual& worn, const std::optional<std::string>& recipe_stem,
                     const std::optional<std::string>& recipe_texture, std::optional<std::string>& stem,
-                    std::optional<std::string>& texture) {
+                    std::optional<std::string>& texture, std::optional<npc_spawner::BasePart>& base) {
     if (worn.stem) {
         stem = worn.stem;
         texture = worn.texture_stem;
+        if (recipe_stem) base = npc_spawner::BasePart{*recipe_stem, recipe_texture};
     } else {
         stem = recipe_stem;
         texture = recipe_texture;
@@ -49,6 +51,7 @@ CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals,
     const bool costume = visuals.body_costume;
     r.body_stem = visuals.body.stem ? *visuals.body.stem : recipe.body_stem;
     r.body_texture = visuals.body.texture_stem ? *visuals.body.texture_stem : recipe.body_texture_stem;
+    if (visuals.body.stem) r.base_body = npc_spawner::BasePart{recipe.body_stem, recipe.body_texture_stem};
     r.head_stem = recipe.head_stem;
     r.head_texture = recipe.head_texture_stem;
     std::tie(r.hair_stem, r.hair_texture) = character_appearance::resolve_retail_covered_hair(
@@ -58,11 +61,11 @@ CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals,
         r.helmet_stem = visuals.head.stem;
         r.helmet_texture = visuals.head.texture_stem;
         part_or_recipe(visuals.gloves, recipe.hand_stem, recipe.hand_texture_stem, r.hand_stem,
-                       r.hand_texture);
+                       r.hand_texture, r.base_hand);
         part_or_recipe(visuals.extras.boots, recipe.foot_stem, recipe.foot_texture_stem, r.foot_stem,
-                       r.foot_texture);
+                       r.foot_texture, r.base_foot);
         part_or_recipe(visuals.extras.belt, recipe.pants_stem, recipe.pants_texture_stem, r.pants_stem,
-                       r.pants_texture);
+                       r.pants_texture, r.base_pants);
         r.cloak_stem = visuals.extras.cape.stem;
         r.cloak_texture = visuals.extras.cape.texture_stem;
     }

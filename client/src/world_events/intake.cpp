@@ -502,7 +502,7 @@ void reset_server_event_session(const SessionResources& s) {
     reset_to_default(s.overflow);
     reset_to_default(s.visual_swaps);
     reset_to_default(s.observed_statuses);
-    if (!s.players->entities.empty()) s.players.write().clear();
+    if (!s.players->entities.empty() || !s.players->missing_bodies.empty()) s.players.write().clear();
     reset_to_default(s.mobs);
     reset_to_default(s.local_taxi);
     reset_to_default(s.missing_mobs);

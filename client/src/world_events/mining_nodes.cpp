@@ -3,6 +3,8 @@
 #include <engine/core/text.hpp>
 #include <engine/log/log.hpp>
 
+#include "core/said_once.hpp"
+
 namespace yeln_client::net::server_event_apply {
 
 using engine::text::ascii_iequals;
@@ -71,7 +73,8 @@ void tick_pending_mining_impacts(engine::Commands commands, engine::Res<engine::
                     ? stores.spawner->spawn(commands, things, *stores.catalog->archives, request)
                     : animated_thing_spawner::spawn_single_legacy_animated_thing(commands, things,
                                                                                  *stores.catalog->archives, request);
-            if (!spawned)
+            // Every strike would meet the same failure: said once.
+            if (!spawned && said_once::first_time("mining impact effect"))
                 engine::log::warn(LOG_TARGET, "Failed to spawn original mining impact effect asset={}",
                                   MINING_IMPACT_MODEL);
         }

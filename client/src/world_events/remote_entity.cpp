@@ -7,8 +7,10 @@
 
 #include "characters/character_preview.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "characters/stand_in_figure.hpp"
 #include "core/client_state.hpp"
 #include "core/render_layers.hpp"
+#include "engine/log/log.hpp"
 #include "engine/app/state.hpp"
 #include "engine/render/camera.hpp"
 #include "scene/scene_markers.hpp"
@@ -98,9 +100,19 @@ std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& comma
     const RemotePlayer& player = spawn.player;
     const CharacterBodyVisuals visuals =
         remote_body_visuals(player.equipment, player.active_mount, player.taxi_host_character_id, spawn.recipe);
-    const auto root =
-        spawn_composite_or_base_character(commands, assets, catalog, spawn.position, visuals, spawn.recipe);
-    if (!root) return std::nullopt;
+    auto root = spawn_composite_or_base_character(commands, assets, catalog, spawn.position, visuals, spawn.recipe);
+    if (!root) {
+        // Another player whose body cannot be built is still in the world, seen and targetable.
+        const std::string missing =
+            character_preview::missing_body_file(catalog, spawn.recipe).value_or("a body file that failed to load");
+        if (registry.missing_bodies.insert(missing).second)
+            engine::log::warn(LOG_TARGET, "The body of '{}' cannot be built ({}); a stand-in is shown.", player.name,
+                              missing);
+        // The root is drawn at a player's scale below, so the figure is made that much taller.
+        root = stand_in_figure::spawn_stand_in_figure(
+            commands, {assets.meshes.write(), assets.equipment_materials.write(), assets.images.write()},
+            spawn.position, spawn.rotation, stand_in_figure::FIGURE_HEIGHT / 0.23f, player.name);
+    }
 
     RemotePlayerInterpolation interpolation;
     interpolation.samples.push_back(PoseSample{spawn.rotation, spawn.time, spawn.position});

@@ -9,6 +9,7 @@
 #include <engine/log/log.hpp>
 
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "characters/stand_in_figure.hpp"
 #include "core/client_state.hpp"
 #include "statics/static_thing_placement.hpp"
 #include "world_events/mining_nodes.hpp"
@@ -128,7 +129,7 @@ void forget(const engine::ResMut<RemoteMobRegistry>& registry, const std::string
     r.arrivals.forget(id);
 }
 
-// Failed bodies are remembered per id; ids without end would grow the memory
+// Failed body stems are remembered; stems without end would grow the memory
 // without end, so past this many the set starts over (and tries them again).
 constexpr std::size_t MAX_MISSING_MOB_IDS = 4 * MAX_REMOTE_MOBS;
 
@@ -216,7 +217,6 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
     const float angle = mob_facing_angle(record.yaw_degrees);
     const glm::quat rotation = mob_rotation_from_yaw(record.yaw_degrees);
     if (refresh_in_place(in, record, at, rotation)) return;
-    if (in.missing->mob_ids.contains(record.id)) return;
     if (!admit_new_mob(in, record.id)) return;
     engine::log::info(LOG_TARGET, "Spawning mob: {} (ID: {}) stem: {} texture: {}", record.display_name, record.id,
                       record.mob_body_stem, debug_text(record.mob_body_texture));
@@ -230,7 +230,7 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
                       .spawn(anchor, engine::Visibility::Inherited, engine::InheritedVisibility{},
                              npc_spawner::NpcVisualRoot{})
                       .id();
-    } else if (in.catalog) {
+    } else if (in.catalog && !in.missing->body_stems.contains(record.mob_body_stem)) {
         MobBodyRequest request;
         request.stem = record.mob_body_stem;
         if (record.mob_body_texture) request.texture = record.mob_body_texture;
@@ -245,11 +245,22 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
         spawned = spawners.body(in.commands, stores, *in.catalog, request);
     }
     if (!spawned) {
-        if (in.missing->mob_ids.size() >= MAX_MISSING_MOB_IDS) in.missing.write().mob_ids.clear();
-        if (in.missing.write().mob_ids.insert(record.id).second)
-            engine::log::warn(LOG_TARGET, "Skipping mob {} (ID: {}) because body stem {} could not be spawned.",
-                              record.display_name, record.id, record.mob_body_stem);
-        return;
+        // The monster stays in the world, targetable, drawn by a stand-in.
+        // Stems come from the server: a flood of new ones starts the set afresh.
+        if (in.missing->body_stems.size() >= MAX_MISSING_MOB_IDS) in.missing.write().body_stems.clear();
+        if (in.missing.write().body_stems.insert(record.mob_body_stem).second) {
+            const auto file = in.catalog ? npc_spawner::missing_archetype_file(*in.catalog, "MOB", record.mob_body_stem)
+                                         : std::optional<std::string>("the game archives");
+            engine::log::warn(LOG_TARGET,
+                              "Mob {} (ID: {}) is shown by a stand-in because body stem {} could not be spawned "
+                              "(missing: {}).",
+                              record.display_name, record.id, record.mob_body_stem,
+                              file.value_or("none; a file failed to decode"));
+        }
+        spawned = stand_in_figure::spawn_stand_in_figure(
+            in.commands,
+            {in.assets.meshes.write(), in.assets.equipment_materials.write(), in.assets.images.write()}, at,
+            rotation, stand_in_figure::FIGURE_HEIGHT, record.display_name);
     }
     const engine::Entity entity = *spawned;
     RemoteMob component = mob_from_record(record, at, rotation, in.now);
@@ -332,7 +343,7 @@ void interpolate_remote_mob_transforms(engine::Res<engine::Time<>> time,
 
 void forget_missing_mob_spawns_on_scene_load(engine::ResOpt<scene_loader::SceneTerrain> terrain,
                                              engine::ResMut<MissingMobSpawns> missing) {
-    if (terrain.is_changed() && !missing->mob_ids.empty()) missing.write().mob_ids.clear();
+    if (terrain.is_changed() && !missing->body_stems.empty()) missing.write().body_stems.clear();
 }
 
 }  // namespace yeln_client::net::server_event_apply

@@ -113,9 +113,10 @@ struct RemoteMobIntake {
 };
 
 // Refreshes the mob in place, or respawns it when its stem or texture
-// changed, or spawns it. A mob whose body failed once is not tried again
-// until `MissingMobSpawns` is emptied. With bounds, a new mob beyond the
-// second's share waits for a later list, and at the cap the oldest goes.
+// changed, or spawns it. A mob whose body cannot be built is spawned with a
+// stand-in body; its stem is not tried again until `MissingMobSpawns` is
+// emptied. With bounds, a new mob beyond the second's share waits for a later
+// list, and at the cap the oldest goes.
 void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::WorldMobDto& record);
 
 // Despawns every registered mob and empties the registry.

@@ -154,10 +154,13 @@ struct RemotePlayerRegistry {
     // When each character's entity was first spawned: the oldest goes first
     // when there are too many.
     ArrivalOrder arrivals;
+    // The body files found missing this session, each said once.
+    std::unordered_set<std::string> missing_bodies;
     // Forgets every entry, keeping the map's storage; despawns nothing.
     void clear() {
         entities.clear();
         arrivals.clear();
+        missing_bodies.clear();
     }
     bool operator==(const RemotePlayerRegistry&) const = default;
 };
@@ -175,10 +178,11 @@ struct RemoteMobRegistry {
     bool operator==(const RemoteMobRegistry&) const = default;
 };
 
-// Monsters whose body failed to spawn: their records build nothing and warn
-// no more until the next scene or session tries them again.
+// Monster body stems that failed to spawn: their monsters are shown by a
+// stand-in without asking the archives again, and the failure is said once,
+// until the next scene or session tries them again.
 struct MissingMobSpawns {
-    std::unordered_set<std::string> mob_ids;
+    std::unordered_set<std::string> body_stems;
     bool operator==(const MissingMobSpawns&) const = default;
 };
 

@@ -17,6 +17,7 @@
 #include <yeln_thing/static_thing_render_rules.hpp>
 #include <yeln_thing/thing_node_hierarchy.hpp>
 
+#include "core/said_once.hpp"
 #include "scene/scene_roots.hpp"
 #include "statics/scene_mesh_offsets.hpp"
 #include "statics/static_mesh_data.hpp"
@@ -261,12 +262,23 @@ std::optional<engine::Entity> spawn_single_legacy_animated_thing(engine::Command
         return std::nullopt;
     }
     const auto bytes = catalog.read_file_by_path(asset_path);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        // Nothing is drawn for it, and it is named once, not at every strike or cast.
+        if (said_once::first_time(asset_path))
+            engine::log::warn(LOG_TARGET, "[EFFECT] {} is not in the game archives; nothing is drawn for it",
+                              asset_path);
+        return std::nullopt;
+    }
     auto mesh = yeln_thing::decoder::decode_thing_mesh(*bytes);
     const auto tree = yeln_thing::node_tree::decode_thing_node_tree(*bytes);
     if (!mesh || !tree) return std::nullopt;
     const auto act_bytes = catalog.read_file_by_path(animation_path_of(asset_path));
-    if (!act_bytes) return std::nullopt;
+    if (!act_bytes) {
+        if (said_once::first_time(animation_path_of(asset_path)))
+            engine::log::warn(LOG_TARGET, "[EFFECT] {} is not in the game archives; nothing is drawn for {}",
+                              animation_path_of(asset_path), asset_path);
+        return std::nullopt;
+    }
     const auto animation = yeln_act::decode_act_animation(*act_bytes);
     if (!animation) return std::nullopt;
 

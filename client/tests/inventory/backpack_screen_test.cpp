@@ -80,9 +80,38 @@ TEST(BackpackScreen, NoIconsBeforeTheLanguageDataAndMissingIconsWaitForThem) {
     EXPECT_FALSE(app.icon_on(app.slot_control(0)));
     app.world().get_resource_mut<yeln_dfm_client::form::DfmSharedResources>()->bundle.sections["X"][1] = "x";
     app.frames(1);
-    EXPECT_TRUE(app.icon_on(app.slot_control(0)));
-    EXPECT_FALSE(app.icon_on(app.slot_control(1))) << "an icon the archives lack leaves the slot empty";
-    EXPECT_FALSE(app.icon_on(app.slot_control(2))) << "a file of the disk is no icon";
+    const auto found = app.icon_on(app.slot_control(0));
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(app.world().get<DfmBackpackItemIcon>(*found)->stand_in);
+    // An icon the archives lack, or a file of the disk, is no icon: the item keeps its slot with a stand-in.
+    for (const std::uint32_t tag : {1u, 2u}) {
+        const auto stand_in = app.icon_on(app.slot_control(tag));
+        ASSERT_TRUE(stand_in) << tag;
+        EXPECT_TRUE(app.world().get<DfmBackpackItemIcon>(*stand_in)->stand_in) << tag;
+    }
+    EXPECT_EQ(caption_under(app.world(), *app.icon_on(app.slot_control(1))), "G") << "its name's first letter";
+    EXPECT_EQ(caption_under(app.world(), *app.icon_on(app.slot_control(2))), "O");
+}
+
+TEST(BackpackScreen, AStandInGivesWayWhenTheIconTurnsUp) {
+    BackpackApp app;
+    auto late = item("late", "late comer");
+    late.icon_path = "ICONS\\ITEM\\LATE.DDS";
+    app.backpack().items = {{0, late}};
+    app.open("FORMBACKPACK.DFM");
+    app.frames(1);
+    const auto stand_in = app.icon_on(app.slot_control(0));
+    ASSERT_TRUE(stand_in);
+    ASSERT_TRUE(app.world().get<DfmBackpackItemIcon>(*stand_in)->stand_in);
+    app.frames(3);
+    EXPECT_EQ(app.icon_on(app.slot_control(0)), stand_in) << "while the icon stays missing the stand-in is kept";
+
+    app.backpack().items[0].icon_path = ICON;
+    app.frames(300);  // past the longest pause between tries
+    const auto real = app.icon_on(app.slot_control(0));
+    ASSERT_TRUE(real);
+    EXPECT_FALSE(app.world().get<DfmBackpackItemIcon>(*real)->stand_in);
+    EXPECT_EQ(caption_under(app.world(), *real), "");
 }
 
 TEST(BackpackScreen, ExtraPagesNumberTheirSlotsFromForty) {
@@ -243,6 +272,27 @@ TEST_F(BackpackDrags, BagsAreNotDraggedAndRightClicksUseOrOpenPages) {
     const auto& sent = app.recorded<yeln_net_client::SendWorldMessage>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::get<c2s::UseInventoryItem>(sent[0].message.payload).instance_id, "potion");
+}
+
+// Items the archives hold no icons for do all that items with icons do.
+TEST(BackpackScreen, ItemsWithoutIconsAreUsedMovedEquippedAndDropped) {
+    BackpackApp app;
+    app.backpack().items = {{0, item("potion", "Red Potion", 3)}, {1, gear("bow", "Long Bow")}};
+    for (auto& [slot, held] : app.backpack().items) held.icon_path = "ICONS\\ITEM\\UNKNOWN.DDS";
+    app.open("FORMEQUIP.DFM");
+    app.open("FORMBACKPACK.DFM");
+    app.frames(1);
+
+    app.move_cursor(app.centre_of(app.slot_control(0)));
+    app.frame();
+    app.click_here(engine::MouseButton::Right);
+    app.frames(1);
+    app.drag_item(app.slot_control(0), app.centre_of(app.slot_control(5)));
+    app.drag_item(app.slot_control(1), app.centre_of(*app.control("FORMEQUIP.DFM", "PanelHandR")));
+    EXPECT_EQ(app.sent_tags(), (std::vector<std::string>{"useInventoryItem", "moveInventoryItem", "equipItem"}));
+
+    app.drag_item(app.slot_control(0), glm::vec2(1200, 700));
+    EXPECT_TRUE(app.drag_state().pending_delete) << "dropped in the world, it is offered for deletion";
 }
 
 struct DeletePrompt : BackpackDrags {

@@ -439,6 +439,40 @@ TEST(ItemTooltip, HoveringTwiceRebuildsNothingAndAQuantityChangeDoes) {
     EXPECT_EQ(t.node(root).display, engine::Display::None);
 }
 
+TEST(ItemTooltip, ItemsWithoutIconsStillShowTheirTooltips) {
+    EquipApp t;
+    t.toggle("FORMBACKPACK.DFM");
+    DfmBackpackItem relic;
+    relic.instance_id = "relic";
+    relic.display_name = "Odd Relic";
+    relic.icon_path = "ICONS\\ITEM\\NOT_THERE.DDS";
+    relic.item_kind = "consumable";
+    relic.quantity = 1;
+    t.world().get_resource_mut<DfmBackpackState>()->items[0] = relic;
+    t.equipped().items = {{"armor", worn("vest", "armor", "ICONS\\ITEM\\NOR_THIS.DDS")}};
+    t.frames(2);
+    const auto root = *t.world().get_resource<yeln_dfm_client::form::lifecycle::DfmFormRegistry>()->get_instance(
+        "FORMTOOLTIP.DFM");
+    const auto shows = [&](std::string_view text) {
+        for (auto [e, caption] : engine::query<engine::Entity, const DfmCaption&>(t.world()))
+            if (caption.text == text) return t.node(root).display != engine::Display::None;
+        return false;
+    };
+    ASSERT_EQ(t.icons_on<dfm_equip_ui::DfmEquippedItemIcon>("PanelArmor").size(), 1u) << "the worn item keeps its panel";
+    t.hover(t.icons_on<dfm_equip_ui::DfmEquippedItemIcon>("PanelArmor").at(0));
+    t.frames(2);
+    EXPECT_TRUE(shows("Worn vest"));
+
+    const engine::Entity slot = *t.control("FORMBACKPACK.DFM", 102, 0);
+    std::optional<engine::Entity> icon;
+    for (const engine::Entity c : *t.world().get<engine::Children>(slot))
+        if (t.world().get<dfm_backpack_ui::DfmBackpackItemIcon>(c)) icon = c;
+    ASSERT_TRUE(icon) << "the backpack item keeps its slot";
+    t.hover(*icon);
+    t.frames(2);
+    EXPECT_TRUE(shows("Odd Relic"));
+}
+
 TEST(ItemTooltip, AWornItemWinsAndAsksForItsPreview) {
     EquipApp t;
     auto vest = worn("vest", "armor");

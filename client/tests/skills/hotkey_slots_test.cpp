@@ -61,8 +61,9 @@ DfmObject one_slot_bar() {
 
 }  // namespace
 
-// The skill stays on the slot while its icon is missing, the file is looked
-// for again on a doubling wait, and the icon shows once the file is there.
+// The skill stays on the slot, drawn by a stand-in, while its icon is missing;
+// the file is looked for again on a doubling wait, and the icon shows once the
+// file is there.
 TEST(HotkeySlots, AMissingIconKeepsTheSkillAndIsRetriedOnADoublingWait) {
     form_test_kit::FormApp forms;
     forms.add_form(one_slot_bar(), "FORMNEWHOTKEY.DFM");
@@ -89,7 +90,13 @@ TEST(HotkeySlots, AMissingIconKeepsTheSkillAndIsRetriedOnADoublingWait) {
     }
     // Waits of 1, 2, 4, 8 and 16 frames between the tries.
     EXPECT_EQ(attempts, (std::vector<int>{0, 2, 5, 10, 19, 36}));
-    EXPECT_TRUE(test_support::entities_with<DfmHotkeySlotIcon>(forms.world()).empty());
+    const auto shown = [&] {
+        std::vector<bool> stand_ins;
+        for (const engine::Entity e : test_support::entities_with<DfmHotkeySlotIcon>(forms.world()))
+            stand_ins.push_back(forms.world().get<DfmHotkeySlotIcon>(e)->stand_in);
+        return stand_ins;
+    };
+    EXPECT_EQ(shown(), std::vector<bool>{true}) << "meanwhile one stand-in holds the slot";
 
     // The file appears (a patched archive): the next try takes it and the wait ends.
     auto with_icon = std::make_shared<yeln_client_test::TestCatalog>(
@@ -99,5 +106,5 @@ TEST(HotkeySlots, AMissingIconKeepsTheSkillAndIsRetriedOnADoublingWait) {
     for (int frame = 0; frame < 70 && forms.world().get<DfmHotkeySlotIconRetry>(slot); ++frame) forms.frame();
     EXPECT_FALSE(forms.world().get<DfmHotkeySlotIconRetry>(slot));
     forms.frame();
-    EXPECT_EQ(test_support::entities_with<DfmHotkeySlotIcon>(forms.world()).size(), 1u);
+    EXPECT_EQ(shown(), std::vector<bool>{false}) << "the icon replaced the stand-in";
 }

@@ -14,6 +14,7 @@
 #include "characters/player_animation.hpp"
 #include "local_player_fixture.hpp"
 #include "world_events/body_assembly.hpp"
+#include "engine/log/log.hpp"
 
 namespace {
 
@@ -238,7 +239,8 @@ void build_once(engine::Commands commands, BodyAssets assets,
 }
 
 // Without the spawners swapped, the character spawners build the body from
-// the game files: a composite from its parts, and none when the files lack it.
+// the game files: a composite from its parts; a worn body the files lack
+// leaves the character's own body in its place; none when that is missing too.
 TEST(BodyAssembly, TheCharacterSpawnersBuildTheCompositeAndReportAMissingBody) {
     using namespace yeln_fixture;
     const std::string frame = "MESH\\BEING\\PLAYER\\FRAME\\";
@@ -248,15 +250,18 @@ TEST(BodyAssembly, TheCharacterSpawnersBuildTheCompositeAndReportAMissingBody) {
         {"MESH\\BEING\\PLAYER\\BODY\\M_BODY11001.ATM", body_fixture::box_part("m_body")}};
     struct Case {
         const char* name;
-        std::string body_stem;
+        std::string body_stem, recipe_body;
         bool built;
     };
-    for (const Case& c :
-         {Case{"parts present", "M_BODY11001", true}, Case{"no such body", "M_BODY19999", false}}) {
+    engine::log::Capture capture;
+    for (const Case& c : {Case{"parts present", "M_BODY11001", "M_BODY11001", true},
+                          Case{"a worn body without its model", "M_BODY19999", "M_BODY11001", true},
+                          Case{"the same again", "M_BODY19999", "M_BODY11001", true},
+                          Case{"no body at all", "M_BODY19999", "M_BODY18888", false}}) {
         local_player_fixture::BodyApp stage(false, files);
         CharacterBodyVisuals visuals;
         visuals.body.stem = c.body_stem;
-        stage.app.insert_resource(ToBuild{visuals, test_recipe("M_BODY11001")});
+        stage.app.insert_resource(ToBuild{visuals, test_recipe(c.recipe_body)});
         stage.app.init_resource<Built>();
         stage.app.add_systems(engine::Update, build_once);
         stage.app.update();
@@ -266,8 +271,43 @@ TEST(BodyAssembly, TheCharacterSpawnersBuildTheCompositeAndReportAMissingBody) {
         if (*built) {
             EXPECT_TRUE(stage.world().is_alive(**built));
             EXPECT_NE(stage.world().get<yeln_client::player_animation::PlayerAnimationSet>(**built), nullptr);
+            const auto* segments = stage.world().get<engine::Children>(**built);
+            EXPECT_TRUE(segments && !segments->empty()) << c.name << ": the torso is drawn";
         }
     }
+    EXPECT_EQ(capture.count_containing("MESH\\BEING\\PLAYER\\BODY\\M_BODY19999.ATM"), 1u)
+        << "the missing model is named once";
+}
+
+// A worn piece's own part is kept beneath it in the plan, for when the
+// piece's model is missing; a costume or bare slot has none.
+TEST(BodyAssembly, WornPartsKeepTheCharactersOwnPartBeneath) {
+    const CharacterAppearanceRecipe recipe = test_recipe();
+    const PlayerBodyRequest dressed = composite(plan_character_body(fully_dressed(), recipe, {}));
+    using yeln_client::npc_spawner::BasePart;
+    EXPECT_EQ(dressed.base_body, (BasePart{"M_BODY11002", "M_BODY1100201"}));
+    EXPECT_EQ(dressed.base_hand, (BasePart{"M_HANDA11002", "M_HAND1100201"}));
+    EXPECT_EQ(dressed.base_foot, (BasePart{"M_FOOT11002", "M_FOOT1100201"}));
+    EXPECT_EQ(dressed.base_pants, (BasePart{"M_PANTS11002", "M_PANTS1100201"}));
+    CharacterBodyVisuals weapon_only;
+    weapon_only.weapon.stem = "SWORD";
+    const PlayerBodyRequest bare = composite(plan_character_body(weapon_only, recipe, {}));
+    EXPECT_FALSE(bare.base_body || bare.base_hand || bare.base_foot || bare.base_pants)
+        << "the character's own parts are drawn as they are";
+
+    const auto slots = yeln_client::npc_spawner::player_part_slots(dressed);
+    const auto slot = [&](std::string_view part) {
+        for (const auto& s : slots)
+            if (s.part_name == part) return s;
+        ADD_FAILURE() << part;
+        return yeln_client::npc_spawner::PlayerPartSlot{};
+    };
+    ASSERT_TRUE(slot("body").base);
+    EXPECT_EQ(slot("body").base->mesh_path, "MESH\\BEING\\PLAYER\\BODY\\M_BODY11002.ATM");
+    ASSERT_TRUE(slot("handb").base);
+    EXPECT_EQ(slot("handb").base->mesh_path, "MESH\\BEING\\PLAYER\\HAND\\M_HANDB11002.ATM");
+    EXPECT_EQ(slot("handb").base->texture_stem, "M_HAND1100201");
+    EXPECT_FALSE(slot("head").base);
 }
 
 }  // namespace

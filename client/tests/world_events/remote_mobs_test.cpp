@@ -18,6 +18,7 @@
 #include "world_events/mining_nodes.hpp"
 #include "world_events/remote_mobs.hpp"
 #include "world_events/remote_registry.hpp"
+#include "characters/stand_in_figure.hpp"
 
 namespace {
 
@@ -450,28 +451,38 @@ TEST(MonsterHits, ExperienceAndLevelUpOnce) {
     }
 }
 
-TEST(RemoteMobUpsert, AFailedBodyWarnsOnceUntilTheNextSceneOrSession) {
+TEST(RemoteMobUpsert, AFailedBodyIsAStandInSaidOnceUntilTheNextSceneOrSession) {
     MobApp t;
     t.log->fail = true;
     engine::log::Capture capture;
-    t.send({spawned(mob("m1")), spawned(mob("m1"))});
+    t.send({spawned(mob("m1")), spawned(mob("m2"))});
     t.send({spawned(mob("m1"))});
-    EXPECT_EQ(t.log->requests.size(), 1u) << "never tried again in the same scene";
+    EXPECT_EQ(t.log->requests.size(), 1u) << "a stem that failed is not tried again in the same scene";
     EXPECT_EQ(capture.count_containing("could not be spawned"), 1u);
-    EXPECT_TRUE(t.world().get_resource<MissingMobSpawns>()->mob_ids.contains("m1"));
+    EXPECT_EQ(capture.count_containing("MESH\\BEING\\MOB\\mob_01000001.ATF"), 1u) << "the missing file is named";
+    // Both monsters are in the world, stand-ins with their names, there to be targeted.
+    ASSERT_EQ(t.mobs().size(), 2u);
+    for (const engine::Entity e : t.mobs()) {
+        EXPECT_TRUE(t.world().get<yeln_client::stand_in_figure::StandInFigure>(e));
+        EXPECT_EQ(t.world().get<RemoteMob>(e)->display_name, "Boar");
+        ASSERT_TRUE(t.world().get<engine::Children>(e)) << "the stand-in has a figure to see";
+    }
+    EXPECT_TRUE(t.world().get_resource<MissingMobSpawns>()->body_stems.contains("mob_01000001"));
 
     // A scene load empties the set: the body is tried once more.
     yeln_client::scene_loader::SceneTerrain next;
     next.scene_path = "MAP\\10400.SCE";
     t.world().insert_resource(std::move(next));
     t.send({});
-    EXPECT_TRUE(t.world().get_resource<MissingMobSpawns>()->mob_ids.empty());
+    EXPECT_TRUE(t.world().get_resource<MissingMobSpawns>()->body_stems.empty());
     t.log->fail = false;
-    auto there = mob("m1");
+    auto there = mob("m3");
     there.scene_path = "MAP\\10400.SCE";
     t.send({spawned(there)});
     EXPECT_EQ(t.log->requests.size(), 2u);
-    EXPECT_EQ(t.mobs().size(), 1u);
+    ASSERT_TRUE(t.registry().entities.contains("m3"));
+    EXPECT_EQ(t.world().get<yeln_client::stand_in_figure::StandInFigure>(t.registry().entities.at("m3")), nullptr)
+        << "a body that builds is no stand-in";
 
     // Leaving the game ends the session: its monsters go with it.
     t.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::LoginScreen);

@@ -13,6 +13,8 @@
 #include "local_player_fixture.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/remote_registry.hpp"
+#include "characters/stand_in_figure.hpp"
+#include "engine/log/log.hpp"
 #include "world_events/transform_bodies.hpp"
 
 namespace {
@@ -201,6 +203,21 @@ TEST(RemotePlayerIntake, SpawnsOnceThenRefreshesInPlace) {
     EXPECT_EQ(t.of<RemotePlayer>(ann).level, 13);
     EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.size(), 3u);
     EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.back().position, glm::vec3(3, 0, 1));
+}
+
+// A player whose body cannot be built is still there to see and target.
+TEST(RemotePlayerIntake, APlayerWithoutABodyIsAStandIn) {
+    RemoteApp t;
+    t.log->fail = true;
+    engine::log::Capture log;
+    t.send({joined(record("ann")), joined(record("bob"))});
+    ASSERT_EQ(t.players().size(), 2u);
+    for (const engine::Entity e : t.players()) {
+        EXPECT_NE(t.world().get<yeln_client::stand_in_figure::StandInFigure>(e), nullptr);
+        EXPECT_TRUE(t.world().get<engine::Children>(e)) << "with a figure to see";
+    }
+    EXPECT_EQ(t.registry().entities.size(), 2u);
+    EXPECT_EQ(log.count_containing("a stand-in is shown"), 1u) << "one missing file, named once";
 }
 
 TEST(RemotePlayerIntake, ANewLookRebuildsOnceAndTheRebuildAbsorbsLaterRecords) {

@@ -194,8 +194,9 @@ TEST_F(SingleThing, MissingPiecesAndUndrawableModelsMakeNothing) {
         const char* warning;  // empty: nothing logged
     };
     const Case cases[] = {
-        {"EFFECT\\EFM\\NO_ACT.OBJ", ""},
-        {"EFFECT\\EFM\\MISSING.OBJ", ""},
+        // A missing model or clip is named: nothing is drawn for it.
+        {"EFFECT\\EFM\\NO_ACT.OBJ", "[EFFECT] EFFECT\\EFM\\NO_ACT.ACT is not in the game archives"},
+        {"EFFECT\\EFM\\MISSING.OBJ", "[EFFECT] EFFECT\\EFM\\MISSING.OBJ is not in the game archives"},
         {"EFFECT\\EFM\\BROKEN.OBJ", ""},
         {"EFFECT\\EFM\\SPARKS.OBJ",
          "[EFFECT] Skipping unsupported special renderer type 7 for EFFECT\\EFM\\SPARKS.OBJ:m_odd instead of rendering "
@@ -220,6 +221,11 @@ TEST_F(SingleThing, MissingPiecesAndUndrawableModelsMakeNothing) {
             EXPECT_EQ(log.count_containing(c.warning), 1u) << c.path;
         }
     }
+    // Every strike or cast meets the same missing file: it is named once a run.
+    engine::log::Capture again;
+    EXPECT_FALSE(spawn("EFFECT\\EFM\\MISSING.OBJ"));
+    EXPECT_FALSE(spawn("EFFECT\\EFM\\NO_ACT.OBJ"));
+    EXPECT_EQ(again.count_containing("is not in the game archives"), 0u);
 }
 
 TEST_F(SingleThing, CatalogKeysAreNamesWithoutClimbingOrRoots) {

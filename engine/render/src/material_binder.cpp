@@ -149,7 +149,11 @@ void MaterialBinder::bind(gpu::Device& device, MaterialBindings& value, const Ma
                 break;
             case MaterialBinding::Kind::Texture: {
                 auto view = image(b.binding);
-                if (!view && b.required) waiting = true;
+                // The white fallback stands only for "no texture": a texture that is named but not on
+                // the GPU (still coming, refused, removed) draws nothing rather than a white quad.
+                const auto named = value.textures.find(b.binding);
+                const bool missing = named != value.textures.end() && named->second;
+                if (!view && (b.required || missing)) waiting = true;
                 desc.entries.push_back({b.binding, view ? view->texture : resources.fallback_texture});
                 break;
             }

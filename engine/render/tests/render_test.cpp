@@ -313,11 +313,19 @@ TEST_P(Scene, ImagesOverwrittenInPlaceReuploadUnderTheSameHandle) {
     images().get_mut(tex.id())->data = {0, 255, 0, 255};
     expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
     EXPECT_EQ(stats().modified_assets.at("image"), 1u);
-    // Bad pixel data is refused with a warning and the fallback is sampled.
+    // Bad pixel data is refused with a warning; the material waits, drawing
+    // nothing: a texture that cannot be had is never a white quad.
     log::Capture capture;
     images().get_mut(tex.id())->data = {1, 2};
-    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 1, 1});
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 0});
     EXPECT_EQ(capture.count_containing("expected 4"), 1u);
+    // So does a texture taken out of the store; no texture at all is plain white.
+    images().get_mut(tex.id())->data = {0, 255, 0, 255};
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 1, 0});
+    images().remove(tex.id());
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {0, 0, 0});
+    materials().get_mut(mat.id())->base_color_texture.reset();
+    expect_rgb(frame(target), SIZE / 2, SIZE / 2, {1, 1, 1});
 
     // A render-world-only image gives up its pixels once uploaded and keeps drawing.
     auto gpu_only = images().add(Image::from_rgba8(1, 1, {0, 0, 255, 255}));

@@ -59,6 +59,14 @@ LoopbackBackpack::LoopbackBackpack() {
     wallet_ = {1'234'567, 2'500, 880, 45};
 }
 
+void LoopbackBackpack::add_unknown_items() {
+    items_.push_back(item("item-odd-charm", "Odd Charm", "consumable", "UNKNOWN_CHARM", 1, 5));
+    items_.push_back(item("item-strange-ore", "Strange Ore", "material", "UNKNOWN_ORE", 7, 6));
+    items_.push_back(item("item-murky-tonic", "Murky Tonic", "consumable", "UNKNOWN_TONIC", 3, 7));
+    for (auto& i : items_)
+        if (i.icon_path.find("UNKNOWN_") != std::string::npos) i.template_id = "tpl-unknown-" + i.instance_id;
+}
+
 bool LoopbackBackpack::is_backpack_request(std::string_view type) {
     return type == "moveInventoryItem" || type == "useInventoryItem" || type == "deleteInventoryItem";
 }

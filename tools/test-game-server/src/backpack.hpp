@@ -25,6 +25,8 @@ class LoopbackBackpack {
     // frame that is no backpack request or does not parse.
     std::vector<std::string> answer(std::string_view type, std::string_view frame);
     static bool is_backpack_request(std::string_view type);
+    // Three items whose icons and templates no game directory has, in slots 5 to 7.
+    void add_unknown_items();
     const std::vector<yeln_protocol::items::InventoryItemDto>& items() const { return items_; }
     // For the equipment window's answers: an item by instance id, taken out,
     // put in at its slot index, the first free regular slot, the snapshot.

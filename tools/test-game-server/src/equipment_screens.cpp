@@ -122,6 +122,14 @@ LoopbackEquipment::LoopbackEquipment() {
     cosmetics_ = {gown};
 }
 
+void LoopbackEquipment::wear_unknown_vest() {
+    for (auto& worn : items_)
+        if (worn.slot_key == "armor") {
+            worn.equipment_stem = "M_BODY19901";
+            worn.equipment_texture_stem = "M_BODY1990101";
+        }
+}
+
 bool LoopbackEquipment::is_equipment_request(std::string_view type) {
     return type == "equipItem" || type == "unequipItem" || type == "unequipCosmetic";
 }

@@ -28,6 +28,8 @@ class LoopbackEquipment {
     // "equipmentSnapshot" and "cosmeticEquipmentSnapshot".
     std::vector<std::string> arrival_frames() const;
     static bool is_equipment_request(std::string_view type);
+    // The worn vest becomes one whose body model no game directory has.
+    void wear_unknown_vest();
     // Equipping and taking off: the new snapshots (the backpack's too when
     // an item moved between them); none for a frame that does not parse.
     std::vector<std::string> answer(std::string_view type, std::string_view frame, LoopbackBackpack& backpack);

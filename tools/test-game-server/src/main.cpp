@@ -18,7 +18,9 @@
 // as if in combat; --pvp-realms answers PvP mode requests and puts the realm
 // teleporter beside the arrival spot; --mount-roster gives the character four
 // horses to ride, rename and recolour; --chat-echo sends a player's chat line
-// back and has the gatekeeper answer it.
+// back and has the gatekeeper answer it; --unknown-content sends what no game
+// directory holds: three backpack items without icons, a monster without a
+// body beside the arrival spot and a worn vest without its model.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
             options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
+        } else if (arg == "--unknown-content") {
+            options.unknown_content = true;
         } else if (arg == "--mount-roster") {
             options.mount_roster = true;
         } else if (arg == "--crafting-stations") {

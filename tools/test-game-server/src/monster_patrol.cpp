@@ -53,6 +53,20 @@ snapshot::MobTransformEvent transform(const char* id, float x, float z, float ya
 
 }  // namespace
 
+yeln_protocol::mob::WorldMobDto unknown_monster(const yeln_protocol::world::WorldPlayerDto& near) {
+    yeln_protocol::mob::WorldMobDto m;
+    m.id = UNKNOWN_MONSTER_ID;
+    m.display_name = UNKNOWN_MONSTER_NAME;
+    m.mob_body_stem = "mob_99000001";
+    m.level = 7;
+    m.current_hp = m.max_hp = MONSTER_HP;
+    m.position = {near.position.x + 3.0f, near.position.y, near.position.z - 3.0f};
+    m.scene_id = near.scene_id;
+    m.scene_path = near.scene_path;
+    m.state = "idle";
+    return m;
+}
+
 std::vector<PeerFrame> monster_patrol_round() {
     std::vector<PeerFrame> round;
     // After the snapshots that answer the client's scene-ready reports, which empty the monster list.

@@ -10,11 +10,19 @@
 #include <boost/asio.hpp>
 
 #include "scripted_peer.hpp"
+#include "yeln_protocol/mob.hpp"
+#include "yeln_protocol/world.hpp"
 
 namespace yeln_test_game {
 
 // One round, in time order.
 std::vector<PeerFrame> monster_patrol_round();
+
+inline constexpr const char* UNKNOWN_MONSTER_ID = "mob-shapeless";
+inline constexpr const char* UNKNOWN_MONSTER_NAME = "Shapeless Thing";
+// A monster whose body stem no game directory has, standing a few steps
+// before the player in the player's scene.
+yeln_protocol::mob::WorldMobDto unknown_monster(const yeln_protocol::world::WorldPlayerDto& near);
 
 // Plays the rounds through `send`, which answers false once the session has gone.
 boost::asio::awaitable<void> play_monster_patrol(std::function<bool(std::string)> send);

@@ -531,6 +531,8 @@ struct GameServer::Impl {
                 snapshot.npcs->push_back(std::move(npc));
         if (snapshot.npcs) snapshot.npcs = gm_editing.with_npc_edits(std::move(*snapshot.npcs));
         snapshot.mobs.emplace();
+        if (options.unknown_content && !snapshot.self_player.character.id.empty())
+            snapshot.mobs->push_back(unknown_monster(snapshot.self_player));
         if (!snapshot.npcs) snapshot.npcs.emplace();
         return world_message("snapshot", snapshot);
     }
@@ -586,6 +588,10 @@ struct GameServer::Impl {
     }
 
     asio::awaitable<void> run_world(std::shared_ptr<WorldSession> session) {
+        if (options.unknown_content) {
+            session->backpack.add_unknown_items();
+            session->equipment.wear_unknown_vest();
+        }
         world.insert(session);
         ++world_count;
         session->stream.control_callback([this](ws::frame_type kind, beast::string_view) {

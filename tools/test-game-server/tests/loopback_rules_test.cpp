@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
+#include "backpack.hpp"
+#include "equipment_screens.hpp"
 #include "gm_editing.hpp"
+#include "monster_patrol.hpp"
 #include "npcs_and_equipment.hpp"
 #include "quests.hpp"
 #include "yeln_protocol/client_message.hpp"
@@ -156,3 +160,40 @@ TEST(LoopbackGmEditing, NpcEditsLastForEveryLaterSnapshot) {
     EXPECT_EQ(edits.with_npc_edits(npcs).size(), npcs.size() - 1) << "the others stay";
     EXPECT_FALSE(edits.answer("npcPlacementUpdate", frame(rename), true, scene)) << "a deleted NPC takes no edit";
 }
+
+namespace {
+
+// What no game directory holds: three iconless items that are used like any
+// other, a vest without its model, a bodiless monster beside the player.
+TEST(LoopbackUnknownContent, ItemsGearAndAMonsterNoGameDirectoryHolds) {
+    yeln_test_game::LoopbackBackpack backpack;
+    const std::size_t before = backpack.items().size();
+    backpack.add_unknown_items();
+    ASSERT_EQ(backpack.items().size(), before + 3);
+    for (const auto& item : backpack.items())
+        if (item.icon_path.find("UNKNOWN_") != std::string::npos) {
+            EXPECT_GE(item.slot_index, 5u);
+            EXPECT_LE(item.slot_index, 7u);
+            EXPECT_TRUE(item.template_id.starts_with("tpl-unknown-")) << item.instance_id;
+        }
+    const auto used = backpack.answer("useInventoryItem", R"({"type":"useInventoryItem","instanceId":"item-odd-charm"})");
+    ASSERT_FALSE(used.empty());
+    EXPECT_NE(used.front().find("You use the Odd Charm."), std::string::npos);
+
+    yeln_test_game::LoopbackEquipment equipment;
+    equipment.wear_unknown_vest();
+    const auto vest = std::ranges::find_if(equipment.items(), [](const auto& w) { return w.slot_key == "armor"; });
+    ASSERT_NE(vest, equipment.items().end());
+    EXPECT_EQ(vest->equipment_stem, "M_BODY19901");
+
+    yeln_protocol::world::WorldPlayerDto hero;
+    hero.position = {130.0f, 2.5f, 117.0f};
+    hero.scene_path = "MAP\\10300.SCE";
+    const auto monster = yeln_test_game::unknown_monster(hero);
+    EXPECT_EQ(monster.display_name, "Shapeless Thing");
+    EXPECT_EQ(monster.scene_path, hero.scene_path);
+    EXPECT_LT(std::hypot(monster.position.x - hero.position.x, monster.position.z - hero.position.z), 5.0f);
+    EXPECT_GT(monster.current_hp, 0);
+}
+
+}  // namespace

@@ -20,13 +20,25 @@ namespace {
 constexpr std::string_view LOG_TARGET = "yeln_client::npc_spawner";
 constexpr float ARCHETYPE_SCALE = 0.23f;
 
+std::string archetype_base_path(std::string_view kind, std::string_view name) {
+    return "MESH\\BEING\\" + std::string(kind) + "\\" + std::string(name);
+}
+
 }  // namespace
+
+std::optional<std::string> missing_archetype_file(const yeln_archive::catalog::LpqCatalog& catalog,
+                                                  std::string_view kind, std::string_view name) {
+    const std::string base = archetype_base_path(kind, name);
+    for (const char* extension : {".ATF", ".ATM"})
+        if (!catalog.has_file_by_path(base + extension)) return base + extension;
+    return std::nullopt;
+}
 
 std::optional<engine::Entity> spawn_archetype_internal(engine::Commands& commands, const ArchetypeStores& stores,
                                                        const yeln_archive::catalog::LpqCatalog& catalog,
                                                        const ArchetypeRequest& request) {
     const std::string name(request.name);
-    const std::string base = "MESH\\BEING\\" + std::string(request.kind) + "\\" + name;
+    const std::string base = archetype_base_path(request.kind, name);
     const auto atf = catalog.read_file_by_path(base + ".ATF");
     if (!atf) return std::nullopt;
     const auto tree = yeln_thing::node_tree::decode_atf_node_tree(*atf);

@@ -37,6 +37,11 @@ std::optional<engine::Entity> spawn_archetype_internal(engine::Commands& command
                                                        const yeln_archive::catalog::LpqCatalog& catalog,
                                                        const ArchetypeRequest& request);
 
+// The first file of a figure the archives lack, its skeleton before its mesh;
+// none when both are there (then a file that is there failed to decode).
+std::optional<std::string> missing_archetype_file(const yeln_archive::catalog::LpqCatalog& catalog,
+                                                  std::string_view kind, std::string_view name);
+
 std::optional<engine::Entity> spawn_mob_archetype(engine::Commands& commands, const ArchetypeStores& stores,
                                                   const yeln_archive::catalog::LpqCatalog& catalog,
                                                   std::string_view model, std::optional<std::string_view> texture_stem,

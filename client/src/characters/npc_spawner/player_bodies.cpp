@@ -15,8 +15,10 @@
 #include "characters/mount_effects.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
 #include "characters/player_animation.hpp"
+#include "characters/stand_in_figure.hpp"
 #include "core/combat_feedback_anchor.hpp"
 #include "core/nameplate_anchor.hpp"
+#include "core/said_once.hpp"
 
 namespace yeln_client::npc_spawner {
 
@@ -28,6 +30,8 @@ using equipment::EquipmentSocketKind;
 constexpr std::string_view LOG_TARGET = "yeln_client::npc_spawner";
 constexpr std::string_view FRAME_FOLDER = "MESH\\BEING\\PLAYER\\FRAME\\";
 constexpr float BODY_SCALE = 0.23f;
+// The height of a stand-in mount, in world units.
+constexpr float STAND_IN_MOUNT_HEIGHT = 1.4f;
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -99,37 +103,62 @@ std::string player_frame_prefix(const PlayerBodyRequest& r) {
     return fmt::format("PM{}{:02}", g, n);
 }
 
+std::string player_part_mesh_path(std::string_view folder, std::string_view stem) {
+    return "MESH\\BEING\\PLAYER\\" + std::string(folder) + "\\" + ascii_upper(stem) + ".ATM";
+}
+
 std::vector<PlayerPartSlot> player_part_slots(const PlayerBodyRequest& r) {
     std::vector<PlayerPartSlot> out;
-    const auto add = [&](std::string_view part, std::string_view folder, const std::string& stem,
-                         const std::optional<std::string>& texture, std::string default_texture,
-                         std::string_view forcing_prefix) {
+    const auto file = [](std::string_view folder, const std::string& stem, const std::optional<std::string>& texture,
+                         std::string default_texture, std::string_view forcing_prefix) {
         std::optional<std::string_view> given;
         if (texture) given = *texture;
-        out.push_back({std::string(part), "MESH\\BEING\\PLAYER\\" + std::string(folder) + "\\" + stem + ".ATM",
-                       texture.value_or(std::move(default_texture)),
-                       should_force_player_part_texture(given, forcing_prefix)});
+        return PlayerPartSlot::Base{player_part_mesh_path(folder, stem), texture.value_or(std::move(default_texture)),
+                                    should_force_player_part_texture(given, forcing_prefix)};
     };
-    add("body", "BODY", ascii_upper(r.body_stem), r.body_texture, r.body_stem + "01", "M_BODY");
-    if (r.head_stem) add("head", "HEAD", ascii_upper(*r.head_stem), r.head_texture, *r.head_stem + "01", "M_HEAD");
-    if (r.hair_stem) add("hair", "HAIR", ascii_upper(*r.hair_stem), r.hair_texture, *r.hair_stem + "01", "M_HAIR");
-    if (r.hand_stem) {
-        const std::string stem = ascii_upper(*r.hand_stem);
-        const std::string texture = replace_all(stem, "HANDA", "HAND") + "01";
-        add("handa", "HAND", stem, r.hand_texture, texture, "M_HAND");
-        add("handb", "HAND", replace_all(stem, "HANDA", "HANDB"), r.hand_texture, texture, "M_HAND");
-    }
-    if (r.foot_stem) {
-        const std::string stem = ascii_upper(*r.foot_stem);
-        const std::string texture = replace_all(stem, "FOOTA", "FOOT") + "01";
-        add("foota", "FOOT", stem, r.foot_texture, texture, "M_FOOT");
-        add("footb", "FOOT", replace_all(stem, "FOOTA", "FOOTB"), r.foot_texture, texture, "M_FOOT");
-    }
+    const auto add = [&](std::string_view part, const PlayerPartSlot::Base& worn,
+                         std::optional<PlayerPartSlot::Base> base = std::nullopt) {
+        out.push_back({std::string(part), worn.mesh_path, worn.texture_stem, worn.force_part_texture, std::move(base)});
+    };
+    const auto plain = [&](std::string_view folder, const std::string& stem, const std::optional<std::string>& texture,
+                           std::string_view forcing_prefix) {
+        return file(folder, stem, texture, stem + "01", forcing_prefix);
+    };
+    // A hand or foot stem names its A half; the B half and the shared texture follow from it.
+    const auto halves = [&](std::string_view part, std::string_view folder, const std::string& given_stem,
+                            const std::optional<std::string>& texture, const std::optional<BasePart>& base,
+                            std::string_view a, std::string_view b, std::string_view shared,
+                            std::string_view forcing_prefix) {
+        const auto half = [&](const std::string& any_stem, const std::optional<std::string>& any_texture,
+                              bool second) {
+            const std::string stem = ascii_upper(any_stem);
+            const std::string default_texture = replace_all(stem, a, shared) + "01";
+            return file(folder, second ? replace_all(stem, a, b) : stem, any_texture, default_texture,
+                        forcing_prefix);
+        };
+        for (const bool second : {false, true}) {
+            std::optional<PlayerPartSlot::Base> under;
+            if (base) under = half(base->stem, base->texture, second);
+            add(std::string(part) + (second ? "b" : "a"), half(given_stem, texture, second), std::move(under));
+        }
+    };
+    const auto base_of = [&](const std::optional<BasePart>& base, std::string_view folder,
+                             std::string_view forcing_prefix) -> std::optional<PlayerPartSlot::Base> {
+        if (!base) return std::nullopt;
+        return plain(folder, ascii_upper(base->stem), base->texture, forcing_prefix);
+    };
+    add("body", file("BODY", ascii_upper(r.body_stem), r.body_texture, r.body_stem + "01", "M_BODY"),
+        base_of(r.base_body, "BODY", "M_BODY"));
+    if (r.head_stem) add("head", file("HEAD", ascii_upper(*r.head_stem), r.head_texture, *r.head_stem + "01", "M_HEAD"));
+    if (r.hair_stem) add("hair", file("HAIR", ascii_upper(*r.hair_stem), r.hair_texture, *r.hair_stem + "01", "M_HAIR"));
+    if (r.hand_stem) halves("hand", "HAND", *r.hand_stem, r.hand_texture, r.base_hand, "HANDA", "HANDB", "HAND", "M_HAND");
+    if (r.foot_stem) halves("foot", "FOOT", *r.foot_stem, r.foot_texture, r.base_foot, "FOOTA", "FOOTB", "FOOT", "M_FOOT");
     if (r.pants_stem)
-        add("pants", "PANTS", ascii_upper(*r.pants_stem), r.pants_texture, *r.pants_stem + "01", "M_PANTS");
+        add("pants", file("PANTS", ascii_upper(*r.pants_stem), r.pants_texture, *r.pants_stem + "01", "M_PANTS"),
+            base_of(r.base_pants, "PANTS", "M_PANTS"));
     if (r.cloak_stem) {
         const std::string stem = ascii_upper(*r.cloak_stem);
-        add("cloak", "CLOAK", stem, r.cloak_texture, stem, "M_CLOAK");
+        add("cloak", file("CLOAK", stem, r.cloak_texture, stem, "M_CLOAK"));
     }
     return out;
 }
@@ -156,6 +185,15 @@ std::optional<engine::Entity> spawn_npc_player_body(engine::Commands& commands, 
 
     std::vector<BodyPartMesh> parts;
     for (PlayerPartSlot& slot : player_part_slots(r)) {
+        if (!catalog.has_file_by_path(slot.mesh_path) && slot.base) {
+            // Said once a run, not at every rebuild of every body that wears it.
+            if (said_once::first_time(slot.mesh_path))
+                engine::log::warn(LOG_TARGET, "Worn part model {} is not in the game archives; the base part is shown.",
+                                  slot.mesh_path);
+            slot.mesh_path = std::move(slot.base->mesh_path);
+            slot.texture_stem = std::move(slot.base->texture_stem);
+            slot.force_part_texture = slot.base->force_part_texture;
+        }
         if (!catalog.has_file_by_path(slot.mesh_path)) {
             engine::log::debug(LOG_TARGET, "NPC player body part missing: {}", slot.mesh_path);
             continue;
@@ -242,6 +280,14 @@ std::optional<engine::Entity> spawn_npc_player_body(engine::Commands& commands, 
                                              MountSeat{mount->root, *mount->seat_node, scale});
             }
             commands.entity(root).insert(MountedPlayer{mount->root, body});
+        } else {
+            // The rider keeps a mount to sit on: a stand-in as tall as a horse's back.
+            if (said_once::first_time("mount " + *r.mount_body_stem))
+                engine::log::warn(LOG_TARGET, "Mount body {} could not be spawned; a stand-in is shown.",
+                                  *r.mount_body_stem);
+            stand_in_figure::spawn_stand_in_shape(
+                commands, {stores.body.meshes, stores.equipment_materials, stores.body.images}, root,
+                STAND_IN_MOUNT_HEIGHT / BODY_SCALE, 2.0f);
         }
     }
     if (const auto head = bind.joint_map.find("Bip01_Head"); head != bind.joint_map.end())

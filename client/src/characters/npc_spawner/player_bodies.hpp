@@ -23,6 +23,14 @@
 
 namespace yeln_client::npc_spawner {
 
+// The character's own part under a worn piece, drawn when the piece's model
+// is missing so the piece leaves no hole.
+struct BasePart {
+    std::string stem;
+    std::optional<std::string> texture;
+    bool operator==(const BasePart&) const = default;
+};
+
 struct PlayerBodyRequest {
     std::string body_stem;
     std::optional<std::string> body_texture;
@@ -41,6 +49,8 @@ struct PlayerBodyRequest {
     std::optional<std::string> weapon_stem, weapon_texture;
     std::optional<std::string> back_stem, back_texture;
     std::optional<std::string> shield_stem;
+    // Under the worn body, gloves, boots and belt (none: nothing is worn there).
+    std::optional<BasePart> base_body, base_hand, base_foot, base_pants;
     glm::vec3 position{0.0f};
     float yaw = 0.0f;
 };
@@ -51,12 +61,20 @@ struct PlayerPartSlot {
     std::string mesh_path;
     std::string texture_stem;
     bool force_part_texture = false;
+    // The character's own part, read when the archives lack `mesh_path`.
+    struct Base {
+        std::string mesh_path, texture_stem;
+        bool force_part_texture = false;
+    };
+    std::optional<Base> base;
 };
 
 // "2" when the stem's 7th byte is '2', else "1": picks the skeleton and the fallback run.
 char player_gender_digit(std::string_view body_stem);
 // The clip prefix for the body's weapon, shield and mount.
 std::string player_frame_prefix(const PlayerBodyRequest& request);
+// "MESH\BEING\PLAYER\<folder>\<STEM>.ATM", the stem upper-cased.
+std::string player_part_mesh_path(std::string_view folder, std::string_view stem);
 // The slots of the given stems, in load order.
 std::vector<PlayerPartSlot> player_part_slots(const PlayerBodyRequest& request);
 

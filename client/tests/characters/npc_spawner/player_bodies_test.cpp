@@ -18,6 +18,7 @@
 #include "characters/player_animation.hpp"
 #include "core/combat_feedback_anchor.hpp"
 #include "core/nameplate_anchor.hpp"
+#include "engine/log/log.hpp"
 
 namespace {
 
@@ -158,6 +159,38 @@ TEST(PlayerBody, ARiderSitsOnItsMountUnderTheWrapper) {
     const auto* source = s.world.get<yeln_client::mount_effects::MountBornEffectSource>(mounted->mount);
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->texture_stem, "MOUNT_BODY13100");
+}
+
+// What the archives lack never leaves a hole: a worn piece without its model
+// gives way to the character's own part, a mount without its model to a
+// stand-in the rider sits on; each missing file is named once.
+TEST(PlayerBody, MissingModelsOfWornPiecesAndMountsLeaveNoHoles) {
+    Stage s;
+    engine::log::Capture log;
+    const auto drawn = [&](engine::Entity root) {
+        std::size_t n = 0;
+        for (engine::Entity e : s.world.descendants(root)) n += s.world.get<engine::Mesh3d>(e) != nullptr;
+        return n;
+    };
+    PlayerBodyRequest worn = with("M_BODY19998");
+    worn.base_body = BasePart{"M_BODY11001", std::nullopt};
+    const auto dressed = s.spawn(worn);
+    ASSERT_TRUE(dressed);
+    EXPECT_GT(drawn(*dressed), 0u) << "the torso is drawn";
+    EXPECT_TRUE(s.spawn(worn));
+    EXPECT_EQ(log.count_containing("MESH\\BEING\\PLAYER\\BODY\\M_BODY19998.ATM"), 1u);
+    worn.base_body.reset();
+    EXPECT_FALSE(s.spawn(worn)) << "without its own body there is nothing to draw";
+
+    const auto wrapper = s.spawn(with("M_BODY11001", std::nullopt, std::nullopt, "MOUNT_BODY998"));
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(s.world.get<MountedPlayer>(*wrapper), nullptr) << "no mount was built";
+    std::size_t shapes = 0;
+    for (engine::Entity e : *s.world.get<engine::Children>(*wrapper))
+        if (const auto* name = s.world.get<engine::Name>(e); name && name->name == "StandInShape") ++shapes;
+    EXPECT_EQ(shapes, 1u) << "a stand-in mount stands under the rider";
+    EXPECT_TRUE(s.spawn(with("M_BODY11001", std::nullopt, std::nullopt, "MOUNT_BODY998")));
+    EXPECT_EQ(log.count_containing("Mount body MOUNT_BODY998 could not be spawned"), 1u);
 }
 
 TEST(PlayerCloaks, TheOwnCloakFollowsTheOptionAndRuleHiddenOnesStayHidden) {
