@@ -216,16 +216,7 @@ bool cursor_over_interactive_ui(const ButtonInteractionQuery& buttons, const Hot
 
 bool cursor_over_visible_dfm_form(const engine::Window& window, const FormRootQuery& forms,
                                   const NodeGeometryQuery& geometry) {
-    const auto cursor = window.physical_cursor_position();
-    if (!cursor) return false;
-    for (auto [root, form, node] : forms) {
-        if (node.display == engine::Display::None) continue;
-        auto g = geometry.get(root);
-        if (!g) continue;
-        const auto& [computed, transform] = *g;
-        if (point_in_node(*cursor, transform, computed)) return true;
-    }
-    return false;
+    return ui_press::cursor_over_visible_form(window, forms, geometry);
 }
 
 std::optional<engine::Ray3d> cursor_ray(const engine::Window& window, const engine::Projection& projection,
@@ -236,9 +227,8 @@ std::optional<engine::Ray3d> cursor_ray(const engine::Window& window, const engi
 }
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext c) {
-    bool taken_by_ui = false;
-    for (const engine::PointerPress& p : c.ui_presses.read())
-        taken_by_ui = taken_by_ui || (p.button == engine::MouseButton::Left && p.blocked);
+    // Read every frame, so that a press is never taken for a later frame's.
+    const auto ui = ui_press::presses_taken_by_ui(c.ui);
     if (!mouse->just_pressed(engine::MouseButton::Left)) return;
     const auto clear = [&] {
         if (*c.click_to_move != ClickToMoveState{}) c.click_to_move.write().clear();
@@ -262,9 +252,9 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     // A map panel takes the press like any panel, and the press is its walk.
     if (auto p = map_click_target(win, c.map_state->player_map_position, c.forms, c.controls, c.geometry))
         return request_path_to(*p, start, *c.terrain, navigation, c.click_to_move.write());
-    if (taken_by_ui) return;
-    if (cursor_over_interactive_ui(c.buttons, c.hotkey_slots) || cursor_over_visible_dfm_form(win, c.forms, c.geometry))
-        return;
+    if (ui.blocked(engine::MouseButton::Left)) return;
+    // The map's own press walks (above); any other on a form is no walk.
+    if (cursor_over_interactive_ui(c.buttons, c.hotkey_slots) || ui.over_form) return;
     const auto ray = cursor_ray(win, projection, camera_transform);
     if (!ray) return;
     ActorTargets actors;

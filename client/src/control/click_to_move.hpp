@@ -21,6 +21,7 @@
 #include "scene/loading_screen.hpp"
 #include "skills/hotkey_slot.hpp"
 #include "core/remote_player.hpp"
+#include "core/ui_press.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -73,11 +74,10 @@ std::optional<glm::vec3> radar_point(glm::vec2 local, std::array<double, 2> cent
 // A map coordinate box's text: a finite decimal clamped to 0 … 256, or none.
 std::optional<float> parse_map_coordinate(std::string_view text);
 
-using FormRootQuery = engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&,
-                                    const engine::Node&>;
+using FormRootQuery = ui_press::FormRootQuery;
 using ControlQuery = engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                                    const yeln_dfm_client::widget::DfmControlOwner&>;
-using NodeGeometryQuery = engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&>;
+using NodeGeometryQuery = ui_press::NodeGeometryQuery;
 using WindowQuery = engine::Query<const engine::Window&>;
 
 std::optional<glm::vec3> map_click_target(const engine::Window& window, std::array<double, 2> radar_centre,
@@ -124,9 +124,9 @@ struct ClickToMoveContext {
     // The entry loading screen covers the world while the client is already
     // in the game: a click on it is no walk.
     engine::ResOpt<loading_screen::GameplayEntryLoading> entry_loading;
-    // The interface's own presses: one that a button or a blocking panel
-    // took is no walk, even when the panel closes in the same frame.
-    engine::MessageReader<engine::PointerPress> ui_presses;
+    // The interface's own presses: one that a button, a blocking panel or a
+    // form took is no walk, even when the panel closes in the same frame.
+    ui_press::UiPressCover ui;
 };
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext context);

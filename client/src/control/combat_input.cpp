@@ -107,6 +107,8 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
         engine::log::log(level, LOG_TARGET, "{}", line);
         if (messages) messages.write().push(line);
     };
+    // Read every frame, so that a press is never taken for a later frame's.
+    const auto ui = ui_press::presses_taken_by_ui(guards.ui);
     if (game_keys_blocked(*guards.picker, *guards.keyboard_captured,
                           yeln_dfm_client::focus::text_input_has_focus(*guards.focus, guards.edits),
                           guards.client_state->get() == client_state::ClientState::InGame,
@@ -123,10 +125,9 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
     const std::vector<MobView> mobs = mob_views(world.mobs);
     const std::vector<PlayerView> players = player_views(world.remote_players);
 
-    bool over_ui = click_to_move::cursor_over_interactive_ui(world.buttons, world.hotkey_slots);
-    if (!over_ui)
-        if (auto window = world.windows.single())
-            over_ui = click_to_move::cursor_over_visible_dfm_form(**window, guards.forms, guards.geometry);
+    const bool over_ui = click_to_move::cursor_over_interactive_ui(world.buttons, world.hotkey_slots);
+    const bool left_is_ui = over_ui || ui.taken(engine::MouseButton::Left);
+    const bool right_is_ui = over_ui || ui.taken(engine::MouseButton::Right);
 
     if (tab) {
         if (!player) return;
@@ -149,9 +150,9 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
     const auto repeating_right_button_skill = [&] {
         return guards.combat->active_skill && is_right_button_skill(*guards.combat->active_skill, *guards.skill_data);
     };
-    if ((left || right) && !over_ui) {
+    if ((left && !left_is_ui) || (right && !right_is_ui)) {
         const std::vector<NpcView> npcs = npc_views(world.npcs);
-        if (left) {
+        if (left && !left_is_ui) {
             const auto picked = pick_under_cursor(world, players, mobs, npcs);
             if (!picked) {
                 if (selected->any()) {
@@ -199,7 +200,7 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
                     engine::log::info(LOG_TARGET, "Active combat skill will repeat on selected player target.");
             }
         }
-        if (right) {
+        if (right && !right_is_ui) {
             forget_mining(mining);
             const auto picked = pick_under_cursor(world, players, mobs, npcs);
             if (picked && picked->kind == Picked::Kind::Npc) {

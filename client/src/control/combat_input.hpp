@@ -71,8 +71,8 @@ struct ClientCombatInputGuards {
     engine::Res<yeln_dfm_client::skill_data::DfmSkillDataBundle> skill_data;
     engine::Res<dfm_buff_status_ui::DfmBuffStatusState> buff_status;
     LocalTaxiQuery taxi;
-    click_to_move::FormRootQuery forms;
-    click_to_move::NodeGeometryQuery geometry;
+    // The interface under the pointer: a press it took is no world click.
+    ui_press::UiPressCover ui;
 };
 
 struct MiningApproachContext {

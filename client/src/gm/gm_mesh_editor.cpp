@@ -283,8 +283,11 @@ void sync_gm_mesh_editor_visibility(engine::Res<engine::State<client_state::Clie
 
 void handle_gm_mesh_right_click(MeshEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
                                 engine::Res<engine::Time<>> time, engine::Query<const engine::Window&> windows,
-                                CameraQuery cameras, MeshQuery meshes, engine::ResMut<GmMeshEditorState> state) {
-    if (!editor_reachable(access) || !mouse->just_pressed(engine::MouseButton::Right)) return;
+                                CameraQuery cameras, MeshQuery meshes, engine::ResMut<GmMeshEditorState> state,
+                                ui_press::UiPressCover ui) {
+    // A press on a panel or a form is not half of a double click on the world.
+    const bool taken_by_ui = ui_press::presses_taken_by_ui(ui).taken(engine::MouseButton::Right);
+    if (!editor_reachable(access) || !mouse->just_pressed(engine::MouseButton::Right) || taken_by_ui) return;
     auto& s = state.write();
     if (!register_right_press(s.last_right_click, time->elapsed_secs_f64())) return;
     auto pick = pick_mesh_at_cursor(windows, cameras, meshes);
@@ -450,6 +453,8 @@ namespace {
 using gm_panel_text::srgb;
 using gm_panel_text::text_of;
 
+constexpr float STATUS_LINE_HEIGHT = 16.0f;
+
 engine::Entity button(engine::Commands& commands, engine::Entity parent, std::uint8_t id, std::string label,
                       float width) {
     const auto b = commands
@@ -521,8 +526,12 @@ void spawn_gm_mesh_editor_ui(engine::Commands commands) {
                            .id();
     commands.entity(close).add_child(commands.spawn(engine::Node{}, text_of("x", 14, srgb(1, 1, 1, 1))).id());
     commands.entity(header).add_child(close);
+    // Room for the status's three lines from the start: the armed Delete's
+    // extra line must not push the buttons down under the confirming click.
+    auto status_text = text_of("No mesh selected", 12, srgb(0.82, 0.9, 1.0, 1.0));
+    status_text.line_height = STATUS_LINE_HEIGHT;
     const auto status = commands
-                            .spawn(engine::Node{}, text_of("No mesh selected", 12, srgb(0.82, 0.9, 1.0, 1.0)),
+                            .spawn(engine::Node{.height = engine::px(3 * STATUS_LINE_HEIGHT)}, std::move(status_text),
                                    GmMeshEditorLabel{})
                             .id();
     commands.entity(root).add_child(header).add_child(status);

@@ -18,6 +18,7 @@
 #include "core/client_state.hpp"
 #include "core/game_master.hpp"
 #include "core/scene_mesh_identity.hpp"
+#include "core/ui_press.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -191,7 +192,8 @@ void sync_gm_mesh_editor_visibility(engine::Res<engine::State<client_state::Clie
                                     engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots);
 void handle_gm_mesh_right_click(MeshEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
                                 engine::Res<engine::Time<>> time, engine::Query<const engine::Window&> windows,
-                                CameraQuery cameras, MeshQuery meshes, engine::ResMut<GmMeshEditorState> state);
+                                CameraQuery cameras, MeshQuery meshes, engine::ResMut<GmMeshEditorState> state,
+                                ui_press::UiPressCover ui);
 void handle_gm_mesh_editor_clicks(
     engine::Res<engine::ButtonInput<engine::KeyCode>> keys,
     engine::Query<const engine::Interaction&, engine::With<GmMeshEditorClose>, engine::Changed<engine::Interaction>>

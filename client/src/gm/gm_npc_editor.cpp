@@ -226,6 +226,7 @@ std::string label_text(const GmNpcEditorState& state, std::uint8_t kind) {
         case 22: return d.mount_enabled ? stem_or_nothing(StemList::MountBody, d.mount_body_index) : NOTHING;
         case 23: return fmt::format("{}°", saturate_to_i32(d.yaw_degrees));
         case 24: return state.delete_armed ? "Confirm Delete" : "Delete";
+        case LABEL_MODE: return d.player_body_mode ? "player_body" : "npc_archetype";
         default: return {};
     }
 }
@@ -495,8 +496,9 @@ void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::Butto
                                engine::Res<net::combat_sync::SelectedTarget> target,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain,
                                engine::Query<const engine::Window&> windows, CameraQuery cameras, ActiveNpcQuery npcs,
-                               engine::ResMut<GmNpcEditorState> state) {
-    if (!access.game_master->game_master || access.client_state->get() != client_state::ClientState::InGame ||
+                               engine::ResMut<GmNpcEditorState> state, ui_press::UiPressCover ui) {
+    const bool taken_by_ui = ui_press::presses_taken_by_ui(ui).taken(engine::MouseButton::Right);
+    if (taken_by_ui || !access.game_master->game_master || access.client_state->get() != client_state::ClientState::InGame ||
         yeln_dfm_client::focus::text_input_has_focus(*access.focus, access.edits) ||
         !mouse->just_pressed(engine::MouseButton::Right) || !target->npc_id)
         return;
@@ -644,14 +646,15 @@ void stepper(engine::Commands& c, engine::Entity root, const char* caption, std:
 }
 
 void toggle(engine::Commands& c, engine::Entity root, const char* caption, std::uint8_t code, const char* label,
-            engine::gpu::Color background) {
+            engine::gpu::Color background, std::optional<std::uint8_t> kind = std::nullopt) {
     const auto r = new_row(c, root, caption);
     const auto b = c.spawn(engine::Node{.min_height = engine::px(22),
                                         .align_items = engine::AlignItems::Center,
                                         .padding = engine::UiRect::px(8, 8, 0, 0)},
                            engine::Interaction::None, engine::BackgroundColor{background}, GmNpcButton{code})
                        .id();
-    text_node(c, b, label, 12, WHITE);
+    const auto t = text_node(c, b, label, 12, WHITE);
+    if (kind) c.entity(t).insert(GmNpcLabel{*kind});
     c.entity(r).add_child(b);
 }
 
@@ -718,7 +721,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                            .id();
     c.entity(field).add_child(c.spawn(engine::Node{}, text_of("", 13, YELLOW), GmNpcLabel{1}).id());
     c.entity(name_row).add_child(field);
-    toggle(c, root, "Mode: ", CODE_MODE_TOGGLE, "npc_archetype", srgb(0.15, 0.3, 0.45, 0.95));
+    toggle(c, root, "Mode: ", CODE_MODE_TOGGLE, "npc_archetype", srgb(0.15, 0.3, 0.45, 0.95), LABEL_MODE);
     stepper(c, root, "NPC ID: ", 3, 2, NOTHING, YELLOW);
     struct Row {
         const char* caption;

@@ -21,6 +21,7 @@
 #include "core/game_master.hpp"
 #include "core/remote_npc.hpp"
 #include "core/selected_target.hpp"
+#include "core/ui_press.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -67,7 +68,9 @@ struct NpcPreviewMarker {};
 
 enum : std::uint8_t { CODE_APPLY = 0, CODE_RESET = 1, CODE_DELETE = 2, CODE_MOUNT_TOGGLE = 43, CODE_ROTATION = 46,
                       CODE_WEAPON_TOGGLE = 47, CODE_MODE_TOGGLE = 48 };
-inline constexpr std::uint8_t LABEL_KIND_COUNT = 25;
+// The Mode toggle's caption names the body mode the draft sends.
+inline constexpr std::uint8_t LABEL_MODE = 25;
+inline constexpr std::uint8_t LABEL_KIND_COUNT = 26;
 
 // --- rules ----------------------------------------------------------------
 
@@ -158,7 +161,7 @@ void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::Butto
                                engine::Res<net::combat_sync::SelectedTarget> target,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain,
                                engine::Query<const engine::Window&> windows, CameraQuery cameras, ActiveNpcQuery npcs,
-                               engine::ResMut<GmNpcEditorState> state);
+                               engine::ResMut<GmNpcEditorState> state, ui_press::UiPressCover ui);
 void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcPreviewHash> hash,
                            engine::ResOpt<scene_state::DurizIrirCatalog> game, NpcQuery npcs,
                            engine::Query<engine::Entity, engine::With<NpcPreviewMarker>> previews, PreviewAssets assets,

@@ -71,15 +71,11 @@ std::optional<engine::Entity> find_control(engine::Entity root, std::string_view
 }
 
 void fill_message_box(engine::Commands& commands, engine::Entity box, const PendingGuildAction& action,
-                      const yeln_dfm::DfmResourceBundle& bundle, ConfirmationQueries& q) {
+                      ConfirmationQueries& q) {
     const auto caption = [&](engine::Entity control, std::string text, std::uint32_t color, std::uint8_t variant) {
         dfm_caption_util::upsert_caption_if_changed(
             commands, q.children, q.caption_entities, q.captions, control,
             DfmCaption{.text = std::move(text), .font_size = 12.0f, .color = color, .alignment = 1, .variant = variant});
-    };
-    const auto label = [&](std::uint32_t index, std::string_view fallback) {
-        const auto text = bundle.resolve("uigeneral", index);
-        return std::string(text ? *text : fallback);
     };
     for (const std::string_view name : {"Info1", "button1", "button2"}) {
         const auto control = find_control(box, name, q);
@@ -87,8 +83,10 @@ void fill_message_box(engine::Commands& commands, engine::Entity box, const Pend
         if (auto node = q.control_nodes.get(*control); node && (*node)->display != engine::Display::Flex)
             node->write().display = engine::Display::Flex;
         if (name == "Info1") caption(*control, confirmation_text(action), PROMPT_COLOR, 3);
-        else if (name == "button1") caption(*control, label(2, "Confirm"), WHITE, 0);
-        else caption(*control, label(3, "Cancel"), WHITE, 0);
+        // Fixed words: the general texts at 2 and 3 are "Close" and "Login"
+        // in every language, which would invert what the buttons do.
+        else if (name == "button1") caption(*control, "Confirm", WHITE, 0);
+        else caption(*control, "Cancel", WHITE, 0);
     }
 }
 
@@ -285,7 +283,6 @@ void handle_leave_button(engine::MessageReader<yeln_dfm_client::form::lifecycle:
 void handle_guild_action_confirmation(engine::Commands commands, engine::ResMut<GuildManagementState> state,
                                       engine::ResMut<dialog::DfmDialogState> dialog_res,
                                       engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
-                                      engine::Res<yeln_dfm_client::form::DfmSharedResources> shared,
                                       engine::MessageWriter<DfmFormToggled> toggles,
                                       engine::MessageWriter<yeln_net_client::SendWorldMessage> sends,
                                       ConfirmationQueries q) {
@@ -320,7 +317,7 @@ void handle_guild_action_confirmation(engine::Commands commands, engine::ResMut<
     if (!answer) {
         // Closed without an answer: a refusal. Still open: the question is kept up.
         if (box_closed) finish();
-        else if (shown) fill_message_box(commands, *shown, *state->pending_action, shared->bundle, q);
+        else if (shown) fill_message_box(commands, *shown, *state->pending_action, q);
         return;
     }
     if (*answer) sends.write({request_for(*state->pending_action)});

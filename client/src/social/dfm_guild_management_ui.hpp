@@ -153,7 +153,6 @@ void handle_guild_action_confirmation(
     engine::Commands commands, engine::ResMut<GuildManagementState> state,
     engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
     engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
-    engine::Res<yeln_dfm_client::form::DfmSharedResources> shared,
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends, ConfirmationQueries q);
 

@@ -331,10 +331,10 @@ constexpr std::array<TabSpec, 7> TABS{{
 }};
 
 void sync_figures(engine::Commands& commands, const Form& form, std::uint32_t id, const std::array<std::string, 6>& values) {
-    for (std::uint32_t tag = 0; tag < values.size(); ++tag) {
-        if (tag == 0 && values[0].empty()) continue;  // no organisation: the name is left as it is
+    // Without an organisation the name goes blank too: a dismissed guild's
+    // name must not stay on the page.
+    for (std::uint32_t tag = 0; tag < values.size(); ++tag)
         caption(commands, form.q, form.tagged(id, tag), values[tag], 3, 0, WHITE);
-    }
 }
 
 void sync_organization_progress(engine::Commands& commands, const Form& form, std::uint32_t id, float fraction,

@@ -7,6 +7,7 @@
 
 #include "../forms/screen_test_kit.hpp"
 #include "control/click_to_move.hpp"
+#include "control/combat_input.hpp"
 #include "control/plugin.hpp"
 #include "scene/loading_screen.hpp"
 #include "movement_fixture.hpp"
@@ -118,6 +119,17 @@ TEST(WalkApp, AClickOnTheEntryLoadingScreenIsNoWalk) {
 namespace {
 
 struct ClosesWhenPressed {};
+
+// An absolutely placed node of `size` centred on a window point.
+engine::Node box_around(glm::vec2 centre, glm::vec2 size) {
+    engine::Node n;
+    n.position_type = engine::PositionType::Absolute;
+    n.left = engine::px(centre.x - size.x / 2);
+    n.top = engine::px(centre.y - size.y / 2);
+    n.width = engine::px(size.x);
+    n.height = engine::px(size.y);
+    return n;
+}
 // A panel's close button: pressed, it takes its panel away in the same frame.
 void close_pressed(engine::Commands commands,
                    engine::Query<engine::Entity, const engine::Interaction&, engine::With<ClosesWhenPressed>> buttons) {
@@ -137,13 +149,8 @@ TEST(WalkApp, APressAButtonTookIsNoWalkEvenWhenTheButtonCloses) {
     t.aim_at({115, 0, 95});
     const glm::vec2 at = *t.window_component().cursor_position();
     auto node_at = [&](bool button) {
-        engine::Node n;
-        n.position_type = engine::PositionType::Absolute;
-        n.left = engine::px(at.x - 20.0f);
-        n.top = engine::px(at.y - 10.0f);
-        n.width = engine::px(40);
-        n.height = engine::px(20);
-        const engine::Entity e = t.world().spawn(n, engine::BackgroundColor{{0.2f, 0.2f, 0.2f, 1.0f}});
+        const engine::Entity e =
+            t.world().spawn(box_around(at, {40, 20}), engine::BackgroundColor{{0.2f, 0.2f, 0.2f, 1.0f}});
         if (button) t.world().insert(e, engine::Interaction::None, ClosesWhenPressed{});
         return e;
     };
@@ -185,6 +192,23 @@ void add_area_map(WalkApp& t) {
 
 const player_movement::ClickToMoveState& walk_state(WalkApp& t) {
     return *t.world().get_resource<player_movement::ClickToMoveState>();
+}
+
+// The targeting beside the walk: what a click on the world selects, and the
+// NPC it talks to.
+void add_targeting(WalkApp& t) {
+    auto& app = t.app();
+    app.init_resource<net::combat_sync::SelectedTarget>();
+    app.init_resource<net::combat_sync::ChatFocusState>();
+    app.init_resource<net::combat_sync::LocalSkillCombatState>();
+    app.init_resource<net::combat_sync::PendingMiningApproach>();
+    app.init_resource<yeln_dfm_client::skill_data::DfmSkillDataBundle>();
+    app.init_resource<party_ui::PartyUiState>();
+    app.init_resource<realm_invasion_ui::RealmInvasionUiState>();
+    app.add_message<yeln_net_client::SendWorldMessage>();
+    t.record<yeln_net_client::SendWorldMessage>();
+    app.add_systems(engine::Update, engine::system(net::combat_sync::client_combat_input_system)
+                                        .before(click_to_move::handle_click_to_move));
 }
 
 }  // namespace
@@ -247,4 +271,68 @@ TEST(WalkApp, MoveWalksToTheTypedCoordinates) {
     EXPECT_EQ(box_text("EditInputY"), "");
     EXPECT_TRUE(t.walk(150));
     EXPECT_NEAR(t.position().x, 115.0f, 0.5f);
+}
+
+// A press on a panel over the world is the panel's, whatever the panel is
+// made of: no target is chosen or dropped, no NPC is spoken to, no walk is
+// planned. The same press beside the panel picks the NPC behind it.
+TEST(WalkApp, APressOnAPanelNeverReachesTheWorldBehindIt) {
+    WalkApp t;
+    add_targeting(t);
+    const glm::vec3 keeper_at{115, 0, 95};
+    net::server_event_apply::RemoteNpc keeper;
+    keeper.id = "keeper";
+    keeper.display_name = "Keeper";
+    t.world().spawn(keeper, engine::Transform::from_translation(keeper_at),
+                    npc_activation::ActiveNpcVisual{t.world().spawn(engine::Transform{})});
+    t.frames(2);
+    t.aim_at(keeper_at + glm::vec3(0, 1, 0));
+    const glm::vec2 at = *t.window_component().cursor_position();
+    const auto target = [&] { return *t.world().get_resource<net::combat_sync::SelectedTarget>(); };
+    const auto spoken_to = [&] {
+        std::size_t n = 0;
+        for (const auto& m : t.recorded<yeln_net_client::SendWorldMessage>())
+            n += std::holds_alternative<yeln_protocol::client_to_server::QuestInteract>(m.message.payload);
+        return n;
+    };
+    struct Case {
+        const char* name;
+        bool button;  // an engine button, which is no form's
+        engine::MouseButton mouse;
+    };
+    const Case cases[] = {
+        {"a panel that blocks, left", false, engine::MouseButton::Left},
+        {"a panel's button, left", true, engine::MouseButton::Left},
+        {"a panel that blocks, right", false, engine::MouseButton::Right},
+        {"a panel's button, right", true, engine::MouseButton::Right},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* selected = t.world().get_resource_mut<net::combat_sync::SelectedTarget>();
+        *selected = {};
+        selected->mob_id = "wolf";
+        const engine::Entity panel =
+            t.world().spawn(box_around(at, {80, 40}), engine::BackgroundColor{{0.1f, 0.1f, 0.1f, 0.9f}});
+        if (c.button) t.world().insert(panel, engine::Interaction::None);
+        else t.world().insert(panel, engine::FocusPolicy::Block);
+        t.frames(2);
+        if (c.mouse == engine::MouseButton::Left) {
+            t.quick_click(panel);
+        } else {
+            t.press(engine::MouseButton::Right);
+            t.release(engine::MouseButton::Right);
+        }
+        t.frames(1);
+        EXPECT_EQ(target().mob_id, std::optional<std::string>("wolf")) << "the target stays";
+        EXPECT_FALSE(target().npc_id);
+        EXPECT_EQ(spoken_to(), 0u);
+        EXPECT_TRUE(t.world().get_resource<player_movement::ClickToMoveState>()->waypoints.empty());
+        t.world().despawn(panel);
+        t.frames(2);
+    }
+    // Without the panel the same click picks the keeper and speaks to it.
+    t.move_cursor(at);
+    t.click_here();
+    EXPECT_EQ(target().npc_id, std::optional<std::string>("keeper"));
+    EXPECT_EQ(spoken_to(), 1u);
 }

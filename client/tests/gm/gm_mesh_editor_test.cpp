@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "../forms/screen_test_kit.hpp"
 #include "../support/buffered_requests.hpp"
 #include "gm/gm_mesh_editor.hpp"
 
@@ -185,6 +186,7 @@ struct EditorApp {
         app.add_message<yeln_net_client::SendWorldMessage>();
         app.add_message<yeln_net_client::ServerWorldEvent>();
         app.add_message<yeln_net_client::WorldDisconnected>();
+        app.add_message<engine::PointerPress>();  // the interface's presses, none here
         app.add_plugins(plugin);
         engine::Window w;
         w.set_physical_cursor_position(glm::vec2{640, 360});
@@ -354,4 +356,41 @@ TEST(MeshEditor, NoPickWithoutTheRightOrOutOfTheWorld) {
         EXPECT_FALSE(t.state().selected) << variant;
         EXPECT_FALSE(t.state().last_right_click) << "the click time is not even recorded";
     }
+}
+
+// The panel laid out and clicked as a player clicks it: Delete arms without
+// moving, so the confirming click lands where the first one did and deletes.
+TEST(MeshEditorPanel, DeleteStaysPutWhenItArmsAndTheSecondClickThereDeletes) {
+    screen_test_kit::ScreenApp s;
+    auto& a = s.app();
+    a.init_state<ClientState>();
+    a.insert_resource(GameMasterState{true, false});
+    a.init_resource<engine::Gizmos>();
+    a.add_message<yeln_net_client::SendWorldMessage>();
+    a.add_message<yeln_net_client::ServerWorldEvent>();
+    a.add_message<yeln_net_client::WorldDisconnected>();
+    a.add_plugins(plugin);
+    s.record<yeln_net_client::SendWorldMessage>();
+    s.start();
+    s.world().get_resource_mut<engine::NextState<ClientState>>()->set(ClientState::InGame);
+    // The hut as a double right click on it leaves the editor.
+    select_mesh(*s.world().get_resource_mut<GmMeshEditorState>(),
+                {SceneMeshEditable{"static:1:1:HUT", "m_hut01", "static", 10300}, engine::Transform{}, {}}, std::nullopt);
+    s.frames(3);
+    engine::Entity del{};
+    for (auto [e, b] : engine::query<engine::Entity, const GmMeshButton&>(s.world()))
+        if (b.id == BUTTON_DELETE) del = e;
+    const glm::vec2 at = s.centre_of(del);
+    ASSERT_NE(at, glm::vec2{}) << "the panel is laid out";
+    s.click_at(at);
+    s.frames(2);
+    ASSERT_TRUE(s.world().get_resource<GmMeshEditorState>()->delete_armed);
+    EXPECT_EQ(s.centre_of(del), at) << "the armed Delete moved";
+    s.click_at(at);
+    s.frames(1);
+    std::size_t deletes = 0;
+    for (const auto& m : s.recorded<yeln_net_client::SendWorldMessage>())
+        deletes += std::holds_alternative<c2s::SceneMeshOverrideDeleteRequest>(m.message.payload);
+    EXPECT_EQ(deletes, 1u);
+    EXPECT_FALSE(s.world().get_resource<GmMeshEditorState>()->open);
 }

@@ -180,6 +180,7 @@ namespace {
 struct NpcEditorApp {
     engine::App app;
     int spawned = 0;
+    std::string last_preview;  // which body the latest preview was built as
     engine::Entity keeper, smith, smith_visual;
     NpcEditorApp() {
         app.insert_resource(engine::Time<>{});
@@ -200,11 +201,18 @@ struct NpcEditorApp {
             return std::optional(commands.spawn(engine::Transform{}).id());
         };
         app.insert_resource(GmNpcPreviewSpawners{
-            [stub](engine::Commands& c, const auto&, const auto*, const auto&) { return stub(c); },
-            [stub](engine::Commands& c, const auto&, const auto*, const auto&) { return stub(c); }});
+            [this, stub](engine::Commands& c, const auto&, const auto*, const auto&) {
+                last_preview = "player_body";
+                return stub(c);
+            },
+            [this, stub](engine::Commands& c, const auto&, const auto*, const auto&) {
+                last_preview = "npc_archetype";
+                return stub(c);
+            }});
         app.add_message<yeln_net_client::SendWorldMessage>();
         app.add_message<yeln_net_client::WorldDisconnected>();
         app.add_message<engine::KeyboardInput>();
+        app.add_message<engine::PointerPress>();  // the interface's presses, none here
         app.add_plugins(plugin);
         RemoteNpc k;
         k.id = "keeper";
@@ -236,6 +244,15 @@ struct NpcEditorApp {
                 return;
             }
         ADD_FAILURE() << "no button " << int(code);
+    }
+    // The keeper's draft open in the panel.
+    void edit_keeper() {
+        GmNpcDraft d;
+        d.placement_id = "keeper";
+        state().draft = d;
+        state().open = true;
+        state().preview_dirty = true;
+        frame();
     }
     std::size_t previews() { return engine::query<engine::Entity, engine::With<NpcPreviewMarker>>(world()).count(); }
     engine::Visibility visibility(engine::Entity e) { return *world().get<engine::Visibility>(e); }
@@ -278,11 +295,9 @@ TEST(NpcEditorPreview, FollowsTheDraftAndShowsAgainOnlyWhatItHid) {
 
 TEST(NpcEditorPanel, DeleteTwiceSendsOnceAndTheNameHoldsTheKeyboard) {
     NpcEditorApp t;
+    t.edit_keeper();
     GmNpcDraft d;
     d.placement_id = "keeper";
-    t.state().draft = d;
-    t.state().open = true;
-    t.frame();
     // Delete, another button, Delete: armed again only.
     t.press(CODE_DELETE);
     EXPECT_TRUE(t.state().delete_armed);
@@ -346,4 +361,28 @@ TEST(NpcEditorPanel, ARightClickOnTheTargetedNpcOpensItsDraft) {
     ASSERT_TRUE(t.state().draft);
     EXPECT_EQ(t.state().draft->placement_id, "smith");
     EXPECT_TRUE(t.state().preview_dirty || t.spawned == 1);
+}
+
+// The Mode toggle's caption says which body the draft sends, and the preview
+// turns into that body, both ways.
+TEST(NpcEditorPanel, TheModeCaptionAndThePreviewFollowTheSentMode) {
+    NpcEditorApp t;
+    t.edit_keeper();
+    const auto mode_caption = [&] {
+        for (auto [text, label] : engine::query<const engine::Text&, const GmNpcLabel&>(t.world()))
+            if (label.kind == LABEL_MODE) return text.text;
+        return std::string("no caption");
+    };
+    EXPECT_EQ(mode_caption(), "npc_archetype");
+    EXPECT_EQ(t.last_preview, "npc_archetype");
+    for (const char* mode : {"player_body", "npc_archetype", "player_body"}) {
+        t.press(CODE_MODE_TOGGLE);
+        t.press(CODE_APPLY);
+        EXPECT_EQ(mode_caption(), mode);
+        EXPECT_EQ(t.last_preview, mode);
+        EXPECT_EQ(t.previews(), 1u);
+        const auto sent = test_support::buffered_requests<c2s::NpcPlacementUpdate>(t.world());
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().body_mode, mode);
+    }
 }

@@ -297,3 +297,15 @@ TEST(MsnUi, ExpandingALegionGuildListsItsMembersUntilTheGuildIsGone) {
     m.world_event(guild::GuildSnapshotEvent{std::nullopt, legion});
     EXPECT_TRUE(m.world().get_resource<MsnSocialInputState>()->expanded_legion_guilds.empty());
 }
+
+// The guild page's figures follow the snapshots, the name included: once the
+// guild is dismissed its name is gone from the page, not left over.
+TEST(MsnUi, ADismissedGuildLeavesNoNameOnTheGuildPage) {
+    MsnApp m;
+    const auto name_on_page = [&] { return m.texts_under(*m.app.control("FORMMSN.DFM", "GuildName")); };
+    m.world_event(guild::GuildSnapshotEvent{sample_guild("Old words"), std::nullopt});
+    EXPECT_EQ(name_on_page(), std::vector<std::string>{"Wardens"});
+    m.world_event(guild::GuildSnapshotEvent{std::nullopt, std::nullopt});
+    EXPECT_FALSE(m.msn().guild);
+    for (const auto& text : name_on_page()) EXPECT_EQ(text, "") << "the dismissed guild's name stays";
+}

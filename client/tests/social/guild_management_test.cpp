@@ -10,6 +10,7 @@
 #include "msn_fixture.hpp"
 #include "social/dfm_guild_management_ui.hpp"
 #include "social/dfm_msn_ui.hpp"
+#include "yeln_dfm/universal_localization.hpp"
 #include "yeln_protocol/client_message.hpp"
 
 using namespace yeln_client;
@@ -45,7 +46,10 @@ struct GuildApp {
             .add_message<yeln_net_client::SocialRelationRemovedRequested>()
             .add_message<yeln_net_client::SendWorldMessage>()
             .add_message<yeln_net_client::WorldDisconnected>();
-        a.insert_resource(yeln_dfm_client::form::DfmSharedResources{});
+        // The texts every bundle carries, whatever the language files hold.
+        yeln_dfm_client::form::DfmSharedResources shared;
+        yeln_dfm::apply_universal_localization(shared.bundle);
+        a.insert_resource(std::move(shared));
         a.insert_resource(yeln_net_client::SelectedCharacterSession{yeln_types::CharacterId::parse(OWN_ID)});
         a.add_plugins(dfm_msn_ui::plugin, dfm_guild_management_ui::plugin);
         app.record<yeln_net_client::SendWorldMessage>();
@@ -97,8 +101,8 @@ struct GuildApp {
         const auto e = app.instance("FORMMESSAGEBOX.DFM");
         return e && world().get<engine::Node>(*e)->display != engine::Display::None;
     }
-    std::string box_text() {
-        const auto info = app.control("FORMMESSAGEBOX.DFM", "Info1");
+    std::string box_text(std::string_view control = "Info1") {
+        const auto info = app.control("FORMMESSAGEBOX.DFM", control);
         if (!info) return {};
         if (const auto* c = world().get<DfmCaption>(*info)) return c->text;
         if (const auto* kids = world().get<engine::Children>(*info))
@@ -219,6 +223,8 @@ TEST(GuildManagementScreen, KickIsConfirmedInTheBoxAndSentOnce) {
     EXPECT_TRUE(g.entries().empty());
     ASSERT_TRUE(g.box_shown());
     EXPECT_EQ(g.box_text(), "Kick from Guild\nAre you sure you want to kick Mem from the Guild?");
+    EXPECT_EQ(g.box_text("button1"), "Confirm") << "the button that kicks";
+    EXPECT_EQ(g.box_text("button2"), "Cancel");
     EXPECT_TRUE(g.sent().empty());
 
     g.answer("button1");
@@ -330,6 +336,8 @@ TEST(GuildManagementScreen, SoleLeaderLeavingDismissesTheGuild) {
     g.press_leave();
     ASSERT_TRUE(g.box_shown());
     EXPECT_EQ(g.box_text(), "Dismiss Guild\nAre you sure you want to dismiss the Guild? This permanently deletes it.");
+    EXPECT_EQ(g.box_text("button1"), "Confirm") << "the button that dismisses";
+    EXPECT_EQ(g.box_text("button2"), "Cancel");
     g.answer("button1");
     ASSERT_EQ(g.sent().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<c2s::GuildDisband>(g.sent()[0].message.payload));

@@ -9,6 +9,8 @@
 #include "social_lists.hpp"
 #include "world_message.hpp"
 #include "yeln_protocol/client_message.hpp"
+#include "yeln_protocol/quest.hpp"
+#include "yeln_test_game/quest_npcs.hpp"
 
 namespace yeln_test_game {
 
@@ -30,9 +32,16 @@ guild::GuildMemberDto member(std::string id, std::string name, Role role, bool o
     return m;
 }
 
+std::string notice(std::string text) {
+    yeln_protocol::quest::QuestNoticeEvent event;
+    event.text = std::move(text);
+    return world_message("questNotice", event);
+}
+
 }  // namespace
 
-LoopbackGuild::LoopbackGuild(std::string_view character_id, std::string_view name) : leader_id_(character_id) {
+LoopbackGuild::LoopbackGuild(std::string_view character_id, std::string_view name)
+    : leader_id_(character_id), leader_name_(name) {
     guild::GuildDto g;
     g.name = SAMPLE_GUILD;
     g.level = 2;
@@ -56,7 +65,8 @@ LoopbackGuild::LoopbackGuild(std::string_view character_id, std::string_view nam
 }
 
 bool LoopbackGuild::is_guild_request(std::string_view type) {
-    return type == guild::GUILD_MEMBER_ACTION_TYPE || type == "guildLeave" || type == "guildDisband";
+    return type == guild::GUILD_MEMBER_ACTION_TYPE || type == "guildLeave" || type == "guildDisband" ||
+           type == guild::CREATE_GUILD_TYPE;
 }
 
 const std::vector<guild::GuildMemberDto>& LoopbackGuild::members() const {
@@ -67,7 +77,7 @@ const std::vector<guild::GuildMemberDto>& LoopbackGuild::members() const {
 std::string LoopbackGuild::snapshot_frame() const {
     guild::GuildSnapshotEvent event;
     event.guild = guild_;
-    if (guild_) {
+    if (guild_ && in_legion_) {
         guild::LegionDto legion = legion_;
         guild::LegionGuildDto own;
         own.name = guild_->name;
@@ -82,7 +92,24 @@ std::string LoopbackGuild::snapshot_frame() const {
     return world_message("guildSnapshot", event);
 }
 
+std::vector<std::string> LoopbackGuild::found(std::string_view frame) {
+    const auto request = engine::json::from_text<guild::CreateGuildRequest>(frame);
+    // Only the registrar writes a guild into the rolls.
+    if (!request || !engine::text::ascii_iequals(request->npc_placement_id, REGISTRAR_PLACEMENT_ID)) return {};
+    if (guild_) return {notice("You already belong to a Guild.")};
+    guild::GuildDto g;
+    g.name = request->name;
+    g.level = 1;
+    g.experience_required = 100;
+    g.maximum_members = 24;
+    g.members = {member(leader_id_, leader_name_, Role::Leader, true, 10)};
+    guild_ = std::move(g);
+    in_legion_ = false;
+    return {notice("The Guild " + request->name + " has been founded."), snapshot_frame()};
+}
+
 std::vector<std::string> LoopbackGuild::answer(std::string_view type, std::string_view frame) {
+    if (type == guild::CREATE_GUILD_TYPE) return found(frame);
     if (!guild_ || !is_guild_request(type)) return {};
     auto& members = guild_->members;
     const auto leader = std::ranges::find(members, leader_id_, &guild::GuildMemberDto::character_id);

@@ -2,7 +2,9 @@
 // The loopback world's guild and legion: each world session's character
 // leads a guild of three in a legion whose station has two buildings. The
 // leader's member actions, leaving and dismissing change the guild, and each
-// change is answered with a new guild snapshot.
+// change is answered with a new guild snapshot. Without a guild, the
+// character may found one at the guild registrar; with one, the registrar
+// says no.
 
 #include <optional>
 #include <string>
@@ -28,7 +30,10 @@ class LoopbackGuild {
     const std::vector<yeln_protocol::guild::GuildMemberDto>& members() const;
 
   private:
+    std::vector<std::string> found(std::string_view frame);
     std::string leader_id_;
+    std::string leader_name_;
+    bool in_legion_ = true;  // a guild founded later belongs to no legion
     std::optional<yeln_protocol::guild::GuildDto> guild_;
     yeln_protocol::guild::LegionDto legion_;
 };

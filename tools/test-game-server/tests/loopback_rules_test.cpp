@@ -13,6 +13,8 @@
 #include "equipment_screens.hpp"
 #include "gm_editing.hpp"
 #include "monster_patrol.hpp"
+
+#include "guild_and_legion.hpp"
 #include "npcs_and_equipment.hpp"
 #include "quests.hpp"
 #include "yeln_protocol/client_message.hpp"
@@ -197,3 +199,40 @@ TEST(LoopbackUnknownContent, ItemsGearAndAMonsterNoGameDirectoryHolds) {
 }
 
 }  // namespace
+
+// The registrar founds a guild only for a character without one, and only
+// at the registrar; the answer is a word for the player and, on success, the
+// new guild's snapshot with the founder as its only member, its leader.
+TEST(LoopbackGuild, TheRegistrarFoundsAGuildForTheGuildless) {
+    using namespace yeln_test_game;
+    namespace guild = yeln_protocol::guild;
+    constexpr const char* ID = "0a1b2c3d-0000-4000-8000-00000000007f";
+    const auto create = [](const char* npc, const char* name) {
+        return frame(guild::CreateGuildRequest{npc, name});
+    };
+    LoopbackGuild g(ID, "Maren");
+    const auto refused = g.answer("createGuild", create(REGISTRAR_PLACEMENT_ID, "Lanterns"));
+    ASSERT_EQ(refused.size(), 1u) << "already in the sample guild";
+    EXPECT_TRUE(mentions(refused, "You already belong to a Guild.")) << refused[0];
+    EXPECT_EQ(g.members().size(), 3u);
+
+    // Alone, the leader dismisses the old guild; then founds a new one.
+    for (const auto& m : std::vector<guild::GuildMemberDto>(g.members()))
+        if (m.character_id != ID)
+            ASSERT_FALSE(g.answer("guildMemberAction",
+                                  frame(guild::GuildMemberActionRequest{m.character_id, guild::GuildMemberActionKind::Kick}))
+                             .empty());
+    ASSERT_EQ(g.answer("guildDisband", frame(c2s::GuildDisband{})).size(), 1u);
+    EXPECT_TRUE(g.members().empty());
+
+    EXPECT_TRUE(g.answer("createGuild", create("npc-hut-keeper", "Lanterns")).empty()) << "not at the registrar";
+    const auto founded = g.answer("createGuild", create(REGISTRAR_PLACEMENT_ID, "Lanterns"));
+    ASSERT_EQ(founded.size(), 2u);
+    EXPECT_TRUE(mentions(founded, "The Guild Lanterns has been founded."));
+    EXPECT_TRUE(mentions(founded, "\"guildSnapshot\"")) << founded[1];
+    EXPECT_TRUE(mentions(founded, "\"name\":\"Lanterns\""));
+    ASSERT_EQ(g.members().size(), 1u);
+    EXPECT_EQ(g.members()[0].character_id, ID);
+    EXPECT_EQ(g.members()[0].role, guild::GuildMemberRoleDto::Leader);
+    EXPECT_TRUE(mentions(g.answer("createGuild", create(REGISTRAR_PLACEMENT_ID, "Other")), "already belong"));
+}
