@@ -139,15 +139,22 @@ void tick_control_interactions(
                   engine::Opt<engine::Mut<DfmButton>>, engine::Opt<engine::Mut<DfmButtonState>>,
                   engine::Opt<engine::Mut<DfmComboBox>>, engine::Changed<engine::Interaction>>
         controls,
-    FormRoots roots, engine::MessageWriter<DfmControlActivated> activated, engine::ResMut<DfmGroupClicks> groups) {
+    FormRoots roots, engine::MessageWriter<DfmControlActivated> activated, engine::ResMut<DfmGroupClicks> groups,
+    engine::ResOpt<engine::ButtonInput<engine::MouseButton>> mouse) {
     for (auto [entity, interaction, control, owner, button, state, combo] : controls) {
         if (!control.enabled) continue;
         if (!state) continue;  // only controls that keep a button state click
         const bool was_pressed = state->pressed;
+        // A press and release in one frame show as Pressed now and as Hovered
+        // only next frame, when the pointer may have moved on: it clicks now.
+        const bool quick = interaction == engine::Interaction::Pressed && mouse &&
+                           mouse->just_pressed(engine::MouseButton::Left) &&
+                           mouse->just_released(engine::MouseButton::Left) &&
+                           !mouse->pressed(engine::MouseButton::Left);
         // Written even when equal: the skin painter repaints on every change.
         state.write() = DfmButtonState{.hovered = interaction != engine::Interaction::None,
-                                       .pressed = interaction == engine::Interaction::Pressed};
-        if (!(was_pressed && interaction == engine::Interaction::Hovered)) continue;
+                                       .pressed = interaction == engine::Interaction::Pressed && !quick};
+        if (!quick && !(was_pressed && interaction == engine::Interaction::Hovered)) continue;
 
         const std::string form_name = form_name_of(roots, owner.form_root);
         if (engine::text::ascii_iequals(control.class_name, "GUICOMBOBOX")) {

@@ -94,7 +94,8 @@ void tick_control_interactions(
                   engine::Opt<engine::Mut<DfmButton>>, engine::Opt<engine::Mut<DfmButtonState>>,
                   engine::Opt<engine::Mut<DfmComboBox>>, engine::Changed<engine::Interaction>>
         controls,
-    FormRoots roots, engine::MessageWriter<DfmControlActivated> activated, engine::ResMut<DfmGroupClicks> groups);
+    FormRoots roots, engine::MessageWriter<DfmControlActivated> activated, engine::ResMut<DfmGroupClicks> groups,
+    engine::ResOpt<engine::ButtonInput<engine::MouseButton>> mouse);
 
 void apply_group_toggle_effects(engine::ResMut<DfmGroupClicks> groups,
                                 engine::Query<engine::Entity, engine::Mut<DfmButton>, const DfmControlOwner&> buttons);
