@@ -8,6 +8,7 @@
 
 #include <yeln_fixture/game_dir.hpp>
 
+#include "../support/env_var.hpp"
 #include "core/env_switch.hpp"
 #include "scene/scene_state.hpp"
 
@@ -21,23 +22,6 @@ GameDirBuilder with_every_game_archive() {
     return builder;
 }
 
-// Sets or clears one variable for the life of the object.
-class EnvVar {
-  public:
-    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 }  // namespace
 
 TEST(GameCatalog, ListsThirtyThreeDistinctArchives) {
@@ -105,7 +89,7 @@ TEST(SceneIdentity, ProbeFlagsAcceptOnlyLowerCaseWords) {
     } cases[] = {{"  yes ", true}, {"1", true}, {"true", true}, {"on", true},
                  {"YES", false},   {"2", false}, {"", false},   {std::nullopt, false}};
     for (const auto& c : cases) {
-        EnvVar var("YELN_TEST_PROBE_FLAG", c.value);
+        test_support::EnvVar var("YELN_TEST_PROBE_FLAG", c.value);
         EXPECT_EQ(yeln_client::env_switch::switch_on("YELN_TEST_PROBE_FLAG"), c.on) << c.value.value_or("<unset>");
     }
 }
@@ -116,7 +100,7 @@ TEST(SceneRequests, InitialSceneComesFromTheEnvironmentVerbatim) {
         const char* scene;
     } cases[] = {{std::nullopt, "MAP\\10300.SCE"}, {"MAP\\100.SCE", "MAP\\100.SCE"}, {"", ""}, {" x ", " x "}};
     for (const auto& c : cases) {
-        EnvVar var("YELN_SCENE_PATH", c.value);
+        test_support::EnvVar var("YELN_SCENE_PATH", c.value);
         EXPECT_EQ(resolve_scene_path(), c.scene);
     }
 }

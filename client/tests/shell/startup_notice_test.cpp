@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/env_var.hpp"
 #include "../support/client_process.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "engine/log/log.hpp"
@@ -28,23 +29,6 @@ bool fake_box(std::string_view title, std::string_view sentence) {
     return g_box_works;
 }
 
-// Sets or clears one variable for a scope and puts the old value back.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvGuard() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace
 
@@ -77,8 +61,8 @@ TEST(StartupNotice, TheSentenceReachesTheBoxAndTheLog) {
     const std::string sentence = "The settings file /x/settings.json could not be used.";
     engine::log::Capture capture;
     {
-        const EnvGuard driver("SDL_VIDEODRIVER", std::nullopt);
-        const EnvGuard display("DISPLAY", ":0");
+        const test_support::EnvVar driver("SDL_VIDEODRIVER", std::nullopt);
+        const test_support::EnvVar display("DISPLAY", ":0");
         g_shown.clear();
         g_box_works = true;
         yeln_client::tell_player_at_startup(log, sentence);
@@ -95,8 +79,8 @@ TEST(StartupNotice, TheSentenceReachesTheBoxAndTheLog) {
     }
     {
         // Offscreen: the box is never asked for, so nothing can wait on it.
-        const EnvGuard driver("SDL_VIDEODRIVER", "offscreen");
-        const EnvGuard display("DISPLAY", ":0");
+        const test_support::EnvVar driver("SDL_VIDEODRIVER", "offscreen");
+        const test_support::EnvVar display("DISPLAY", ":0");
         g_shown.clear();
         yeln_client::tell_player_at_startup(log, sentence);
         EXPECT_TRUE(g_shown.empty());
