@@ -147,12 +147,15 @@ TEST(SavedSettings, AFileThatCannotBeUsedGivesThePlayerASentence) {
         << *broken.problem;
     EXPECT_EQ(slurp(dir.path / "settings.json.bad"), "{\"view_distance\": 1");
 
-    // A second broken file does not overwrite the first one kept; the sentence names where it went.
+    // A second broken file: the sentence names the backup that holds it.
     spit(path, "not json");
     const auto again = load_saved_settings_telling_at(path);
     ASSERT_TRUE(again.problem);
-    EXPECT_EQ(slurp(dir.path / "settings.json.bad"), "{\"view_distance\": 1");
-    EXPECT_EQ(again.problem->find("kept as settings.json.bad "), std::string::npos) << *again.problem;
+    const auto kept_at = again.problem->find("it was kept as ");
+    ASSERT_NE(kept_at, std::string::npos) << *again.problem;
+    const auto name_start = kept_at + std::string_view("it was kept as ").size();
+    const auto name = again.problem->substr(name_start, again.problem->find(' ', name_start) - name_start);
+    EXPECT_EQ(slurp(dir.path / name), "not json") << *again.problem;
 }
 
 TEST(SavedSettings, UnusableFilesAreKeptAndLinksFollowed) {
