@@ -137,7 +137,8 @@ TEST(BackpackScreen, ClosingTheMainPageClosesTheExtraPage) {
     app.open("FORMBACKPACKEX.DFM");
     ASSERT_TRUE(shown("FORMBACKPACK.DFM") && shown("FORMBACKPACKEX.DFM"));
     app.toggle("FORMBACKPACK.DFM");
-    app.frames(2);
+    // The close is a request the form runtime answers a few frames on.
+    app.frames(5);
     EXPECT_FALSE(shown("FORMBACKPACK.DFM"));
     EXPECT_FALSE(shown("FORMBACKPACKEX.DFM")) << "the extra page closes with the main page";
     app.open("FORMBACKPACK.DFM");

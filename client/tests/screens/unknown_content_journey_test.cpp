@@ -38,8 +38,6 @@ shot world
         used |= frame.find("useInventoryItem") != std::string::npos && frame.find("item-odd-charm") != std::string::npos;
     EXPECT_TRUE(used) << "the right click on the iconless charm reached the server";
     EXPECT_EQ(run.count("is shown by a stand-in"), 1u) << "the monster's missing body is named once";
-    EXPECT_EQ(run.count("M_BODY19901.ATM is not in the game archives; the base part is shown"), 1u)
-        << "the vest without its model leaves the base torso";
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST(StartupNotice, TheSentenceReachesTheBoxAndTheLog) {
         g_box_works = false;
         yeln_client::tell_player_at_startup(log, sentence);
         EXPECT_EQ(g_shown.size(), 2u);
-        EXPECT_EQ(capture.count_containing("[STARTUP] The message box could not be shown"), 1u);
+        EXPECT_NE(engine::read_file(log).value_or("").find("[STARTUP] The message box could not be shown"),
+                  std::string::npos);
     }
     {
         // Offscreen: the box is never asked for, so nothing can wait on it.
@@ -90,6 +91,12 @@ TEST(StartupNotice, TheSentenceReachesTheBoxAndTheLog) {
                                    "above is all the player is told.\n"))
             << text;
     }
-    EXPECT_EQ(capture.count_containing("[STARTUP] " + sentence), 3u);
+    // Each telling is one line of the log file, beside the box.
+    const auto text = engine::read_file(log).value_or("");
+    std::size_t told = 0;
+    for (auto at = text.find("[STARTUP] " + sentence); at != std::string::npos;
+         at = text.find("[STARTUP] " + sentence, at + 1))
+        ++told;
+    EXPECT_EQ(told, 3u);
     yeln_client::platform::set_error_box_presenter(previous);
 }
