@@ -655,6 +655,15 @@ void run_script(engine::World& world) {
             ++r->next;
             r->step_started = -1.0;
             r->phase = 0;
+            // Steps joined with "+" reach the window system together, as a
+            // player's burst of input does between two frames.
+            while (r->next < r->steps.size() && r->steps[r->next].same_frame) {
+                const ScriptStep joined = r->steps[r->next];
+                if (play(world, *r, joined, *window) != Outcome::Done) return;
+                engine::log::info(LOG, "[SCRIPT] line {} done", joined.line);
+                ++r->next;
+                r->phase = 0;
+            }
             return;
         case Outcome::Failed:
             engine::log::error(LOG, "[SCRIPT] line {} failed: {}", step.line, r->failure);
@@ -806,8 +815,10 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
     std::istringstream lines{std::string(text)};
     std::string line;
     for (std::size_t number = 1; std::getline(lines, line); ++number) {
-        const std::string_view trimmed = engine::text::trim(std::string_view(line).substr(0, line.find('#')));
+        std::string_view trimmed = engine::text::trim(std::string_view(line).substr(0, line.find('#')));
         if (trimmed.empty()) continue;
+        const bool same_frame = trimmed.starts_with('+');
+        if (same_frame) trimmed = engine::text::trim(trimmed.substr(1));
         const std::size_t space = trimmed.find_first_of(" \t");
         const std::string_view word = trimmed.substr(0, space);
         const std::string_view rest =
@@ -815,9 +826,13 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
         const auto* command = std::ranges::find(COMMANDS, word, &Command::word);
         if (command == std::end(COMMANDS))
             return std::unexpected(fmt::format("line {}: unknown command '{}'", number, word));
-        ScriptStep step{.kind = command->kind, .line = number};
+        ScriptStep step{.kind = command->kind, .line = number, .same_frame = same_frame};
         if (auto parsed = parse_arguments(*command, rest, step); !parsed)
             return std::unexpected(fmt::format("line {}: {}", number, parsed.error()));
+        // A double click takes two frames, so nothing can join it.
+        if (same_frame && (!pushes_events(step.kind) || step.kind == StepKind::DoubleClick || steps.empty() ||
+                           !pushes_events(steps.back().kind) || steps.back().kind == StepKind::DoubleClick))
+            return std::unexpected(fmt::format("line {}: '+' joins only input to the input before it", number));
         steps.push_back(std::move(step));
     }
     return steps;

@@ -69,6 +69,7 @@ struct ScriptStep {
     double seconds = 0.0;
     std::uint32_t frames = 0;
     std::size_t line = 0;
+    bool same_frame = false;  // "+" before the line: pushed in the frame of the step before
 };
 
 // One step per line; "#" starts a comment, blank lines are skipped. Unknown

@@ -89,11 +89,28 @@ TEST(ScriptedInput, BadLinesAreRefusedNamingTheLine) {
         {"expect_shown", "line 2: 'expect_shown' takes 1 argument(s)"},
         {"wait_state Nowhere", "line 2: unknown state 'Nowhere'"},
         {"quick-click A.DFM B", "line 2: unknown command 'quick-click'"},
+        {"+quick_click A.DFM B", "line 2: '+' joins only input to the input before it"},
     };
     for (const auto& [line, error] : cases) {
         SCOPED_TRACE(line);
         const auto steps = parse_script(std::string("quit\n") + line + "\n");
         ASSERT_FALSE(steps);
         EXPECT_EQ(steps.error(), error);
+    }
+}
+
+// "+" puts a step's input in the same frame as the input before it.
+TEST(ScriptedInput, APlusJoinsInputToTheStepBefore) {
+    const auto steps = parse_script("quick_click A.DFM Box\n+fast_type hi there\n + keys Enter\nwait_frames 2\n");
+    ASSERT_TRUE(steps) << steps.error();
+    ASSERT_EQ(steps->size(), 4u);
+    EXPECT_FALSE((*steps)[0].same_frame);
+    EXPECT_TRUE((*steps)[1].same_frame);
+    EXPECT_EQ((*steps)[1].first, "hi there");
+    EXPECT_TRUE((*steps)[2].same_frame);
+    EXPECT_FALSE((*steps)[3].same_frame);
+    for (const auto* bad : {"wait_frames 2\n+keys Enter\n", "keys a\n+wait_frames 2\n", "keys a\n+double_click A.DFM B\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse_script(bad));
     }
 }

@@ -41,6 +41,22 @@ TEST(CharacterSelectJourney, FastTypingAndQuickClicksLogInAndOneClickOnPlayEnter
     EXPECT_EQ(world_entries(run, WANDERER_ID), 1u);
 }
 
+// A click on a box, its text, a click on the next box and its text, all
+// between two frames: every character lands in the box clicked before it.
+TEST(CharacterSelectJourney, ABurstOfClicksAndTypingBetweenTwoFramesLandsInTheBoxesClicked) {
+    journey::Run run("burst-login", R"(wait_state LoginScreen
+wait_control FORMLOGIN.DFM EditID
+quick_click FORMLOGIN.DFM EditID
++fast_type newcomer@example.test
++quick_click FORMLOGIN.DFM EditPassword
++fast_type yeln-newcomer
++quick_click FORMLOGIN.DFM ButtonLogin
+wait_state CharacterSelect
+)");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_TRUE(run.done(8)) << "not logged in:\n" << run.stderr_text;
+}
+
 TEST(CharacterSelectJourney, TheSlotClickedIsTheCharacterPlayed) {
     journey::Run run("second-slot", journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM Slot1
 quick_click FORMHEROSELECT.DFM ButtonPlay

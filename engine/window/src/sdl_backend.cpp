@@ -556,13 +556,51 @@ void handle_event(World& world, SdlBackend& be, PendingKeys& pending, const SDL_
     }
 }
 
+// What a frame has taken so far, for the events whose meaning depends on
+// the ones before them.
+struct FrameInput {
+    bool button = false;   // a mouse button changed
+    bool release = false;  // a mouse button was released
+    bool keys = false;     // a key or typed text came
+};
+
+bool is_key_event(Uint32 type) {
+    return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_TEXTINPUT || type == SDL_TEXTEDITING;
+}
+
+bool waits_for_next_frame(const FrameInput& taken, const SDL_Event& ev) {
+    // A frame sees one pointer position and one focus. A click followed by
+    // typing, a second click or a move in the same frame would be read as if
+    // all of it happened where the frame ends: the text in the box clicked
+    // last, both clicks at the last point. So the rest of the queue waits for
+    // the next frame; a fast player's input keeps its order, a frame apart.
+    if (taken.button && (is_key_event(ev.type) || ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEWHEEL))
+        return true;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) return taken.keys || taken.release;
+    if (ev.type == SDL_MOUSEBUTTONUP) return taken.keys;
+    return false;
+}
+
+void take(FrameInput& taken, const SDL_Event& ev) {
+    if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) taken.button = true;
+    if (ev.type == SDL_MOUSEBUTTONUP) taken.release = true;
+    if (is_key_event(ev.type)) taken.keys = true;
+}
+
 void sdl_pump_events(World& world) {
     auto* be = world.get_resource_mut_untracked<SdlBackend>();
     if (!be) return;
     sync_window_set(world, *be);
     PendingKeys pending;
+    FrameInput taken;
+    SDL_PumpEvents();
     SDL_Event ev;
-    while (SDL_PollEvent(&ev) == 1) handle_event(world, *be, pending, ev);
+    while (SDL_PeepEvents(&ev, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (waits_for_next_frame(taken, ev)) break;
+        if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+        take(taken, ev);
+        handle_event(world, *be, pending, ev);
+    }
     for (auto& k : pending.keys) write(world, std::move(k));
 }
 

@@ -202,7 +202,8 @@ TEST_F(Offscreen, EventsBecomeInputAndWindowMessages) {
 
     EXPECT_TRUE(w().get_resource<ButtonInput<KeyCode>>()->pressed(KeyCode::KeyQ));
     EXPECT_TRUE(w().get_resource<ButtonInput<Key>>()->pressed(Key::character("a")));
-    EXPECT_TRUE(w().get_resource<ButtonInput<MouseButton>>()->just_pressed(MouseButton::Right));
+    // A click after typed keys is the next frame's.
+    EXPECT_FALSE(w().get_resource<ButtonInput<MouseButton>>()->pressed(MouseButton::Right));
     EXPECT_EQ(w().get_resource<AccumulatedMouseScroll>()->delta.y, -1.5f);
     EXPECT_EQ(w().get_resource<AccumulatedMouseMotion>()->delta.x, 3.0f);
 
@@ -215,6 +216,8 @@ TEST_F(Offscreen, EventsBecomeInputAndWindowMessages) {
     auto pos = w().get<Window>(primary(w()))->physical_cursor_position();
     ASSERT_TRUE(pos);
     EXPECT_EQ(*pos, glm::vec2(10, 20));
+    ASSERT_TRUE(app.update());
+    EXPECT_TRUE(w().get_resource<ButtonInput<MouseButton>>()->just_pressed(MouseButton::Right));
 
     // Losing focus releases held keys; leaving the window clears the cursor.
     SDL_Event focus{};
@@ -228,6 +231,80 @@ TEST_F(Offscreen, EventsBecomeInputAndWindowMessages) {
     ASSERT_TRUE(app.update());
     EXPECT_FALSE(w().get_resource<ButtonInput<KeyCode>>()->pressed(KeyCode::KeyQ));
     EXPECT_FALSE(w().get<Window>(primary(w()))->physical_cursor_position());
+}
+
+// A burst of input between two frames (a click on one box, typing, a click on
+// another, typing) is taken in its order: each click with its own pointer
+// position and the keys after it in a frame of their own, so what a frame's
+// systems read is never a mix of before and after a click.
+TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
+    const Uint32 id = window_id();
+    const auto motion = [&](int x, int y) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.windowID = id;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        SDL_PushEvent(&ev);
+    };
+    const auto button = [&](bool down) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        ev.button.windowID = id;
+        ev.button.button = SDL_BUTTON_LEFT;
+        SDL_PushEvent(&ev);
+    };
+    const auto key = [&](SDL_Scancode code, const char* typed) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.windowID = id;
+        ev.key.keysym.scancode = code;
+        SDL_PushEvent(&ev);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.windowID = id;
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", typed);
+        SDL_PushEvent(&text);
+        ev.type = SDL_KEYUP;
+        SDL_PushEvent(&ev);
+    };
+    motion(10, 10);
+    button(true);
+    button(false);
+    key(SDL_SCANCODE_A, "a");
+    key(SDL_SCANCODE_B, "b");
+    motion(50, 60);
+    button(true);
+    button(false);
+    key(SDL_SCANCODE_C, "c");
+    motion(70, 80);  // typing then a move: one frame
+
+    struct Frame {
+        bool clicked;
+        glm::vec2 cursor;
+        std::vector<std::string> typed;
+    };
+    const std::vector<Frame> frames = {
+        {true, {10, 10}, {}},
+        {false, {50, 60}, {"a", "b"}},
+        {true, {50, 60}, {}},
+        {false, {70, 80}, {"c"}},
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::uint64_t from = w().get_resource<Messages<KeyboardInput>>()->next_id();
+        ASSERT_TRUE(app.update());
+        EXPECT_EQ(w().get_resource<ButtonInput<MouseButton>>()->just_released(MouseButton::Left), frames[i].clicked);
+        const auto pos = w().get<Window>(primary(w()))->physical_cursor_position();
+        ASSERT_TRUE(pos);
+        EXPECT_EQ(*pos, frames[i].cursor);
+        std::vector<std::string> typed;
+        const auto& keys = *w().get_resource<Messages<KeyboardInput>>();
+        for (auto at = from; at < keys.next_id(); ++at)
+            if (const auto* k = keys.at(at); k && k->state == ButtonState::Pressed && k->text)
+                typed.push_back(*k->text);
+        EXPECT_EQ(typed, frames[i].typed);
+    }
 }
 
 TEST_F(Offscreen, CustomCursorsAreValidatedAndQuitClosesTheApp) {
