@@ -28,6 +28,7 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/window/os_window.hpp"
 #include "engine/window/window.hpp"
 #include "hud/resurrection_ui.hpp"
@@ -81,6 +82,8 @@ constexpr Command COMMANDS[] = {
     {"expect_caption", StepKind::ExpectCaption, 2, 2, true},
     {"expect_shown", StepKind::ExpectShown, 1, 1, false},
     {"expect_hidden", StepKind::ExpectHidden, 1, 1, false},
+    {"wait_text", StepKind::WaitText, 0, 0, true},
+    {"expect_text", StepKind::ExpectText, 0, 0, true},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -256,6 +259,17 @@ std::optional<std::string> shown_caption(engine::World& world, std::string_view 
                 caption && !world.has<yeln_dfm_client::widget::DfmControl>(child))
                 text += caption->text;
     return text;
+}
+
+// Whether any text on screen holds `text`: a laid-out text node of the
+// interface that is visible, form or not (system messages are plain nodes).
+bool text_shown(engine::World& world, std::string_view text) {
+    for (auto [e, shown, computed] : engine::query<engine::Entity, const engine::Text&, const engine::ComputedNode&>(world)) {
+        if (computed.size.x <= 0.0f || computed.size.y <= 0.0f) continue;
+        if (const auto* visible = world.get<engine::InheritedVisibility>(e); visible && !visible->visible) continue;
+        if (shown.text.find(text) != std::string::npos) return true;
+    }
+    return false;
 }
 
 // Where the named NPC, monster or other player shows on screen, in logical
@@ -629,6 +643,12 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
                               : fmt::format("{} {} is not shown", step.first, step.second);
             return Outcome::Failed;
         }
+        case StepKind::WaitText:
+            return done(text_shown(world, step.first));
+        case StepKind::ExpectText:
+            if (text_shown(world, step.first)) return Outcome::Done;
+            r.failure = fmt::format("no text on screen holds \"{}\"", step.first);
+            return Outcome::Failed;
         case StepKind::ExpectShown:
         case StepKind::ExpectHidden: {
             const bool want = step.kind == StepKind::ExpectShown;

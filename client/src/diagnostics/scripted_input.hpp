@@ -10,7 +10,8 @@
 // `click`, `type` and `key` put input straight into the engine. The other
 // input steps push the events the window system would send (with the real
 // window's id), so they go through the window back end's own translation;
-// events pushed by one step arrive in one frame. Coordinates are window
+// events pushed by one step are taken in one frame (the back end moves
+// what follows a click to the next frame). Coordinates are window
 // pixels; BUTTON is left, right or middle (left when left out).
 //
 //   move FORM CTRL | move_to X Y            the pointer moves there
@@ -26,6 +27,11 @@
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
+//   wait_text TEXT | expect_text TEXT       any shown text of the interface holds TEXT
+//
+// A "+" before an input step pushes its events in the same frame as the input
+// step before it (the window back end may still spread them over frames, as
+// it does a real burst).
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.
@@ -53,6 +59,7 @@ enum class StepKind : std::uint8_t {
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
     KeyDown, KeyUp, Keys, FastType, ClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
+    WaitText, ExpectText,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

@@ -47,6 +47,8 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"wait_caption A.DFM Label1 Level 3  of 5", StepKind::WaitCaption, "A.DFM", "Label1", "Level 3  of 5"},
         {"wait_caption_has A.DFM Label1 of", StepKind::WaitCaptionHas, "A.DFM", "Label1", "of"},
         {"expect_caption A.DFM Label1 Wanderer", StepKind::ExpectCaption, "A.DFM", "Label1", "Wanderer"},
+        {"wait_text Cannot attack: No monster", StepKind::WaitText, "Cannot attack: No monster", "", ""},
+        {"expect_text lost", StepKind::ExpectText, "lost", "", ""},
         {"type newcomer@example.test", StepKind::Type, "newcomer@example.test", "", ""},
         {"click FORMLOGIN.DFM ButtonLogin", StepKind::Click, "FORMLOGIN.DFM", "ButtonLogin", ""},
     };

@@ -1,0 +1,52 @@
+// What goes wrong is said on screen in words a player reads, and stays until
+// the player has seen it: a stored scene the game data lacks, and keys the
+// world refuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "journey.hpp"
+
+namespace {
+
+void add_newcomer_in_a_missing_scene(yeln_test_game::GameServer& server) {
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    auto wanderer = yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer");
+    wanderer.has_seen_prologue = true;
+    wanderer.scene_id = 10400;
+    wanderer.scene_path = "MAP\\10400.SCE";
+    account.characters.push_back(wanderer);
+    server.add_account(account);
+}
+
+}  // namespace
+
+// The word about the scene is still on character select long after the
+// return, and goes with the player's OK.
+TEST(ErrorsJourney, AStoredSceneTheGameLacksIsToldOnCharacterSelectUntilThePlayerAnswers) {
+    journey::Run run("missing-scene", journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_shown FORMMESSAGEBOX.DFM
+wait_state CharacterSelect
+wait_frames 120
+expect_shown FORMMESSAGEBOX.DFM
+expect_text the scene is not in the game data
+quick_click FORMMESSAGEBOX.DFM button1
+wait_hidden FORMMESSAGEBOX.DFM
+)",
+                     {.accounts = add_newcomer_in_a_missing_scene});
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_TRUE(run.done(17)) << run.stderr_text;
+}
+
+// An attack or a Tab with nothing to act on is said in the system messages.
+TEST(ErrorsJourney, KeysTheWorldRefusesAreSaidOnScreen) {
+    journey::Run run("refused-keys", journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+keys 1
+wait_text Cannot attack: No monster currently targeted.
+keys Tab
+wait_text no attackable targets
+)");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_TRUE(run.done(16)) << run.stderr_text;
+}
