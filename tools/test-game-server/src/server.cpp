@@ -182,7 +182,7 @@ CharacterDto make_character(std::string id, std::string name, std::int32_t class
     give_starting_figures(c);
     c.scene_id = 10300;
     c.scene_path = "MAP\\10300.SCE";
-    c.last_zone = "MAP\\10300.SCE";
+    c.last_zone = "Sample World";  // where the character was last, as the select screen names it
     // On the sample scenes' ground in front of their huts, where the sample's cameras look.
     c.spawn = {128.0f, 2.5f, 110.0f, 0.0f};
     give_starting_skills(c);
