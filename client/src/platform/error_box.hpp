@@ -20,6 +20,11 @@ std::optional<std::string> error_box_unavailable(const std::optional<std::string
 // The same from the process environment.
 std::optional<std::string> error_box_unavailable_here();
 
+// The sentence broken into lines of at most `width` characters at spaces (a
+// longer word, such as a path, is cut), since some systems' boxes do not wrap
+// and run a long line off the screen.
+std::string wrap_for_box(std::string_view sentence, std::size_t width = 72);
+
 // Shows the box and returns once it is dismissed; false when it could not be shown.
 using ErrorBoxPresenter = bool (*)(std::string_view title, std::string_view sentence);
 bool show_system_error_box(std::string_view title, std::string_view sentence);

@@ -100,3 +100,24 @@ TEST(StartupNotice, TheSentenceReachesTheBoxAndTheLog) {
     EXPECT_EQ(told, 3u);
     yeln_client::platform::set_error_box_presenter(previous);
 }
+
+// The system's box shows a long sentence on lines that fit it, and loses no word.
+TEST(StartupNotice, ALongSentenceIsBrokenIntoLinesForTheBox) {
+    struct Case {
+        std::string sentence;
+        std::size_t width;
+        std::string lines;
+    };
+    const std::vector<Case> cases = {
+        {"short", 72, "short"},
+        {"the game files could not be opened", 12, "the game\nfiles could\nnot be\nopened"},
+        {"in /work/a/very/long/path now", 8, "in\n/work/a/\nvery/lon\ng/path\nnow"},
+        {"two  spaces\nkept line", 40, "two spaces\nkept line"},
+        {"caf\xC3\xA9 caf\xC3\xA9", 4, "caf\xC3\xA9\ncaf\xC3\xA9"},  // characters, not bytes
+        {"", 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(yeln_client::platform::wrap_for_box(c.sentence, c.width), c.lines);
+    }
+}
