@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "crash_reporting/rolling_log.hpp"
+#include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "platform/error_box.hpp"
 
@@ -34,8 +35,11 @@ void tell_player_at_startup(const std::filesystem::path& log_path, std::string_v
 }
 
 std::string game_archives_sentence(std::string_view game_dir, std::string_view error) {
-    return "The game files could not be opened in " + std::string(game_dir) + " (" + std::string(error) +
-           "). Set YELN_GAME_DIR to the folder that holds the game's archives, or put the client in that folder.";
+    // The reader's reason is a sentence of its own; its full stop is ours.
+    std::string_view why = engine::text::trim(error);
+    while (why.ends_with('.')) why.remove_suffix(1);
+    return "The game files could not be opened in " + std::string(game_dir) + ": " + std::string(why) +
+           ". Set YELN_GAME_DIR to the folder that holds the game's archives, or put the client in that folder.";
 }
 
 }  // namespace yeln_client

@@ -57,7 +57,7 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
     EXPECT_LT(b, c);
     EXPECT_LT(c, d);
     // The player's sentence comes before the panic; no box can show offscreen, and that is said.
-    const auto sentence = "[STARTUP] The game files could not be opened in " + game.path.string() + " (Missing index archive";
+    const auto sentence = "[STARTUP] The game files could not be opened in " + game.path.string() + ": Missing index archive";
     const auto told = position_of(err, sentence);
     EXPECT_LT(told, d);
     position_of(err, "[STARTUP] No message box is shown (the video driver is offscreen)");
