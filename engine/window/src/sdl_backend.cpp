@@ -562,10 +562,20 @@ struct FrameInput {
     bool button = false;   // a mouse button changed
     bool release = false;  // a mouse button was released
     bool keys = false;     // a key or typed text came
+    bool commit = false;   // a key that ends or leaves what is typed was pressed
 };
 
 bool is_key_event(Uint32 type) {
     return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_TEXTINPUT || type == SDL_TEXTEDITING;
+}
+
+// Enter sends, Tab moves on, Escape leaves: what they do depends on the text
+// typed before them, and the text after them belongs to what comes next.
+bool is_commit_key(const SDL_Event& ev) {
+    if (ev.type != SDL_KEYDOWN) return false;
+    const auto code = ev.key.keysym.scancode;
+    return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER || code == SDL_SCANCODE_RETURN2 ||
+           code == SDL_SCANCODE_TAB || code == SDL_SCANCODE_ESCAPE;
 }
 
 bool waits_for_next_frame(const FrameInput& taken, const SDL_Event& ev) {
@@ -576,6 +586,10 @@ bool waits_for_next_frame(const FrameInput& taken, const SDL_Event& ev) {
     // the next frame; a fast player's input keeps its order, a frame apart.
     if (taken.button && (is_key_event(ev.type) || ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEWHEEL))
         return true;
+    // The same for Enter, Tab and Escape amid typing: each gets a frame
+    // between the text before it and the text after it.
+    if (is_commit_key(ev) && taken.keys) return true;
+    if (taken.commit && ev.type != SDL_KEYUP && is_key_event(ev.type)) return true;
     if (ev.type == SDL_MOUSEBUTTONDOWN) return taken.keys || taken.release;
     if (ev.type == SDL_MOUSEBUTTONUP) return taken.keys;
     return false;
@@ -585,6 +599,7 @@ void take(FrameInput& taken, const SDL_Event& ev) {
     if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) taken.button = true;
     if (ev.type == SDL_MOUSEBUTTONUP) taken.release = true;
     if (is_key_event(ev.type)) taken.keys = true;
+    if (is_commit_key(ev)) taken.commit = true;
 }
 
 void sdl_pump_events(World& world) {

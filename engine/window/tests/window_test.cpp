@@ -264,7 +264,7 @@ TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
         text.type = SDL_TEXTINPUT;
         text.text.windowID = id;
         std::snprintf(text.text.text, sizeof text.text.text, "%s", typed);
-        SDL_PushEvent(&text);
+        if (*typed != '\0') SDL_PushEvent(&text);
         ev.type = SDL_KEYUP;
         SDL_PushEvent(&ev);
     };
@@ -278,17 +278,22 @@ TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
     button(false);
     key(SDL_SCANCODE_C, "c");
     motion(70, 80);  // typing then a move: one frame
+    key(SDL_SCANCODE_RETURN, "");
+    key(SDL_SCANCODE_D, "d");
 
     struct Frame {
         bool clicked;
         glm::vec2 cursor;
         std::vector<std::string> typed;
+        bool enter = false;
     };
     const std::vector<Frame> frames = {
         {true, {10, 10}, {}},
         {false, {50, 60}, {"a", "b"}},
         {true, {50, 60}, {}},
         {false, {70, 80}, {"c"}},
+        {false, {70, 80}, {}, true},  // Enter between the text before it and after it
+        {false, {70, 80}, {"d"}},
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
@@ -304,6 +309,7 @@ TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
             if (const auto* k = keys.at(at); k && k->state == ButtonState::Pressed && k->text)
                 typed.push_back(*k->text);
         EXPECT_EQ(typed, frames[i].typed);
+        EXPECT_EQ(w().get_resource<ButtonInput<KeyCode>>()->just_pressed(KeyCode::Enter), frames[i].enter);
     }
 }
 
