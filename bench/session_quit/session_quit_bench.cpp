@@ -1,9 +1,9 @@
 // How long quitting takes, against the loopback server: the real client is
 // logged in and in the world, then quits one way; the time runs from the quit
 // input to the end of the process (for a logout: to the login screen shown,
-// the world's frozen frame lifted). Each run also checks that the server got
-// the world socket's close frame (not for a logout) and the logout, and
-// reports a failed run as an error.
+// the world's frozen frame lifted), also in a world flooded with monsters.
+// Each run also checks that the server got the world socket's close frame
+// (not for a logout) and the logout, and reports a failed run as an error.
 //
 // The quit input's moment is when the client logs the scripted step that
 // delivered it (or when the signal is sent); the standard error file is
@@ -32,7 +32,7 @@ constexpr int IN_WORLD_LINE = 12;
 
 std::string done_line(int line) { return "[SCRIPT] line " + std::to_string(line) + " done"; }
 
-enum class Quit { CloseWindow, CloseGame, Logout };
+enum class Quit { CloseWindow, AltF4, CloseGame, Logout };
 
 struct Outcome {
     std::string failure;  // empty when the run went as it should
@@ -58,14 +58,17 @@ bool logged_out(const yeln_test_game::GameServer& server) {
     });
 }
 
-Outcome run_once(Quit quit) {
+Outcome run_once(Quit quit, std::uint32_t flood_mobs) {
     test_support::TempDir game, home, work;
     if (!yeln_sample::write_sample_game_dir(game.path)) return {"the sample game directory was not written"};
-    yeln_test_game::GameServer server;
+    yeln_test_game::GameServer server(yeln_test_game::ServerOptions{.living = {.flood_mobs = flood_mobs}});
     screens_fixture::add_newcomer(server);
     std::string script = IN_WORLD;
     int quit_line = IN_WORLD_LINE;
-    if (quit == Quit::CloseGame) {
+    if (quit == Quit::AltF4) {
+        script += "keys Alt F4\nwait_frames 600\n";
+        quit_line += 1;
+    } else if (quit == Quit::CloseGame) {
         script += "key Escape\nwait_control FORMESCMENU.DFM BtnQuitGame\nclick FORMESCMENU.DFM BtnQuitGame\nwait_frames 600\n";
         quit_line += 3;
     } else if (quit == Quit::Logout) {
@@ -107,9 +110,9 @@ Outcome run_once(Quit quit) {
     return out;
 }
 
-void BM_Quit(benchmark::State& state, Quit quit) {
+void BM_Quit(benchmark::State& state, Quit quit, std::uint32_t flood_mobs = 0) {
     for (auto _ : state) {
-        const Outcome out = run_once(quit);
+        const Outcome out = run_once(quit, flood_mobs);
         if (!out.failure.empty()) {
             state.SkipWithError(out.failure.c_str());
             break;
@@ -118,8 +121,15 @@ void BM_Quit(benchmark::State& state, Quit quit) {
     }
 }
 
-// The window closed (a desktop's close button or Alt+F4: SIGTERM) in the world.
+// The window closed (a desktop's close button: SIGTERM) in the world.
 BENCHMARK_CAPTURE(BM_Quit, close_window, Quit::CloseWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Alt+F4 pressed in the world, as a keyboard sends it.
+BENCHMARK_CAPTURE(BM_Quit, alt_f4, Quit::AltF4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The window closed in a world a hostile server flooded with 10,000 monsters.
+BENCHMARK_CAPTURE(BM_Quit, close_window_mob_flood, Quit::CloseWindow, 10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 // "Close Game" in the escape menu.
 BENCHMARK_CAPTURE(BM_Quit, close_game, Quit::CloseGame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 // "Logout" in the escape menu, up to the login screen shown.

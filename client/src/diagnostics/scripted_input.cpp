@@ -177,6 +177,7 @@ struct Runner {
     std::optional<engine::Entity> window;
     glm::vec2 pointer{0.0f};    // where the pushed motion left the pointer, in window pixels
     std::uint32_t held = 0;     // the pushed buttons still down, as SDL's button mask
+    Uint16 mods = KMOD_NONE;    // the pushed modifier keys still down, as SDL's modifier state
     std::string failure;        // why an expectation failed
 };
 
@@ -252,12 +253,18 @@ std::optional<std::string> shown_caption(engine::World& world, std::string_view 
     if (!e) return std::nullopt;
     using yeln_dfm_client::widget::DfmCaption;
     if (const auto* own = world.get<DfmCaption>(*e)) return own->text;
+    // A control's own words are its caption nodes, or a plain text laid on
+    // it (the login panel's error line).
     std::string text;
     if (const auto* children = world.get<engine::Children>(*e))
-        for (engine::Entity child : *children)
-            if (const auto* caption = world.get<DfmCaption>(child);
-                caption && !world.has<yeln_dfm_client::widget::DfmControl>(child))
+        for (engine::Entity child : *children) {
+            if (world.has<yeln_dfm_client::widget::DfmControl>(child)) continue;
+            if (const auto* caption = world.get<DfmCaption>(child)) {
                 text += caption->text;
+            } else if (const auto* plain = world.get<engine::Text>(child)) {
+                text += plain->text;
+            }
+        }
     return text;
 }
 
@@ -358,6 +365,23 @@ void push_key(std::uint32_t id, SDL_Scancode scancode, SDL_Keycode sym, bool dow
     ev.key.keysym.sym = sym;
     ev.key.keysym.mod = mod;
     push(ev);
+}
+
+// The modifier state SDL reports with a key, once the key itself is down or
+// up: a chord's later keys carry the modifiers held before them.
+Uint16 modifier_of(SDL_Scancode scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
+        case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
+        case SDL_SCANCODE_LALT: return KMOD_LALT;
+        default: return KMOD_NONE;
+    }
+}
+
+void push_held_key(Runner& r, std::uint32_t id, const KeyName& key, bool down) {
+    const Uint16 mod = modifier_of(key.scancode);
+    r.mods = static_cast<Uint16>(down ? r.mods | mod : r.mods & ~mod);
+    push_key(id, key.scancode, key.sym, down, r.mods);
 }
 
 void push_text(std::uint32_t id, std::string_view text) {
@@ -524,15 +548,12 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
         case StepKind::KeyDown:
         case StepKind::KeyUp: {
             const auto key = key_named(step.first);
-            push_key(id, key->scancode, key->sym, step.kind == StepKind::KeyDown);
+            push_held_key(r, id, *key, step.kind == StepKind::KeyDown);
             return Outcome::Done;
         }
         case StepKind::Keys:
             for (bool down : {true, false})
-                for (const auto& name : step.keys) {
-                    const auto key = key_named(name);
-                    push_key(id, key->scancode, key->sym, down);
-                }
+                for (const auto& name : step.keys) push_held_key(r, id, *key_named(name), down);
             return Outcome::Done;
         case StepKind::FastType:
             push_typing(id, step.first);

@@ -82,8 +82,10 @@ void esc_menu_activation_listener(
         if (leave && out.pending->kind) continue;
         engine::log::info(LOG_TARGET, "{}", button_log_line(*button));
         if (*button == EscMenuButton::CloseGame) {
+            // Nothing is waited for: the network's own farewell, bounded,
+            // says goodbye to the world and the account as the program ends.
             out.disconnect.write({});
-            if (!out.closing->since) out.closing.write().since = out.real ? out.real->elapsed_secs() : 0.0f;
+            out.exit.write(engine::AppExit::success());
             continue;
         }
         if (registry) hide_esc_menu(*registry, nodes);
@@ -94,21 +96,9 @@ void esc_menu_activation_listener(
     }
 }
 
-void finish_game_close(engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
-                       engine::ResOpt<engine::Time<engine::Real>> real, engine::Res<PendingGameClose> closing,
-                       engine::MessageWriter<engine::AppExit> exit) {
-    const bool gone = !disconnected.read().is_empty();
-    if (!closing->since) return;
-    // The request was forwarded in an earlier frame; wait for the world to
-    // close, but never longer than the bound.
-    const float waited = real ? real->elapsed_secs() - *closing->since : CLOSE_GAME_FLUSH_SECS;
-    if (gone || waited >= CLOSE_GAME_FLUSH_SECS) exit.write(engine::AppExit::success());
-}
-
 void plugin(engine::App& app) {
     app.insert_resource(PendingMenuLeave{});
-    app.insert_resource(PendingGameClose{});
-    app.add_systems(engine::Update, engine::chain(finish_game_close, esc_menu_activation_listener));
+    app.add_systems(engine::Update, esc_menu_activation_listener);
 }
 
 }  // namespace yeln_client::esc_menu

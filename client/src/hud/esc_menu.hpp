@@ -1,8 +1,8 @@
 #pragma once
 // The escape menu's buttons: leaving the world asks the server first (it
 // alone knows whether the character is in combat), the settings button only
-// hides the menu, and closing the game says goodbye to the world before the
-// program ends. The server's answer is taken by the session's menu leave.
+// hides the menu, and closing the game ends the program at once (the network's
+// farewell says goodbye to the world and the account on the way out). The server's answer is taken by the session's menu leave.
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +24,6 @@ namespace yeln_client::esc_menu {
 
 inline constexpr std::string_view LOG_TARGET = "yeln_client::esc_menu";
 inline constexpr std::string_view ESC_MENU_FORM = "FORMESCMENU.DFM";
-// How long "Close game" waits for the world's goodbye to go out.
-inline constexpr float CLOSE_GAME_FLUSH_SECS = 2.0f;
 
 enum class MenuLeaveKind : std::uint8_t { CharacterSelect, Logout };
 
@@ -34,13 +32,6 @@ enum class MenuLeaveKind : std::uint8_t { CharacterSelect, Logout };
 struct PendingMenuLeave {
     std::optional<MenuLeaveKind> kind;
     bool operator==(const PendingMenuLeave&) const = default;
-};
-
-// "Close game" was clicked at this real time: the program ends once the
-// world connection is gone or the flush wait is over.
-struct PendingGameClose {
-    std::optional<float> since;
-    bool operator==(const PendingGameClose&) const = default;
 };
 
 enum class EscMenuButton : std::uint8_t { Logout, CharacterSelect, Settings, CloseGame };
@@ -65,10 +56,9 @@ LeaveAnswer answer_leave_event(const yeln_protocol::server_to_client::ServerToCl
 
 struct EscMenuOutputs {
     engine::ResMut<PendingMenuLeave> pending;
-    engine::ResMut<PendingGameClose> closing;
-    engine::ResOpt<engine::Time<engine::Real>> real;
     engine::MessageWriter<yeln_net_client::SendWorldMessage> send;
     engine::MessageWriter<yeln_net_client::WorldDisconnectRequested> disconnect;
+    engine::MessageWriter<engine::AppExit> exit;
 };
 
 void esc_menu_activation_listener(
@@ -76,11 +66,6 @@ void esc_menu_activation_listener(
     engine::Res<engine::State<client_state::ClientState>> state,
     engine::ResOpt<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
     engine::Query<engine::Mut<engine::Node>> nodes, EscMenuOutputs out);
-
-// Ends the program after "Close game" once the goodbye went out.
-void finish_game_close(engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
-                       engine::ResOpt<engine::Time<engine::Real>> real, engine::Res<PendingGameClose> closing,
-                       engine::MessageWriter<engine::AppExit> exit);
 
 void hide_esc_menu(const yeln_dfm_client::form::lifecycle::DfmFormRegistry& registry,
                    engine::Query<engine::Mut<engine::Node>>& nodes);

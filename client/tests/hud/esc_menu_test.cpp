@@ -154,7 +154,7 @@ TEST_F(EscMenu, ConsentStartsTheLeaveOnceAndOnlyForAPendingRequest) {
               leave::GameplayLeaveDestination::Login);
 }
 
-TEST_F(EscMenu, SettingsHidesTheMenuAndCloseGameExitsAfterTheGoodbye) {
+TEST_F(EscMenu, SettingsHidesTheMenuAndCloseGameExitsAtOnce) {
     click("BtnOption");
     EXPECT_FALSE(menu_shown());
     EXPECT_EQ(leave_requests(), 0u);
@@ -162,11 +162,9 @@ TEST_F(EscMenu, SettingsHidesTheMenuAndCloseGameExitsAfterTheGoodbye) {
     click("BtnLogin");  // a pending leave does not hold the exit back
     reopen();
     click("BtnQuitGame");
+    // The disconnect and the exit in the click's own frame, waiting for no answer.
     EXPECT_EQ(app.recorded<yeln_net_client::WorldDisconnectRequested>().size(), 1u);
-    EXPECT_TRUE(app.recorded<engine::AppExit>().empty()) << "the goodbye goes out first";
-    app.world().get_resource_mut<engine::Messages<yeln_net_client::WorldDisconnected>>()->write({});
-    app.frames(2);
-    ASSERT_FALSE(app.recorded<engine::AppExit>().empty());
+    ASSERT_EQ(app.recorded<engine::AppExit>().size(), 1u);
     EXPECT_EQ(app.recorded<engine::AppExit>().front().code, 0);
 }
 

@@ -505,6 +505,12 @@ void handle_event(World& world, SdlBackend& be, PendingKeys& pending, const SDL_
             k.repeat = ev.key.repeat != 0;
             k.window = entity_for(be, ev.key.windowID);
             pending.keys.push_back(std::move(k));
+            // Alt+F4 asks to close the window, as the desktop's close button
+            // does, also where no window manager takes the chord (full
+            // screen, a bare display).
+            if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && ev.key.keysym.scancode == SDL_SCANCODE_F4 &&
+                (ev.key.keysym.mod & KMOD_ALT) != 0)
+                if (const auto* w = find_by_id(be, ev.key.windowID)) write(world, WindowCloseRequested{w->entity});
             break;
         }
         case SDL_TEXTINPUT: {

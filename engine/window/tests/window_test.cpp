@@ -352,4 +352,38 @@ TEST(WindowRunner, LoopsUntilExitAndWaitsInReactiveMode) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
 
+// Alt+F4 closes the window as the desktop's close button does; F4 alone, a
+// held F4's repeats and a released F4 do not.
+TEST_F(Offscreen, AltF4ClosesTheWindowAndNothingElseDoes) {
+    const Uint32 id = window_id();
+    const Entity e = primary(w());
+    const auto f4 = [&](Uint32 type, Uint16 mod, Uint8 repeat) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.windowID = id;
+        ev.key.repeat = repeat;
+        ev.key.keysym.scancode = SDL_SCANCODE_F4;
+        ev.key.keysym.sym = SDLK_F4;
+        ev.key.keysym.mod = mod;
+        SDL_PushEvent(&ev);
+    };
+    struct Case {
+        const char* what;
+        Uint32 type;
+        Uint16 mod;
+        Uint8 repeat;
+    };
+    for (const Case& c : {Case{"F4 alone", SDL_KEYDOWN, KMOD_NONE, 0}, Case{"Ctrl+F4", SDL_KEYDOWN, KMOD_LCTRL, 0},
+                          Case{"a repeat", SDL_KEYDOWN, KMOD_LALT, 1}, Case{"F4 let go", SDL_KEYUP, KMOD_LALT, 0}}) {
+        f4(c.type, c.mod, c.repeat);
+        ASSERT_TRUE(app.update());
+        EXPECT_TRUE(w().is_alive(e)) << c.what;
+    }
+    f4(SDL_KEYDOWN, KMOD_RALT, 0);
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(w().is_alive(e));
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(app.should_exit(), 0);
+}
+
 }  // namespace window_test

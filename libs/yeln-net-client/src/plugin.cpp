@@ -88,7 +88,9 @@ void forward_net_requests(engine::Res<ChannelBridge> bridge, NetRequestReaders r
         tx.send(commands::RemoveSocialRelation{m.character_id, m.target_id, m.relation});
     }
     for (const auto& m : r.connect.read()) tx.send(commands::WorldConnect{m.character_id});
-    for ([[maybe_unused]] const auto& m : r.disconnect.read()) tx.send(commands::WorldDisconnect{});
+    const bool exiting = !r.exiting.read().is_empty();
+    for ([[maybe_unused]] const auto& m : r.disconnect.read())
+        if (!exiting) tx.send(commands::WorldDisconnect{});
     for (const auto& m : r.world.read()) bridge->send_world_message(m.message);
 }
 

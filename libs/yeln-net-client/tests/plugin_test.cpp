@@ -69,6 +69,22 @@ TEST(NetPlugin, KeepsResourcesInsertedBeforeAndForwardsRequestsInTableOrder) {
     EXPECT_TRUE(w.get_resource<ChannelBridge>()->position_outbox->state.pending_position.has_value());
 }
 
+// Closing the game asks for a disconnect and the exit in one frame; the
+// disconnect then waits for the quit's farewell, which says "leaveWorld"
+// first. Had it gone ahead, the farewell would find no session to leave.
+TEST(NetPlugin, ADisconnectInTheExitFrameIsLeftToTheFarewell) {
+    Rig rig;
+    auto& w = rig.app.world();
+    w.get_resource_mut<engine::Messages<WorldDisconnectRequested>>()->write({});
+    w.get_resource_mut<engine::Messages<engine::AppExit>>()->write(engine::AppExit::success());
+    w.get_resource_mut<engine::Messages<LogoutRequested>>()->write({});
+    ASSERT_TRUE(rig.app.update());
+    EXPECT_EQ(rig.sent(), (std::vector<std::size_t>{1})) << "only the logout";
+    w.get_resource_mut<engine::Messages<WorldDisconnectRequested>>()->write({});
+    ASSERT_TRUE(rig.app.update());
+    EXPECT_EQ(rig.sent(), (std::vector<std::size_t>{14})) << "without an exit the disconnect goes";
+}
+
 TEST(NetPlugin, EventDrainUpdatesStateAndFiltersStaleSessions) {
     Rig rig;
     auto& w = rig.app.world();

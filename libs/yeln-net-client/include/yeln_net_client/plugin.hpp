@@ -117,6 +117,9 @@ struct NetRequestReaders {
     engine::MessageReader<WorldConnectRequested> connect;
     engine::MessageReader<WorldDisconnectRequested> disconnect;
     engine::MessageReader<SendWorldMessage> world;
+    // A disconnect asked for as the program ends is left to the quit's
+    // farewell, which tells the world "leaveWorld" before it closes the session.
+    engine::MessageReader<engine::AppExit> exiting;
 };
 
 struct NetAnswerWriters {
