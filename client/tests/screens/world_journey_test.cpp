@@ -1,5 +1,5 @@
 // A new player's first steps in the sample world, through window-system input
-// only: the create screen's preview shows the two genders apart and turns
+// only: the login scene's flag stands in view; the create screen's preview shows the two genders apart and turns
 // under a right-button drag; the prologue's pages carry their pictures and
 // story lines and page on by a click, Space and Enter, the last one ending by
 // itself; a step on the bridge keeps to its deck; and back at character
@@ -47,22 +47,23 @@ std::size_t changed_pixels(const Shot& a, const Shot& b, int left, int top, int 
     return n;
 }
 
+// Whether the pixel has the colour's hue (red, green and blue shares of the
+// sum within 0.07), whatever its lighting.
+bool of_hue(Rgb c, Rgb colour) {
+    const double sum = std::max(c[0] + c[1] + c[2], 1), want = colour[0] + colour[1] + colour[2];
+    bool match = c[0] + c[1] + c[2] > 60;
+    for (int i = 0; i < 3; ++i) match = match && std::abs(c[i] / sum - colour[i] / want) < 0.07;
+    return match;
+}
+
 // The body's outline in the rectangle: for each row, how many pixels have the
-// hue of the first class's cloth (red, green and blue shares of the sum
-// within 0.07, whatever their lighting), so neither the scenery nor the
-// fire's sparks count.
+// hue of the first class's cloth, so neither the scenery nor the fire's
+// sparks count.
 std::vector<int> cloth_rows(const Shot& s, int left, int top, int width, int height) {
-    constexpr std::array<double, 3> CLOTH{150.0 / 226, 40.0 / 226, 36.0 / 226};
     std::vector<int> rows;
     for (int y = top; y < top + height; ++y) {
         int n = 0;
-        for (int x = left; x < left + width; ++x) {
-            const Rgb c = s.at(x, y);
-            const double sum = std::max(c[0] + c[1] + c[2], 1);
-            bool match = c[0] + c[1] + c[2] > 60;
-            for (int i = 0; i < 3; ++i) match = match && std::abs(c[i] / sum - CLOTH[i]) < 0.07;
-            n += match ? 1 : 0;
-        }
+        for (int x = left; x < left + width; ++x) n += of_hue(s.at(x, y), {150, 40, 36}) ? 1 : 0;
         rows.push_back(n);
     }
     return rows;
@@ -92,7 +93,7 @@ std::size_t light_pixels(const Shot& s, int left, int top, int width, int height
 constexpr std::array<int, 4> PREVIEW{412, 230, 200, 420};
 
 // The splash stays up for its first seconds; a player waits for the login screen behind it.
-const std::string JOURNEY = "wait_state LoginScreen\nwait 7\n" + journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonNew
+const std::string JOURNEY = "wait_state LoginScreen\nwait 7\nshot login\n" + journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonNew
 wait_state CharacterCreate
 wait_control FORMHEROSELECT.DFM ArrowNext0
 wait 2
@@ -153,6 +154,14 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
         EXPECT_TRUE(s) << "no screenshot " << name;
         return s.value_or(Shot{});
     };
+    // The login scene's flag waves by the fire, between the logo and the login panel.
+    const Shot login = shot("login");
+    ASSERT_GT(login.width, 0u);
+    std::size_t cloth = 0;
+    for (int y = 220; y < 300; ++y)
+        for (int x = 470; x < 600; ++x) cloth += of_hue(login.at(x, y), {170, 30, 40}) ? 1 : 0;
+    EXPECT_GT(cloth, 1500u) << "no flag in front of the huts";
+
     const Shot male = shot("male"), male_later = shot("male_later"), female = shot("female"),
                turned = shot("female_turned");
     ASSERT_GT(male.width, 0u);
