@@ -1,9 +1,10 @@
 // A new player's first steps in the sample world, through window-system input
-// only: the login scene's flag stands in view; the create screen's preview shows the two genders apart and turns
-// under a right-button drag; the prologue's pages carry their pictures and
-// story lines and page on by a click, Space and Enter, the last one ending by
-// itself; a step on the bridge keeps to its deck; and back at character
-// select from the world, Play goes straight into the world.
+// only: the login scene's flag stands in view; the create screen's preview
+// shows the two genders apart and turns under a right-button drag; the
+// prologue's pages carry their pictures and story lines and page on by a
+// click, Space, Enter and keypad Enter, the last one ending by itself; a step
+// on the bridge keeps to its deck; and back at character select from the
+// world, Play goes straight into the world.
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ shot page3
 keys Enter
 wait 1
 shot page4
-keys Space
+keys NumpadEnter
 wait 5
 shot page5
 wait_state InGame
