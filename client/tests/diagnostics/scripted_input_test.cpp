@@ -34,6 +34,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"wheel A.DFM List -3", StepKind::Wheel, "A.DFM", "List", "", PointerButton::Left, 0, 0, -3.0},
         {"key_down Shift", StepKind::KeyDown, "Shift", "", "", PointerButton::Left, 0, 0, 0, {"Shift"}},
         {"key_up q", StepKind::KeyUp, "q", "", "", PointerButton::Left, 0, 0, 0, {"q"}},
+        {"keys NumpadEnter", StepKind::Keys, "NumpadEnter", "", "", PointerButton::Left, 0, 0, 0, {"NumpadEnter"}},
         {"keys Control Alt F4", StepKind::Keys, "Control", "Alt", "", PointerButton::Left, 0, 0, 0,
          {"Control", "Alt", "F4"}},
         // The text keeps its inner spaces and its punctuation.

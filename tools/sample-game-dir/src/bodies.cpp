@@ -80,15 +80,23 @@ struct Build {
     float girth;      // half depth
 };
 
-// Class 0 broad, class 1 slim, class 2 heavy; the second gender a little narrower.
+// Class 0 broad, class 1 slim, class 2 heavy; the female bodies (gender 1)
+// narrower in the shoulders and slighter.
 Build build_of(int gender, int klass) {
     const float widths[] = {1.45f, 1.2f, 1.6f};
-    return {widths[klass] * (gender == 0 ? 1.0f : 0.88f), gender == 0 ? 0.8f : 0.7f};
+    return {widths[klass] * (gender == 0 ? 1.0f : 0.75f), gender == 0 ? 0.8f : 0.62f};
 }
 
 constexpr std::array<Rgba, 3> CLASS_COLOURS{{{150, 40, 36, 255}, {40, 90, 150, 255}, {70, 120, 50, 255}}};
 constexpr Rgba SKIN{222, 176, 140, 255};
 constexpr Rgba LEATHER{92, 64, 40, 255};
+
+// The female bodies' cloth is paler (with a light trim), so the two read apart
+// in colour as well as in shape.
+Rgba cloth_of(int gender, int klass) {
+    const Rgba colour = CLASS_COLOURS[static_cast<std::size_t>(klass)];
+    return gender == 0 ? colour : shade(colour, 1.45f);
+}
 
 void add_body(Archives& archives, int gender, int klass) {
     const int number = BODY_NUMBERS[gender][klass];
@@ -96,19 +104,25 @@ void add_body(Archives& archives, int gender, int klass) {
     const std::string body = stem("M_BODY", gender, number);
     const std::string tail = body.substr(6);  // gender digit and number, shared by the linked parts
     const int suffix = CLASS_SUFFIXES[klass];
-    const Rgba colour = CLASS_COLOURS[klass];
+    const Rgba colour = cloth_of(gender, klass);
+    const Rgba trim = gender == 0 ? Rgba{200, 170, 90, 255} : Rgba{245, 235, 245, 255};
 
     archives.add(
         MESH, "MESH\\BEING\\PLAYER\\BODY\\" + body + ".ATM",
         part_file("m_body", with_suffix(body, suffix),
                   {lit_box_geometry({-b.shoulders, 4.6f, -b.girth}, {b.shoulders, 7.6f, b.girth}),
                    lit_box_geometry({-b.shoulders * 0.5f, 7.5f, -0.4f}, {b.shoulders * 0.5f, 7.9f, 0.4f})}));
+    // Trousers for the male bodies; a long skirt, wider than the shoulders at its hem, for the female ones.
+    const std::vector<MeshGeometry> legs =
+        gender == 0 ? std::vector<MeshGeometry>{lit_box_geometry({-b.shoulders * 0.85f, 3.8f, -b.girth * 0.9f},
+                                                                 {b.shoulders * 0.85f, 4.8f, b.girth * 0.9f}),
+                                                lit_box_geometry({-1.15f, 0.55f, -0.5f}, {-0.1f, 4.0f, 0.5f}),
+                                                lit_box_geometry({0.1f, 0.55f, -0.5f}, {1.15f, 4.0f, 0.5f})}
+                    : std::vector<MeshGeometry>{lit_box_geometry({-1.05f, 3.2f, -0.75f}, {1.05f, 4.8f, 0.75f}),
+                                                lit_box_geometry({-1.5f, 1.4f, -0.95f}, {1.5f, 3.3f, 0.95f}),
+                                                lit_box_geometry({-1.8f, 0.6f, -1.1f}, {1.8f, 1.5f, 1.1f})};
     archives.add(MESH, "MESH\\BEING\\PLAYER\\PANTS\\M_PANTS" + tail + ".ATM",
-                 part_file("m_pants", with_suffix("M_PANTS" + tail, suffix),
-                           {lit_box_geometry({-b.shoulders * 0.85f, 3.8f, -b.girth * 0.9f},
-                                             {b.shoulders * 0.85f, 4.8f, b.girth * 0.9f}),
-                            lit_box_geometry({-1.15f, 0.55f, -0.5f}, {-0.1f, 4.0f, 0.5f}),
-                            lit_box_geometry({0.1f, 0.55f, -0.5f}, {1.15f, 4.0f, 0.5f})}));
+                 part_file("m_pants", with_suffix("M_PANTS" + tail, suffix), legs));
     const float arm = b.shoulders + 0.05f;
     archives.add(MESH, "MESH\\BEING\\PLAYER\\HAND\\M_HANDA" + tail + ".ATM",
                  part_file("m_handa", with_suffix("M_HAND" + tail, suffix),
@@ -126,7 +140,7 @@ void add_body(Archives& archives, int gender, int klass) {
     const auto texture = [&](const std::string& name, Rgba c, Rgba trim) {
         archives.add(MESH, "MESH\\BEING\\TEX\\" + name + ".DDS", part_texture(c, trim));
     };
-    texture(with_suffix(body, suffix), colour, {200, 170, 90, 255});
+    texture(with_suffix(body, suffix), colour, trim);
     texture(with_suffix("M_PANTS" + tail, suffix), shade(colour, 0.55f), LEATHER);
     texture(with_suffix("M_HAND" + tail, suffix), shade(colour, 0.8f), SKIN);
     texture(with_suffix("M_FOOT" + tail, suffix), LEATHER, shade(LEATHER, 0.6f));
@@ -160,7 +174,8 @@ void add_hair(Archives& archives, int gender) {
                                         {100, 100, 100, 255}, {160, 90, 120, 255}};
     for (const int style : HAIRS[gender]) {
         const std::string hair = stem("M_HAIR", gender, style);
-        const float length = (gender == 0 ? 8.6f : 7.4f) - 0.1f * static_cast<float>(style % 6);
+        // Short hair for the male bodies; for the female ones it falls down the back to the waist.
+        const float length = (gender == 0 ? 8.6f : 5.2f) - 0.1f * static_cast<float>(style % 6);
         archives.add(MESH, "MESH\\BEING\\PLAYER\\HAIR\\" + hair + ".ATM",
                      part_file("m_hair", with_suffix(hair, 1),
                                {lit_box_geometry({-0.85f, 9.1f, -0.85f}, {0.85f, 9.8f, 0.85f}),

@@ -351,8 +351,7 @@ DfmObject chat_form() {
 }
 
 // What entering the world shows besides its form: the spinning emblem, the
-// two halves of each sample scene's loading picture, and the prologue's five
-// pages with their story lines.
+// two halves of each sample scene's loading picture, and the prologue's pages.
 void add_world_entry_pictures(Archives& archives) {
     RgbaCanvas emblem(64, 64);
     emblem.fill(8, 8, 48, 48, {230, 200, 90, 255}).fill(20, 20, 24, 24, {90, 60, 20, 255});
@@ -365,15 +364,7 @@ void add_world_entry_pictures(Archives& archives) {
         archives.add(UI, std::string("INTERFACE\\GCGENERAL\\LoadingL") + number + ".dds", left.dds());
         archives.add(UI, std::string("INTERFACE\\GCGENERAL\\LoadingR") + number + ".dds", right.dds());
     }
-    for (int page = 1; page <= 5; ++page) {
-        char name[64];
-        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTRO%04d.DDS", page);
-        archives.add(
-            UI, name,
-            yeln_fixture::solid_rgba_dds(256, 128, {static_cast<std::uint8_t>(30 * page), 20, 40, 255}));
-        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\INTROWORD%04d.DDS", page);
-        archives.add(UI, name, yeln_fixture::solid_rgba_dds(128, 32, {240, 240, 240, 255}));
-    }
+    add_prologue_pages(archives);
 }
 
 }  // namespace

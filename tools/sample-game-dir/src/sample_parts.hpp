@@ -31,6 +31,8 @@ class Archives {
 
 // Skin sheets, the skin set table, pictures and the forms that name them.
 void add_forms(Archives& archives);
+// The prologue's five pictures and story lines.
+void add_prologue_pages(Archives& archives);
 // The digit sheet of the damage numbers and the sample attack's effect models.
 void add_combat_effects(Archives& archives);
 // The player's and the target's faceplates.

@@ -24,6 +24,7 @@
 #include "durizirir/testing/spt_writer.hpp"
 
 #include "sample_parts.hpp"
+#include "scenery_kit.hpp"
 
 namespace yeln_sample {
 
@@ -77,12 +78,8 @@ yeln_fixture::SceWriter scene_writer(bool login) {
     add_fire_and_lamp_placements(definitions, placed);
     if (login) {
         definitions.push_back({3, 0, 0, "m_sample_flag"});
-        yeln_fixture::SceObjectPlacementSpec flag;
-        flag.instance_id = 6;
-        flag.definition_id = 3;
-        flag.x = sce_x(129.0f);
-        flag.z = 5 * 119;
-        placed.push_back(flag);
+        // On the ground: a placement's height is its own, and at 0 the pole stood under the slope.
+        placed.push_back(scenery::placed(6, 3, 129.0f, 119.0f));
         add_animated_scenery_placements(definitions, placed);
     } else {
         add_walk_course_placements(definitions, placed);
@@ -275,6 +272,8 @@ void add_trees(Archives& archives) {
 
 // The animated thing by the huts: a pole with a flag that waves, a THING model
 // with its node tree and the ACT clip beside it.
+constexpr float FLAG_HEIGHT = 25.0f;  // where the cloth hangs on the pole, model units
+
 void add_animated_flag(Archives& archives) {
     const auto submesh = [](std::string name, yeln_fixture::MeshGeometry geometry) {
         yeln_fixture::ThingSubmesh s;
@@ -288,12 +287,14 @@ void add_animated_flag(Archives& archives) {
         s.region.insert(s.region.end(), region.begin(), region.end());
         return s;
     };
+    // Taller than the player (models are drawn at a fifth of their size), the cloth near the top.
     const auto flag = yeln_fixture::thing_file(
         4,
-        {yeln_fixture::tree_node("m_flagpole", {yeln_fixture::tree_node("m_flag").with_words(0, 0, 10.0f).with_flags(1)})
+        {yeln_fixture::tree_node("m_flagpole",
+                                 {yeln_fixture::tree_node("m_flag").with_words(0, 0, FLAG_HEIGHT).with_flags(1)})
              .with_flags(1)},
-        {submesh("m_flagpole", yeln_fixture::lit_box_geometry({-0.2f, 0, -0.2f}, {0.2f, 12.0f, 0.2f})),
-         submesh("m_flag", yeln_fixture::lit_box_geometry({0.2f, -2.0f, -0.05f}, {4.0f, 1.0f, 0.05f}))});
+        {submesh("m_flagpole", yeln_fixture::lit_box_geometry({-0.6f, 0, -0.6f}, {0.6f, 26.0f, 0.6f})),
+         submesh("m_flag", yeln_fixture::lit_box_geometry({0.6f, -6.0f, -0.3f}, {10.0f, 0.0f, 0.3f}))});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_FLAG.OBJ", flag);
     yeln_fixture::ActFile act;
     auto pole = yeln_fixture::act_node("m_flagpole");
@@ -304,7 +305,7 @@ void add_animated_flag(Archives& archives) {
         cloth.rotation_key(static_cast<std::uint32_t>(600 * k), 0, std::sin(angle / 2), 0,
                            std::cos(angle / 2));
     }
-    cloth.position_key(0, 0, 10.0f, 0).scale_key(0, 1, 1, 1);
+    cloth.position_key(0, 0, FLAG_HEIGHT, 0).scale_key(0, 1, 1, 1);
     act.nodes = {pole, cloth};
     act.windows = std::vector<yeln_fixture::ActWindow>{{"wave", 0, 4800, 0.0f, 0.0f}};
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_FLAG.ACT", yeln_fixture::act_file(act));

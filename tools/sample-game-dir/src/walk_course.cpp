@@ -4,6 +4,7 @@
 // and the game's mouse pointer (an arrow on the dark-green colour key).
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include <yeln_fixture/thing.hpp>
 
 #include "sample_parts.hpp"
+#include "scenery_kit.hpp"
+#include "yeln_sample/sample_game_dir.hpp"
 
 namespace yeln_sample {
 
@@ -29,6 +32,10 @@ constexpr int WALL_X0 = 118, WALL_X1 = 126, WALL_Z = 116;
 // The bridge's middle, east of the spawn.
 constexpr float BRIDGE_X = 140.0f, BRIDGE_Z = 110.0f;
 
+// The bridge's height on the slope, in the SCE's units: a placement's height
+// is its own, not the ground's.
+std::int32_t bridge_height() { return static_cast<std::int32_t>(std::lround(5.0f * scenery::ground_at(BRIDGE_X))); }
+
 std::vector<std::uint8_t> walk_grid() {
     std::vector<std::uint8_t> cells(std::size_t{GRID} * GRID, 0);
     for (int x = WALL_X0; x <= WALL_X1; ++x) {
@@ -38,11 +45,12 @@ std::vector<std::uint8_t> walk_grid() {
     return yeln_fixture::blk_file(GRID, cells);
 }
 
-// A 16 × 6 unit deck (five model units to one world unit), two units deep so
-// that centred on its spot its top stands one unit above the ground; its
-// "m_hd" plate is the same box, walked on but not drawn.
+// A 16 × 6 unit deck (five model units to one world unit), two units deep.
+// Models stand 2.5 model units below their origin on their spot, so the box
+// runs from -2.5 to 7.5: one unit into the ground and its top one unit above
+// it. Its "m_hd" plate is the same box, walked on but not drawn.
 void add_bridge(Archives& archives) {
-    const auto deck = yeln_fixture::lit_box_geometry({-40, -5, -15}, {40, 5, 15});
+    const auto deck = yeln_fixture::lit_box_geometry({-40, -2.5f, -15}, {40, 7.5f, 15});
     yeln_fixture::AtmSection visible{"m_bridge", deck};
     visible.region = yeln_fixture::material_region({}, {yeln_fixture::material_record("m_sample_wood")});
     yeln_fixture::AtmSection plate{"m_hd", deck};
@@ -74,9 +82,15 @@ void add_walk_course_placements(std::vector<yeln_fixture::SceObjectDefinitionSpe
     yeln_fixture::SceObjectPlacementSpec bridge;
     bridge.instance_id = BRIDGE_INSTANCE;
     bridge.definition_id = BRIDGE_DEFINITION;
-    bridge.x = static_cast<std::int32_t>(5.0f * (256.0f - BRIDGE_X));
+    bridge.x = scenery::sce_x(BRIDGE_X);
+    bridge.y = bridge_height();
     bridge.z = static_cast<std::int32_t>(5.0f * BRIDGE_Z);
     placements.push_back(bridge);
+}
+
+SampleBridge sample_bridge() {
+    const float placed = static_cast<float>(bridge_height()) / 5.0f;
+    return {BRIDGE_X, BRIDGE_Z, placed + 1.0f, scenery::ground_at(BRIDGE_X)};
 }
 
 void add_walk_course(Archives& archives) {

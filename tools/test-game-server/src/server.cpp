@@ -594,6 +594,10 @@ struct GameServer::Impl {
         }
         world.insert(session);
         ++world_count;
+        // The story is shown once: a character that has reached the world has seen it.
+        with_stored_character(session->character_id, [](CharacterDto* c) {
+            if (c) c->has_seen_prologue = true;
+        });
         session->stream.control_callback([this](ws::frame_type kind, beast::string_view) {
             if (kind == ws::frame_type::ping) ++pings;
         });

@@ -1,0 +1,205 @@
+// A new player's first steps in the sample world, through window-system input
+// only: the login scene's flag stands in view; the create screen's preview
+// shows the two genders apart and turns under a right-button drag; the
+// prologue's pages carry their pictures and story lines and page on by a
+// click, Space, Enter and keypad Enter, the last one ending by itself; a step
+// on the bridge keeps to its deck; and back at character select from the
+// world, Play goes straight into the world.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "journey.hpp"
+#include "yeln_test_game/movement_reports.hpp"
+#include "shot_reader.hpp"
+
+namespace {
+
+using screens_fixture::read_shot;
+using screens_fixture::Rgb;
+using screens_fixture::Shot;
+
+constexpr const char* NEWCOMER_ID = "7a41c2e9-3b5d-4e6f-8a90-1b2c3d4e5f60";
+
+// A character that has never entered the world, standing on the bridge.
+void add_fresh_character(yeln_test_game::GameServer& server) {
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    auto fledgling = yeln_test_game::make_character(NEWCOMER_ID, "Fledgling");
+    const auto bridge = yeln_sample::sample_bridge();
+    fledgling.spawn = {bridge.x, bridge.ground, bridge.z, 0.0f};
+    account.characters.push_back(fledgling);
+    server.add_account(account);
+}
+
+int distance(Rgb a, Rgb b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// Pixels of the rectangle that differ clearly between two shots.
+std::size_t changed_pixels(const Shot& a, const Shot& b, int left, int top, int width, int height) {
+    std::size_t n = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) n += distance(a.at(x, y), b.at(x, y)) > 60 ? 1 : 0;
+    return n;
+}
+
+// Whether the pixel has the colour's hue (red, green and blue shares of the
+// sum within 0.07), whatever its lighting.
+bool of_hue(Rgb c, Rgb colour) {
+    const double sum = std::max(c[0] + c[1] + c[2], 1), want = colour[0] + colour[1] + colour[2];
+    bool match = c[0] + c[1] + c[2] > 60;
+    for (int i = 0; i < 3; ++i) match = match && std::abs(c[i] / sum - colour[i] / want) < 0.07;
+    return match;
+}
+
+// The body's outline in the rectangle: for each row, how many pixels have the
+// hue of the first class's cloth, so neither the scenery nor the fire's
+// sparks count.
+std::vector<int> cloth_rows(const Shot& s, int left, int top, int width, int height) {
+    std::vector<int> rows;
+    for (int y = top; y < top + height; ++y) {
+        int n = 0;
+        for (int x = left; x < left + width; ++x) n += of_hue(s.at(x, y), {150, 40, 36}) ? 1 : 0;
+        rows.push_back(n);
+    }
+    return rows;
+}
+
+// How far two outlines differ: the sum over the rows of their widths' difference.
+int outline_change(const Shot& a, const Shot& b, const std::array<int, 4>& area) {
+    const auto [left, top, width, height] = area;
+    const auto ra = cloth_rows(a, left, top, width, height), rb = cloth_rows(b, left, top, width, height);
+    int sum = 0;
+    for (std::size_t i = 0; i < ra.size(); ++i) sum += std::abs(ra[i] - rb[i]);
+    return sum;
+}
+
+// Light pixels in the rectangle (the story line's letters on its dark band).
+std::size_t light_pixels(const Shot& s, int left, int top, int width, int height) {
+    std::size_t n = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = s.at(x, y);
+            n += c[0] > 200 && c[1] > 190 && c[2] > 150 ? 1 : 0;
+        }
+    return n;
+}
+
+// The create screen's preview stands between its panels.
+constexpr std::array<int, 4> PREVIEW{412, 230, 200, 420};
+
+// The splash stays up for its first seconds; a player waits for the login screen behind it.
+const std::string JOURNEY = "wait_state LoginScreen\nwait 7\nshot login\n" + journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonNew
+wait_state CharacterCreate
+wait_control FORMHEROSELECT.DFM ArrowNext0
+wait 2
+shot male
+wait 1
+shot male_later
+quick_click FORMHEROSELECT.DFM ArrowNext0
+wait 2
+shot female
+move_to 512 420
+press right
+move_to 812 420
+release right
+wait 1
+shot female_turned
+quick_click FORMHEROSELECT.DFM ButtonCancel
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonPlay
+wait 1
+quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_state Intro
+wait 1
+shot page1
+quick_click_at 512 200
+wait 1
+shot page2
+keys Space
+wait 1
+shot page3
+keys Enter
+wait 1
+shot page4
+keys NumpadEnter
+wait 5
+shot page5
+wait_state InGame
+wait 3
+key_down W
+wait_frames 3
+key_up W
+wait 1
+keys Escape
+wait_shown FORMESCMENU.DFM
+quick_click FORMESCMENU.DFM BtnHeroSel
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonPlay
+wait 2
+click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+wait 2
+)";
+
+TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsStory) {
+    journey::Run run("first-steps", JOURNEY, {.accounts = add_fresh_character});
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    const auto shot = [&](const char* name) {
+        auto s = read_shot(run.shots / (std::string(name) + ".rgba"));
+        EXPECT_TRUE(s) << "no screenshot " << name;
+        return s.value_or(Shot{});
+    };
+    // The login scene's flag waves by the fire, between the logo and the login panel.
+    const Shot login = shot("login");
+    ASSERT_GT(login.width, 0u);
+    std::size_t cloth = 0;
+    for (int y = 220; y < 300; ++y)
+        for (int x = 470; x < 600; ++x) cloth += of_hue(login.at(x, y), {170, 30, 40}) ? 1 : 0;
+    EXPECT_GT(cloth, 1500u) << "no flag in front of the huts";
+
+    const Shot male = shot("male"), male_later = shot("male_later"), female = shot("female"),
+               turned = shot("female_turned");
+    ASSERT_GT(male.width, 0u);
+    ASSERT_GT(female.width, 0u);
+    ASSERT_GT(turned.width, 0u);
+    // The idle clip alone moves the outline a little; a change of body or of facing much more.
+    const int idle = outline_change(male, male_later, PREVIEW);
+    EXPECT_GT(outline_change(male, female, PREVIEW), 4 * idle + 1500) << "the female body looks the male's";
+    EXPECT_GT(outline_change(female, turned, PREVIEW), 4 * idle + 1500) << "the drag did not turn the preview";
+
+    // Every page has its own picture, and the story line rises into view.
+    std::array<Shot, 5> pages;
+    for (int i = 0; i < 5; ++i) {
+        pages[i] = shot(("page" + std::to_string(i + 1)).c_str());
+        ASSERT_GT(pages[i].width, 0u) << "page " << i + 1;
+    }
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GT(changed_pixels(pages[i - 1], pages[i], 0, 0, 1024, 300), 20000u) << "page " << i + 1;
+    EXPECT_GT(light_pixels(pages[4], 192, 300, 640, 400), 800u) << "the last page's story line has no letters";
+    EXPECT_EQ(light_pixels(pages[4], 0, 0, 1024, 60), 0u) << "letters outside the story line";
+
+    // A step on the bridge walks its deck, not the ground beneath it.
+    const auto bridge = yeln_sample::sample_bridge();
+    const auto reports = yeln_test_game::position_reports(run.server());
+    ASSERT_FALSE(reports.empty()) << "the walk was not reported";
+    const auto& walked = reports.back().position.position;
+    EXPECT_NEAR(walked.x, bridge.x, 3.0f);
+    EXPECT_NEAR(walked.z, bridge.z, 3.0f);
+    EXPECT_NEAR(walked.y, bridge.deck_top, 0.05f) << "the ground is at " << bridge.ground;
+
+    // Once through the story, then straight into the world.
+    EXPECT_EQ(run.count("Prologue finished"), 1u) << run.stderr_text;
+    const auto requests = run.server().requests();
+    const auto entries = std::ranges::count_if(requests, [](const yeln_test_game::LoggedRequest& r) {
+        return r.target.starts_with("/world") && r.target.find(NEWCOMER_ID) != std::string::npos;
+    });
+    EXPECT_EQ(entries, 2);
+}
+
+}  // namespace
