@@ -22,10 +22,18 @@
 //   key_down NAME | key_up NAME
 //   keys NAME NAME ...                      all down, then all up, one frame
 //   fast_type TEXT                          every key of TEXT in one frame
+//   click_and_type FORM CTRL TEXT           a quick click there and TEXT typed, one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
+//   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
+//   expect_chat_line_out TEXT               it does not (scrolled away or cut)
+//   expect_camera_distance D                the follow camera is D away from the player
+//
+// The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down".
+// No control counts as there while the frozen frame of a world being left
+// covers the window: a player cannot see, so cannot click, what lies under it.
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.
@@ -53,6 +61,7 @@ enum class StepKind : std::uint8_t {
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
     KeyDown, KeyUp, Keys, FastType, ClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
+    ClickAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -66,7 +75,7 @@ struct ScriptStep {
     PointerButton button = PointerButton::Left;
     float x = 0.0f, y = 0.0f;  // window pixels of move_to and quick_click_at
     double lines = 0.0;        // the wheel's turn
-    double seconds = 0.0;
+    double seconds = 0.0;      // of wait; the distance of expect_camera_distance
     std::uint32_t frames = 0;
     std::size_t line = 0;
 };

@@ -49,6 +49,10 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"expect_caption A.DFM Label1 Wanderer", StepKind::ExpectCaption, "A.DFM", "Label1", "Wanderer"},
         {"type newcomer@example.test", StepKind::Type, "newcomer@example.test", "", ""},
         {"click FORMLOGIN.DFM ButtonLogin", StepKind::Click, "FORMLOGIN.DFM", "ButtonLogin", ""},
+        {"click_and_type FORMCHAT.DFM EditChat bcn mol", StepKind::ClickAndType, "FORMCHAT.DFM", "EditChat", "bcn mol"},
+        {"wait_chat_line Gatekeeper: I hear you", StepKind::WaitChatLine, "Gatekeeper: I hear you", "", ""},
+        {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
+        {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
     };
     for (const Parsed& c : cases) {
         SCOPED_TRACE(c.line);
@@ -87,6 +91,8 @@ TEST(ScriptedInput, BadLinesAreRefusedNamingTheLine) {
         {"click_world", "line 2: 'click_world' needs its text"},
         {"wait_caption A.DFM Label1", "line 2: 'wait_caption' needs 2 word(s), then its text"},
         {"expect_shown", "line 2: 'expect_shown' takes 1 argument(s)"},
+        {"click_and_type FORMCHAT.DFM EditChat", "line 2: 'click_and_type' needs 2 word(s), then its text"},
+        {"expect_camera_distance far", "line 2: bad number 'far'"},
         {"wait_state Nowhere", "line 2: unknown state 'Nowhere'"},
         {"quick-click A.DFM B", "line 2: unknown command 'quick-click'"},
     };

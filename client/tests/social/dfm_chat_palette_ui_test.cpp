@@ -153,9 +153,7 @@ TEST(RichChatLog, RowPiecesSenderBreaksEmotesAndBadge) {
 
 // The panel follows the newest line as lines come in one by one, shows it
 // whole, and the layout control around it never scrolls the log away.
-// Off: in this fixture the rows are never laid out and the layout control is
-// left scrolled to its end, so it does not yet show the follow it is for.
-TEST(RichChatLog, DISABLED_FollowsTheNewestLineAndShowsItWhole) {
+TEST(RichChatLog, FollowsTheNewestLineAndShowsItWhole) {
     ChatApp c;
     const auto layout = *c.app.control("FORMCHAT.DFM", "LayoutChat");
     for (int i = 0; i < 14; ++i) {
