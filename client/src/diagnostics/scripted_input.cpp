@@ -85,6 +85,7 @@ constexpr Command COMMANDS[] = {
     {"expect_shown", StepKind::ExpectShown, 1, 1, false},
     {"expect_hidden", StepKind::ExpectHidden, 1, 1, false},
     {"click_and_type", StepKind::ClickAndType, 2, 2, true},
+    {"tap_and_type", StepKind::TapAndType, 1, 1, true},
     {"wait_chat_line", StepKind::WaitChatLine, 0, 0, true},
     {"expect_chat_line_out", StepKind::ExpectChatLineOut, 0, 0, true},
     {"expect_camera_distance", StepKind::ExpectCameraDistance, 1, 1, false},
@@ -583,6 +584,13 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
             push_typing(id, step.text);
             return Outcome::Done;
         }
+        case StepKind::TapAndType: {
+            const auto key = key_named(step.first);
+            push_key(id, key->scancode, key->sym, true);
+            push_key(id, key->scancode, key->sym, false);
+            push_typing(id, step.text);
+            return Outcome::Done;
+        }
         case StepKind::ClickWorld: {
             const auto point = world_entity_point(world, step.first, window);
             if (!point) return Outcome::Waiting;
@@ -600,7 +608,7 @@ bool pushes_events(StepKind kind) {
         case StepKind::Move: case StepKind::MoveTo: case StepKind::Press: case StepKind::Release:
         case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
-        case StepKind::ClickWorld: case StepKind::ClickAndType:
+        case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType:
             return true;
         default:
             return false;
@@ -830,6 +838,7 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
         case StepKind::KeyDown:
         case StepKind::KeyUp:
         case StepKind::Keys:
+        case StepKind::TapAndType:
             for (std::string_view name : words)
                 if (!key_named(name)) return std::unexpected(fmt::format("unknown key '{}'", name));
             step.keys.assign(words.begin(), words.end());

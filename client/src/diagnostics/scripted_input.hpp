@@ -23,6 +23,7 @@
 //   keys NAME NAME ...                      all down, then all up, one frame
 //   fast_type TEXT                          every key of TEXT in one frame
 //   click_and_type FORM CTRL TEXT           a quick click there and TEXT typed, one frame
+//   tap_and_type NAME TEXT                  the key tapped and TEXT typed, one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
@@ -61,7 +62,7 @@ enum class StepKind : std::uint8_t {
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
     KeyDown, KeyUp, Keys, FastType, ClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
-    ClickAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
+    ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

@@ -50,6 +50,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"type newcomer@example.test", StepKind::Type, "newcomer@example.test", "", ""},
         {"click FORMLOGIN.DFM ButtonLogin", StepKind::Click, "FORMLOGIN.DFM", "ButtonLogin", ""},
         {"click_and_type FORMCHAT.DFM EditChat bcn mol", StepKind::ClickAndType, "FORMCHAT.DFM", "EditChat", "bcn mol"},
+        {"tap_and_type Enter hi bcn", StepKind::TapAndType, "Enter", "", "hi bcn", PointerButton::Left, 0, 0, 0, {"Enter"}},
         {"wait_chat_line Gatekeeper: I hear you", StepKind::WaitChatLine, "Gatekeeper: I hear you", "", ""},
         {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
         {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
@@ -93,6 +94,7 @@ TEST(ScriptedInput, BadLinesAreRefusedNamingTheLine) {
         {"expect_shown", "line 2: 'expect_shown' takes 1 argument(s)"},
         {"click_and_type FORMCHAT.DFM EditChat", "line 2: 'click_and_type' needs 2 word(s), then its text"},
         {"expect_camera_distance far", "line 2: bad number 'far'"},
+        {"tap_and_type Hyper hi", "line 2: unknown key 'Hyper'"},
         {"wait_state Nowhere", "line 2: unknown state 'Nowhere'"},
         {"quick-click A.DFM B", "line 2: unknown command 'quick-click'"},
     };

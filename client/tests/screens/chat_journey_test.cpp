@@ -46,10 +46,10 @@ keys Enter
 fast_type Line three
 keys Enter
 wait_chat_line Wanderer: Line three
+tap_and_type Enter Line four bcnmol
+)" + NO_LETTER_WINDOW + R"(expect_hidden FORMMSN.DFM
 keys Enter
-fast_type Line four
-keys Enter
-wait_chat_line Wanderer: Line four
+wait_chat_line Wanderer: Line four bcnmol
 wait_chat_line )" + reply + R"(
 expect_chat_line_out Welcome, traveller.
 wheel FORMCHAT.DFM LayoutChat 20
@@ -93,6 +93,8 @@ wait_frames 30
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Hello gate one\""), 1u);
     // Clicked and typed in one frame: the box had every letter.
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"bcnmolt are letters here\""), 1u);
+    // The letters that came with the Enter opening the box, in its frame, were text.
+    EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Line four bcnmol\""), 1u);
     EXPECT_EQ(frames_holding(run, "guildUpdateBulletin", "bcnmolt guild news"), 1u);
     // Only the "t" pressed outside any box mounts.
     EXPECT_EQ(frames_holding(run, "rideMount"), 1u) << run.stderr_text;
