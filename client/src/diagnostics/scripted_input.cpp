@@ -31,8 +31,11 @@
 #include "engine/ui/text.hpp"
 #include "engine/window/os_window.hpp"
 #include "engine/window/window.hpp"
+#include "control/third_person_camera.hpp"
 #include "hud/resurrection_ui.hpp"
 #include "scene/scene_markers.hpp"
+#include "session/gameplay_leave.hpp"
+#include "social/dfm_chat_palette_ui.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -84,6 +87,11 @@ constexpr Command COMMANDS[] = {
     {"expect_hidden", StepKind::ExpectHidden, 1, 1, false},
     {"wait_text", StepKind::WaitText, 0, 0, true},
     {"expect_text", StepKind::ExpectText, 0, 0, true},
+    {"click_and_type", StepKind::ClickAndType, 2, 2, true},
+    {"tap_and_type", StepKind::TapAndType, 1, 1, true},
+    {"wait_chat_line", StepKind::WaitChatLine, 0, 0, true},
+    {"expect_chat_line_out", StepKind::ExpectChatLineOut, 0, 0, true},
+    {"expect_camera_distance", StepKind::ExpectCameraDistance, 1, 1, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -237,9 +245,28 @@ std::optional<engine::Entity> shown_control(engine::World& world, std::string_vi
     return std::nullopt;
 }
 
+// The chat log's scrollbar is no form either: "quick_click CHATBAR up" (or down) presses its arrow.
+std::optional<glm::vec2> chat_arrow_centre(engine::World& world, std::string_view which) {
+    for (engine::Entity track :
+         engine::query<engine::Entity, engine::With<dfm_chat_palette_ui::ChatScrollBarTrack>>(world))
+        for (engine::Entity e : world.descendants(track)) {
+            const auto* button = world.get<dfm_scrollbar::VerticalScrollLineButton>(e);
+            const auto* computed = world.get<engine::ComputedNode>(e);
+            const auto* transform = world.get<engine::UiGlobalTransform>(e);
+            if (!button || !computed || !transform || computed->size.x <= 0.0f) continue;
+            if ((button->direction < 0) == (which == "up")) return transform->translation;
+        }
+    return std::nullopt;
+}
+
 // The control's centre in physical pixels, once its form is shown and it is laid out.
 std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
     if (form == "RESURRECTION") return resurrection_button_centre(world, name);
+    if (form == "CHATBAR") return chat_arrow_centre(world, name);
+    // A player clicks what they see: while the frozen frame of a world left
+    // behind lies over the window, no control shows.
+    if (engine::query<engine::Entity, engine::With<gameplay_leave::GameplayLeaveCover>>(world).count() > 0)
+        return std::nullopt;
     const auto e = shown_control(world, form, name);
     if (!e) return std::nullopt;
     const auto* computed = world.get<engine::ComputedNode>(*e);
@@ -278,6 +305,33 @@ bool text_shown(engine::World& world, std::string_view text) {
         if (shown.text.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+// Whether the newest chat row whose words hold `text` lies whole inside the
+// log's view; none when no row holds it.
+std::optional<bool> chat_line_shown(engine::World& world, std::string_view text) {
+    namespace ui = dfm_chat_palette_ui;
+    std::optional<engine::Entity> viewport;
+    for (engine::Entity e : engine::query<engine::Entity, engine::With<ui::ChatViewport>>(world)) viewport = e;
+    if (!viewport) return std::nullopt;
+    const auto edges = [&](engine::Entity e) -> std::optional<std::pair<float, float>> {
+        const auto* computed = world.get<engine::ComputedNode>(e);
+        const auto* transform = world.get<engine::UiGlobalTransform>(e);
+        if (!computed || !transform || !computed->visible) return std::nullopt;
+        const float y = transform->translation.y, half = computed->size.y / 2;
+        return std::pair{y - half, y + half};
+    };
+    std::optional<engine::Entity> newest;
+    for (engine::Entity row : world.descendants(*viewport)) {
+        if (!world.has<ui::RichChatItem>(row)) continue;
+        std::string words;
+        for (engine::Entity piece : world.descendants(row))
+            if (const auto* t = world.get<engine::Text>(piece)) words += t->text;
+        if (words.find(text) != std::string::npos) newest = row;
+    }
+    if (!newest) return std::nullopt;
+    const auto view = edges(*viewport), row = edges(*newest);
+    return view && row && row->first >= view->first - 0.5f && row->second <= view->second + 0.5f;
 }
 
 // Where the named NPC, monster or other player shows on screen, in logical
@@ -559,6 +613,20 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
         case StepKind::FastType:
             push_typing(id, step.first);
             return Outcome::Done;
+        case StepKind::ClickAndType: {
+            const auto at = at_control();
+            if (!at) return Outcome::Waiting;
+            push_click_at(r, id, *at, PointerButton::Left);
+            push_typing(id, step.text);
+            return Outcome::Done;
+        }
+        case StepKind::TapAndType: {
+            const auto key = key_named(step.first);
+            push_key(id, key->scancode, key->sym, true);
+            push_key(id, key->scancode, key->sym, false);
+            push_typing(id, step.text);
+            return Outcome::Done;
+        }
         case StepKind::ClickWorld: {
             const auto point = world_entity_point(world, step.first, window);
             if (!point) return Outcome::Waiting;
@@ -576,7 +644,7 @@ bool pushes_events(StepKind kind) {
         case StepKind::Move: case StepKind::MoveTo: case StepKind::Press: case StepKind::Release:
         case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
-        case StepKind::ClickWorld:
+        case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType:
             return true;
         default:
             return false;
@@ -671,6 +739,21 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             if (text_shown(world, step.first)) return Outcome::Done;
             r.failure = fmt::format("no text on screen holds \"{}\"", step.first);
             return Outcome::Failed;
+        case StepKind::WaitChatLine:
+            return done(chat_line_shown(world, step.first).value_or(false));
+        case StepKind::ExpectChatLineOut: {
+            const auto shown = chat_line_shown(world, step.first);
+            if (shown == false) return Outcome::Done;
+            r.failure = shown ? fmt::format("the chat line \"{}\" shows whole", step.first)
+                              : fmt::format("no chat line holds \"{}\"", step.first);
+            return Outcome::Failed;
+        }
+        case StepKind::ExpectCameraDistance: {
+            const auto* camera = world.get_resource<third_person_camera::ThirdPersonCameraState>();
+            if (camera && std::abs(camera->distance - step.seconds) < 1e-3) return Outcome::Done;
+            r.failure = camera ? fmt::format("the camera is {} away", camera->distance) : "no follow camera";
+            return Outcome::Failed;
+        }
         case StepKind::ExpectShown:
         case StepKind::ExpectHidden: {
             const bool want = step.kind == StepKind::ExpectShown;
@@ -784,9 +867,10 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
         return {};
     };
     switch (step.kind) {
-        case StepKind::Wait: {
+        case StepKind::Wait:
+        case StepKind::ExpectCameraDistance: {
             const auto seconds = engine::text::parse_f64(words[0]);
-            if (!seconds || !(*seconds >= 0.0)) return std::unexpected(fmt::format("bad seconds '{}'", words[0]));
+            if (!seconds || !(*seconds >= 0.0)) return std::unexpected(fmt::format("bad number '{}'", words[0]));
             step.seconds = *seconds;
             return {};
         }
@@ -805,6 +889,7 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
         case StepKind::KeyDown:
         case StepKind::KeyUp:
         case StepKind::Keys:
+        case StepKind::TapAndType:
             for (std::string_view name : words)
                 if (!key_named(name)) return std::unexpected(fmt::format("unknown key '{}'", name));
             step.keys.assign(words.begin(), words.end());

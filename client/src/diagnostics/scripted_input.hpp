@@ -23,15 +23,24 @@
 //   key_down NAME | key_up NAME
 //   keys NAME NAME ...                      all down, then all up, one frame
 //   fast_type TEXT                          every key of TEXT in one frame
+//   click_and_type FORM CTRL TEXT           a quick click there and TEXT typed, one frame
+//   tap_and_type NAME TEXT                  the key tapped and TEXT typed, one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
 //   wait_text TEXT | expect_text TEXT       any shown text of the interface holds TEXT
+//   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
+//   expect_chat_line_out TEXT               it does not (scrolled away or cut)
+//   expect_camera_distance D                the follow camera is D away from the player
 //
 // A "+" before an input step pushes its events in the same frame as the input
 // step before it (the window back end may still spread them over frames, as
 // it does a real burst).
+//
+// The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down".
+// No control counts as there while the frozen frame of a world being left
+// covers the window: a player cannot see, so cannot click, what lies under it.
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.
@@ -60,6 +69,7 @@ enum class StepKind : std::uint8_t {
     KeyDown, KeyUp, Keys, FastType, ClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
     WaitText, ExpectText,
+    ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -73,7 +83,7 @@ struct ScriptStep {
     PointerButton button = PointerButton::Left;
     float x = 0.0f, y = 0.0f;  // window pixels of move_to and quick_click_at
     double lines = 0.0;        // the wheel's turn
-    double seconds = 0.0;
+    double seconds = 0.0;      // of wait; the distance of expect_camera_distance
     std::uint32_t frames = 0;
     std::size_t line = 0;
     bool same_frame = false;  // "+" before the line: pushed in the frame of the step before

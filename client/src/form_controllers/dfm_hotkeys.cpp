@@ -130,7 +130,10 @@ void hold_keys_for_text_box(engine::ResMut<engine::ButtonInput<engine::KeyCode>>
 }
 
 void add_systems(engine::App& app) {
-    app.add_systems(engine::PreUpdate, engine::system(hold_keys_for_text_box).after(engine::optional_target(engine::set<engine::InputSystems>())));
+    // After the click focus: the keys of the frame that clicks a box are held too.
+    app.add_systems(engine::PreUpdate, engine::system(hold_keys_for_text_box)
+                                           .after(engine::optional_target(engine::set<engine::InputSystems>()))
+                                           .after(engine::optional_target(yeln_dfm_client::focus::tick_focus_on_click)));
     // After the Escape close: a press that closed a window asks for no menu.
     app.add_systems(engine::Update,
                     engine::system(tick_dfm_keyboard_hotkeys).after(yeln_dfm_client::window::tick_escape_close));

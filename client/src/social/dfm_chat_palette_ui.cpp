@@ -141,6 +141,11 @@ engine::Entity spawn_structure(engine::Commands& commands, engine::Entity layout
     engine::Node column{.width = engine::percent(100)};
     column.flex_direction = engine::FlexDirection::Column;
     column.row_gap = engine::px(2);
+    // As tall as its rows: stretched or shrunk to the viewport, the rows
+    // would overflow a column the viewport measures as fitting, and it would
+    // never scroll to the newest of them.
+    column.align_self = engine::AlignSelf::FlexStart;
+    column.flex_shrink = 0;
     const engine::Entity content = commands.spawn(ChatContent{}, column, engine::ChildOf{viewport}).id();
     const auto* skin =
         images ? load_whole_texture("scrollbar:vertical", SCROLLBAR_SKIN_PATH, archives, *images, cache) : nullptr;
@@ -218,7 +223,7 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
             const bool behind_end =
                 computed && scroll->offset.y < (computed->content_size.y - computed->size.y) *
                                                        computed->inverse_scale_factor - 0.5f;
-            if (follow.following && (state->scroll_pending || behind_end))
+            if (follow->following && (state->scroll_pending || behind_end))
                 scroll.write().offset.y = std::numeric_limits<float>::max();
         }
         state->scroll_pending = false;
@@ -247,9 +252,14 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
     }
     state->parts = std::move(parts);
     if (state->last_revision != chat_state->revision || !existed) {
-        // A new viewport takes its offset next frame, once it exists.
-        if (auto scrolled = existed ? q.scrolls.get(*viewport) : std::nullopt; scrolled && std::get<1>(*scrolled).following)
-            std::get<0>(*scrolled).write().offset.y = std::numeric_limits<float>::max();
+        // A new line is read where it arrives: the log returns to its end,
+        // also when the player had scrolled back. A new viewport takes its
+        // offset next frame, once it exists.
+        if (auto scrolled = existed ? q.scrolls.get(*viewport) : std::nullopt) {
+            auto& [scroll, follow, computed] = *scrolled;
+            follow.set_if_neq(dfm_scrollbar::VerticalScrollFollow{true});
+            scroll.write().offset.y = std::numeric_limits<float>::max();
+        }
         state->scroll_pending = true;
         state->last_revision = chat_state->revision;
     }

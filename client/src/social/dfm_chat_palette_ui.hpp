@@ -79,7 +79,7 @@ struct RichChatQueries {
     engine::Query<engine::Entity, engine::With<ChatViewport>> viewports;
     engine::Query<engine::Entity, engine::With<ChatContent>> contents;
     engine::Query<engine::Entity, engine::With<ChatScrollBarTrack>> tracks;
-    engine::Query<engine::Mut<engine::ScrollPosition>, const dfm_scrollbar::VerticalScrollFollow&,
+    engine::Query<engine::Mut<engine::ScrollPosition>, engine::Mut<dfm_scrollbar::VerticalScrollFollow>,
                   engine::Opt<const engine::ComputedNode&>, engine::With<ChatViewport>>
         scrolls;
 };

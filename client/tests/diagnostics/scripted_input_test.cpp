@@ -52,6 +52,11 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"expect_text lost", StepKind::ExpectText, "lost", "", ""},
         {"type newcomer@example.test", StepKind::Type, "newcomer@example.test", "", ""},
         {"click FORMLOGIN.DFM ButtonLogin", StepKind::Click, "FORMLOGIN.DFM", "ButtonLogin", ""},
+        {"click_and_type FORMCHAT.DFM EditChat bcn mol", StepKind::ClickAndType, "FORMCHAT.DFM", "EditChat", "bcn mol"},
+        {"tap_and_type Enter hi bcn", StepKind::TapAndType, "Enter", "", "hi bcn", PointerButton::Left, 0, 0, 0, {"Enter"}},
+        {"wait_chat_line Gatekeeper: I hear you", StepKind::WaitChatLine, "Gatekeeper: I hear you", "", ""},
+        {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
+        {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
     };
     for (const Parsed& c : cases) {
         SCOPED_TRACE(c.line);
@@ -90,6 +95,9 @@ TEST(ScriptedInput, BadLinesAreRefusedNamingTheLine) {
         {"click_world", "line 2: 'click_world' needs its text"},
         {"wait_caption A.DFM Label1", "line 2: 'wait_caption' needs 2 word(s), then its text"},
         {"expect_shown", "line 2: 'expect_shown' takes 1 argument(s)"},
+        {"click_and_type FORMCHAT.DFM EditChat", "line 2: 'click_and_type' needs 2 word(s), then its text"},
+        {"expect_camera_distance far", "line 2: bad number 'far'"},
+        {"tap_and_type Hyper hi", "line 2: unknown key 'Hyper'"},
         {"wait_state Nowhere", "line 2: unknown state 'Nowhere'"},
         {"quick-click A.DFM B", "line 2: unknown command 'quick-click'"},
         {"+quick_click A.DFM B", "line 2: '+' joins only input to the input before it"},

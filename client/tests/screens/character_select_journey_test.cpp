@@ -69,8 +69,7 @@ wait_frames 30
     EXPECT_EQ(world_entries(run, WANDERER_ID), 0u) << "the first character was entered";
 }
 
-// Disabled: Play after a return from the world is still lost (the click reaches no world entry).
-TEST(CharacterSelectJourney, DISABLED_BackAtCharacterSelectFromTheWorldPlayEntersAgainEveryTime) {
+TEST(CharacterSelectJourney, BackAtCharacterSelectFromTheWorldPlayEntersAgainEveryTime) {
     std::string script = journey::LOG_IN_AND_PLAY;
     const std::string round_trip = R"(wait_frames 30
 keys Escape

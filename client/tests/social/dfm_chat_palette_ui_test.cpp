@@ -153,8 +153,10 @@ TEST(RichChatLog, RowPiecesSenderBreaksEmotesAndBadge) {
 
 // The panel follows the newest line as lines come in one by one, shows it
 // whole, and the layout control around it never scrolls the log away.
-// Off: in this fixture the rows are never laid out and the layout control is
-// left scrolled to its end, so it does not yet show the follow it is for.
+// Off: in this fixture the rows read back carry no layout (no computed node
+// or transform after three frames) and the viewport lies outside its layout
+// control, so it cannot yet show the follow; the chat journey shows it in the
+// real client.
 TEST(RichChatLog, DISABLED_FollowsTheNewestLineAndShowsItWhole) {
     ChatApp c;
     const auto layout = *c.app.control("FORMCHAT.DFM", "LayoutChat");

@@ -1,6 +1,7 @@
 #include "yeln_dfm_client/focus.hpp"
 
 #include "engine/app/schedule.hpp"
+#include "engine/ui/ui.hpp"
 
 #include <algorithm>
 
@@ -39,6 +40,11 @@ void tick_focus_on_click(
     target.write().entity = next;
 }
 
-void add_systems(engine::App& app) { app.add_systems(engine::Update, tick_focus_on_click); }
+void add_systems(engine::App& app) {
+    // Right after picking, before anything reads keys: the keys and text of
+    // the frame that clicks a box belong to that box, however fast they came.
+    app.add_systems(engine::PreUpdate,
+                    engine::system(tick_focus_on_click).after(engine::optional_target(engine::set<engine::UiSystems::Focus>())));
+}
 
 }  // namespace yeln_dfm_client::focus

@@ -1,0 +1,101 @@
+// A fast player talking in the world: lines typed into the chat box reach the
+// server and come back with an answer, the log follows the newest line and
+// shows it whole, the wheel and the scrollbar arrows scroll back without
+// zooming the camera, and letters typed into a text box are text only, never
+// game keys.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "journey.hpp"
+
+namespace {
+
+std::size_t frames_holding(journey::Run& run, const std::string& type, const std::string& text = "") {
+    const auto frames = run.server().world_frames();
+    return static_cast<std::size_t>(std::ranges::count_if(frames, [&](const std::string& f) {
+        return f.find("\"type\":\"" + type + "\"") != std::string::npos && f.find(text) != std::string::npos;
+    }));
+}
+
+// Every window a letter of "bcnmol" opens outside a text box stays shut.
+const std::string NO_LETTER_WINDOW = R"(expect_hidden FORMEQUIP.DFM
+expect_hidden FORMBACKPACK.DFM
+expect_hidden FORMPET.DFM
+expect_hidden FORMMAP.DFM
+expect_hidden FORMQUEST.DFM
+)";
+
+}  // namespace
+
+TEST(ChatJourney, LinesComeBackAnsweredTheLogFollowsScrollsBackAndLettersInBoxesAreText) {
+    const std::string reply = yeln_test_game::CHAT_REPLY;
+    std::string script = journey::LOG_IN_AND_PLAY + R"(wait_chat_line Welcome, traveller.
+keys Enter
+fast_type Hello gate one
+keys Enter
+wait_chat_line Wanderer: Hello gate one
+wait_chat_line )" + reply + R"(
+click_and_type FORMCHAT.DFM EditChat bcnmolt are letters here
+)" + NO_LETTER_WINDOW + R"(expect_hidden FORMMSN.DFM
+keys Enter
+wait_chat_line Wanderer: bcnmolt are letters here
+keys Enter
+fast_type Line three
+keys Enter
+wait_chat_line Wanderer: Line three
+tap_and_type Enter Line four bcnmol
+)" + NO_LETTER_WINDOW + R"(expect_hidden FORMMSN.DFM
+keys Enter
+wait_chat_line Wanderer: Line four bcnmol
+wait_chat_line )" + reply + R"(
+expect_chat_line_out Welcome, traveller.
+wheel FORMCHAT.DFM LayoutChat 20
+wait_chat_line Welcome, traveller.
+expect_chat_line_out )" + reply + R"(
+expect_camera_distance 8
+quick_click CHATBAR down
+wait_frames 2
+expect_chat_line_out Welcome, traveller.
+quick_click CHATBAR up
+wait_chat_line Welcome, traveller.
+wheel FORMCHAT.DFM LayoutChat -20
+wait_chat_line )" + reply + R"(
+wheel FORMCHAT.DFM LayoutChat 20
+wait_chat_line Welcome, traveller.
+expect_camera_distance 8
+keys Enter
+fast_type Back at the end
+keys Enter
+wait_chat_line Wanderer: Back at the end
+wait_chat_line )" + reply + R"(
+keys o
+wait_shown FORMMSN.DFM
+quick_click FORMMSN.DFM BtnGuild
+quick_click FORMMSN.DFM BtnGuildSend
+wait_shown FORMINPUT.DFM
+fast_type bcnmolt guild news
+)" + NO_LETTER_WINDOW + R"(expect_shown FORMMSN.DFM
+quick_click FORMINPUT.DFM BtnOK
+wait_hidden FORMINPUT.DFM
+wait_frames 10
+keys t
+wait_frames 30
+)";
+    journey::Options options;
+    options.server.chat_echo = true;
+    options.server.chat_every = std::chrono::milliseconds{0};
+    options.server.mount_roster = true;
+    journey::Run run("chat", script, options);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Hello gate one\""), 1u);
+    // Clicked and typed in one frame: the box had every letter.
+    EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"bcnmolt are letters here\""), 1u);
+    // The letters that came with the Enter opening the box, in its frame, were text.
+    EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Line four bcnmol\""), 1u);
+    EXPECT_EQ(frames_holding(run, "guildUpdateBulletin", "bcnmolt guild news"), 1u);
+    // Only the "t" pressed outside any box mounts.
+    EXPECT_EQ(frames_holding(run, "rideMount"), 1u) << run.stderr_text;
+}
