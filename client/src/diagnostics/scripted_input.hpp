@@ -23,6 +23,10 @@
 //   keys NAME NAME ...                      all down, then all up, one frame
 //   fast_type TEXT                          every key of TEXT in one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
+//   click_text TEXT                         a quick click on the pressable interface text holding TEXT
+//   wait_text TEXT                          until an interface text (or a line of them) holds TEXT
+//   wait_world NAME                         until the entity shown as NAME is on screen
+//   wait_walked                             until a click-to-move walk has begun and ended
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
@@ -53,6 +57,7 @@ enum class StepKind : std::uint8_t {
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
     KeyDown, KeyUp, Keys, FastType, ClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
+    ClickText, WaitText, WaitWorld, WaitWalked,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
