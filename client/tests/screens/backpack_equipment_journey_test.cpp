@@ -4,7 +4,8 @@
 // potion and one on the sword is refused by the server, the sword dragged
 // onto the weapon panel is worn; C opens the equipment window, where the
 // "+" buttons spend points with a fast click and a slow one, and the shown
-// remaining points follow the server.
+// remaining points follow the server; a right click on the first bag opens
+// the second page, and B closes both pages.
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,11 @@ wait_frames 30
 shot equipment
 keys C
 wait_hidden FORMEQUIP.DFM
+quick_click FORMBACKPACK.DFM Slot251 right
+wait_shown FORMBACKPACKEX.DFM
 keys B
 wait_hidden FORMBACKPACK.DFM
+wait_hidden FORMBACKPACKEX.DFM
 )";
     journey::Run run("backpack-equipment", script);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
