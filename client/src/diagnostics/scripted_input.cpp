@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "characters/npc_activation.hpp"
+#include "control/player_movement.hpp"
 #include "core/client_state.hpp"
 #include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
@@ -27,6 +28,7 @@
 #include "engine/render/render.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/os_window.hpp"
@@ -92,6 +94,9 @@ constexpr Command COMMANDS[] = {
     {"wait_chat_line", StepKind::WaitChatLine, 0, 0, true},
     {"expect_chat_line_out", StepKind::ExpectChatLineOut, 0, 0, true},
     {"expect_camera_distance", StepKind::ExpectCameraDistance, 1, 1, false},
+    {"click_text", StepKind::ClickText, 0, 0, true},
+    {"wait_world", StepKind::WaitWorld, 0, 0, true},
+    {"wait_walked", StepKind::WaitWalked, 0, 0, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -296,13 +301,14 @@ std::optional<std::string> shown_caption(engine::World& world, std::string_view 
     return text;
 }
 
-// Whether any text on screen holds `text`: a laid-out text node of the
-// interface that is visible, form or not (system messages are plain nodes).
-bool text_shown(engine::World& world, std::string_view text) {
-    for (auto [e, shown, computed] : engine::query<engine::Entity, const engine::Text&, const engine::ComputedNode&>(world)) {
-        if (computed.size.x <= 0.0f || computed.size.y <= 0.0f) continue;
-        if (const auto* visible = world.get<engine::InheritedVisibility>(e); visible && !visible->visible) continue;
-        if (shown.text.find(text) != std::string::npos) return true;
+// Whether the node and every node above it are displayed.
+bool displayed(engine::World& world, engine::Entity e) {
+    // Interface trees are shallow; the bound only stops a broken parent loop.
+    for (int depth = 0; depth < 256; ++depth) {
+        if (const auto* node = world.get<engine::Node>(e); node && node->display == engine::Display::None) return false;
+        const auto* parent = world.get<engine::ChildOf>(e);
+        if (!parent) return true;
+        e = parent->parent;
     }
     return false;
 }
@@ -332,6 +338,55 @@ std::optional<bool> chat_line_shown(engine::World& world, std::string_view text)
     if (!newest) return std::nullopt;
     const auto view = edges(*viewport), row = edges(*newest);
     return view && row && row->first >= view->first - 0.5f && row->second <= view->second + 0.5f;
+}
+
+bool laid_out(engine::World& world, engine::Entity e) {
+    const auto* computed = world.get<engine::ComputedNode>(e);
+    return computed && computed->size.x > 0.0f && computed->size.y > 0.0f && world.get<engine::UiGlobalTransform>(e);
+}
+
+// Whether a shown interface text holds `text`: a text node's own, or the
+// texts of a line's children joined (a line of several colours).
+bool text_shown(engine::World& world, std::string_view text) {
+    std::vector<engine::Entity> lines;
+    for (auto [e, shown] : engine::query<engine::Entity, const engine::Text&>(world)) {
+        if (!displayed(world, e)) continue;
+        // Panels that are no form hide by visibility (the system messages out of the world).
+        if (const auto* visible = world.get<engine::InheritedVisibility>(e); visible && !visible->visible) continue;
+        if (shown.text.find(text) != std::string::npos) return true;
+        if (const auto* parent = world.get<engine::ChildOf>(e)) lines.push_back(parent->parent);
+    }
+    for (engine::Entity line : lines) {
+        std::string joined;
+        if (const auto* children = world.get<engine::Children>(line))
+            for (engine::Entity child : *children)
+                if (const auto* part = world.get<engine::Text>(child)) joined += part->text;
+        if (joined.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether the node, or the row or button it sits in (up to three nodes
+// above), takes the pointer.
+bool takes_pointer(engine::World& world, engine::Entity e) {
+    for (int depth = 0; depth < 4; ++depth) {
+        if (world.get<engine::Interaction>(e)) return true;
+        const auto* parent = world.get<engine::ChildOf>(e);
+        if (!parent) return false;
+        e = parent->parent;
+    }
+    return false;
+}
+
+// The centre, in physical pixels, of the shown text holding `text` that
+// takes the pointer; labels that only show (nameplates) are passed over.
+std::optional<glm::vec2> pressable_text_centre(engine::World& world, std::string_view text) {
+    for (auto [e, shown] : engine::query<engine::Entity, const engine::Text&>(world)) {
+        if (shown.text.find(text) == std::string::npos || !displayed(world, e) || !laid_out(world, e)) continue;
+        if (!takes_pointer(world, e)) continue;
+        return world.get<engine::UiGlobalTransform>(e)->translation;
+    }
+    return std::nullopt;
 }
 
 // Where the named NPC, monster or other player shows on screen, in logical
@@ -627,6 +682,12 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
             push_typing(id, step.text);
             return Outcome::Done;
         }
+        case StepKind::ClickText: {
+            const auto centre = pressable_text_centre(world, step.first);
+            if (!centre) return Outcome::Waiting;
+            push_click_at(r, id, window_pixels(world, window, *centre), step.button);
+            return Outcome::Done;
+        }
         case StepKind::ClickWorld: {
             const auto point = world_entity_point(world, step.first, window);
             if (!point) return Outcome::Waiting;
@@ -644,7 +705,7 @@ bool pushes_events(StepKind kind) {
         case StepKind::Move: case StepKind::MoveTo: case StepKind::Press: case StepKind::Release:
         case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
-        case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType:
+        case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType: case StepKind::ClickText:
             return true;
         default:
             return false;
@@ -722,6 +783,20 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             return done(shown_form(world, step.first).has_value());
         case StepKind::WaitHidden:
             return done(!shown_form(world, step.first));
+        case StepKind::WaitText:
+            return done(text_shown(world, step.first));
+        case StepKind::WaitWorld:
+            return done(world_entity_point(world, step.first, window).has_value());
+        case StepKind::WaitWalked: {
+            // First the walk the last input planned, then its end.
+            const auto* walk = world.get_resource<player_movement::ClickToMoveState>();
+            const bool walking = walk && (walk->destination || !walk->waypoints.empty());
+            if (r.phase == 0) {
+                if (walking) r.phase = 1;
+                return Outcome::Waiting;
+            }
+            return done(!walking);
+        }
         case StepKind::WaitCaption:
         case StepKind::WaitCaptionHas:
             return done(caption_matches(step.kind, shown_caption(world, step.first, step.second), step.text));
@@ -733,8 +808,6 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
                               : fmt::format("{} {} is not shown", step.first, step.second);
             return Outcome::Failed;
         }
-        case StepKind::WaitText:
-            return done(text_shown(world, step.first));
         case StepKind::ExpectText:
             if (text_shown(world, step.first)) return Outcome::Done;
             r.failure = fmt::format("no text on screen holds \"{}\"", step.first);

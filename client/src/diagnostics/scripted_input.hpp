@@ -26,10 +26,13 @@
 //   click_and_type FORM CTRL TEXT           a quick click there and TEXT typed, one frame
 //   tap_and_type NAME TEXT                  the key tapped and TEXT typed, one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
+//   click_text TEXT                         a quick click on the pressable interface text holding TEXT
+//   wait_world NAME                         until the entity shown as NAME is on screen
+//   wait_walked                             until a click-to-move walk has begun and ended
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
-//   wait_text TEXT | expect_text TEXT       any shown text of the interface holds TEXT
+//   wait_text TEXT | expect_text TEXT       a shown interface text (or a line of them) holds TEXT
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
 //   expect_camera_distance D                the follow camera is D away from the player
@@ -70,6 +73,7 @@ enum class StepKind : std::uint8_t {
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
+    ClickText, WaitWorld, WaitWalked,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

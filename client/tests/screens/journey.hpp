@@ -9,11 +9,13 @@
 //   ASSERT_EQ(run.status, 0) << run.stderr_text;
 //   EXPECT_TRUE(run.done(12));
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/client_process.hpp"
@@ -42,6 +44,19 @@ wait_control FORMHEROSELECT.DFM ButtonPlay
 inline const std::string LOG_IN_AND_PLAY = LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonPlay
 wait_state InGame
 )";
+
+// Lines that walk the player to world (x, z) with the area map's Move: M,
+// the X and Y boxes, Move, M again to close the map, and the walk's end.
+inline std::string walk_with_area_map(int x, int z) {
+    return "keys M\nwait_shown FORMMAP.DFM\nquick_click FORMMAP.DFM EditInputX\nfast_type " + std::to_string(x) +
+           "\nquick_click FORMMAP.DFM EditInputY\nfast_type " + std::to_string(z) +
+           "\nquick_click FORMMAP.DFM BtnMove\nkeys M\nwait_hidden FORMMAP.DFM\nwait_walked\n";
+}
+
+// The number of the script's last line, which `done` then tells was played.
+inline std::size_t last_line(std::string_view script) {
+    return static_cast<std::size_t>(std::ranges::count(script, '\n')) + (script.ends_with('\n') ? 0 : 1);
+}
 
 struct Options {
     yeln_test_game::ServerOptions server{};
@@ -80,6 +95,15 @@ class Run {
     // Whether the script's line `line` (counted from 1) was played.
     bool done(std::size_t line) const {
         return stderr_text.find("[SCRIPT] line " + std::to_string(line) + " done") != std::string::npos;
+    }
+    // The world frames the client sent of `type` that hold every one of `parts`.
+    std::size_t sent(std::string_view type, std::initializer_list<std::string_view> parts = {}) const {
+        const std::string tag = "\"type\":\"" + std::string(type) + "\"";
+        std::size_t n = 0;
+        for (const std::string& frame : server_->world_frames())
+            n += frame.find(tag) != std::string::npos &&
+                 std::ranges::all_of(parts, [&](std::string_view p) { return frame.find(p) != std::string::npos; });
+        return n;
     }
     // How often `needle` is in the client's standard error.
     std::size_t count(const std::string& needle) const {

@@ -1,0 +1,76 @@
+// A player with the backpack and the equipment window, by keys and the
+// mouse only: B opens the backpack, an item dragged with press, move and
+// release in separate frames lands in another slot, a right click uses a
+// potion and one on the sword is refused by the server, the sword dragged
+// onto the weapon panel is worn; C opens the equipment window, where the
+// "+" buttons spend points with a fast click and a slow one, and the shown
+// remaining points follow the server; a right click on the first bag opens
+// the second page, and B closes both pages.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "journey.hpp"
+
+namespace {
+
+TEST(BackpackEquipmentJourney, ItemsMoveAreUsedAndWornAndPlusSpendsThePoints) {
+    const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
+keys B
+wait_shown FORMBACKPACK.DFM
+wait_frames 20
+shot backpack
+move FORMBACKPACK.DFM Slot0
+press
+move FORMBACKPACK.DFM Slot9
+wait_frames 3
+move FORMBACKPACK.DFM Slot10
+release
+wait_frames 30
+quick_click FORMBACKPACK.DFM Slot4 right
+wait_frames 20
+quick_click FORMBACKPACK.DFM Slot1 right
+wait_frames 20
+keys C
+wait_shown FORMEQUIP.DFM
+wait_caption FORMEQUIP.DFM Label1211_0 3
+move FORMBACKPACK.DFM Slot1
+press
+move FORMEQUIP.DFM PanelHandR
+wait_frames 3
+move FORMEQUIP.DFM PanelHandR
+release
+wait_frames 30
+quick_click FORMEQUIP.DFM ButtonPlus1
+wait_caption FORMEQUIP.DFM Label1211_0 2
+move FORMEQUIP.DFM ButtonPlus2
+press
+wait_frames 3
+release
+wait_caption FORMEQUIP.DFM Label1211_0 1
+wait_frames 30
+shot equipment
+keys C
+wait_hidden FORMEQUIP.DFM
+quick_click FORMBACKPACK.DFM Slot251 right
+wait_shown FORMBACKPACKEX.DFM
+keys B
+wait_hidden FORMBACKPACK.DFM
+wait_hidden FORMBACKPACKEX.DFM
+)";
+    journey::Run run("backpack-equipment", script);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
+
+    EXPECT_EQ(run.sent("moveInventoryItem", {"item-red-potion", "\"targetSlotIndex\":10"}), 1u)
+        << "the drag from slot 0 to slot 10 is one move";
+    EXPECT_EQ(run.sent("useInventoryItem", {"item-draught"}), 1u);
+    EXPECT_EQ(run.sent("useInventoryItem", {"item-long-sword"}), 1u);
+    EXPECT_EQ(run.sent("equipItem", {"item-long-sword"}), 1u) << "dropped on the weapon panel";
+    EXPECT_EQ(run.sent("spendAttribute", {"\"attribute\":\"str\""}), 1u) << "the fast click on the first +";
+    EXPECT_EQ(run.sent("spendAttribute", {"\"attribute\":\"dex\""}), 1u) << "the slow click on the second +";
+    EXPECT_EQ(run.sent("spendAttribute"), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// A player fights and leaves, by keys and clicks only: Tab selects the
+// patrolling beast and its faceplate names it, the attack key (F) and the
+// skill on the first hotkey (F1) reach the server, and Escape, then Logout in
+// the escape menu, leaves the world for the login screen through the server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "journey.hpp"
+
+namespace {
+
+TEST(HudCombatJourney, TabTargetsTheBeastHotkeyAndAttackKeyReachTheServerAndEscapeLogsOut) {
+    // Move first walks to the middle of the beast's small loop, always within
+    // a basic attack's reach of it.
+    const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
+)" + journey::walk_with_area_map(121, 117) + R"(wait_world Bristleback
+keys Tab
+wait_caption_has FORMTARGET.DFM LabelName Bristleback
+shot target
+keys F
+wait_frames 10
+keys F1
+wait_frames 30
+keys Escape
+wait_shown FORMESCMENU.DFM
+shot escape-menu
+quick_click FORMESCMENU.DFM BtnLogin
+wait_state LoginScreen
+)";
+    journey::Options options;
+    options.server.monster_patrol = true;
+    journey::Run run("hud-combat", script, options);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
+
+    EXPECT_GE(run.sent("useSkill", {"\"skillId\":101", "\"mobId\":\"sample-beast\""}), 1u) << "F1 casts at the target";
+    EXPECT_GE(run.sent("basicAttack", {"sample-beast"}), 1u) << "F attacks the target";
+    const auto requests = run.server().requests();
+    EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
+        return r.method == "POST" && r.target == "/api/game/logout";
+    })) << "Logout went through the server";
+}
+
+}  // namespace
