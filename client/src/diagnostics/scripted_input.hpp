@@ -26,6 +26,7 @@
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
+//   dump_layout NAME                        what is drawn, as "<NAME>.layout"
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.
@@ -40,6 +41,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +55,7 @@ enum class StepKind : std::uint8_t {
     WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit,
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
     KeyDown, KeyUp, Keys, FastType, ClickWorld,
-    WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
+    WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden, DumpLayout,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -78,6 +81,31 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
 // The rows of a screenshot as RGBA8 from whatever 8-bit colour format the
 // frame was read back in (blue-first formats are swapped).
 std::vector<std::uint8_t> rgba_rows(std::span<const std::uint8_t> pixels, bool blue_first);
+
+// The box of a caption picture's drawn pixels (alpha above 0), in picture
+// pixels; none when nothing is drawn or the rows are short. Ink on the
+// picture's edge means the text ran over its control and was cut.
+struct InkBox {
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    bool operator==(const InkBox&) const = default;
+};
+std::optional<InkBox> ink_box(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+
+// One line of a layout dump: what a drawn UI node is, where (logical pixels,
+// clipped), in which drawing order, and for a caption its text and ink.
+//   <kind> <stack> <form> <control> <left> <top> <width> <height> <overlay> <ink left top right bottom> <cut> <text>
+// kind is image, fill or caption; form and control are "-" off the forms;
+// overlay is 1 under a global z-index; the ink is in logical pixels, and cut
+// is "x", "y", "xy" or "-".
+struct LayoutLine {
+    std::string kind, form, control, text;
+    std::uint32_t stack = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+    bool overlay = false;
+    float ink_left = 0, ink_top = 0, ink_right = 0, ink_bottom = 0;
+    std::string cut = "-";
+};
+std::string format_layout_line(const LayoutLine& line);
 
 void plugin(engine::App& app);
 

@@ -205,6 +205,8 @@ constexpr Icon SKILL_ICONS[] = {
     {1101, {200, 40, 160, 255}, 0},
     // The summoned wolf's portrait (its body stem names this skill's icon).
     {2103, {150, 110, 70, 255}, 4},
+    // The weakness the loopback server lays on a weak resurrection.
+    {9001, {130, 70, 170, 255}, 2},
 };
 
 void draw_shape(RgbaCanvas& c, int x0, Rgba colour, int shape) {
@@ -302,7 +304,8 @@ DfmObject skill_form() {
 DfmObject class_form() {
     DfmObject f = form("FormClass", 425, 745);
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    f.child(with_ids(label("LabelClassHeading", 14, 10, 120, 16), 50));
+    // Tall enough for the heading caption the client writes (a title line).
+    f.child(with_ids(label("LabelClassHeading", 14, 6, 200, 24), 50));
     for (int tab = 0; tab < 4; ++tab)
         f.child(with_ids(button("ButtonFamily" + std::to_string(tab), 6 + 100 * tab, 116, 96, 24), 200, tab));
     for (int tag = 1; tag <= 3; ++tag)
