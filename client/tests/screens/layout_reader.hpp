@@ -85,7 +85,8 @@ inline float shared_area(const LayoutNode& a, const LayoutNode& b) {
     return w > 1.0f && h > 1.0f ? w * h : 0.0f;
 }
 
-// Pairs of forms that the screen layers on purpose, either way round.
+// Pairs of forms that the screen layers on purpose, either way round; "*"
+// stands for any form.
 struct FormPair {
     std::string_view a, b;
 };
@@ -98,8 +99,11 @@ inline std::vector<std::string> overlapping_forms(const std::vector<LayoutNode>&
         for (std::size_t j = i + 1; j < nodes.size(); ++j) {
             const LayoutNode &a = nodes[i], &b = nodes[j];
             if (!a.on_form() || !b.on_form() || a.form == b.form || a.overlay || b.overlay) continue;
+            const auto matches = [](std::string_view pattern, const std::string& form) {
+                return pattern == "*" || pattern == form;
+            };
             const bool allowed = std::ranges::any_of(layered, [&](const FormPair& p) {
-                return (p.a == a.form && p.b == b.form) || (p.a == b.form && p.b == a.form);
+                return (matches(p.a, a.form) && matches(p.b, b.form)) || (matches(p.a, b.form) && matches(p.b, a.form));
             });
             if (!allowed && shared_area(a, b) > 0.0f) faults.push_back(a.where() + " under " + b.where());
         }

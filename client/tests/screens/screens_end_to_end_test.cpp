@@ -181,6 +181,14 @@ wait_shown FORMTOOLTIP.DFM
 wait_frames 30
 shot backpack
 dump_layout backpack
+# the skill and class windows, which open together
+keys B
+wait_hidden FORMBACKPACK.DFM
+keys V
+wait_shown FORMCLASS.DFM
+wait_frames 30
+shot skills
+dump_layout skills
 quit
 )";
 
@@ -405,16 +413,21 @@ TEST_P(ScreensEndToEnd, TheHeroFaceplateRingsTheFaceAndItsNameStandsOnThePanel) 
 TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
     // The backpack's windows stack over each other and over the chat, which
     // has no room beside three of them; never over a faceplate or the radar.
-    const std::vector<screens_fixture::FormPair> windows{
+    const std::vector<screens_fixture::FormPair> bags{
         {"FORMBACKPACK.DFM", "FORMBACKPACKEX.DFM"},  {"FORMBACKPACK.DFM", "FORMBACKPACKEX2.DFM"},
         {"FORMBACKPACKEX.DFM", "FORMBACKPACKEX2.DFM"}, {"FORMBACKPACKEX.DFM", "FORMCHAT.DFM"},
         {"FORMBACKPACKEX2.DFM", "FORMCHAT.DFM"},     {"FORMBACKPACK.DFM", "FORMCHAT.DFM"}};
-    for (const char* name : {"login", "select", "create", "world", "backpack"}) {
+    // The skill and class windows stand centred side by side, as tall as the
+    // screen, over the HUD.
+    const std::vector<screens_fixture::FormPair> skills{{"FORMSK2.DFM", "*"}, {"FORMCLASS.DFM", "*"}};
+    const std::pair<const char*, std::vector<screens_fixture::FormPair>> screens[] = {
+        {"login", {}}, {"select", {}}, {"create", {}}, {"world", {}}, {"backpack", bags}, {"skills", skills}};
+    for (const auto& [name, layered] : screens) {
         SCOPED_TRACE(name);
         const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / (std::string(name) + ".layout"));
         ASSERT_TRUE(nodes) << "no layout of " << name;
         EXPECT_FALSE(nodes->empty());
-        for (const auto& fault : screens_fixture::overlapping_forms(*nodes, windows))
+        for (const auto& fault : screens_fixture::overlapping_forms(*nodes, layered))
             ADD_FAILURE() << "overlap: " << fault;
         for (const auto& fault : screens_fixture::cut_captions(*nodes)) ADD_FAILURE() << "cut: " << fault;
         for (const auto& fault : screens_fixture::captions_without_panel(*nodes))

@@ -286,12 +286,13 @@ void add_icons_and_pictures(Archives& archives) {
 DfmObject skill_form() {
     DfmObject f = form("FormSK2", 250, 745);
     f.num("Left", 200).num("Top", 10).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    f.child(label("label1", 14, 36, 100, 16))
-        .child(label("label2", 115, 36, 31, 16))
-        .child(label("label3", 115, 60, 31, 16))
-        .child(label("label4", 14, 60, 100, 16))
-        .child(with_ids(label("LabelAvailable", 14, 36, 100, 16), 3, 100))
-        .child(with_ids(label("LabelTotal", 14, 60, 100, 16), 3, 101))
+    // The point texts end before their numbers, the numbers before the buttons.
+    f.child(label("label1", 12, 36, 112, 16))
+        .child(label("label2", 124, 36, 30, 16))
+        .child(label("label3", 124, 60, 30, 16))
+        .child(label("label4", 12, 60, 112, 16))
+        .child(with_ids(label("LabelAvailable", 12, 36, 112, 16), 3, 100))
+        .child(with_ids(label("LabelTotal", 12, 60, 112, 16), 3, 101))
         .child(with_ids(label("LabelHint", 14, 712, 220, 16), 3, 103))
         .child(with_ids(button("button2", 156, 34, 80, 20), 2))
         .child(with_ids(button("button3", 156, 58, 80, 20), 1))
