@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "core/remote_npc.hpp"
 #include "core/remote_player.hpp"
 #include "engine/app/schedule.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/app/state.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/env.hpp"
@@ -25,10 +27,12 @@
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/render.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/interaction.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/os_window.hpp"
@@ -97,6 +101,7 @@ constexpr Command COMMANDS[] = {
     {"click_text", StepKind::ClickText, 0, 0, true},
     {"wait_world", StepKind::WaitWorld, 0, 0, true},
     {"wait_walked", StepKind::WaitWalked, 0, 0, false},
+    {"dump_layout", StepKind::DumpLayout, 1, 1, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -587,6 +592,91 @@ void write_shot(const std::filesystem::path& path, const engine::Image& image) {
                           image.height);
 }
 
+// The form and control a node belongs to: its own or its nearest ancestor's.
+std::pair<std::string, std::string> owner_names(engine::World& world, engine::Entity e) {
+    using yeln_dfm_client::form::lifecycle::DfmFormRoot;
+    std::vector<engine::Entity> chain{e};
+    const auto up = world.ancestors(e);
+    chain.insert(chain.end(), up.begin(), up.end());
+    std::string control = "-";
+    for (engine::Entity at : chain) {
+        if (const auto* root = world.get<DfmFormRoot>(at)) return {root->form_name, control};
+        const auto* c = world.get<yeln_dfm_client::widget::DfmControl>(at);
+        if (!c || control != "-") continue;
+        control = c->name.empty() ? "?" : c->name;
+        if (const auto* owner = world.get<yeln_dfm_client::widget::DfmControlOwner>(at))
+            if (const auto* root = world.get<DfmFormRoot>(owner->form_root)) return {root->form_name, control};
+    }
+    return {"-", control};
+}
+
+bool under_global_z(engine::World& world, engine::Entity e) {
+    if (world.has<engine::GlobalZIndex>(e)) return true;
+    return std::ranges::any_of(world.ancestors(e), [&](engine::Entity a) { return world.has<engine::GlobalZIndex>(a); });
+}
+
+// Every drawn node that is shown this frame, in drawing order.
+std::vector<LayoutLine> collect_layout(engine::World& world) {
+    std::vector<LayoutLine> lines;
+    const auto* images = world.get_resource<engine::Assets<engine::Image>>();
+    for (auto [e, computed, transform] :
+         engine::query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&>(world)) {
+        if (!computed.visible || computed.size.x <= 0.0f || computed.size.y <= 0.0f) continue;
+        const auto* image = world.get<engine::ImageNode>(e);
+        const auto* fill = world.get<engine::BackgroundColor>(e);
+        const auto* caption = world.get<yeln_dfm_client::widget::DfmCaption>(e);
+        LayoutLine line;
+        line.kind = caption && image ? "caption" : image ? "image" : fill && fill->color.a > 0.01 ? "fill" : "";
+        if (line.kind.empty()) continue;
+        glm::vec2 min = transform.translation - computed.size * 0.5f, max = transform.translation + computed.size * 0.5f;
+        if (const auto* clip = world.get<engine::CalculatedClip>(e)) {
+            min = glm::max(min, clip->clip.min);
+            max = glm::min(max, clip->clip.max);
+            if (!(max.x > min.x && max.y > min.y)) continue;
+        }
+        const float s = computed.inverse_scale_factor;
+        const glm::vec2 node_min = (transform.translation - computed.size * 0.5f) * s;
+        const glm::vec2 node_size = computed.size * s;
+        line.stack = computed.stack_index;
+        std::tie(line.form, line.control) = owner_names(world, e);
+        line.left = min.x * s;
+        line.top = min.y * s;
+        line.width = (max.x - min.x) * s;
+        line.height = (max.y - min.y) * s;
+        line.overlay = under_global_z(world, e);
+        if (line.kind == "caption") {
+            line.text = caption->text;
+            const engine::Image* pixels = images ? images->get(image->image.id()) : nullptr;
+            if (const auto ink = pixels ? ink_box(pixels->data, pixels->width, pixels->height) : std::nullopt) {
+                const float kx = node_size.x / static_cast<float>(pixels->width);
+                const float ky = node_size.y / static_cast<float>(pixels->height);
+                line.ink_left = node_min.x + static_cast<float>(ink->left) * kx;
+                line.ink_top = node_min.y + static_cast<float>(ink->top) * ky;
+                line.ink_right = node_min.x + static_cast<float>(ink->right) * kx;
+                line.ink_bottom = node_min.y + static_cast<float>(ink->bottom) * ky;
+                std::string cut;
+                // Left-aligned text may start at the edge; centred or right-aligned text only does when it overflows.
+                if (ink->right == pixels->width || (ink->left == 0 && caption->alignment != 0)) cut += 'x';
+                // An outline may touch one edge row; text filling both is taller than its box.
+                if (ink->top == 0 && ink->bottom == pixels->height) cut += 'y';
+                line.cut = cut.empty() ? "-" : cut;
+            } else {
+                continue;  // nothing drawn: no text to check
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    std::ranges::sort(lines, {}, &LayoutLine::stack);
+    return lines;
+}
+
+void write_layout(const std::filesystem::path& path, engine::World& world) {
+    std::string text;
+    for (const LayoutLine& line : collect_layout(world)) text += format_layout_line(line);
+    if (auto written = engine::write_file_atomically(path, text); !written)
+        engine::log::warn(LOG, "[SCRIPT] cannot write {}: {}", path.string(), written.error());
+}
+
 void finish(engine::World& world, int code) {
     if (auto* exits = world.get_resource_mut<engine::Messages<engine::AppExit>>())
         exits->write(engine::AppExit{code});
@@ -776,6 +866,9 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
                 return Outcome::Waiting;
             }
             return done(!*r.shot_pending);
+        case StepKind::DumpLayout:
+            write_layout(r.shots / (step.first + ".layout"), world);
+            return Outcome::Done;
         case StepKind::Quit:
             finish(world, 0);
             return Outcome::Done;
@@ -1036,6 +1129,31 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
         steps.push_back(std::move(step));
     }
     return steps;
+}
+
+std::optional<InkBox> ink_box(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || rgba.size() / 4 / width < height) return std::nullopt;
+    std::optional<InkBox> box;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (rgba[(std::size_t{y} * width + x) * 4 + 3] == 0) continue;
+            if (!box) box = InkBox{x, y, x + 1, y + 1};
+            box->left = std::min(box->left, x);
+            box->right = std::max(box->right, x + 1);
+            box->top = std::min(box->top, y);
+            box->bottom = std::max(box->bottom, y + 1);
+        }
+    return box;
+}
+
+std::string format_layout_line(const LayoutLine& l) {
+    // Tabs keep a text's spaces; a text's own tabs and line breaks become spaces.
+    std::string text = l.text;
+    std::ranges::replace_if(text, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return fmt::format("{}\t{}\t{}\t{}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{}\t{:.0f}\t{:.0f}\t{:.0f}\t{:.0f}\t{}\t{}\n",
+                       l.kind, l.stack, l.form.empty() ? "-" : l.form, l.control.empty() ? "-" : l.control,
+                       l.left, l.top, l.width, l.height, l.overlay ? 1 : 0, l.ink_left, l.ink_top, l.ink_right,
+                       l.ink_bottom, l.cut, text);
 }
 
 std::vector<std::uint8_t> rgba_rows(std::span<const std::uint8_t> pixels, bool blue_first) {

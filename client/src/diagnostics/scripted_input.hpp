@@ -36,6 +36,7 @@
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
 //   expect_camera_distance D                the follow camera is D away from the player
+//   dump_layout NAME                        what is drawn, as "<NAME>.layout"
 //
 // A "+" before an input step pushes its events in the same frame as the input
 // step before it (the window back end may still spread them over frames, as
@@ -58,6 +59,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +77,7 @@ enum class StepKind : std::uint8_t {
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
+    DumpLayout,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -100,6 +104,31 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
 // The rows of a screenshot as RGBA8 from whatever 8-bit colour format the
 // frame was read back in (blue-first formats are swapped).
 std::vector<std::uint8_t> rgba_rows(std::span<const std::uint8_t> pixels, bool blue_first);
+
+// The box of a caption picture's drawn pixels (alpha above 0), in picture
+// pixels; none when nothing is drawn or the rows are short. Ink on the
+// picture's edge means the text ran over its control and was cut.
+struct InkBox {
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    bool operator==(const InkBox&) const = default;
+};
+std::optional<InkBox> ink_box(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+
+// One line of a layout dump: what a drawn UI node is, where (logical pixels,
+// clipped), in which drawing order, and for a caption its text and ink.
+//   <kind> <stack> <form> <control> <left> <top> <width> <height> <overlay> <ink left top right bottom> <cut> <text>
+// kind is image, fill or caption; form and control are "-" off the forms;
+// overlay is 1 under a global z-index; the ink is in logical pixels, and cut
+// is "x", "y", "xy" or "-".
+struct LayoutLine {
+    std::string kind, form, control, text;
+    std::uint32_t stack = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+    bool overlay = false;
+    float ink_left = 0, ink_top = 0, ink_right = 0, ink_bottom = 0;
+    std::string cut = "-";
+};
+std::string format_layout_line(const LayoutLine& line);
 
 void plugin(engine::App& app);
 

@@ -103,8 +103,14 @@ void refresh_nine_slice_skin(engine::Entity control, TooltipFormQueries& form, s
         .height = static_cast<std::uint32_t>(std::max(1.0f, height))};
     const auto image = atlas.load_runtime_nine_slice(path, slices, store);
     if (!image) return;
-    if (auto node = form.images.get(control)) {
+    // The form draws a control's skin on its first child with an image.
+    const auto kids = form.children.get(control);
+    if (!kids) return;
+    for (const engine::Entity child : **kids) {
+        auto node = form.images.get(child);
+        if (!node) continue;
         if ((*node)->image != *image) node->write().image = *image;
+        return;
     }
 }
 
@@ -468,8 +474,10 @@ void tick_backpack_item_tooltip(engine::Commands commands, engine::Res<DfmBackpa
         relayout(*background, engine::Display::Flex, 0, 0, size.width, size.height, true);
         refresh_nine_slice_skin(*background, form, TOOLTIP_SKIN, size.width, size.height, 14, p);
     }
+    // The text ends 6 short of the picture frame (at width - 140), so no
+    // line runs under the picture.
     if (text_area)
-        relayout(*text_area, engine::Display::Flex, 14, 8, picture ? size.width - 134 : size.width - 28,
+        relayout(*text_area, engine::Display::Flex, 14, 8, picture ? size.width - 160 : size.width - 28,
                  size.height - 16, false);
     if (frame) {
         relayout(*frame, picture ? engine::Display::Flex : engine::Display::None, size.width - 140, 44, 118, 190,

@@ -5,6 +5,7 @@
 #include "engine/core/text.hpp"
 #include "engine/ui/image.hpp"
 #include "hud/hud_nodes.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
 
 namespace yeln_client::dfm_pvp_ui {
 
@@ -136,7 +137,12 @@ void sync_pvp_selector(engine::Commands commands, engine::Res<PvpSelectorState> 
                                        icons.cache.bypass_change_detection());
     engine::Node at = hud_nodes::absolute_px(0, 0, 114, 324);
     at.flex_direction = engine::FlexDirection::Column;
-    const auto root = commands.spawn(at, PvpSelectorEntriesRoot{}, engine::Pickable::ignore(), engine::ZIndex{2}).id();
+    // A dropdown: it hangs below the faceplate over whatever HUD form is
+    // there (the party frame), so it leaves the form bands.
+    const auto root = commands
+                          .spawn(at, PvpSelectorEntriesRoot{}, engine::Pickable::ignore(), engine::ZIndex{2},
+                                 engine::GlobalZIndex{yeln_dfm_client::form::lifecycle::OVERLAY_GLOBAL_Z})
+                          .id();
     const PvpMode current = profile_pvp_mode(*profile);
     for (std::size_t i = 0; i < PVP_MODES.size(); ++i)
         spawn_entry(commands, root, i, mode_entry_label(shared->bundle, i), images[i], PVP_MODES[i].first == current);

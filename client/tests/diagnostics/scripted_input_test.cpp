@@ -61,6 +61,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"wait_chat_line Gatekeeper: I hear you", StepKind::WaitChatLine, "Gatekeeper: I hear you", "", ""},
         {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
         {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
+        {"dump_layout world", StepKind::DumpLayout, "world", "", ""},
     };
     for (const Parsed& c : cases) {
         SCOPED_TRACE(c.line);
@@ -79,6 +80,21 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         EXPECT_EQ(s.lines, c.lines);
         EXPECT_EQ(s.keys, c.keys);
     }
+}
+
+// The box of a caption's drawn pixels tells where its text reaches; a box on
+// the picture's edge is a cut text.
+TEST(ScriptedInput, InkBoxFindsTheDrawnPixelsOfACaption) {
+    const auto picture = [](std::uint32_t w, std::uint32_t h, std::vector<std::pair<std::uint32_t, std::uint32_t>> ink) {
+        std::vector<std::uint8_t> rgba(std::size_t{w} * h * 4, 0);
+        for (auto [x, y] : ink) rgba[(std::size_t{y} * w + x) * 4 + 3] = 200;
+        return rgba;
+    };
+    EXPECT_EQ(ink_box(picture(6, 4, {}), 6, 4), std::nullopt) << "nothing drawn";
+    EXPECT_EQ(ink_box(picture(6, 4, {{2, 1}, {4, 2}}), 6, 4), (InkBox{2, 1, 5, 3}));
+    EXPECT_EQ(ink_box(picture(6, 4, {{0, 0}, {5, 3}}), 6, 4), (InkBox{0, 0, 6, 4})) << "edge to edge";
+    EXPECT_EQ(ink_box(picture(6, 3, {{1, 1}}), 6, 4), std::nullopt) << "rows short of the height";
+    EXPECT_EQ(ink_box({}, 0, 0), std::nullopt);
 }
 
 TEST(ScriptedInput, BadLinesAreRefusedNamingTheLine) {

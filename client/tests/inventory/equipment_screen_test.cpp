@@ -10,10 +10,14 @@
 #include <vector>
 
 #include <yeln_fixture/canvas.hpp>
+#include <yeln_fixture/dfm.hpp>
 
 #include "../forms/screen_test_kit.hpp"
 #include "core/client_state.hpp"
 #include "engine/app/state.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/render/image.hpp"
+#include "engine/ui/image.hpp"
 #include "inventory/dfm_backpack_tooltip.hpp"
 #include "inventory/dfm_equip_slots.hpp"
 #include "inventory/dfm_equip_ui.hpp"
@@ -75,11 +79,21 @@ DfmObject equipment_form() {
     return f;
 }
 
+constexpr const char* TIP_SKIN = "INTERFACE\\GCGENERAL\\GCTIP.DDS";
+constexpr const char* PICTURE_SKIN = "INTERFACE\\GCGENERAL\\GCPANELIMG01.DDS";
+
+// The background and the picture frame carry the skins the tooltip stretches.
 DfmObject tooltip_form() {
+    const auto skin = [](const char* reference, int inset) {
+        return yeln_fixture::dfm_quoted(reference) + ", 0, 0, 64, 64, " + std::to_string(inset) + ", " +
+               std::to_string(inset) + ", " + std::to_string(inset) + ", " + std::to_string(inset);
+    };
     return placed("FormToolTip", "TFORM", 0, 0, 312, 76)
-        .child(with_ids(placed("Back", "GUIPANEL", 0, 0, 312, 76), 150, 0))
+        .child(with_ids(placed("Back", "GUIPANEL", 0, 0, 312, 76), 150, 0).command("BkImage9", skin("GCGENERAL/gcTip.dds", 14)))
         .child(placed("Text", "GUIPANEL", 14, 8, 284, 60).num("ComponentId", 10))
-        .child(placed("Picture", "GUIPANEL", 180, 44, 118, 190).num("ComponentId", 100));
+        .child(placed("Picture", "GUIPANEL", 180, 44, 118, 190)
+                   .num("ComponentId", 100)
+                   .command("BkImage9", skin("GCGENERAL/gcPanelImg01.dds", 19)));
 }
 
 DfmObject backpack_page() {
@@ -125,6 +139,8 @@ struct EquipApp : screen_test_kit::ScreenApp {
         add_form(backpack_page(), "FORMBACKPACK.DFM");
         add_file(ICON, dds(yeln_fixture::RgbaCanvas(40, 40, {200, 40, 40, 255})));
         add_file(OTHER_ICON, dds(yeln_fixture::RgbaCanvas(40, 40, {40, 200, 40, 255})));
+        add_file(TIP_SKIN, dds(yeln_fixture::RgbaCanvas(64, 64, {14, 36, 84, 235})));
+        add_file(PICTURE_SKIN, dds(yeln_fixture::RgbaCanvas(64, 64, {20, 24, 40, 255})));
         app().add_message<yeln_net_client::SendWorldMessage>();
         app().add_message<yeln_net_client::WorldDisconnected>();
         app().init_state<client_state::ClientState>();
@@ -488,6 +504,26 @@ TEST(ItemTooltip, AWornItemWinsAndAsksForItsPreview) {
     ASSERT_TRUE(preview.request);
     EXPECT_EQ(preview.request->identity, "vest");
     EXPECT_EQ(preview.request->model_stem, "M_BODY12001");
+    // The lines stand left of the picture frame, never under it.
+    const auto* text = t.world().get<engine::Node>(*t.control("FORMTOOLTIP.DFM", "Text"));
+    const auto* frame = t.world().get<engine::Node>(*t.control("FORMTOOLTIP.DFM", "Picture"));
+    ASSERT_TRUE(text && frame);
+    EXPECT_EQ(frame->display, engine::Display::Flex);
+    EXPECT_LE(text->left.value + text->width.value, frame->left.value - 6.0f)
+        << "text " << text->left.value << "+" << text->width.value << ", picture at " << frame->left.value;
+    // The background's skin (its first child with an image) is remade at the
+    // tooltip's size, the picture frame's at the frame's.
+    const auto skin_size = [&](std::string_view control) -> std::pair<std::uint32_t, std::uint32_t> {
+        for (const engine::Entity c : *t.world().get<engine::Children>(*t.control("FORMTOOLTIP.DFM", control)))
+            if (const auto* image = t.world().get<engine::ImageNode>(c)) {
+                const auto* pixels =
+                    t.world().get_resource<engine::Assets<engine::Image>>()->get(image->image.id());
+                return pixels ? std::pair{pixels->width, pixels->height} : std::pair{0u, 0u};
+            }
+        return {0, 0};
+    };
+    EXPECT_EQ(skin_size("Back"), (std::pair<std::uint32_t, std::uint32_t>{420, 300}));
+    EXPECT_EQ(skin_size("Picture"), (std::pair<std::uint32_t, std::uint32_t>{118, 190}));
     *t.world().get_resource_mut<ChangeCounts>() = {};
     t.frames(3);
     EXPECT_EQ(t.world().get_resource<ChangeCounts>()->preview, 0);

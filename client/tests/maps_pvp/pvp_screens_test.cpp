@@ -147,6 +147,12 @@ TEST(PvpSelector, TheChainDressesTheEntriesItSpawnsInTheSameFrame) {
     EXPECT_EQ(s.caption_of(rows[6])->font_size, 10.0f);
     EXPECT_EQ(s.caption_of(rows[0])->font_size, 12.0f);
     EXPECT_FALSE(s.app.control("FORMHERO.DFM", "OldRow")) << "the form's own rows make way";
+    // The list hangs below the faceplate over the party frame: it draws above every form band.
+    for (const auto root : entities_with<PvpSelectorEntriesRoot>(s.world())) {
+        const auto* z = s.world().get<engine::GlobalZIndex>(root);
+        ASSERT_NE(z, nullptr) << "the mode list stays in the hero form's band, under later HUD forms";
+        EXPECT_EQ(z->value, yeln_dfm_client::form::lifecycle::OVERLAY_GLOBAL_Z);
+    }
     EXPECT_EQ(s.text_of(s.hero("BtnSelectAtkType")), "Guild");
 }
 

@@ -34,9 +34,10 @@ shot equip_c
 quit
 )";
 
-// The hero faceplate's "panelhpmp" (8, 8 inside the form at 4, 4) and the
-// sample mask's opaque part (8, 4 to 56, 28 of its 64 x 64).
-constexpr int MASK_LEFT = 4 + 8 + 8, MASK_TOP = 4 + 8 + 4, MASK_W = 48, MASK_H = 24;
+// The hero faceplate's 112 x 112 "panelhpmp" (6, 6 inside the form at 4, 4)
+// and a square inside the sample mask's disc (radius 21 of 64 around the
+// middle: 36 of 112).
+constexpr int MASK_LEFT = 4 + 6 + 56 - 24, MASK_TOP = 4 + 6 + 56 - 24, MASK_W = 48, MASK_H = 48;
 
 int differing_pixels(const screens_fixture::Shot& a, const screens_fixture::Shot& b, int x0, int y0, int w, int h) {
     int n = 0;

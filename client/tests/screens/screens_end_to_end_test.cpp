@@ -24,6 +24,7 @@
 
 #include "../support/client_process.hpp"
 #include "engine/core/atomic_file.hpp"
+#include "layout_reader.hpp"
 #include "png_writer.hpp"
 #include "shot_reader.hpp"
 #include "yeln_sample/sample_game_dir.hpp"
@@ -125,6 +126,7 @@ wait_state LoginScreen
 wait_control FORMLOGIN.DFM EditID
 wait 7
 shot login
+dump_layout login
 click FORMLOGIN.DFM EditID
 type newcomer@example.test
 click FORMLOGIN.DFM EditPassword
@@ -139,11 +141,13 @@ wait_state CharacterSelect
 wait_control FORMHEROSELECT.DFM ButtonNew
 wait 3
 shot select
+dump_layout select
 click FORMHEROSELECT.DFM ButtonNew
 wait_state CharacterCreate
 wait_control FORMHEROSELECT.DFM ArrowNext5
 wait 2
 shot create
+dump_layout create
 click FORMHEROSELECT.DFM ArrowNext5
 click FORMHEROSELECT.DFM EditCreateName
 type Sampler
@@ -164,6 +168,27 @@ key Enter
 wait_state InGame
 wait 6
 shot world
+dump_layout world
+# the backpack with both bag pages, and the tooltip of the sword
+keys B
+wait_shown FORMBACKPACK.DFM
+quick_click FORMBACKPACK.DFM Slot251 right
+wait_shown FORMBACKPACKEX.DFM
+quick_click FORMBACKPACK.DFM Slot252 right
+wait_shown FORMBACKPACKEX2.DFM
+move FORMBACKPACK.DFM Slot1
+wait_shown FORMTOOLTIP.DFM
+wait_frames 30
+shot backpack
+dump_layout backpack
+# the skill and class windows, which open together
+keys B
+wait_hidden FORMBACKPACK.DFM
+keys V
+wait_shown FORMCLASS.DFM
+wait_frames 30
+shot skills
+dump_layout skills
 quit
 )";
 
@@ -351,6 +376,64 @@ TEST_P(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
     EXPECT_GT(share_of_hue(s, SECOND_CLASS, 1024 / 3, 768 / 3, 1024 / 3, 768 / 3), 0.02);
     EXPECT_LT(share_of_hue(s, SECOND_CLASS, 0, 768 / 3, 1024 / 3, 768 / 3), 0.005)
         << "one body, in the middle";
+}
+
+// The hero faceplate (form at 4, 4): its 112 x 112 ring picture at 6, 6 and
+// its name label at 124, 8.
+constexpr int RING_CENTRE_X = 4 + 6 + 56, RING_CENTRE_Y = 4 + 6 + 56, RING_MID_RADIUS = 45;
+constexpr std::array<int, 4> HERO_NAME{4 + 124, 4 + 8, 180, 20};
+
+TEST_P(ScreensEndToEnd, TheHeroFaceplateRingsTheFaceAndItsNameStandsOnThePanel) {
+    const Shot s = shot("world");
+    // The bars go round the face: red HP on the left half of the ring, blue
+    // MP on the right, full, at the ring's middle height.
+    const Rgb hp = s.at(RING_CENTRE_X - RING_MID_RADIUS, RING_CENTRE_Y);
+    const Rgb mp = s.at(RING_CENTRE_X + RING_MID_RADIUS, RING_CENTRE_Y);
+    EXPECT_GT(hp[0], hp[2] + 100) << "HP " << hp[0] << "," << hp[1] << "," << hp[2];
+    EXPECT_GT(mp[2], mp[0] + 100) << "MP " << mp[0] << "," << mp[1] << "," << mp[2];
+    // No bar in the disc the face shows through: neither bar's colour there.
+    for (const auto& [dx, dy] : std::array<std::array<int, 2>, 3>{{{0, 0}, {0, 20}, {-14, 14}}}) {
+        const Rgb c = s.at(RING_CENTRE_X + dx, RING_CENTRE_Y + dy);
+        EXPECT_FALSE(c[0] > 150 && c[1] < 40 && c[2] < 40) << "an HP bar over the face at " << dx << "," << dy;
+        EXPECT_FALSE(c[2] > 180 && c[0] < 40) << "an MP bar over the face at " << dx << "," << dy;
+    }
+    // The name: bright text on the dark panel, not on the sky.
+    const auto [nx, ny, nw, nh] = HERO_NAME;
+    EXPECT_GT(text_pixels(s, nx, ny, nw, nh), 20u) << "no name";
+    std::size_t dark = 0;
+    for (int y = ny; y < ny + nh; ++y)
+        for (int x = nx; x < nx + nw; ++x) dark += std::max({s.at(x, y)[0], s.at(x, y)[1], s.at(x, y)[2]}) < 90;
+    EXPECT_GT(double(dark) / (nw * nh), 0.5) << "the name's ground is not the dark panel";
+}
+
+// Read from what the client drew, per screen: the panels of two forms stand
+// apart (overlays such as tooltips and dropdowns excepted), no caption runs
+// over its control, and every caption of a form stands on a picture and
+// under none.
+TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
+    // The backpack's windows stack over each other and over the chat, which
+    // has no room beside three of them; never over a faceplate or the radar.
+    const std::vector<screens_fixture::FormPair> bags{
+        {"FORMBACKPACK.DFM", "FORMBACKPACKEX.DFM"},  {"FORMBACKPACK.DFM", "FORMBACKPACKEX2.DFM"},
+        {"FORMBACKPACKEX.DFM", "FORMBACKPACKEX2.DFM"}, {"FORMBACKPACKEX.DFM", "FORMCHAT.DFM"},
+        {"FORMBACKPACKEX2.DFM", "FORMCHAT.DFM"},     {"FORMBACKPACK.DFM", "FORMCHAT.DFM"}};
+    // The skill and class windows stand centred side by side, as tall as the
+    // screen, over the HUD.
+    const std::vector<screens_fixture::FormPair> skills{{"FORMSK2.DFM", "*"}, {"FORMCLASS.DFM", "*"}};
+    const std::pair<const char*, std::vector<screens_fixture::FormPair>> screens[] = {
+        {"login", {}}, {"select", {}}, {"create", {}}, {"world", {}}, {"backpack", bags}, {"skills", skills}};
+    for (const auto& [name, layered] : screens) {
+        SCOPED_TRACE(name);
+        const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / (std::string(name) + ".layout"));
+        ASSERT_TRUE(nodes) << "no layout of " << name;
+        EXPECT_FALSE(nodes->empty());
+        for (const auto& fault : screens_fixture::overlapping_forms(*nodes, layered))
+            ADD_FAILURE() << "overlap: " << fault;
+        for (const auto& fault : screens_fixture::cut_captions(*nodes)) ADD_FAILURE() << "cut: " << fault;
+        for (const auto& fault : screens_fixture::captions_without_panel(*nodes))
+            ADD_FAILURE() << "no panel behind: " << fault;
+        for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
+    }
 }
 
 TEST_P(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {

@@ -32,26 +32,28 @@ void add_slot_grid(DfmObject& page, int left, int top) {
 
 DfmObject main_page() {
     DfmObject f = form("FormBackpack", 432, 420);
-    f.num("Left", 570).num("Top", 120).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 588).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     add_slot_grid(f, 16, 40);
     f.child(label("LabelBags", 16, 302, 120, 16, "Bags"));
     f.child(slot(251, 16, 318)).child(slot(252, 16 + SLOT, 318));
     // The money panels: two show at a time, the crown pair or the shilling pair.
-    f.child(group("PanelMoney", 132, 320, 280, 16))
-        .child(group("PanelElfMoney", 132, 340, 280, 16))
-        .child(group("PanelCrystal", 132, 320, 280, 16))
-        .child(group("PanelArmyMoney", 132, 340, 280, 16));
-    f.child(button("BtnChangeMoney", 132, 362, 24, 24))
-        .child(button("BtnItemArrange", 166, 362, 110, 24))
-        .child(button("BtnArrangeRule", 284, 362, 128, 24))
+    f.child(group("PanelMoney", 132, 318, 280, 20))
+        .child(group("PanelElfMoney", 132, 340, 280, 20))
+        .child(group("PanelCrystal", 132, 318, 280, 20))
+        .child(group("PanelArmyMoney", 132, 340, 280, 20));
+    f.child(button("BtnChangeMoney", 132, 364, 24, 24))
+        .child(button("BtnItemArrange", 166, 364, 110, 24))
+        .child(button("BtnArrangeRule", 284, 364, 128, 24))
         .child(label("LabelAutoSell", 16, 392, 200, 16));
     return f;
 }
 
-// At the top left, clear of the main page; the client puts the second bag's copy beside it.
+// Below the faceplates and left of the main page; the client puts the second
+// bag's copy 8 to its right (it fits: 140 + 432 + 8 is at most 1024 - 432),
+// below the radar.
 DfmObject extra_page() {
     DfmObject f = form("FormBackpackEx", 432, 306);
-    f.num("Left", 20).num("Top", 20).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 140).num("Top", 240).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     add_slot_grid(f, 16, 40);
     return f;
 }

@@ -93,10 +93,18 @@ DfmObject equipment_form() {
 
 // Hidden until an item is hovered; the client sizes and places it.
 DfmObject tooltip_form() {
+    // The background and the picture frame carry skins, which the client
+    // stretches to the tooltip's size; without one there is nothing to draw
+    // behind the text.
     DfmObject f = form("FormToolTip", 312, 76);
-    f.child(with_ids(group("PanelTipBack", 0, 0, 312, 76), 150, 0))
+    DfmObject back("PanelTipBack", "GUIPANEL");
+    back.bounds(0, 0, 312, 76).command("BkImage9", quoted("GCGENERAL/gcTip.dds") + ", 0, 0, 64, 64, 14, 14, 14, 14");
+    DfmObject picture("PanelTipPicture", "GUIPANEL");
+    picture.bounds(180, 44, 118, 190)
+        .command("BkImage9", quoted("GCGENERAL/gcPanelImg01.dds") + ", 0, 0, 64, 64, 19, 19, 19, 19");
+    f.child(with_ids(back, 150, 0))
         .child(with_ids(group("PanelTipText", 14, 8, 284, 60), 10))
-        .child(with_ids(group("PanelTipPicture", 180, 44, 118, 190), 100));
+        .child(with_ids(picture, 100));
     return f;
 }
 
@@ -133,7 +141,7 @@ RgbaCanvas jewel(Rgba colour) {
 void add_equipment_screens(Archives& archives) {
     add_form(archives, "FORMEQUIP.DFM", equipment_form());
     add_form(archives, "FORMTOOLTIP.DFM", tooltip_form());
-    archives.add(UI, "INTERFACE\\GCGENERAL\\GCTIP.DDS", framed(64, 64, {14, 36, 84, 235}, {236, 210, 118, 255}).dds());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\GCTIP.DDS", framed(64, 64, {14, 36, 84, 250}, {236, 210, 118, 255}).dds());
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCPANELIMG01.DDS", framed(64, 64, {20, 24, 40, 255}, BRONZE).dds());
     const std::array<Rgba, 8> tiers{{{230, 230, 230, 255},
                                      {120, 220, 120, 255},

@@ -13,24 +13,31 @@ namespace {
 
 using namespace form_kit;
 
+// The faceplate stands on the panel skin, so its name and status icons never
+// sit on the bare sky. The ring picture is 112 wide: the party leader's icon
+// goes on at 96, 96 of it, its lower right. The level caption keeps 34 from
+// the right and 27 from the bottom of "panelportrait", which reaches below
+// the ring so the level stands under the face, not on it.
+constexpr int FACEPLATE_WIDTH = 320, FACEPLATE_HEIGHT = 132;
+
 DfmObject faceplate(const char* root_name, int left) {
-    DfmObject f = form(root_name, 240, 112);
-    f.num("Left", left).num("Top", 4);
-    f.child(group("panelhpmp", 8, 8, 64, 64))
-        .child(group("panelportrait", 8, 8, 64, 64))
-        .child(label("LabelName", 76, 10, 150, 18));
+    DfmObject f = form(root_name, FACEPLATE_WIDTH, FACEPLATE_HEIGHT);
+    f.num("Left", left).num("Top", 4).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.child(group("panelhpmp", 6, 6, 112, 112))
+        .child(group("panelportrait", 6, 6, 112, 152))
+        .child(label("LabelName", 124, 8, 180, 20));
     return f;
 }
 
 DfmObject hero_faceplate() {
     DfmObject f = faceplate("FORMHERO", 4);
-    f.child(group("PanelBuffIcon", 76, 32, 160, 32)).child(group("PanelDeBuffIcon", 76, 72, 160, 32));
+    f.child(group("PanelBuffIcon", 124, 32, 180, 32)).child(group("PanelDeBuffIcon", 124, 66, 180, 32));
     add_pvp_hero_controls(f);
     return f;
 }
 
 DfmObject target_faceplate() {
-    return faceplate("FORMTARGET", 250).child(group("PanelIcon", 76, 32, 152, 62));
+    return faceplate("FORMTARGET", 4 + FACEPLATE_WIDTH + 6).child(group("PanelIcon", 124, 32, 152, 62));
 }
 
 // The bar's panel is stretched over the whole window by the HUD.

@@ -146,21 +146,38 @@ RgbaCanvas key_set_sheet() {
     return c;
 }
 
+// Pixels of the 64 x 64 faceplate sheets whose centre lies between two radii
+// around the sheet's centre get the colour.
+void ring(RgbaCanvas& c, float inner, float outer, Rgba colour) {
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 32.0f, dy = static_cast<float>(y) + 0.5f - 32.0f;
+            const float r2 = dx * dx + dy * dy;
+            if (r2 >= inner * inner && r2 < outer * outer) c.pixel(x, y, colour);
+        }
+}
+
 // The faceplate's cover, bar mask and portrait mask, the experience bar's two
-// strips and the fury overlay.
+// strips and the fury overlay. The face shows through a disc in the middle;
+// the bars are the ring around it (HP the left half, MP the right), filling
+// from the bottom, and the cover rims both edges of the ring and parts the
+// halves, so no bar crosses the face. The party HUD's 64 x 64 pictures are
+// the same ring.
 void add_hud_strips(Archives& archives) {
     RgbaCanvas cover(64, 64);
-    cover.frame(0, 0, 64, 64, 3, GOLD).fill(31, 3, 2, 58, GOLD);
+    ring(cover, 20.0f, 22.0f, GOLD);
+    ring(cover, 30.0f, 32.0f, GOLD);
+    cover.fill(31, 1, 2, 20, GOLD).fill(31, 43, 2, 20, GOLD);
     RgbaCanvas bar_mask(64, 64);
-    bar_mask.fill(4, 30, 56, 30, {255, 255, 255, 255});
+    ring(bar_mask, 21.0f, 31.0f, {255, 255, 255, 255});
     RgbaCanvas portrait_mask(64, 64);
-    portrait_mask.fill(8, 4, 48, 24, {255, 255, 255, 255});
+    ring(portrait_mask, 0.0f, 21.0f, {255, 255, 255, 255});
     RgbaCanvas exp_back(51, 11, {20, 18, 30, 255});
     exp_back.frame(0, 0, 51, 11, 1, BRONZE);
     RgbaCanvas exp_fill(51, 11);
     exp_fill.gradient(0, 1, 51, 9, {250, 230, 120, 255}, {170, 120, 20, 255});
     RgbaCanvas fury(64, 64);
-    fury.frame(0, 0, 64, 64, 4, {255, 90, 30, 200});
+    ring(fury, 29.0f, 32.0f, {255, 90, 30, 200});
     const std::pair<const char*, const RgbaCanvas*> files[] = {
         {"GCHPCOVER", &cover},    {"GCHPMASK", &bar_mask},  {"GCPORTRAITMASK", &portrait_mask},
         {"GCEXPBARA", &exp_back}, {"GCEXPBARB", &exp_fill}, {"GCFURY", &fury}};
@@ -313,7 +330,7 @@ DfmObject hotbar_form() {
         row.child(with_ids(slot, 20, tag));
     }
     DfmObject toggle("ButtonKeySet", "GUIBUTTON");
-    toggle.bounds(-20, 10, 16, 16).command("BkImage", quoted(KEY_SET_SKIN) + ", 16, 0, 16, 16");
+    toggle.bounds(-20, 0, 16, 16).command("BkImage", quoted(KEY_SET_SKIN) + ", 16, 0, 16, 16");
     row.child(with_ids(toggle, 40, 0));
     DfmObject rows = group("PanelChangeRow", 408, 10, 22, 36);
     rows.child(with_ids(button("ButtonAddRow", 0, 0, 22, 17, "+"), 30, 0))
@@ -323,7 +340,8 @@ DfmObject hotbar_form() {
     f.num("Left", 292).num("Top", 712).raw("AnchorKind", "[akHorizontal, akBottom]");
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     return f.child(row)
-        .child(with_ids(label("LabelFKeys", 2, 0, 60, 11, "F1-F10"), 11, 2))
+        // Left of the slots and under the key-set toggle (the client puts its top 21 below the row's).
+        .child(with_ids(label("LabelFKeys", 2, 0, 38, 16, "F1-F10").num("FontSize", 10), 11, 2))
         .child(rows);
 }
 

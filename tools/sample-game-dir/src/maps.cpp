@@ -67,12 +67,15 @@ DfmObject radar_form() {
     // Right-anchored forms keep their distance from the right edge of the
     // 1024-wide layout they were made on: 4 px here.
     f.num("Left", 820).raw("AnchorKind", "[akRight, akTop]");
+    // The client lifts the scene name's panel to the radar's top edge, so the
+    // clock keeps to the lower left, left of the zoom buttons; both stand on
+    // the dark panel skin, which the cyan clock and the name read well on.
     f.child(group("PanelRadar", 0, 0, 200, 200)
                 .child(with_ids(button("btnzoomin", 150, 170, 20, 20, "-"), 11, 0))
                 .child(with_ids(button("btnzoomout", 172, 170, 20, 20, "+"), 11, 1))
-                .child(group("PanelClock", 4, 4, 48, 18))
+                .child(panel("PanelClock", 6, 168, 60, 24))
                 .child(button("BtnRegion", 160, 4, 36, 36)));
-    f.child(group("PanelMapName", 20, 200, 160, 24).child(label("LabelMapName", 0, 0, 160, 24)));
+    f.child(panel("PanelMapName", 8, 200, 148, 24).child(label("LabelMapName", 0, 0, 148, 24)));
     return f;
 }
 

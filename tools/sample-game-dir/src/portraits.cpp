@@ -15,21 +15,26 @@ namespace {
 
 using namespace form_kit;
 
+// The player's preview stands 98 in from its host's left edge, 170 x 350; the
+// texts run below it and the mount's picture (252 x 124) below them, so
+// neither picture covers the other and no text stands on a picture.
 DfmObject watch_player_form() {
-    DfmObject f = dialog("FORMWATCHPLAYER", 300, 380);
+    DfmObject f = dialog("FORMWATCHPLAYER", 300, 660);
     f.child(label("uicaption", 12, 8, 276, 20, "Watch"));
-    f.child(with_ids(group("panelpreview", 0, 20, 300, 356), 30, 0));
-    f.child(label("label1", 12, 30, 90, 18)).child(label("label2", 12, 50, 90, 18));
-    for (int tag = 2; tag <= 5; ++tag) f.child(with_ids(label("mount" + std::to_string(tag), 12, 40 + 30 * tag, 90, 18), 10, tag));
+    f.child(with_ids(group("panelpreview", 0, 28, 300, 358), 30, 0));
+    f.child(label("label1", 12, 390, 276, 18)).child(label("label2", 12, 410, 276, 18));
+    for (int tag = 2; tag <= 5; ++tag)
+        f.child(with_ids(label("mount" + std::to_string(tag), 12, 394 + 20 * tag, 276, 18), 10, tag));
     // The watched player's mount: the preview's picture goes in the host.
-    f.child(with_ids(group("panelmount", 0, 236, 300, 140), 30, 1)
+    f.child(with_ids(group("panelmount", 0, 516, 300, 140), 30, 1)
                 .child(with_ids(group("mountphoto", 22, 6, 256, 128), 200, 38)));
     return f;
 }
 
 DfmObject party_form() {
-    DfmObject f = form("FORMPARTY", 220, 7 * 80);
-    f.num("Left", 4).num("Top", 96);
+    // Below the hero faceplate (4 to 136), clear of its buttons.
+    DfmObject f = form("FORMPARTY", 244, 7 * 80);
+    f.num("Left", 4).num("Top", 140);
     for (int row = 0; row < 7; ++row) {
         const std::string n = std::to_string(row);
         DfmObject member = with_ids(group("panelmember" + n, 0, 0, 64, 80), 100, row);
@@ -54,12 +59,14 @@ DfmObject trade_form() {
     return f;
 }
 
-// Head-and-shoulders framing for the sample's bodies, whose heads stand
-// 7.9 to 9.4 units high: the face fills the upper part the mask shows (file units: key, eye x y z, target x y z, fov).
+// Head-and-shoulders framing for the sample's bodies, whose faces (towards
+// -z) stand 7.9 to 9.1 units high: the camera looks at the face, which fills
+// the disc in the middle that the mask shows (file units: key, eye x y z,
+// target x y z, fov).
 constexpr const char* PORTRAIT_TABLE =
     "# stand-in framing of the sample bodies\r\n"
-    "ph1, 0, 7.6, 5.2, 0, 7.6, 0, 0.41887903\r\n"
-    "ph2, 0, 7.6, 5.2, 0, 7.6, 0, 0.41887903\r\n";
+    "ph1, 0, 8.4, -5.2, 0, 8.4, 0, 0.41887903\r\n"
+    "ph2, 0, 8.4, -5.2, 0, 8.4, 0, 0.41887903\r\n";
 
 }  // namespace
 

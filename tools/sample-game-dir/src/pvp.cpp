@@ -32,12 +32,16 @@ DfmObject multiuse_form() {
 
 }  // namespace
 
+// Along the faceplate's foot, right of the ring: the mode button, and in one
+// place the licence button or (with the licence) its badge; the mode list
+// hangs below the mode button, over whatever is there. Buttons are wide
+// enough for their captions and the side margins the button caption keeps.
 void add_pvp_hero_controls(DfmObject& hero_form) {
-    hero_form.child(with_ids(button("BtnSelectAtkType", 8, 76, 64, 16), 40))
-        .child(with_ids(button("pklicensebtn", 8, 94, 64, 16, "PvP Licence"), 300))
-        .child(with_ids(label("LabelPkOn", 76, 94, 60, 16, "PvP"), 400))
-        .child(with_ids(button("button1", 220, 4, 16, 16), 20))
-        .child(with_ids(DfmObject("ListBoxAtkType", "GUILISTBOX").bounds(8, 112, 114, 324), 50));
+    hero_form.child(with_ids(button("BtnSelectAtkType", 124, 100, 96, 20), 40))
+        .child(with_ids(button("pklicensebtn", 222, 100, 92, 20, "PvP Licence"), 300))
+        .child(with_ids(label("LabelPkOn", 222, 100, 92, 20, "PvP"), 400))
+        .child(with_ids(button("button1", 298, 8, 16, 16), 20))
+        .child(with_ids(DfmObject("ListBoxAtkType", "GUILISTBOX").bounds(124, 124, 114, 324), 50));
 }
 
 void add_pvp_and_realms(Archives& archives) {

@@ -205,6 +205,8 @@ constexpr Icon SKILL_ICONS[] = {
     {1101, {200, 40, 160, 255}, 0},
     // The summoned wolf's portrait (its body stem names this skill's icon).
     {2103, {150, 110, 70, 255}, 4},
+    // The weakness the loopback server lays on a weak resurrection.
+    {9001, {130, 70, 170, 255}, 2},
 };
 
 void draw_shape(RgbaCanvas& c, int x0, Rgba colour, int shape) {
@@ -284,12 +286,13 @@ void add_icons_and_pictures(Archives& archives) {
 DfmObject skill_form() {
     DfmObject f = form("FormSK2", 250, 745);
     f.num("Left", 200).num("Top", 10).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    f.child(label("label1", 14, 36, 100, 16))
-        .child(label("label2", 115, 36, 31, 16))
-        .child(label("label3", 115, 60, 31, 16))
-        .child(label("label4", 14, 60, 100, 16))
-        .child(with_ids(label("LabelAvailable", 14, 36, 100, 16), 3, 100))
-        .child(with_ids(label("LabelTotal", 14, 60, 100, 16), 3, 101))
+    // The point texts end before their numbers, the numbers before the buttons.
+    f.child(label("label1", 12, 36, 112, 16))
+        .child(label("label2", 124, 36, 30, 16))
+        .child(label("label3", 124, 60, 30, 16))
+        .child(label("label4", 12, 60, 112, 16))
+        .child(with_ids(label("LabelAvailable", 12, 36, 112, 16), 3, 100))
+        .child(with_ids(label("LabelTotal", 12, 60, 112, 16), 3, 101))
         .child(with_ids(label("LabelHint", 14, 712, 220, 16), 3, 103))
         .child(with_ids(button("button2", 156, 34, 80, 20), 2))
         .child(with_ids(button("button3", 156, 58, 80, 20), 1))
@@ -302,7 +305,8 @@ DfmObject skill_form() {
 DfmObject class_form() {
     DfmObject f = form("FormClass", 425, 745);
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    f.child(with_ids(label("LabelClassHeading", 14, 10, 120, 16), 50));
+    // Tall enough for the heading caption the client writes (a title line).
+    f.child(with_ids(label("LabelClassHeading", 14, 6, 200, 24), 50));
     for (int tab = 0; tab < 4; ++tab)
         f.child(with_ids(button("ButtonFamily" + std::to_string(tab), 6 + 100 * tab, 116, 96, 24), 200, tab));
     for (int tag = 1; tag <= 3; ++tag)

@@ -1,0 +1,166 @@
+#pragma once
+// The scripted input's layout dumps ("dump_layout NAME"): one line per drawn
+// UI node, tab-separated, in drawing order, and the checks the screen tests
+// make of a screen from them: panels of two forms stand apart unless one of
+// them is an overlay, no caption is cut, and every caption on a form or an
+// overlay has a picture or a fill under it and none over it.
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/atomic_file.hpp"
+
+namespace screens_fixture {
+
+struct LayoutNode {
+    std::string kind, form, control;
+    unsigned stack = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+    bool overlay = false;
+    float ink_left = 0, ink_top = 0, ink_right = 0, ink_bottom = 0;
+    std::string cut, text;
+
+    bool caption() const { return kind == "caption"; }
+    bool on_form() const { return form != "-"; }
+    std::string where() const {
+        return form + " " + control + (text.empty() ? "" : " \"" + text + "\"") + " at " +
+               std::to_string(int(left)) + "," + std::to_string(int(top)) + " " + std::to_string(int(width)) + "x" +
+               std::to_string(int(height));
+    }
+};
+
+inline float layout_number(std::string_view word) {
+    float v = 0;
+    std::from_chars(word.data(), word.data() + word.size(), v);
+    return v;
+}
+
+inline std::vector<LayoutNode> parse_layout(std::string_view text) {
+    std::vector<LayoutNode> nodes;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        std::vector<std::string_view> f;
+        for (std::size_t at = 0; f.size() < 15;) {
+            const auto tab = f.size() == 14 ? line.size() : std::min(line.find('\t', at), line.size());
+            f.push_back(line.substr(at, tab - at));
+            if (tab >= line.size()) break;
+            at = tab + 1;
+        }
+        if (f.size() < 14) continue;
+        LayoutNode n{std::string(f[0]), std::string(f[2]), std::string(f[3])};
+        n.stack = static_cast<unsigned>(layout_number(f[1]));
+        n.left = layout_number(f[4]);
+        n.top = layout_number(f[5]);
+        n.width = layout_number(f[6]);
+        n.height = layout_number(f[7]);
+        n.overlay = f[8] == "1";
+        n.ink_left = layout_number(f[9]);
+        n.ink_top = layout_number(f[10]);
+        n.ink_right = layout_number(f[11]);
+        n.ink_bottom = layout_number(f[12]);
+        n.cut = std::string(f[13]);
+        if (f.size() > 14) n.text = std::string(f[14]);
+        nodes.push_back(std::move(n));
+    }
+    return nodes;
+}
+
+inline std::optional<std::vector<LayoutNode>> read_layout(const std::filesystem::path& path) {
+    const auto text = engine::read_file(path);
+    if (!text) return std::nullopt;
+    return parse_layout(*text);
+}
+
+// The area two boxes share, in square pixels; a pixel's touch is none.
+inline float shared_area(const LayoutNode& a, const LayoutNode& b) {
+    const float w = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
+    const float h = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+    return w > 1.0f && h > 1.0f ? w * h : 0.0f;
+}
+
+// Pairs of forms that the screen layers on purpose, either way round; "*"
+// stands for any form.
+struct FormPair {
+    std::string_view a, b;
+};
+
+// Each pair of drawn nodes of two forms that overlap, neither an overlay.
+inline std::vector<std::string> overlapping_forms(const std::vector<LayoutNode>& nodes,
+                                                  const std::vector<FormPair>& layered = {}) {
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (std::size_t j = i + 1; j < nodes.size(); ++j) {
+            const LayoutNode &a = nodes[i], &b = nodes[j];
+            if (!a.on_form() || !b.on_form() || a.form == b.form || a.overlay || b.overlay) continue;
+            const auto matches = [](std::string_view pattern, const std::string& form) {
+                return pattern == "*" || pattern == form;
+            };
+            const bool allowed = std::ranges::any_of(layered, [&](const FormPair& p) {
+                return (matches(p.a, a.form) && matches(p.b, b.form)) || (matches(p.a, b.form) && matches(p.b, a.form));
+            });
+            if (!allowed && shared_area(a, b) > 0.0f) faults.push_back(a.where() + " under " + b.where());
+        }
+    return faults;
+}
+
+// Captions of forms and overlays whose ink reaches the edge of their picture.
+inline std::vector<std::string> cut_captions(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes)
+        if (n.caption() && (n.on_form() || n.overlay) && n.cut != "-") faults.push_back(n.where() + " cut " + n.cut);
+    return faults;
+}
+
+// Captions of forms and overlays with no picture or fill drawn before them
+// under the middle of their ink (world labels such as nameplates are left out).
+inline std::vector<std::string> captions_without_panel(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes) {
+        if (!n.caption() || (!n.on_form() && !n.overlay)) continue;
+        const float x = (n.ink_left + n.ink_right) * 0.5f, y = (n.ink_top + n.ink_bottom) * 0.5f;
+        const bool backed = std::ranges::any_of(nodes, [&](const LayoutNode& under) {
+            return !under.caption() && under.stack < n.stack && x >= under.left && x < under.left + under.width &&
+                   y >= under.top && y < under.top + under.height;
+        });
+        if (!backed) faults.push_back(n.where());
+    }
+    return faults;
+}
+
+// Captions of a form whose ink a picture, a fill or another control's
+// caption of the same form drawn after them hides for a quarter or more (a
+// control's own captions may lie on each other, as the radar clock's two
+// copies do).
+inline LayoutNode ink_of(const LayoutNode& n) {
+    LayoutNode ink = n;
+    ink.left = n.ink_left;
+    ink.top = n.ink_top;
+    ink.width = n.ink_right - n.ink_left;
+    ink.height = n.ink_bottom - n.ink_top;
+    return ink;
+}
+
+inline std::vector<std::string> covered_captions(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes) {
+        if (!n.caption() || (!n.on_form() && !n.overlay)) continue;
+        const LayoutNode ink = ink_of(n);
+        for (const auto& over : nodes) {
+            // Across forms the overlap check speaks; windows stack by design.
+            if (over.stack <= n.stack || over.form != n.form || !n.on_form()) continue;
+            if (over.caption() && over.control == n.control) continue;
+            if (shared_area(over.caption() ? ink_of(over) : over, ink) >= 0.25f * ink.width * ink.height)
+                faults.push_back(n.where() + " under " + over.where());
+        }
+    }
+    return faults;
+}
+
+}  // namespace screens_fixture
