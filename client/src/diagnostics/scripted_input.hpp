@@ -23,9 +23,15 @@
 //   keys NAME NAME ...                      all down, then all up, one frame
 //   fast_type TEXT                          every key of TEXT in one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
+//   double_click_world NAME [BUTTON]        two such clicks in two frames, the second a double
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
+//
+// FORM "PANEL" names the client's own panels (no form file): CTRL is the
+// text a displayed panel node shows, or its first word, e.g. `quick_click
+// PANEL Delete`. NAME is also an editable scene mesh's id (e.g.
+// static:3:1:M_HUT01). A caption TEXT of "" is an empty caption.
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.
@@ -51,7 +57,7 @@ namespace yeln_client::scripted_input {
 enum class StepKind : std::uint8_t {
     WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit,
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
-    KeyDown, KeyUp, Keys, FastType, ClickWorld,
+    KeyDown, KeyUp, Keys, FastType, ClickWorld, DoubleClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
 };
 

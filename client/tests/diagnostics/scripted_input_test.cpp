@@ -42,10 +42,13 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"click_world Hut Keeper right", StepKind::ClickWorld, "Hut Keeper", "", "", PointerButton::Right},
         // A one-word name is a name, even one that names a button.
         {"click_world right", StepKind::ClickWorld, "right", "", ""},
+        {"double_click_world static:3:1:M_HUT01 right", StepKind::DoubleClickWorld, "static:3:1:M_HUT01", "", "",
+         PointerButton::Right},
         {"wait_shown FORMESCAPE.DFM", StepKind::WaitShown, "FORMESCAPE.DFM", "", ""},
         {"expect_hidden FORMESCAPE.DFM", StepKind::ExpectHidden, "FORMESCAPE.DFM", "", ""},
         {"wait_caption A.DFM Label1 Level 3  of 5", StepKind::WaitCaption, "A.DFM", "Label1", "Level 3  of 5"},
         {"wait_caption_has A.DFM Label1 of", StepKind::WaitCaptionHas, "A.DFM", "Label1", "of"},
+        {"expect_caption A.DFM Label1 \"\"", StepKind::ExpectCaption, "A.DFM", "Label1", ""},
         {"expect_caption A.DFM Label1 Wanderer", StepKind::ExpectCaption, "A.DFM", "Label1", "Wanderer"},
         {"type newcomer@example.test", StepKind::Type, "newcomer@example.test", "", ""},
         {"click FORMLOGIN.DFM ButtonLogin", StepKind::Click, "FORMLOGIN.DFM", "ButtonLogin", ""},

@@ -9,11 +9,14 @@
 //   ASSERT_EQ(run.status, 0) << run.stderr_text;
 //   EXPECT_TRUE(run.done(12));
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/client_process.hpp"
@@ -80,6 +83,17 @@ class Run {
     // Whether the script's line `line` (counted from 1) was played.
     bool done(std::size_t line) const {
         return stderr_text.find("[SCRIPT] line " + std::to_string(line) + " done") != std::string::npos;
+    }
+    // Whether every line of the script was played.
+    bool played_all(const std::string& script) const {
+        return done(static_cast<std::size_t>(std::count(script.begin(), script.end(), '\n')));
+    }
+    // How many world frames the server received hold every one of `parts`.
+    std::size_t frames_with(std::initializer_list<std::string_view> parts) const {
+        std::size_t n = 0;
+        for (const std::string& f : server_->world_frames())
+            n += std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return f.find(p) != std::string::npos; });
+        return n;
     }
     // How often `needle` is in the client's standard error.
     std::size_t count(const std::string& needle) const {
