@@ -38,6 +38,7 @@
 #include "engine/window/os_window.hpp"
 #include "engine/window/window.hpp"
 #include "control/third_person_camera.hpp"
+#include "gm/gm_mesh_editor.hpp"
 #include "hud/resurrection_ui.hpp"
 #include "scene/scene_markers.hpp"
 #include "session/gameplay_leave.hpp"
@@ -84,6 +85,7 @@ constexpr Command COMMANDS[] = {
     {"keys", StepKind::Keys, 1, MANY, false},
     {"fast_type", StepKind::FastType, 0, 0, true},
     {"click_world", StepKind::ClickWorld, 0, 0, true},
+    {"double_click_world", StepKind::DoubleClickWorld, 0, 0, true},
     {"wait_shown", StepKind::WaitShown, 1, 1, false},
     {"wait_hidden", StepKind::WaitHidden, 1, 1, false},
     {"wait_caption", StepKind::WaitCaption, 2, 2, true},
@@ -269,6 +271,44 @@ std::optional<glm::vec2> chat_arrow_centre(engine::World& world, std::string_vie
     return std::nullopt;
 }
 
+// Whether the node and every node above it is displayed.
+bool displayed_with_ancestors(engine::World& world, engine::Entity e) {
+    std::optional<engine::Entity> at = e;
+    for (int depth = 0; at && depth < 256; ++depth) {
+        if (const auto* node = world.get<engine::Node>(*at); node && node->display == engine::Display::None)
+            return false;
+        const auto* parent = world.get<engine::ChildOf>(*at);
+        at = parent ? std::optional(parent->parent) : std::nullopt;
+    }
+    return !at;
+}
+
+// The client's own panels (the game-master editors, menus, list rows) are
+// no forms: "PANEL TEXT" is the centre of a displayed text or caption node
+// showing TEXT.
+std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_view text) {
+    const auto laid_out_centre = [&](engine::Entity e) -> std::optional<glm::vec2> {
+        const auto* computed = world.get<engine::ComputedNode>(e);
+        const auto* transform = world.get<engine::UiGlobalTransform>(e);
+        if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
+        if (!displayed_with_ancestors(world, e)) return std::nullopt;
+        return transform->translation;
+    };
+    // The whole text first, then its first word (a script's CTRL is one word).
+    for (const bool whole : {true, false}) {
+        const auto matches = [&](std::string_view shown) {
+            return whole ? shown == text : shown.substr(0, shown.find(' ')) == text;
+        };
+        for (auto [e, shown] : engine::query<engine::Entity, const engine::Text&>(world))
+            if (matches(shown.text))
+                if (const auto at = laid_out_centre(e)) return at;
+        for (auto [e, shown] : engine::query<engine::Entity, const yeln_dfm_client::widget::DfmCaption&>(world))
+            if (matches(shown.text))
+                if (const auto at = laid_out_centre(e)) return at;
+    }
+    return std::nullopt;
+}
+
 // The control's centre in physical pixels, once its form is shown and it is laid out.
 std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
     if (form == "RESURRECTION") return resurrection_button_centre(world, name);
@@ -277,6 +317,7 @@ std::optional<glm::vec2> control_centre(engine::World& world, std::string_view f
     // behind lies over the window, no control shows.
     if (engine::query<engine::Entity, engine::With<gameplay_leave::GameplayLeaveCover>>(world).count() > 0)
         return std::nullopt;
+    if (form == "PANEL") return panel_text_centre(world, name);
     const auto e = shown_control(world, form, name);
     if (!e) return std::nullopt;
     const auto* computed = world.get<engine::ComputedNode>(*e);
@@ -394,8 +435,9 @@ std::optional<glm::vec2> pressable_text_centre(engine::World& world, std::string
     return std::nullopt;
 }
 
-// Where the named NPC, monster or other player shows on screen, in logical
-// pixels: a point at chest height, through the main camera.
+// Where the named NPC, monster or other player (or the editable scene mesh of
+// that id) shows on screen, in logical pixels: a point at chest height,
+// through the main camera.
 std::optional<glm::vec2> world_entity_point(engine::World& world, std::string_view name, engine::Entity window) {
     namespace sea = net::server_event_apply;
     std::optional<glm::vec3> at;
@@ -405,6 +447,8 @@ std::optional<glm::vec2> world_entity_point(engine::World& world, std::string_vi
         if (!at && mob.display_name == name) at = global.translation();
     for (auto [global, player] : engine::query<const engine::GlobalTransform&, const sea::RemotePlayer&>(world))
         if (!at && player.name == name) at = global.translation();
+    for (auto [global, mesh] : engine::query<const engine::GlobalTransform&, const gm_mesh_editor::SceneMeshEditable&>(world))
+        if (!at && mesh.mesh_id == name) at = global.translation();
     if (!at) return std::nullopt;
     const engine::Projection* projection = nullptr;
     const engine::Transform* camera = nullptr;
@@ -427,6 +471,17 @@ glm::vec2 window_pixels(engine::World& world, engine::Entity window, glm::vec2 p
     const auto* w = world.get<engine::Window>(window);
     const float ratio = w ? w->resolution.base_scale_factor() : 1.0f;
     return ratio > 0.0f ? physical / ratio : physical;
+}
+
+// The window pixel a click on the step's world entity goes to, logged so a
+// test can look at that spot in its screenshots.
+std::optional<glm::vec2> world_entity_pixels(engine::World& world, const ScriptStep& step, engine::Entity window) {
+    const auto point = world_entity_point(world, step.first, window);
+    if (!point) return std::nullopt;
+    const auto* w = world.get<engine::Window>(window);
+    const auto at = window_pixels(world, window, *point * w->scale_factor());
+    engine::log::info(LOG, "[SCRIPT] line {} clicks {} at {:.0f} {:.0f}", step.line, step.first, at.x, at.y);
+    return at;
 }
 
 void push(SDL_Event& event) {
@@ -779,11 +834,22 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
             return Outcome::Done;
         }
         case StepKind::ClickWorld: {
-            const auto point = world_entity_point(world, step.first, window);
-            if (!point) return Outcome::Waiting;
-            const auto* w = world.get<engine::Window>(window);
-            push_click_at(r, id, window_pixels(world, window, *point * w->scale_factor()), step.button);
+            const auto at = world_entity_pixels(world, step, window);
+            if (!at) return Outcome::Waiting;
+            push_click_at(r, id, *at, step.button);
             return Outcome::Done;
+        }
+        case StepKind::DoubleClickWorld: {
+            if (r.phase == 1) {  // the second click, where the first one left the pointer
+                push_button(r, id, step.button, true, 2);
+                push_button(r, id, step.button, false, 2);
+                return Outcome::Done;
+            }
+            const auto at = world_entity_pixels(world, step, window);
+            if (!at) return Outcome::Waiting;
+            push_click_at(r, id, *at, step.button);
+            r.phase = 1;
+            return Outcome::Waiting;
         }
         default:
             return Outcome::Done;
@@ -796,6 +862,7 @@ bool pushes_events(StepKind kind) {
         case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
         case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType: case StepKind::ClickText:
+        case StepKind::DoubleClickWorld:
             return true;
         default:
             return false;
@@ -1084,7 +1151,12 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
             step.lines = *lines;
             return {};
         }
-        case StepKind::ClickWorld: {
+        case StepKind::WaitCaption:
+        case StepKind::ExpectCaption:
+            if (step.text == "\"\"") step.text.clear();  // "" asks for an empty caption
+            return {};
+        case StepKind::ClickWorld:
+        case StepKind::DoubleClickWorld: {
             // A last word naming a button is the button, when a name is left before it.
             const auto all = split_words(step.first);
             if (all.size() > 1)
@@ -1123,8 +1195,9 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
         if (auto parsed = parse_arguments(*command, rest, step); !parsed)
             return std::unexpected(fmt::format("line {}: {}", number, parsed.error()));
         // A double click takes two frames, so nothing can join it.
-        if (same_frame && (!pushes_events(step.kind) || step.kind == StepKind::DoubleClick || steps.empty() ||
-                           !pushes_events(steps.back().kind) || steps.back().kind == StepKind::DoubleClick))
+        const auto two_frames = [](StepKind k) { return k == StepKind::DoubleClick || k == StepKind::DoubleClickWorld; };
+        if (same_frame && (!pushes_events(step.kind) || two_frames(step.kind) || steps.empty() ||
+                           !pushes_events(steps.back().kind) || two_frames(steps.back().kind)))
             return std::unexpected(fmt::format("line {}: '+' joins only input to the input before it", number));
         steps.push_back(std::move(step));
     }

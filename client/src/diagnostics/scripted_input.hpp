@@ -29,6 +29,7 @@
 //   click_text TEXT                         a quick click on the pressable interface text holding TEXT
 //   wait_world NAME                         until the entity shown as NAME is on screen
 //   wait_walked                             until a click-to-move walk has begun and ended
+//   double_click_world NAME [BUTTON]        two such clicks in two frames, the second a double
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
@@ -45,6 +46,11 @@
 // The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down".
 // No control counts as there while the frozen frame of a world being left
 // covers the window: a player cannot see, so cannot click, what lies under it.
+//
+// FORM "PANEL" names the client's own panels (no form file): CTRL is the
+// text a displayed panel node shows, or its first word, e.g. `quick_click
+// PANEL Delete`. NAME is also an editable scene mesh's id (e.g.
+// static:3:1:M_HUT01). A caption TEXT of "" is an empty caption.
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.
@@ -72,7 +78,7 @@ namespace yeln_client::scripted_input {
 enum class StepKind : std::uint8_t {
     WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit,
     Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
-    KeyDown, KeyUp, Keys, FastType, ClickWorld,
+    KeyDown, KeyUp, Keys, FastType, ClickWorld, DoubleClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,

@@ -710,6 +710,20 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                                 GmNpcLabel{0})
                             .id();
     c.entity(root).add_child(status);
+    // The actions come first: the rows below them are taller than a 768-pixel
+    // window, and the panel clips what does not fit.
+    const auto bar = c.spawn(engine::Node{.width = engine::percent(100),
+                                          .height = engine::px(36),
+                                          .align_items = engine::AlignItems::Center,
+                                          .justify_content = engine::JustifyContent::SpaceAround,
+                                          .margin = engine::UiRect::px(0, 0, 4, 4),
+                                          .flex_direction = engine::FlexDirection::Row,
+                                          .flex_shrink = 0.0f})
+                         .id();
+    action(c, bar, CODE_APPLY, "Apply", 82, srgb(0.15, 0.45, 0.2, 0.95));
+    action(c, bar, CODE_RESET, "Reset", 82, srgb(0.4, 0.15, 0.12, 0.95));
+    action(c, bar, CODE_DELETE, "Delete", 118, srgb(0.55, 0.05, 0.04, 0.95), 24);
+    c.entity(root).add_child(bar);
 
     const auto name_row = new_row(c, root, "Name: ");
     const auto field = c.spawn(engine::Node{.height = engine::px(24),
@@ -749,17 +763,6 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
     c.entity(rotation).add_child(c.spawn(engine::Node{}, text_of("0°", 13, YELLOW), GmNpcLabel{23}).id());
     c.entity(rotation_row).add_child(rotation);
     toggle(c, root, "Weapon: ", CODE_WEAPON_TOGGLE, "visible", srgb(0.15, 0.3, 0.15, 0.95));
-    const auto bar = c.spawn(engine::Node{.width = engine::percent(100),
-                                          .height = engine::px(36),
-                                          .align_items = engine::AlignItems::Center,
-                                          .justify_content = engine::JustifyContent::SpaceAround,
-                                          .margin = engine::UiRect::px(0, 0, 6, 0),
-                                          .flex_direction = engine::FlexDirection::Row})
-                         .id();
-    action(c, bar, CODE_APPLY, "Apply", 82, srgb(0.15, 0.45, 0.2, 0.95));
-    action(c, bar, CODE_RESET, "Reset", 82, srgb(0.4, 0.15, 0.12, 0.95));
-    action(c, bar, CODE_DELETE, "Delete", 118, srgb(0.55, 0.05, 0.04, 0.95), 24);
-    c.entity(root).add_child(bar);
 }
 
 void plugin(engine::App& app) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -103,6 +104,17 @@ class Run {
         for (const std::string& frame : server_->world_frames())
             n += frame.find(tag) != std::string::npos &&
                  std::ranges::all_of(parts, [&](std::string_view p) { return frame.find(p) != std::string::npos; });
+        return n;
+    }
+    // Whether every line of the script was played.
+    bool played_all(const std::string& script) const {
+        return done(static_cast<std::size_t>(std::count(script.begin(), script.end(), '\n')));
+    }
+    // How many world frames the server received hold every one of `parts`.
+    std::size_t frames_with(std::initializer_list<std::string_view> parts) const {
+        std::size_t n = 0;
+        for (const std::string& f : server_->world_frames())
+            n += std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return f.find(p) != std::string::npos; });
         return n;
     }
     // How often `needle` is in the client's standard error.

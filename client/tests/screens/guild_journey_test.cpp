@@ -1,0 +1,106 @@
+// The sample guild's leader through real input: O and the guild tab, a guild
+// message typed with letters that are hotkeys, a deputy dismissed (once
+// cancelled), two members kicked, each asked in the message box, the guild
+// dismissed once its leader is alone, and a new one founded at the registrar.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "journey.hpp"
+
+namespace {
+
+// A member's menu entry, then the message box: its captions, and Confirm or Cancel.
+std::string member_action(const std::string& member, const std::string& entry, const std::string& button) {
+    return "quick_click PANEL " + member + " right\nwait_control PANEL " + entry + "\nquick_click PANEL " + entry +
+           "\nwait_shown FORMMESSAGEBOX.DFM\n"
+           "expect_caption FORMMESSAGEBOX.DFM button1 Confirm\n"
+           "expect_caption FORMMESSAGEBOX.DFM button2 Cancel\n"
+           "quick_click FORMMESSAGEBOX.DFM " + button + "\nwait_hidden FORMMESSAGEBOX.DFM\n";
+}
+
+}  // namespace
+
+TEST(GuildJourney, TheLeaderManagesDismissesAndFoundsAGuild) {
+    std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+keys O
+wait_shown FORMMSN.DFM
+quick_click FORMMSN.DFM BtnGuild
+wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
+wait_caption FORMMSN.DFM LabelGuildFig3 3
+shot guild-tab
+quick_click FORMMSN.DFM BtnGuildSend
+wait_shown FORMINPUT.DFM
+quick_click FORMINPUT.DFM EditString
+fast_type  bring a lantern, mind the fog
+wait_frames 10
+expect_hidden FORMBACKPACK.DFM
+expect_hidden FORMEQUIP.DFM
+expect_hidden FORMPET.DFM
+expect_hidden FORMQUEST.DFM
+expect_hidden FORMMAP.DFM
+expect_hidden FORMWORLDMAP.DFM
+expect_hidden FORMDOEMOTION.DFM
+expect_hidden FORMSPCTRL.DFM
+expect_hidden FORMPLAYERBROWSE.DFM
+expect_shown FORMMSN.DFM
+quick_click FORMINPUT.DFM BtnOK
+wait_hidden FORMINPUT.DFM
+quick_click FORMMSN.DFM CheckOffline
+wait_control PANEL Corwen
+)";
+    script += member_action("Aldric", "Dismiss", "button2");
+    script += member_action("Aldric", "Dismiss", "button1");
+    script += member_action("Corwen", "Kick", "button1");
+    script += "wait_caption FORMMSN.DFM LabelGuildFig3 2\n";
+    script += member_action("Aldric", "Kick", "button1");
+    script += R"(wait_caption FORMMSN.DFM LabelGuildFig3 1
+quick_click FORMMSN.DFM BtnGuildLeave
+wait_shown FORMMESSAGEBOX.DFM
+wait_caption_has FORMMESSAGEBOX.DFM Info1 Dismiss Guild
+expect_caption FORMMESSAGEBOX.DFM button1 Confirm
+expect_caption FORMMESSAGEBOX.DFM button2 Cancel
+quick_click FORMMESSAGEBOX.DFM button1
+wait_caption FORMMSN.DFM LabelGuildFig3 0
+expect_caption FORMMSN.DFM LabelGuildFig0 ""
+shot dismissed
+keys O
+wait_hidden FORMMSN.DFM
+key_down A
+wait 7
+key_up A
+key_down S
+wait 3
+key_up S
+wait_frames 10
+shot walked
+click_world Guild Registrar
+wait_shown FORMINPUT.DFM
+wait_caption FORMINPUT.DFM LabelTitle Establish Guild
+quick_click FORMINPUT.DFM EditString
+fast_type Lantern
+quick_click FORMINPUT.DFM BtnOK
+wait_hidden FORMINPUT.DFM
+keys O
+wait_shown FORMMSN.DFM
+quick_click FORMMSN.DFM BtnGuild
+wait_caption FORMMSN.DFM LabelGuildFig0 Lantern
+wait_caption FORMMSN.DFM LabelGuildFig3 1
+shot founded
+)";
+    journey::Options options;
+    options.server.guild_registrar = true;
+    journey::Run run("guild", script, options);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
+
+    EXPECT_EQ(run.frames_with({"guildUpdateBulletin", "bring a lantern, mind the fog"}), 1u)
+        << "the message was typed into the box and sent";
+    EXPECT_EQ(run.frames_with({"rideMount"}), 0u) << "typing mounted the character";
+    EXPECT_EQ(run.frames_with({"guildMemberAction", "dismissDeputy"}), 1u) << "Cancel sent nothing, Confirm once";
+    EXPECT_EQ(run.frames_with({"guildMemberAction", "kick"}), 2u);
+    EXPECT_EQ(run.frames_with({"guildDisband"}), 1u);
+    EXPECT_EQ(run.frames_with({"createGuild", "\"Lantern\"", "npc-guild-registrar"}), 1u);
+}
