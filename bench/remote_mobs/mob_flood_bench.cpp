@@ -5,6 +5,9 @@
 // app holds after the flood beyond what it held before (allocated bytes, as
 // the sanitizer's allocator or glibc count them), the monsters alive, the
 // heap one body takes, and how long the app takes to go down afterwards.
+// A third measure holds a crowd of 1,000 monsters and one at the live cap and
+// times a frame with them, with every body loading its own assets and with
+// bodies of one model sharing theirs.
 // Bound: after 100,000 spawns the app holds under 600 MB more than before
 // (the live cap of 1024 monsters at the body's cost); before the bound it
 // grew by the body's cost for every spawn.
@@ -24,6 +27,7 @@
 #include "engine/app/app.hpp"
 #include "engine/log/log.hpp"
 #include "scene/scene_state.hpp"
+#include "characters/npc_spawner/body_asset_cache.hpp"
 #include "world_events/intake.hpp"
 #include "world_events/plugin.hpp"
 #include "world_events/record_bounds.hpp"
@@ -134,10 +138,52 @@ void flood(benchmark::State& state, std::size_t per_frame) {
     }
 }
 
+// A crowd of `range(0)` monsters of the one sample model, spawned in one
+// frame; each iteration is one frame with the crowd alive. `range(1)` 1: the
+// bodies share their model's assets; 0: the shared store is taken out of the
+// app, so every body loads its own copy (as before the store existed).
+void BM_MobCrowdFrame(benchmark::State& state) {
+    engine::log::set_filter(engine::log::Filter(engine::log::Level::Error));
+    const auto crowd = static_cast<std::size_t>(state.range(0));
+    auto app = world_with_bodies();
+    if (!app) {
+        state.SkipWithError("the sample game directory did not load");
+        return;
+    }
+    if (state.range(1) == 0) app->world().remove_resource<npc_spawner::BodyAssetCache>();
+    const std::size_t before = allocated_bytes();
+    std::vector<ServerToClient> batch;
+    for (std::size_t n = 0; n < crowd; ++n) batch.push_back(spawn(n));
+    advance(*app, 1.0);
+    if (!server_event_fixture::send_world_events(*app, std::move(batch)) || !app->update()) {
+        state.SkipWithError("a frame failed");
+        return;
+    }
+    const std::size_t after = allocated_bytes();
+    const auto live = app->world().get_resource<sea::RemoteMobRegistry>()->entities.size();
+    for (auto _ : state) {
+        advance(*app, 1.0 / 60.0);
+        if (!app->update()) {
+            state.SkipWithError("a frame failed");
+            return;
+        }
+    }
+    state.counters["live_mobs"] = static_cast<double>(live);
+    state.counters["held_mb"] = static_cast<double>(after > before ? after - before : 0) / (1024.0 * 1024.0);
+    state.counters["body_kb"] =
+        live ? static_cast<double>(after > before ? after - before : 0) / static_cast<double>(live) / 1024.0 : 0.0;
+}
+
 void BM_MobFloodAllAtOnce(benchmark::State& state) { flood(state, FLOOD); }
 void BM_MobFloodASecondsShareAFrame(benchmark::State& state) { flood(state, sea::MAX_NEW_MOBS_PER_SECOND); }
 
 BENCHMARK(BM_MobFloodAllAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MobFloodASecondsShareAFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1,000 monsters, and the live cap; own assets, then shared.
+BENCHMARK(BM_MobCrowdFrame)
+    ->ArgsProduct({{1000, static_cast<std::int64_t>(sea::MAX_REMOTE_MOBS)}, {0, 1}})
+    ->ArgNames({"mobs", "shared"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

@@ -29,6 +29,9 @@ struct StandInStores {
 
 // A person's height in world units.
 inline constexpr float FIGURE_HEIGHT = 1.7f;
+// A mount's: as tall as a horse's back, twice a person's width.
+inline constexpr float MOUNT_FIGURE_HEIGHT = 1.4f;
+inline constexpr float MOUNT_FIGURE_WIDTH = 2.0f;
 
 // A stand-in shape under `parent`: a grey upright figure `height` tall in the
 // parent's units, its foot on the parent's origin. `width` scales it across

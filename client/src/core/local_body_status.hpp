@@ -13,4 +13,8 @@ struct LocalBodyUnavailable {
     bool operator==(const LocalBodyUnavailable&) const = default;
 };
 
+// On the stand-in figure drawn where the local body stands while it cannot be
+// built; it goes when the body stands.
+struct LocalBodyStandIn {};
+
 }  // namespace yeln_client::local_body_status

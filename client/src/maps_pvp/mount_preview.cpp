@@ -3,6 +3,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "characters/npc_spawner/mounts.hpp"
+#include "characters/stand_in_figure.hpp"
+#include "core/said_once.hpp"
+#include "engine/log/log.hpp"
 #include "characters/portrait_operations.hpp"
 #include "core/render_layers.hpp"
 #include "core/srgb_color.hpp"
@@ -29,6 +32,8 @@ constexpr std::uint32_t STUDIO_LAYER = render_layers::EQUIPMENT_PREVIEW;  // sha
 constexpr glm::vec3 STUDIO_FLOOR{0.0f, -100.0f, 0.0f};
 constexpr std::uint32_t WATCH_PANEL = 30, WATCH_PANEL_TAG = 1, WATCH_HOST = 200, WATCH_HOST_TAG = 38;
 constexpr std::uint32_t PET_HOST_TAG = 4;
+constexpr float MODEL_SCALE = 0.23f;
+constexpr std::string_view LOG_TARGET = "yeln_client::dfm_pet_ui";
 
 engine::gpu::Color linear(float r, float g, float b) {
     const glm::vec4 c = srgb_color::srgb_to_linear(glm::vec4(r, g, b, 1.0f));
@@ -78,7 +83,7 @@ void spawn_image(portrait_capture::DeferredCommands& d, Entity host, const engin
 engine::Transform model_transform(std::string_view body_stem) {
     engine::Transform t = engine::Transform::from_translation(mount_preview_model_offset(body_stem) + STUDIO_FLOOR);
     t.rotation = glm::quat(0.7071068f, 0.0f, 0.7071068f, 0.0f);
-    t.scale = glm::vec3(0.23f);
+    t.scale = glm::vec3(MODEL_SCALE);
     return t;
 }
 
@@ -94,10 +99,22 @@ void spawn_model(portrait_capture::DeferredCommands& d, const StemPair& wanted) 
     auto* materials = world.get_resource_mut<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>();
     auto* clips = world.get_resource_mut<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>>();
     auto* images = world.get_resource_mut<engine::Assets<engine::Image>>();
+    auto* scene_materials = world.get_resource_mut<engine::Assets<scene_mesh_material::SceneMeshMaterial>>();
     if (!catalog || !catalog->archives || !meshes || !materials || !clips || !images) return;
     const npc_spawner::MountStores stores{*meshes, *materials, *clips, *images};
-    (void)npc_spawner::spawn_mount(d.commands, stores, *catalog->archives, wanted.first, wanted.second, std::nullopt,
-                                   root);
+    if (npc_spawner::spawn_mount(d.commands, stores, *catalog->archives, wanted.first, wanted.second, std::nullopt,
+                                 root))
+        return;
+    // The mount the server names is still shown: a stand-in stands in the studio.
+    if (said_once::first_time("mount preview " + wanted.first))
+        engine::log::warn(LOG_TARGET, "Mount {} has no model (missing: {}); the mount preview shows a stand-in.",
+                          wanted.first,
+                          npc_spawner::missing_mount_file(*catalog->archives, wanted.first)
+                              .value_or("none; a file failed to decode"));
+    if (scene_materials)
+        stand_in_figure::spawn_stand_in_shape(d.commands, {*meshes, *scene_materials, *images}, root,
+                                              stand_in_figure::MOUNT_FIGURE_HEIGHT / MODEL_SCALE,
+                                              stand_in_figure::MOUNT_FIGURE_WIDTH);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "characters/stand_in_figure.hpp"
 #include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/log/log.hpp"
@@ -212,6 +215,16 @@ void ensure_local_player_spawned(
                                given_up.missing_file.empty() ? std::string("a body file failed to load")
                                                              : given_up.missing_file + " is not in the game data");
             if (wait.messages) wait.messages.write().push(missing_body_sentence(given_up.missing_file));
+            // The player still sees where they stand.
+            for (engine::Entity figure : wait.stand_ins) commands.entity(figure).despawn_descendants().try_despawn();
+            if (assets.meshes && assets.scene_materials && assets.images) {
+                const engine::Entity figure = stand_in_figure::spawn_stand_in_figure(
+                    commands, {assets.meshes.write(), assets.scene_materials.write(), assets.images.write()},
+                    place.position, glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)), stand_in_figure::FIGURE_HEIGHT,
+                    character->name);
+                commands.entity(figure).insert(local_body_status::LocalBodyStandIn{},
+                                               engine::DespawnOnExit<ClientState>{ClientState::InGame});
+            }
             place_camera();
             wait.unavailable.set_if_neq(std::move(given_up));
         }
@@ -222,6 +235,7 @@ void ensure_local_player_spawned(
                           retry->failures);
     *retry = BodyRetry{};
     if (wait.unavailable) wait.unavailable.set_if_neq(local_body_status::LocalBodyUnavailable{});
+    for (engine::Entity figure : wait.stand_ins) commands.entity(figure).despawn_descendants().try_despawn();
     commands.entity(*player).insert(PlayerCharacter{}, engine::Name{"LocalPlayer_" + character->name},
                                     character_appearance::PlayerAppearanceRecipe{recipe},
                                     net::server_event_apply::NeedsEquipmentAppearanceSync{});

@@ -128,6 +128,7 @@ struct LocalBodyWait {
     engine::ResOpt<engine::Time<engine::Real>> real;
     engine::ResMutOpt<local_body_status::LocalBodyUnavailable> unavailable;
     engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages;
+    engine::Query<engine::Entity, engine::With<local_body_status::LocalBodyStandIn>> stand_ins;
 };
 
 // The player's word when the world is entered without the character's body:

@@ -18,6 +18,7 @@
 #include <yeln_archive/catalog.hpp>
 
 #include "characters/character_appearance.hpp"
+#include "characters/npc_spawner/body_asset_cache.hpp"
 #include "characters/npc_spawner/player_bodies.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_mesh_material.hpp"
@@ -103,6 +104,8 @@ struct BodyAssets {
     engine::ResMut<engine::Assets<engine::Image>> images;
     engine::ResMut<engine::Assets<scene_mesh_material::SceneMeshMaterial>> equipment_materials;
     engine::ResOpt<CharacterBodySpawners> spawners;
+    // Where monsters of one model share their assets; none: each builds its own.
+    engine::ResMutOpt<npc_spawner::BodyAssetCache> shared_bodies;
 
     const CharacterBodySpawners& spawners_in_use() const;
 };

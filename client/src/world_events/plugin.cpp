@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "characters/npc_spawner/body_asset_cache.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "scene/scene_loader.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
@@ -91,6 +92,7 @@ void plugin(engine::App& app) {
     app.init_resource<RemoteMobRegistry>();
     app.init_resource<LocalTaxiVisualState>();
     app.init_resource<MissingMobSpawns>();
+    app.init_resource<npc_spawner::BodyAssetCache>();
     app.init_resource<PendingPlayerActions>();
     app.init_resource<AuthoritativeLevelState>();
     app.init_resource<PendingMobSnapshotChunks>();

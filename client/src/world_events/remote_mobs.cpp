@@ -89,18 +89,15 @@ std::string debug_text(const std::optional<std::string>& text) {
     return text ? "Some(\"" + *text + "\")" : std::string("None");
 }
 
-const RemoteMobSpawners& standard_mob_spawners() {
-    static const RemoteMobSpawners spawners{
-        [](engine::Commands& commands, const npc_spawner::ArchetypeStores& stores,
-           const yeln_archive::catalog::LpqCatalog& catalog, const MobBodyRequest& request) {
-            std::optional<std::string_view> texture;
-            if (request.texture) texture = *request.texture;
-            return npc_spawner::spawn_mob_archetype(commands, stores, catalog, request.stem, texture,
-                                                    request.position, request.yaw, request.state,
-                                                    request.translucent);
-        },
-        {}};
-    return spawners;
+std::optional<engine::Entity> spawn_standard_mob_body(engine::Commands& commands,
+                                                      const npc_spawner::ArchetypeStores& stores,
+                                                      const yeln_archive::catalog::LpqCatalog& catalog,
+                                                      const MobBodyRequest& request,
+                                                      npc_spawner::BodyAssetCache* shared) {
+    std::optional<std::string_view> texture;
+    if (request.texture) texture = *request.texture;
+    return npc_spawner::spawn_mob_archetype(commands, stores, catalog, request.stem, texture, request.position,
+                                            request.yaw, request.state, request.translucent, shared);
 }
 
 RemoteMob mob_from_record(const yeln_protocol::mob::WorldMobDto& record, glm::vec3 at, glm::quat rotation,
@@ -239,10 +236,14 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
         request.yaw = angle;
         request.state = mob_visual_state(record.state, summon);
         request.translucent = summon && ascii_iequals(record.mob_body_stem, "mob_08003000");
-        const RemoteMobSpawners& spawners = in.spawners && in.spawners->body ? *in.spawners : standard_mob_spawners();
         const npc_spawner::ArchetypeStores stores{in.assets.meshes.write(), in.assets.materials.write(),
                                                   in.assets.clips.write(), in.assets.images.write()};
-        spawned = spawners.body(in.commands, stores, *in.catalog, request);
+        if (in.spawners && in.spawners->body) {
+            spawned = in.spawners->body(in.commands, stores, *in.catalog, request);
+        } else {
+            npc_spawner::BodyAssetCache* shared = in.assets.shared_bodies ? &in.assets.shared_bodies.write() : nullptr;
+            spawned = spawn_standard_mob_body(in.commands, stores, *in.catalog, request, shared);
+        }
     }
     if (!spawned) {
         // The monster stays in the world, targetable, drawn by a stand-in.
@@ -342,8 +343,11 @@ void interpolate_remote_mob_transforms(engine::Res<engine::Time<>> time,
 }
 
 void forget_missing_mob_spawns_on_scene_load(engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                                             engine::ResMut<MissingMobSpawns> missing) {
-    if (terrain.is_changed() && !missing->body_stems.empty()) missing.write().body_stems.clear();
+                                             engine::ResMut<MissingMobSpawns> missing,
+                                             engine::ResMutOpt<npc_spawner::BodyAssetCache> shared_bodies) {
+    if (!terrain.is_changed()) return;
+    if (!missing->body_stems.empty()) missing.write().body_stems.clear();
+    if (shared_bodies && shared_bodies->size() > 0) shared_bodies.write().clear();
 }
 
 }  // namespace yeln_client::net::server_event_apply

@@ -140,8 +140,10 @@ void despawn_remote_mob(engine::Commands& commands, const ChildrenQuery& childre
 void interpolate_remote_mob_transforms(engine::Res<engine::Time<>> time,
                                        engine::Query<engine::Mut<engine::Transform>, engine::Mut<RemoteMob>> mobs);
 
-// A newly loaded scene tries the bodies that failed before again.
+// A newly loaded scene tries the bodies that failed before again, and lets go
+// of the shared bodies the last scene's monsters were built from.
 void forget_missing_mob_spawns_on_scene_load(engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                                             engine::ResMut<MissingMobSpawns> missing);
+                                             engine::ResMut<MissingMobSpawns> missing,
+                                             engine::ResMutOpt<npc_spawner::BodyAssetCache> shared_bodies);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -19,6 +19,8 @@
 #include "../support/login_form_fixture.hpp"
 #include "../support/server_event_fixture.hpp"
 #include "../support/temp_user_dir.hpp"
+#include "characters/stand_in_figure.hpp"
+#include "core/local_body_status.hpp"
 #include "net/net_integration.hpp"
 #include "scene/loading_screen.hpp"
 #include "world_objects/portal_visuals.hpp"
@@ -522,6 +524,16 @@ TEST(WorldEntryEndToEnd, ABodyThatCannotBeBuiltDoesNotKeepThePlayerOutOfTheWorld
               }),
               1)
         << (messages.empty() ? "" : messages.back());
+    // ...and sees where they stand: a stand-in figure with their name, until the body stands.
+    const auto stand_ins = [&] {
+        return engine::query<engine::Entity, engine::With<local_body_status::LocalBodyStandIn>>(c.world()).count();
+    };
+    ASSERT_TRUE(c.frames_until([&] { return stand_ins() == 1; }));
+    for (auto [e, figure] : engine::query<engine::Entity, const local_body_status::LocalBodyStandIn&>(c.world())) {
+        (void)figure;
+        EXPECT_TRUE(c.world().get<stand_in_figure::StandInFigure>(e));
+        EXPECT_TRUE(c.world().get<engine::Children>(e)) << "the figure has a shape to see";
+    }
 
     for (int i = 0; i < 200; ++i) c.frame();  // twenty seconds more
     const auto& tries = c.builds->tried_at;
@@ -534,6 +546,7 @@ TEST(WorldEntryEndToEnd, ABodyThatCannotBeBuiltDoesNotKeepThePlayerOutOfTheWorld
     c.builds->failing = 0;
     ASSERT_TRUE(c.frames_until([&] { return c.players() == 1; }));
     EXPECT_EQ(c.log->at(engine::log::Level::Error).size(), 1u);
+    EXPECT_TRUE(c.frames_until([&] { return stand_ins() == 0; })) << "the stand-in goes when the body stands";
 }
 
 namespace {

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <yeln_fixture/node_tree.hpp>
+#include <yeln_fixture/thing.hpp>
+
 #include "../catalog_fixture.hpp"
 #include "../support/message_log.hpp"
 #include "../support/server_event_fixture.hpp"
 #include "engine/log/log.hpp"
+#include "characters/npc_spawner/body_asset_cache.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
 #include "world_events/arms/monsters.hpp"
 #include "world_events/mining_nodes.hpp"
@@ -490,6 +494,49 @@ TEST(RemoteMobUpsert, AFailedBodyIsAStandInSaidOnceUntilTheNextSceneOrSession) {
     EXPECT_TRUE(t.mobs().empty());
     EXPECT_EQ(t.parts(), 0u);
     EXPECT_TRUE(t.registry().entities.empty());
+}
+
+TEST(RemoteMobUpsert, MonstersOfOneModelShareOneBuiltBodyAndAMissingModelIsAStandInSaidOnce) {
+    MobApp t;
+    // The real body builder, on a catalog that holds one monster model.
+    t.world().remove_resource<RemoteMobSpawners>();
+    using namespace yeln_fixture;
+    auto files = std::make_shared<yeln_client_test::TestCatalog>(yeln_client_test::catalog_of(
+        {{"MESH\\BEING\\MOB\\mob_01000001.ATF", atf_node_tree_file({tree_node("Bip01")})},
+         {"MESH\\BEING\\MOB\\mob_01000001.ATM",
+          atm_file(AtmSection{.name = "m_body", .geometry = box_geometry({-1, 0, -1}, {1, 2, 1})}, {})}}));
+    yeln_client::scene_state::DurizIrirCatalog game;
+    game.archives = std::shared_ptr<const yeln_archive::catalog::LpqCatalog>(files, &files->catalog);
+    t.world().insert_resource(std::move(game));
+
+    engine::log::Capture capture;
+    t.send({spawned(mob("a")), spawned(mob("b")), spawned(mob("c")), spawned(mob("x", "mob_09000009")),
+            spawned(mob("y", "mob_09000009"))});
+    ASSERT_EQ(t.mobs().size(), 5u);
+    const auto& shared = *t.world().get_resource<yeln_client::npc_spawner::BodyAssetCache>();
+    EXPECT_EQ(shared.builds(), 1u) << "three monsters of one model, one load";
+    const auto segment_mesh = [&](const std::string& id) {
+        for (engine::Entity e : t.world().descendants(t.of_id(id)))
+            if (const auto* mesh = t.world().get<engine::Mesh3d>(e)) return std::optional(mesh->handle.id());
+        return std::optional<engine::AssetId<engine::Mesh>>{};
+    };
+    ASSERT_TRUE(segment_mesh("a"));
+    for (const char* id : {"b", "c"}) {
+        EXPECT_EQ(t.instance(id).asset.id(), t.instance("a").asset.id());
+        EXPECT_EQ(segment_mesh(id), segment_mesh("a"));
+    }
+    // The model the archives lack: both monsters stand in, the file is named once.
+    for (const char* id : {"x", "y"})
+        EXPECT_TRUE(t.world().get<yeln_client::stand_in_figure::StandInFigure>(t.of_id(id))) << id;
+    EXPECT_EQ(capture.count_containing("MESH\\BEING\\MOB\\mob_09000009.ATF"), 1u);
+
+    // The next scene lets the shared bodies go; the monsters still standing keep theirs.
+    yeln_client::scene_loader::SceneTerrain next;
+    next.scene_path = "MAP\\10400.SCE";
+    t.world().insert_resource(std::move(next));
+    t.send({});
+    EXPECT_EQ(shared.size(), 0u);
+    EXPECT_NE(t.world().get_resource<engine::Assets<engine::Mesh>>()->get(*segment_mesh("a")), nullptr);
 }
 
 TEST(ActorGroundPosition, TerrainOrAHigherPlate) {

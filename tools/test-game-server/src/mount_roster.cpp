@@ -17,6 +17,7 @@ namespace c2s = yeln_protocol::client_to_server;
 using yeln_protocol::items::CharacterMountDto;
 
 constexpr const char* HORSE = "MOUNT_HORSE01";
+constexpr const char* UNKNOWN_MOUNT = "MOUNT_BODY900";
 constexpr std::size_t LONGEST_NAME = 24;  // characters
 
 CharacterMountDto horse(int n, const char* name, std::uint32_t coat) {
@@ -51,9 +52,14 @@ std::size_t characters(std::string_view text) {
 
 }  // namespace
 
-LoopbackMounts::LoopbackMounts(std::string character_id)
+LoopbackMounts::LoopbackMounts(std::string character_id, bool unknown_mount)
     : character_id_(std::move(character_id)),
-      mounts_{horse(1, "Chestnut", 0), horse(2, "Ash", 1), horse(3, "Night", 2), horse(4, "Snow", 3)} {}
+      mounts_{horse(1, "Chestnut", 0), horse(2, "Ash", 1), horse(3, "Night", 2), horse(4, "Snow", 3)} {
+    if (!unknown_mount) return;
+    mounts_.front().name = "Shapeless Steed";
+    mounts_.front().body_stem = UNKNOWN_MOUNT;
+    mounts_.front().body_texture_stem = std::string(UNKNOWN_MOUNT) + "00";
+}
 
 bool LoopbackMounts::is_mount_request(std::string_view type) {
     return type == "rideMount" || type == "renameMount" || type == "setMountChroma";

@@ -13,7 +13,8 @@ namespace yeln_test_game {
 
 class LoopbackMounts {
   public:
-    explicit LoopbackMounts(std::string character_id);
+    // With `unknown_mount` the first mount is one no game directory has a model for.
+    explicit LoopbackMounts(std::string character_id, bool unknown_mount = false);
     // "mountRoster".
     std::vector<std::string> arrival_frames() const;
     // "rideMount": rides the mount, or gets off the one ridden ("mountRideState");

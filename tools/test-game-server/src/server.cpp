@@ -705,7 +705,7 @@ struct GameServer::Impl {
             if (party_request && session->party)
                 for (auto& f : session->party->answer(*type, frame_copy)) send_world(session, std::move(f));
             if (type == "sceneReady" && options.mount_roster && !session->mounts) {
-                session->mounts.emplace(session->character_id);
+                session->mounts.emplace(session->character_id, options.unknown_content);
                 for (auto& f : session->mounts->arrival_frames()) send_world(session, std::move(f));
             }
             if (mount_request && session->mounts)

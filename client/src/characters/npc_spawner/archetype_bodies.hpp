@@ -13,6 +13,7 @@
 #include <engine/ecs/commands.hpp>
 #include <yeln_archive/catalog.hpp>
 
+#include "characters/npc_spawner/body_asset_cache.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 
 namespace yeln_client::npc_spawner {
@@ -30,6 +31,8 @@ struct ArchetypeRequest {
     std::string_view kind = "MOB";  // "MOB" or "NPC"
     std::optional<std::size_t> action_index;
     bool ghost = false;
+    // Where bodies of one model share their assets; none: this body builds its own.
+    BodyAssetCache* shared = nullptr;
 };
 
 // The root entity, or none when the skeleton or the mesh cannot be read.
@@ -46,7 +49,8 @@ std::optional<engine::Entity> spawn_mob_archetype(engine::Commands& commands, co
                                                   const yeln_archive::catalog::LpqCatalog& catalog,
                                                   std::string_view model, std::optional<std::string_view> texture_stem,
                                                   glm::vec3 position, float yaw,
-                                                  std::optional<std::string_view> action, bool ghost);
+                                                  std::optional<std::string_view> action, bool ghost,
+                                                  BodyAssetCache* shared = nullptr);
 
 std::optional<engine::Entity> spawn_npc_archetype(engine::Commands& commands, const ArchetypeStores& stores,
                                                   const yeln_archive::catalog::LpqCatalog& catalog,

@@ -335,11 +335,10 @@ glm::vec3 untextured_segment_color(std::string_view part_name, std::string_view 
     return {0.62f, 0.62f, 0.66f};
 }
 
-std::vector<engine::Entity> spawn_segments_for_decoded_meshes(engine::Commands& commands,
-                                                              const SegmentStores& stores,
-                                                              const yeln_archive::catalog::LpqCatalog& catalog,
-                                                              const SegmentRequest& request) {
-    std::vector<engine::Entity> spawned;
+std::vector<PreparedSegment> prepare_segments_for_decoded_meshes(const PreparedSegmentStores& stores,
+                                                                const yeln_archive::catalog::LpqCatalog& catalog,
+                                                                const SegmentRequest& request) {
+    std::vector<PreparedSegment> prepared;
     for (const BodyPartMesh& part : request.parts) {
         const auto skin_names = player_spawner::collect_non_head_hair_skin_record_names(part.part_name, part.mesh);
         const auto lowest_group = lowest_equipment_group(part, request.mob_family);
@@ -369,10 +368,6 @@ std::vector<engine::Entity> spawn_segments_for_decoded_meshes(engine::Commands& 
                 engine::Mesh mesh = geometry->mesh;
                 mesh.set_indices(std::vector<std::uint32_t>(submesh.indices.begin() + range.first,
                                                             submesh.indices.begin() + static_cast<std::ptrdiff_t>(end)));
-                auto mesh_handle = stores.meshes.add(std::move(mesh));
-                auto material = stores.materials.add(
-                    body_segment_material(std::move(*image), ALPHA_CUTOFF, alpha_mode(request.ghost, range.blend)));
-
                 MeshGroupMarker marker;
                 if (geometry->skinned) {
                     marker.static_node_names = skin_names;
@@ -380,23 +375,49 @@ std::vector<engine::Entity> spawn_segments_for_decoded_meshes(engine::Commands& 
                     marker.nodes = geometry->pose_nodes;
                     marker.skinned = true;
                 }
-                const engine::Entity entity =
-                    commands
-                        .spawn(engine::Mesh3d{std::move(mesh_handle)},
-                               engine::MeshMaterial3d<GpuAnimatedThingMaterial>{std::move(material)},
-                               engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_REFLECTION}),
-                               engine::Transform{},
-                               hidden ? engine::Visibility::Hidden : engine::Visibility::Inherited,
-                               engine::InheritedVisibility{}, geometry->bounds, engine::NoAutoAabb{},
-                               engine::MeshInstanceData{tint},
-                               engine::Name{fmt::format("NpcSeg_{}_{}", submesh.name, number)}, std::move(marker))
-                        .id();
-                if (cloak) commands.entity(entity).insert(PlayerCloakMesh{.shown_by_rules = !hidden});
-                spawned.push_back(entity);
+                prepared.push_back(PreparedSegment{.mesh = stores.meshes.add(std::move(mesh)),
+                                                   .image = std::move(*image),
+                                                   .alpha = alpha_mode(request.ghost, range.blend),
+                                                   .bounds = geometry->bounds,
+                                                   .tint = tint,
+                                                   .hidden = hidden,
+                                                   .cloak = cloak,
+                                                   .name = fmt::format("NpcSeg_{}_{}", submesh.name, number),
+                                                   .marker = std::move(marker)});
             }
         }
     }
+    return prepared;
+}
+
+std::vector<engine::Entity> spawn_prepared_segments(
+    engine::Commands& commands, engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>& materials,
+    std::span<const PreparedSegment> segments) {
+    std::vector<engine::Entity> spawned;
+    spawned.reserve(segments.size());
+    for (const PreparedSegment& segment : segments) {
+        // The material carries the pose palette of its own body, so it is never shared.
+        auto material = materials.add(body_segment_material(segment.image, ALPHA_CUTOFF, segment.alpha));
+        const engine::Entity entity =
+            commands
+                .spawn(engine::Mesh3d{segment.mesh}, engine::MeshMaterial3d<GpuAnimatedThingMaterial>{std::move(material)},
+                       engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_REFLECTION}),
+                       engine::Transform{}, segment.hidden ? engine::Visibility::Hidden : engine::Visibility::Inherited,
+                       engine::InheritedVisibility{}, segment.bounds, engine::NoAutoAabb{},
+                       engine::MeshInstanceData{segment.tint}, engine::Name{segment.name}, segment.marker)
+                .id();
+        if (segment.cloak) commands.entity(entity).insert(PlayerCloakMesh{.shown_by_rules = !segment.hidden});
+        spawned.push_back(entity);
+    }
     return spawned;
+}
+
+std::vector<engine::Entity> spawn_segments_for_decoded_meshes(engine::Commands& commands,
+                                                              const SegmentStores& stores,
+                                                              const yeln_archive::catalog::LpqCatalog& catalog,
+                                                              const SegmentRequest& request) {
+    const auto prepared = prepare_segments_for_decoded_meshes({stores.meshes, stores.images}, catalog, request);
+    return spawn_prepared_segments(commands, stores.materials, prepared);
 }
 
 std::vector<RuntimeThingMeshGroup> mesh_groups_for_part(const yeln_thing::types::DecodedThingMesh& mesh,

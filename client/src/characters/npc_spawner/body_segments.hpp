@@ -57,7 +57,38 @@ struct SegmentRequest {
     bool ghost = false;
 };
 
-// The spawned segment entities in spawn order; assets are added at once, the
+// One drawn range of a submesh, ready to become segment entities: the
+// geometry and the texture are assets that every body built from the same
+// model may share; the material is made per entity.
+struct PreparedSegment {
+    engine::Handle<engine::Mesh> mesh;
+    engine::Handle<engine::Image> image;
+    engine::AlphaMode alpha = engine::AlphaMode::Mask;
+    engine::Aabb bounds;
+    glm::vec4 tint{1.0f};
+    bool hidden = false;
+    bool cloak = false;
+    std::string name;
+    runtime_thing_asset::MeshGroupMarker marker;
+};
+
+struct PreparedSegmentStores {
+    engine::Assets<engine::Mesh>& meshes;
+    engine::Assets<engine::Image>& images;
+};
+
+// The segments of the request in spawn order, their meshes and textures added
+// to the stores; a submesh that cannot be drawn is left out as below.
+std::vector<PreparedSegment> prepare_segments_for_decoded_meshes(const PreparedSegmentStores& stores,
+                                                                const yeln_archive::catalog::LpqCatalog& catalog,
+                                                                const SegmentRequest& request);
+
+// One queued entity per prepared segment, each with a material of its own.
+std::vector<engine::Entity> spawn_prepared_segments(
+    engine::Commands& commands, engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>& materials,
+    std::span<const PreparedSegment> segments);
+
+// Both steps for one body: the spawned segment entities in spawn order; assets are added at once, the
 // entities are queued. A submesh whose attribute arrays disagree, whose
 // indices pass its vertices, or whose joints lie outside the palette is left
 // out with a warning.

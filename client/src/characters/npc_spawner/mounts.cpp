@@ -93,6 +93,17 @@ std::optional<std::string> mount_armor_stem(std::string_view body_stem, std::opt
     return derived;
 }
 
+std::optional<std::string> missing_mount_file(const yeln_archive::catalog::LpqCatalog& catalog,
+                                              std::string_view body_stem) {
+    const std::string body = ascii_upper(body_stem);
+    const std::string skeleton =
+        std::string(MOUNT_FOLDER) + "FRAME\\" + replace_all(body, "MOUNT_BODY", "MOUNT") + ".ATF";
+    if (!catalog.has_file_by_path(skeleton)) return skeleton;
+    const std::string mesh = std::string(MOUNT_FOLDER) + "BODY\\" + body + ".ATM";
+    if (!catalog.has_file_by_path(mesh)) return mesh;
+    return std::nullopt;
+}
+
 std::optional<SpawnedMount> spawn_mount(engine::Commands& commands, const MountStores& stores,
                                         const yeln_archive::catalog::LpqCatalog& catalog, std::string_view body_stem,
                                         std::optional<std::string_view> body_texture_stem,

@@ -65,6 +65,11 @@ engine::Transform mount_seat_transform(const glm::mat4& seat, float model_scale)
 // "MOUNT_ARMOR"), else the one derived from the body; none when neither.
 std::optional<std::string> mount_armor_stem(std::string_view body_stem, std::optional<std::string_view> armor_stem);
 
+// The first file a mount's model needs and the archives lack: its skeleton,
+// then its body mesh; none when both are there.
+std::optional<std::string> missing_mount_file(const yeln_archive::catalog::LpqCatalog& catalog,
+                                              std::string_view body_stem);
+
 // None when the skeleton is missing or neither body nor armour loads.
 std::optional<SpawnedMount> spawn_mount(engine::Commands& commands, const MountStores& stores,
                                         const yeln_archive::catalog::LpqCatalog& catalog, std::string_view body_stem,

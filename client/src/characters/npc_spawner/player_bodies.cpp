@@ -31,7 +31,6 @@ constexpr std::string_view LOG_TARGET = "yeln_client::npc_spawner";
 constexpr std::string_view FRAME_FOLDER = "MESH\\BEING\\PLAYER\\FRAME\\";
 constexpr float BODY_SCALE = 0.23f;
 // The height of a stand-in mount, in world units.
-constexpr float STAND_IN_MOUNT_HEIGHT = 1.4f;
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -287,7 +286,7 @@ std::optional<engine::Entity> spawn_npc_player_body(engine::Commands& commands, 
                                   *r.mount_body_stem);
             stand_in_figure::spawn_stand_in_shape(
                 commands, {stores.body.meshes, stores.equipment_materials, stores.body.images}, root,
-                STAND_IN_MOUNT_HEIGHT / BODY_SCALE, 2.0f);
+                stand_in_figure::MOUNT_FIGURE_HEIGHT / BODY_SCALE, stand_in_figure::MOUNT_FIGURE_WIDTH);
         }
     }
     if (const auto head = bind.joint_map.find("Bip01_Head"); head != bind.joint_map.end())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <yeln_fixture/act.hpp>
+#include <yeln_fixture/dds.hpp>
 #include <yeln_fixture/node_tree.hpp>
 #include <yeln_fixture/thing.hpp>
 
@@ -60,6 +61,26 @@ struct Stage : body_fixture::BodyWorld {
 
     const RuntimeAnimatedThingAsset& asset(engine::Entity root) const {
         return *clips.get(world.get<AnimatedThingInstance>(root)->asset.id());
+    }
+    // Every drawn segment of the body: its mesh, texture and material.
+    struct Drawn {
+        engine::AssetId<engine::Mesh> mesh;
+        std::optional<engine::AssetId<engine::Image>> texture;
+        engine::AssetId<yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial> material;
+    };
+    std::vector<Drawn> drawn(engine::Entity root) const {
+        std::vector<Drawn> out;
+        for (engine::Entity e : world.descendants(root)) {
+            const auto* mesh = world.get<engine::Mesh3d>(e);
+            const auto* material =
+                world.get<engine::MeshMaterial3d<yeln_client::gpu_animated_thing_material::GpuAnimatedThingMaterial>>(e);
+            if (!mesh || !material) continue;
+            std::optional<engine::AssetId<engine::Image>> texture;
+            if (const auto* m = materials.get(material->handle.id()); m && m->color_texture)
+                texture = m->color_texture->id();
+            out.push_back({mesh->handle.id(), texture, material->handle.id()});
+        }
+        return out;
     }
     std::vector<bool> segments_hidden(engine::Entity root) const {
         std::vector<bool> out;
@@ -128,6 +149,82 @@ TEST(ArchetypeBodies, MissingOrBrokenFilesBuildNothing) {
         }));
         EXPECT_TRUE(s.clips.is_empty());
     }
+}
+
+std::vector<std::uint8_t> red_texture() {
+    const auto header = rgb_header(1, 1, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true);
+    return dds_file(header, std::vector<std::uint8_t>{255, 0, 0, 255});
+}
+
+TEST(ArchetypeBodies, MonstersOfOneModelShareItsBuiltAssetsButEachHasItsOwnMaterialsAndPose) {
+    Stage s({{"MESH\\BEING\\MOB\\MOB_02000004.ATF", skeleton(true)},
+             {"MESH\\BEING\\MOB\\MOB_02000004.ATM", body()},
+             {"MESH\\BEING\\MOB\\MOB_02000004.ACT", clip_with_windows()},
+             {"MESH\\BEING\\TEX\\MOB_0200000400.DDS", red_texture()}});
+    BodyAssetCache shared;
+    const auto spawn = [&](std::optional<std::string_view> action, BodyAssetCache* cache, glm::vec3 at) {
+        return s.run([&](auto& commands, const auto& stores, const auto& catalog) {
+            return spawn_mob_archetype(commands, stores, catalog, "MOB_02000004", std::nullopt, at, 0.0f, action,
+                                       false, cache);
+        });
+    };
+    const auto first = spawn("idle", &shared, {1, 0, 1});
+    const auto second = spawn("idle", &shared, {5, 0, 5});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(shared.builds(), 1u) << "the second monster loads nothing";
+    EXPECT_EQ(s.clips.len(), 1u);
+    EXPECT_EQ(s.world.get<AnimatedThingInstance>(*first)->asset.id(),
+              s.world.get<AnimatedThingInstance>(*second)->asset.id());
+    const auto a = s.drawn(*first), b = s.drawn(*second);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].mesh, b[i].mesh);
+        ASSERT_TRUE(a[i].texture && b[i].texture);
+        EXPECT_EQ(*a[i].texture, *b[i].texture) << "one decoded texture";
+        // A material carries its own body's pose palette.
+        EXPECT_NE(a[i].material, b[i].material);
+    }
+    const std::size_t meshes = s.meshes.len(), images = s.images.len();
+    // What each body keeps of its own is as it was: place, pose and anchors.
+    EXPECT_EQ(s.world.get<engine::Transform>(*second)->translation, glm::vec3(5, 0, 5));
+    EXPECT_NE(s.world.get<yeln_client::runtime_thing_asset::AnimatedThingPose>(*second), nullptr);
+    EXPECT_NE(s.world.get<yeln_client::dfm_nameplate_ui::CharacterNameplateAnchor>(*second), nullptr);
+    EXPECT_NE(s.world.get<yeln_client::combat_feedback::CombatFeedbackAnchor>(*second), nullptr);
+    EXPECT_EQ(s.segments_hidden(*second), (std::vector<bool>{false, true}));
+
+    // Another clip window is another body: its play range is its own.
+    const auto walking = spawn("walk", &shared, {});
+    ASSERT_TRUE(walking);
+    EXPECT_EQ(shared.builds(), 2u);
+    EXPECT_NEAR(s.asset(*walking).clip_start, s.asset(*walking).animation.action_windows[4].start_time, 1e-6f);
+    EXPECT_NEAR(s.asset(*first).clip_start, 0.0f, 1e-6f);
+
+    // Without the shared store (the portrait studios relight their own copy) a body builds its own.
+    const auto own = spawn("idle", nullptr, {});
+    ASSERT_TRUE(own);
+    EXPECT_NE(s.world.get<AnimatedThingInstance>(*own)->asset.id(),
+              s.world.get<AnimatedThingInstance>(*first)->asset.id());
+    EXPECT_GT(s.meshes.len(), meshes);
+    EXPECT_GT(s.images.len(), images);
+
+    // A model the archives lack is not kept: nothing to share, and it is tried as asked.
+    EXPECT_FALSE(s.run([&](auto& commands, const auto& stores, const auto& catalog) {
+        return spawn_mob_archetype(commands, stores, catalog, "MOB_09999999", std::nullopt, {}, 0.0f, "idle", false,
+                                   &shared);
+    }));
+    EXPECT_EQ(shared.size(), 2u);
+}
+
+TEST(BodyAssetCache, PastItsBoundTheLeastRecentlyUsedBodyIsLetGo) {
+    BodyAssetCache cache;
+    for (std::size_t i = 0; i < MAX_SHARED_BODIES; ++i) cache.keep("body " + std::to_string(i), PreparedBody{});
+    ASSERT_NE(cache.find("body 0"), nullptr);  // used again: now the newest
+    cache.keep("one more", PreparedBody{});
+    EXPECT_EQ(cache.size(), MAX_SHARED_BODIES);
+    EXPECT_NE(cache.find("body 0"), nullptr);
+    EXPECT_EQ(cache.find("body 1"), nullptr) << "the least recently used went";
+    EXPECT_NE(cache.find("one more"), nullptr);
 }
 
 }  // namespace
