@@ -132,6 +132,7 @@ wait 5
 shot page5
 wait_state InGame
 wait 3
+shot world
 key_down W
 wait_frames 3
 key_up W
@@ -183,6 +184,23 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
         EXPECT_GT(changed_pixels(pages[i - 1], pages[i], 0, 0, 1024, 300), 20000u) << "page " << i + 1;
     EXPECT_GT(light_pixels(pages[4], 192, 300, 640, 400), 800u) << "the last page's story line has no letters";
     EXPECT_EQ(light_pixels(pages[4], 0, 0, 1024, 60), 0u) << "letters outside the story line";
+
+    // The player stands whole in the festival gown the loopback dresses them
+    // in: a body costume is the figure from the shoulders to the shoes, since
+    // the hands, feet and trousers are not built under it.
+    const Shot world = shot("world");
+    ASSERT_GT(world.width, 0u);
+    int first_row = -1, last_row = -1;
+    for (int y = 200; y < 700; ++y) {
+        int n = 0;
+        for (int x = 412; x < 612; ++x) n += of_hue(world.at(x, y), {120, 50, 140}) ? 1 : 0;
+        if (n >= 8) {
+            if (first_row < 0) first_row = y;
+            last_row = y;
+        }
+    }
+    ASSERT_GE(first_row, 0) << "no gown in view";
+    EXPECT_GT(last_row - first_row, 150) << "the gown runs only from row " << first_row << " to " << last_row;
 
     // A step on the bridge walks its deck, not the ground beneath it.
     const auto bridge = yeln_sample::sample_bridge();

@@ -146,6 +146,26 @@ void add_body(Archives& archives, int gender, int klass) {
     texture(with_suffix("M_FOOT" + tail, suffix), LEATHER, shade(LEATHER, 0.6f));
 }
 
+// The loopback's festival gown, a body costume: worn in costume mode it
+// stands for the whole figure under the head (the hands, feet and trousers
+// are not built then), so it carries its own sleeves, skirt and shoes.
+void add_festival_gown(Archives& archives) {
+    const std::string stem = "M_BODY19001";
+    archives.add(MESH, "MESH\\BEING\\PLAYER\\BODY\\" + stem + ".ATM",
+                 part_file("m_body", stem + "01",
+                           {lit_box_geometry({-1.3f, 4.6f, -0.75f}, {1.3f, 7.6f, 0.75f}),
+                            lit_box_geometry({-0.65f, 7.5f, -0.4f}, {0.65f, 7.9f, 0.4f}),
+                            lit_box_geometry({-1.95f, 4.4f, -0.4f}, {-1.35f, 7.5f, 0.4f}),
+                            lit_box_geometry({1.35f, 4.4f, -0.4f}, {1.95f, 7.5f, 0.4f}),
+                            lit_box_geometry({-1.4f, 3.0f, -0.85f}, {1.4f, 4.8f, 0.85f}),
+                            lit_box_geometry({-1.7f, 1.4f, -1.0f}, {1.7f, 3.1f, 1.0f}),
+                            lit_box_geometry({-2.0f, 0.35f, -1.15f}, {2.0f, 1.5f, 1.15f}),
+                            lit_box_geometry({-1.1f, 0.0f, -1.3f}, {-0.2f, 0.4f, -0.5f}),
+                            lit_box_geometry({0.2f, 0.0f, -1.3f}, {1.1f, 0.4f, -0.5f})}));
+    archives.add(MESH, "MESH\\BEING\\TEX\\" + stem + "01.DDS",
+                 part_texture({120, 50, 140, 255}, {230, 190, 80, 255}));
+}
+
 // Faces differ in width and chin; the texture suffix picks the skin tone.
 void add_heads(Archives& archives, int gender) {
     for (const int face : FACES[gender]) {
@@ -301,6 +321,7 @@ void add_bodies(Archives& archives) {
         add_heads(archives, gender);
         add_hair(archives, gender);
     }
+    add_festival_gown(archives);
     add_clips(archives);
     add_equipment_models(archives);
 }

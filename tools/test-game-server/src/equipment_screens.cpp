@@ -117,8 +117,9 @@ LoopbackEquipment::LoopbackEquipment() {
     gown.description = "Worn over the armour on festival days.";
     gown.icon_path = "ICONS\\ITEM\\STANDIN_COAT.DDS";
     gown.slot_key = "body";
-    gown.equipment_stem = "M_BODY12001";
-    gown.equipment_texture_stem = "M_BODY1200101";
+    // A costume stands for the whole figure; the sample's gown has sleeves and a skirt.
+    gown.equipment_stem = "M_BODY19001";
+    gown.equipment_texture_stem = "M_BODY1900101";
     cosmetics_ = {gown};
 }
 
