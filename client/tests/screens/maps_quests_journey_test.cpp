@@ -15,6 +15,7 @@
 #include <string>
 
 #include "journey.hpp"
+#include "shot_reader.hpp"
 #include "yeln_test_game/movement_reports.hpp"
 #include "yeln_test_game/quest_npcs.hpp"
 
@@ -76,6 +77,16 @@ wait_frames 30
         reached_map_point |= report.position.scene_id == 10300 && distance_xz(report.position, 128.0f, 128.0f) < 1.5f;
     EXPECT_TRUE(reached_map_point) << "the press on the area map's centre walked to (128, 128)";
     EXPECT_EQ(run.sent("sceneTransition", {"\"sceneId\":10500"}), 1u) << "travel went through the gate to the hills";
+    // The banner over the world map names the player's realm: light letters on its plate.
+    const auto world_map = screens_fixture::read_shot(run.shots / "world-map.rgba");
+    ASSERT_TRUE(world_map);
+    int letters = 0;
+    for (int y = 60; y < 110; ++y)
+        for (int x = 512; x < 768; ++x) {
+            const auto c = world_map->at(x, y);
+            letters += c[0] > 230 && c[1] > 220 && c[2] > 190;
+        }
+    EXPECT_GT(letters, 300) << "the realm banner is a bare plate";
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().position.scene_id, 10500u);
 }

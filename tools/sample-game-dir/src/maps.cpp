@@ -5,6 +5,7 @@
 #include <yeln_fixture/canvas.hpp>
 
 #include "form_kit.hpp"
+#include "pixel_text.hpp"
 #include "sample_parts.hpp"
 
 namespace yeln_sample {
@@ -47,12 +48,20 @@ std::vector<std::uint8_t> realm_emblems() {
     return c.dds();
 }
 
-// Banners of 256 × 50, two to a row.
+// Banners of 256 × 50, two to a row, each with its realm's name (the
+// loopback server's realms, in index order).
 std::vector<std::uint8_t> realm_banners() {
+    constexpr const char* NAMES[] = {"GERMANIA", "LUTETIA", "MEDITERRANIA", "ANATOLIA", "BRITTANIA", "POLONIA", "NEW WORLD"};
+    constexpr int SCALE = 2;
     RgbaCanvas c(512, 200);
-    for (int r = 0; r < 7; ++r)
-        c.fill(r % 2 * 256 + 8, r / 2 * 50 + 8, 240, 34, yeln_fixture::shade(GOLD, 0.6f + 0.05f * static_cast<float>(r)))
-            .frame(r % 2 * 256 + 8, r / 2 * 50 + 8, 240, 34, 2, BRONZE);
+    for (int r = 0; r < 7; ++r) {
+        const int left = r % 2 * 256, top = r / 2 * 50;
+        c.fill(left + 8, top + 8, 240, 34, yeln_fixture::shade(GOLD, 0.6f + 0.05f * static_cast<float>(r)))
+            .frame(left + 8, top + 8, 240, 34, 2, BRONZE);
+        const int x = left + (256 - pixel_text::width(NAMES[r], SCALE)) / 2;
+        const int y = top + (50 - pixel_text::GLYPH_HEIGHT * SCALE) / 2;
+        pixel_text::draw_outlined(c, x, y, SCALE, NAMES[r], {250, 240, 210, 255}, INK);
+    }
     return c.dds();
 }
 
