@@ -10,6 +10,7 @@
 #include <string>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 
 namespace {
 
@@ -83,6 +84,12 @@ wait_hidden FORMINPUT.DFM
 wait_frames 10
 keys t
 wait_frames 30
+quick_click FORMCHAT.DFM BtnZoomH
+wait_frames 5
+dump_layout chat-tall
+quick_click FORMCHAT.DFM BtnClear
+wait_frames 5
+expect_chat_line_out Wanderer: Back at the end
 )";
     journey::Options options;
     options.server.chat_echo = true;
@@ -98,4 +105,23 @@ wait_frames 30
     EXPECT_EQ(frames_holding(run, "guildUpdateBulletin", "bcnmolt guild news"), 1u);
     // Only the "t" pressed outside any box mounts.
     EXPECT_EQ(frames_holding(run, "rideMount"), 1u) << run.stderr_text;
+
+    // H makes the log taller; the input line and the small buttons move down
+    // with its foot, the buttons under the line, none over the log.
+    const auto layout = screens_fixture::read_layout(run.shots / "chat-tall.layout");
+    ASSERT_TRUE(layout);
+    const auto bottom_of = [&](const std::string& control) {
+        float bottom = -1;
+        for (const auto& n : *layout)
+            if (n.form == "FORMCHAT.DFM" && n.control == control) bottom = std::max(bottom, n.top + n.height);
+        return bottom;
+    };
+    const float line_bottom = bottom_of("EditChat");
+    ASSERT_GT(line_bottom, 0);
+    for (const char* button : {"BtnClear", "BtnZoomH", "BtnZoomW", "BtnEmote"}) {
+        float top = 1e9f;
+        for (const auto& n : *layout)
+            if (n.form == "FORMCHAT.DFM" && n.control == button) top = std::min(top, n.top);
+        EXPECT_GE(top, line_bottom) << button << " stands over the chat";
+    }
 }

@@ -119,7 +119,9 @@ constexpr std::array<std::array<int, 2>, 2> HOTBAR_RIM{{{292 + 1, 712 + 25}, {29
 constexpr std::array<int, 4> CHAT_EDIT{4 + 58, 474 + 185, 392, 24};
 // The sample bodies' cloth colours of the first two classes.
 constexpr Rgb FIRST_CLASS{150, 40, 36};
-constexpr Rgb SECOND_CLASS{40, 90, 150};
+// The festival gown the loopback server dresses every character in; in
+// costume mode it is the whole figure under the head.
+constexpr Rgb FESTIVAL_GOWN{120, 50, 140};
 
 constexpr const char* SCRIPT = R"(# login with a wrong password, then the right one
 wait_state LoginScreen
@@ -371,10 +373,10 @@ TEST_P(ScreensEndToEnd, TheHudShowsInTheWorldOnly) {
 }
 
 TEST_P(ScreensEndToEnd, TheWorldShowsTheLocalBodyInTheMiddleThird) {
-    // The character made on the create screen, of the second class.
+    // The character made on the create screen, in the loopback's festival gown.
     const Shot s = shot("world");
-    EXPECT_GT(share_of_hue(s, SECOND_CLASS, 1024 / 3, 768 / 3, 1024 / 3, 768 / 3), 0.02);
-    EXPECT_LT(share_of_hue(s, SECOND_CLASS, 0, 768 / 3, 1024 / 3, 768 / 3), 0.005)
+    EXPECT_GT(share_of_hue(s, FESTIVAL_GOWN, 1024 / 3, 768 / 3, 1024 / 3, 768 / 3), 0.02);
+    EXPECT_LT(share_of_hue(s, FESTIVAL_GOWN, 0, 768 / 3, 1024 / 3, 768 / 3), 0.005)
         << "one body, in the middle";
 }
 

@@ -346,12 +346,14 @@ DfmObject hotbar_form() {
 }
 
 // The chat window at the bottom left: the log (the chat screen sizes it,
-// 250 or 450 wide and 185 or 285 tall), the input line with its channel
-// button, and the row of small buttons under it.
+// 250 or 450 wide and 185 or 285 tall), and under it the input line with its
+// channel button and the row of small buttons. The row belongs to the input
+// panel, which the chat screen moves to the log's foot, so a taller log
+// never runs over the buttons.
 DfmObject chat_form() {
-    DfmObject input = group("PanelInput", 0, 185, 450, 24);
+    DfmObject input = group("PanelInput", 0, 185, 450, 49);
     input.child(button("BtnChannel", 0, 0, 56, 24)).child(edit("EditChat", 58, 0, 392, 24));
-    DfmObject tools = group("PanelChatButtons", 0, 211, 450, 22);
+    DfmObject tools = group("PanelChatButtons", 0, 26, 450, 22);
     const char* buttons[][2] = {{"BtnClear", "C"},       {"BtnZoomH", "H"},       {"BtnZoomW", "W"},
                                 {"BtnBackground", "B"},  {"BtnChatWindowR", ">"}, {"BtnChatWindowW", "="},
                                 {"BtnChatWindowL", "<"}, {"BtnEmote", ":)"},      {"BtnFeeling", "!"}};
@@ -364,8 +366,7 @@ DfmObject chat_form() {
     f.num("Left", 4).num("Top", 474).raw("AnchorKind", "[akBottom]");  // 60 rows above the bottom
     return f.child(group("PanelFrame", 0, 0, 450, 234))
         .child(group("LayoutChat", 0, 0, 250, 185))
-        .child(input)
-        .child(tools);
+        .child(input.child(tools));
 }
 
 // What entering the world shows besides its form: the spinning emblem, the
