@@ -106,22 +106,20 @@ expect_chat_line_out Wanderer: Back at the end
     // Only the "t" pressed outside any box mounts.
     EXPECT_EQ(frames_holding(run, "rideMount"), 1u) << run.stderr_text;
 
-    // H makes the log taller; the input line and the small buttons move down
-    // with its foot, the buttons under the line, none over the log.
+    // H makes the log taller; the small buttons and the input line move with
+    // its foot, the buttons right over the line, none over the log.
     const auto layout = screens_fixture::read_layout(run.shots / "chat-tall.layout");
     ASSERT_TRUE(layout);
-    const auto bottom_of = [&](const std::string& control) {
-        float bottom = -1;
-        for (const auto& n : *layout)
-            if (n.form == "FORMCHAT.DFM" && n.control == control) bottom = std::max(bottom, n.top + n.height);
-        return bottom;
-    };
-    const float line_bottom = bottom_of("EditChat");
-    ASSERT_GT(line_bottom, 0);
-    for (const char* button : {"BtnClear", "BtnZoomH", "BtnZoomW", "BtnEmote"}) {
+    const auto top_of = [&](const std::string& control) {
         float top = 1e9f;
         for (const auto& n : *layout)
-            if (n.form == "FORMCHAT.DFM" && n.control == button) top = std::min(top, n.top);
-        EXPECT_GE(top, line_bottom) << button << " stands over the chat";
+            if (n.form == "FORMCHAT.DFM" && n.control == control) top = std::min(top, n.top);
+        return top;
+    };
+    const float line_top = top_of("EditChat");
+    ASSERT_LT(line_top, 1e9f);
+    for (const char* button : {"BtnClear", "BtnZoomH", "BtnZoomW", "BtnEmote"}) {
+        EXPECT_GE(top_of(button), line_top - 30) << button << " stands over the chat";
+        EXPECT_LT(top_of(button), line_top) << button << " is not above the input line";
     }
 }

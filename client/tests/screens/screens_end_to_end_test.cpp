@@ -116,7 +116,7 @@ constexpr Rgb ARROW_GOLD{214, 178, 104};
 // bottom) at its left and right rims, and the chat's input box (its top row,
 // 60 rows above the bottom, 185 below the chat's top).
 constexpr std::array<std::array<int, 2>, 2> HOTBAR_RIM{{{292 + 1, 712 + 25}, {292 + 440 - 2, 712 + 25}}};
-constexpr std::array<int, 4> CHAT_EDIT{4 + 58, 474 + 185, 392, 24};
+constexpr std::array<int, 4> CHAT_EDIT{4 + 58, 474 + 185 + 25, 392, 24};
 // The sample bodies' cloth colours of the first two classes.
 constexpr Rgb FIRST_CLASS{150, 40, 36};
 // The festival gown the loopback server dresses every character in; in

@@ -346,14 +346,15 @@ DfmObject hotbar_form() {
 }
 
 // The chat window at the bottom left: the log (the chat screen sizes it,
-// 250 or 450 wide and 185 or 285 tall), and under it the input line with its
-// channel button and the row of small buttons. The row belongs to the input
-// panel, which the chat screen moves to the log's foot, so a taller log
-// never runs over the buttons.
+// 250 or 450 wide and 185 or 285 tall), and under it the row of small
+// buttons and the input line with its channel button. Both belong to the
+// input panel, which the chat screen moves to the log's foot, so a taller
+// log never runs over the buttons; the line is last, so the palettes that
+// open above the buttons leave it in view.
 DfmObject chat_form() {
     DfmObject input = group("PanelInput", 0, 185, 450, 49);
-    input.child(button("BtnChannel", 0, 0, 56, 24)).child(edit("EditChat", 58, 0, 392, 24));
-    DfmObject tools = group("PanelChatButtons", 0, 26, 450, 22);
+    input.child(button("BtnChannel", 0, 25, 56, 24)).child(edit("EditChat", 58, 25, 392, 24));
+    DfmObject tools = group("PanelChatButtons", 0, 1, 450, 22);
     const char* buttons[][2] = {{"BtnClear", "C"},       {"BtnZoomH", "H"},       {"BtnZoomW", "W"},
                                 {"BtnBackground", "B"},  {"BtnChatWindowR", ">"}, {"BtnChatWindowW", "="},
                                 {"BtnChatWindowL", "<"}, {"BtnEmote", ":)"},      {"BtnFeeling", "!"}};
