@@ -152,15 +152,22 @@ void pace(FramePacer& pacer, std::optional<double> effective_cap_hz, const Pacer
     pacer.next_deadline = next;
 }
 
+bool leaving_world(const engine::ResOpt<gameplay_leave::GameplayLeaveTransition>& leave) {
+    return leave && leave->phase != gameplay_leave::LeavePhase::Idle;
+}
+
 void apply_frame_limit(engine::ResOpt<DfmOptionPlusState> options, engine::ResMut<AppliedFrameLimit> applied,
-                       engine::ResMutOpt<engine::EventLoopSettings> loop, PrimaryWindows windows) {
+                       engine::ResMutOpt<engine::EventLoopSettings> loop, PrimaryWindows windows,
+                       engine::ResOpt<gameplay_leave::GameplayLeaveTransition> leave) {
     const auto mode = configured_mode(options ? &*options : nullptr);
-    if (applied->mode == mode) return;
     if (loop) {
-        const auto settings = event_loop_settings(mode);
+        // An unfocused window would wait for input before each frame of the leave.
+        auto settings = event_loop_settings(mode);
+        if (leaving_world(leave)) settings.unfocused_mode = engine::UpdateMode::continuous();
         if (loop->focused_mode != settings.focused_mode || loop->unfocused_mode != settings.unfocused_mode)
             loop.write() = settings;
     }
+    if (applied->mode == mode) return;
     if (auto window = windows.single()) {
         auto w = *window;
         if (w->present_mode != present_mode(mode)) w.write().present_mode = present_mode(mode);
@@ -171,10 +178,11 @@ void apply_frame_limit(engine::ResOpt<DfmOptionPlusState> options, engine::ResMu
 
 void pace_frame(engine::ResOpt<DfmOptionPlusState> options,
                 engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
-                engine::ResMut<FramePacer> pacer, engine::Res<PacerClock> clock) {
+                engine::ResMut<FramePacer> pacer, engine::Res<PacerClock> clock,
+                engine::ResOpt<gameplay_leave::GameplayLeaveTransition> leave) {
     const auto mode = configured_mode(options ? &*options : nullptr);
     std::optional<double> cap;
-    if (mode.kind == FrameLimitMode::Kind::Capped) {
+    if (mode.kind == FrameLimitMode::Kind::Capped && !leaving_world(leave)) {
         std::optional<bool> focused;
         if (const auto window = windows.single()) focused = (*window)->focused;
         cap = effective_cap(mode.cap_hz, focused);

@@ -11,6 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/window/window.hpp"
+#include "session/gameplay_leave.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
 
 namespace yeln_client::frame_limiter {
@@ -98,13 +99,19 @@ double effective_cap(double cap_hz, std::optional<bool> focused);
 // than a whole frame behind. No cap empties the schedule.
 void pace(FramePacer& pacer, std::optional<double> effective_cap_hz, const PacerClock& clock);
 
+// Whether a leave from the world is under way: its frames are hidden behind
+// the frozen frame, so neither the cap nor the unfocused wait holds them.
+bool leaving_world(const engine::ResOpt<gameplay_leave::GameplayLeaveTransition>& leave);
+
 using PrimaryWindows = engine::Query<engine::Mut<engine::Window>, engine::With<engine::PrimaryWindow>>;
 
 void apply_frame_limit(engine::ResOpt<DfmOptionPlusState> options, engine::ResMut<AppliedFrameLimit> applied,
-                       engine::ResMutOpt<engine::EventLoopSettings> loop, PrimaryWindows windows);
+                       engine::ResMutOpt<engine::EventLoopSettings> loop, PrimaryWindows windows,
+                       engine::ResOpt<gameplay_leave::GameplayLeaveTransition> leave);
 void pace_frame(engine::ResOpt<DfmOptionPlusState> options,
                 engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
-                engine::ResMut<FramePacer> pacer, engine::Res<PacerClock> clock);
+                engine::ResMut<FramePacer> pacer, engine::Res<PacerClock> clock,
+                engine::ResOpt<gameplay_leave::GameplayLeaveTransition> leave);
 
 void plugin(engine::App& app);
 

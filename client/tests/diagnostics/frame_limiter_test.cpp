@@ -6,6 +6,7 @@
 
 #include "diagnostics/frame_limiter.hpp"
 #include "engine/log/log.hpp"
+#include "session/gameplay_leave.hpp"
 
 using namespace yeln_client::frame_limiter;
 using namespace std::chrono_literals;
@@ -249,4 +250,41 @@ TEST(FrameLimiter, LongWaitsSleepInSlicesAndEndAtAQuit) {
     FramePacer fresh;
     pace(fresh, 1.0, quitting.pacer());
     EXPECT_EQ(quitting.sleeps.size(), 2u);
+}
+
+// Leaving the world runs its frames behind the frozen frame: the cap and the
+// unfocused window's wait for input hold none of them, and both come back
+// once the leave is over.
+TEST(FrameLimiter, ALeaveFromTheWorldIsNeitherCappedNorWaitedFor) {
+    using yeln_client::gameplay_leave::GameplayLeaveTransition;
+    using yeln_client::gameplay_leave::LeavePhase;
+    engine::App app;
+    FakeClock clock;
+    app.insert_resource(clock.pacer());
+    app.add_plugins(plugin);
+    app.world().spawn(engine::Window{}, engine::PrimaryWindow{});  // unfocused
+    app.insert_resource(engine::EventLoopSettings{});
+    app.insert_resource(options_with_index(0));
+    app.insert_resource(GameplayLeaveTransition{});
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(app.update());
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_EQ(clock.sleeps.size(), 1u);
+    const auto waiting = engine::UpdateMode::reactive(33ms);
+    EXPECT_EQ(app.world().get_resource<engine::EventLoopSettings>()->unfocused_mode, waiting);
+
+    for (const LeavePhase phase : {LeavePhase::Capturing, LeavePhase::LoadingScene, LeavePhase::Presenting}) {
+        app.world().get_resource_mut<GameplayLeaveTransition>()->phase = phase;
+        ASSERT_TRUE(app.update());
+        EXPECT_EQ(clock.sleeps.size(), 1u) << "phase " << int(phase);
+        EXPECT_EQ(app.world().get_resource<engine::EventLoopSettings>()->unfocused_mode,
+                  engine::UpdateMode::continuous())
+            << "phase " << int(phase);
+    }
+
+    app.world().get_resource_mut<GameplayLeaveTransition>()->phase = LeavePhase::Idle;
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(app.world().get_resource<engine::EventLoopSettings>()->unfocused_mode, waiting);
+    ASSERT_EQ(clock.sleeps.size(), 2u);
+    EXPECT_EQ(clock.sleeps[1], frame_of(30.0)) << "a fresh schedule after the leave";
 }

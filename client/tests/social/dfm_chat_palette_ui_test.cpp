@@ -6,7 +6,9 @@
 #include <yeln_fixture/canvas.hpp>
 
 #include "../forms/screen_test_kit.hpp"
+#include "core/client_state.hpp"
 #include "forms/dfm_scrollbar.hpp"
+#include "skills/dfm_hotkey_ui.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
 
 using namespace yeln_client;
@@ -66,9 +68,13 @@ struct ChatApp {
         app.app().add_plugins(dfm_chat_palette_ui::plugin);
         app.app().init_resource<dfm_scrollbar::VerticalScrollDragState>();
         app.app().add_systems(engine::Update, dfm_scrollbar::tick_vertical_scrollbars);
+        // The chat window is a HUD form: spawned with the others at start-up
+        // and shown by the HUD's rule once in the world, as in the client
+        // (toggling it would hide it, and nothing under it would be laid out).
+        app.app().insert_state(client_state::ClientState::InGame);
+        dfm_hotkey_ui::add_systems(app.app());
         app.start();
-        app.open("FORMCHAT.DFM");
-        app.frames(2);
+        app.frames(3);
     }
     engine::World& world() { return app.world(); }
     chat::DfmChatState& chat_state() { return *world().get_resource_mut<chat::DfmChatState>(); }
@@ -153,11 +159,7 @@ TEST(RichChatLog, RowPiecesSenderBreaksEmotesAndBadge) {
 
 // The panel follows the newest line as lines come in one by one, shows it
 // whole, and the layout control around it never scrolls the log away.
-// Off: in this fixture the rows read back carry no layout (no computed node
-// or transform after three frames) and the viewport lies outside its layout
-// control, so it cannot yet show the follow; the chat journey shows it in the
-// real client.
-TEST(RichChatLog, DISABLED_FollowsTheNewestLineAndShowsItWhole) {
+TEST(RichChatLog, FollowsTheNewestLineAndShowsItWhole) {
     ChatApp c;
     const auto layout = *c.app.control("FORMCHAT.DFM", "LayoutChat");
     for (int i = 0; i < 14; ++i) {
