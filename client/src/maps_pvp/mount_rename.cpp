@@ -48,7 +48,15 @@ void prepare(engine::Commands& commands, Entity form, const std::string& name, M
     for (auto [e, control, owner] : q.controls)
         if (owner.form_root == form) owned.emplace_back(e, engine::text::ascii_lower(control.name));
     for (const auto& [e, control] : owned) {
-        if (control == "labeltitle") {
+        const auto display = [&](engine::Display d) {
+            if (auto node = q.control_nodes.get(e); node && (*node)->display != d) node->write().display = d;
+        };
+        // The box is shared: the amount box sits over the text box and an
+        // earlier owner may have left it shown and the text box hidden, so a
+        // click on the name would land in the amount box.
+        if (control == "editdigit" || control == "infomsg") {
+            display(engine::Display::None);
+        } else if (control == "labeltitle") {
             yeln_dfm_client::widget::DfmCaption caption;
             caption.text = "Rename Mount";
             caption.variant = 3;
@@ -62,6 +70,7 @@ void prepare(engine::Commands& commands, Entity form, const std::string& name, M
             next.text = name;
             next.max_length = static_cast<std::uint32_t>(MOUNT_NAME_LIMIT);
             edit->set_if_neq(std::move(next));
+            display(engine::Display::Flex);
             focus.entity = e;
         }
     }

@@ -31,7 +31,9 @@ inline constexpr std::size_t MOUNT_NAME_LIMIT = 24;  // characters
 std::optional<std::string> accepted_mount_name(std::string_view typed);
 
 struct MountRenameQueries {
-    engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&, const engine::Node&> roots;
+    engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&, const engine::Node&,
+                  engine::Without<yeln_dfm_client::widget::DfmControl>>
+        roots;
     engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                   const yeln_dfm_client::widget::DfmControlOwner&>
         controls;
@@ -39,6 +41,7 @@ struct MountRenameQueries {
     engine::Query<engine::Entity, engine::With<yeln_dfm_client::widget::DfmCaption>> caption_entities;
     engine::Query<const yeln_dfm_client::widget::DfmCaption&> captions;
     engine::Query<engine::Mut<yeln_dfm_client::widget::DfmEdit>> edits;
+    engine::Query<engine::Mut<engine::Node>, engine::With<yeln_dfm_client::widget::DfmControl>> control_nodes;
 };
 
 void handle_mount_rename_dialog(

@@ -51,6 +51,9 @@ inline DfmObject input_form() {
     form.num("Width", 300).num("Height", 120);
     form.child(control("LabelTitle", "GUILABEL", 8, 8, 280, 18))
         .child(control("EditString", "GUIEDIT", 8, 36, 280, 22))
+        // The amount box of other screens, over the text box as in the game's form.
+        .child(control("EditDigit", "GUIEDIT", 8, 36, 280, 22))
+        .child(control("InfoMsg", "GUILABEL", 8, 60, 280, 16))
         .child(control("BtnOK", "GUIBUTTON", 40, 80, 90, 24))
         .child(control("BtnCancel", "GUIBUTTON", 170, 80, 90, 24));
     return form;

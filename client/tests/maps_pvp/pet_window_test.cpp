@@ -222,6 +222,37 @@ TEST(PetWindow, RenameThroughTheSharedInputBox) {
     EXPECT_TRUE(t.sent<c2s::RenameMount>().empty()) << "the earlier request has left the buffer; no new one";
 }
 
+// The shared box keeps what its last owner showed; a rename must show its
+// own text box and take the amount box off it, or the click meant for the
+// name lands in the amount box and the typed name is lost.
+TEST(PetWindow, RenameShowsTheTextBoxWhateverTheBoxLastShowed) {
+    PetApp t;
+    t.pets().mounts = {horse("m1", "Chestnut")};
+    const auto rename_button = *t.control("FORMPET.DFM", 10, 44);
+    const auto open_rename = [&] {
+        t.click("FORMPET", "BtnRename", 10, 44, t.pet, rename_button);
+        t.frames(2);
+    };
+    const auto display = [&](std::string_view name) { return t.node(*t.control("FORMINPUT.DFM", name)).display; };
+    open_rename();
+    EXPECT_EQ(display("EditString"), engine::Display::Flex);
+    EXPECT_EQ(display("EditDigit"), engine::Display::None) << "the form's amount box covers the text box";
+    EXPECT_EQ(display("InfoMsg"), engine::Display::None);
+
+    const auto input = *t.instance("FORMINPUT.DFM");
+    t.click("FORMINPUT", "BtnCancel", std::nullopt, std::nullopt, input, *t.control("FORMINPUT.DFM", "BtnCancel"));
+    t.frames(2);
+    ASSERT_EQ(t.node(input).display, engine::Display::None);
+    // As a contribution leaves it: the amount box shown, the text box hidden.
+    for (const auto& [name, d] : {std::pair{"EditString", engine::Display::None}, {"EditDigit", engine::Display::Flex}})
+        t.world().get_mut<engine::Node>(*t.control("FORMINPUT.DFM", name)).write().display = d;
+    open_rename();
+    EXPECT_EQ(display("EditString"), engine::Display::Flex);
+    EXPECT_EQ(display("EditDigit"), engine::Display::None);
+    EXPECT_EQ(t.world().get_resource<yeln_dfm_client::focus::DfmFocusTarget>()->entity,
+              t.control("FORMINPUT.DFM", "EditString"));
+}
+
 TEST(PetWindow, ColourSwatchesOfTheRidePage) {
     PetApp t;
     t.pets().mounts = {horse("m1", "Chestnut", "mount_horse0101"), horse("m2", "Ash")};

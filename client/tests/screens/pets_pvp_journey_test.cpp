@@ -1,18 +1,36 @@
 // Pets, mounts and PvP through real input: N and the ride page, a horse
-// picked, renamed in the input box (the typed name follows the old one) and
-// ridden; the licence taken on the hero form and a mode picked from the list;
-// the realm teleporter clicked in the world and a realm chosen.
+// picked, a coat picked from the swatches, the horse renamed in the input box
+// (the typed name follows the old one) and ridden; the licence taken on the
+// hero form and a mode picked from the list; the realm teleporter clicked in
+// the world and a realm chosen.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "journey.hpp"
+#include "shot_reader.hpp"
 
-// Disabled: after OK in the rename box the horse's row never shows the new
-// name (the script waits at that line); the cause is not found yet.
-TEST(PetsPvpJourney, DISABLED_RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
+namespace {
+
+// Pixels of the ride page's preview, left of the swatches, in the white coat.
+int white_coat_pixels(const screens_fixture::Shot& shot) {
+    int n = 0;
+    for (int y = 50; y < 174; ++y)
+        for (int x = 182; x < 400; ++x) {
+            const auto c = shot.at(x, y);
+            n += std::abs(c[0] - 236) <= 3 && std::abs(c[1] - 232) <= 3 && std::abs(c[2] - 222) <= 3;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
+    // The swatch clicked is the fourth of the column at the preview's right
+    // edge (the white coat, variant 3), where the sample's pet window puts it.
+    // The walk puts the teleporter (140, 112) in front of the camera, which
+    // looks north.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
 keys N
 wait_shown FORMPET.DFM
@@ -21,30 +39,41 @@ wait_caption FORMPET.DFM btnmount1 Ash
 quick_click FORMPET.DFM btnmount1
 wait_caption FORMPET.DFM labelfigure91 Mount Name: Ash
 shot ride-page
+quick_click_at 421 121
+wait 1
+shot white-coat
 quick_click FORMPET.DFM btnrename
 wait_shown FORMINPUT.DFM
+expect_caption FORMINPUT.DFM LabelTitle Rename Mount
 quick_click FORMINPUT.DFM EditString
 fast_type Cinder
 quick_click FORMINPUT.DFM BtnOK
 wait_hidden FORMINPUT.DFM
 wait_caption FORMPET.DFM btnmount1 AshCinder
+expect_caption FORMPET.DFM labelfigure91 Mount Name: AshCinder
 quick_click FORMPET.DFM btnride
 wait_caption FORMPET.DFM btnride Dismount
 keys N
 wait_hidden FORMPET.DFM
 quick_click FORMHERO.DFM pklicensebtn
 wait_shown FORMMESSAGEBOX.DFM
+expect_caption FORMMESSAGEBOX.DFM Info1 Are you sure you want to activate a PvP licence? Once it's activated, you can never cancel it.
 quick_click FORMMESSAGEBOX.DFM button1
 wait_hidden FORMMESSAGEBOX.DFM
+wait_caption FORMHERO.DFM BtnSelectAtkType Peace
 quick_click FORMHERO.DFM BtnSelectAtkType
 wait_control PANEL Guild
 quick_click PANEL Guild
 wait_caption FORMHERO.DFM BtnSelectAtkType Guild
-click_world Realm Teleporter
+)" + journey::walk_with_area_map(140, 132) + R"(click_world Realm Teleporter
 wait_shown FORMNEWMULTIUSE.DFM
+expect_caption FORMNEWMULTIUSE.DFM LabelTitle Realm Teleporter
+wait_caption_has FORMNEWMULTIUSE.DFM RealmDestination0 Current realm
+expect_caption FORMNEWMULTIUSE.DFM RealmDestination1 Lutetia
 shot realms
-quick_click PANEL Lutetia
+quick_click FORMNEWMULTIUSE.DFM RealmDestination1
 wait_hidden FORMNEWMULTIUSE.DFM
+wait_chat_line You set out to invade Lutetia.
 )";
     journey::Options options;
     options.server.mount_roster = true;
@@ -53,8 +82,17 @@ wait_hidden FORMNEWMULTIUSE.DFM
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
 
-    EXPECT_EQ(run.frames_with({"renameMount", "\"AshCinder\""}), 1u);
-    EXPECT_EQ(run.frames_with({"rideMount"}), 1u);
-    EXPECT_EQ(run.frames_with({"setPvpMode", "\"mode\":\"guild\""}), 1u);
-    EXPECT_EQ(run.frames_with({"invadeRealm"}), 1u);
+    EXPECT_EQ(run.sent("setMountChroma", {"\"instanceId\":\"mount-2\"", "\"variantIndex\":3"}), 1u);
+    EXPECT_EQ(run.sent("renameMount", {"\"instanceId\":\"mount-2\"", "\"name\":\"AshCinder\""}), 1u);
+    EXPECT_EQ(run.sent("rideMount", {"\"instanceId\":\"mount-2\""}), 1u);
+    EXPECT_EQ(run.sent("setPvpMode", {"\"mode\":\"peace\""}), 1u) << "the licence";
+    EXPECT_EQ(run.sent("setPvpMode", {"\"mode\":\"guild\""}), 1u);
+    EXPECT_EQ(run.sent("invadeRealm", {"\"targetRegionIndex\":1", "\"npcPlacementId\":\"20100:143:122:21\""}), 1u);
+
+    // The preview wears the coat picked from the swatches.
+    const auto before = screens_fixture::read_shot(run.shots / "ride-page.rgba");
+    const auto after = screens_fixture::read_shot(run.shots / "white-coat.rgba");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(white_coat_pixels(*before), 0);
+    EXPECT_GT(white_coat_pixels(*after), 200);
 }
