@@ -350,7 +350,7 @@ DfmObject hotbar_form() {
 // 5 quests, 6 the messenger).
 DfmObject system_hotkey_form() {
     const char* buttons[][2] = {{"BtnProp", "Gear"},   {"BtnBackpack", "Bag"}, {"BtnSkill", "Skill"},
-                                {"BtnPet", "Pet"},     {"BtnSystem", "Menu"},  {"BtnQuest", "Quest"},
+                                {"BtnPet", "Pet"},     {"BtnSystem", "Menu"},  {"BtnQuest", "Task"},
                                 {"BtnRelation", "Msn"}};
     DfmObject f = form("FormSysHotkey", 288, 26);
     f.num("Left", 733).num("Top", 730).raw("AnchorKind", "[akRight, akBottom]");
