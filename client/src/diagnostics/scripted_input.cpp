@@ -257,17 +257,23 @@ std::optional<engine::Entity> shown_control(engine::World& world, std::string_vi
     return std::nullopt;
 }
 
+// The up (or down) arrow of a scrollbar below `host`, once it is laid out.
+std::optional<glm::vec2> scroll_arrow_below(engine::World& world, engine::Entity host, std::string_view which) {
+    for (engine::Entity e : world.descendants(host)) {
+        const auto* button = world.get<dfm_scrollbar::VerticalScrollLineButton>(e);
+        const auto* computed = world.get<engine::ComputedNode>(e);
+        const auto* transform = world.get<engine::UiGlobalTransform>(e);
+        if (!button || !computed || !transform || computed->size.x <= 0.0f) continue;
+        if ((button->direction < 0) == (which == "up")) return transform->translation;
+    }
+    return std::nullopt;
+}
+
 // The chat log's scrollbar is no form either: "quick_click CHATBAR up" (or down) presses its arrow.
 std::optional<glm::vec2> chat_arrow_centre(engine::World& world, std::string_view which) {
     for (engine::Entity track :
          engine::query<engine::Entity, engine::With<dfm_chat_palette_ui::ChatScrollBarTrack>>(world))
-        for (engine::Entity e : world.descendants(track)) {
-            const auto* button = world.get<dfm_scrollbar::VerticalScrollLineButton>(e);
-            const auto* computed = world.get<engine::ComputedNode>(e);
-            const auto* transform = world.get<engine::UiGlobalTransform>(e);
-            if (!button || !computed || !transform || computed->size.x <= 0.0f) continue;
-            if ((button->direction < 0) == (which == "up")) return transform->translation;
-        }
+        if (const auto at = scroll_arrow_below(world, track, which)) return at;
     return std::nullopt;
 }
 
@@ -318,6 +324,13 @@ std::optional<glm::vec2> control_centre(engine::World& world, std::string_view f
     if (engine::query<engine::Entity, engine::With<gameplay_leave::GameplayLeaveCover>>(world).count() > 0)
         return std::nullopt;
     if (form == "PANEL") return panel_text_centre(world, name);
+    // "CONTROL.up" (or ".down") is an arrow of the scrollbar a screen put in the control.
+    for (const std::string_view which : {"up", "down"}) {
+        const std::string suffix = "." + std::string(which);
+        if (!name.ends_with(suffix)) continue;
+        const auto host = shown_control(world, form, name.substr(0, name.size() - suffix.size()));
+        return host ? scroll_arrow_below(world, *host, which) : std::nullopt;
+    }
     const auto e = shown_control(world, form, name);
     if (!e) return std::nullopt;
     const auto* computed = world.get<engine::ComputedNode>(*e);
@@ -401,6 +414,12 @@ bool text_shown(engine::World& world, std::string_view text) {
         if (const auto* visible = world.get<engine::InheritedVisibility>(e); visible && !visible->visible) continue;
         if (shown.text.find(text) != std::string::npos) return true;
         if (const auto* parent = world.get<engine::ChildOf>(e)) lines.push_back(parent->parent);
+    }
+    // Captions are interface text too: those of forms and of the client's panels (a tooltip's lines).
+    for (auto [e, caption] : engine::query<engine::Entity, const yeln_dfm_client::widget::DfmCaption&>(world)) {
+        if (caption.text.find(text) == std::string::npos || !displayed(world, e)) continue;
+        if (const auto* visible = world.get<engine::InheritedVisibility>(e); visible && !visible->visible) continue;
+        return true;
     }
     for (engine::Entity line : lines) {
         std::string joined;

@@ -6,12 +6,14 @@
 #include <fmt/format.h>
 
 #include "engine/app/schedule.hpp"
+#include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_scrollbar.hpp"
 #include "skills/skill_nodes.hpp"
 #include "statics/dds_images.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
+#include "yeln_dfm_client/tahoma_font.hpp"
 
 namespace yeln_client::dfm_skill_ui {
 
@@ -67,6 +69,21 @@ std::optional<engine::Handle<engine::Image>> load_scrollbar_skin(ClassWindowReso
         engine::gpu::TextureFormat::Rgba8UnormSrgb, dds_images::DdsSource{&*r.catalog->archives, CLASS_DESC_SCROLLBAR_SKIN});
 }
 
+// How tall the description's content must be to hold its caption: the
+// estimate, or more where the caption's word wrapping draws more lines than
+// it counts (the last lines would lie out of the scroll's reach).
+float class_desc_content_height(const std::string& text, float width) {
+    const float estimate = dfm_scrollbar::estimate_label_block_height(text, CLASS_DESC_FONT_SIZE, width);
+    const auto style = caption_of(text, 3, 0, WHITE, CLASS_DESC_FONT_SIZE);
+    // A height far beyond the text's, so the rasteriser wraps it as it draws it.
+    constexpr std::uint32_t UNBOUNDED = 1u << 20;
+    const auto lines = yeln_dfm_client::tahoma_font::caption_lines(
+        yeln_dfm_client::tahoma_font::decode_utf8(text), style, engine::saturating_round<std::uint32_t>(width),
+        UNBOUNDED, false);
+    // Labels draw their lines 1.25 font sizes apart, as the estimate counts them.
+    return std::max(estimate, static_cast<float>(lines.size()) * 1.25f * CLASS_DESC_FONT_SIZE);
+}
+
 engine::Node content_node(float width, float height) {
     return engine::Node{.width = engine::px(width), .height = engine::px(height)};
 }
@@ -77,7 +94,7 @@ void sync_class_description(engine::Commands& commands, engine::Entity control, 
                             ClassWindowResources& r, ClassWindowQueries& q) {
     ClassDescBox box;
     if (const auto node = q.nodes.get(control)) box = class_desc_box((**node).width, (**node).height);
-    const float content_height = dfm_scrollbar::estimate_label_block_height(text, CLASS_DESC_FONT_SIZE, box.width);
+    const float content_height = class_desc_content_height(text, box.width);
 
     if (q.desc_viewports.get(control)) {
         const auto content = skill_nodes::find_descendant(control, q.children,

@@ -93,6 +93,22 @@ TEST_F(Windows, SkillPairMovesTogether) {
     EXPECT_NEAR(top_left("FORMCLASS.DFM").y - cls.y, 25, 0.5);
 }
 
+// A click starts no drag that outlives it (the pair docks again), and a later
+// drag of the pointer over something else moves neither window.
+TEST_F(Windows, AClickOnAWindowEndsItsDragAtTheRelease) {
+    app.open("FORMCLASS.DFM");
+    app.open("FORMSK2.DFM");
+    app.click(*app.control("FORMSK2.DFM", "Ok"));
+    app.frames(2);
+    EXPECT_FALSE(app.world().get_resource<window::DfmActiveDrag>()->form);
+    const glm::vec2 cls = top_left("FORMCLASS.DFM"), sk = top_left("FORMSK2.DFM");
+    // The hotbar's body starts no drag of its own.
+    app.drag(root("FORMNEWHOTKEY.DFM"), {30, 30}, 2);
+    app.frames(2);
+    EXPECT_EQ(top_left("FORMSK2.DFM"), sk);
+    EXPECT_EQ(top_left("FORMCLASS.DFM"), cls);
+}
+
 TEST_F(Windows, FormsOutsideTheUsableAreaArePushedBackAndOversizedOnesPinned) {
     app.open("FORMEQUIP.DFM");
     app.resize(800, 600);

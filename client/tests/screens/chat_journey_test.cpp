@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "engine/core/atomic_file.hpp"
 #include "journey.hpp"
 #include "layout_reader.hpp"
 
@@ -122,4 +124,61 @@ expect_chat_line_out Wanderer: Back at the end
         EXPECT_GE(top_of(button), line_top - 30) << button << " stands over the chat";
         EXPECT_LT(top_of(button), line_top) << button << " is not above the input line";
     }
+}
+
+// The messenger by the mouse and the keyboard: O shows the friends the server
+// keeps, Add asks for a name in the input box and the new friend is listed,
+// a right click on a friend and "Private Message" start a whisper in the chat
+// box, and a selected friend goes with Remove.
+TEST(ChatJourney, MessengerListsFriendsAddsOneWhispersFromTheListAndRemovesOne) {
+    const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+keys o
+wait_shown FORMMSN.DFM
+wait_control PANEL Aldric
+wait_control PANEL Brena
+shot friends
+quick_click FORMMSN.DFM BtnAddFriend
+wait_shown FORMINPUT.DFM
+fast_type Corvin
+quick_click FORMINPUT.DFM BtnOK
+wait_hidden FORMINPUT.DFM
+wait_control PANEL Corvin
+quick_click PANEL Aldric right
+wait_control PANEL Private
+quick_click PANEL Private
+wait_frames 2
+fast_type meet me at the gate
+keys Enter
+wait_chat_line meet me at the gate
+quick_click PANEL Brena
+quick_click FORMMSN.DFM BtnDelFriend
+wait_frames 30
+dump_layout removed
+shot removed
+)";
+    journey::Options options;
+    options.server.chat_echo = true;
+    journey::Run run("messenger", script, options);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
+
+    const auto requests = run.server().requests();
+    const auto relation_posts = [&](std::string_view path, std::initializer_list<std::string_view> parts) {
+        return std::ranges::count_if(requests, [&](const yeln_test_game::LoggedRequest& r) {
+            return r.method == "POST" && r.target == path &&
+                   std::ranges::all_of(parts, [&](std::string_view p) { return r.body.find(p) != std::string::npos; });
+        });
+    };
+    EXPECT_EQ(relation_posts("/api/game/social/relations", {"\"targetName\":\"Corvin\"", "\"type\":\"friend\""}), 1);
+    EXPECT_EQ(relation_posts("/api/game/social/relations/remove", {"\"targetCharacterId\"", "\"type\":\"friend\""}), 1);
+    EXPECT_EQ(relation_posts("/api/game/social/relations/remove", {"Brena"}), 0) << "ids only, never names";
+    // The whisper goes to the friend clicked, with the words typed after the name.
+    EXPECT_EQ(run.frames_with({"\"type\":\"chat\"", "\"channelKey\":\"tell\"", "\"text\":\"/Aldric meet me at the gate\""}), 1u);
+
+    // What the list shows at the end: the friend added, not the one removed.
+    const auto layout = engine::read_file(run.shots / "removed.layout").value_or("");
+    const auto listed = [&](std::string_view name) { return layout.find("\t" + std::string(name) + "\n") != std::string::npos; };
+    EXPECT_TRUE(listed("Aldric"));
+    EXPECT_TRUE(listed("Corvin"));
+    EXPECT_FALSE(listed("Brena"));
 }

@@ -136,13 +136,14 @@ TEST(ClassWindow, TheDescriptionScrollsInAViewportBesideItsScrollbar) {
     EXPECT_TRUE(w.get<yeln_client::dfm_scrollbar::VerticalScrollViewport>(host));
     EXPECT_EQ(w.get<engine::ZIndex>(host)->value, 80);
 
-    // The text sits on the content, at 14 pixels, the content as tall as the wrapped text.
+    // The text sits on the content, at 14 pixels, the content as tall as the
+    // wrapped text: the caption draws (199 - 4) / 7 = 27 letters a line, 12
+    // lines of 17.5, where the estimate counts 28 a line and would cut the last.
     const auto* text = t.caption_under(content);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, std::string(300, 'w'));
     EXPECT_EQ(text->font_size, 14.0f);
-    EXPECT_EQ(w.get<engine::Node>(content)->height,
-              engine::px(yeln_client::dfm_scrollbar::estimate_label_block_height(std::string(300, 'w'), 14.0f, 199.0f)));
+    EXPECT_EQ(w.get<engine::Node>(content)->height, engine::px(12 * 17.5f));
     const auto* own = w.get<yeln_dfm_client::widget::DfmCaption>(t.description());
     EXPECT_TRUE(!own || own->text.empty()) << "no second copy on the control";
 

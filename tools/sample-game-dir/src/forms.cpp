@@ -345,6 +345,20 @@ DfmObject hotbar_form() {
         .child(rows);
 }
 
+// The menu bar at the bottom right: one button per main window, told apart by
+// their tags (0 equipment, 1 backpack, 2 skills, 3 pets, 4 the escape menu,
+// 5 quests, 6 the messenger).
+DfmObject system_hotkey_form() {
+    const char* buttons[][2] = {{"BtnProp", "Gear"},   {"BtnBackpack", "Bag"}, {"BtnSkill", "Skill"},
+                                {"BtnPet", "Pet"},     {"BtnSystem", "Menu"},  {"BtnQuest", "Task"},
+                                {"BtnRelation", "Msn"}};
+    DfmObject f = form("FormSysHotkey", 288, 26);
+    f.num("Left", 733).num("Top", 730).raw("AnchorKind", "[akRight, akBottom]");
+    for (int tag = 0; tag < 7; ++tag)
+        f.child(with_ids(button(buttons[tag][0], 2 + 41 * tag, 2, 40, 22, buttons[tag][1]), 21, tag));
+    return f;
+}
+
 // The chat window at the bottom left: the log (the chat screen sizes it,
 // 250 or 450 wide and 185 or 285 tall), and under it the row of small
 // buttons and the input line with its channel button. Both belong to the
@@ -397,6 +411,7 @@ void add_forms(Archives& archives) {
     add_form(archives, "FORMLOADING.DFM", loading_form());
     add_form(archives, "FORMOPTIONPLUS.DFM", options_form());
     add_form(archives, "FORMNEWHOTKEY.DFM", hotbar_form());
+    add_form(archives, "FORMSYSHOTKEY.DFM", system_hotkey_form());
     add_form(archives, "FORMCHAT.DFM", chat_form());
     add_world_entry_pictures(archives);
 }

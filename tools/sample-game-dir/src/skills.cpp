@@ -291,8 +291,8 @@ DfmObject skill_form() {
         .child(label("label2", 124, 36, 30, 16))
         .child(label("label3", 124, 60, 30, 16))
         .child(label("label4", 12, 60, 112, 16))
-        .child(with_ids(label("LabelAvailable", 12, 36, 112, 16), 3, 100))
-        .child(with_ids(label("LabelTotal", 12, 60, 112, 16), 3, 101))
+        .child(with_ids(label("LabelAvailable", 12, 36, 100, 16), 3, 100))
+        .child(with_ids(label("LabelTotal", 12, 60, 100, 16), 3, 101))
         .child(with_ids(label("LabelHint", 14, 712, 220, 16), 3, 103))
         .child(with_ids(button("button2", 156, 34, 80, 20), 2))
         .child(with_ids(button("button3", 156, 58, 80, 20), 1))
@@ -366,6 +366,8 @@ std::vector<yeln_fixture::LanguageSection> skill_texts() {
           {5, "Call a wolf that fights at your side."},
           {6, "Your skin turns hard as iron. Always active."}}},
         {"sk_name11", {{1, "Sundering Blow"}}},
+        // The point texts, short enough to end before the numbers beside them.
+        {"uisk", {{100, "Free points:"}, {101, "Total points:"}, {103, "Right click for point distribution"}}},
         {"sk_tip11", {{1, "A blow that splits armour."}}},
     };
 }

@@ -52,7 +52,25 @@ yeln_fixture::LanguageSection class_descriptions() {
     return {"classdesc",
             {{1, "A fighter in heavy gear who stands in front and takes the blows."},
              {2, "A quick shot who keeps its distance and strikes from afar."},
-             {3, "A caster of old words who heals friends and burns foes."}}};
+             {3, "A caster of old words who heals friends and burns foes."},
+             // The warrior's advanced class: longer than its window, so the description scrolls.
+             {11,
+              "The knight is a warrior who swore to hold the line.\r\n"
+              "Where others fall back, the knight steps forward with shield raised and blade ready. "
+              "Years at the gate taught the knight to read a charge before it comes, to turn a blow "
+              "aside and to answer it at once.\r\n"
+              "A knight wears the heaviest plate the smiths can forge and still keeps pace with the "
+              "column on the march. The weight that slows a lesser fighter is, to a knight, a wall "
+              "carried on the shoulders.\r\n"
+              "In a party the knight stands in front. Beasts and raiders turn on the one who shouts "
+              "the loudest, and the knight makes sure that is always the knight.\r\n"
+              "Sundering Blow is the first lesson of the order: a strike that splits armour and "
+              "leaves the foe open to every friend behind.\r\n"
+              "Later lessons teach the knight to guard an ally, to hold a narrow pass alone and to "
+              "rally a broken line with a single cry.\r\n"
+              "The order asks much. It gives back a place at the front of every battle, which is "
+              "all a knight ever wanted.\r\n"
+              "End of the knight's tale."}}};
 }
 
 yeln_fixture::LanguageSection region_descriptions() {

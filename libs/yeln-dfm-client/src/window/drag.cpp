@@ -237,15 +237,19 @@ void tick_window_drag(engine::ResMut<DfmActiveDrag> drag, engine::MessageReader<
     }
 }
 
-void tick_window_release(engine::MessageReader<engine::PointerDragEnd> ends, engine::ResMut<DfmActiveDrag> drag,
+void tick_window_release(engine::MessageReader<engine::PointerDragEnd> ends,
+                         engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, engine::ResMut<DfmActiveDrag> drag,
                          PrimaryWindow windows, WindowRoots roots, FormNodes nodes,
                          engine::ResMut<form::layout_preferences::DfmUiLayoutPreferences> prefs) {
-    for (const auto& end : ends.read()) {
-        if (end.button != engine::MouseButton::Left) continue;
-        if (const auto window = windows.single())
-            save_active_hotbar_position(*drag, **window, roots, nodes, prefs.write());
-        drag.write() = DfmActiveDrag{};
-    }
+    bool ended = false;
+    for (const auto& end : ends.read()) ended = ended || end.button == engine::MouseButton::Left;
+    // A press released where it was (a click) ends no drag message, yet ends
+    // the drag it started: left standing, it would stop the skill pair
+    // docking and move the window with the next drag of anything else.
+    if (!drag->handle_driven && drag->form && mouse->just_released(engine::MouseButton::Left)) ended = true;
+    if (!ended) return;
+    if (const auto window = windows.single()) save_active_hotbar_position(*drag, **window, roots, nodes, prefs.write());
+    drag.write() = DfmActiveDrag{};
 }
 
 void tick_drag_handle_mouse_input(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, PrimaryWindow windows,

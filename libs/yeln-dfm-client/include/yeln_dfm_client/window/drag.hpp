@@ -101,7 +101,9 @@ void tick_window_press(engine::MessageReader<engine::PointerPress> presses, engi
 void tick_window_drag(engine::ResMut<DfmActiveDrag> drag, engine::MessageReader<engine::PointerDrag> drags,
                       FormNodes nodes, PrimaryWindow windows);
 
-void tick_window_release(engine::MessageReader<engine::PointerDragEnd> ends, engine::ResMut<DfmActiveDrag> drag,
+// A drag ends with its drag message, or at the release of a press that never moved.
+void tick_window_release(engine::MessageReader<engine::PointerDragEnd> ends,
+                         engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, engine::ResMut<DfmActiveDrag> drag,
                          PrimaryWindow windows, WindowRoots roots, FormNodes nodes,
                          engine::ResMut<form::layout_preferences::DfmUiLayoutPreferences> prefs);
 
