@@ -14,6 +14,9 @@ bool wheel_over_ui(const WheelTargets& targets) {
     for (auto [computed, transform, clip] : targets.controls)
         if (computed.visible && computed.contains_point(transform, *cursor) && (!clip || clip->clip.contains(*cursor)))
             return true;
+    for (auto [computed, transform, policy] : targets.panels)
+        if (policy == engine::FocusPolicy::Block && computed.visible && computed.contains_point(transform, *cursor))
+            return true;
     return false;
 }
 

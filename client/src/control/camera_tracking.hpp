@@ -36,6 +36,8 @@ struct WheelTargets {
     engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
                   engine::Opt<const engine::CalculatedClip&>, engine::With<yeln_dfm_client::widget::DfmControl>>
         controls;
+    // The client's own panels that block the pointer (the game-master editors).
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, const engine::FocusPolicy&> panels;
 };
 bool wheel_over_ui(const WheelTargets& targets);
 

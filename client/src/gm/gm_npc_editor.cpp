@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/said_once.hpp"
 #include "engine/log/log.hpp"
 #include "gm/panel_text.hpp"
 #include "maps_pvp/map_data.hpp"
@@ -19,6 +20,7 @@ namespace catalog = yeln_content::appearance_catalog;
 namespace {
 
 constexpr const char* NOTHING = "------";
+constexpr float ROW_HEIGHT = 26.0f;  // one wheel line scrolls the panel by a row
 constexpr std::size_t TEXTURE_MAX = 98;
 
 // The optional index, its list and the maximum, per "<" code of the steppers 7..42.
@@ -572,12 +574,40 @@ void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMu
                               ? spawners.player_body(commands, stores, archives,
                                                      std::get<npc_spawner::PlayerBodyRequest>(body))
                               : spawners.archetype(commands, stores, archives, std::get<ArchetypePreview>(body));
-        if (!root) return;
+        if (!root) {
+            // The NPC stays as it was; without a word the editor's buttons would seem to do nothing.
+            const auto& stem = std::holds_alternative<npc_spawner::PlayerBodyRequest>(body)
+                                   ? std::get<npc_spawner::PlayerBodyRequest>(body).body_stem
+                                   : std::get<ArchetypePreview>(body).stem;
+            if (said_once::first_time("gm npc preview " + stem))
+                engine::log::warn(LOG_TARGET,
+                                  "No preview of NPC {} ({}): the body {} cannot be built from the game archives.",
+                                  npc.display_name, npc.id, stem);
+            return;
+        }
         commands.entity(*root).try_insert(NpcPreviewMarker{}, engine::Name{"GM_NpcPreview"});
         commands.entity(entity).try_insert(engine::Visibility::Hidden);
         if (visual) commands.entity(visual->root).try_insert(engine::Visibility::Hidden);
         hash.write().hidden_placement_id = npc.id;
         return;
+    }
+}
+
+void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engine::Query<const engine::Window&> windows,
+                          engine::Query<engine::Mut<engine::ScrollPosition>, const engine::ComputedNode&,
+                                        const engine::UiGlobalTransform&, engine::With<GmNpcEditorRoot>>
+                              roots) {
+    float lines = 0.0f;
+    for (const auto& w : wheel.read()) lines += w.unit == engine::MouseScrollUnit::Line ? w.y : w.y / ROW_HEIGHT;
+    if (lines == 0.0f) return;
+    const auto window = windows.single();
+    const auto cursor = window ? (*window)->physical_cursor_position() : std::nullopt;
+    if (!cursor) return;
+    for (auto [scroll, computed, transform] : roots) {
+        if (!computed.visible || !computed.contains_point(transform, *cursor)) continue;
+        // Layout clamps the far end to the rows' height.
+        const float y = std::max(scroll->offset.y - lines * ROW_HEIGHT, 0.0f);
+        if (y != scroll->offset.y) scroll.write().offset.y = y;
     }
 }
 
@@ -613,7 +643,7 @@ engine::Entity text_node(engine::Commands& c, engine::Entity parent, std::string
 
 engine::Entity new_row(engine::Commands& c, engine::Entity root, const char* caption) {
     const auto r = c.spawn(engine::Node{.width = engine::percent(100),
-                                        .min_height = engine::px(26),
+                                        .min_height = engine::px(ROW_HEIGHT),
                                         .align_items = engine::AlignItems::Center,
                                         .flex_direction = engine::FlexDirection::Row,
                                         .column_gap = engine::px(4)})
@@ -677,7 +707,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
     auto& c = commands;
     const auto root = c.spawn(engine::Node{.display = engine::Display::None,
                                            .position_type = engine::PositionType::Absolute,
-                                           .overflow = {engine::OverflowAxis::Visible, engine::OverflowAxis::Clip},
+                                           .overflow = {engine::OverflowAxis::Visible, engine::OverflowAxis::Scroll},
                                            .right = engine::px(10),
                                            .top = engine::px(60),
                                            .width = engine::px(320),
@@ -687,7 +717,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                                            .flex_direction = engine::FlexDirection::Column},
                               engine::BackgroundColor{srgb(0.055, 0.06, 0.07, 0.96)},
                               engine::BorderColor{srgb(0.4, 0.65, 0.85, 1)}, engine::ZIndex{25000}, engine::FocusPolicy::Block,
-                              GmNpcEditorRoot{})
+                              engine::ScrollPosition{}, GmNpcEditorRoot{})
                           .id();
     const auto title = c.spawn(engine::Node{.width = engine::percent(100),
                                             .height = engine::px(32),
@@ -711,7 +741,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                             .id();
     c.entity(root).add_child(status);
     // The actions come first: the rows below them are taller than a 768-pixel
-    // window, and the panel clips what does not fit.
+    // window, and the panel clips what does not fit until the wheel scrolls it.
     const auto bar = c.spawn(engine::Node{.width = engine::percent(100),
                                           .height = engine::px(36),
                                           .align_items = engine::AlignItems::Center,
@@ -771,7 +801,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Startup, spawn_gm_npc_editor_ui);
     app.add_systems(engine::Update, sync_gm_npc_editor_visibility, tick_gm_npc_editor, handle_gm_npc_name_input,
                     handle_gm_npc_editor_clicks, handle_gm_npc_right_click, update_gm_npc_preview,
-                    reset_gm_npc_editor_on_disconnect);
+                    reset_gm_npc_editor_on_disconnect, scroll_gm_npc_editor);
     app.add_systems(engine::OnExit{client_state::ClientState::InGame}, reset_gm_npc_editor);
 }
 

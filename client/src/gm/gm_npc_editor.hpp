@@ -167,6 +167,11 @@ void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMu
                            engine::Query<engine::Entity, engine::With<NpcPreviewMarker>> previews, PreviewAssets assets,
                            engine::ResMutOpt<npc_activation::NpcActivationForcedPlacements> forced,
                            engine::Commands commands);
+// The wheel over the panel scrolls its rows, which a 768-pixel window cannot hold.
+void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engine::Query<const engine::Window&> windows,
+                          engine::Query<engine::Mut<engine::ScrollPosition>, const engine::ComputedNode&,
+                                        const engine::UiGlobalTransform&, engine::With<GmNpcEditorRoot>>
+                              roots);
 // Drafts end with the world session.
 void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state);
 void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "../support/buffered_requests.hpp"
+#include "engine/log/log.hpp"
 #include "gm/gm_npc_editor.hpp"
 
 using namespace yeln_client;
@@ -181,6 +182,7 @@ struct NpcEditorApp {
     engine::App app;
     int spawned = 0;
     std::string last_preview;  // which body the latest preview was built as
+    bool bodies_build = true;  // false: the archives lack every body, the spawners return none
     engine::Entity keeper, smith, smith_visual;
     NpcEditorApp() {
         app.insert_resource(engine::Time<>{});
@@ -196,9 +198,10 @@ struct NpcEditorApp {
         app.init_resource<engine::Assets<engine::Image>>();
         app.init_resource<engine::Assets<scene_mesh_material::SceneMeshMaterial>>();
         app.insert_resource(scene_state::DurizIrirCatalog{});
-        const auto stub = [this](engine::Commands& commands) {
+        const auto stub = [this](engine::Commands& commands) -> std::optional<engine::Entity> {
             ++spawned;
-            return std::optional(commands.spawn(engine::Transform{}).id());
+            if (!bodies_build) return std::nullopt;
+            return commands.spawn(engine::Transform{}).id();
         };
         app.insert_resource(GmNpcPreviewSpawners{
             [this, stub](engine::Commands& c, const auto&, const auto*, const auto&) {
@@ -385,4 +388,21 @@ TEST(NpcEditorPanel, TheModeCaptionAndThePreviewFollowTheSentMode) {
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back().body_mode, mode);
     }
+}
+
+// A draft whose body the archives cannot build leaves the NPC as it stands
+// and says so once, not at every rebuild.
+TEST(NpcEditorPreview, ABodyThatCannotBeBuiltLeavesTheNpcAndSaysSoOnce) {
+    NpcEditorApp t;
+    t.bodies_build = false;
+    engine::log::Capture log;
+    t.edit_keeper();
+    t.press(CODE_APPLY);
+    t.press(CODE_MODE_TOGGLE);
+    t.press(CODE_MODE_TOGGLE);
+    EXPECT_EQ(t.spawned, 4) << "every press tries again";
+    EXPECT_EQ(t.previews(), 0u);
+    EXPECT_EQ(t.visibility(t.keeper), engine::Visibility::Inherited);
+    EXPECT_EQ(log.count_containing("the body NPC_01000020 cannot be built"), 1u);
+    EXPECT_EQ(log.count_containing("the body M_BODY10000 cannot be built"), 1u);
 }

@@ -166,6 +166,20 @@ void add_festival_gown(Archives& archives) {
                  part_texture({120, 50, 140, 255}, {230, 190, 80, 255}));
 }
 
+// The player body list's first stem, worn by no class: the body a game
+// master's NPC draft takes when the NPC names no player body. A whole figure
+// in one piece, so it shows without any other part.
+void add_bare_body(Archives& archives) {
+    const std::string body = "M_BODY10000";
+    archives.add(MESH, "MESH\\BEING\\PLAYER\\BODY\\" + body + ".ATM",
+                 part_file("m_body", body + "01",
+                           {lit_box_geometry({-1.3f, 4.6f, -0.75f}, {1.3f, 7.6f, 0.75f}),
+                            lit_box_geometry({-0.75f, 7.6f, -0.7f}, {0.75f, 9.2f, 0.7f}),
+                            lit_box_geometry({-1.15f, 0.0f, -0.5f}, {-0.1f, 4.6f, 0.5f}),
+                            lit_box_geometry({0.1f, 0.0f, -0.5f}, {1.15f, 4.6f, 0.5f})}));
+    archives.add(MESH, "MESH\\BEING\\TEX\\" + body + "01.DDS", part_texture({215, 190, 60, 255}, LEATHER));
+}
+
 // Faces differ in width and chin; the texture suffix picks the skin tone.
 void add_heads(Archives& archives, int gender) {
     for (const int face : FACES[gender]) {
@@ -322,6 +336,7 @@ void add_bodies(Archives& archives) {
         add_hair(archives, gender);
     }
     add_festival_gown(archives);
+    add_bare_body(archives);
     add_clips(archives);
     add_equipment_models(archives);
 }
