@@ -34,10 +34,9 @@ using yeln_fixture::shade;
 
 const std::string MESH = "mesh.bhl";
 
-// The parts are laid out on a figure 9.8 high and built at this share of it:
-// at the world's scale of 0.23 a body stands 1.8 tall, under the 2.05 at
-// which an NPC's nameplate hangs.
-constexpr float FIGURE_SCALE = 0.8f;
+// Built at BODY_FIGURE_SCALE, at the world's scale of 0.23 a body stands
+// under the 2.05 at which an NPC's nameplate hangs.
+constexpr float FIGURE_SCALE = BODY_FIGURE_SCALE;
 // In the (scaled) head, 0.3 under the hair's top: its nameplate anchor, 1.65
 // higher, stands 0.8 over the hair.
 constexpr float HEAD_BONE_HEIGHT = 7.0f;
