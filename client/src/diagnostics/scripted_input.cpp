@@ -80,6 +80,7 @@ constexpr Command COMMANDS[] = {
     {"quick_click_at", StepKind::QuickClickAt, 2, 3, false},
     {"double_click", StepKind::DoubleClick, 2, 3, false},
     {"wheel", StepKind::Wheel, 3, 3, false},
+    {"wheel_at", StepKind::WheelAt, 3, 3, false},
     {"key_down", StepKind::KeyDown, 1, 1, false},
     {"key_up", StepKind::KeyUp, 1, 1, false},
     {"keys", StepKind::Keys, 1, MANY, false},
@@ -804,8 +805,10 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
             r.phase = 1;
             return Outcome::Waiting;
         }
-        case StepKind::Wheel: {
-            const auto at = at_control();
+        case StepKind::Wheel:
+        case StepKind::WheelAt: {
+            const auto at = step.kind == StepKind::WheelAt ? std::optional<glm::vec2>(glm::vec2{step.x, step.y})
+                                                           : at_control();
             if (!at) return Outcome::Waiting;
             push_motion(r, id, *at);
             SDL_Event ev{};
@@ -878,7 +881,7 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
 bool pushes_events(StepKind kind) {
     switch (kind) {
         case StepKind::Move: case StepKind::MoveTo: case StepKind::Press: case StepKind::Release:
-        case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel:
+        case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel: case StepKind::WheelAt:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
         case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType: case StepKind::ClickText:
         case StepKind::DoubleClickWorld:
@@ -1111,6 +1114,16 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
     step.first = command.text && command.min_words == 0 ? std::string(text) : word(0);
     step.second = word(1);
     step.text = command.text && command.min_words > 0 ? std::string(text) : std::string();
+    // The first two words as a window pixel, in place of a form and a control.
+    const auto point_at = [&]() -> std::expected<void, std::string> {
+        const auto x = window_coordinate(words[0]), y = window_coordinate(words[1]);
+        if (!x || !y) return std::unexpected(fmt::format("bad window pixel '{}'", x ? words[1] : words[0]));
+        step.x = *x;
+        step.y = *y;
+        step.first.clear();
+        step.second.clear();
+        return {};
+    };
     const auto button_at = [&](std::size_t i) -> std::expected<void, std::string> {
         if (i >= words.size()) return {};
         const auto button = button_named(words[i]);
@@ -1147,15 +1160,9 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
             step.keys.assign(words.begin(), words.end());
             return {};
         case StepKind::MoveTo:
-        case StepKind::QuickClickAt: {
-            const auto x = window_coordinate(words[0]), y = window_coordinate(words[1]);
-            if (!x || !y) return std::unexpected(fmt::format("bad window pixel '{}'", x ? words[1] : words[0]));
-            step.x = *x;
-            step.y = *y;
-            step.first.clear();
-            step.second.clear();
+        case StepKind::QuickClickAt:
+            if (auto point = point_at(); !point) return point;
             return button_at(2);
-        }
         case StepKind::Press:
         case StepKind::Release:
             step.first.clear();
@@ -1163,12 +1170,14 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
         case StepKind::QuickClick:
         case StepKind::DoubleClick:
             return button_at(2);
-        case StepKind::Wheel: {
+        case StepKind::Wheel:
+        case StepKind::WheelAt: {
             const auto lines = engine::text::parse_f64(words[2]);
             if (!lines || !std::isfinite(*lines) || std::abs(*lines) > 1000.0)
                 return std::unexpected(fmt::format("bad wheel lines '{}'", words[2]));
             step.lines = *lines;
-            return {};
+            if (step.kind == StepKind::Wheel) return {};
+            return point_at();
         }
         case StepKind::WaitCaption:
         case StepKind::ExpectCaption:

@@ -20,6 +20,7 @@
 //   quick_click_at X Y [BUTTON]
 //   double_click FORM CTRL [BUTTON]         two such clicks in two frames
 //   wheel FORM CTRL DY                      move there and turn DY lines
+//   wheel_at X Y DY
 //   key_down NAME | key_up NAME
 //   keys NAME NAME ...                      all down, then all up, one frame
 //   fast_type TEXT                          every key of TEXT in one frame
@@ -78,7 +79,7 @@ namespace yeln_client::scripted_input {
 
 enum class StepKind : std::uint8_t {
     WaitState, WaitControl, Wait, WaitFrames, Click, Type, Key, Shot, Quit,
-    Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel,
+    Move, MoveTo, Press, Release, QuickClick, QuickClickAt, DoubleClick, Wheel, WheelAt,
     KeyDown, KeyUp, Keys, FastType, ClickWorld, DoubleClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
     WaitText, ExpectText,

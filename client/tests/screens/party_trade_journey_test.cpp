@@ -1,15 +1,63 @@
 // A player and the loopback server's companion through real input: a right
 // click on the companion and Party Invite, the companion in the party HUD,
 // the server's trade offer accepted in the message box, the trade window
-// shown and closed with its cancel button, and the companion watched.
+// shown and closed with its cancel button, the companion watched, and the
+// PvP mode list opened beside the party frame. The shots show the
+// companion's face ringed by its HP and MP, the watch window's preview
+// whole, and the mode list drawn over everything it hangs across.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
+#include "shot_reader.hpp"
 #include "yeln_test_game/party.hpp"
+
+namespace {
+
+using screens_fixture::LayoutNode;
+using screens_fixture::Rgb;
+using screens_fixture::Shot;
+
+// The first drawn node of the form's control in the layout.
+std::optional<LayoutNode> node_of(const std::vector<LayoutNode>& nodes, std::string_view form, std::string_view control) {
+    for (const auto& n : nodes)
+        if (n.form == form && n.control == control) return n;
+    return std::nullopt;
+}
+
+// Of the pixels of the ring between radii 0.35 and 0.5 of the box's side
+// round its centre, on the box's left or right half: how many hold the
+// colour (red or blue clearly above the other channels).
+std::size_t ring_half(const Shot& s, const LayoutNode& box, bool left, bool red) {
+    const float cx = box.left + box.width / 2, cy = box.top + box.height / 2;
+    std::size_t n = 0;
+    for (int y = int(box.top); y < int(box.top + box.height); ++y)
+        for (int x = int(box.left); x < int(box.left + box.width); ++x) {
+            const float r = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / box.width;
+            if (r < 0.35f || r > 0.5f || (x < cx) != left || x < 0 || y < 0) continue;
+            const Rgb c = s.at(x, y);
+            n += red ? c[0] > c[2] + 80 && c[0] > c[1] + 80 : c[2] > c[0] + 80;
+        }
+    return n;
+}
+
+// The share of the box's pixels that are near black.
+double dark_share(const Shot& s, const LayoutNode& box) {
+    std::size_t dark = 0, all = 0;
+    for (int y = int(box.top); y < int(box.top + box.height); ++y)
+        for (int x = int(box.left); x < int(box.left + box.width); ++x, ++all) {
+            const Rgb c = s.at(x, y);
+            dark += std::max({c[0], c[1], c[2]}) < 40;
+        }
+    return all ? double(dark) / double(all) : 1.0;
+}
+
+}  // namespace
 
 TEST(PartyTradeJourney, InviteTheCompanionTradeAndWatchIt) {
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
@@ -19,6 +67,9 @@ shot menu
 quick_click PANEL Party
 wait_shown FORMPARTY.DFM
 wait_caption FORMPARTY.DFM labelname0 Rowan
+wait_frames 30
+shot party
+dump_layout party
 wait_shown FORMMESSAGEBOX.DFM
 wait_caption_has FORMMESSAGEBOX.DFM Info1 Rowan invites you to trade
 expect_caption FORMMESSAGEBOX.DFM button1 Accept
@@ -35,14 +86,70 @@ wait_control PANEL Observation
 quick_click PANEL Observation
 wait_shown FORMWATCHPLAYER.DFM
 wait_caption FORMWATCHPLAYER.DFM label1 Rowan
+wait_frames 30
 shot watch
+dump_layout watch
+keys Escape
+wait_hidden FORMWATCHPLAYER.DFM
+quick_click FORMHERO.DFM pklicensebtn
+wait_shown FORMMESSAGEBOX.DFM
+quick_click FORMMESSAGEBOX.DFM button1
+wait_hidden FORMMESSAGEBOX.DFM
+wait_caption FORMHERO.DFM LabelPkOn PvP
+quick_click FORMHERO.DFM BtnSelectAtkType
+wait_control PANEL Guild
+wait_frames 10
+shot pvp-list
+dump_layout pvp-list
 )";
     journey::Options options;
     options.server.party_companion = true;
+    options.server.pvp_realms = true;
     journey::Run run("party-trade", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
 
     EXPECT_EQ(run.frames_with({"partyInvite", yeln_test_game::PARTY_COMPANION_ID}), 1u);
     EXPECT_EQ(run.frames_with({"tradeInviteResponse", "\"accepted\":true"}), 1u);
+
+    const auto layout = [&](const char* name) {
+        auto nodes = screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"));
+        EXPECT_TRUE(nodes) << "no layout " << name;
+        return nodes.value_or(std::vector<LayoutNode>{});
+    };
+    const auto shot = [&](const char* name) {
+        auto s = screens_fixture::read_shot(run.shots / (std::string(name) + ".rgba"));
+        EXPECT_TRUE(s) << "no screenshot " << name;
+        return s.value_or(Shot{});
+    };
+
+    // The companion's face in the party frame has its ring: HP red round the
+    // left half, MP blue round the right.
+    const Shot party = shot("party");
+    const auto photo = node_of(layout("party"), "FORMPARTY.DFM", "panelphoto0");
+    ASSERT_TRUE(photo) << "no party portrait drawn";
+    ASSERT_GE(party.width, 1024u);
+    EXPECT_GT(ring_half(party, *photo, true, true), 150u) << "no HP ring round the party face";
+    EXPECT_GT(ring_half(party, *photo, false, false), 150u) << "no MP ring round the party face";
+
+    // The watch window's preview shows the companion, not a dark block over half of it.
+    const Shot watch = shot("watch");
+    const auto preview = node_of(layout("watch"), "FORMWATCHPLAYER.DFM", "panelpreview");
+    ASSERT_TRUE(preview) << "no watch preview drawn";
+    ASSERT_GE(watch.width, 1024u);
+    EXPECT_LT(dark_share(watch, *preview), 0.2) << "the preview is covered";
+
+    // The nine modes' rows hang from the mode button over the faceplate's
+    // foot and beside the party frame: nothing is drawn over any of them.
+    const auto nodes = layout("pvp-list");
+    std::size_t rows = 0;
+    for (const auto& row : nodes) {
+        if (row.form != "FORMHERO.DFM" || row.control != "ListBoxAtkType" || !row.caption()) continue;
+        ++rows;
+        EXPECT_TRUE(row.overlay) << row.where();
+        for (const auto& over : nodes)
+            if (over.stack > row.stack && !over.overlay && screens_fixture::shared_area(over, row) > 0.0f)
+                ADD_FAILURE() << row.where() << " under " << over.where();
+    }
+    EXPECT_EQ(rows, 9u);
 }

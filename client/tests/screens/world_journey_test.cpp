@@ -2,9 +2,12 @@
 // only: the login scene's flag stands in view; the create screen's preview
 // shows the two genders apart and turns under a right-button drag; the
 // prologue's pages carry their pictures and story lines and page on by a
-// click, Space, Enter and keypad Enter, the last one ending by itself; a step
-// on the bridge keeps to its deck; and back at character select from the
-// world, Play goes straight into the world.
+// click, Space, Enter and keypad Enter, the last one ending by itself; the
+// ore vein struck on the bridge lays its ring on the deck; the far tower
+// shows its proxy (the bare shaft, without its wings) while the camera is
+// wheeled back and its full model again when it comes near; a step on the
+// bridge keeps to its deck; and back at character select from the world,
+// Play goes straight into the world.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,32 @@ std::size_t light_pixels(const Shot& s, int left, int top, int width, int height
     return n;
 }
 
+// The widest row of lit stone in the rectangle (grey: no channel far from the others).
+int widest_stone_row(const Shot& s, int left, int top, int width, int height) {
+    int widest = 0;
+    for (int y = top; y < top + height; ++y) {
+        int n = 0;
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = s.at(x, y);
+            n += std::abs(c[0] - c[1]) < 20 && std::abs(c[1] - c[2]) < 25 && c[0] > 50 && c[0] < 200 && c[2] > 50 &&
+                 c[2] < 200;
+        }
+        widest = std::max(widest, n);
+    }
+    return widest;
+}
+
+// Pixels of the strike ring's magenta (added onto the deck's wood) in the rectangle.
+std::size_t ring_pixels(const Shot& s, int left, int top, int width, int height) {
+    std::size_t n = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = s.at(x, y);
+            n += c[0] > 180 && c[2] > 150 && c[1] < std::min(c[0], c[2]) - 50;
+        }
+    return n;
+}
+
 // The create screen's preview stands between its panels.
 constexpr std::array<int, 4> PREVIEW{412, 230, 200, 420};
 
@@ -131,8 +160,14 @@ keys NumpadEnter
 wait 5
 shot page5
 wait_state InGame
-wait 3
-shot world
+wait 4
+shot near
+wheel_at 512 300 -44
+wait 2
+shot far
+wheel_at 512 300 44
+wait 2
+shot near_again
 key_down W
 wait_frames 3
 key_up W
@@ -149,7 +184,9 @@ wait 2
 )";
 
 TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsStory) {
-    journey::Run run("first-steps", JOURNEY, {.accounts = add_fresh_character});
+    journey::Options options{.accounts = add_fresh_character};
+    options.server.bridge_miner = true;
+    journey::Run run("first-steps", JOURNEY, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     const auto shot = [&](const char* name) {
         auto s = read_shot(run.shots / (std::string(name) + ".rgba"));
@@ -188,7 +225,7 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
     // The player stands whole in the festival gown the loopback dresses them
     // in: a body costume is the figure from the shoulders to the shoes, since
     // the hands, feet and trousers are not built under it.
-    const Shot world = shot("world");
+    const Shot world = shot("near");
     ASSERT_GT(world.width, 0u);
     int first_row = -1, last_row = -1;
     for (int y = 200; y < 700; ++y) {
@@ -201,6 +238,21 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
     }
     ASSERT_GE(first_row, 0) << "no gown in view";
     EXPECT_GT(last_row - first_row, 150) << "the gown runs only from row " << first_row << " to " << last_row;
+
+    // With the camera wheeled back the tower is past its switch distance:
+    // its proxy, the clip's first frame, is the bare shaft; the full model
+    // has raised its wings beside it. (Farther off, the full model would
+    // look only a fifth narrower.) Coming near again brings them back.
+    const Shot near = shot("near"), far = shot("far"), near_again = shot("near_again");
+    ASSERT_GT(near.width, 0u);
+    ASSERT_GT(far.width, 0u);
+    ASSERT_GT(near_again.width, 0u);
+    const int full = widest_stone_row(near, 250, 0, 370, 60);
+    EXPECT_GT(full, 100) << "no tower with its wings above the horizon";
+    EXPECT_LT(widest_stone_row(far, 250, 0, 370, 60), full / 2) << "the far tower did not swap to its proxy";
+    EXPECT_GT(widest_stone_row(near_again, 250, 0, 370, 60), full * 4 / 5) << "the near tower stayed a proxy";
+    // The vein's strike ring lies on the deck (seen whole from the wheeled-back camera).
+    EXPECT_GT(ring_pixels(far, 200, 380, 630, 140), 1500u) << "no ring on the bridge";
 
     // A step on the bridge walks its deck, not the ground beneath it.
     const auto bridge = yeln_sample::sample_bridge();

@@ -1,6 +1,7 @@
 // A campfire whose sparks and flames rise from two emitter layers, a lamp
 // post whose m_light marker glows as a card, and a far stone tower plain
-// enough to swap to its merged proxy as the player walks away. Each is a
+// enough to swap to its merged proxy as the player walks away (its raised
+// wings then go). Each is a
 // THING model with its node tree, the ACT clip beside it and its textures.
 
 #include <bit>
@@ -96,15 +97,33 @@ void add_lamp(Archives& archives) {
 }
 
 void add_tower(Archives& archives) {
-    // Plain opaque stone on two nodes: every segment merges into one proxy mesh.
+    // Plain opaque stone on three nodes: every segment merges into one proxy
+    // mesh. Two wings rest sunk in the ground and their clip raises them
+    // beside the shaft within the first second, for ten minutes; the proxy,
+    // built from the clip's first frame, is the bare shaft without them.
     const auto model = yeln_fixture::thing_file(
-        4, {yeln_fixture::tree_node("m_tower", {yeln_fixture::tree_node("m_top").with_flags(1)}).with_flags(1)},
+        4,
+        {yeln_fixture::tree_node("m_tower", {yeln_fixture::tree_node("m_top").with_flags(1),
+                                             yeln_fixture::tree_node("m_wings").with_flags(1)})
+             .with_flags(1)},
         {submesh("m_tower", yeln_fixture::lit_box_geometry({-10.0f, 0.0f, -10.0f}, {10.0f, 120.0f, 10.0f}),
                  "m_sample_stone"),
          submesh("m_top", yeln_fixture::lit_box_geometry({-14.0f, 120.0f, -14.0f}, {14.0f, 130.0f, 14.0f}),
+                 "m_sample_stone"),
+         submesh("m_wings",
+                 yeln_fixture::merged_geometry({yeln_fixture::lit_box_geometry({-40.0f, 0.0f, -6.0f}, {-10.0f, 50.0f, 6.0f}),
+                                                yeln_fixture::lit_box_geometry({10.0f, 0.0f, -6.0f}, {40.0f, 50.0f, 6.0f})}),
                  "m_sample_stone")});
     archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_TOWER.OBJ", model);
-    archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_TOWER.ACT", still_clip("m_tower"));
+    yeln_fixture::ActFile act;
+    for (const char* node : {"m_tower", "m_top"})
+        act.nodes.push_back(yeln_fixture::act_node(node).position_key(0, 0, 0, 0).rotation_key(0, 0, 0, 0, 1));
+    act.nodes.push_back(yeln_fixture::act_node("m_wings")
+                            .position_key(0, 0, -100.0f, 0)
+                            .position_key(4800, 0, 0, 0)
+                            .position_key(600 * 4800, 0, 0, 0)
+                            .rotation_key(0, 0, 0, 0, 1));
+    archives.add(MAP, "MESH\\BUILDING\\M_SAMPLE_TOWER.ACT", yeln_fixture::act_file(act));
 }
 
 }  // namespace
@@ -117,7 +136,7 @@ void add_fire_and_lamp_placements(std::vector<yeln_fixture::SceObjectDefinitionS
     // The fire and the lamp in front of the huts, the tower far off across the slope.
     placements.push_back(placed(40, FIRE, 128.0f, 136.0f));
     placements.push_back(placed(41, LAMP, 121.0f, 137.0f));
-    placements.push_back(placed(42, TOWER, 128.0f, 20.0f));
+    placements.push_back(placed(42, TOWER, 128.0f, 10.0f));
 }
 
 void add_fire_and_lamp(Archives& archives) {

@@ -2,8 +2,9 @@
 // and the ore vein that breaks ("mob_09007001"). The monster is rigid boxes
 // on four bones like the horse; its one clip file holds the action windows
 // the monster bodies look up by index (0 idle, 4 walk, 5 run, 10 death),
-// the windows between them idle. The vein is a still rock without clips,
-// and its strike has a sound.
+// the windows between them idle. The vein is a still rock without clips;
+// its strike has a sound and an effect: a ring laid on the ground (or the
+// deck) around it.
 
 #include <array>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <yeln_fixture/wav.hpp>
 
 #include "sample_parts.hpp"
+#include "scenery_kit.hpp"
 
 namespace yeln_sample {
 
@@ -29,6 +31,7 @@ using yeln_fixture::RgbaCanvas;
 using yeln_fixture::shade;
 
 const std::string MESH = "mesh.bhl";
+const std::string MAP = "map.bhl";
 const std::string MOB_FOLDER = "MESH\\BEING\\MOB\\";
 const std::string TEXTURE_FOLDER = "MESH\\BEING\\TEX\\";
 constexpr std::uint32_t TICKS_PER_SECOND = 4800;
@@ -173,11 +176,42 @@ void add_ore_vein(Archives& archives) {
                  yeln_fixture::wav_tones({{1320.0f, 0.05f, 0.5f}, {990.0f, 0.12f, 0.3f}}));
 }
 
+// The strike: a ring carrier (renderer type 4: three corners of its square,
+// 25 model units = 5 world units from its centre) laid on the ground or the
+// deck around the rock, with a clip of two seconds, so a ring lies about as
+// long as the next strike takes.
+void add_mining_strike(Archives& archives) {
+    constexpr std::uint32_t RING = 4;
+    constexpr float R = 25.0f;
+    yeln_fixture::ThingFooterSpec ring_footer;
+    ring_footer.footer_word = RING;
+    const yeln_fixture::MeshGeometry corners{{{-R, 0, -R, 0, 1, 0, 0, 0}, {R, 0, -R, 0, 1, 0, 1, 0}, {-R, 0, R, 0, 1, 0, 0, 1}},
+                                             {0, 1, 2}};
+    const auto model = yeln_fixture::thing_file(
+        5, {yeln_fixture::tree_node("m_mining").with_flags(1)},
+        {scenery::submesh_of(5, ring_footer, "m_ring", corners, "m_mining_ring", 1)});
+    archives.add(MAP, "EFFECT\\EFM\\MINING.OBJ", model);
+    yeln_fixture::ActFile act;
+    act.nodes.push_back(yeln_fixture::act_node("m_mining").position_key(0, 0, 0, 0).rotation_key(0, 0, 0, 0, 1));
+    act.windows = std::vector<yeln_fixture::ActWindow>{{"play", 0, 2 * 4800, 0.0f, 0.0f}};
+    archives.add(MAP, "EFFECT\\EFM\\MINING.ACT", yeln_fixture::act_file(act));
+    // A magenta band on black, which adds nothing.
+    constexpr int SIDE = 64;
+    RgbaCanvas ring(SIDE, SIDE, {0, 0, 0, 255});
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f);
+            if (d > 22.0f && d < 30.0f) ring.pixel(x, y, {150, 20, 140, 255});
+        }
+    archives.add(MAP, "EFFECT\\EFM\\M_MINING_RING.DDS", ring.dds());
+}
+
 }  // namespace
 
 void add_monsters(Archives& archives) {
     add_monster(archives);
     add_ore_vein(archives);
+    add_mining_strike(archives);
 }
 
 }  // namespace yeln_sample

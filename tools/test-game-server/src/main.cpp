@@ -1,10 +1,11 @@
-// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol]
+// yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner]
 // [--scene PATH] [--wandering-mobs N] [--mob-flood N] [--transition PATH] [--equipment-change] [--refuse-transitions]
 // [--game-master]: runs the
 // loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
-// ore vein that breaks; --scene, --wandering-mobs and --transition make its world live (the character stored in
+// ore vein that breaks, --bridge-miner an ore vein on the bridge struck every
+// 1.5 s; --scene, --wandering-mobs and --transition make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
 // then a server-ordered transition); --mob-flood N spawns N monsters of ids of
 // their own at once after the first "sceneReady"; --oversized-chat BYTES sends a
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             options.party_companion = true;
         } else if (arg == "--monster-patrol") {
             options.monster_patrol = true;
+        } else if (arg == "--bridge-miner") {
+            options.bridge_miner = true;
         } else if (arg == "--unknown-content") {
             options.unknown_content = true;
         } else if (arg == "--mount-roster") {
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] [--mob-flood N] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion]\n",

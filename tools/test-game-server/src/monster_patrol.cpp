@@ -20,6 +20,10 @@ constexpr std::uint32_t SCENE_ID = 10300;
 // Left of the local spawn, in front of the huts; the vein right of it.
 constexpr float LOOP_X = 121.0f, LOOP_Z = 117.0f, LOOP_RADIUS = 3.5f, GROUND_Y = 2.5f;
 constexpr float VEIN_X = 137.0f, VEIN_Z = 116.0f;
+// On the sample's bridge (its middle is at 140, 110), west of the middle.
+constexpr float BRIDGE_VEIN_X = 136.0f, BRIDGE_VEIN_Z = 110.0f;
+constexpr const char* BRIDGE_VEIN_ID = "bridge-vein";
+constexpr auto STRIKE_EVERY = 1500ms;
 constexpr auto STEP = 100ms;
 constexpr auto PAUSE_BETWEEN_ROUNDS = 3s;
 constexpr std::int32_t MONSTER_HP = 60;
@@ -118,6 +122,28 @@ std::vector<PeerFrame> monster_patrol_round() {
     t += 2000ms;
     strike("idle");
     return round;
+}
+
+std::vector<PeerFrame> bridge_miner_round() {
+    // The vein is sent again before each strike: the snapshots that answer
+    // the client's scene-ready reports empty the monster list.
+    std::vector<PeerFrame> round;
+    const auto vein = world_message(
+        "mobSpawned", snapshot::MobSpawnedEvent{record(BRIDGE_VEIN_ID, PATROL_VEIN_STEM, "Ore Vein", BRIDGE_VEIN_X,
+                                                       BRIDGE_VEIN_Z)});
+    std::uint32_t serial = 1;
+    for (const char* state : {"mining_hit", "mining_hit_alt"}) {
+        const std::chrono::milliseconds t = (serial - 1) * STRIKE_EVERY;
+        round.push_back({t, vein});
+        round.push_back({t + 100ms, world_message("mobTransform", transform(BRIDGE_VEIN_ID, BRIDGE_VEIN_X,
+                                                                            BRIDGE_VEIN_Z, 0.0f, state, serial))});
+        ++serial;
+    }
+    return round;
+}
+
+boost::asio::awaitable<void> play_bridge_miner(std::function<bool(std::string)> send) {
+    return play_repeating(bridge_miner_round(), STRIKE_EVERY - 100ms, std::move(send));
 }
 
 boost::asio::awaitable<void> play_monster_patrol(std::function<bool(std::string)> send) {

@@ -1,7 +1,8 @@
 #pragma once
 // Monsters for the loopback server: a beast of the sample's monster stem that
 // appears by the huts, walks a short loop, runs, dies and comes back after a
-// while, and an ore vein beside it that is struck and breaks and grows back.
+// while, and an ore vein beside it that is struck and breaks and grows back;
+// and an ore vein on the sample's bridge that an unseen miner keeps striking.
 
 #include <functional>
 #include <string>
@@ -26,5 +27,8 @@ yeln_protocol::mob::WorldMobDto unknown_monster(const yeln_protocol::world::Worl
 
 // Plays the rounds through `send`, which answers false once the session has gone.
 boost::asio::awaitable<void> play_monster_patrol(std::function<bool(std::string)> send);
+// The bridge vein, then a strike every 1.5 s, round after round, through `send`.
+std::vector<PeerFrame> bridge_miner_round();
+boost::asio::awaitable<void> play_bridge_miner(std::function<bool(std::string)> send);
 
 }  // namespace yeln_test_game

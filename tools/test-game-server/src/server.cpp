@@ -206,6 +206,7 @@ struct WorldSession {
     std::string character_id;  // from the upgrade's query
     bool visited = false;      // the scripted peer came by
     bool patrolled = false;    // the monster patrol started
+    bool mined = false;        // the bridge miner started
     bool living = false;        // the living world's frames were sent
     bool redressed = false;     // the equipment change was scheduled
     bool greeted = false;       // the chat lines started
@@ -642,6 +643,8 @@ struct GameServer::Impl {
                 asio::co_spawn(io, play_scripted_peer(sender_while_open(session)), asio::detached);
             if (type == "sceneReady" && options.monster_patrol && !std::exchange(session->patrolled, true))
                 asio::co_spawn(io, play_monster_patrol(sender_while_open(session)), asio::detached);
+            if (type == "sceneReady" && options.bridge_miner && !std::exchange(session->mined, true))
+                asio::co_spawn(io, play_bridge_miner(sender_while_open(session)), asio::detached);
             if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneTransition") answer_transition(session, frame_copy);

@@ -87,6 +87,7 @@ struct ServerOptions {
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
     bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
     bool monster_patrol = false;  // a monster walks, dies and returns, and an ore vein breaks, for every session
+    bool bridge_miner = false;    // an ore vein on the bridge is struck every 1.5 s, for every session
     bool refuse_transitions = false;
     bool party_companion = false;  // a second player beside the hero who joins parties and trades
     bool crafting_stations = false;  // a smith and a forge master in the arrival scene
