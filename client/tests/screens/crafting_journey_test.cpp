@@ -3,9 +3,9 @@
 // is picked, the materials are counted in with plus and minus, Make asks the
 // server and the lottery names the sword won; Escape closes the window. A
 // click on the forge master opens the forge, a right click in the backpack
-// puts the sword in, the shard button sets how many shards to spend, and the
-// forge button forges it: the server's word shows, the success effect plays
-// over the item and the star row grows by one.
+// puts the sword in (and locks it there), the shard button sets how many
+// shards to spend, and the forge button forges it: the server's word shows,
+// the success effect plays over the item and the star row grows by one.
 
 #include <gtest/gtest.h>
 
@@ -102,8 +102,11 @@ expect_caption FORMFORGE.DFM Label_2 Success rate of 69%
 quick_click FORMFORGE.DFM BtnBaseValue
 wait_caption FORMFORGE.DFM Label_2 Success rate of 77%
 wait_frames 10
-shot forge
 dump_layout forge
+keys B
+wait_hidden FORMBACKPACK.DFM
+wait_frames 5
+shot forge
 quick_click FORMFORGE.DFM BtnDoIt
 wait_text Forging succeeded: Long Sword is now 4 stars
 wait_frames 3
@@ -125,6 +128,10 @@ shot forged
         << "Make, pressed twice, asks once: it is greyed until the ore is all in";
     EXPECT_EQ(run.sent("forgeEquipment", {"item-long-sword", R"("mithrilShards":2)"}), 1u)
         << "the forge button with the sword put in and two shards chosen";
+
+    // The system messages stand in the bottom right corner, 173 x 300 and 94
+    // above the bottom.
+    const LayoutNode messages{.left = 1024 - 173, .top = 768 - 94 - 300, .width = 173, .height = 300};
 
     // What the player saw: the categories under the smith's words, the
     // recipe's requirements, counts and odds, then the twelve candidates.
@@ -151,6 +158,12 @@ shot forged
               }),
               12)
         << "a candidate icon in each of the twelve slots";
+    EXPECT_EQ(std::ranges::count_if(lottery, [](const LayoutNode& n) {
+                  return n.kind == "image" && n.control == "PanelLottery" && n.width == 44;
+              }),
+              1)
+        << "and the highlight going round them";
+    EXPECT_GT(changed(run, "equipment-making", "crafted", messages), 100u) << "the smith's word shows at the end";
 
     // The forge: the rate and cost for the sword's fourth star, then the
     // effect over the item and a fourth star in the row.
@@ -158,6 +171,13 @@ shot forged
     for (const char* text : {"Please place equipment", "Success rate of 77%", "Forging No. 4th", "2", "Forging"})
         EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", text)) << text;
     EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "Forging costs:"));
+    EXPECT_EQ(std::ranges::count_if(forge, [](const LayoutNode& n) {
+                  return n.kind == "image" && n.form == "FORMBACKPACK.DFM" && n.width == 8 && n.height == 8;
+              }),
+              1)
+        << "the lock on the sword in the backpack";
+    // The player closed the backpack, which lies over the system messages.
+    EXPECT_GT(changed(run, "forge", "forging", messages), 100u) << "the forge master's word shows";
     const auto item = drawn(forge, "FORMFORGE.DFM", "PanelItem");
     const auto stars = drawn(forge, "FORMFORGE.DFM", "LayoutStar");
     ASSERT_TRUE(item && stars);
