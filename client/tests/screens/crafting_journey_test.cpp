@@ -142,7 +142,7 @@ shot forged
     const auto short_of_ore = layout(run, "short-of-ore");
     const auto making = layout(run, "equipment-making");
     for (const char* text : {"Lv.   5  Copper Sword", "Copper Ore x2 Oak Log x1", "Copper Ore Lv. 1", "Oak Log",
-                             "60%", "25%", "10%", "5%", "Make", "Equipment making"})
+                             "60%", "25%", "10%", "5%", "Make", "Equipment making", "Fee:", "15"})
         EXPECT_TRUE(shows(making, "FORMEQUIPMAKE.DFM", text)) << text;
     const auto counts = [](const std::vector<LayoutNode>& nodes) {
         std::vector<std::string> shown;
@@ -171,6 +171,7 @@ shot forged
     for (const char* text : {"Please place equipment", "Success rate of 77%", "Forging No. 4th", "2", "Forging"})
         EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", text)) << text;
     EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "Forging costs:"));
+    EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "29")) << "the cost of a fourth star at level 1";
     EXPECT_EQ(std::ranges::count_if(forge, [](const LayoutNode& n) {
                   return n.kind == "image" && n.form == "FORMBACKPACK.DFM" && n.width == 8 && n.height == 8;
               }),
