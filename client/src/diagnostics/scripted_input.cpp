@@ -1,6 +1,7 @@
 #include "diagnostics/scripted_input.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -244,13 +245,26 @@ std::optional<engine::Entity> shown_form(engine::World& world, std::string_view 
     return instance;
 }
 
-// The control, once its form is shown and it is displayed.
+// The control, once its form is shown and it is displayed. "NAME:N" is the
+// Nth control of that name, for the rows' buttons that share one (the
+// crafting window's plus and minus).
 std::optional<engine::Entity> shown_control(engine::World& world, std::string_view form, std::string_view name) {
     const auto root = shown_form(world, form);
     if (!root) return std::nullopt;
+    std::size_t nth = 1;
+    if (const auto colon = name.rfind(':'); colon != std::string_view::npos && colon + 1 < name.size()) {
+        const auto digits = name.substr(colon + 1);
+        std::size_t n = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (error == std::errc{} && end == digits.data() + digits.size() && n > 0) {
+            nth = n;
+            name = name.substr(0, colon);
+        }
+    }
     for (engine::Entity e : world.descendants(*root)) {
         const auto* control = world.get<yeln_dfm_client::widget::DfmControl>(e);
         if (!control || !engine::text::ascii_iequals(control->name, name)) continue;
+        if (--nth > 0) continue;
         if (const auto* node = world.get<engine::Node>(e); node && node->display == engine::Display::None)
             return std::nullopt;
         return e;
@@ -416,9 +430,10 @@ bool text_shown(engine::World& world, std::string_view text) {
         if (shown.text.find(text) != std::string::npos) return true;
         if (const auto* parent = world.get<engine::ChildOf>(e)) lines.push_back(parent->parent);
     }
-    // Captions are interface text too: those of forms and of the client's panels (a tooltip's lines).
+    // Captions are interface text too, drawn as pictures rather than text
+    // nodes: those of forms and of the client's panels (a tooltip's lines).
     for (auto [e, caption] : engine::query<engine::Entity, const yeln_dfm_client::widget::DfmCaption&>(world)) {
-        if (caption.text.find(text) == std::string::npos || !displayed(world, e)) continue;
+        if (caption.text.find(text) == std::string::npos || !displayed(world, e) || !laid_out(world, e)) continue;
         if (const auto* visible = world.get<engine::InheritedVisibility>(e); visible && !visible->visible) continue;
         return true;
     }
@@ -432,25 +447,33 @@ bool text_shown(engine::World& world, std::string_view text) {
     return false;
 }
 
-// Whether the node, or the row or button it sits in (up to three nodes
-// above), takes the pointer.
-bool takes_pointer(engine::World& world, engine::Entity e) {
+// The node, or the row or button it sits in (up to three nodes above),
+// that takes the pointer.
+std::optional<engine::Entity> pressable_node(engine::World& world, engine::Entity e) {
     for (int depth = 0; depth < 4; ++depth) {
-        if (world.get<engine::Interaction>(e)) return true;
+        if (world.get<engine::Interaction>(e)) return e;
         const auto* parent = world.get<engine::ChildOf>(e);
-        if (!parent) return false;
+        if (!parent) return std::nullopt;
         e = parent->parent;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The centre, in physical pixels, of the shown text holding `text` that
 // takes the pointer; labels that only show (nameplates) are passed over.
+// A form's caption (a category button, a recipe row) is pressed at the
+// centre of the button or row it names, where a player aims.
 std::optional<glm::vec2> pressable_text_centre(engine::World& world, std::string_view text) {
     for (auto [e, shown] : engine::query<engine::Entity, const engine::Text&>(world)) {
         if (shown.text.find(text) == std::string::npos || !displayed(world, e) || !laid_out(world, e)) continue;
-        if (!takes_pointer(world, e)) continue;
+        if (!pressable_node(world, e)) continue;
         return world.get<engine::UiGlobalTransform>(e)->translation;
+    }
+    for (auto [e, shown] : engine::query<engine::Entity, const yeln_dfm_client::widget::DfmCaption&>(world)) {
+        if (shown.text.find(text) == std::string::npos || !displayed(world, e)) continue;
+        const auto pressed = pressable_node(world, e);
+        if (!pressed || !laid_out(world, *pressed) || !displayed(world, *pressed)) continue;
+        return world.get<engine::UiGlobalTransform>(*pressed)->translation;
     }
     return std::nullopt;
 }

@@ -28,13 +28,14 @@
 //   tap_and_type NAME TEXT                  the key tapped and TEXT typed, one frame
 //   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
 //   click_text TEXT                         a quick click on the pressable interface text holding TEXT
+//                                           (a form caption: on the button or row it sits on)
 //   wait_world NAME                         until the entity shown as NAME is on screen
 //   wait_walked                             until a click-to-move walk has begun and ended
 //   double_click_world NAME [BUTTON]        two such clicks in two frames, the second a double
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
-//   wait_text TEXT | expect_text TEXT       a shown interface text (or a line of them) holds TEXT
+//   wait_text TEXT | expect_text TEXT       a shown interface text (or a line of them) or form caption holds TEXT
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
 //   expect_camera_distance D                the follow camera is D away from the player
@@ -48,6 +49,9 @@
 // CTRL "NAME.up" or "NAME.down" is an arrow of the scrollbar inside the control NAME.
 // No control counts as there while the frozen frame of a world being left
 // covers the window: a player cannot see, so cannot click, what lies under it.
+//
+// CTRL "NAME:N" is the Nth control of that name on the form (row buttons share
+// names), e.g. `quick_click FORMEQUIPMAKE.DFM CraftPlus:2`.
 //
 // FORM "PANEL" names the client's own panels (no form file): CTRL is the
 // text a displayed panel node shows, or its first word, e.g. `quick_click

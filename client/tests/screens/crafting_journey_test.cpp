@@ -1,45 +1,119 @@
 // A player at the two stations, by clicks only: a click on the smith opens
 // its categories, a category opens the equipment-making window, the recipe
-// is picked and Make asks the server; a click on the forge master opens the
-// forge, a right click in the backpack puts the sword in, and the forge
-// button asks the server to forge it.
+// is picked, the materials are counted in with plus and minus, Make asks the
+// server and the lottery names the sword won; Escape closes the window. A
+// click on the forge master opens the forge, a right click in the backpack
+// puts the sword in (and locks it there), the shard button sets how many
+// shards to spend, and the forge button forges it: the server's word shows,
+// the success effect plays over the item and the star row grows by one.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
+#include "shot_reader.hpp"
 
 namespace {
 
-// Disabled: the click on the smith opens its categories, but the category
-// buttons' captions are form captions, which `click_text` (interface texts
-// only) does not find yet.
-TEST(CraftingJourney, DISABLED_TheSmithMakesASwordAndTheForgeMasterForgesOne) {
-    // Move first walks south of the smith (136, 150), so that it and the forge
-    // master (120, 150) stand in front of the camera, which looks north, clear
-    // of the radar in the top right corner.
+using screens_fixture::LayoutNode;
+
+std::vector<LayoutNode> layout(const journey::Run& run, const std::string& name) {
+    return screens_fixture::read_layout(run.shots / (name + ".layout")).value_or(std::vector<LayoutNode>{});
+}
+
+// The first drawn node of the form's control (its picture or fill), as drawn.
+std::optional<LayoutNode> drawn(const std::vector<LayoutNode>& nodes, std::string_view form, std::string_view control) {
+    const auto at = std::ranges::find_if(
+        nodes, [&](const LayoutNode& n) { return n.form == form && n.control == control && !n.caption(); });
+    return at == nodes.end() ? std::nullopt : std::optional(*at);
+}
+
+bool shows(const std::vector<LayoutNode>& nodes, std::string_view form, std::string_view text) {
+    return std::ranges::any_of(nodes, [&](const LayoutNode& n) { return n.caption() && n.form == form && n.text == text; });
+}
+
+std::size_t changed(const journey::Run& run, const char* a, const char* b, const LayoutNode& box, int grow = 0) {
+    const auto first = screens_fixture::read_shot(run.shots / (std::string(a) + ".rgba"));
+    const auto second = screens_fixture::read_shot(run.shots / (std::string(b) + ".rgba"));
+    if (!first || !second) return 0;
+    return screens_fixture::changed_pixels(*first, *second, int(box.left) - grow, int(box.top) - grow,
+                                           int(box.width) + 2 * grow, int(box.height) + 2 * grow);
+}
+
+TEST(CraftingJourney, TheSmithMakesASwordAndTheForgeMasterForgesOne) {
+    // Move walks the player south of the smith (136, 150), then of the forge
+    // master (120, 150), so that each stands before the camera, which looks
+    // north, clear of the faceplates. Make is pressed once too early,
+    // with one unit of the ore taken back by minus; a third plus stops at the
+    // two units asked for.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
-)" + journey::walk_with_area_map(136, 172) + R"(shot stations
-click_world Sample Smith
+)" + journey::walk_with_area_map(136, 172) + R"(click_world Sample Smith
 wait_shown FORMMULTIUSE.DFM
+wait_text Bring ore and timber
+dump_layout categories
 click_text Swords
 wait_shown FORMEQUIPMAKE.DFM
+expect_hidden FORMMULTIUSE.DFM
 click_text Copper Sword
-wait_frames 20
-shot equipment-making
+wait_text Copper Ore Lv. 1
+quick_click FORMEQUIPMAKE.DFM CraftPlus
+wait_text 60%
+quick_click FORMEQUIPMAKE.DFM CraftPlus
+wait_frames 2
+quick_click FORMEQUIPMAKE.DFM CraftPlus
+wait_frames 2
+quick_click FORMEQUIPMAKE.DFM CraftPlus:2
+wait_frames 2
+quick_click FORMEQUIPMAKE.DFM CraftMinus
+wait_frames 2
 quick_click FORMEQUIPMAKE.DFM BtnMake
-wait 2
-click_world Sample Forge Master
+wait_frames 2
+dump_layout short-of-ore
+quick_click FORMEQUIPMAKE.DFM CraftPlus
+wait_frames 10
+shot equipment-making
+dump_layout equipment-making
+quick_click FORMEQUIPMAKE.DFM BtnMake
+wait_frames 5
+dump_layout lottery
+wait_text Crafting: Copper Sword (green) crafted
+shot crafted
+keys Escape
+wait_hidden FORMEQUIPMAKE.DFM
+wait_frames 5
+shot closed
+)" + journey::walk_with_area_map(120, 172) + R"(click_world Sample Forge Master
 wait_shown FORMFORGE.DFM
+wait_caption FORMFORGE.DFM Label_3 Forging No. --
 keys B
 wait_shown FORMBACKPACK.DFM
 wait_frames 20
 quick_click FORMBACKPACK.DFM Slot1 right
-wait_frames 20
+wait_caption FORMFORGE.DFM Label_3 Forging No. 4th
+expect_caption FORMFORGE.DFM Label_2 Success rate of 93%
+quick_click FORMFORGE.DFM BtnBaseValue
+wait_caption FORMFORGE.DFM BtnBaseValue 1
+expect_caption FORMFORGE.DFM Label_2 Success rate of 69%
+quick_click FORMFORGE.DFM BtnBaseValue
+wait_caption FORMFORGE.DFM Label_2 Success rate of 77%
+wait_frames 10
+dump_layout forge
+keys B
+wait_hidden FORMBACKPACK.DFM
+wait_frames 5
 shot forge
 quick_click FORMFORGE.DFM BtnDoIt
-wait 2
+wait_text Forging succeeded: Long Sword is now 4 stars
+wait_frames 3
+shot forging
+wait_caption FORMFORGE.DFM Label_3 Forging No. 5th
+wait 2.5
+shot forged
 )";
     journey::Options options;
     options.server.crafting_stations = true;
@@ -48,8 +122,88 @@ wait 2
     ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
 
     EXPECT_EQ(run.sent("questInteract", {"npc-sample-smith"}), 1u);
-    EXPECT_EQ(run.sent("craftEquipment"), 1u) << "Make";
-    EXPECT_EQ(run.sent("forgeEquipment", {"item-long-sword"}), 1u) << "the forge button with the sword put in";
+    EXPECT_EQ(run.sent("craftEquipment",
+                       {R"("recipeId":"W0101")", R"("materialInstanceIds":["item-copper-ore-1","item-oak-log"])"}),
+              1u)
+        << "Make, pressed twice, asks once: it is greyed until the ore is all in";
+    EXPECT_EQ(run.sent("forgeEquipment", {"item-long-sword", R"("mithrilShards":2)"}), 1u)
+        << "the forge button with the sword put in and two shards chosen";
+
+    // The system messages stand in the bottom right corner, 173 x 300 and 94
+    // above the bottom.
+    const LayoutNode messages{.left = 1024 - 173, .top = 768 - 94 - 300, .width = 173, .height = 300};
+
+    // What the player saw: the categories under the smith's words, the
+    // recipe's requirements, counts and odds, then the twelve candidates.
+    const auto categories = layout(run, "categories");
+    EXPECT_TRUE(shows(categories, "FORMMULTIUSE.DFM", "Sample Smith"));
+    EXPECT_TRUE(shows(categories, "FORMMULTIUSE.DFM", "Swords"));
+    EXPECT_TRUE(shows(categories, "FORMMULTIUSE.DFM", "Shields"));
+    const auto short_of_ore = layout(run, "short-of-ore");
+    const auto making = layout(run, "equipment-making");
+    for (const char* text : {"Lv.   5  Copper Sword", "Copper Ore x2 Oak Log x1", "Copper Ore Lv. 1", "Oak Log",
+                             "60%", "25%", "10%", "5%", "Make", "Equipment making", "Fee:", "15"})
+        EXPECT_TRUE(shows(making, "FORMEQUIPMAKE.DFM", text)) << text;
+    const auto counts = [](const std::vector<LayoutNode>& nodes) {
+        std::vector<std::string> shown;
+        for (const auto& n : nodes)
+            if (n.caption() && n.control == "ListMaterials" && n.left > 400 && n.left < 500) shown.push_back(n.text);
+        return shown;
+    };
+    EXPECT_EQ(counts(short_of_ore), (std::vector<std::string>{"1", "1"})) << "minus took one unit of ore back";
+    EXPECT_EQ(counts(making), (std::vector<std::string>{"2", "1"})) << "plus stops at the units asked for";
+    const auto lottery = layout(run, "lottery");
+    EXPECT_EQ(std::ranges::count_if(lottery, [](const LayoutNode& n) {
+                  return n.kind == "image" && n.control.starts_with("PanelCandidate") && n.width == 33;
+              }),
+              12)
+        << "a candidate icon in each of the twelve slots";
+    EXPECT_EQ(std::ranges::count_if(lottery, [](const LayoutNode& n) {
+                  return n.kind == "image" && n.control == "PanelLottery" && n.width == 44;
+              }),
+              1)
+        << "and the highlight going round them";
+    EXPECT_GT(changed(run, "equipment-making", "crafted", messages), 100u) << "the smith's word shows at the end";
+
+    // The forge: the rate and cost for the sword's fourth star, then the
+    // effect over the item and a fourth star in the row.
+    const auto forge = layout(run, "forge");
+    for (const char* text : {"Please place equipment", "Success rate of 77%", "Forging No. 4th", "2", "Forging"})
+        EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", text)) << text;
+    EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "Forging costs:"));
+    EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "29")) << "the cost of a fourth star at level 1";
+    EXPECT_EQ(std::ranges::count_if(forge, [](const LayoutNode& n) {
+                  return n.kind == "image" && n.form == "FORMBACKPACK.DFM" && n.width == 8 && n.height == 8;
+              }),
+              1)
+        << "the lock on the sword in the backpack";
+    // The player closed the backpack, which lies over the system messages.
+    EXPECT_GT(changed(run, "forge", "forging", messages), 100u) << "the forge master's word shows";
+    const auto item = drawn(forge, "FORMFORGE.DFM", "PanelItem");
+    const auto stars = drawn(forge, "FORMFORGE.DFM", "LayoutStar");
+    ASSERT_TRUE(item && stars);
+    EXPECT_GT(changed(run, "forge", "forging", *item, 40), 200u) << "the success effect plays over the item";
+    EXPECT_LT(changed(run, "forge", "forged", *item), 20u) << "and is gone after its two seconds";
+    LayoutNode fourth = *stars;
+    fourth.left += 3 * 18;
+    fourth.width = 18;
+    LayoutNode fifth = fourth;
+    fifth.left += 18;
+    EXPECT_GT(changed(run, "forge", "forged", fourth), 40u) << "a fourth star";
+    EXPECT_LT(changed(run, "forge", "forged", fifth), 5u) << "and no fifth";
+
+    // Neither station's window covers the HUD or runs its captions over their controls.
+    const std::vector<screens_fixture::FormPair> bag_and_chat{{"FORMBACKPACK.DFM", "FORMCHAT.DFM"}};
+    for (const auto& [name, nodes] : {std::pair{"categories", categories}, std::pair{"making", making},
+                                      std::pair{"forge", forge}}) {
+        SCOPED_TRACE(name);
+        for (const auto& fault : screens_fixture::overlapping_forms(nodes, bag_and_chat))
+            ADD_FAILURE() << "overlap: " << fault;
+        // The fee's label is 6 pixels a letter wide by rule; the sample font's
+        // colon just touches its edge, whole.
+        for (const auto& fault : screens_fixture::cut_captions(nodes))
+            if (!fault.starts_with("FORMEQUIPMAKE.DFM LabelFee \"Fee:\"")) ADD_FAILURE() << "cut: " << fault;
+    }
 }
 
 }  // namespace

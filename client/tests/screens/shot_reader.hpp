@@ -2,7 +2,9 @@
 // The scripted input's screenshots: width and height as little-endian u32,
 // then RGBA8 rows from the top.
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,6 +38,21 @@ inline std::optional<Shot> read_shot(const std::filesystem::path& path) {
     if (bytes->size() != 8 + std::size_t{shot.width} * shot.height * 4) return std::nullopt;
     shot.rgba.assign(bytes->begin() + 8, bytes->end());
     return shot;
+}
+
+// Pixels of the rectangle (clipped to both shots) whose colours differ by
+// more than `threshold` (the sum over red, green and blue).
+inline std::size_t changed_pixels(const Shot& a, const Shot& b, int left, int top, int width, int height,
+                                  int threshold = 60) {
+    std::size_t n = 0;
+    const int right = std::min({left + width, int(a.width), int(b.width)});
+    const int bottom = std::min({top + height, int(a.height), int(b.height)});
+    for (int y = std::max(top, 0); y < bottom; ++y)
+        for (int x = std::max(left, 0); x < right; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > threshold;
+        }
+    return n;
 }
 
 }  // namespace screens_fixture

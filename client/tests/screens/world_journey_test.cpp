@@ -23,6 +23,7 @@
 
 namespace {
 
+using screens_fixture::changed_pixels;
 using screens_fixture::read_shot;
 using screens_fixture::Rgb;
 using screens_fixture::Shot;
@@ -37,18 +38,6 @@ void add_fresh_character(yeln_test_game::GameServer& server) {
     fledgling.spawn = {bridge.x, bridge.ground, bridge.z, 0.0f};
     account.characters.push_back(fledgling);
     server.add_account(account);
-}
-
-int distance(Rgb a, Rgb b) {
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-}
-
-// Pixels of the rectangle that differ clearly between two shots.
-std::size_t changed_pixels(const Shot& a, const Shot& b, int left, int top, int width, int height) {
-    std::size_t n = 0;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x) n += distance(a.at(x, y), b.at(x, y)) > 60 ? 1 : 0;
-    return n;
 }
 
 // Whether the pixel has the colour's hue (red, green and blue shares of the

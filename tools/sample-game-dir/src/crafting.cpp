@@ -18,33 +18,35 @@ using namespace form_kit;
 using yeln_fixture::shade;
 
 DfmObject category_form() {
+    // Below the faceplates, above the chat, as the equipment-making window.
     DfmObject f = form("FormMultiUse", 360, 320);
-    f.num("Left", 40).num("Top", 120).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 40).num("Top", 140).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(label("LabelTitle", 12, 6, 300, 20)).child(group("LayoutMsg", 8, 30, 342, 280));
     return f;
 }
 
 DfmObject equipment_making_form() {
-    DfmObject f = form("FormEquipMake", 760, 420);
-    f.num("Left", 40).num("Top", 80).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    // Between the faceplates and the chat, clear of the radar.
+    DfmObject f = form("FormEquipMake", 760, 334);
+    f.num("Left", 40).num("Top", 138).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     const char* sections[] = {"LabelList", "LabelNeed", "LabelMaterials", "LabelQuality"};
     const int section_left[] = {12, 232, 232, 560};
     const int section_top[] = {28, 28, 110, 28};
     for (int i = 0; i < 4; ++i)
         f.child(with_ids(label(sections[i], section_left[i], section_top[i], 160, 18), 100, i));
-    f.child(with_ids(panel("ListRecipes", 12, 48, 210, 300), 30, 0));
+    f.child(with_ids(panel("ListRecipes", 12, 48, 210, 190), 30, 0));
     f.child(with_ids(label("LabelSummary", 232, 48, 300, 56), 300, 0));
     const char* columns[] = {"ColName", "ColUsed", "ColOwned", "ColAdjust"};
     for (int i = 0; i < 4; ++i) f.child(with_ids(label(columns[i], 232 + 116 * i, 130, 110, 16), 450, i));
-    f.child(with_ids(panel("ListMaterials", 232, 148, 470, 120), 30, 2));
-    f.child(with_ids(label("LabelFee", 232, 276, 200, 20), 350, 0));
+    f.child(with_ids(panel("ListMaterials", 232, 148, 470, 90), 30, 2));
+    f.child(with_ids(label("LabelFee", 520, 250, 200, 20), 350, 0));
     DfmObject result = with_ids(group("PanelResult", 560, 48, 190, 110), 101, 0);
     for (int q = 0; q < 4; ++q) {
         result.child(with_ids(panel("PanelQuality" + std::to_string(q), 4 + 46 * q, 0, 40, 40), 150, q));
         result.child(with_ids(label("LabelOdds" + std::to_string(q), 4 + 46 * q, 0, 40, 60), 200, q));
     }
     f.child(result);
-    DfmObject lottery = with_ids(group("PanelLottery", 12, 330, 480, 86), 120, 0);
+    DfmObject lottery = with_ids(group("PanelLottery", 12, 246, 480, 86), 120, 0);
     for (int i = 0; i < 12; ++i) {
         // The slots circle clockwise: the top row left to right, the bottom row back.
         const int column = i < 6 ? i : 11 - i;
@@ -52,13 +54,14 @@ DfmObject equipment_making_form() {
                                125, i));
     }
     f.child(lottery);
-    f.child(with_ids(button("BtnMake", 660, 370, 69, 32, "Make"), 40, 0));
+    f.child(with_ids(button("BtnMake", 660, 290, 69, 32, "Make"), 40, 0));
     return f;
 }
 
 DfmObject forge_form() {
+    // Left of the backpack, whose right-click puts an item in.
     DfmObject f = form("FormForge", 260, 300);
-    f.num("Left", 900).num("Top", 120).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 320).num("Top", 140).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(with_ids(panel("PanelItem", 20, 30, 40, 40), 10));
     for (int i = 0; i < 5; ++i) f.child(label("Label_" + std::to_string(i), 72, 26 + 20 * i, 180, 16));
     f.child(with_ids(button("BtnBaseValue", 20, 150, 40, 22), 20));
@@ -75,6 +78,15 @@ RgbaCanvas material_icon(Rgba colour, bool log) {
     } else {
         c.fill(10, 16, 20, 14, colour).fill(14, 10, 10, 8, shade(colour, 0.8f));
     }
+    return c;
+}
+
+// A copper blade across the icon, hilt at the bottom left.
+RgbaCanvas sword_icon() {
+    RgbaCanvas c(40, 40, {30, 26, 24, 255});
+    c.frame(0, 0, 40, 40, 2, BRONZE);
+    for (int i = 0; i < 20; ++i) c.fill(12 + i, 26 - i, 3, 3, {210, 140, 80, 255});
+    c.fill(7, 25, 10, 3, GOLD).fill(8, 29, 4, 4, shade(GOLD, 0.7f));
     return c;
 }
 
@@ -118,6 +130,8 @@ void add_crafting(Archives& archives) {
     // The loopback smith's materials name these icons.
     archives.add(UI, "ICONS\\ITEM\\STANDIN_ORE.DDS", material_icon({190, 110, 60, 255}, false).dds());
     archives.add(UI, "ICONS\\ITEM\\STANDIN_LOG.DDS", material_icon({130, 90, 50, 255}, true).dds());
+    // The result preview of a level-5 sword recipe, the smith's copper sword.
+    archives.add(UI, "ICONS\\EQUIP\\01AA01.DDS", sword_icon().dds());
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCLVUP.DDS", step_skin(true).dds());
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCLVDOWN.DDS", step_skin(false).dds());
     char path[64];
