@@ -27,7 +27,7 @@ const std::string TO_THE_HUTS = journey::LOG_IN_AND_PLAY + R"(wait_control PANEL
 quick_click PANEL X
 wait_frames 30
 key_down S
-wait 6
+wait 6.3
 key_up S
 )";
 
@@ -130,7 +130,8 @@ expect_caption FORMTARGET.DFM LabelName Guild Registrar
 expect_hidden FORMINPUT.DFM
 quick_click PANEL x
 wait_frames 5
-)" + TURN_BACK + R"(click_world Guild Registrar right
+)" + TURN_BACK + R"(wait_frames 30
+click_world Guild Registrar right
 wait_control PANEL NPC
 wait_frames 30
 shot npc-before

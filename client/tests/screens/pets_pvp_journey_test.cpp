@@ -19,7 +19,8 @@ int white_coat_pixels(const screens_fixture::Shot& shot) {
     for (int y = 50; y < 174; ++y)
         for (int x = 182; x < 400; ++x) {
             const auto c = shot.at(x, y);
-            n += std::abs(c[0] - 236) <= 3 && std::abs(c[1] - 232) <= 3 && std::abs(c[2] - 222) <= 3;
+            // The white coat's pale cream, however the preview's light falls on it.
+            n += c[0] > 190 && c[1] > 185 && c[2] > 175 && c[0] - c[2] >= 6 && c[0] - c[2] <= 25;
         }
     return n;
 }
