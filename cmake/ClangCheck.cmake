@@ -105,5 +105,6 @@ function(yeln_add_clang_check)
       --compiler ${_compiler} --commands ${CMAKE_BINARY_DIR}/compile_commands.json
       --sources ${CMAKE_BINARY_DIR}/clang_check_sources.txt
       --extra-flag=-D__cpp_concepts=202002L --extra-flag=-Wno-macro-redefined)
-  set_tests_properties(fuzz_targets_compile_with_clang PROPERTIES TIMEOUT 900)
+  # It runs for minutes on several cores: started early, and counted as four.
+  set_tests_properties(fuzz_targets_compile_with_clang PROPERTIES TIMEOUT 900 COST 900 PROCESSORS 4)
 endfunction()

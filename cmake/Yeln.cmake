@@ -26,13 +26,18 @@ function(yeln_memory_job_pool pool)
   set_property(GLOBAL APPEND PROPERTY JOB_POOLS ${pool}=${_jobs})
 endfunction()
 
-# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [OWN Suite.Test ...] [SPLIT filter ...] [SHARDS n])
+# yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [OWN Suite.Test ...] [SPLIT filter ...] [SHARDS n]
+#                [EACH])
 # One GoogleTest binary per library, registered as CTest entries that run side
 # by side. Tests named under OWN run in an entry of their own, <target>_own,
 # started before the others: they run the real client for minutes. Each SPLIT
 # filter is an entry of its own, <target>_1, _2 ... The rest is one entry, or
 # with SHARDS n, n entries <target>_shard_0 ... that each run every n-th test
 # (GoogleTest's sharding), so a long binary's runs use the machine's cores.
+# With EACH, every TEST(Suite, Name) of the sources is an entry of its own,
+# <target>.Suite.Name: tests that each run the real client for a minute are
+# spread over the machine by CTest, not dealt out in fixed shards whose
+# lengths differ by minutes.
 #
 # Test files of one folder are compiled YELN_TEST_BATCH at a time as one
 # translation unit: most of a test file's compile is the engine's templates,
@@ -177,16 +182,39 @@ function(yeln_batch_sources target sources_var)
   set(${sources_var} ${_kept} PARENT_SCOPE)
 endfunction()
 
+# Compile options for test and benchmark code only. Most of the test build's
+# time is the tests' own units, so the test preset builds them unoptimised and
+# without the sanitizer checks that cost them most to compile (vptr,
+# alignment, null); what they exercise, the libraries, the tools and the
+# client, keeps the build's level and every check.
+set(YELN_TEST_CODE_OPTIONS "" CACHE STRING "Extra compile options for test and benchmark targets")
+
 function(yeln_add_tests target)
   if(NOT YELN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;OWN;SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "SHARDS" "SOURCES;LIBS;OWN;SPLIT" ${ARGN})
+  set(_each "")
+  if(ARG_EACH)
+    foreach(_src IN LISTS ARG_SOURCES)
+      get_filename_component(_abs ${_src} ABSOLUTE)
+      # A test added to a file is registered at the next build.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_abs})
+      file(STRINGS ${_abs} _decls REGEX "^TEST\\([A-Za-z_][A-Za-z0-9_]*, *[A-Za-z_][A-Za-z0-9_]*\\)")
+      foreach(_decl IN LISTS _decls)
+        string(REGEX REPLACE "^TEST\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\1.\\2" _name "${_decl}")
+        if(NOT _name MATCHES "\\.DISABLED_")
+          list(APPEND _each ${_name})
+        endif()
+      endforeach()
+    endforeach()
+  endif()
   _yeln_batch_test_sources(${target} ARG_SOURCES)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main yeln_build_flags)
+  target_compile_options(${target} PRIVATE ${YELN_TEST_CODE_OPTIONS})
   set_property(GLOBAL APPEND PROPERTY YELN_TEST_TARGETS ${target})
-  set(_elsewhere ${ARG_OWN} ${ARG_SPLIT})
+  set(_elsewhere ${ARG_OWN} ${ARG_SPLIT} ${_each})
   set(_filter "")
   if(_elsewhere)
     list(JOIN _elsewhere ":" _excluded)
@@ -196,7 +224,8 @@ function(yeln_add_tests target)
     math(EXPR _last "${ARG_SHARDS} - 1")
     foreach(_shard RANGE ${_last})
       add_test(NAME ${target}_shard_${_shard} COMMAND ${target} ${_filter})
-      set_tests_properties(${target}_shard_${_shard} PROPERTIES TIMEOUT 900 COST 100
+      # A long binary's shards run for minutes: started among the first.
+      set_tests_properties(${target}_shard_${_shard} PROPERTIES TIMEOUT 900 COST 600
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_shard}")
     endforeach()
   else()
@@ -214,6 +243,10 @@ function(yeln_add_tests target)
     add_test(NAME ${target}_${_part} COMMAND ${target} --gtest_filter=${_split})
     set_tests_properties(${target}_${_part} PROPERTIES TIMEOUT 900 COST 500)
   endforeach()
+  foreach(_name IN LISTS _each)
+    add_test(NAME ${target}.${_name} COMMAND ${target} --gtest_filter=${_name})
+    set_tests_properties(${target}.${_name} PROPERTIES TIMEOUT 900 COST 500)
+  endforeach()
 endfunction()
 
 # yeln_add_fuzz(<name> SOURCE fuzz.cpp SEEDS seeds.cpp LIBS ...)
@@ -224,7 +257,12 @@ endfunction()
 function(yeln_add_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE;SEEDS" "LIBS" ${ARGN})
   if(YELN_BUILD_TESTS OR YELN_FUZZ)
-    add_executable(${name}_replay ${ARG_SOURCE} ${ARG_SEEDS} ${PROJECT_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+    # The replay driver is the same for every target: compiled once.
+    if(NOT TARGET yeln_fuzz_replay_main)
+      add_library(yeln_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+      target_link_libraries(yeln_fuzz_replay_main PRIVATE yeln_build_flags)
+    endif()
+    add_executable(${name}_replay ${ARG_SOURCE} ${ARG_SEEDS} $<TARGET_OBJECTS:yeln_fuzz_replay_main>)
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} yeln_build_flags)
     if(YELN_BUILD_TESTS)
       add_test(NAME ${name}_replay COMMAND ${name}_replay)
@@ -250,6 +288,7 @@ function(yeln_add_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main yeln_build_flags)
+  target_compile_options(${target} PRIVATE ${YELN_TEST_CODE_OPTIONS})
   set_property(GLOBAL APPEND PROPERTY YELN_TEST_TARGETS ${target})
 endfunction()
 
