@@ -2,7 +2,7 @@
 // server and come back with an answer, the log follows the newest line and
 // shows it whole, the wheel and the scrollbar arrows scroll back without
 // zooming the camera, and letters typed into a text box are text only, never
-// game keys.
+// game keys. Escape in the box neither leaves it nor opens the menu.
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,12 @@ keys Enter
 wait_chat_line Wanderer: bcnmolt are letters here
 keys Enter
 fast_type Line three
+keys Escape
+wait_frames 2
+expect_hidden FORMESCMENU.DFM
+fast_type !
 keys Enter
-wait_chat_line Wanderer: Line three
+wait_chat_line Wanderer: Line three!
 tap_and_type Enter Line four bcnmol
 )" + NO_LETTER_WINDOW + R"(expect_hidden FORMMSN.DFM
 keys Enter
@@ -102,6 +106,8 @@ expect_chat_line_out Wanderer: Back at the end
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Hello gate one\""), 1u);
     // Clicked and typed in one frame: the box had every letter.
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"bcnmolt are letters here\""), 1u);
+    // Escape in the box kept it and its text: the line went on after it, and no menu opened.
+    EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Line three!\""), 1u);
     // The letters that came with the Enter opening the box, in its frame, were text.
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Line four bcnmol\""), 1u);
     EXPECT_EQ(frames_holding(run, "guildUpdateBulletin", "bcnmolt guild news"), 1u);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journey.hpp"
@@ -43,6 +44,20 @@ std::size_t changed(const journey::Run& run, const char* a, const char* b, const
     if (!first || !second) return 0;
     return screens_fixture::changed_pixels(*first, *second, int(box.left) - grow, int(box.top) - grow,
                                            int(box.width) + 2 * grow, int(box.height) + 2 * grow);
+}
+
+// Pixels of a shot in a square around a point that `coloured` picks.
+template <class Pick>
+int pixels_around(const journey::Run& run, const char* name, std::pair<int, int> centre, int half, Pick coloured) {
+    const auto shot = screens_fixture::read_shot(run.shots / (std::string(name) + ".rgba"));
+    if (!shot) return -1;
+    int n = 0;
+    for (int y = std::max(0, centre.second - half); y < std::min<int>(shot->height, centre.second + half); ++y)
+        for (int x = std::max(0, centre.first - half); x < std::min<int>(shot->width, centre.first + half); ++x) {
+            const auto c = shot->at(x, y);
+            n += coloured(int(c[0]), int(c[1]), int(c[2]));
+        }
+    return n;
 }
 
 TEST(CraftingJourney, TheSmithMakesASwordAndTheForgeMasterForgesOne) {
@@ -87,7 +102,10 @@ keys Escape
 wait_hidden FORMEQUIPMAKE.DFM
 wait_frames 5
 shot closed
-)" + journey::walk_with_area_map(120, 172) + R"(click_world Sample Forge Master
+)" + journey::walk_with_area_map(120, 172) + R"(wait_world Sample Forge Master
+wait_frames 5
+shot forge-master
+click_world Sample Forge Master
 wait_shown FORMFORGE.DFM
 wait_caption FORMFORGE.DFM Label_3 Forging No. --
 keys B
@@ -128,6 +146,20 @@ shot forged
         << "Make, pressed twice, asks once: it is greyed until the ore is all in";
     EXPECT_EQ(run.sent("forgeEquipment", {"item-long-sword", R"("mithrilShards":2)"}), 1u)
         << "the forge button with the sword put in and two shards chosen";
+
+    // Both stand in bodies of the sample's, not as grey placeholders: the
+    // smith in the first class's red where the click on him went, the forge
+    // master in the second class's blue.
+    const auto smith = run.clicked_at("Sample Smith");
+    const auto forge_master = run.clicked_at("Sample Forge Master");
+    ASSERT_TRUE(smith && forge_master);
+    EXPECT_GT(pixels_around(run, "closed", *smith, 30, [](int r, int g, int b) { return r > 70 && r > 2 * g && r > 2 * b; }),
+              100)
+        << "the smith's red coat";
+    EXPECT_GT(pixels_around(run, "forge-master", *forge_master, 30,
+                            [](int r, int g, int b) { return b > 70 && 2 * r < b && 4 * g < 3 * b; }),
+              100)
+        << "the forge master's blue coat";
 
     // The system messages stand in the bottom right corner, 173 x 300 and 94
     // above the bottom.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "journey.hpp"
@@ -52,17 +51,6 @@ void add_game_master(yeln_test_game::GameServer& server) {
     keeper.is_game_master = true;
     account.characters.push_back(keeper);
     server.add_account(account);
-}
-
-// Where the script's last click on `name` went, from its log line.
-std::optional<std::pair<int, int>> clicked_at(const journey::Run& run, const std::string& name) {
-    const std::string needle = " clicks " + name + " at ";
-    const auto at = run.stderr_text.rfind(needle);
-    if (at == std::string::npos) return std::nullopt;
-    std::istringstream in(run.stderr_text.substr(at + needle.size(), 32));
-    int x = -1, y = -1;
-    if (!(in >> x >> y)) return std::nullopt;
-    return std::pair{x, y};
 }
 
 // Pixels that differ by more than a little between two shots in a square around a point.
@@ -144,7 +132,7 @@ shot npc-after
     journey::Run run("gm-preview", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
-    const auto registrar = clicked_at(run, "Guild Registrar");
+    const auto registrar = run.clicked_at("Guild Registrar");
     ASSERT_TRUE(registrar);
     EXPECT_GT(differing_around(run, "npc-before", "npc-after", *registrar, 40), 50) << "the preview changed body";
 }

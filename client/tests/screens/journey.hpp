@@ -15,8 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../support/client_process.hpp"
@@ -122,6 +125,18 @@ class Run {
         std::size_t n = 0;
         for (auto at = stderr_text.find(needle); at != std::string::npos; at = stderr_text.find(needle, at + 1)) ++n;
         return n;
+    }
+
+    // Where the script's last click on the world entity `name` went, in
+    // window pixels, from the click's log line.
+    std::optional<std::pair<int, int>> clicked_at(const std::string& name) const {
+        const std::string needle = " clicks " + name + " at ";
+        const auto at = stderr_text.rfind(needle);
+        if (at == std::string::npos) return std::nullopt;
+        std::istringstream in(stderr_text.substr(at + needle.size(), 32));
+        int x = -1, y = -1;
+        if (!(in >> x >> y)) return std::nullopt;
+        return std::pair{x, y};
     }
 
   private:

@@ -13,13 +13,21 @@
 
 namespace {
 
-// Pixels of the ride page's preview, left of the swatches, in the white coat.
-int white_coat_pixels(const screens_fixture::Shot& shot) {
+struct Box {
+    int left, top, right, bottom;
+};
+// The ride page's preview, left of the swatches.
+constexpr Box PREVIEW{182, 50, 400, 174};
+// Where the rider stands in the world, below the window's middle.
+constexpr Box RIDER{380, 300, 740, 620};
+
+// Pixels of a box in the white coat.
+int white_coat_pixels(const screens_fixture::Shot& shot, Box box) {
     int n = 0;
-    for (int y = 50; y < 174; ++y)
-        for (int x = 182; x < 400; ++x) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
             const auto c = shot.at(x, y);
-            // The white coat's pale cream, however the preview's light falls on it.
+            // The white coat's pale cream, however the light falls on it.
             n += c[0] > 190 && c[1] > 185 && c[2] > 175 && c[0] - c[2] >= 6 && c[0] - c[2] <= 25;
         }
     return n;
@@ -31,7 +39,9 @@ TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
     // The swatch clicked is the fourth of the column at the preview's right
     // edge (the white coat, variant 3), where the sample's pet window puts it.
     // The walk puts the teleporter (140, 112) in front of the camera, which
-    // looks north.
+    // looks north, from a spot between the bridge and the huts: the walk
+    // used to end at (140, 132), inside the hut at (141, 131), where the
+    // rider showed sunk to the chest in its roof and the horse hidden.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
 keys N
 wait_shown FORMPET.DFM
@@ -66,7 +76,7 @@ quick_click FORMHERO.DFM BtnSelectAtkType
 wait_control PANEL Guild
 quick_click PANEL Guild
 wait_caption FORMHERO.DFM BtnSelectAtkType Guild
-)" + journey::walk_with_area_map(140, 132) + R"(click_world Realm Teleporter
+)" + journey::walk_with_area_map(146, 120) + R"(click_world Realm Teleporter
 wait_shown FORMNEWMULTIUSE.DFM
 expect_caption FORMNEWMULTIUSE.DFM LabelTitle Realm Teleporter
 wait_caption_has FORMNEWMULTIUSE.DFM RealmDestination0 Current realm
@@ -94,6 +104,10 @@ wait_chat_line You set out to invade Lutetia.
     const auto before = screens_fixture::read_shot(run.shots / "ride-page.rgba");
     const auto after = screens_fixture::read_shot(run.shots / "white-coat.rgba");
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(white_coat_pixels(*before), 0);
-    EXPECT_GT(white_coat_pixels(*after), 200);
+    EXPECT_EQ(white_coat_pixels(*before, PREVIEW), 0);
+    EXPECT_GT(white_coat_pixels(*after, PREVIEW), 200);
+    // And the ridden horse stands whole on the ground in the world, under its rider.
+    const auto realms = screens_fixture::read_shot(run.shots / "realms.rgba");
+    ASSERT_TRUE(realms);
+    EXPECT_GT(white_coat_pixels(*realms, RIDER), 1000);
 }

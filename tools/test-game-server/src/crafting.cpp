@@ -4,6 +4,7 @@
 
 #include "engine/core/text.hpp"
 #include "engine/json/record.hpp"
+#include "npcs_and_equipment.hpp"
 #include "world_message.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/crafting.hpp"
@@ -202,18 +203,24 @@ std::vector<std::string> LoopbackStations::answer(std::string_view type, std::st
 std::vector<yeln_protocol::npc::WorldNpcDto> station_npcs(const std::string& scene_path) {
     if (!engine::text::ascii_iequals(scene_path, "MAP\\10300.SCE")) return {};
     std::vector<yeln_protocol::npc::WorldNpcDto> out;
+    // Bodies of the sample's, so they stand drawn like the other NPCs: the
+    // smith in the first class's red, the forge master in the second's blue.
     const struct {
         const char* id;
         const char* name;
         float x, z;
-    } stations[] = {{SMITH_PLACEMENT_ID, "Sample Smith", 136.0f, 150.0f},
-                    {FORGE_MASTER_PLACEMENT_ID, "Sample Forge Master", 120.0f, 150.0f}};
+        SampleLook look;
+    } stations[] = {{SMITH_PLACEMENT_ID, "Sample Smith", 136.0f, 150.0f, {"11002", "03", "10005", "15", "10007", "04"}},
+                    {FORGE_MASTER_PLACEMENT_ID, "Sample Forge Master", 120.0f, 150.0f,
+                     {"12001", "01", "10022", "18", "10009", "10"}}};
     for (const auto& s : stations) {
         yeln_protocol::npc::WorldNpcDto npc;
         npc.id = s.id;
         npc.display_name = s.name;
         npc.kind = "merchant";
-        npc.body_mode = "npc_archetype";
+        npc.body_mode = "player_body";
+        npc.show_weapon = true;
+        npc.stems = sample_player_body(s.look);
         npc.scene_id = 10300;
         npc.scene_path = scene_path;
         npc.position = {s.x, 2.5f, s.z};

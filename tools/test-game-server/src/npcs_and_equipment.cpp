@@ -6,6 +6,25 @@
 
 namespace yeln_test_game {
 
+yeln_protocol::npc::NpcBodyStems sample_player_body(const SampleLook& look) {
+    const std::string body(look.body), suffix(look.class_suffix);
+    yeln_protocol::npc::NpcBodyStems s;
+    s.player_body_stem = "M_BODY" + body;
+    s.player_body_texture = "M_BODY" + body + suffix;
+    s.player_head_stem = std::string("M_HEAD") + look.face;
+    s.player_head_texture = std::string("M_HEAD") + look.face + look.skin;
+    s.player_hair_stem = std::string("M_HAIR") + look.hair;
+    s.player_hair_texture = std::string("M_HAIR") + look.hair + look.hair_colour;
+    s.player_hand_stem = "M_HANDA" + body;
+    s.player_hand_texture = "M_HAND" + body + suffix;
+    s.player_foot_stem = "M_FOOTA" + body;
+    s.player_foot_texture = "M_FOOT" + body + suffix;
+    s.player_pants_stem = "M_PANTS" + body;
+    s.player_pants_texture = "M_PANTS" + body + suffix;
+    s.player_weapon_stem = "W01A";
+    return s;
+}
+
 std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene_path) {
     if (!engine::text::ascii_iequals(scene_path, "MAP\\10300.SCE")) return {};
     yeln_protocol::npc::WorldNpcDto npc;
@@ -18,21 +37,8 @@ std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene
     npc.position = {NPC_X, 2.5f, NPC_Z};
     npc.yaw_degrees = 180.0f;  // facing the arrival spot
     npc.show_weapon = true;
-    auto& s = npc.stems;
-    // Parts the sample's player bodies have, in the third class's colours.
-    s.player_body_stem = "M_BODY13001";
-    s.player_body_texture = "M_BODY1300102";
-    s.player_head_stem = "M_HEAD10006";
-    s.player_head_texture = "M_HEAD1000613";
-    s.player_hair_stem = "M_HAIR10003";
-    s.player_hair_texture = "M_HAIR1000302";
-    s.player_hand_stem = "M_HANDA13001";
-    s.player_hand_texture = "M_HAND1300102";
-    s.player_foot_stem = "M_FOOTA13001";
-    s.player_foot_texture = "M_FOOT1300102";
-    s.player_pants_stem = "M_PANTS13001";
-    s.player_pants_texture = "M_PANTS1300102";
-    s.player_weapon_stem = "W01A";
+    // The sample's third class, in its colours.
+    npc.stems = sample_player_body({"13001", "02", "10006", "13", "10003", "02"});
     return {npc};
 }
 

@@ -17,6 +17,20 @@ inline constexpr float NPC_X = 128.0f, NPC_Z = 162.0f;
 inline constexpr const char* NPC_PLACEMENT_ID = "npc-hut-keeper";
 inline constexpr auto EQUIPMENT_CHANGE_DELAY = std::chrono::seconds(3);
 
+// One of the male player bodies the sample game directory holds: the body's
+// gender digit and number with its class's texture suffix, a face with its
+// skin suffix, a hair style with its colour suffix (the create screen's
+// numbering), and the sample's sword.
+struct SampleLook {
+    const char* body;          // "13001": the third class
+    const char* class_suffix;  // "02"
+    const char* face;          // "10006"
+    const char* skin;          // "13"
+    const char* hair;          // "10003"
+    const char* hair_colour;   // "02"
+};
+yeln_protocol::npc::NpcBodyStems sample_player_body(const SampleLook& look);
+
 // The NPC placements of a scene (none outside the world scene).
 std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene_path);
 // The "equipmentSnapshot" world message.
