@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 #include "shot_reader.hpp"
 
 namespace {
 
-// Pixels of the ride page's preview, left of the swatches, in the white coat.
-int white_coat_pixels(const screens_fixture::Shot& shot) {
+// Pixels of the ride page's preview, left of the swatches, in the white coat;
+// the preview's panel as the layout dump found it.
+int white_coat_pixels(const screens_fixture::Shot& shot, const screens_fixture::LayoutNode& preview) {
     int n = 0;
-    for (int y = 50; y < 174; ++y)
-        for (int x = 182; x < 400; ++x) {
+    const int left = int(preview.left), top = int(preview.top);
+    for (int y = top + 2; y < top + 126; ++y)
+        for (int x = left + 2; x < left + 220; ++x) {
             const auto c = shot.at(x, y);
             // The white coat's pale cream, however the preview's light falls on it.
             n += c[0] > 190 && c[1] > 185 && c[2] > 175 && c[0] - c[2] >= 6 && c[0] - c[2] <= 25;
@@ -29,7 +33,7 @@ int white_coat_pixels(const screens_fixture::Shot& shot) {
 
 TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
     // The swatch clicked is the fourth of the column at the preview's right
-    // edge (the white coat, variant 3), where the sample's pet window puts it.
+    // edge (the white coat, variant 3).
     // The walk puts the teleporter (140, 112) in front of the camera, which
     // looks north.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
@@ -40,12 +44,14 @@ wait_caption FORMPET.DFM btnmount1 Ash
 quick_click FORMPET.DFM btnmount1
 wait_caption FORMPET.DFM labelfigure91 Mount Name: Ash
 shot ride-page
-quick_click_at 421 121
+dump_layout ride-page
+quick_click FORMPET.DFM MountChroma3
 wait 1
 shot white-coat
 quick_click FORMPET.DFM btnrename
 wait_shown FORMINPUT.DFM
 expect_caption FORMINPUT.DFM LabelTitle Rename Mount
+dump_layout rename
 quick_click FORMINPUT.DFM EditString
 fast_type Cinder
 quick_click FORMINPUT.DFM BtnOK
@@ -94,6 +100,18 @@ wait_chat_line You set out to invade Lutetia.
     const auto before = screens_fixture::read_shot(run.shots / "ride-page.rgba");
     const auto after = screens_fixture::read_shot(run.shots / "white-coat.rgba");
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(white_coat_pixels(*before), 0);
-    EXPECT_GT(white_coat_pixels(*after), 200);
+    const auto layout = screens_fixture::read_layout(run.shots / "ride-page.layout");
+    ASSERT_TRUE(layout);
+    const auto preview = std::ranges::find_if(*layout, [](const screens_fixture::LayoutNode& n) {
+        return n.form == "FORMPET.DFM" && n.control == "panelpreview" && n.width >= 220 && n.height >= 126;
+    });
+    ASSERT_NE(preview, layout->end()) << "no ride page preview drawn";
+    // The pet window and the input box over it open in the middle, off the HUD.
+    const auto rename = screens_fixture::read_layout(run.shots / "rename.layout");
+    ASSERT_TRUE(rename);
+    for (const auto& [nodes, dialog] : {std::pair{&*layout, "FORMPET.DFM"}, {&*rename, "FORMINPUT.DFM"}})
+        for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, dialog, 1024, 768))
+            ADD_FAILURE() << dialog << ": " << fault;
+    EXPECT_EQ(white_coat_pixels(*before, *preview), 0);
+    EXPECT_GT(white_coat_pixels(*after, *preview), 200);
 }
