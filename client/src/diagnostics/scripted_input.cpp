@@ -261,13 +261,21 @@ std::optional<engine::Entity> shown_control(engine::World& world, std::string_vi
             name = name.substr(0, colon);
         }
     }
-    for (engine::Entity e : world.descendants(*root)) {
-        const auto* control = world.get<yeln_dfm_client::widget::DfmControl>(e);
-        if (!control || !engine::text::ascii_iequals(control->name, name)) continue;
-        if (--nth > 0) continue;
-        if (const auto* node = world.get<engine::Node>(e); node && node->display == engine::Display::None)
-            return std::nullopt;
-        return e;
+    // A form's controls first; then the client's own nodes inside the form by
+    // their name (the mount's colour swatches, "MountChroma3"), which have no
+    // control of their own.
+    for (const bool by_node_name : {false, true}) {
+        std::size_t left = nth;
+        for (engine::Entity e : world.descendants(*root)) {
+            const auto* control = world.get<yeln_dfm_client::widget::DfmControl>(e);
+            const auto* node_name = world.get<engine::Name>(e);
+            const bool named = by_node_name ? !control && node_name && engine::text::ascii_iequals(node_name->name, name)
+                                            : control && engine::text::ascii_iequals(control->name, name);
+            if (!named || --left > 0) continue;
+            if (const auto* node = world.get<engine::Node>(e); node && node->display == engine::Display::None)
+                return std::nullopt;
+            return e;
+        }
     }
     return std::nullopt;
 }

@@ -51,7 +51,9 @@
 // covers the window: a player cannot see, so cannot click, what lies under it.
 //
 // CTRL "NAME:N" is the Nth control of that name on the form (row buttons share
-// names), e.g. `quick_click FORMEQUIPMAKE.DFM CraftPlus:2`.
+// names), e.g. `quick_click FORMEQUIPMAKE.DFM CraftPlus:2`. A CTRL that names
+// no control of the form names a node the client made inside it by its name,
+// e.g. `quick_click FORMPET.DFM MountChroma3` (a colour swatch).
 //
 // FORM "PANEL" names the client's own panels (no form file): CTRL is the
 // text a displayed panel node shows, or its first word, e.g. `quick_click

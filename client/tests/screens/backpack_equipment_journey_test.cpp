@@ -35,6 +35,12 @@ wait_frames 20
 keys C
 wait_shown FORMEQUIP.DFM
 wait_caption FORMEQUIP.DFM Label1211_0 3
+# the equipment window opened over the backpack: B twice brings the bag to
+# the front, clear of the weapon panel, and B again puts it away
+keys B
+wait_hidden FORMBACKPACK.DFM
+keys B
+wait_shown FORMBACKPACK.DFM
 move FORMBACKPACK.DFM Slot1
 press
 move FORMEQUIP.DFM PanelHandR
@@ -42,6 +48,8 @@ wait_frames 3
 move FORMEQUIP.DFM PanelHandR
 release
 wait_frames 30
+keys B
+wait_hidden FORMBACKPACK.DFM
 quick_click FORMEQUIP.DFM ButtonPlus1
 wait_caption FORMEQUIP.DFM Label1211_0 2
 move FORMEQUIP.DFM ButtonPlus2
@@ -53,6 +61,8 @@ wait_frames 30
 shot equipment
 keys C
 wait_hidden FORMEQUIP.DFM
+keys B
+wait_shown FORMBACKPACK.DFM
 quick_click FORMBACKPACK.DFM Slot251 right
 wait_shown FORMBACKPACKEX.DFM
 keys B

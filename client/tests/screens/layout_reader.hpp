@@ -3,7 +3,8 @@
 // UI node, tab-separated, in drawing order, and the checks the screen tests
 // make of a screen from them: panels of two forms stand apart unless one of
 // them is an overlay, no caption is cut, and every caption on a form or an
-// overlay has a picture or a fill under it and none over it.
+// overlay has a picture or a fill under it and none over it, and a dialog
+// stands inside the window and off the HUD.
 
 #include <algorithm>
 #include <charconv>
@@ -160,6 +161,28 @@ inline std::vector<std::string> covered_captions(const std::vector<LayoutNode>& 
                 faults.push_back(n.where() + " under " + over.where());
         }
     }
+    return faults;
+}
+
+// A dialog's drawn nodes that leave the window or lie on the HUD a player
+// keeps in view: the faceplates, the party frame, the radar, the chat and the
+// hotbar. A dialog that draws nothing is a fault too.
+inline std::vector<std::string> dialog_off_the_hud(const std::vector<LayoutNode>& nodes, std::string_view dialog,
+                                                   float window_width, float window_height) {
+    constexpr std::string_view hud[] = {"FORMHERO.DFM",  "FORMTARGET.DFM", "FORMPARTY.DFM",
+                                        "FORMRADAR.DFM", "FORMCHAT.DFM",   "FORMNEWHOTKEY.DFM"};
+    std::vector<std::string> faults;
+    bool drawn = false;
+    for (const auto& n : nodes) {
+        if (n.form != dialog || n.overlay) continue;
+        drawn = true;
+        if (n.left < 0 || n.top < 0 || n.left + n.width > window_width || n.top + n.height > window_height)
+            faults.push_back(n.where() + " outside the window");
+        for (const auto& face : nodes)
+            if (!face.overlay && std::ranges::find(hud, face.form) != std::end(hud) && shared_area(n, face) > 0.0f)
+                faults.push_back(n.where() + " on " + face.where());
+    }
+    if (!drawn) faults.push_back(std::string(dialog) + " is not drawn");
     return faults;
 }
 

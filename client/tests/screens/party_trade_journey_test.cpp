@@ -79,6 +79,7 @@ wait_shown FORMP2P.DFM
 wait_caption FORMP2P.DFM LabelPlayerName2 Rowan
 expect_hidden FORMMESSAGEBOX.DFM
 shot trade
+dump_layout trade
 quick_click FORMP2P.DFM CancelBtn
 wait_hidden FORMP2P.DFM
 click_world Rowan right
@@ -138,6 +139,13 @@ dump_layout pvp-list
     ASSERT_TRUE(preview) << "no watch preview drawn";
     ASSERT_GE(watch.width, 1024u);
     EXPECT_LT(dark_share(watch, *preview), 0.2) << "the preview is covered";
+
+    // The trade and watch windows open in the middle, off the HUD.
+    for (const auto& [name, dialog] : {std::pair{"trade", "FORMP2P.DFM"}, {"watch", "FORMWATCHPLAYER.DFM"}}) {
+        SCOPED_TRACE(name);
+        for (const auto& fault : screens_fixture::dialog_off_the_hud(layout(name), dialog, 1024, 768))
+            ADD_FAILURE() << fault;
+    }
 
     // The nine modes' rows hang from the mode button over the faceplate's
     // foot and beside the party frame: nothing is drawn over any of them.

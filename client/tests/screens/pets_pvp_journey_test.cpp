@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 #include "shot_reader.hpp"
 
 namespace {
@@ -16,10 +18,15 @@ namespace {
 struct Box {
     int left, top, right, bottom;
 };
-// The ride page's preview, left of the swatches.
-constexpr Box PREVIEW{182, 50, 400, 174};
 // Where the rider stands in the world, below the window's middle.
 constexpr Box RIDER{380, 300, 740, 620};
+
+// The ride page's preview, left of the swatches: the preview's panel as the
+// layout dump found it.
+Box preview_box(const screens_fixture::LayoutNode& preview) {
+    const int left = int(preview.left), top = int(preview.top);
+    return {left + 2, top + 2, left + 220, top + 126};
+}
 
 // Pixels of a box in the white coat.
 int white_coat_pixels(const screens_fixture::Shot& shot, Box box) {
@@ -37,7 +44,7 @@ int white_coat_pixels(const screens_fixture::Shot& shot, Box box) {
 
 TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
     // The swatch clicked is the fourth of the column at the preview's right
-    // edge (the white coat, variant 3), where the sample's pet window puts it.
+    // edge (the white coat, variant 3).
     // The walk puts the teleporter (140, 112) in front of the camera, which
     // looks north, from a spot between the bridge and the huts: the walk
     // used to end at (140, 132), inside the hut at (141, 131), where the
@@ -50,12 +57,14 @@ wait_caption FORMPET.DFM btnmount1 Ash
 quick_click FORMPET.DFM btnmount1
 wait_caption FORMPET.DFM labelfigure91 Mount Name: Ash
 shot ride-page
-quick_click_at 421 121
+dump_layout ride-page
+quick_click FORMPET.DFM MountChroma3
 wait 1
 shot white-coat
 quick_click FORMPET.DFM btnrename
 wait_shown FORMINPUT.DFM
 expect_caption FORMINPUT.DFM LabelTitle Rename Mount
+dump_layout rename
 quick_click FORMINPUT.DFM EditString
 fast_type Cinder
 quick_click FORMINPUT.DFM BtnOK
@@ -104,8 +113,20 @@ wait_chat_line You set out to invade Lutetia.
     const auto before = screens_fixture::read_shot(run.shots / "ride-page.rgba");
     const auto after = screens_fixture::read_shot(run.shots / "white-coat.rgba");
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(white_coat_pixels(*before, PREVIEW), 0);
-    EXPECT_GT(white_coat_pixels(*after, PREVIEW), 200);
+    const auto layout = screens_fixture::read_layout(run.shots / "ride-page.layout");
+    ASSERT_TRUE(layout);
+    const auto preview = std::ranges::find_if(*layout, [](const screens_fixture::LayoutNode& n) {
+        return n.form == "FORMPET.DFM" && n.control == "panelpreview" && n.width >= 220 && n.height >= 126;
+    });
+    ASSERT_NE(preview, layout->end()) << "no ride page preview drawn";
+    // The pet window and the input box over it open in the middle, off the HUD.
+    const auto rename = screens_fixture::read_layout(run.shots / "rename.layout");
+    ASSERT_TRUE(rename);
+    for (const auto& [nodes, dialog] : {std::pair{&*layout, "FORMPET.DFM"}, {&*rename, "FORMINPUT.DFM"}})
+        for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, dialog, 1024, 768))
+            ADD_FAILURE() << dialog << ": " << fault;
+    EXPECT_EQ(white_coat_pixels(*before, preview_box(*preview)), 0);
+    EXPECT_GT(white_coat_pixels(*after, preview_box(*preview)), 200);
     // And the ridden horse stands whole on the ground in the world, under its rider.
     const auto realms = screens_fixture::read_shot(run.shots / "realms.rgba");
     ASSERT_TRUE(realms);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../support/client_process.hpp"
+#include "layout_reader.hpp"
 #include "newcomer_run.hpp"
 #include "shot_reader.hpp"
 #include "yeln_sample/sample_game_dir.hpp"
@@ -27,6 +28,7 @@ shot hero
 type c
 wait_frames 60
 shot equip_a
+dump_layout equip
 wait 0.5
 shot equip_b
 wait 0.5
@@ -91,16 +93,26 @@ TEST(PortraitsEndToEnd, TheHeroFaceplateShowsTheFaceAndTheEquipmentWindowTheChar
     const auto b = screens_fixture::read_shot(shots / "equip_b.rgba");
     const auto c = screens_fixture::read_shot(shots / "equip_c.rgba");
     ASSERT_TRUE(a && b && c) << run.stderr_text;
-    // "PanelPhoto" at 22, 36 inside the window, which opens at the top left.
-    const int photo_x = 22, photo_y = 36;
-    const int photo_w = 256, photo_h = 396;
+    // The photo where the window shows it, read from what was drawn: the
+    // window opens wherever its form and the window size put it.
+    const auto layout = screens_fixture::read_layout(shots / "equip.layout");
+    ASSERT_TRUE(layout) << run.stderr_text;
+    const auto photo = std::ranges::find_if(*layout, [](const screens_fixture::LayoutNode& n) {
+        return n.form == "FORMEQUIP.DFM" && n.control == "PanelPhoto" && !n.caption();
+    });
+    ASSERT_NE(photo, layout->end()) << "no photo drawn in the equipment window";
+    const int photo_x = int(photo->left), photo_y = int(photo->top);
+    const int photo_w = int(photo->width), photo_h = int(photo->height);
+    ASSERT_GT(photo_x, 20);
+    ASSERT_GT(photo_w, 64);
+    ASSERT_GT(photo_h, 300);
     // The window's panel skin at its left edge, where the world showed before.
     EXPECT_GT(differing_pixels(*a, *hero, photo_x - 20, photo_y, 16, photo_h), 2000) << "the window did not open";
     // The character drawn in the photo, and moving across the shots. The idle
     // clip breathes along a sine of two seconds, so two shots taken either side
     // of a crest can catch the same pose; three shots a quarter period apart
     // cannot all.
-    EXPECT_GT(mean_brightness(*a, photo_x + 96, photo_y + 100, 64, 200), 30.0) << "no character in the photo";
+    EXPECT_GT(mean_brightness(*a, photo_x + photo_w / 2 - 32, photo_y + 100, 64, 200), 30.0) << "no character in the photo";
     const int ab = differing_pixels(*a, *b, photo_x, photo_y, photo_w, photo_h);
     const int bc = differing_pixels(*b, *c, photo_x, photo_y, photo_w, photo_h);
     const int ac = differing_pixels(*a, *c, photo_x, photo_y, photo_w, photo_h);

@@ -191,6 +191,21 @@ wait_shown FORMCLASS.DFM
 wait_frames 30
 shot skills
 dump_layout skills
+# the equipment window and a message box, where a player looks for them
+keys V
+wait_hidden FORMCLASS.DFM
+keys C
+wait_shown FORMEQUIP.DFM
+wait_frames 10
+dump_layout equipment
+keys C
+wait_hidden FORMEQUIP.DFM
+quick_click FORMHERO.DFM pklicensebtn
+wait_shown FORMMESSAGEBOX.DFM
+wait_frames 10
+dump_layout message
+quick_click FORMMESSAGEBOX.DFM button2
+wait_hidden FORMMESSAGEBOX.DFM
 quit
 )";
 
@@ -435,6 +450,17 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
         for (const auto& fault : screens_fixture::captions_without_panel(*nodes))
             ADD_FAILURE() << "no panel behind: " << fault;
         for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
+    }
+}
+
+// Dialogs open inside the window, clear of the faceplates, the party frame,
+// the radar, the chat and the hotbar.
+TEST_P(ScreensEndToEnd, DialogsOpenInsideTheWindowAndOffTheHud) {
+    for (const auto& [name, dialog] : {std::pair{"equipment", "FORMEQUIP.DFM"}, {"message", "FORMMESSAGEBOX.DFM"}}) {
+        SCOPED_TRACE(name);
+        const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / (std::string(name) + ".layout"));
+        ASSERT_TRUE(nodes) << "no layout of " << name;
+        for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, dialog, 1024, 768)) ADD_FAILURE() << fault;
     }
 }
 

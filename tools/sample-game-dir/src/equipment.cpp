@@ -24,7 +24,7 @@ using namespace form_kit;
 using yeln_fixture::shade;
 
 constexpr int SLOT = 50;
-constexpr int PAGE_LEFT = 340, PAGE_TOP = 120, ROW = 22;
+constexpr int PAGE_LEFT = 306, PAGE_TOP = 120, ROW = 22;
 
 DfmObject slot_panel(const char* name, int left, int top) { return panel(name, left, top, SLOT, SLOT); }
 
@@ -65,20 +65,20 @@ DfmObject titles_page() {
 }
 
 DfmObject equipment_form() {
-    DfmObject f = dialog("FORMEQUIP", 600, 470);
-    f.child(label("uicaption", 12, 8, 576, 20, "Equipment"));
-    f.child(group("PanelPhoto", 70, 36, 200, 396));
+    DfmObject f = dialog("FORMEQUIP", 560, 470);
+    f.child(label("uicaption", 12, 8, 536, 20, "Equipment"));
+    f.child(group("PanelPhoto", 66, 36, 180, 396));
     // Worn items left and right of the figure, cosmetics along the bottom.
     constexpr std::array<const char*, 8> LEFT{"PanelHelmet", "PanelAmulet", "PanelArmor", "PanelCloak",
                                               "PanelGlove",  "PanelBelt",   "PanelKneeL", "PanelBoot"};
     constexpr std::array<const char*, 8> RIGHT{"PanelHandR", "PanelHandL", "PanelRingL", "PanelRingR",
                                                "PanelEarL",  "PanelEarR",  "PanelKneeR", "PanelShouL"};
     for (int i = 0; i < 8; ++i) {
-        f.child(slot_panel(LEFT[i], 14, 36 + i * 52));
-        f.child(slot_panel(RIGHT[i], 276, 36 + i * 52));
+        f.child(slot_panel(LEFT[i], 12, 36 + i * 52));
+        f.child(slot_panel(RIGHT[i], 250, 36 + i * 52));
     }
     constexpr std::array<const char*, 4> FASHION{"PanelFashionHelm", "PanelFashion", "PanelJewel1", "PanelJewel2"};
-    for (int i = 0; i < 4; ++i) f.child(slot_panel(FASHION[i], 340 + i * 56, 410));
+    for (int i = 0; i < 4; ++i) f.child(slot_panel(FASHION[i], PAGE_LEFT + i * 56, 410));
     // The header and the page buttons.
     f.child(label("LabelName", PAGE_LEFT, 36, 120, 18))
         .child(label("LabelClazz", PAGE_LEFT + 124, 36, 120, 18))

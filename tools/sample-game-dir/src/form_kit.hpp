@@ -99,10 +99,20 @@ inline DfmObject form(std::string name, int width, int height) {
     return f;
 }
 
-// A centred dialog with the panel skin on its root.
+// The room the sample's HUD leaves free in the 1024 x 768 design screen:
+// right of the chat log, left of the radar, below the faceplates and above
+// the chat's input box. A dialog no larger than this opens clear of the HUD.
+constexpr int FREE_LEFT = 254, FREE_RIGHT = 820, FREE_TOP = 136, FREE_BOTTOM = 659;
+
+// A centred dialog with the panel skin on its root. A form's Left and Top
+// are its place in the design screen, and centring keeps its offset from the
+// middle, so the dialog stands in the middle of the free room at 1024 x 768
+// and just as far from the centre in a larger window.
 inline DfmObject dialog(std::string name, int width, int height) {
     DfmObject f = form(std::move(name), width, height);
-    f.raw("AnchorKind", "[akCenter]")
+    f.num("Left", (FREE_LEFT + FREE_RIGHT - width) / 2)
+        .num("Top", (FREE_TOP + FREE_BOTTOM - height) / 2)
+        .raw("AnchorKind", "[akCenter]")
         .command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     return f;
 }
