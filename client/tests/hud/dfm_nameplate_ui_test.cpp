@@ -5,6 +5,7 @@
 
 #include "../forms/screen_test_kit.hpp"
 #include "hud/dfm_nameplate_ui.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
 
 namespace {
 
@@ -139,6 +140,32 @@ TEST_F(Plates, SummonsGetNoneAndSelectionRespawnsThePlateWithArrows) {
     app.frames(2);
     EXPECT_FALSE(state().entries.contains(beast));
     EXPECT_EQ(arrows(), 0u) << "the plate went with its owner";
+}
+
+TEST_F(Plates, TheHeadAnchorPlacesThePlateWhateverItsFlag) {
+    // A tall body beside the beast, its head anchor on a child entity and
+    // left off as the body spawners leave it: its plate stands higher.
+    auto& w = app.world();
+    const auto at = engine::GlobalTransform::from(engine::Transform::from_xyz(1, 0, -5));
+    const engine::Entity tall = w.spawn(sea::RemoteMob{.id = "tall", .display_name = "Tall"}, at);
+    w.spawn(plates::CharacterNameplateAnchor{.anchor = tall, .offset = {0, 6, 0}, .enabled = false}, at);
+    app.frames(3);
+    const auto top = [&](engine::Entity owner) {
+        const engine::Entity plate = state().entries.at(owner).plate;
+        EXPECT_EQ(*app.world().get<engine::Visibility>(plate), engine::Visibility::Visible);
+        return app.world().get<engine::Node>(plate)->top.value;
+    };
+    EXPECT_LT(top(tall), top(beast) - 20.0f) << "6 up from the anchor, not 2.05 from the feet";
+}
+
+TEST_F(Plates, PlatesStackUnderTheHudForms) {
+    // A HUD form's root over the beast's plate, at the lowest z a HUD form gets.
+    const engine::Entity hud = app.world().spawn(
+        engine::Node{.position_type = engine::PositionType::Absolute, .width = engine::percent(100), .height = engine::percent(100)},
+        engine::ZIndex{yeln_dfm_client::form::lifecycle::HUD_FORM_Z_BASE}, engine::BackgroundColor{{0, 0, 0, 1}});
+    app.frames(2);
+    const auto stack = [&](engine::Entity e) { return app.world().get<engine::ComputedNode>(e)->stack_index; };
+    EXPECT_LT(stack(state().entries.at(beast).plate), stack(hud)) << "a plate never draws over the radar or a faceplate";
 }
 
 }  // namespace

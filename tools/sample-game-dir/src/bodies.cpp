@@ -2,14 +2,17 @@
 // skeletons, the idle, run and bored clips of every frame prefix, part meshes
 // (body, head, hair, hands, feet, pants) under the stems the appearance
 // recipes name, their textures, and one equipment model per visible slot.
-// The parts are rigid boxes bound to their bones by submesh name; the
-// skeleton's rest pose is the identity, so the clips move parts by offsets.
+// The parts are rigid boxes bound to their bones by submesh name, drawn
+// where they are modelled: the clips move them by offsets. Every bone rests
+// at the origin but the head, which rests in the head, so the nameplate
+// hung above it clears the hair.
 // Bodies face -z (the previews turn that side to the camera).
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <yeln_fixture/act.hpp>
@@ -30,6 +33,13 @@ using yeln_fixture::RgbaCanvas;
 using yeln_fixture::shade;
 
 const std::string MESH = "mesh.bhl";
+
+// Built at BODY_FIGURE_SCALE, at the world's scale of 0.23 a body stands
+// under the 2.05 at which an NPC's nameplate hangs.
+constexpr float FIGURE_SCALE = BODY_FIGURE_SCALE;
+// In the (scaled) head, 0.3 under the hair's top: its nameplate anchor, 1.65
+// higher, stands 0.8 over the hair.
+constexpr float HEAD_BONE_HEIGHT = 7.0f;
 
 // The create screen's tables: body numbers by class (first row gender 0),
 // class texture suffixes, face numbers by style and hair numbers by hair.
@@ -62,6 +72,8 @@ std::string with_suffix(const std::string& base, int suffix) {
 std::vector<std::uint8_t> part_file(const std::string& submesh, const std::string& texture,
                                     const std::vector<MeshGeometry>& boxes) {
     yeln_fixture::AtmSection section{submesh, yeln_fixture::merged_geometry(boxes)};
+    for (auto& vertex : section.geometry.vertices)
+        for (int axis = 0; axis < 3; ++axis) vertex[axis] *= FIGURE_SCALE;
     section.region = yeln_fixture::material_region({}, {yeln_fixture::material_record(texture)});
     return yeln_fixture::atm_file(section, {});
 }
@@ -222,10 +234,13 @@ void add_hair(Archives& archives, int gender) {
     }
 }
 
-// The skeleton: every bone under Bip01, all resting at the origin.
+// The skeleton: every bone under Bip01, at the origin but the head.
 std::vector<std::uint8_t> skeleton() {
     std::vector<yeln_fixture::TreeNode> bones;
-    for (const char* name : BONES) bones.push_back(yeln_fixture::tree_node(name));
+    for (const char* name : BONES) {
+        bones.push_back(yeln_fixture::tree_node(name));
+        if (std::string_view(name) == "Bip01_Head") bones.back().with_words(0, HEAD_BONE_HEIGHT, 0);
+    }
     return yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node("Bip01", bones)});
 }
 
