@@ -294,7 +294,9 @@ void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState
 
     std::map<engine::Entity, glm::vec3> heads;
     for (auto [anchor, global] : owners.anchors) {
-        // Every anchor counts, whatever its flag (the bodies leave it off).
+        // The spawners leave an anchor they do not vouch for disabled; the
+        // owner's own place then stands in.
+        if (!anchor.enabled) continue;
         glm::vec3 offset = anchor.offset;
         if (owners.riders.contains(anchor.anchor)) offset.y *= 0.44f;
         glm::vec3 point = global.transform_point(offset);

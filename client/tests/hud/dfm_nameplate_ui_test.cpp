@@ -142,20 +142,26 @@ TEST_F(Plates, SummonsGetNoneAndSelectionRespawnsThePlateWithArrows) {
     EXPECT_EQ(arrows(), 0u) << "the plate went with its owner";
 }
 
-TEST_F(Plates, TheHeadAnchorPlacesThePlateWhateverItsFlag) {
-    // A tall body beside the beast, its head anchor on a child entity and
-    // left off as the body spawners leave it: its plate stands higher.
+TEST_F(Plates, OnlyAnEnabledHeadAnchorMovesThePlate) {
+    // Two tall bodies beside the beast, each with a head anchor 6 up on a
+    // child entity: the spawners leave theirs off (the plate stays 2.05 over
+    // the feet, as the beast's), a stand-in turns its own on.
     auto& w = app.world();
     const auto at = engine::GlobalTransform::from(engine::Transform::from_xyz(1, 0, -5));
-    const engine::Entity tall = w.spawn(sea::RemoteMob{.id = "tall", .display_name = "Tall"}, at);
-    w.spawn(plates::CharacterNameplateAnchor{.anchor = tall, .offset = {0, 6, 0}, .enabled = false}, at);
+    const auto tall = [&](const char* id, bool enabled) {
+        const engine::Entity owner = w.spawn(sea::RemoteMob{.id = id, .display_name = id}, at);
+        w.spawn(plates::CharacterNameplateAnchor{.anchor = owner, .offset = {0, 6, 0}, .enabled = enabled}, at);
+        return owner;
+    };
+    const engine::Entity off = tall("off", false), on = tall("on", true);
     app.frames(3);
     const auto top = [&](engine::Entity owner) {
         const engine::Entity plate = state().entries.at(owner).plate;
         EXPECT_EQ(*app.world().get<engine::Visibility>(plate), engine::Visibility::Visible);
         return app.world().get<engine::Node>(plate)->top.value;
     };
-    EXPECT_LT(top(tall), top(beast) - 20.0f) << "6 up from the anchor, not 2.05 from the feet";
+    EXPECT_FLOAT_EQ(top(off), top(beast)) << "a disabled anchor is not followed";
+    EXPECT_LT(top(on), top(beast) - 20.0f) << "6 up from the anchor, not 2.05 from the feet";
 }
 
 TEST_F(Plates, PlatesStackUnderTheHudForms) {

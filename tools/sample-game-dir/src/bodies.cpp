@@ -2,17 +2,14 @@
 // skeletons, the idle, run and bored clips of every frame prefix, part meshes
 // (body, head, hair, hands, feet, pants) under the stems the appearance
 // recipes name, their textures, and one equipment model per visible slot.
-// The parts are rigid boxes bound to their bones by submesh name, drawn
-// where they are modelled: the clips move them by offsets. Every bone rests
-// at the origin but the head, which rests in the head, so the nameplate
-// hung above it clears the hair.
+// The parts are rigid boxes bound to their bones by submesh name; the
+// skeleton's rest pose is the identity, so the clips move parts by offsets.
 // Bodies face -z (the previews turn that side to the camera).
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <yeln_fixture/act.hpp>
@@ -37,9 +34,6 @@ const std::string MESH = "mesh.bhl";
 // Built at BODY_FIGURE_SCALE, at the world's scale of 0.23 a body stands
 // under the 2.05 at which an NPC's nameplate hangs.
 constexpr float FIGURE_SCALE = BODY_FIGURE_SCALE;
-// In the (scaled) head, 0.3 under the hair's top: its nameplate anchor, 1.65
-// higher, stands 0.8 over the hair.
-constexpr float HEAD_BONE_HEIGHT = 7.0f;
 
 // The create screen's tables: body numbers by class (first row gender 0),
 // class texture suffixes, face numbers by style and hair numbers by hair.
@@ -234,13 +228,10 @@ void add_hair(Archives& archives, int gender) {
     }
 }
 
-// The skeleton: every bone under Bip01, at the origin but the head.
+// The skeleton: every bone under Bip01, all resting at the origin.
 std::vector<std::uint8_t> skeleton() {
     std::vector<yeln_fixture::TreeNode> bones;
-    for (const char* name : BONES) {
-        bones.push_back(yeln_fixture::tree_node(name));
-        if (std::string_view(name) == "Bip01_Head") bones.back().with_words(0, HEAD_BONE_HEIGHT, 0);
-    }
+    for (const char* name : BONES) bones.push_back(yeln_fixture::tree_node(name));
     return yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node("Bip01", bones)});
 }
 

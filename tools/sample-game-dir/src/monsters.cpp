@@ -141,9 +141,7 @@ void add_monster(Archives& archives) {
     const std::string base = MOB_FOLDER + stem;
     archives.add(MESH, base + ".ATF",
                  yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node(
-                     BONES[0], {yeln_fixture::tree_node(BONES[1]),
-                                // The head rests in the head, so the nameplate 1.65 above it clears it.
-                                yeln_fixture::tree_node(BONES[2]).with_words(0.0f, 4.0f, -4.2f),
+                     BONES[0], {yeln_fixture::tree_node(BONES[1]), yeln_fixture::tree_node(BONES[2]),
                                 yeln_fixture::tree_node(BONES[3]), yeln_fixture::tree_node(BONES[4])})}));
     archives.add(MESH, base + ".ACT", monster_clip());
     const auto leg = [](float x, float z) {
