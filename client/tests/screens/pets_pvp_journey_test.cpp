@@ -25,6 +25,17 @@ int white_coat_pixels(const screens_fixture::Shot& shot) {
     return n;
 }
 
+// Pixels of the same preview area lit more than a dark grey: the horse itself.
+int lit_preview_pixels(const screens_fixture::Shot& shot) {
+    int n = 0;
+    for (int y = 50; y < 174; ++y)
+        for (int x = 182; x < 400; ++x) {
+            const auto c = shot.at(x, y);
+            n += c[0] + c[1] + c[2] > 300;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
@@ -94,6 +105,7 @@ wait_chat_line You set out to invade Lutetia.
     const auto before = screens_fixture::read_shot(run.shots / "ride-page.rgba");
     const auto after = screens_fixture::read_shot(run.shots / "white-coat.rgba");
     ASSERT_TRUE(before && after);
+    EXPECT_GT(lit_preview_pixels(*before), 200) << "the ride page shows the horse, not a dark screen";
     EXPECT_EQ(white_coat_pixels(*before), 0);
     EXPECT_GT(white_coat_pixels(*after), 200);
 }
