@@ -49,7 +49,9 @@ inline constexpr float PLATE_RANGE = 160.0f;
 inline constexpr float MONSTER_RANGE = 80.0f;
 inline constexpr float NPC_RANGE = 50.0f;
 inline constexpr float LINE_HEIGHT = 16.0f;
-inline constexpr std::int32_t ROOT_Z = 240;
+// Plates hang in the world: under the HUD forms (z 100 and up) and every
+// window, so none covers the radar or a faceplate; over the damage digits.
+inline constexpr std::int32_t ROOT_Z = 90;
 
 struct NameplateEntry {
     std::vector<std::string> lines;  // name last

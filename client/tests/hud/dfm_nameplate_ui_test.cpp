@@ -5,6 +5,7 @@
 
 #include "../forms/screen_test_kit.hpp"
 #include "hud/dfm_nameplate_ui.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
 
 namespace {
 
@@ -139,6 +140,38 @@ TEST_F(Plates, SummonsGetNoneAndSelectionRespawnsThePlateWithArrows) {
     app.frames(2);
     EXPECT_FALSE(state().entries.contains(beast));
     EXPECT_EQ(arrows(), 0u) << "the plate went with its owner";
+}
+
+TEST_F(Plates, OnlyAnEnabledHeadAnchorMovesThePlate) {
+    // Two tall bodies beside the beast, each with a head anchor 6 up on a
+    // child entity: the spawners leave theirs off (the plate stays 2.05 over
+    // the feet, as the beast's), a stand-in turns its own on.
+    auto& w = app.world();
+    const auto at = engine::GlobalTransform::from(engine::Transform::from_xyz(1, 0, -5));
+    const auto tall = [&](const char* id, bool enabled) {
+        const engine::Entity owner = w.spawn(sea::RemoteMob{.id = id, .display_name = id}, at);
+        w.spawn(plates::CharacterNameplateAnchor{.anchor = owner, .offset = {0, 6, 0}, .enabled = enabled}, at);
+        return owner;
+    };
+    const engine::Entity off = tall("off", false), on = tall("on", true);
+    app.frames(3);
+    const auto top = [&](engine::Entity owner) {
+        const engine::Entity plate = state().entries.at(owner).plate;
+        EXPECT_EQ(*app.world().get<engine::Visibility>(plate), engine::Visibility::Visible);
+        return app.world().get<engine::Node>(plate)->top.value;
+    };
+    EXPECT_FLOAT_EQ(top(off), top(beast)) << "a disabled anchor is not followed";
+    EXPECT_LT(top(on), top(beast) - 20.0f) << "6 up from the anchor, not 2.05 from the feet";
+}
+
+TEST_F(Plates, PlatesStackUnderTheHudForms) {
+    // A HUD form's root over the beast's plate, at the lowest z a HUD form gets.
+    const engine::Entity hud = app.world().spawn(
+        engine::Node{.position_type = engine::PositionType::Absolute, .width = engine::percent(100), .height = engine::percent(100)},
+        engine::ZIndex{yeln_dfm_client::form::lifecycle::HUD_FORM_Z_BASE}, engine::BackgroundColor{{0, 0, 0, 1}});
+    app.frames(2);
+    const auto stack = [&](engine::Entity e) { return app.world().get<engine::ComputedNode>(e)->stack_index; };
+    EXPECT_LT(stack(state().entries.at(beast).plate), stack(hud)) << "a plate never draws over the radar or a faceplate";
 }
 
 }  // namespace

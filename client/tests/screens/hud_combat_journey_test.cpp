@@ -2,6 +2,8 @@
 // patrolling beast and its faceplate names it, the attack key (F) and the
 // skill on the first hotkey (F1) reach the server, and Escape, then Logout in
 // the escape menu, leaves the world for the login screen through the server.
+// On the way the nameplates stand under the HUD's forms and the escape menu
+// clear of the faceplates.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 
 namespace {
 
@@ -20,6 +23,7 @@ TEST(HudCombatJourney, TabTargetsTheBeastHotkeyAndAttackKeyReachTheServerAndEsca
 keys Tab
 wait_caption_has FORMTARGET.DFM LabelName Bristleback
 shot target
+dump_layout target
 keys F
 wait_frames 10
 keys F1
@@ -27,6 +31,7 @@ wait_frames 30
 keys Escape
 wait_shown FORMESCMENU.DFM
 shot escape-menu
+dump_layout escape-menu
 quick_click FORMESCMENU.DFM BtnLogin
 wait_state LoginScreen
 )";
@@ -42,6 +47,23 @@ wait_state LoginScreen
     EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
         return r.method == "POST" && r.target == "/api/game/logout";
     })) << "Logout went through the server";
+
+    // The nameplates hang in the world, under every form they meet.
+    const auto target = screens_fixture::read_layout(run.shots / "target.layout");
+    ASSERT_TRUE(target);
+    const auto plate = std::ranges::find_if(*target, [](const auto& n) { return !n.on_form() && n.text == "Bristleback"; });
+    EXPECT_NE(plate, target->end()) << "the beast's nameplate is drawn";
+    for (const auto& label : *target) {
+        if (!label.caption() || label.on_form() || label.overlay) continue;
+        for (const auto& form : *target)
+            if (form.on_form() && screens_fixture::shared_area(label, form) > 0.0f)
+                EXPECT_LT(label.stack, form.stack) << label.where() << " over " << form.where();
+    }
+    // The escape menu stands in the middle, clear of both faceplates.
+    const auto menu = screens_fixture::read_layout(run.shots / "escape-menu.layout");
+    ASSERT_TRUE(menu);
+    for (const auto& fault : screens_fixture::overlapping_forms(*menu))
+        if (fault.find("FORMESCMENU.DFM") != std::string::npos) ADD_FAILURE() << "overlap: " << fault;
 }
 
 }  // namespace

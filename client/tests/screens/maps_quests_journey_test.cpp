@@ -2,8 +2,8 @@
 //
 // Maps: M opens the area map, a press on it walks there and Move walks to
 // the typed X and Y; Y opens the world map, a click on a scene titles its
-// dialog with that scene, and Travel walks into the gate, whose loading
-// screen names the destination from its first shown frame.
+// dialog with that scene (inside the window), and Travel walks into the gate,
+// whose loading screen names the destination from its first shown frame.
 //
 // Quests: a click on the hut keeper opens its dialogue, Accept answers the
 // server, L shows the quest in the log with its NPC link read as one line,
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 #include "shot_reader.hpp"
 #include "yeln_test_game/movement_reports.hpp"
 #include "yeln_test_game/quest_npcs.hpp"
@@ -59,6 +60,7 @@ wait_shown FORMWORLDMAP.DFM
 quick_click FORMWORLDMAP.DFM BtnScene10500
 wait_caption FORMWORLDMAP.DFM LabelMapName Sample Hills
 shot world-map
+dump_layout world-map
 quick_click FORMWORLDMAP.DFM ButtonConfirm
 wait_hidden FORMWORLDMAP.DFM
 wait_shown FORMLOADING.DFM
@@ -89,6 +91,21 @@ wait_frames 30
     EXPECT_GT(letters, 300) << "the realm banner is a bare plate";
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().position.scene_id, 10500u);
+
+    // The world map's picture runs past the window; its controls, the scene
+    // dialog with them, stand inside it.
+    const auto shot = screens_fixture::read_shot(run.shots / "world-map.rgba");
+    const auto layout = screens_fixture::read_layout(run.shots / "world-map.layout");
+    ASSERT_TRUE(shot && layout);
+    bool dialog = false;
+    for (const auto& n : *layout) {
+        if (n.form != "FORMWORLDMAP.DFM" || n.control == "-") continue;
+        dialog |= n.control == "PanelMap" || n.control == "ButtonConfirm";
+        EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.left + n.width <= float(shot->width) &&
+                    n.top + n.height <= float(shot->height))
+            << n.where() << " leaves the " << shot->width << "x" << shot->height << " window";
+    }
+    EXPECT_TRUE(dialog) << "the scene dialog is shown";
 }
 
 TEST(MapsQuestsJourney, TheKeepersQuestIsAcceptedLoggedAndItsLinkWalksToTheNpc) {

@@ -40,6 +40,28 @@ int white_coat_pixels(const screens_fixture::Shot& shot, Box box) {
     return n;
 }
 
+// Pixels of the same preview area lit more than a dark grey: the horse itself.
+int lit_preview_pixels(const screens_fixture::Shot& shot) {
+    int n = 0;
+    for (int y = 50; y < 174; ++y)
+        for (int x = 182; x < 400; ++x) {
+            const auto c = shot.at(x, y);
+            n += c[0] + c[1] + c[2] > 300;
+        }
+    return n;
+}
+
+// Pixels of a box lit more than a dark grey: the horse itself.
+int lit_preview_pixels(const screens_fixture::Shot& shot, Box box) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const auto c = shot.at(x, y);
+            n += c[0] + c[1] + c[2] > 300;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
@@ -125,6 +147,7 @@ wait_chat_line You set out to invade Lutetia.
     for (const auto& [nodes, dialog] : {std::pair{&*layout, "FORMPET.DFM"}, {&*rename, "FORMINPUT.DFM"}})
         for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, dialog, 1024, 768))
             ADD_FAILURE() << dialog << ": " << fault;
+    EXPECT_GT(lit_preview_pixels(*before, preview_box(*preview)), 200) << "the ride page shows the horse, not a dark screen";
     EXPECT_EQ(white_coat_pixels(*before, preview_box(*preview)), 0);
     EXPECT_GT(white_coat_pixels(*after, preview_box(*preview)), 200);
     // And the ridden horse stands whole on the ground in the world, under its rider.

@@ -31,6 +31,10 @@ using yeln_fixture::shade;
 
 const std::string MESH = "mesh.bhl";
 
+// Built at BODY_FIGURE_SCALE, at the world's scale of 0.23 a body stands
+// under the 2.05 at which an NPC's nameplate hangs.
+constexpr float FIGURE_SCALE = BODY_FIGURE_SCALE;
+
 // The create screen's tables: body numbers by class (first row gender 0),
 // class texture suffixes, face numbers by style and hair numbers by hair.
 constexpr std::array<std::array<int, 3>, 2> BODY_NUMBERS{{{1002, 2001, 3001}, {1002, 2001, 3002}}};
@@ -62,6 +66,8 @@ std::string with_suffix(const std::string& base, int suffix) {
 std::vector<std::uint8_t> part_file(const std::string& submesh, const std::string& texture,
                                     const std::vector<MeshGeometry>& boxes) {
     yeln_fixture::AtmSection section{submesh, yeln_fixture::merged_geometry(boxes)};
+    for (auto& vertex : section.geometry.vertices)
+        for (int axis = 0; axis < 3; ++axis) vertex[axis] *= FIGURE_SCALE;
     section.region = yeln_fixture::material_region({}, {yeln_fixture::material_record(texture)});
     return yeln_fixture::atm_file(section, {});
 }

@@ -100,14 +100,16 @@ DfmObject area_map_form() {
 }
 
 // Scene buttons carry ComponentId 100 and the scene id as their Tag; the
-// detail panel has travel (12) and close (13).
+// detail panel has travel (12) and close (13). The picture is larger than
+// the 1024 x 768 layout, but every control stands inside it, so none is cut
+// in a window that size; the detail panel covers no scene button.
 DfmObject world_map_form() {
     DfmObject f = form("FormWorldMap", 1280, 1024);
-    f.child(with_ids(button("ButtonClose", 1180, 20, 80, 24), 2));
+    f.child(with_ids(button("ButtonClose", 924, 20, 80, 24), 2));
     f.child(with_ids(button("BtnScene10300", 300, 380, 120, 24, "Sample World"), 100, 10300));
     f.child(with_ids(button("BtnScene10500", 520, 300, 120, 24, "Sample Hills"), 100, 10500));
-    f.child(with_ids(button("BtnScene10100", 720, 460, 120, 24, "Sample Valley"), 100, 10100));
-    f.child(with_ids(panel("PanelMap", 900, 120, 300, 420), 1)
+    f.child(with_ids(button("BtnScene10100", 520, 460, 120, 24, "Sample Valley"), 100, 10100));
+    f.child(with_ids(panel("PanelMap", 704, 120, 300, 420), 1)
                 .child(label("LabelMapName", 16, 12, 268, 20))
                 .child(group("PanelMapImage", 22, 40, 256, 256))
                 .child(label("InfoMessage", 16, 304, 268, 40))

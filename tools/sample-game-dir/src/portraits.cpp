@@ -4,6 +4,7 @@
 // trade window its captions and buttons. The equipment window, whose
 // "PanelPhoto" shows the dressed character, is the equipment part's.
 
+#include <cstdio>
 #include <string>
 
 #include "form_kit.hpp"
@@ -61,18 +62,24 @@ DfmObject trade_form() {
 }
 
 // Head-and-shoulders framing for the sample's bodies, whose faces (towards
-// -z) stand 7.9 to 9.1 units high: the camera looks at the face, which fills
-// the disc in the middle that the mask shows (file units: key, eye x y z,
-// target x y z, fov).
-constexpr const char* PORTRAIT_TABLE =
-    "# stand-in framing of the sample bodies\r\n"
-    "ph1, 0, 8.4, -5.2, 0, 8.4, 0, 0.41887903\r\n"
-    "ph2, 0, 8.4, -5.2, 0, 8.4, 0, 0.41887903\r\n";
+// -z) are laid out 7.9 to 9.1 units high and built at the bodies' figure
+// scale: the camera looks at the face, which fills the disc in the middle
+// that the mask shows (file units: key, eye x y z, target x y z, fov).
+std::string portrait_table() {
+    const float face = 8.4f * BODY_FIGURE_SCALE, eye_z = -5.2f * BODY_FIGURE_SCALE;
+    std::string table = "# stand-in framing of the sample bodies\r\n";
+    for (const char* key : {"ph1", "ph2"}) {
+        char row[96];
+        std::snprintf(row, sizeof row, "%s, 0, %.3f, %.3f, 0, %.3f, 0, 0.41887903\r\n", key, face, eye_z, face);
+        table += row;
+    }
+    return table;
+}
 
 }  // namespace
 
 void add_portrait_forms(Archives& archives) {
-    archives.add("config.bhl", "CONFIG\\PORTRAIT_SET.DAT", PORTRAIT_TABLE);
+    archives.add("config.bhl", "CONFIG\\PORTRAIT_SET.DAT", portrait_table());
     add_form(archives, "FORMWATCHPLAYER.DFM", watch_player_form());
     add_form(archives, "FORMPARTY.DFM", party_form());
     add_form(archives, "FORMP2P.DFM", trade_form());

@@ -65,6 +65,9 @@ void add_pvp_and_realms(Archives& archives);
 void add_pvp_hero_controls(yeln_fixture::DfmObject& hero_form);
 // The stand-in English texts file the character screens read their names from.
 void add_texts(Archives& archives);
+// The player bodies' parts are laid out on a figure 9.8 high and built at
+// this share of it (1.8 tall in the world).
+inline constexpr float BODY_FIGURE_SCALE = 0.8f;
 // Player bodies for every class and gender of the create screen, their
 // clips, skeletons, textures and equipment models.
 void add_bodies(Archives& archives);
