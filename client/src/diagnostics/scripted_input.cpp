@@ -1122,7 +1122,9 @@ void run_script(engine::World& world) {
     }
     // A count of frames ends by itself, however slow the frames are.
     if (step.kind != StepKind::WaitFrames && now - r->step_started > STEP_TIMEOUT_SECS) {
-        engine::log::error(LOG, "[SCRIPT] line {} timed out after {:.0f} s", step.line, STEP_TIMEOUT_SECS);
+        const bool aims = step.kind == StepKind::ClickWorld || step.kind == StepKind::DoubleClickWorld;
+        engine::log::error(LOG, "[SCRIPT] line {} timed out after {:.0f} s{}{}", step.line, STEP_TIMEOUT_SECS,
+                           aims ? ", waiting for " : "", aims ? r->aim.waiting_for() : "");
         r->next = r->steps.size();
         finish(world, 3);
     }

@@ -164,6 +164,10 @@ class WorldAim {
     // still, none before or while the entity is off screen.
     std::optional<glm::vec2> settled(engine::World& world, std::string_view name, engine::Entity window);
     void reset() { *this = WorldAim{}; }
+    // What the aim still waits for, for a timed-out step's line.
+    std::string_view waiting_for() const {
+        return point_ ? "the view to hold still" : "the entity to show on screen";
+    }
 
   private:
     std::optional<glm::vec2> point_;

@@ -28,7 +28,7 @@ constexpr const char* HUT = "static:2:1:M_SAMPLE01";
 const std::string TO_THE_HUTS = journey::LOG_IN_AND_PLAY + R"(wait_control PANEL Teleport
 quick_click PANEL X
 wait_frames 30
-walk_to S 128 132 1
+walk_to S 128 133.5 0.5
 )";
 
 // From the huts back and west, until the registrar shows; it is targeted and
@@ -126,6 +126,7 @@ expect_hidden FORMINPUT.DFM
 quick_click PANEL x
 wait_frames 5
 )" + TURN_BACK + R"(wait_frames 30
+shot turned-back
 click_world Guild Registrar right
 wait_control PANEL NPC
 wait_frames 30
