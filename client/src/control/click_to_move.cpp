@@ -42,7 +42,8 @@ float ground_at(const scene_loader::SceneTerrain& terrain, float x, float z) {
 // The local rectangle point of the named control of a displayed form, if the cursor is inside it.
 std::optional<glm::vec2> control_point(glm::vec2 cursor, std::string_view form_name, std::string_view control_name,
                                        const FormRootQuery& forms, const ControlQuery& controls,
-                                       const NodeGeometryQuery& geometry, glm::vec2* size) {
+                                       const NodeGeometryQuery& geometry, glm::vec2* size,
+                                       std::optional<engine::Entity>* found) {
     for (auto [root, form, node] : forms) {
         // The form's object name ("FormMap"), not its file key ("FORMMAP.DFM").
         if (node.display == engine::Display::None || !ascii_iequals(form.object_name, form_name)) continue;
@@ -53,6 +54,7 @@ std::optional<glm::vec2> control_point(glm::vec2 cursor, std::string_view form_n
             const auto& [computed, transform] = *g;
             if (auto local = point_in_node(cursor, transform, computed)) {
                 *size = computed.size;
+                if (found) *found = control_entity;
                 return local;
             }
         }
@@ -195,13 +197,14 @@ std::optional<float> parse_map_coordinate(std::string_view text) {
 
 std::optional<glm::vec3> map_click_target(const engine::Window& window, std::array<double, 2> radar_centre,
                                           const FormRootQuery& forms, const ControlQuery& controls,
-                                          const NodeGeometryQuery& geometry) {
+                                          const NodeGeometryQuery& geometry,
+                                          std::optional<engine::Entity>* control) {
     const auto cursor = window.physical_cursor_position();
     if (!cursor) return std::nullopt;
     glm::vec2 size{0.0f};
-    if (auto local = control_point(*cursor, "formmap", "panelmap", forms, controls, geometry, &size))
+    if (auto local = control_point(*cursor, "formmap", "panelmap", forms, controls, geometry, &size, control))
         return world_map_point(*local, size);
-    if (auto local = control_point(*cursor, "formradar", "panelradar", forms, controls, geometry, &size))
+    if (auto local = control_point(*cursor, "formradar", "panelradar", forms, controls, geometry, &size, control))
         return radar_point(*local, radar_centre);
     return std::nullopt;
 }
@@ -226,6 +229,19 @@ std::optional<engine::Ray3d> cursor_ray(const engine::Window& window, const engi
     return engine::viewport_to_world(projection, camera, {window.width(), window.height()}, *cursor);
 }
 
+namespace {
+// Whether the node is `control` or lies inside it.
+bool lies_in(engine::Entity node, engine::Entity control, const engine::Query<const engine::ChildOf&>& parents) {
+    for (int depth = 0; depth < 256; ++depth) {  // bounds a broken parent loop
+        if (node == control) return true;
+        const auto parent = parents.get(node);
+        if (!parent) return false;
+        node = (*parent)->parent;
+    }
+    return false;
+}
+}  // namespace
+
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext c) {
     // Read every frame, so that a press is never taken for a later frame's.
     const auto ui = ui_press::presses_taken_by_ui(c.ui);
@@ -249,9 +265,13 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     const glm::vec3 start = (*player)->translation;
     const auto* navigation = c.navigation ? &c.navigation.get() : nullptr;
 
-    // A map panel takes the press like any panel, and the press is its walk.
-    if (auto p = map_click_target(win, c.map_state->player_map_position, c.forms, c.controls, c.geometry))
-        return request_path_to(*p, start, *c.terrain, navigation, c.click_to_move.write());
+    // A map panel takes the press like any panel, and the press is its walk,
+    // unless a panel above the map (a game master's editor) took it.
+    std::optional<engine::Entity> map_control;
+    if (auto p = map_click_target(win, c.map_state->player_map_position, c.forms, c.controls, c.geometry,
+                                  &map_control))
+        if (!ui.left_top || !map_control || lies_in(*ui.left_top, *map_control, c.parents))
+            return request_path_to(*p, start, *c.terrain, navigation, c.click_to_move.write());
     if (ui.blocked(engine::MouseButton::Left)) return;
     // The map's own press walks (above); any other on a form is no walk.
     if (cursor_over_interactive_ui(c.buttons, c.hotkey_slots) || ui.over_form) return;

@@ -82,7 +82,8 @@ using WindowQuery = engine::Query<const engine::Window&>;
 
 std::optional<glm::vec3> map_click_target(const engine::Window& window, std::array<double, 2> radar_centre,
                                           const FormRootQuery& forms, const ControlQuery& controls,
-                                          const NodeGeometryQuery& geometry);
+                                          const NodeGeometryQuery& geometry,
+                                          std::optional<engine::Entity>* control = nullptr);  // the map control pressed
 
 using ButtonInteractionQuery =
     engine::Query<const engine::Interaction&, engine::With<yeln_dfm_client::widget::DfmButtonState>>;
@@ -127,6 +128,7 @@ struct ClickToMoveContext {
     // The interface's own presses: one that a button, a blocking panel or a
     // form took is no walk, even when the panel closes in the same frame.
     ui_press::UiPressCover ui;
+    engine::Query<const engine::ChildOf&> parents;
 };
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext context);

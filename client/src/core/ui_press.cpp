@@ -29,7 +29,10 @@ TakenPresses presses_taken_by_ui(UiPressCover& cover) {
     TakenPresses out;
     for (const engine::PointerPress& p : cover.presses.read()) {
         if (!p.blocked) continue;
-        if (p.button == engine::MouseButton::Left) out.left = true;
+        if (p.button == engine::MouseButton::Left) {
+            out.left = true;
+            out.left_top = p.target;
+        }
         else if (p.button == engine::MouseButton::Right) out.right = true;
         else if (p.button == engine::MouseButton::Middle) out.middle = true;
     }

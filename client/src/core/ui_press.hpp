@@ -27,6 +27,7 @@ struct TakenPresses {
     bool right = false;
     bool middle = false;
     bool over_form = false;  // the cursor lies on a shown form
+    std::optional<engine::Entity> left_top;  // the top node under a blocked left press
     bool blocked(engine::MouseButton button) const;
     // Whether a press of `button` made this frame is the interface's.
     bool taken(engine::MouseButton button) const { return blocked(button) || over_form; }

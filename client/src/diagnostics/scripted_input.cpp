@@ -106,6 +106,7 @@ constexpr Command COMMANDS[] = {
     {"wait_world", StepKind::WaitWorld, 0, 0, true},
     {"wait_walked", StepKind::WaitWalked, 0, 0, false},
     {"dump_layout", StepKind::DumpLayout, 1, 1, false},
+    {"walk_to", StepKind::WalkTo, 4, 4, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -202,6 +203,8 @@ struct Runner {
     std::uint32_t held = 0;     // the pushed buttons still down, as SDL's button mask
     Uint16 mods = KMOD_NONE;    // the pushed modifier keys still down, as SDL's modifier state
     std::string failure;        // why an expectation failed
+    WorldAim aim;               // the world point a click waits on to hold still
+    float nearest = 0.0f;       // how near a walk_to has come to its point
 };
 
 enum class Outcome : std::uint8_t { Waiting, Done, Failed };
@@ -526,8 +529,9 @@ glm::vec2 window_pixels(engine::World& world, engine::Entity window, glm::vec2 p
 
 // The window pixel a click on the step's world entity goes to, logged so a
 // test can look at that spot in its screenshots.
-std::optional<glm::vec2> world_entity_pixels(engine::World& world, const ScriptStep& step, engine::Entity window) {
-    const auto point = world_entity_point(world, step.first, window);
+std::optional<glm::vec2> world_entity_pixels(engine::World& world, Runner& r, const ScriptStep& step,
+                                            engine::Entity window) {
+    const auto point = r.aim.settled(world, step.first, window);
     if (!point) return std::nullopt;
     const auto* w = world.get<engine::Window>(window);
     const auto at = window_pixels(world, window, *point * w->scale_factor());
@@ -793,6 +797,42 @@ bool caption_matches(StepKind kind, const std::optional<std::string>& shown, std
     return kind == StepKind::WaitCaptionHas ? shown->find(text) != std::string::npos : *shown == text;
 }
 
+// The local player's spot on the ground (x, z).
+std::optional<glm::vec2> local_player_ground(engine::World& world) {
+    for (const engine::Transform& t : engine::query<const engine::Transform&, engine::With<PlayerCharacter>>(world))
+        return glm::vec2{t.translation.x, t.translation.z};
+    return std::nullopt;
+}
+
+// Holds the step's key until the local player stands near its point. The
+// walk is judged by where the player is, not by how long the key is down,
+// so a slow frame (whose step the engine cuts short) does not end it
+// elsewhere.
+Outcome walk_to(engine::World& world, Runner& r, const ScriptStep& step, std::uint32_t id) {
+    const auto at = local_player_ground(world);
+    if (!at) return Outcome::Waiting;
+    const float left = glm::distance(*at, glm::vec2{step.x, step.y});
+    const KeyName key = *key_named(step.first);
+    const auto stop = [&](Outcome outcome) {
+        if (r.phase == 1) push_held_key(r, id, key, false);
+        engine::log::info(LOG, "[SCRIPT] line {} stops at {:.2f} {:.2f}", step.line, at->x, at->y);
+        return outcome;
+    };
+    if (left <= step.reach) return stop(Outcome::Done);
+    if (r.phase == 0) {
+        push_held_key(r, id, key, true);
+        r.phase = 1;
+        r.nearest = left;
+        return Outcome::Waiting;
+    }
+    r.nearest = std::min(r.nearest, left);
+    if (left > r.nearest + step.reach) {
+        r.failure = fmt::format("the walk passed {} {} no nearer than {:.2f}", step.x, step.y, r.nearest);
+        return stop(Outcome::Failed);
+    }
+    return Outcome::Waiting;
+}
+
 // Plays a step that pushes window-system events; `id` is the OS window's.
 Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, engine::Entity window,
                     std::uint32_t id) {
@@ -887,7 +927,7 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
             return Outcome::Done;
         }
         case StepKind::ClickWorld: {
-            const auto at = world_entity_pixels(world, step, window);
+            const auto at = world_entity_pixels(world, r, step, window);
             if (!at) return Outcome::Waiting;
             push_click_at(r, id, *at, step.button);
             return Outcome::Done;
@@ -898,12 +938,14 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
                 push_button(r, id, step.button, false, 2);
                 return Outcome::Done;
             }
-            const auto at = world_entity_pixels(world, step, window);
+            const auto at = world_entity_pixels(world, r, step, window);
             if (!at) return Outcome::Waiting;
             push_click_at(r, id, *at, step.button);
             r.phase = 1;
             return Outcome::Waiting;
         }
+        case StepKind::WalkTo:
+            return walk_to(world, r, step, id);
         default:
             return Outcome::Done;
     }
@@ -915,7 +957,7 @@ bool pushes_events(StepKind kind) {
         case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel: case StepKind::WheelAt:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
         case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType: case StepKind::ClickText:
-        case StepKind::DoubleClickWorld:
+        case StepKind::DoubleClickWorld: case StepKind::WalkTo:
             return true;
         default:
             return false;
@@ -1066,6 +1108,7 @@ void run_script(engine::World& world) {
             ++r->next;
             r->step_started = -1.0;
             r->phase = 0;
+            r->aim.reset();
             // Steps joined with "+" reach the window system together, as a
             // player's burst of input does between two frames.
             while (r->next < r->steps.size() && r->steps[r->next].same_frame) {
@@ -1074,6 +1117,7 @@ void run_script(engine::World& world) {
                 engine::log::info(LOG, "[SCRIPT] line {} done", joined.line);
                 ++r->next;
                 r->phase = 0;
+                r->aim.reset();
             }
             return;
         case Outcome::Failed:
@@ -1086,7 +1130,9 @@ void run_script(engine::World& world) {
     }
     // A count of frames ends by itself, however slow the frames are.
     if (step.kind != StepKind::WaitFrames && now - r->step_started > STEP_TIMEOUT_SECS) {
-        engine::log::error(LOG, "[SCRIPT] line {} timed out after {:.0f} s", step.line, STEP_TIMEOUT_SECS);
+        const bool aims = step.kind == StepKind::ClickWorld || step.kind == StepKind::DoubleClickWorld;
+        engine::log::error(LOG, "[SCRIPT] line {} timed out after {:.0f} s{}{}", step.line, STEP_TIMEOUT_SECS,
+                           aims ? ", waiting for " : "", aims ? r->aim.waiting_for() : "");
         r->next = r->steps.size();
         finish(world, 3);
     }
@@ -1214,6 +1260,21 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
         case StepKind::ExpectCaption:
             if (step.text == "\"\"") step.text.clear();  // "" asks for an empty caption
             return {};
+        case StepKind::WalkTo: {
+            if (!key_named(words[0])) return std::unexpected(fmt::format("unknown key '{}'", words[0]));
+            double v[3] = {};
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto n = engine::text::parse_f64(words[i + 1]);
+                if (!n || !std::isfinite(*n) || std::abs(*n) > 1e6 || (i == 2 && !(*n > 0.0)))
+                    return std::unexpected(fmt::format("bad {} '{}'", i == 2 ? "reach" : "world coordinate", words[i + 1]));
+                v[i] = *n;
+            }
+            step.x = static_cast<float>(v[0]);
+            step.y = static_cast<float>(v[1]);
+            step.reach = static_cast<float>(v[2]);
+            step.second.clear();
+            return {};
+        }
         case StepKind::ClickWorld:
         case StepKind::DoubleClickWorld: {
             // A last word naming a button is the button, when a name is left before it.
@@ -1253,8 +1314,10 @@ std::expected<std::vector<ScriptStep>, std::string> parse_script(std::string_vie
         ScriptStep step{.kind = command->kind, .line = number, .same_frame = same_frame};
         if (auto parsed = parse_arguments(*command, rest, step); !parsed)
             return std::unexpected(fmt::format("line {}: {}", number, parsed.error()));
-        // A double click takes two frames, so nothing can join it.
-        const auto two_frames = [](StepKind k) { return k == StepKind::DoubleClick || k == StepKind::DoubleClickWorld; };
+        // A double click takes two frames and a walk many, so nothing can join them.
+        const auto two_frames = [](StepKind k) {
+            return k == StepKind::DoubleClick || k == StepKind::DoubleClickWorld || k == StepKind::WalkTo;
+        };
         if (same_frame && (!pushes_events(step.kind) || two_frames(step.kind) || steps.empty() ||
                            !pushes_events(steps.back().kind) || two_frames(steps.back().kind)))
             return std::unexpected(fmt::format("line {}: '+' joins only input to the input before it", number));
@@ -1293,6 +1356,29 @@ std::vector<std::uint8_t> rgba_rows(std::span<const std::uint8_t> pixels, bool b
     if (blue_first)
         for (std::size_t i = 0; i + 3 < out.size(); i += 4) std::swap(out[i], out[i + 2]);
     return out;
+}
+
+std::optional<glm::vec2> WorldAim::settled(engine::World& world, std::string_view name, engine::Entity window) {
+    const auto point = world_entity_point(world, name, window);
+    const engine::Transform* camera = nullptr;
+    for (const engine::Transform& t : engine::query<const engine::Transform&, engine::With<MainCamera>>(world))
+        camera = &t;
+    if (!point || !camera) {
+        reset();
+        return std::nullopt;
+    }
+    // Half a pixel on screen, a millimetre, a thousandth of a degree: what a
+    // settled view repeats, and less than any frame of a moving one.
+    const glm::quat turned = camera->rotation - camera_turn_;
+    const bool still = point_ && glm::distance(*point, *point_) <= 0.5f &&
+                       glm::distance(camera->translation, camera_at_) <= 1e-3f &&
+                       glm::length(glm::vec4(turned.x, turned.y, turned.z, turned.w)) <= 1e-5f;
+    still_ = still ? still_ + 1 : 0;
+    point_ = point;
+    camera_at_ = camera->translation;
+    camera_turn_ = camera->rotation;
+    if (still_ < STILL_FRAMES) return std::nullopt;
+    return point;
 }
 
 void plugin(engine::App& app) {

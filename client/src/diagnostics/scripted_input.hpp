@@ -26,11 +26,15 @@
 //   fast_type TEXT                          every key of TEXT in one frame
 //   click_and_type FORM CTRL TEXT           a quick click there and TEXT typed, one frame
 //   tap_and_type NAME TEXT                  the key tapped and TEXT typed, one frame
-//   click_world NAME [BUTTON]               a quick click on the entity shown as NAME
+//   click_world NAME [BUTTON]               a quick click on the entity shown as NAME, once the
+//                                           camera and the entity's spot on screen hold still
 //   click_text TEXT                         a quick click on the pressable interface text holding TEXT
 //                                           (a form caption: on the button or row it sits on)
 //   wait_world NAME                         until the entity shown as NAME is on screen
 //   wait_walked                             until a click-to-move walk has begun and ended
+//   walk_to KEY X Z R                       KEY held down until the local player stands within R
+//                                           of the world point (X, Z), then let go; a walk that
+//                                           passes the point by more than R fails
 //   double_click_world NAME [BUTTON]        two such clicks in two frames, the second a double
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
@@ -79,7 +83,12 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include "engine/app/app.hpp"
+#include "engine/ecs/world.hpp"
 
 namespace yeln_client::scripted_input {
 
@@ -91,7 +100,7 @@ enum class StepKind : std::uint8_t {
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
-    DumpLayout,
+    DumpLayout, WalkTo,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -103,7 +112,8 @@ struct ScriptStep {
     std::string text;    // the caption a caption step compares with
     std::vector<std::string> keys;  // the key names of `keys`
     PointerButton button = PointerButton::Left;
-    float x = 0.0f, y = 0.0f;  // window pixels of move_to and quick_click_at
+    float x = 0.0f, y = 0.0f;  // window pixels of move_to and quick_click_at; walk_to's world x and z
+    float reach = 0.0f;        // walk_to's R
     double lines = 0.0;        // the wheel's turn
     double seconds = 0.0;      // of wait; the distance of expect_camera_distance
     std::uint32_t frames = 0;
@@ -143,6 +153,30 @@ struct LayoutLine {
     std::string cut = "-";
 };
 std::string format_layout_line(const LayoutLine& line);
+
+// Where a click on a world entity goes. The view moves on after a turn, a
+// zoom or a walk (a player's position settles, a slow frame moves it
+// farther), and a point read meanwhile misses its entity, so a point counts
+// only once the main camera and the entity's spot on screen have held still
+// for STILL_FRAMES frames in a row.
+class WorldAim {
+  public:
+    static constexpr std::uint32_t STILL_FRAMES = 3;
+    // Once a frame: the entity's point in logical pixels once it has held
+    // still, none before or while the entity is off screen.
+    std::optional<glm::vec2> settled(engine::World& world, std::string_view name, engine::Entity window);
+    void reset() { *this = WorldAim{}; }
+    // What the aim still waits for, for a timed-out step's line.
+    std::string_view waiting_for() const {
+        return point_ ? "the view to hold still" : "the entity to show on screen";
+    }
+
+  private:
+    std::optional<glm::vec2> point_;
+    glm::vec3 camera_at_{0.0f};
+    glm::quat camera_turn_{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint32_t still_ = 0;
+};
 
 void plugin(engine::App& app);
 

@@ -242,6 +242,27 @@ TEST(WalkApp, APressOnTheAreaMapWalksToThatPoint) {
     EXPECT_NEAR(walk_state(t).destination->z, 120.0f, 0.5f);
 }
 
+// A panel that lies over the map (a game master's editor beside the radar)
+// takes its own press: no walk to the map point under it. The map beside
+// the panel still walks.
+TEST(WalkApp, APressOnAPanelOverTheMapIsNoWalk) {
+    WalkApp t(add_area_map);
+    t.open("FORMMAP.DFM");
+    const engine::Entity map = *t.control("FORMMAP.DFM", "PanelMap");
+    const glm::vec2 centre = t.centre_of(map);
+    const engine::Entity panel = t.world().spawn(box_around(centre, {120, 60}), engine::FocusPolicy::Block,
+                                                 engine::GlobalZIndex{10},
+                                                 engine::BackgroundColor{{0.1f, 0.1f, 0.1f, 0.9f}});
+    // A row label on the panel, the node on top under the press.
+    t.world().spawn(engine::Node{.width = engine::px(60), .height = engine::px(20)}, engine::ChildOf{panel});
+    t.frames(2);
+    t.click_at(centre);
+    EXPECT_TRUE(walk_state(t).waypoints.empty()) << "the press on the panel walked to the map point under it";
+    EXPECT_FALSE(walk_state(t).destination);
+    t.click_at(centre + glm::vec2(0.0f, 100.0f));
+    EXPECT_TRUE(walk_state(t).destination) << "the map beside the panel walks";
+}
+
 // Move walks to the typed map coordinates and empties the boxes; a box that
 // holds no number leaves both boxes and the player as they were.
 TEST(WalkApp, MoveWalksToTheTypedCoordinates) {

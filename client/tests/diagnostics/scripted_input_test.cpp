@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "control/third_person_camera.hpp"
+#include "core/remote_npc.hpp"
 #include "diagnostics/scripted_input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/window/window.hpp"
+#include "scene/scene_markers.hpp"
 
 using namespace yeln_client::scripted_input;
 
@@ -17,6 +23,7 @@ struct Parsed {
     float x = 0.0f, y = 0.0f;
     double lines = 0.0;
     std::vector<std::string> keys = {};
+    float reach = 0.0f;
 };
 
 }  // namespace
@@ -66,6 +73,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
         {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
         {"dump_layout world", StepKind::DumpLayout, "world", "", ""},
+        {"walk_to S -12.5 40 1.5", StepKind::WalkTo, "S", "", "", PointerButton::Left, -12.5f, 40.0f, 0, {}, 1.5f},
     };
     for (const Parsed& c : cases) {
         SCOPED_TRACE(c.line);
@@ -83,6 +91,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         EXPECT_EQ(s.y, c.y);
         EXPECT_EQ(s.lines, c.lines);
         EXPECT_EQ(s.keys, c.keys);
+        EXPECT_EQ(s.reach, c.reach);
     }
 }
 
@@ -126,6 +135,10 @@ TEST(ScriptedInput, BadLinesAreRefusedNamingTheLine) {
         {"expect_camera_distance far", "line 2: bad number 'far'"},
         {"tap_and_type Hyper hi", "line 2: unknown key 'Hyper'"},
         {"wait_state Nowhere", "line 2: unknown state 'Nowhere'"},
+        {"walk_to S 1 2", "line 2: 'walk_to' takes 4 argument(s)"},
+        {"walk_to Hyper 1 2 3", "line 2: unknown key 'Hyper'"},
+        {"walk_to S 1 nan 3", "line 2: bad world coordinate 'nan'"},
+        {"walk_to S 1 2 0", "line 2: bad reach '0'"},
         {"quick-click A.DFM B", "line 2: unknown command 'quick-click'"},
         {"+quick_click A.DFM B", "line 2: '+' joins only input to the input before it"},
     };
@@ -147,8 +160,66 @@ TEST(ScriptedInput, APlusJoinsInputToTheStepBefore) {
     EXPECT_EQ((*steps)[1].first, "hi there");
     EXPECT_TRUE((*steps)[2].same_frame);
     EXPECT_FALSE((*steps)[3].same_frame);
-    for (const auto* bad : {"wait_frames 2\n+keys Enter\n", "keys a\n+wait_frames 2\n", "keys a\n+double_click A.DFM B\n"}) {
+    for (const auto* bad : {"wait_frames 2\n+keys Enter\n", "keys a\n+wait_frames 2\n", "keys a\n+double_click A.DFM B\n",
+                            "keys a\n+walk_to W 1 2 3\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parse_script(bad));
     }
+}
+
+// A click on a world entity waits for the view to hold still: while the
+// camera swings on after a turn, or the entity moves under a still camera,
+// no point is given; once both have held still, the point is where the
+// entity shows through the resting camera.
+TEST(ScriptedInput, AWorldClickWaitsForTheViewToHoldStill) {
+    using yeln_client::MainCamera;
+    engine::World world;
+    const engine::Entity window = world.spawn(engine::Window{});
+    const auto orbit = [](float yaw) {
+        return yeln_client::third_person_camera::camera_transform({0.0f, 0.0f, 0.0f}, {yaw, 0.35f, 8.0f});
+    };
+    const engine::Entity camera = world.spawn(engine::Projection{}, orbit(0.0f), MainCamera{});
+    yeln_client::net::server_event_apply::RemoteNpc keeper;
+    keeper.display_name = "Hut Keeper";
+    const auto standing = [](glm::vec3 at) { return engine::GlobalTransform::from(engine::Transform::from_translation(at)); };
+    const engine::Entity npc = world.spawn(standing({0.0f, 0.0f, -2.0f}), std::move(keeper));
+    WorldAim aim;
+    // After the frame that first shows the view at rest, the aim comes on
+    // the STILL_FRAMES-th frame that repeats it.
+    const auto hold_still_then_aim = [&]() -> std::optional<glm::vec2> {
+        for (std::uint32_t frame = 1; frame < WorldAim::STILL_FRAMES; ++frame)
+            if (aim.settled(world, "Hut Keeper", window)) {
+                ADD_FAILURE() << "aimed after " << frame << " still frame(s)";
+                return std::nullopt;
+            }
+        return aim.settled(world, "Hut Keeper", window);
+    };
+
+    for (int frame = 1; frame <= 12; ++frame) {  // the camera turns on, the keeper in view throughout
+        world.get_mut<engine::Transform>(camera).write() = orbit(0.01f * static_cast<float>(frame));
+        EXPECT_FALSE(aim.settled(world, "Hut Keeper", window)) << "aimed while the camera turned, frame " << frame;
+    }
+    const auto at = hold_still_then_aim();
+    ASSERT_TRUE(at);
+    const auto* w = world.get<engine::Window>(window);
+    const auto expected = engine::world_to_viewport(engine::Projection{}, engine::GlobalTransform::from(orbit(0.12f)),
+                                                    {w->width(), w->height()}, {0.0f, 1.0f, -2.0f});
+    ASSERT_TRUE(expected);
+    EXPECT_NEAR(at->x, expected->x, 0.01f);
+    EXPECT_NEAR(at->y, expected->y, 0.01f);
+
+    // The keeper steps aside under the still camera: the aim waits again.
+    world.get_mut<engine::GlobalTransform>(npc).write() = standing({1.0f, 0.0f, -2.0f});
+    EXPECT_FALSE(aim.settled(world, "Hut Keeper", window));
+    EXPECT_TRUE(hold_still_then_aim());
+
+    // Turned away, the keeper is off screen: nothing, and the count starts
+    // again once it is back.
+    world.get_mut<engine::Transform>(camera).write() =
+        engine::Transform::from_translation({0.0f, 1.0f, 0.0f}).looking_at({0.0f, 1.0f, 10.0f}, {0.0f, 1.0f, 0.0f});
+    EXPECT_FALSE(aim.settled(world, "Hut Keeper", window));
+    world.get_mut<engine::Transform>(camera).write() = orbit(0.12f);
+    EXPECT_FALSE(aim.settled(world, "Hut Keeper", window));
+    EXPECT_TRUE(hold_still_then_aim());
+    EXPECT_FALSE(aim.settled(world, "Nobody", window));
 }

@@ -1,8 +1,10 @@
-// The sample game master through real input: the registrar targeted with a
-// click, a hut double right-clicked into the mesh editor and deleted with two
-// presses at one spot, the registrar right-clicked into the NPC editor, its
-// body mode switched (label and preview), applied and deleted. Presses on
-// either panel stay on it: the target stays and no dialogue opens.
+// The sample game master through real input: a hut double right-clicked into
+// the mesh editor and deleted with two presses at one spot; the mesh editor
+// opened again and the registrar targeted, then turned in behind the panel
+// and clicked there; the registrar right-clicked into the NPC editor, its
+// body mode switched (label and preview), its panel scrolled with the wheel
+// to the weapon toggle, applied and deleted. Presses on either panel stay on
+// it: the target stays and no dialogue opens; the wheel does not zoom.
 
 #include <gtest/gtest.h>
 
@@ -19,29 +21,39 @@ namespace {
 // the pointer, the camp fire in front of it.
 constexpr const char* HUT = "static:2:1:M_SAMPLE01";
 
-// Into the world, the teleport panel closed, and north among the huts.
+// Into the world, the teleport panel closed, and north among the huts to
+// where the hut stands clear of the chat. Walks end at a spot, not after a
+// time: a loaded machine's slow frames walk less.
 const std::string TO_THE_HUTS = journey::LOG_IN_AND_PLAY + R"(wait_control PANEL Teleport
 quick_click PANEL X
 wait_frames 30
-key_down S
-wait 6.3
-key_up S
+walk_to S 128 133.5 0.5
 )";
 
 // From the huts back and west, until the registrar shows; it is targeted and
 // its name box (its dialogue's answer) cancelled.
-const std::string TO_THE_REGISTRAR = R"(key_down W
-wait 3
-key_up W
-key_down A
-wait 7
-key_up A
-wait_frames 10
+const std::string TO_THE_REGISTRAR = R"(walk_to W 128 121.5 1
+walk_to A 103.5 121.5 1
 click_world Guild Registrar
 wait_caption FORMTARGET.DFM LabelName Guild Registrar
 wait_shown FORMINPUT.DFM
 quick_click FORMINPUT.DFM BtnCancel
 wait_hidden FORMINPUT.DFM
+)";
+
+// The camera dragged round with the right button until the registrar
+// stands behind the mesh editor's panel, and back.
+const std::string TURN_REGISTRAR_BEHIND_THE_MESH_PANEL = R"(move_to 512 600
+press right
+move_to 32 600
+release right
+wait_frames 10
+)";
+const std::string TURN_BACK = R"(move_to 32 600
+press right
+move_to 512 600
+release right
+wait_frames 10
 )";
 
 void add_game_master(yeln_test_game::GameServer& server) {
@@ -82,12 +94,39 @@ press
 release
 wait_frames 30
 shot hut-after
-)" + TO_THE_REGISTRAR + R"(click_world Guild Registrar right
+double_click_world )" + std::string(HUT) + R"( right
+wait_control PANEL Mesh
+)" + TO_THE_REGISTRAR + TURN_REGISTRAR_BEHIND_THE_MESH_PANEL + R"(click_world Guild Registrar
+click_world Guild Registrar right
+quick_click PANEL Target
+quick_click PANEL Reset
+move PANEL Rotate
+press
+release
+quick_click PANEL Mesh
+wait_frames 10
+expect_caption FORMTARGET.DFM LabelName Guild Registrar
+expect_hidden FORMINPUT.DFM
+quick_click PANEL x
+wait_frames 5
+)" + TURN_BACK + R"(wait_frames 30
+shot turned-back
+click_world Guild Registrar right
 wait_control PANEL NPC
+wait_frames 30
+shot npc-before
 quick_click PANEL npc_archetype
 wait_control PANEL player_body
+wait_frames 30
+shot npc-after
 quick_click PANEL NPC
 quick_click PANEL Rotation:
+wheel PANEL Shield: -5
+wait_frames 5
+expect_camera_distance 8
+quick_click PANEL visible
+wheel PANEL Shield: 5
+wait_frames 5
 quick_click PANEL player_body
 quick_click PANEL npc_archetype
 quick_click PANEL Apply
@@ -108,31 +147,23 @@ wait_frames 30
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
 
     EXPECT_EQ(run.frames_with({"questInteract"}), 1u) << "a press on a panel reached the NPC behind it";
+    // The registrar's spot, where the probe's left and right clicks went, lies on the mesh editor's panel.
+    for (const int back : {2, 3}) {
+        const auto covered = run.clicked_at("Guild Registrar", back);
+        ASSERT_TRUE(covered);
+        EXPECT_TRUE(covered->first > 700 && covered->first < 1000 && covered->second > 150 && covered->second < 480)
+            << covered->first << " " << covered->second;
+    }
+    const auto registrar = run.clicked_at("Guild Registrar");
+    ASSERT_TRUE(registrar);
+    EXPECT_GT(differing_around(run, "npc-before", "npc-after", *registrar, 40), 50)
+        << "the preview turned into the player-style body";
     EXPECT_EQ(run.frames_with({"sceneMeshOverrideDelete", "M_SAMPLE_FIRE"}), 1u)
         << "the second press on Delete, at the first one's spot, confirmed";
 
-    EXPECT_EQ(run.frames_with({"npcPlacementUpdate", "npc-guild-registrar", "\"bodyMode\":\"player_body\""}), 1u);
+    // The weapon toggle, below what a 768-pixel window holds, is reached by scrolling the panel.
+    EXPECT_EQ(run.frames_with({"npcPlacementUpdate", "npc-guild-registrar", "\"bodyMode\":\"player_body\"",
+                               "\"showWeapon\":true"}),
+              1u);
     EXPECT_EQ(run.frames_with({"npcPlacementDelete", "npc-guild-registrar"}), 1u);
-}
-
-// Disabled: the preview does not change when the body mode is switched (the
-// label does): no pixel differs where the registrar stands.
-TEST(GmJourney, DISABLED_TheNpcEditorPreviewFollowsTheBodyMode) {
-    const std::string script = TO_THE_HUTS + R"()" + TO_THE_REGISTRAR + R"(click_world Guild Registrar right
-wait_control PANEL NPC
-wait_frames 30
-shot npc-before
-quick_click PANEL npc_archetype
-wait_control PANEL player_body
-wait_frames 30
-shot npc-after
-)";
-    journey::Options options{.accounts = add_game_master};
-    options.server.guild_registrar = true;
-    journey::Run run("gm-preview", script, options);
-    ASSERT_EQ(run.status, 0) << run.stderr_text;
-    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
-    const auto registrar = run.clicked_at("Guild Registrar");
-    ASSERT_TRUE(registrar);
-    EXPECT_GT(differing_around(run, "npc-before", "npc-after", *registrar, 40), 50) << "the preview changed body";
 }

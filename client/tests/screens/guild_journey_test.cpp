@@ -68,13 +68,8 @@ expect_caption FORMMSN.DFM LabelGuildFig0 ""
 shot dismissed
 keys O
 wait_hidden FORMMSN.DFM
-key_down A
-wait 7
-key_up A
-key_down S
-wait 3
-key_up S
-wait_frames 10
+walk_to A 103.5 110 1
+walk_to S 103.5 120.5 1
 shot walked
 click_world Guild Registrar
 wait_shown FORMINPUT.DFM

@@ -127,11 +127,15 @@ class Run {
         return n;
     }
 
-    // Where the script's last click on the world entity `name` went, in
+    // Where the script's last click (or the `back`-th from the end) on the world entity `name` went, in
     // window pixels, from the click's log line.
-    std::optional<std::pair<int, int>> clicked_at(const std::string& name) const {
+    std::optional<std::pair<int, int>> clicked_at(const std::string& name, int back = 1) const {
         const std::string needle = " clicks " + name + " at ";
-        const auto at = stderr_text.rfind(needle);
+        auto at = std::string::npos;
+        for (int k = 0; k < back; ++k) {
+            if (k > 0 && (at == 0 || at == std::string::npos)) return std::nullopt;
+            at = stderr_text.rfind(needle, k == 0 ? std::string::npos : at - 1);
+        }
         if (at == std::string::npos) return std::nullopt;
         std::istringstream in(stderr_text.substr(at + needle.size(), 32));
         int x = -1, y = -1;
