@@ -111,6 +111,13 @@ std::size_t ring_pixels(const Shot& s, int left, int top, int width, int height)
 // The create screen's preview stands between its panels.
 constexpr std::array<int, 4> PREVIEW{412, 230, 200, 420};
 
+// A short walk along the bridge, ended by where the player stands rather than
+// by frames, whose length the machine's load sets.
+std::string a_step_along_the_deck() {
+    const auto bridge = yeln_sample::sample_bridge();
+    return "walk_to W " + std::to_string(bridge.x) + " " + std::to_string(bridge.z - 1.5f) + " 1.2\n";
+}
+
 // The splash stays up for its first seconds; a player waits for the login screen behind it.
 const std::string JOURNEY = "wait_state LoginScreen\nwait 7\nshot login\n" + journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonNew
 wait_state CharacterCreate
@@ -157,10 +164,7 @@ shot far
 wheel_at 512 300 44
 wait 2
 shot near_again
-key_down W
-wait_frames 3
-key_up W
-wait 1
+)" + a_step_along_the_deck() + R"(wait 1
 keys Escape
 wait_shown FORMESCMENU.DFM
 quick_click FORMESCMENU.DFM BtnHeroSel
