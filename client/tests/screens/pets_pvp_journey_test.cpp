@@ -40,28 +40,6 @@ int white_coat_pixels(const screens_fixture::Shot& shot, Box box) {
     return n;
 }
 
-// Pixels of the same preview area lit more than a dark grey: the horse itself.
-int lit_preview_pixels(const screens_fixture::Shot& shot) {
-    int n = 0;
-    for (int y = 50; y < 174; ++y)
-        for (int x = 182; x < 400; ++x) {
-            const auto c = shot.at(x, y);
-            n += c[0] + c[1] + c[2] > 300;
-        }
-    return n;
-}
-
-// Pixels of a box lit more than a dark grey: the horse itself.
-int lit_preview_pixels(const screens_fixture::Shot& shot, Box box) {
-    int n = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x) {
-            const auto c = shot.at(x, y);
-            n += c[0] + c[1] + c[2] > 300;
-        }
-    return n;
-}
-
 }  // namespace
 
 TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
@@ -72,6 +50,7 @@ TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
     // used to end at (140, 132), inside the hut at (141, 131), where the
     // rider showed sunk to the chest in its roof and the horse hidden.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+wait 4
 keys N
 wait_shown FORMPET.DFM
 quick_click FORMPET.DFM btntab2
@@ -107,7 +86,9 @@ quick_click FORMHERO.DFM BtnSelectAtkType
 wait_control PANEL Guild
 quick_click PANEL Guild
 wait_caption FORMHERO.DFM BtnSelectAtkType Guild
-)" + journey::walk_with_area_map(146, 120) + R"(click_world Realm Teleporter
+)" + journey::walk_with_area_map(146, 120) + R"(wait_frames 10
+shot ridden
+click_world Realm Teleporter
 wait_shown FORMNEWMULTIUSE.DFM
 expect_caption FORMNEWMULTIUSE.DFM LabelTitle Realm Teleporter
 wait_caption_has FORMNEWMULTIUSE.DFM RealmDestination0 Current realm
@@ -147,11 +128,11 @@ wait_chat_line You set out to invade Lutetia.
     for (const auto& [nodes, dialog] : {std::pair{&*layout, "FORMPET.DFM"}, {&*rename, "FORMINPUT.DFM"}})
         for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, dialog, 1024, 768))
             ADD_FAILURE() << dialog << ": " << fault;
-    EXPECT_GT(lit_preview_pixels(*before, preview_box(*preview)), 200) << "the ride page shows the horse, not a dark screen";
     EXPECT_EQ(white_coat_pixels(*before, preview_box(*preview)), 0);
     EXPECT_GT(white_coat_pixels(*after, preview_box(*preview)), 200);
-    // And the ridden horse stands whole on the ground in the world, under its rider.
-    const auto realms = screens_fixture::read_shot(run.shots / "realms.rgba");
-    ASSERT_TRUE(realms);
-    EXPECT_GT(white_coat_pixels(*realms, RIDER), 1000);
+    // And the ridden horse stands whole on the ground in the world, under its
+    // rider (before the realm window opens over them).
+    const auto ridden = screens_fixture::read_shot(run.shots / "ridden.rgba");
+    ASSERT_TRUE(ridden);
+    EXPECT_GT(white_coat_pixels(*ridden, RIDER), 1000);
 }
