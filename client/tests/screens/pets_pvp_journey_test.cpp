@@ -49,8 +49,10 @@ TEST(PetsPvpJourney, RenameAndRideAHorseTakeALicencePickAModeAndChooseARealm) {
     // looks north, from a spot between the bridge and the huts: the walk
     // used to end at (140, 132), inside the hut at (141, 131), where the
     // rider showed sunk to the chest in its roof and the horse hidden.
+    // The login behind the boot splash is quicker than the splash's least
+    // time (6 s and its fade), so the world is played only once it is gone.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
-wait 4
+wait 8
 keys N
 wait_shown FORMPET.DFM
 quick_click FORMPET.DFM btntab2
