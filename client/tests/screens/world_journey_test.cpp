@@ -199,10 +199,11 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
     ASSERT_GT(male.width, 0u);
     ASSERT_GT(female.width, 0u);
     ASSERT_GT(turned.width, 0u);
-    // The idle clip alone moves the outline a little; a change of body or of facing much more.
+    // The idle clip alone moves the outline a little; a change of body or of facing much more
+    // (the bodies stand at four fifths of their old height, so the margin is three idles).
     const int idle = outline_change(male, male_later, PREVIEW);
-    EXPECT_GT(outline_change(male, female, PREVIEW), 4 * idle + 1500) << "the female body looks the male's";
-    EXPECT_GT(outline_change(female, turned, PREVIEW), 4 * idle + 1500) << "the drag did not turn the preview";
+    EXPECT_GT(outline_change(male, female, PREVIEW), 3 * idle + 1500) << "the female body looks the male's";
+    EXPECT_GT(outline_change(female, turned, PREVIEW), 3 * idle + 1500) << "the drag did not turn the preview";
 
     // Every page has its own picture, and the story line rises into view.
     std::array<Shot, 5> pages;
