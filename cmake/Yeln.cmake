@@ -26,6 +26,19 @@ function(yeln_memory_job_pool pool)
   set_property(GLOBAL APPEND PROPERTY JOB_POOLS ${pool}=${_jobs})
 endfunction()
 
+# _yeln_detach_generated(<name> out ...): a custom command inside a target
+# waits, order-only, for every library the target links, and the target's
+# compiles wait for the command, so a generated source would hold a module's
+# whole compile back until everything below it has linked. Ninja runs a
+# command shared by several targets after the dependencies they have in
+# common; a utility target of its own that depends on nothing makes that
+# none, so the files are written at once and compiles start at once.
+function(_yeln_detach_generated target)
+  if(ARGN)
+    add_custom_target(${target} DEPENDS ${ARGN})
+  endif()
+endfunction()
+
 # yeln_add_tests(<target> SOURCES a.cpp b.cpp LIBS lib1 lib2 [OWN Suite.Test ...] [SPLIT filter ...] [SHARDS n]
 #                [EACH])
 # One GoogleTest binary per library, registered as CTest entries that run side
@@ -72,6 +85,7 @@ function(_yeln_batch_test_sources target sources_var)
     endif()
   endforeach()
   set(_out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(_generated "")
   set(_n 0)
   foreach(_key IN LISTS _groups)
     set(_batch "")
@@ -92,11 +106,13 @@ function(_yeln_batch_test_sources target sources_var)
         # scope.
         set_source_files_properties(${_out} PROPERTIES COMPILE_OPTIONS "-Wno-subobject-linkage;-Wno-dangling-else")
         list(APPEND _kept ${_out})
+        list(APPEND _generated ${_out})
         set(_batch "")
         math(EXPR _n "${_n} + 1")
       endif()
     endforeach()
   endforeach()
+  _yeln_detach_generated(${target}_test_batches ${_generated})
   set(${sources_var} ${_kept} PARENT_SCOPE)
 endfunction()
 
@@ -170,6 +186,7 @@ function(yeln_batch_sources target sources_var)
     list(APPEND _keys_${_placed} ${_keys})
   endforeach()
   set(_out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(_generated "")
   foreach(_b IN LISTS _batches)
     set(_out ${_out_dir}/sources_${_b}.cpp)
     add_custom_command(
@@ -178,7 +195,9 @@ function(yeln_batch_sources target sources_var)
       DEPENDS ${_files_${_b}} ${PROJECT_SOURCE_DIR}/cmake/source_batch.cmake
       VERBATIM)
     list(APPEND _kept ${_out})
+    list(APPEND _generated ${_out})
   endforeach()
+  _yeln_detach_generated(${target}_batches ${_generated})
   set(${sources_var} ${_kept} PARENT_SCOPE)
 endfunction()
 
@@ -305,6 +324,7 @@ function(yeln_embed_files target)
     DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
     VERBATIM)
   target_sources(${target} PRIVATE ${out_cpp})
+  _yeln_detach_generated(${target}_embed ${out_cpp})
 endfunction()
 
 # yeln_use_engine_pch(<target> [TESTS]): game targets include the engine's
