@@ -158,6 +158,27 @@ void add_monster(Archives& archives) {
     add_texture(archives, stem + "00", {110, 92, 74, 255}, {60, 48, 40, 255});
 }
 
+// A robed keeper of the rolls, the guild registrar's archetype body: the
+// beast's skeleton and clip, standing about as tall as a player.
+void add_robed_npc(Archives& archives) {
+    const std::string stem = "NPC_01000020";
+    const std::string base = "MESH\\BEING\\NPC\\" + stem;
+    archives.add(MESH, base + ".ATF",
+                 yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node(
+                     BONES[0], {yeln_fixture::tree_node(BONES[1]), yeln_fixture::tree_node(BONES[2]),
+                                yeln_fixture::tree_node(BONES[3]), yeln_fixture::tree_node(BONES[4])})}));
+    archives.add(MESH, base + ".ACT", monster_clip());
+    archives.add(MESH, base + ".ATM",
+                 yeln_fixture::atm_file(
+                     section("m_body", stem,
+                             {lit_box_geometry({-1.3f, 0.0f, -0.9f}, {1.3f, 5.6f, 0.9f}),
+                              lit_box_geometry({-1.9f, 3.6f, -0.6f}, {1.9f, 5.2f, 0.6f})}),
+                     {section("m_head", stem,
+                              {lit_box_geometry({-0.7f, 5.6f, -0.7f}, {0.7f, 7.0f, 0.7f}),
+                               lit_box_geometry({-0.9f, 7.0f, -0.9f}, {0.9f, 7.4f, 0.9f})})}));
+    add_texture(archives, stem + "00", {70, 54, 120, 255}, {210, 180, 90, 255});
+}
+
 // A rock with ore bands, the mining node's stem.
 void add_ore_vein(Archives& archives) {
     const std::string stem = "MOB_09007001";
@@ -208,6 +229,7 @@ void add_mining_strike(Archives& archives) {
 
 void add_monsters(Archives& archives) {
     add_monster(archives);
+    add_robed_npc(archives);
     add_ore_vein(archives);
     add_mining_strike(archives);
 }

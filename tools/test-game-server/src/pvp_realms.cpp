@@ -6,6 +6,7 @@
 
 #include "engine/core/text.hpp"
 #include "engine/json/record.hpp"
+#include "npcs_and_equipment.hpp"
 #include "travel_and_chat.hpp"
 #include "yeln_protocol/client_message.hpp"
 
@@ -40,7 +41,9 @@ std::vector<yeln_protocol::npc::WorldNpcDto> realm_teleporter_npcs(const std::st
     npc.id = REALM_TELEPORTER_PLACEMENT_ID;
     npc.display_name = "Realm Teleporter";
     npc.kind = "villager";
-    npc.body_mode = "npc_archetype";
+    // Dressed as the sample's first class; it names no archetype the sample lacks.
+    npc.body_mode = "player_body";
+    npc.stems = sample_player_body({"11002", "01", "10022", "18", "10003", "02"});
     npc.scene_id = 10300;
     npc.scene_path = scene_path;
     npc.position = {REALM_TELEPORTER_X, 2.5f, REALM_TELEPORTER_Z};

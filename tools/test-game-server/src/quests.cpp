@@ -6,6 +6,7 @@
 
 #include "engine/core/text.hpp"
 #include "engine/json/record.hpp"
+#include "npcs_and_equipment.hpp"
 #include "world_message.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/quest.hpp"
@@ -110,7 +111,11 @@ std::vector<yeln_protocol::npc::WorldNpcDto> quest_npcs(const std::string& scene
     npc.id = REGISTRAR_PLACEMENT_ID;
     npc.display_name = "Guild Registrar";
     npc.kind = "villager";
+    // The sample's robed archetype; its player-style parts are what a game
+    // master's switch to "player_body" wears.
     npc.body_mode = "npc_archetype";
+    npc.stems = sample_player_body({"12001", "03", "10005", "15", "10009", "10"});
+    npc.stems.npc_body_stem = "NPC_01000020";
     npc.scene_id = 10300;
     npc.scene_path = scene_path;
     npc.position = {REGISTRAR_X, 2.5f, REGISTRAR_Z};
