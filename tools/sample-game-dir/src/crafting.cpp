@@ -28,7 +28,7 @@ DfmObject category_form() {
 DfmObject equipment_making_form() {
     // Between the faceplates and the chat, clear of the radar.
     DfmObject f = form("FormEquipMake", 760, 334);
-    f.num("Left", 40).num("Top", 138).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 40).num("Top", 140).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     const char* sections[] = {"LabelList", "LabelNeed", "LabelMaterials", "LabelQuality"};
     const int section_left[] = {12, 232, 232, 560};
     const int section_top[] = {28, 28, 110, 28};

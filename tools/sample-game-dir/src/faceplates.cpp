@@ -17,14 +17,14 @@ using namespace form_kit;
 // sit on the bare sky. The ring picture is 112 wide: the party leader's icon
 // goes on at 96, 96 of it, its lower right. The level caption keeps 34 from
 // the right and 27 from the bottom of "panelportrait", which reaches below
-// the ring so the level stands under the face, not on it.
-constexpr int FACEPLATE_WIDTH = 320, FACEPLATE_HEIGHT = 132;
+// the ring so the level stands under the face, clear of the ring's rim.
+constexpr int FACEPLATE_WIDTH = 320, FACEPLATE_HEIGHT = 136;
 
 DfmObject faceplate(const char* root_name, int left) {
     DfmObject f = form(root_name, FACEPLATE_WIDTH, FACEPLATE_HEIGHT);
     f.num("Left", left).num("Top", 4).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(group("panelhpmp", 6, 6, 112, 112))
-        .child(group("panelportrait", 6, 6, 112, 152))
+        .child(group("panelportrait", 6, 6, 112, 156))
         .child(label("LabelName", 124, 8, 180, 20));
     return f;
 }

@@ -102,7 +102,7 @@ inline DfmObject form(std::string name, int width, int height) {
 // The room the sample's HUD leaves free in the 1024 x 768 design screen:
 // right of the chat log, left of the radar, below the faceplates and above
 // the chat's input box. A dialog no larger than this opens clear of the HUD.
-constexpr int FREE_LEFT = 254, FREE_RIGHT = 820, FREE_TOP = 136, FREE_BOTTOM = 659;
+constexpr int FREE_LEFT = 254, FREE_RIGHT = 820, FREE_TOP = 140, FREE_BOTTOM = 659;
 
 // A centred dialog with the panel skin on its root. A form's Left and Top
 // are its place in the design screen, and centring keeps its offset from the

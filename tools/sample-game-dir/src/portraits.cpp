@@ -34,7 +34,7 @@ DfmObject watch_player_form() {
 }
 
 DfmObject party_form() {
-    // Below the hero faceplate (4 to 136), clear of its buttons.
+    // Below the hero faceplate (4 to 140), clear of its buttons.
     DfmObject f = form("FORMPARTY", 244, 7 * 80);
     f.num("Left", 4).num("Top", 140);
     for (int row = 0; row < 7; ++row) {
