@@ -187,4 +187,8 @@ shot removed
     EXPECT_TRUE(listed("Aldric"));
     EXPECT_TRUE(listed("Corvin"));
     EXPECT_FALSE(listed("Brena"));
+    // Wider than the room the HUD leaves in the middle, it still opens clear of the chat and the radar.
+    const auto nodes = screens_fixture::read_layout(run.shots / "removed.layout");
+    ASSERT_TRUE(nodes);
+    for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, "FORMMSN.DFM", 1024, 768)) ADD_FAILURE() << fault;
 }

@@ -50,8 +50,7 @@ DfmObject exp_bar() {
 DfmObject esc_menu() {
     // A centred form keeps its offset from the middle of the 1024 x 768
     // layout: laid out there in the middle, it stays clear of the faceplates.
-    DfmObject f = dialog("FormEscMenu", 200, 200);
-    f.num("Left", (1024 - 200) / 2).num("Top", (768 - 200) / 2);
+    DfmObject f = placed_dialog("FormEscMenu", 200, 200, (1024 - 200) / 2, (768 - 200) / 2);
     const char* buttons[][2] = {{"BtnHeroSel", "Character Select"}, {"BtnLogin", "Logout"},
                                 {"BtnOption", "System Settings"},   {"BtnQuitGame", "Close Game"}};
     int top = 24;

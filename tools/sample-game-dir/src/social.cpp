@@ -24,7 +24,9 @@ DfmObject page(int tag) {
 // The messenger: seven tab buttons over seven pages; the friend, blacklist,
 // guild and legion pages hold their lists, buttons and figures.
 DfmObject messenger_form() {
-    DfmObject f = dialog("FormMsn", 700, 350);
+    // Wider than the room between the chat and the radar, so it stands below
+    // the radar, right of the chat, instead of in the middle over the chat.
+    DfmObject f = placed_dialog("FormMsn", 700, 350, 270, 240);
     const char* tabs[] = {"BtnFriend", "BtnEnemy", "BtnBlack", "BtnGuild", "BtnMercenary", "BtnKingdom", "BtnRegion"};
     for (int i = 0; i < 7; ++i) f.child(with_ids(button(tabs[i], 10 + 96 * i, 10, 92, 24), 10, i));
     DfmObject friends = page(0);
