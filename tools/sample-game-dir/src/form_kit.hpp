@@ -106,11 +106,8 @@ constexpr int FREE_LEFT = 254, FREE_RIGHT = 820, FREE_TOP = 140, FREE_BOTTOM = 6
 
 // A centred dialog with the panel skin on its root. A form's Left and Top
 // are its place in the design screen, and centring keeps its offset from the
-// middle, so the dialog stands in the middle of the free room at 1024 x 768
-// and just as far from the centre in a larger window.
-// A centred dialog placed elsewhere in the design screen: the form keeps
-// that offset from the middle. (A second Left or Top would not count: the
-// form's first one is read.)
+// middle. The position is written here once: a second Left or Top would not
+// count, since the form's first one is read.
 inline DfmObject placed_dialog(std::string name, int width, int height, int left, int top) {
     DfmObject f = form(std::move(name), width, height);
     f.num("Left", left)
@@ -120,6 +117,8 @@ inline DfmObject placed_dialog(std::string name, int width, int height, int left
     return f;
 }
 
+// A dialog in the middle of the free room at 1024 x 768, and just as far
+// from the centre in a larger window.
 inline DfmObject dialog(std::string name, int width, int height) {
     return placed_dialog(std::move(name), width, height, (FREE_LEFT + FREE_RIGHT - width) / 2,
                          (FREE_TOP + FREE_BOTTOM - height) / 2);

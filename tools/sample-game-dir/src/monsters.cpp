@@ -4,7 +4,8 @@
 // the monster bodies look up by index (0 idle, 4 walk, 5 run, 10 death),
 // the windows between them idle. The vein is a still rock without clips;
 // its strike has a sound and an effect: a ring laid on the ground (or the
-// deck) around it.
+// deck) around it. The guild registrar's robed archetype body
+// ("npc_01000020") stands on the monster's bones and clip.
 
 #include <array>
 #include <cmath>
@@ -135,15 +136,21 @@ void add_texture(Archives& archives, const std::string& name, Rgba base, Rgba st
     archives.add(MESH, TEXTURE_FOLDER + name + ".DDS", c.dds());
 }
 
-// A bristly grey-brown beast a little smaller than a player, facing -z.
-void add_monster(Archives& archives) {
-    const std::string stem = "MOB_01000001";
-    const std::string base = MOB_FOLDER + stem;
+// The four bones under the root and the one clip file, shared by the beast
+// and the robed NPC.
+void add_skeleton_and_clip(Archives& archives, const std::string& base) {
     archives.add(MESH, base + ".ATF",
                  yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node(
                      BONES[0], {yeln_fixture::tree_node(BONES[1]), yeln_fixture::tree_node(BONES[2]),
                                 yeln_fixture::tree_node(BONES[3]), yeln_fixture::tree_node(BONES[4])})}));
     archives.add(MESH, base + ".ACT", monster_clip());
+}
+
+// A bristly grey-brown beast a little smaller than a player, facing -z.
+void add_monster(Archives& archives) {
+    const std::string stem = "MOB_01000001";
+    const std::string base = MOB_FOLDER + stem;
+    add_skeleton_and_clip(archives, base);
     const auto leg = [](float x, float z) {
         return lit_box_geometry({x - 0.45f, 0.0f, z - 0.45f}, {x + 0.45f, 2.6f, z + 0.45f});
     };
@@ -163,11 +170,7 @@ void add_monster(Archives& archives) {
 void add_robed_npc(Archives& archives) {
     const std::string stem = "NPC_01000020";
     const std::string base = "MESH\\BEING\\NPC\\" + stem;
-    archives.add(MESH, base + ".ATF",
-                 yeln_fixture::atf_node_tree_file({yeln_fixture::tree_node(
-                     BONES[0], {yeln_fixture::tree_node(BONES[1]), yeln_fixture::tree_node(BONES[2]),
-                                yeln_fixture::tree_node(BONES[3]), yeln_fixture::tree_node(BONES[4])})}));
-    archives.add(MESH, base + ".ACT", monster_clip());
+    add_skeleton_and_clip(archives, base);
     archives.add(MESH, base + ".ATM",
                  yeln_fixture::atm_file(
                      section("m_body", stem,
