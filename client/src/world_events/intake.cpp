@@ -206,6 +206,20 @@ const std::string* ride_character_id(const s2c::ServerToClient& event) {
     return nullptr;
 }
 
+// Kinds whose player records carry a ride as the server saw it when it sent them.
+bool carries_player_records(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::Snapshot:
+        case ServerKind::PlayerSnapshot:
+        case ServerKind::PlayerJoined:
+        case ServerKind::PlayerPosition:
+        case ServerKind::ObservedPlayerJoined:
+        case ServerKind::CharacterUpdated:
+        case ServerKind::Resurrected: return true;
+        default: return false;
+    }
+}
+
 bool holds_for_mob_snapshot(ServerKind kind) {
     return kind == ServerKind::MobSpawned || kind == ServerKind::MobDespawned || kind == ServerKind::MobTransform ||
            kind == ServerKind::MobVitals || kind == ServerKind::MobHit;
@@ -359,6 +373,13 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     bool gate_moved = false;  // the chunk count or the scene request changed during the run
 
     const auto ride_last = ride_state_indices(events);
+    // A ride state waits behind every player record the server sent before it:
+    // a record held back for its scene carries the ride as it was then, and
+    // applied after the newer ride state it would take that ride back.
+    bool holds_player_record =
+        held_settled && std::ranges::any_of(world.deferred_events->events, [](const s2c::ServerToClient& e) {
+            return carries_player_records(e.kind());
+        });
     const auto staggers = skill_hit_stagger_overrides(events, world.skill_data ? &*world.skill_data : nullptr);
     const double now = world.time->elapsed_secs_f64();
     const std::optional<std::string> local_id =
@@ -401,6 +422,10 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         if (const auto* id = ride_character_id(event)) {
             // A later ride change of the same character in this frame supersedes it.
             if (ride_last.at(*id) != i) continue;
+            if (holds_player_record) {
+                defer(i, event);
+                continue;
+            }
         }
         const auto& pending_path = world.pending_scene->path;
         inputs.pending_scene = pending_path ? std::optional<std::string_view>(*pending_path) : std::nullopt;
@@ -422,7 +447,10 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         }
 
         switch (outcome.readiness) {
-            case Readiness::Defer: defer(i, event); break;
+            case Readiness::Defer:
+                defer(i, event);
+                holds_player_record = holds_player_record || carries_player_records(kind);
+                break;
             case Readiness::Drop: break;
             case Readiness::Apply: {
                 const auto stagger = staggers.find(i);

@@ -68,6 +68,12 @@ struct Client : test_support::WorldSessionClient {
         for (const auto& f : server.world_frames()) n += f.find("\"type\":\"gameMasterTeleport\"") != std::string::npos;
         return n;
     }
+    // The request crosses the bridge, the network thread and the socket after
+    // the press's frame, so the server is asked only once it can have it.
+    std::size_t teleport_requests_arrived() {
+        frames_until([&] { return teleport_requests() > 0; });
+        return teleport_requests();
+    }
 };
 
 }  // namespace
@@ -82,7 +88,7 @@ TEST(GameMasterTeleportEndToEnd, AGameMasterJumpsToTheValleyAndAnyoneElseIsRefus
         ASSERT_TRUE(c.frames_until([&] { return c.gm().game_master && c.gm().teleport_panel_open; }))
             << "the server opened the panel";
         c.press_valley();
-        EXPECT_EQ(c.teleport_requests(), 1u);
+        EXPECT_EQ(c.teleport_requests_arrived(), 1u);
         EXPECT_FALSE(c.gm().teleport_panel_open) << "a press closes the panel";
         ASSERT_TRUE(c.frames_until([&] { return c.in_world_at(VALLEY); }));
     }
@@ -94,7 +100,7 @@ TEST(GameMasterTeleportEndToEnd, AGameMasterJumpsToTheValleyAndAnyoneElseIsRefus
         // A client that claims the right for itself: the request goes out, the server refuses it.
         *c.world().get_resource_mut<game_master_ui::GameMasterState>() = {true, true};
         c.press_valley();
-        ASSERT_EQ(c.teleport_requests(), 1u);
+        ASSERT_EQ(c.teleport_requests_arrived(), 1u);
         ASSERT_TRUE(c.frames_until([&] { return !c.world().get_resource<scene_portals::ScenePortals>()->transition; }));
         for (int i = 0; i < 20; ++i) c.frame();
         EXPECT_EQ(c.scene(), "MAP\\10300.SCE") << "refused: still in the world scene";

@@ -11,6 +11,8 @@
 #include "core/party_ui_state.hpp"
 #include "maps_pvp/dfm_pet_ui.hpp"
 #include "pet_fixture.hpp"
+#include "yeln_net_client/plugin.hpp"
+#include "yeln_protocol/client_message.hpp"
 #include "yeln_test_game/server.hpp"
 
 using namespace yeln_client;
@@ -37,6 +39,11 @@ struct Client : test_support::WorldSessionClient {
         for (auto child : world().children(*control))
             if (const auto* c = world().get<DfmCaption>(child)) return c->text;
         return "<none>";
+    }
+    template <class Message>
+    void send(Message message) {
+        world().get_resource_mut<engine::Messages<yeln_net_client::SendWorldMessage>>()->write(
+            {{yeln_protocol::client_to_server::ClientToServer{std::move(message)}}});
     }
     // Presses a button once the form has it laid out: a toggled form opens
     // in a later frame.
@@ -74,6 +81,14 @@ TEST(PetEndToEnd, TheRosterArrivesAndTheRideButtonRidesAndDismounts) {
     ASSERT_TRUE(c.press(42));
     ASSERT_TRUE(c.frames_until([&] { return c.caption(10, 42) == "Dismount"; })) << "no ride state came back";
     EXPECT_EQ(c.pets().active_mount_id, "mount-2");
+
+    // Every scene shown brings a snapshot, and the one after a ride still has the
+    // rider on it. The rename's roster, answered after that snapshot, tells it arrived.
+    c.send(yeln_protocol::client_to_server::SceneReady{10300, "MAP\\10300.SCE", true});
+    c.send(yeln_protocol::client_to_server::RenameMount{"mount-2", "Ember"});
+    ASSERT_TRUE(c.frames_until([&] { return c.pets().mounts.size() == 4 && c.pets().mounts[1].name == "Ember"; }));
+    EXPECT_EQ(c.pets().active_mount_id, "mount-2") << "a later snapshot took the ride back";
+    EXPECT_EQ(c.caption(10, 42), "Dismount");
 
     ASSERT_TRUE(c.press(42));
     ASSERT_TRUE(c.frames_until([&] { return !c.pets().active_mount_id; }));

@@ -191,6 +191,31 @@ TEST(ServerEventIntakeApp, PassedOverKindsLeaveEveryResourceUntouched) {
     EXPECT_EQ(before, after);
 }
 
+// The server's order holds across the wait for a scene: a snapshot held back
+// for its scene, then a ride it acknowledged; the ride is what stays.
+TEST(ServerEventIntakeApp, ARideStateWaitsBehindThePlayerRecordHeldBeforeIt) {
+    IntakeApp t;
+    t.frame();
+    constexpr std::string_view HILLS = "MAP\\10400.SCE";
+    yeln_protocol::snapshot::SnapshotEvent arrival;
+    arrival.self_player = self_record(3, HILLS);
+    t.send(ServerToClient{arrival});
+    yeln_protocol::items::CharacterMountDto horse;
+    horse.instance_id = "mount-2";
+    t.send(ServerToClient{yeln_protocol::presence::MountRideStateEvent{LOCAL_ID, horse}});
+    t.frame();
+    EXPECT_EQ(t.held(), 2u) << "the ride waits behind the snapshot";
+    EXPECT_FALSE(t.res<ctl::pet::DfmPetState>().active_mount_id);
+    t.res_mut<yeln_client::scene_loader::SceneTerrain>().scene_path = "map/10400.sce";
+    t.frame();
+    EXPECT_EQ(t.held(), 0u);
+    EXPECT_EQ(t.res<ctl::pet::DfmPetState>().active_mount_id, std::optional<std::string>("mount-2"));
+    // A ride state with nothing held before it applies at once.
+    t.send(ServerToClient{yeln_protocol::presence::MountRideStateEvent{LOCAL_ID, std::nullopt}});
+    t.frame();
+    EXPECT_FALSE(t.res<ctl::pet::DfmPetState>().active_mount_id);
+}
+
 TEST(ServerEventIntakeApp, SnapshotReplacesListedActorsAndALaterSystemSeesItSameFrame) {
     IntakeApp t;
     auto& w = t.world();

@@ -71,11 +71,16 @@ std::string LoopbackMounts::roster_frame() const {
     return world_message("mountRoster", yeln_protocol::presence::MountRosterEvent{mounts_});
 }
 
+std::optional<CharacterMountDto> LoopbackMounts::ridden() const {
+    for (const auto& m : mounts_)
+        if (m.instance_id == ridden_) return m;
+    return std::nullopt;
+}
+
 std::string LoopbackMounts::ride_frame() const {
     yeln_protocol::presence::MountRideStateEvent state;
     state.character_id = character_id_;
-    for (const auto& m : mounts_)
-        if (m.instance_id == ridden_) state.mount = m;
+    state.mount = ridden();
     return world_message("mountRideState", state);
 }
 

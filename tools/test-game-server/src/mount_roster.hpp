@@ -3,6 +3,7 @@
 // sample's model, sent when the scene shows, and the answers to riding,
 // renaming and recolouring one.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ class LoopbackMounts {
     std::vector<std::string> answer(std::string_view type, std::string_view frame);
     static bool is_mount_request(std::string_view type);
     const std::vector<yeln_protocol::items::CharacterMountDto>& mounts() const { return mounts_; }
+    // The mount ridden now, which every later record of the rider carries.
+    std::optional<yeln_protocol::items::CharacterMountDto> ridden() const;
 
   private:
     std::string roster_frame() const;

@@ -438,7 +438,7 @@ struct GameServer::Impl {
     }
 
     void answer_skills(const std::shared_ptr<WorldSession>& s, const std::string& type, const std::string& frame) {
-        auto self = self_player_for(s->character_id);
+        auto self = self_player_of(*s);
         auto answer = with_stored_character(s->character_id, [&](CharacterDto* character) {
             return answer_skill_request(type, frame, character, std::move(self));
         });
@@ -469,7 +469,7 @@ struct GameServer::Impl {
     // The hero's hit points as stored, so a later snapshot tells the same.
     void answer_spend(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
         with_stored_character(s->character_id, [&](CharacterDto* c) { return c && spend_attribute(*c, frame); });
-        send_world(s, character_updated_frame(self_player_for(s->character_id)));
+        send_world(s, character_updated_frame(self_player_of(*s)));
     }
 
     void answer_pvp_realm(const std::shared_ptr<WorldSession>& s, std::string_view type, const std::string& frame) {
@@ -479,7 +479,7 @@ struct GameServer::Impl {
         }
         const bool changed =
             with_stored_character(s->character_id, [&](CharacterDto* c) { return c && apply_pvp_mode(*c, frame); });
-        if (changed) send_world(s, character_updated_frame(self_player_for(s->character_id)));
+        if (changed) send_world(s, character_updated_frame(self_player_of(*s)));
     }
 
     void store_hit_points(const std::string& character_id, bool alive) {
@@ -518,10 +518,18 @@ struct GameServer::Impl {
         return self;
     }
 
+    // The session's character as stored, on the mount the session last acknowledged, so
+    // a later snapshot or update never takes back a ride.
+    yeln_protocol::world::WorldPlayerDto self_player_of(const WorldSession& s) const {
+        auto self = self_player_for(s.character_id);
+        if (s.mounts) self.active_mount = s.mounts->ridden();
+        return self;
+    }
+
     // The world as one character sees it on arrival: itself at its spawn, nobody else.
-    std::string snapshot_for(const std::string& character_id) const {
+    std::string snapshot_for(const WorldSession& session) const {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
-        snapshot.self_player = self_player_for(character_id);
+        snapshot.self_player = self_player_of(session);
         if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
         if (snapshot.npcs && options.crafting_stations)
             for (auto& npc : station_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
@@ -638,7 +646,7 @@ struct GameServer::Impl {
                 frame_times.push_back(std::chrono::steady_clock::now());
             }
             // A client that shows its scene gets the world it arrives in.
-            if (type == "sceneReady") send_world(session, snapshot_for(session->character_id));
+            if (type == "sceneReady") send_world(session, snapshot_for(*session));
             if (type == "sceneReady" && options.scripted_peer && !std::exchange(session->visited, true))
                 asio::co_spawn(io, play_scripted_peer(sender_while_open(session)), asio::detached);
             if (type == "sceneReady" && options.monster_patrol && !std::exchange(session->patrolled, true))
@@ -685,15 +693,14 @@ struct GameServer::Impl {
                     return std::string(MALFORMED_WORLD_FRAME);
                 }, *options.break_world_after), asio::detached);
             if (type == "resurrect") {
-                const auto answers = answer_resurrect(frame_copy, self_player_for(session->character_id));
+                const auto answers = answer_resurrect(frame_copy, self_player_of(*session));
                 if (!answers.empty()) store_hit_points(session->character_id, true);
                 for (const auto& answer : answers) send_world(session, answer);
             }
             if (skill_request) answer_skills(session, *type, frame_copy);
             if (combat_request)
                 asio::co_spawn(io,
-                               play_combat_answer(session->combat.answer(*type, frame_copy,
-                                                                         self_player_for(session->character_id)),
+                               play_combat_answer(session->combat.answer(*type, frame_copy, self_player_of(*session)),
                                                   sender_while_open(session)),
                                asio::detached);
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
