@@ -1,6 +1,7 @@
 // A player fights and leaves, by keys and clicks only: Tab selects the
-// patrolling beast and its faceplate names it, the attack key (F) and the
-// skill on the first hotkey (F1) reach the server, and Escape, then Logout in
+// patrolling beast and its faceplate names it, the attack key (F) pressed too
+// far from it is refused in a player's words, and once beside it the attack
+// key and the skill on the first hotkey (F1) reach the server, and Escape, then Logout in
 // the escape menu, leaves the world for the login screen through the server.
 // On the way the nameplates stand under the HUD's forms and the escape menu
 // clear of the faceplates.
@@ -16,12 +17,16 @@
 namespace {
 
 TEST(HudCombatJourney, TabTargetsTheBeastHotkeyAndAttackKeyReachTheServerAndEscapeLogsOut) {
-    // Move first walks to the middle of the beast's small loop, always within
-    // a basic attack's reach of it.
+    // Move first walks to 10 north of the middle of the beast's small loop,
+    // where the beast is the nearest target and always beyond a basic
+    // attack's reach, then to the middle, always within it.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
-)" + journey::walk_with_area_map(121, 117) + R"(wait_world Bristleback
+)" + journey::walk_with_area_map(121, 127) + R"(wait_world Bristleback
 keys Tab
 wait_caption_has FORMTARGET.DFM LabelName Bristleback
+keys F
+wait_text Too far away.
+)" + journey::walk_with_area_map(121, 117) + R"(wait_caption_has FORMTARGET.DFM LabelName Bristleback
 shot target
 dump_layout target
 keys F
