@@ -97,6 +97,24 @@ TooltipModelPath tooltip_model_path(std::string_view name) {
     return {"MESH\\EQUIPMENT\\" + std::string(name) + ".OBJ", false};
 }
 
+std::optional<TooltipBasePart> tooltip_base_part(std::string_view model_stem,
+                                                 const character_appearance::CharacterAppearanceRecipe& wearer) {
+    const std::string name = engine::text::ascii_upper(engine::text::trim(model_stem));
+    const auto own = [](const std::optional<std::string>& stem,
+                        const std::optional<std::string>& texture) -> std::optional<TooltipBasePart> {
+        if (!stem || stem->empty()) return std::nullopt;
+        return TooltipBasePart{*stem, texture.value_or(*stem)};
+    };
+    if (name.starts_with("M_BODY")) return own(wearer.body_stem, wearer.body_texture_stem);
+    if (name.starts_with("M_HAND")) return own(wearer.hand_stem, wearer.hand_texture_stem);
+    if (name.starts_with("M_FOOT")) return own(wearer.foot_stem, wearer.foot_texture_stem);
+    if (name.starts_with("M_PANTS")) return own(wearer.pants_stem, wearer.pants_texture_stem);
+    if (name.starts_with("M_CLOAK")) return own(wearer.cloak_stem, wearer.cloak_texture_stem);
+    if (name.starts_with("M_HEAD")) return own(wearer.head_stem, wearer.head_texture_stem);
+    if (name.starts_with("M_HAIR")) return own(wearer.hair_stem, wearer.hair_texture_stem);
+    return std::nullopt;
+}
+
 glm::quat tooltip_rotation(std::string_view name, bool body_part) {
     const auto xyzw = [](float x, float y, float z, float w) { return glm::quat(w, x, y, z); };
     if (body_part) return xyzw(0.0f, 1.0f, 0.0f, HALF_TURN_W);

@@ -18,6 +18,7 @@
 #include <engine/render/mesh.hpp>
 #include <yeln_archive/catalog.hpp>
 
+#include "characters/character_appearance.hpp"
 #include "characters/equipment.hpp"
 
 namespace yeln_client::equipment {
@@ -34,6 +35,17 @@ TooltipModelPath tooltip_model_path(std::string_view name);
 
 // The presentation turn of an item by its upper-cased stem.
 glm::quat tooltip_rotation(std::string_view name, bool body_part);
+
+// The wearer's own part under a body-part item (its body, hands, feet,
+// pants, cloak, head or hair), which the world body shows where the item's
+// model is missing; none for other items or a part the wearer lacks.
+struct TooltipBasePart {
+    std::string model_stem;
+    std::string texture_stem;
+    bool operator==(const TooltipBasePart&) const = default;
+};
+std::optional<TooltipBasePart> tooltip_base_part(std::string_view model_stem,
+                                                 const character_appearance::CharacterAppearanceRecipe& wearer);
 
 // Spawns the preview tree at `translation`; none (nothing spawned) when the
 // model is missing, does not decode or has no finite bounds.

@@ -10,11 +10,14 @@
 #include <yeln_dfm_client/form/lifecycle.hpp>
 
 #include "characters/character_preview.hpp"
+#include "characters/equipment_tooltip_preview.hpp"
+#include "characters/npc_activation.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
 #include "characters/portrait_cameras.hpp"
 #include "characters/portrait_redraw.hpp"
 #include "characters/player_animation.hpp"
 #include "core/equipment_tooltip_request.hpp"
+#include "core/local_body_status.hpp"
 #include "core/party_ui_state.hpp"
 #include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
@@ -108,6 +111,11 @@ template <class Marker>
 void mark_spawned(Deferred& d, Entity root, Marker marker) {
     d.commands.entity(root).try_insert(std::move(marker));
     d.commands.entity(root).try_remove<character_preview::CharacterPreview>();
+}
+
+// Whether the local player stands in the world as a stand-in, its body unbuildable.
+bool local_body_stands_in(World& world) {
+    return !engine::query<Entity, engine::With<local_body_status::LocalBodyStandIn>>(world).is_empty();
 }
 
 std::optional<CharacterAppearanceRecipe> local_player_recipe(World& world) {
@@ -240,6 +248,15 @@ std::optional<Entity> spawn_target(World& world, engine::Commands& commands, con
     return std::nullopt;
 }
 
+// A target the game data cannot draw is shown in the world by a stand-in:
+// an NPC by its placeholder's colour, anyone else by the grey figure.
+std::optional<glm::vec4> stand_in_colour(World& world, std::string_view key) {
+    if (!key.starts_with("npc:")) return std::nullopt;
+    for (const RemoteNpc& npc : engine::query<const RemoteNpc&>(world))
+        if (npc.id == key.substr(4)) return npc_activation::placeholder_for(npc).colour;
+    return std::nullopt;
+}
+
 bool target_exists(World& world, const std::string& key, const std::vector<RemotePlayerView>& players) {
     if (key.starts_with("player:"))
         return std::ranges::any_of(players, [&](const auto& p) { return p.character_id == key.substr(7); });
@@ -295,11 +312,19 @@ void tick_hero_portrait_model(World& world) {
         pending.entity.reset();
         memory.recipe = recipe;
         memory.retry.succeeded();
+        memory.stand_in = false;
     } else if (!recipe && memory.recipe) {
         engine::log::info(LOG_TARGET, "[PORTRAIT] Local player no longer exists, clearing portrait.");
         despawn_all<HeroPortraitModel>(d);
         pending.entity.reset();
         memory.recipe.reset();
+    }
+    // Without a body the hero stands in the world as a stand-in, and so in the portrait.
+    const bool stands_in = !recipe && local_body_stands_in(world);
+    if (memory.stand_in && !stands_in && !recipe) {
+        despawn_all<HeroPortraitModel>(d);
+        pending.entity.reset();
+        memory.stand_in = false;
     }
     const std::vector<Entity> models = entities_with<HeroPortraitModel>(world);
     for (Entity e : models) keep_on_layer(d, e, render_layers::HERO_PORTRAIT);
@@ -324,7 +349,16 @@ void tick_hero_portrait_model(World& world) {
         engine::log::info(LOG_TARGET, "[PORTRAIT] Portrait model ready: entity {}", entity->to_string());
         return;
     }
-    if (!models.empty() || !recipe || !spawners->character || !memory.retry.due()) return;
+    if (!models.empty()) return;
+    if (stands_in && !memory.stand_in && spawners->stand_in) {
+        if (const auto root = spawners->stand_in(d.commands, HERO_STAGE, std::nullopt)) {
+            mark_spawned(d, *root, HeroPortraitModel{});
+            pending.entity = root;
+            memory.stand_in = true;
+        }
+        return;
+    }
+    if (!recipe || !spawners->character || !memory.retry.due()) return;
     const character_preview::PreviewPlacement placement{HERO_STAGE, PI, PORTRAIT_MODEL_SCALE, 0.0f};
     if (const auto root = spawners->character(d.commands, *recipe, placement)) {
         mark_spawned(d, *root, HeroPortraitModel{});
@@ -381,7 +415,11 @@ void tick_target_portrait_camera(World& world) {
     if (memory.failed_key != *key) memory.retry.succeeded();
     if (memory.retry.due()) {
         bool found = false;
-        if (const auto root = spawn_target(world, d.commands, *spawners, *key, players, found)) {
+        auto root = spawn_target(world, d.commands, *spawners, *key, players, found);
+        // The portrait shows what the world shows, also when the model is missing.
+        if (!root && found && spawners->stand_in)
+            root = spawners->stand_in(d.commands, HERO_STAGE, stand_in_colour(world, *key));
+        if (root) {
             mark_spawned(d, *root, TargetPortraitModel{*key});
             memory.pending = PendingTargetPortrait{*key, *root};
             memory.retry.succeeded();
@@ -460,6 +498,12 @@ EquipPreviewBuild equip_preview_build(const CharacterAppearanceRecipe& recipe,
     std::tie(r.hand_stem, r.hand_texture) = or_recipe(gloves, recipe.hand_stem, recipe.hand_texture_stem);
     std::tie(r.foot_stem, r.foot_texture) = or_recipe(boots, recipe.foot_stem, recipe.foot_texture_stem);
     std::tie(r.pants_stem, r.pants_texture) = or_recipe(belt, recipe.pants_stem, recipe.pants_texture_stem);
+    // Under what is worn, the character's own parts, drawn where a worn model
+    // is missing, as the world body draws them.
+    if (body) r.base_body = npc_spawner::BasePart{recipe.body_stem, recipe.body_texture_stem};
+    r.base_hand = npc_spawner::base_part_under(gloves.stem, recipe.hand_stem, recipe.hand_texture_stem);
+    r.base_foot = npc_spawner::base_part_under(boots.stem, recipe.foot_stem, recipe.foot_texture_stem);
+    r.base_pants = npc_spawner::base_part_under(belt.stem, recipe.pants_stem, recipe.pants_texture_stem);
     r.cloak_stem = cape.stem;
     r.cloak_texture = cape.texture;
     r.shoulder_stem = shoulders.stem;
@@ -473,9 +517,9 @@ EquipPreviewBuild equip_preview_build(const CharacterAppearanceRecipe& recipe,
     r.shield_stem = shield.stem;
     if (costume_mode) {
         r.helmet_stem.reset(), r.helmet_texture.reset();
-        r.hand_stem.reset(), r.hand_texture.reset();
-        r.foot_stem.reset(), r.foot_texture.reset();
-        r.pants_stem.reset(), r.pants_texture.reset();
+        r.hand_stem.reset(), r.hand_texture.reset(), r.base_hand.reset();
+        r.foot_stem.reset(), r.foot_texture.reset(), r.base_foot.reset();
+        r.pants_stem.reset(), r.pants_texture.reset(), r.base_pants.reset();
         r.cloak_stem.reset(), r.cloak_texture.reset();
         r.shoulder_stem.reset(), r.shoulder_texture.reset();
         r.shield_stem.reset();
@@ -498,7 +542,7 @@ void tick_equip_preview_model(World& world) {
         last = LastEquipPreviewAppearance{};
     };
     if (!form_open(world, portrait_cameras::EQUIPMENT_FORM)) {
-        if (last.recipe) {
+        if (last.recipe || !entities_with<EquipPreviewModel>(world).empty()) {
             engine::log::info(LOG_TARGET, "[PORTRAIT] Equipment screen closed, clearing preview.");
             reset();
         }
@@ -514,8 +558,22 @@ void tick_equip_preview_model(World& world) {
         return;
     }
     const std::optional<CharacterAppearanceRecipe> recipe = local_player_recipe(world);
+    if (!recipe && local_body_stands_in(world)) {
+        // The body cannot be built: the window shows the stand-in the world shows.
+        if (last.recipe) {
+            reset();
+            return switch_camera<EquipPreviewCamera>(world, false);
+        }
+        if (!models.empty()) return switch_camera<EquipPreviewCamera>(world, true);
+        if (const auto root = spawners->stand_in ? spawners->stand_in(d.commands, EQUIP_STAGE, std::nullopt)
+                                                 : std::nullopt) {
+            mark_spawned(d, *root, EquipPreviewModel{});
+            pending.entity = root;
+        }
+        return;
+    }
     if (!recipe) {
-        if (last.recipe) reset();
+        if (last.recipe || !models.empty()) reset();
         switch_camera<EquipPreviewCamera>(world, false);
         return;
     }
@@ -572,10 +630,17 @@ void tick_equipment_tooltip_preview(World& world) {
             exists = true;
         }
     }
-    if (!exists && spawners->tooltip)
-        if (const auto root = spawners->tooltip(d.commands, request.model_stem, request.texture_stem, TOOLTIP_STAGE))
+    if (!exists && spawners->tooltip) {
+        auto root = spawners->tooltip(d.commands, request.model_stem, request.texture_stem, TOOLTIP_STAGE);
+        // A body part whose model is missing shows the wearer's own part, as the world body does.
+        const auto wearer = root ? std::nullopt : local_player_recipe(world);
+        if (wearer)
+            if (const auto base = equipment::tooltip_base_part(request.model_stem, *wearer))
+                root = spawners->tooltip(d.commands, base->model_stem, base->texture_stem, TOOLTIP_STAGE);
+        if (root)
             d.commands.entity(*root).try_insert(
                 EquipmentTooltipModel{request.identity, request.model_stem, request.texture_stem});
+    }
     switch_camera<EquipmentTooltipCamera>(world, true);
 }
 
@@ -620,7 +685,10 @@ void tick_observe_preview_model(World& world) {
     if (exists) return switch_camera<ObservePreviewCamera>(world, true);
     if (!spawners->character) return;
     const character_preview::PreviewPlacement placement{OBSERVE_STAGE, 0.0f, PORTRAIT_MODEL_SCALE, 0.0f};
-    if (const auto root = spawners->character(d.commands, observed->recipe, placement)) {
+    auto root = spawners->character(d.commands, observed->recipe, placement);
+    // A player the game data cannot draw shows as the world shows it.
+    if (!root && spawners->stand_in) root = spawners->stand_in(d.commands, OBSERVE_STAGE, std::nullopt);
+    if (root) {
         mark_spawned(d, *root, ObservePreviewModel{observed->character_id, observed->recipe});
         pending.entity = root;
     }

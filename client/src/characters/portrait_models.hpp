@@ -63,6 +63,7 @@ struct PendingObservePreviewEntity {
 struct HeroPortraitMemory {
     std::optional<CharacterAppearanceRecipe> recipe;
     RetryBackoff retry;  // builds that failed
+    bool stand_in = false;  // the model is the stand-in of a local body that cannot be built
 };
 
 struct PendingTargetPortrait {

@@ -8,6 +8,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "characters/player_animation.hpp"
+#include "characters/stand_in_figure.hpp"
 #include "core/runtime_thing_asset.hpp"
 #include "scene/scene_state.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
@@ -226,6 +227,17 @@ PortraitSpawners PortraitSpawners::from_world(engine::World& world) {
         if (!archives || !meshes || !materials || !images) return std::nullopt;
         return equipment::spawn_equipment_tooltip_preview(commands, *meshes, *materials, *images, *archives, model,
                                                           texture, position);
+    };
+    s.stand_in = [=](engine::Commands& commands, glm::vec3 position,
+                     std::optional<glm::vec4> colour) -> std::optional<engine::Entity> {
+        auto* meshes = w->get_resource_mut<engine::Assets<engine::Mesh>>();
+        auto* materials = w->get_resource_mut<engine::Assets<SceneMeshMaterial>>();
+        auto* images = w->get_resource_mut<engine::Assets<engine::Image>>();
+        // Without the game data nothing is known to be missing.
+        if (!catalog() || !meshes || !materials || !images) return std::nullopt;
+        return stand_in_figure::spawn_stand_in_figure(commands, {*meshes, *materials, *images}, position,
+                                                      glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                                      stand_in_figure::FIGURE_HEIGHT, "Portrait", colour);
     };
     return s;
 }

@@ -95,6 +95,11 @@ struct PortraitSpawners {
     std::function<std::optional<engine::Entity>(engine::Commands&, std::string_view model_stem,
                                                 std::string_view texture_stem, glm::vec3 position)>
         tooltip;
+    // What the world shows of a character whose model the game data lacks;
+    // grey unless `colour` is given.
+    std::function<std::optional<engine::Entity>(engine::Commands&, glm::vec3 position,
+                                                std::optional<glm::vec4> colour)>
+        stand_in;
 
     // Builders over the world's asset stores and archive catalog; each
     // returns none while the game data is not open.

@@ -4,6 +4,7 @@
 // real body carries (nameplate, combat text). What the server sent stays in
 // the world, visible and targetable, whatever files are missing.
 
+#include <optional>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -33,16 +34,17 @@ inline constexpr float FIGURE_HEIGHT = 1.7f;
 inline constexpr float MOUNT_FIGURE_HEIGHT = 1.4f;
 inline constexpr float MOUNT_FIGURE_WIDTH = 2.0f;
 
-// A stand-in shape under `parent`: a grey upright figure `height` tall in the
+// A stand-in shape under `parent`: an upright figure `height` tall in the
 // parent's units, its foot on the parent's origin. `width` scales it across
-// (1: a person; more for a beast).
+// (1: a person; more for a beast). Grey unless `colour` is given.
 engine::Entity spawn_stand_in_shape(engine::Commands& commands, const StandInStores& stores, engine::Entity parent,
-                                    float height, float width = 1.0f);
+                                    float height, float width = 1.0f, std::optional<glm::vec4> colour = std::nullopt);
 
 // The root of a stand-in body at `position`, turned by `rotation`. `height` is
 // the figure's height in the root's own units: FIGURE_HEIGHT for a root drawn
 // at scale 1, more for one its owner will scale down.
 engine::Entity spawn_stand_in_figure(engine::Commands& commands, const StandInStores& stores, glm::vec3 position,
-                                     glm::quat rotation, float height, std::string_view label);
+                                     glm::quat rotation, float height, std::string_view label,
+                                     std::optional<glm::vec4> colour = std::nullopt);
 
 }  // namespace yeln_client::stand_in_figure

@@ -88,9 +88,10 @@ bool game_keys_blocked(const scene_state::ScenePickerState& picker,
     return picker.open || captured.captured || text_focus || !in_game || chat_focus;
 }
 
-std::optional<std::string> basic_attack_refusal(float distance) {
+std::optional<Refusal> basic_attack_refusal(float distance) {
     if (distance > BASIC_ATTACK_RANGE)
-        return fmt::format("Basic Attack target is out of range ({:.2f} > 5.00) — attack skipped", distance);
+        return Refusal{fmt::format("Basic Attack target is out of range ({:.2f} > 5.00) — attack skipped", distance),
+                       TOO_FAR_WORDS};
     return std::nullopt;
 }
 
@@ -102,10 +103,11 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
                                 MiningApproachContext mining, engine::ResMut<party_ui::PartyUiState> party,
                                 engine::ResMut<realm_invasion_ui::RealmInvasionUiState> realm_invasion,
                                 engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages) {
-    // A refusal of the player's key is said where the player reads, not in the log alone.
-    const auto refuse = [&](engine::log::Level level, const std::string& line) {
-        engine::log::log(level, LOG_TARGET, "{}", line);
-        if (messages) messages.write().push(line);
+    // A refusal of the player's key is said where the player reads, in a
+    // player's words; the log keeps its own line.
+    const auto refuse = [&](engine::log::Level level, const Refusal& refusal) {
+        engine::log::log(level, LOG_TARGET, "{}", refusal.log_line);
+        if (messages) messages.write().push(refusal.words);
     };
     // Read every frame, so that a press is never taken for a later frame's.
     const auto ui = ui_press::presses_taken_by_ui(guards.ui);
@@ -138,7 +140,8 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
         } else {
             if (selected->any()) selected.write() = SelectedTarget{};
             refuse(engine::log::Level::Info,
-                   fmt::format("Tab Targeting: no attackable targets within {:.0f} units.", TAB_TARGET_RANGE));
+                   {fmt::format("Tab Targeting: no attackable targets within {:.0f} units.", TAB_TARGET_RANGE),
+                    NO_TARGET_NEARBY_WORDS});
         }
     }
     if (escape && selected->any()) {
@@ -237,7 +240,8 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
         return;
     }
     if (!selected->mob_id) {
-        refuse(engine::log::Level::Warn, "Cannot attack: No monster currently targeted. Press TAB to select a target.");
+        refuse(engine::log::Level::Warn,
+               {"Cannot attack: No monster currently targeted. Press TAB to select a target.", NO_TARGET_WORDS});
         return;
     }
     if (!player) return;
@@ -248,7 +252,7 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
             break;
         }
     if (!target) {
-        refuse(engine::log::Level::Warn, "Cannot attack: selected monster is no longer visible.");
+        refuse(engine::log::Level::Warn, {"Cannot attack: selected monster is no longer visible.", TARGET_LOST_WORDS});
         return;
     }
     if (auto refusal = basic_attack_refusal(glm::distance(*player, target->position))) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "characters/npc_activation.hpp"
@@ -102,8 +103,19 @@ void client_combat_input_system(engine::Res<engine::ButtonInput<engine::KeyCode>
                                 engine::ResMut<realm_invasion_ui::RealmInvasionUiState> realm_invasion,
                                 engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages);
 
-// The basic attack's decision on a selected monster at `distance`; the log
-// line it writes, or none when it sends.
-std::optional<std::string> basic_attack_refusal(float distance);
+// A key the world refuses: the line the log keeps, and the player's words
+// for it on screen.
+struct Refusal {
+    std::string log_line;
+    std::string_view words;
+    bool operator==(const Refusal&) const = default;
+};
+inline constexpr std::string_view NO_TARGET_WORDS = "No target.";
+inline constexpr std::string_view NO_TARGET_NEARBY_WORDS = "No target nearby.";
+inline constexpr std::string_view TARGET_LOST_WORDS = "Target lost.";
+inline constexpr std::string_view TOO_FAR_WORDS = "Too far away.";
+
+// The basic attack's decision on a selected monster at `distance`; none when it sends.
+std::optional<Refusal> basic_attack_refusal(float distance);
 
 }  // namespace yeln_client::net::combat_sync

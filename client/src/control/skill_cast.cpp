@@ -243,10 +243,9 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
         } else if (!has_sufficient_local_mp(s, *data, *skills, feedback)) {
             engine::log::info(LOG_TARGET, "Skill {} skipped locally due to insufficient MP", s);
         } else if (const auto target = resolve_skill_target(s, *selected, *data); !target) {
-            // The one refusal the player can mend at once: said where the player reads.
-            const std::string line = fmt::format("Skill {} needs a target but none is selected \u2014 cast skipped", s);
-            engine::log::info(LOG_TARGET, "{}", line);
-            if (messages) messages.write().push(line);
+            // The one refusal the player can mend at once: said where the player reads, in a player's words.
+            engine::log::info(LOG_TARGET, "Skill {} needs a target but none is selected \u2014 cast skipped", s);
+            if (messages) messages.write().push(NO_TARGET_WORDS);
         } else if (offensive_skill_targets_party_member(s, *target, *data, *party)) {
             engine::log::info(LOG_TARGET, "Skill {} skipped because the selected player is a party member", s);
         } else if (skill_target_is_in_local_range(s, *target, *data, feedback)) {

@@ -22,10 +22,10 @@ bool any_stem_given(const CharacterBodyVisuals& v) {
 void part_or_recipe(const SlotVisual& worn, const std::optional<std::string>& recipe_stem,
                     const std::optional<std::string>& recipe_texture, std::optional<std::string>& stem,
                     std::optional<std::string>& texture, std::optional<npc_spawner::BasePart>& base) {
+    base = npc_spawner::base_part_under(worn.stem, recipe_stem, recipe_texture);
     if (worn.stem) {
         stem = worn.stem;
         texture = worn.texture_stem;
-        if (recipe_stem) base = npc_spawner::BasePart{*recipe_stem, recipe_texture};
     } else {
         stem = recipe_stem;
         texture = recipe_texture;

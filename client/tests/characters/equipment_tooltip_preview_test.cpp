@@ -65,6 +65,27 @@ TEST(TooltipPreview, ModelPathsByStem) {
     for (const auto& c : cases) EXPECT_EQ(tooltip_model_path(c.name), c.path) << c.name;
 }
 
+TEST(TooltipPreview, ABodyPartStandsOnTheWearersOwnPart) {
+    yeln_client::character_appearance::CharacterAppearanceRecipe wearer;
+    wearer.body_stem = "M_BODY11002";
+    wearer.body_texture_stem = "M_BODY1100203";
+    wearer.hand_stem = "M_HANDA11002";
+    wearer.pants_stem = "M_PANTS11002";
+    wearer.pants_texture_stem = "M_PANTS1100203";
+    struct Case {
+        const char* item;
+        std::optional<TooltipBasePart> base;
+    } cases[] = {
+        {" m_body19901 ", TooltipBasePart{"M_BODY11002", "M_BODY1100203"}},
+        {"M_HANDA19901", TooltipBasePart{"M_HANDA11002", "M_HANDA11002"}},  // no texture of its own: the stem
+        {"M_PANTS19901", TooltipBasePart{"M_PANTS11002", "M_PANTS1100203"}},
+        {"M_FOOTA19901", std::nullopt},  // the wearer has no feet of its own
+        {"M_PAN1", std::nullopt},        // not a body part
+        {"W01A", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tooltip_base_part(c.item, wearer), c.base) << c.item;
+}
+
 TEST(TooltipPreview, RotationsByItemKind) {
     // H13003 and the like name helmet grades; find one stem of grade 1 and one of grade 2.
     std::optional<std::string> grade1, grade2;

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <engine/log/log.hpp>
 
+#include "characters/npc_activation.hpp"
 #include "core/equipment_tooltip_request.hpp"
+#include "core/local_body_status.hpp"
 #include "core/party_ui_state.hpp"
 #include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
@@ -176,6 +180,28 @@ TEST(PortraitOperations, RetriesBackOffAndTheFirstFailureIsTheOneReported) {
 
 // ---- hero portrait --------------------------------------------------------------
 
+namespace {
+
+// The first frame asks for one stand-in on the stage, the next readies it on
+// the layer with the camera on, and later frames keep it.
+template <class Model>
+void expect_stand_in_shown(Stage& s, Entity camera, glm::vec3 stage, std::uint32_t layer,
+                           const std::function<void()>& frame) {
+    frame();
+    ASSERT_EQ(s.calls.size(), 1u);
+    EXPECT_EQ(s.calls[0].kind, "stand_in");
+    EXPECT_EQ(s.calls[0].position, stage);
+    frame();
+    const auto models = s.with<Model>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_TRUE(s.tree_on(models[0], RenderLayers::layer(layer)));
+    EXPECT_TRUE(s.active(camera));
+    frame();
+    EXPECT_EQ(s.calls.size(), 1u);
+}
+
+}  // namespace
+
 struct HeroPortraitSystem : ::testing::Test {
     Stage s;
     Entity camera = s.camera<HeroPortraitCamera>();
@@ -237,6 +263,21 @@ TEST_F(HeroPortraitSystem, FailedBuildsBackOffWithOneWarning) {
     EXPECT_EQ(logs.count_containing("could not be built"), 1u);
     s.fail = false;
     for (int i = 0; i < 40 && s.with<HeroPortraitModel>().empty(); ++i) frame();
+    EXPECT_EQ(s.with<HeroPortraitModel>().size(), 1u);
+}
+
+TEST_F(HeroPortraitSystem, AHeroWhoseBodyCannotBeBuiltShowsItsStandIn) {
+    s.world.despawn(player);  // no body: the world shows a stand-in where the hero stands
+    const Entity figure = s.world.spawn(local_body_status::LocalBodyStandIn{});
+    expect_stand_in_shown<HeroPortraitModel>(s, camera, HERO_STAGE, render_layers::HERO_PORTRAIT, [&] { frame(); });
+
+    // The body stands at last: the character replaces the stand-in.
+    s.world.despawn(figure);
+    s.world.spawn(PlayerCharacter{}, PlayerAppearanceRecipe{recipe()});
+    frame();
+    frame();
+    ASSERT_EQ(s.calls.size(), 2u);
+    EXPECT_EQ(s.calls[1].kind, "character");
     EXPECT_EQ(s.with<HeroPortraitModel>().size(), 1u);
 }
 
@@ -330,6 +371,46 @@ TEST_F(TargetPortrait, AMissingTargetClearsAndRemotePlayersStayInTheReflection) 
     EXPECT_EQ(*s.world.get<RenderLayers>(other), world_and_reflection);
 }
 
+TEST_F(TargetPortrait, ATargetTheGameDataCannotDrawShowsTheStandInTheWorldShows) {
+    RemoteNpc bare;  // no body stem at all
+    bare.id = "9";
+    s.world.spawn(bare);
+    s.fail = true;
+    const glm::vec4 blue = npc_activation::placeholder_for(*s.world.get<RemoteNpc>(npc)).colour;
+    const glm::vec4 grey = npc_activation::placeholder_for(bare).colour;
+    ASSERT_NE(blue, grey);
+    struct Case {
+        net::combat_sync::SelectedTarget target;
+        std::optional<glm::vec4> colour;  // an NPC's placeholder colour; others the plain stand-in
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {{.npc_id = "7"}, blue, "an archetype NPC whose model is missing"},
+        {{.npc_id = "9"}, grey, "an NPC without a body"},
+        {{.mob_id = "m1"}, std::nullopt, "a monster"},
+        {{.player_id = "c-1"}, std::nullopt, "another player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.calls.clear();
+        select(c.target);
+        frame();
+        ASSERT_FALSE(s.calls.empty());
+        EXPECT_EQ(s.calls.back().kind, "stand_in");
+        EXPECT_EQ(s.calls.back().position, HERO_STAGE);
+        EXPECT_EQ(s.calls.back().colour, c.colour);
+        frame();
+        const auto models = s.with<TargetPortraitModel>();
+        ASSERT_EQ(models.size(), 1u);
+        EXPECT_TRUE(s.tree_on(models[0], RenderLayers::layer(render_layers::TARGET_PORTRAIT)));
+        EXPECT_TRUE(s.active(camera)) << "the portrait shows the stand-in, not a black stage";
+        const std::size_t calls = s.calls.size();
+        frame();
+        frame();
+        EXPECT_EQ(s.calls.size(), calls) << "kept, not rebuilt every frame";
+    }
+}
+
 TEST_F(TargetPortrait, TwoMarkedCamerasAreNeitherPlacedNorSwitched) {
     const Entity second = s.camera<TargetPortraitCamera>();
     select({.mob_id = "m1"});
@@ -401,6 +482,33 @@ TEST(EquipPreviewBuild, OverridesFollowTheEquipmentAndTheCostume) {
     EXPECT_EQ(equip_preview_build(base, items, cosmetics, false).request.body_stem, base.body_stem);
 }
 
+TEST(EquipPreviewBuild, WornPiecesKeepTheCharacterOwnPartsUnderneath) {
+    CharacterAppearanceRecipe base = recipe();
+    base.hand_stem = "M_HANDA11001";
+    base.hand_texture_stem = "M_HAND1100101";
+    dfm_equip_ui::EquippedItemsState items;
+    dfm_equip_ui::EquippedCosmeticsState cosmetics;
+    items.items["armor"] = item("M_BODY19901");
+    const auto vest = equip_preview_build(base, items, cosmetics, false).request;
+    // Drawn where the vest's model is missing, as the world body draws it.
+    EXPECT_EQ(vest.base_body, (npc_spawner::BasePart{base.body_stem, base.body_texture_stem}));
+    EXPECT_FALSE(vest.base_hand || vest.base_foot || vest.base_pants) << "nothing worn there";
+
+    items.items["gloves"] = item("M_HANDA19901");
+    items.items["boots"] = item("M_FOOTA19901");
+    items.items["belt"] = item("M_PANTS19901");
+    const auto dressed = equip_preview_build(base, items, cosmetics, false).request;
+    EXPECT_EQ(dressed.base_hand, (npc_spawner::BasePart{*base.hand_stem, base.hand_texture_stem}));
+    EXPECT_EQ(dressed.base_foot, (npc_spawner::BasePart{*base.foot_stem, base.foot_texture_stem}));
+    EXPECT_EQ(dressed.base_pants, (npc_spawner::BasePart{*base.pants_stem, base.pants_texture_stem}));
+
+    // A costume covers the hands, feet and legs: nothing is drawn under them.
+    cosmetics.items["body"] = cosmetic("M_BODY19001");
+    const auto costume = equip_preview_build(base, items, cosmetics, true).request;
+    EXPECT_EQ(costume.base_body, (npc_spawner::BasePart{base.body_stem, base.body_texture_stem}));
+    EXPECT_FALSE(costume.base_hand || costume.base_foot || costume.base_pants);
+}
+
 TEST(EquipPreviewBuild, ACostumeWeaponFromTheWeaponSlotPicksItsClipPrefix) {
     dfm_equip_ui::EquippedItemsState items;
     dfm_equip_ui::EquippedCosmeticsState cosmetics;
@@ -463,6 +571,18 @@ TEST_F(EquipPreview, FollowsTheWindowAndRebuildsOnEveryOpening) {
     EXPECT_EQ(s.calls.size(), 3u);  // nothing changed, still rebuilt
 }
 
+TEST_F(EquipPreview, AHeroWhoseBodyCannotBeBuiltShowsItsStandIn) {
+    s.world.despawn(player);
+    s.world.spawn(local_body_status::LocalBodyStandIn{});
+    open();
+    expect_stand_in_shown<EquipPreviewModel>(s, camera, EQUIP_STAGE, render_layers::EQUIPMENT_PREVIEW,
+                                             [&] { frame(); });
+    close();
+    frame();
+    EXPECT_TRUE(s.with<EquipPreviewModel>().empty());
+    EXPECT_FALSE(s.active(camera));
+}
+
 // ---- tooltip and watch previews ----------------------------------------------------------------
 
 TEST(TooltipPreview, FollowsTheRequestOnItsOwnLayer) {
@@ -492,6 +612,33 @@ TEST(TooltipPreview, FollowsTheRequestOnItsOwnLayer) {
     tick_equipment_tooltip_preview(s.world);
     EXPECT_TRUE(s.with<EquipmentTooltipModel>().empty());
     EXPECT_FALSE(s.active(camera));
+}
+
+TEST(TooltipPreview, ABodyPartWithoutItsModelShowsTheWearersOwnPart) {
+    Stage s;
+    const Entity camera = s.camera<EquipmentTooltipCamera>();
+    s.world.spawn(PlayerCharacter{}, PlayerAppearanceRecipe{recipe()});
+    s.missing = {"M_BODY19901", "W_GONE1"};
+    dfm_equip_ui::EquipmentTooltipPreviewState state;
+    state.request = dfm_equip_ui::EquipmentTooltipPreviewRequest{"vest", "M_BODY19901", "M_BODY1990101"};
+    s.world.insert_resource(state);
+    tick_equipment_tooltip_preview(s.world);
+    ASSERT_EQ(s.calls.size(), 2u);
+    EXPECT_EQ(s.calls[1].what, "M_BODY11001") << "the wearer's own body, as the world body shows it";
+    EXPECT_EQ(s.calls[1].position, TOOLTIP_STAGE);
+    const auto models = s.with<EquipmentTooltipModel>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(s.world.get<EquipmentTooltipModel>(models[0])->model_stem, "M_BODY19901") << "kept for its request";
+    tick_equipment_tooltip_preview(s.world);
+    EXPECT_EQ(s.calls.size(), 2u);
+    EXPECT_TRUE(s.active(camera));
+
+    // A weapon has no part of the wearer's under it.
+    state.request = dfm_equip_ui::EquipmentTooltipPreviewRequest{"sword", "W_GONE1", "W_GONE1"};
+    s.world.insert_resource(state);
+    tick_equipment_tooltip_preview(s.world);
+    EXPECT_EQ(s.calls.size(), 3u);
+    EXPECT_TRUE(s.with<EquipmentTooltipModel>().empty());
 }
 
 TEST(WatchPreview, RebuildsWhenTheWatchedPlayerChanges) {

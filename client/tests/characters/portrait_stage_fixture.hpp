@@ -5,7 +5,9 @@
 // commands apply.
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <engine/ecs/commands.hpp>
@@ -32,12 +34,14 @@ struct SpawnCall {
     glm::vec3 position{0.0f};
     float yaw = 0.0f;
     std::optional<npc_spawner::PlayerBodyRequest> body;
+    std::optional<glm::vec4> colour;  // a stand-in's
 };
 
 struct Stage {
     engine::World world;
     std::vector<SpawnCall> calls;
-    bool fail = false;
+    bool fail = false;                 // every model build fails (a stand-in still comes)
+    std::set<std::string> missing;     // the models of these stems fail to build
 
     Stage() {
         world.insert_resource(engine::Assets<GpuAnimatedThingMaterial>{});
@@ -59,13 +63,20 @@ struct Stage {
         s.tooltip = [this](engine::Commands& c, std::string_view stem, std::string_view, glm::vec3 at) {
             return record(c, {"tooltip", std::string(stem), at, 0.0f});
         };
+        s.stand_in = [this](engine::Commands& c, glm::vec3 at, std::optional<glm::vec4> colour) {
+            const bool failing = std::exchange(fail, false);
+            auto root = record(c, {"stand_in", "", at, 0.0f, std::nullopt, colour});
+            fail = failing;
+            return root;
+        };
         world.insert_resource(std::move(s));
     }
 
     // Root, body segment (skinned material, lit by the scene) and weapon.
     std::optional<engine::Entity> record(engine::Commands& commands, SpawnCall call) {
+        const bool fails = fail || missing.contains(call.what);
         calls.push_back(std::move(call));
-        if (fail) return std::nullopt;
+        if (fails) return std::nullopt;
         auto& bodies = *world.get_resource_mut<engine::Assets<GpuAnimatedThingMaterial>>();
         auto& weapons = *world.get_resource_mut<engine::Assets<SceneMeshMaterial>>();
         GpuAnimatedThingMaterial body;

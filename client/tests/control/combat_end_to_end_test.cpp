@@ -47,9 +47,9 @@ struct Client : test_support::LoopbackFight {
         const auto& lines = world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    bool said_starting(const std::string& start) {
+    std::size_t times_said(const std::string& line) {
         const auto& lines = world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
-        return std::ranges::any_of(lines, [&](const std::string& l) { return l.starts_with(start); });
+        return static_cast<std::size_t>(std::ranges::count(lines, line));
     }
     std::size_t sent(std::string_view type) {
         std::size_t n = 0;
@@ -73,15 +73,18 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     if (!found) return;
     const engine::Entity beast = *found;
 
-    // Refused keys are told in the system messages, not the log alone.
+    // Refused keys are told in the system messages in a player's words; the log keeps its own lines.
     c.tap(engine::KeyCode::KeyF, beast);
-    EXPECT_TRUE(c.said("Cannot attack: No monster currently targeted. Press TAB to select a target."));
+    EXPECT_TRUE(c.said("No target."));
+    EXPECT_EQ(log.count_containing("Cannot attack: No monster currently targeted. Press TAB to select a target."), 1u);
     c.world().get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = CLEAVE;
     c.stand_by(beast);
     c.frame();
-    EXPECT_TRUE(c.said("Skill 101 needs a target but none is selected \u2014 cast skipped"));
+    EXPECT_EQ(c.times_said("No target."), 2u) << "the skill without a target is refused in the same words";
+    EXPECT_EQ(log.count_containing("Skill 101 needs a target but none is selected \u2014 cast skipped"), 1u);
     c.tap(engine::KeyCode::Tab, beast, 100.0f);
-    EXPECT_TRUE(c.said("Tab Targeting: no attackable targets within 35 units."));
+    EXPECT_TRUE(c.said("No target nearby."));
+    EXPECT_EQ(log.count_containing("Tab Targeting: no attackable targets within 35 units."), 1u);
 
     c.tap(engine::KeyCode::Tab, beast);
     const auto* selected = c.world().get_resource<net::combat_sync::SelectedTarget>();
@@ -92,7 +95,8 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     EXPECT_DOUBLE_EQ(c.faceplate().hp_ratio, 1.0);
 
     c.tap(engine::KeyCode::KeyF, beast, 8.0f);
-    EXPECT_TRUE(c.said_starting("Basic Attack target is out of range (8."));
+    EXPECT_TRUE(c.said("Too far away."));
+    EXPECT_EQ(log.count_containing("Basic Attack target is out of range (8."), 1u);
     EXPECT_EQ(c.sent("basicAttack"), 0u);
 
     c.tap(engine::KeyCode::KeyF, beast);

@@ -13,7 +13,10 @@ namespace charge = yeln_client::charge;
 
 TEST(CombatRules, BasicAttackReachesExactlyFiveUnits) {
     EXPECT_FALSE(basic_attack_refusal(5.0f));
-    EXPECT_EQ(basic_attack_refusal(5.01f), "Basic Attack target is out of range (5.01 > 5.00) — attack skipped");
+    const auto refused = basic_attack_refusal(5.01f);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->log_line, "Basic Attack target is out of range (5.01 > 5.00) — attack skipped");
+    EXPECT_EQ(refused->words, "Too far away.");
 }
 
 TEST(CombatRules, EffectCuesByPhase) {

@@ -4,14 +4,17 @@
 // potion and one on the sword is refused by the server, the sword dragged
 // onto the weapon panel is worn; C opens the equipment window, where the
 // "+" buttons spend points with a fast click and a slow one, and the shown
-// remaining points follow the server; a right click on the first bag opens
-// the second page, and B closes both pages.
+// remaining points follow the server; the worn vest hovered there and the
+// carried coat hovered in the backpack each show a picture in their
+// tooltips; a right click on the first bag opens the second page, and B
+// closes both pages.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "journey.hpp"
+#include "picture_checks.hpp"
 
 namespace {
 
@@ -59,10 +62,20 @@ release
 wait_caption FORMEQUIP.DFM Label1211_0 1
 wait_frames 30
 shot equipment
+move FORMEQUIP.DFM PanelArmor
+wait_shown FORMTOOLTIP.DFM
+wait_frames 10
+shot vest
+dump_layout vest
 keys C
 wait_hidden FORMEQUIP.DFM
 keys B
 wait_shown FORMBACKPACK.DFM
+move FORMBACKPACK.DFM Slot2
+wait_shown FORMTOOLTIP.DFM
+wait_frames 10
+shot coat
+dump_layout coat
 quick_click FORMBACKPACK.DFM Slot251 right
 wait_shown FORMBACKPACKEX.DFM
 keys B
@@ -81,6 +94,17 @@ wait_hidden FORMBACKPACKEX.DFM
     EXPECT_EQ(run.sent("spendAttribute", {"\"attribute\":\"str\""}), 1u) << "the fast click on the first +";
     EXPECT_EQ(run.sent("spendAttribute", {"\"attribute\":\"dex\""}), 1u) << "the slow click on the second +";
     EXPECT_EQ(run.sent("spendAttribute"), 2u);
+
+    // Each tooltip's picture holds the piece, not an empty stage.
+    for (const char* piece : {"vest", "coat"}) {
+        SCOPED_TRACE(piece);
+        const auto shot = screens_fixture::read_shot(run.shots / (std::string(piece) + ".rgba"));
+        const auto layout = screens_fixture::read_layout(run.shots / (std::string(piece) + ".layout"));
+        ASSERT_TRUE(shot && layout);
+        const auto picture = screens_fixture::tooltip_picture(*layout);
+        ASSERT_TRUE(picture) << "no picture in the tooltip";
+        EXPECT_GT(screens_fixture::drawn_pixels(*shot, *picture), 800u) << "the picture is empty";
+    }
 }
 
 }  // namespace

@@ -39,13 +39,14 @@ wait_hidden FORMMESSAGEBOX.DFM
     EXPECT_TRUE(run.done(17)) << run.stderr_text;
 }
 
-// An attack or a Tab with nothing to act on is said in the system messages.
+// An attack or a Tab with nothing to act on is said in the system messages,
+// in a player's words.
 TEST(ErrorsJourney, KeysTheWorldRefusesAreSaidOnScreen) {
     journey::Run run("refused-keys", journey::LOG_IN_AND_PLAY + R"(wait_frames 30
 keys 1
-wait_text Cannot attack: No monster currently targeted.
+wait_text No target.
 keys Tab
-wait_text no attackable targets
+wait_text No target nearby.
 )");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_TRUE(run.done(16)) << run.stderr_text;

@@ -1,9 +1,10 @@
 // A player fights and leaves, by keys and clicks only: Tab selects the
 // patrolling beast and its faceplate names it, the attack key (F) and the
-// skill on the first hotkey (F1) reach the server, and Escape, then Logout in
-// the escape menu, leaves the world for the login screen through the server.
-// On the way the nameplates stand under the HUD's forms and the escape menu
-// clear of the faceplates.
+// skill on the first hotkey (F1) reach the server, Tab then moves on to the
+// ore vein far off, where the attack key is refused in a player's words
+// ("Too far away."), and Escape, then Logout in the escape menu, leaves the
+// world for the login screen through the server. On the way the nameplates
+// stand under the HUD's forms and the escape menu clear of the faceplates.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ namespace {
 
 TEST(HudCombatJourney, TabTargetsTheBeastHotkeyAndAttackKeyReachTheServerAndEscapeLogsOut) {
     // Move first walks to the middle of the beast's small loop, always within
-    // a basic attack's reach of it.
+    // a basic attack's reach of it and 16 units from the vein; the next Tab
+    // from the beast (or, once it has fallen, the only one) is the vein.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
 )" + journey::walk_with_area_map(121, 117) + R"(wait_world Bristleback
 keys Tab
@@ -28,6 +30,10 @@ keys F
 wait_frames 10
 keys F1
 wait_frames 30
+keys Tab
+wait_caption_has FORMTARGET.DFM LabelName Ore Vein
+keys F
+wait_text Too far away.
 keys Escape
 wait_shown FORMESCMENU.DFM
 shot escape-menu
@@ -43,6 +49,7 @@ wait_state LoginScreen
 
     EXPECT_GE(run.sent("useSkill", {"\"skillId\":101", "\"mobId\":\"sample-beast\""}), 1u) << "F1 casts at the target";
     EXPECT_GE(run.sent("basicAttack", {"sample-beast"}), 1u) << "F attacks the target";
+    EXPECT_EQ(run.sent("basicAttack", {"sample-vein"}), 0u) << "refused: too far";
     const auto requests = run.server().requests();
     EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
         return r.method == "POST" && r.target == "/api/game/logout";

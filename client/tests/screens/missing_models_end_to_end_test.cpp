@@ -3,7 +3,8 @@
 // stays 300 frames on character select (where the preview asks for its body
 // every frame), enters the world and stays 300 frames more (the local player
 // is built from the same missing files). Each distinct failure is logged
-// once, not once per frame.
+// once, not once per frame. The hero, who stands in the world as a stand-in,
+// is shown so in the faceplate's portrait and in the equipment window.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "../support/client_process.hpp"
 #include "newcomer_run.hpp"
+#include "picture_checks.hpp"
 #include "yeln_sample/sample_game_dir.hpp"
 #include "yeln_test_game/server.hpp"
 
@@ -29,6 +31,13 @@ const std::string SCRIPT = std::string(screens_fixture::LOG_IN_SCRIPT) + R"(wait
 click FORMHEROSELECT.DFM ButtonPlay
 wait_state InGame
 wait_frames 300
+shot hero
+dump_layout hero
+keys C
+wait_shown FORMEQUIP.DFM
+wait_frames 30
+shot equipment
+dump_layout equipment
 quit
 )";
 
@@ -60,7 +69,12 @@ TEST(MissingModelsEndToEnd, EachFailureIsSaidOnceNotEveryFrame) {
     screens_fixture::add_newcomer(server);
     const auto script = work.path / "missing-models.script";
     std::ofstream(script) << SCRIPT;
-    test_support::Client client(screens_fixture::client_env(game, home, work, server, script));
+    const fs::path shots = fs::path(YELN_SCREENS_OUTPUT_DIR) / "missing-models";
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    auto env = screens_fixture::client_env(game, home, work, server, script);
+    env.push_back("YELN_SCRIPTED_INPUT_SHOTS=" + shots.string());
+    test_support::Client client(env);
     // Bounded well past any healthy run; the frame counts decide how long it runs.
     const auto run = client.wait(std::chrono::minutes(10));
     ASSERT_EQ(run.status, 0) << run.stderr_text;
@@ -78,6 +92,21 @@ TEST(MissingModelsEndToEnd, EachFailureIsSaidOnceNotEveryFrame) {
         EXPECT_LE(times, MOST_TIMES_A_FAILURE_IS_SAID) << line;
     }
     EXPECT_TRUE(preview_failed) << run.stderr_text;
+
+    // The stand-in, lit, where an empty stage would show black or nothing.
+    const auto hero = screens_fixture::read_shot(shots / "hero.rgba");
+    const auto hero_layout = screens_fixture::read_layout(shots / "hero.layout");
+    ASSERT_TRUE(hero && hero_layout) << run.stderr_text;
+    const auto disc = screens_fixture::faceplate_disc(*hero_layout, "FORMHERO.DFM");
+    ASSERT_TRUE(disc);
+    EXPECT_GT(screens_fixture::mean_brightness(*hero, disc->left, disc->top, disc->width, disc->height), 90.0)
+        << "the hero portrait is empty";
+    const auto equipment = screens_fixture::read_shot(shots / "equipment.rgba");
+    const auto layout = screens_fixture::read_layout(shots / "equipment.layout");
+    ASSERT_TRUE(equipment && layout) << run.stderr_text;
+    const auto photo = screens_fixture::equipment_photo(*layout);
+    ASSERT_TRUE(photo) << "no photo drawn in the equipment window";
+    EXPECT_GT(screens_fixture::drawn_pixels(*equipment, *photo), 2000u) << "the equipment window's photo is empty";
 }
 
 }  // namespace

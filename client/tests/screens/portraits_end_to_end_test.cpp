@@ -18,6 +18,7 @@
 #include "yeln_test_game/server.hpp"
 
 namespace fs = std::filesystem;
+using screens_fixture::mean_brightness;
 
 namespace {
 
@@ -49,16 +50,6 @@ int differing_pixels(const screens_fixture::Shot& a, const screens_fixture::Shot
             n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
         }
     return n;
-}
-
-double mean_brightness(const screens_fixture::Shot& s, int x0, int y0, int w, int h) {
-    double sum = 0.0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const auto p = s.at(x, y);
-            sum += (p[0] + p[1] + p[2]) / 3.0;
-        }
-    return sum / (w * h);
 }
 
 }  // namespace

@@ -55,4 +55,30 @@ inline std::size_t changed_pixels(const Shot& a, const Shot& b, int left, int to
     return n;
 }
 
+// The mean of red, green and blue over the rectangle (clipped to the shot).
+inline double mean_brightness(const Shot& s, int left, int top, int width, int height) {
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (int y = std::max(top, 0); y < std::min(top + height, int(s.height)); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, int(s.width)); ++x, ++n) {
+            const Rgb p = s.at(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return n ? sum / double(n) : 0.0;
+}
+
+// Pixels of the rectangle (clipped to the shot) whose colour differs from
+// `background` by more than `threshold` (the sum over red, green and blue).
+inline std::size_t pixels_unlike(const Shot& s, int left, int top, int width, int height, Rgb background,
+                                 int threshold = 60) {
+    std::size_t n = 0;
+    for (int y = std::max(top, 0); y < std::min(top + height, int(s.height)); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, int(s.width)); ++x) {
+            const Rgb p = s.at(x, y);
+            n += std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) >
+                 threshold;
+        }
+    return n;
+}
+
 }  // namespace screens_fixture

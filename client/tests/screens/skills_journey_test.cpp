@@ -2,7 +2,9 @@
 // menu's skill button open the skill window with the class window docked
 // beside it, a skill's tooltip shows while the pointer rests on it, a right
 // click spends a point (the server gets the request and the points count
-// down), the skill dragged onto the bar is cast by its key, and the class
+// down), the skill dragged onto the bar is cast by its key, the first
+// slot's attack pressed with nothing selected is refused in a player's
+// words ("No target."), and the class
 // window's long description scrolls under the wheel and its scrollbar's
 // arrow while the camera stays where it was.
 
@@ -76,6 +78,8 @@ release
 wait_frames 5
 keys F3
 wait_frames 5
+keys F1
+wait_text No target.
 keys V
 wait_hidden FORMSK2.DFM
 wait_hidden FORMCLASS.DFM
@@ -112,6 +116,7 @@ expect_camera_distance 8
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
 
+    EXPECT_EQ(run.sent("useSkill", {"\"skillId\":101"}), 0u) << "refused without a target";
     EXPECT_EQ(run.sent("learnSkill", {"\"skillId\":102"}), 1u) << "one right click, one point";
     EXPECT_EQ(run.sent("learnSkill"), 1u);
     EXPECT_EQ(run.sent("setHotkeyAssignments", {"[101,null,102]"}), 1u) << "dropped on the third slot";

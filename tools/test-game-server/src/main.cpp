@@ -20,8 +20,8 @@
 // teleporter beside the arrival spot; --mount-roster gives the character four
 // horses to ride, rename and recolour; --chat-echo sends a player's chat line
 // back and has the gatekeeper answer it; --unknown-content sends what no game
-// directory holds: three backpack items without icons, a monster without a
-// body beside the arrival spot and a worn vest without its model (with
+// directory holds: three backpack items without icons, a monster and an NPC
+// without bodies beside the arrival spot and a worn vest without its model (with
 // --mount-roster, the first mount has no model either).
 // The password is a setting with a default; this tool never prints it.
 

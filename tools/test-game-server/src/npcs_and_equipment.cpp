@@ -42,6 +42,21 @@ std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene
     return {npc};
 }
 
+yeln_protocol::npc::WorldNpcDto unknown_npc(const yeln_types::WorldPosition& near, const std::string& scene_path,
+                                            std::uint32_t scene_id) {
+    yeln_protocol::npc::WorldNpcDto npc;
+    npc.id = UNKNOWN_NPC_ID;
+    npc.display_name = UNKNOWN_NPC_NAME;
+    npc.kind = "villager";
+    npc.body_mode = "npc_archetype";
+    npc.stems.npc_body_stem = "NPC_99000001";
+    npc.scene_id = scene_id;
+    npc.scene_path = scene_path;
+    npc.position = {near.x - 3.0f, near.y, near.z - 3.0f};
+    npc.yaw_degrees = 180.0f;  // facing the arrival spot
+    return npc;
+}
+
 std::string equipment_change_frame() {
     yeln_protocol::inventory::EquipmentSnapshotEvent snapshot;
     yeln_protocol::items::EquippedItemDto armour;

@@ -33,6 +33,12 @@ yeln_protocol::npc::NpcBodyStems sample_player_body(const SampleLook& look);
 
 // The NPC placements of a scene (none outside the world scene).
 std::vector<yeln_protocol::npc::WorldNpcDto> scene_npcs(const std::string& scene_path);
+// An NPC whose body the sample game directory lacks, a few steps ahead of
+// `near` (the arriving player): shown by a placeholder, still targetable.
+inline constexpr const char* UNKNOWN_NPC_ID = "npc-faceless-warden";
+inline constexpr const char* UNKNOWN_NPC_NAME = "Faceless Warden";
+yeln_protocol::npc::WorldNpcDto unknown_npc(const yeln_types::WorldPosition& near, const std::string& scene_path,
+                                            std::uint32_t scene_id);
 // The "equipmentSnapshot" world message.
 std::string equipment_change_frame();
 

@@ -540,9 +540,12 @@ struct GameServer::Impl {
                 snapshot.npcs->push_back(std::move(npc));
         if (snapshot.npcs) snapshot.npcs = gm_editing.with_npc_edits(std::move(*snapshot.npcs));
         snapshot.mobs.emplace();
-        if (options.unknown_content && !snapshot.self_player.character.id.empty())
-            snapshot.mobs->push_back(unknown_monster(snapshot.self_player));
         if (!snapshot.npcs) snapshot.npcs.emplace();
+        if (options.unknown_content && !snapshot.self_player.character.id.empty()) {
+            const auto& self = snapshot.self_player;
+            snapshot.mobs->push_back(unknown_monster(self));
+            snapshot.npcs->push_back(unknown_npc(self.position, self.scene_path, self.scene_id));
+        }
         return world_message("snapshot", snapshot);
     }
 

@@ -162,6 +162,13 @@ std::vector<PlayerPartSlot> player_part_slots(const PlayerBodyRequest& r) {
     return out;
 }
 
+std::optional<BasePart> base_part_under(const std::optional<std::string>& worn_stem,
+                                        const std::optional<std::string>& own_stem,
+                                        const std::optional<std::string>& own_texture) {
+    if (!worn_stem || !own_stem) return std::nullopt;
+    return BasePart{*own_stem, own_texture};
+}
+
 std::optional<engine::Entity> spawn_npc_player_body(engine::Commands& commands, const PlayerBodyStores& stores,
                                                     const yeln_archive::catalog::LpqCatalog& catalog,
                                                     const PlayerBodyRequest& r) {

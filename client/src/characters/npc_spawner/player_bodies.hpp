@@ -31,6 +31,12 @@ struct BasePart {
     bool operator==(const BasePart&) const = default;
 };
 
+// The character's own part under a piece worn there; none when nothing is
+// worn or the character has no part of its own there.
+std::optional<BasePart> base_part_under(const std::optional<std::string>& worn_stem,
+                                        const std::optional<std::string>& own_stem,
+                                        const std::optional<std::string>& own_texture);
+
 struct PlayerBodyRequest {
     std::string body_stem;
     std::optional<std::string> body_texture;

@@ -93,9 +93,9 @@ struct ServerOptions {
     bool crafting_stations = false;  // a smith and a forge master in the arrival scene
     bool pvp_realms = false;  // PvP mode answers and the realm teleporter NPC
     bool mount_roster = false;  // four mounts sent with the scene; riding, renaming and colours answered
-    // Content the sample game directory lacks: three backpack items without icons, a monster without
-    // a body beside the arrival spot and a worn vest without its model; with the mount roster, a
-    // first mount without its model.
+    // Content the sample game directory lacks: three backpack items without icons, a monster and an
+    // NPC without bodies beside the arrival spot and a worn vest without its model; with the mount
+    // roster, a first mount without its model.
     bool unknown_content = false;
     bool guild_registrar = false;  // a second quest NPC whose dialogue authorises founding a guild  // every "sceneTransition" is answered with a refusal
     // This long after a session's first "sceneReady" its hero is struck down (none: never).
