@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <tuple>
+#include <unordered_set>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -40,10 +41,13 @@
 #include "engine/window/window.hpp"
 #include "control/third_person_camera.hpp"
 #include "gm/gm_mesh_editor.hpp"
+#include "hud/combat_text.hpp"
 #include "hud/resurrection_ui.hpp"
 #include "scene/scene_markers.hpp"
+#include "scene/scene_roots.hpp"
 #include "session/gameplay_leave.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
+#include "world_objects/thing_zodiac.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -107,6 +111,7 @@ constexpr Command COMMANDS[] = {
     {"wait_walked", StepKind::WaitWalked, 0, 0, false},
     {"dump_layout", StepKind::DumpLayout, 1, 1, false},
     {"walk_to", StepKind::WalkTo, 4, 4, false},
+    {"expect_live", StepKind::ExpectLive, 2, 2, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -208,6 +213,45 @@ struct Runner {
 };
 
 enum class Outcome : std::uint8_t { Waiting, Done, Failed };
+
+// The kinds of world entity an expectation can count.
+enum class LiveKind : std::uint8_t { Rings, Effects, Numbers, Transients, Monsters };
+constexpr std::pair<std::string_view, LiveKind> LIVE_KINDS[] = {
+    {"rings", LiveKind::Rings},           {"effects", LiveKind::Effects},
+    {"numbers", LiveKind::Numbers},       {"transients", LiveKind::Transients},
+    {"monsters", LiveKind::Monsters},
+};
+
+std::optional<LiveKind> live_kind_named(std::string_view name) {
+    for (const auto& [word, kind] : LIVE_KINDS)
+        if (word == name) return kind;
+    return std::nullopt;
+}
+
+template <class... Marks>
+std::size_t entities_with_any(engine::World& world) {
+    std::unordered_set<std::uint64_t> seen;
+    const auto note = [&]<class Mark>() {
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<Mark>>(world))
+            seen.insert((std::uint64_t{e.index} << 32) | e.generation);
+    };
+    (note.template operator()<Marks>(), ...);
+    return seen.size();
+}
+
+std::size_t live_count(engine::World& world, LiveKind kind) {
+    namespace cf = combat_feedback;
+    switch (kind) {
+        case LiveKind::Rings: return entities_with_any<thing_zodiac::ThingZodiacBinding>(world);
+        case LiveKind::Effects:
+            return entities_with_any<cf::TransientCombatEffect, cf::AttachedCombatEffect, cf::CombatSkillProjectile,
+                                     cf::CombatSkillImpact>(world);
+        case LiveKind::Numbers: return entities_with_any<cf::CombatDamageText>(world);
+        case LiveKind::Transients: return entities_with_any<SceneTransient>(world);
+        case LiveKind::Monsters: return entities_with_any<net::server_event_apply::RemoteMob>(world);
+    }
+    return 0;
+}
 
 // The exclusive player below cannot query; this keeps the window for it.
 void remember_window(engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows,
@@ -1082,6 +1126,12 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             r.failure = camera ? fmt::format("the camera is {} away", camera->distance) : "no follow camera";
             return Outcome::Failed;
         }
+        case StepKind::ExpectLive: {
+            const std::size_t live = live_count(world, *live_kind_named(step.first));
+            if (live <= step.frames) return Outcome::Done;
+            r.failure = fmt::format("{} {} live, more than {}", live, step.first, step.frames);
+            return Outcome::Failed;
+        }
         case StepKind::ExpectShown:
         case StepKind::ExpectHidden: {
             const bool want = step.kind == StepKind::ExpectShown;
@@ -1220,6 +1270,13 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
             const auto frames = engine::text::parse_int<std::uint32_t>(words[0]);
             if (!frames) return std::unexpected(fmt::format("bad frame count '{}'", words[0]));
             step.frames = *frames;
+            return {};
+        }
+        case StepKind::ExpectLive: {
+            if (!live_kind_named(words[0])) return std::unexpected(fmt::format("unknown kind '{}'", words[0]));
+            const auto most = engine::text::parse_int<std::uint32_t>(words[1]);
+            if (!most) return std::unexpected(fmt::format("bad count '{}'", words[1]));
+            step.frames = *most;
             return {};
         }
         case StepKind::WaitState:

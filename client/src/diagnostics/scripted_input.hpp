@@ -43,6 +43,9 @@
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
 //   expect_camera_distance D                the follow camera is D away from the player
+//   expect_live KIND N                      at most N entities of KIND live (an observation, no input):
+//                                           rings, effects, numbers, transients (what the scene's play
+//                                           spawned) or monsters
 //   dump_layout NAME                        what is drawn, as "<NAME>.layout"
 //
 // A "+" before an input step pushes its events in the same frame as the input
@@ -100,7 +103,7 @@ enum class StepKind : std::uint8_t {
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
-    DumpLayout, WalkTo,
+    DumpLayout, WalkTo, ExpectLive,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

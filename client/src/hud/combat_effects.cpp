@@ -10,6 +10,7 @@
 #include <yeln_thing/decoder.hpp>
 
 #include "hud/combat_feedback.hpp"
+#include "scene/scene_roots.hpp"
 #include "world_objects/animated_thing_spawner.hpp"
 
 namespace yeln_client::combat_feedback {
@@ -258,6 +259,8 @@ std::optional<engine::Entity> spawn_original_effect_entry(EffectSpawnContext& ct
         engine::log::debug(LOG_TARGET,
                            "[EFFECT-DIAG] effect {} '{}' mesh loader returned None (parse failed) — generic fallback",
                            entry.id, entry.name);
+    else
+        ctx.commands.entity(*spawned).insert(SceneTransient{});
     return spawned;
 }
 

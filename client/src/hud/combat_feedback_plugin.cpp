@@ -4,8 +4,17 @@
 #include "hud/combat_feedback.hpp"
 #include "hud/combat_projectiles.hpp"
 #include "hud/combat_text.hpp"
+#include "core/client_state.hpp"
 
 namespace yeln_client::combat_feedback {
+
+void end_combat_feedback_session(engine::ResMut<PendingCombatFeedback> pending,
+                                 engine::ResMut<ComboStaggerTracker> stagger,
+                                 engine::ResMut<PendingLocalProjectileImpacts> impacts) {
+    pending.set_if_neq(PendingCombatFeedback{});
+    stagger.set_if_neq(ComboStaggerTracker{});
+    impacts.set_if_neq(PendingLocalProjectileImpacts{});
+}
 
 void plugin(engine::App& app) {
     app.init_resource<PendingCombatFeedback>()
@@ -14,7 +23,8 @@ void plugin(engine::App& app) {
         .init_resource<PendingLocalProjectileImpacts>()
         .add_message<scene_audio::PlaySfxEvent>()
         .insert_resource(mount_effects::MountBornEffectSpawner{spawn_mount_born_effect})
-        .add_systems(engine::Update, engine::chain(tick_combat_feedback, tick_combat_projectiles));
+        .add_systems(engine::Update, engine::chain(tick_combat_feedback, tick_combat_projectiles))
+        .add_systems(engine::OnExit{client_state::ClientState::InGame}, end_combat_feedback_session);
 }
 
 }  // namespace yeln_client::combat_feedback

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "scene/scene_roots.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 
 namespace yeln_client::combat_notices {
@@ -31,7 +32,7 @@ void spawn_combat_notice(engine::Commands& commands, std::size_t count, std::str
                        engine::Node{.position_type = engine::PositionType::Absolute,
                                     .width = engine::px(NOTICE_WIDTH),
                                     .height = engine::px(NOTICE_HEIGHT)},
-                       engine::GlobalZIndex{260}, engine::Visibility::Hidden);
+                       engine::GlobalZIndex{260}, engine::Visibility::Hidden, SceneTransient{});
     }
 }
 

@@ -107,7 +107,7 @@ bool spawn_demon(CastWorld& w, const CombatSkillCastFeedbackSpawn& cast) {
     engine::Transform t = engine::Transform::from_translation(p);
     t.rotation = glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f));
     t.scale = glm::vec3(0.1265f);
-    w.commands.entity(*demon).insert(t, TransientCombatEffect{0.0f, 7.0f});
+    w.commands.entity(*demon).insert(t, TransientCombatEffect{0.0f, 7.0f}, SceneTransient{});
     return true;
 }
 
@@ -270,13 +270,13 @@ void spawn_skill_projectile(engine::Commands& commands, engine::Assets<engine::M
                    engine::MeshMaterial3d<engine::StandardMaterial>{
                        glow_material(materials, {0.35f, 1.0f, 0.45f, 0.95f})},
                    engine::Transform::from_translation(from), engine::Visibility::Visible,
-                   CombatSkillProjectile{from, to, 0.0f, flight, glm::vec3(1.0f), true});
+                   CombatSkillProjectile{from, to, 0.0f, flight, glm::vec3(1.0f), true}, SceneTransient{});
     engine::Transform impact = engine::Transform::from_translation(to);
     impact.scale = glm::vec3(0.2f);
     commands.spawn(engine::Mesh3d{meshes.add(engine::Mesh::sphere(0.22f))},
                    engine::MeshMaterial3d<engine::StandardMaterial>{
                        glow_material(materials, {0.25f, 1.0f, 0.35f, 0.5f})},
-                   impact, engine::Visibility::Hidden, CombatSkillImpact{-flight});
+                   impact, engine::Visibility::Hidden, CombatSkillImpact{-flight}, SceneTransient{});
 }
 
 void spawn_buff_pulse(engine::Commands& commands, engine::Assets<engine::Mesh>& meshes,
@@ -286,7 +286,7 @@ void spawn_buff_pulse(engine::Commands& commands, engine::Assets<engine::Mesh>& 
     commands.spawn(engine::Mesh3d{meshes.add(engine::Mesh::sphere(0.32f))},
                    engine::MeshMaterial3d<engine::StandardMaterial>{
                        glow_material(materials, {0.3f, 0.85f, 1.0f, 0.55f})},
-                   t, engine::Visibility::Visible, CombatSkillImpact{0.0f});
+                   t, engine::Visibility::Visible, CombatSkillImpact{0.0f}, SceneTransient{});
 }
 
 void play_due_casts(engine::Commands& commands, float dt, PendingCombatFeedback& pending, ModelEffectTableCache& cache,

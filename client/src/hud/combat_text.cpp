@@ -63,6 +63,27 @@ DamageTextLayout damage_text_layout(const CombatDamageText& text, glm::vec2 proj
     return l;
 }
 
+void separate_damage_texts(std::span<DamageTextBox> boxes) {
+    const auto top = [](const DamageTextBox& b) { return b.top - b.lift; };
+    const auto meet = [&](const DamageTextBox& a, const DamageTextBox& b) {
+        return a.left < b.left + b.width && b.left < a.left + a.width && top(a) < top(b) + b.height &&
+               top(b) < top(a) + a.height;
+    };
+    for (std::size_t i = boxes.size(); i-- > 0;) {
+        DamageTextBox& older = boxes[i];
+        // Clearing one newer number may land on another above it; each pass clears at least one.
+        for (std::size_t pass = i + 1; pass < boxes.size(); ++pass) {
+            bool lifted = false;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!meet(older, boxes[j])) continue;
+                older.lift += top(older) + older.height - top(boxes[j]) + DAMAGE_TEXT_GAP;
+                lifted = true;
+            }
+            if (!lifted) break;
+        }
+    }
+}
+
 void spawn_damage_text(engine::Commands& commands, engine::Entity root, const DamageFeedbackEntry& entry,
                        yeln_dfm_client::skin::atlas_cache::DfmAtlasCache* atlas,
                        const yeln_archive::catalog::LpqCatalog* catalog, engine::Assets<engine::Image>* images) {
@@ -79,7 +100,7 @@ void spawn_damage_text(engine::Commands& commands, engine::Entity root, const Da
     const engine::Entity number =
         commands
             .spawn(text, hud_nodes::absolute_px(0.0f, 0.0f, static_cast<float>(count) * DIGIT_WIDTH, DIGIT_HEIGHT),
-                   engine::Visibility::Hidden, engine::Pickable::ignore(), engine::ChildOf{root})
+                   engine::Visibility::Hidden, engine::Pickable::ignore(), engine::ChildOf{root}, SceneTransient{})
             .id();
     bool any = false;
     if (atlas && catalog && images) {
@@ -145,6 +166,14 @@ void tick_combat_feedback(engine::Commands commands, engine::Res<engine::Time<>>
     for (const engine::Window& w : camera.windows) viewport = glm::vec2{w.width(), w.height()};
     const bool placeable = camera_count == 1 && viewport;
 
+    // First where each shown number goes, then apart from the ones shown
+    // with it, then onto the nodes.
+    struct Shown {
+        engine::Entity entity;
+        DamageTextLayout layout;
+    };
+    std::vector<Shown> shown;
+    std::vector<DamageTextBox> boxes;
     for (auto [e, text, node, visibility, children] : nodes.numbers) {
         if (!children) continue;
         text.write().remaining -= dt;
@@ -175,9 +204,20 @@ void tick_combat_feedback(engine::Commands commands, engine::Res<engine::Time<>>
         }
         text.write().rise += damage_text_rise_speed(text->motion, text->remaining) * dt;
         const DamageTextLayout layout = damage_text_layout(*text, *projected);
+        shown.push_back({e, layout});
+        boxes.push_back({layout.left, layout.top, layout.width, layout.height, text->lift});
+    }
+    separate_damage_texts(boxes);
+
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        auto number = nodes.numbers.get(shown[k].entity);
+        if (!number) continue;
+        auto& [e, text, node, visibility, children] = *number;
+        if (boxes[k].lift != text->lift) text.write().lift = boxes[k].lift;
+        const DamageTextLayout& layout = shown[k].layout;
         engine::Node next = *node;
         next.left = engine::px(layout.left);
-        next.top = engine::px(layout.top);
+        next.top = engine::px(layout.top - boxes[k].lift);
         next.width = engine::px(layout.width);
         next.height = engine::px(layout.height);
         node.set_if_neq(next);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -71,6 +72,7 @@ struct CombatDamageText {
     float base_offset = BASE_OFFSET;
     float rise = 0.0f;
     std::uint8_t motion = 0;
+    float lift = 0.0f;  // pixels raised to stand clear of newer numbers
     bool operator==(const CombatDamageText&) const = default;
 };
 
@@ -89,6 +91,20 @@ struct DamageTextLayout {
 };
 // After `rise` has taken this frame's step.
 DamageTextLayout damage_text_layout(const CombatDamageText& text, glm::vec2 projected);
+
+// A shown number's box this frame, in pixels, and its lift.
+struct DamageTextBox {
+    float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+    float lift = 0.0f;
+    bool operator==(const DamageTextBox&) const = default;
+};
+inline constexpr float DAMAGE_TEXT_GAP = 2.0f;
+// Numbers shown at one spot moments apart (a combo's hits, staggered by a
+// tenth of a second) would be drawn over each other and read as one wrong
+// number: a 40 under a 20 reads 80. Boxes oldest first: each older box is
+// lifted clear above every newer box it meets, a gap apart. A lift only
+// grows, so no number drops back onto another.
+void separate_damage_texts(std::span<DamageTextBox> boxes);
 
 struct CombatTextCamera {
     engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>> cameras;

@@ -68,7 +68,7 @@ void trigger_level_up_feedback(engine::Commands& commands, LevelUpEffectStores& 
     const float lifetime = combat_feedback::native_skill_effect_duration_seconds(*stores.catalog->archives, LEVEL_UP_MODEL)
                                .value_or(LEVEL_UP_EFFECT_SECONDS);
     commands.entity(*spawned).insert(combat_feedback::TransientCombatEffect{0.0f, lifetime},
-                                     combat_feedback::AttachedCombatEffect{.target = *local_player});
+                                     combat_feedback::AttachedCombatEffect{.target = *local_player}, SceneTransient{});
 }
 
 void apply_local_level_ups(engine::Commands commands,

@@ -117,6 +117,7 @@ struct StageRun {
         despawn_all(c, roots.durizirirs);
         despawn_all(c, roots.statics);
         despawn_all(c, roots.animated);
+        despawn_all(c, roots.transients);
         if (seams().despawn_scene_actors) seams().despawn_scene_actors(c);
 
         const auto& prepared = load.prepared;
@@ -415,12 +416,18 @@ void load_scene(engine::Commands commands, SceneLoaderContext context,
     });
 }
 
+void despawn_scene_transients(engine::Commands commands,
+                              engine::Query<engine::Entity, engine::With<SceneTransient>> transients) {
+    despawn_all(commands, transients);
+}
+
 void plugin(engine::App& app) {
     app.init_resource<SceneLoadProgress>();
     app.init_resource<SceneLoaderSeams>();
     app.init_resource<DurizIrirTreeCache>();
     app.init_resource<engine::Assets<engine::Image>>();
     app.add_systems(engine::Update, load_scene);
+    app.add_systems(engine::OnExit{client_state::ClientState::InGame}, despawn_scene_transients);
 }
 
 }  // namespace yeln_client::scene_loader

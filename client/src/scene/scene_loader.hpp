@@ -192,6 +192,7 @@ struct SceneRootQueries {
     engine::Query<engine::Entity, engine::With<DurizIrirRoot>> durizirirs;
     engine::Query<engine::Entity, engine::With<StaticThingRoot>> statics;
     engine::Query<engine::Entity, engine::With<AnimatedThingRoot>> animated;
+    engine::Query<engine::Entity, engine::With<SceneTransient>> transients;
 };
 
 struct SceneLoaderContext {
@@ -211,6 +212,10 @@ void load_scene(engine::Commands commands, SceneLoaderContext context,
                 engine::ResMut<SceneLoadProgress> progress, engine::Local<SceneLoadJob> job);
 
 // Registers the progress, the seams, the tree cache and load_scene.
+// Leaving the world takes what its play spawned with it.
+void despawn_scene_transients(engine::Commands commands,
+                              engine::Query<engine::Entity, engine::With<SceneTransient>> transients);
+
 void plugin(engine::App& app);
 
 }  // namespace yeln_client::scene_loader

@@ -1,7 +1,8 @@
 #pragma once
 // Markers of what a scene spawns. Everything spawned for a scene hangs below
-// one of the eight roots and is despawned with it; the placement markers let
-// the culling find scenery without knowing its spawners.
+// one of the eight roots, or carries the transient marker, and is despawned
+// with it; the placement markers let the culling find scenery without
+// knowing its spawners.
 
 namespace yeln_client {
 
@@ -13,6 +14,12 @@ struct SceneAudioRoot {};
 struct DurizIrirRoot {};
 struct StaticThingRoot {};
 struct AnimatedThingRoot {};
+
+// What the play in a scene spawns outside the roots: effects with their rings
+// and trails, projectiles, impact flashes, pending strikes, floating numbers
+// and notices. The scene loader despawns them with the old scene, and
+// leaving the world despawns them too.
+struct SceneTransient {};
 
 // One static-scenery placement.
 struct StaticThingPlacement {};

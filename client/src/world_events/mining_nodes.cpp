@@ -4,6 +4,8 @@
 #include <engine/log/log.hpp>
 
 #include "core/said_once.hpp"
+#include "hud/combat_effects.hpp"
+#include "scene/scene_roots.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -46,6 +48,11 @@ animated_thing_spawner::SingleThingRequest mining_impact_request(glm::vec3 posit
             .loop_effects = false};
 }
 
+float mining_impact_lifetime(const yeln_archive::catalog::LpqCatalog& catalog) {
+    return combat_feedback::native_skill_effect_duration_seconds(catalog, MINING_IMPACT_MODEL)
+        .value_or(MINING_IMPACT_FALLBACK_SECONDS);
+}
+
 void tick_pending_mining_impacts(engine::Commands commands, engine::Res<engine::Time<>> time,
                                  engine::ResOpt<scene_loader::SceneTerrain> terrain, MiningImpactStores stores,
                                  engine::MessageWriter<scene_audio::PlaySfxEvent> sounds,
@@ -77,6 +84,11 @@ void tick_pending_mining_impacts(engine::Commands commands, engine::Res<engine::
             if (!spawned && said_once::first_time("mining impact effect"))
                 engine::log::warn(LOG_TARGET, "Failed to spawn original mining impact effect asset={}",
                                   MINING_IMPACT_MODEL);
+            // The effect runtime ends it with its clip, so strikes never pile up.
+            if (spawned)
+                commands.entity(*spawned).insert(
+                    combat_feedback::TransientCombatEffect{0.0f, mining_impact_lifetime(*stores.catalog->archives)},
+                    SceneTransient{});
         }
         commands.entity(entity).despawn();
     }

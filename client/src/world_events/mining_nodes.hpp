@@ -33,6 +33,7 @@ inline constexpr float MINING_IMPACT_DELAY_SECONDS = 0.7083333f;
 inline constexpr std::string_view MINING_STRIKE_SOUND = "AUDIO\\BEING\\Mob_0116.WAV";
 inline constexpr std::string_view MINING_IMPACT_MODEL = "EFFECT\\EFM\\MINING.OBJ";
 inline constexpr std::string_view MINING_IMPACT_LABEL = "mining_impact";
+inline constexpr float MINING_IMPACT_FALLBACK_SECONDS = 1.6f;
 
 bool is_mining_node_stem(std::string_view stem);
 // "mining_hit", "mining_hit_alt" or "mining_break", letter case ignored.
@@ -46,6 +47,9 @@ void sync_mining_break_presentation(engine::Commands& commands, engine::Entity n
 // What a strike at `position` spawns once its impact delay has run out.
 animated_thing_spawner::SingleThingRequest mining_impact_request(glm::vec3 position,
                                                                  const scene_loader::SceneTerrain& terrain);
+
+// How long a spawned impact lives: its model's own duration, else the fallback.
+float mining_impact_lifetime(const yeln_archive::catalog::LpqCatalog& catalog);
 
 // The spawner the impacts go through; tests put their own in the world.
 struct MiningImpactSpawner {

@@ -65,17 +65,24 @@ void tick_mining_break_presentation(
 using engine::pending_system;
 
 namespace {
-// The scene loader's base stage takes the old scene's actors down with it;
-// the local player comes back where the next scene's spawn puts it.
+// The scene loader's base stage takes the old scene's actors down with it,
+// and the combat feedback still queued for it; the local player comes back
+// where the next scene's spawn puts it.
 void despawn_scene_actors(engine::Commands& commands) {
     commands.queue([](engine::World& world) {
         std::vector<engine::Entity> gone;
         for (engine::Entity e : engine::query<engine::Entity, engine::With<PlayerCharacter>>(world)) gone.push_back(e);
         for (engine::Entity e : engine::query<engine::Entity, engine::With<RemotePlayer>>(world)) gone.push_back(e);
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<RemoteMob>>(world)) gone.push_back(e);
         for (engine::Entity e : engine::query<engine::Entity, engine::With<RemoteNpc>>(world)) gone.push_back(e);
         for (engine::Entity e : gone) world.despawn(e);
         if (auto* registry = world.get_resource_mut<RemotePlayerRegistry>(); registry && !registry->entities.empty())
             registry->clear();
+        if (auto* mobs = world.get_resource_mut<RemoteMobRegistry>(); mobs && *mobs != RemoteMobRegistry{})
+            *mobs = RemoteMobRegistry{};
+        if (auto* pending = world.get_resource_mut<combat_feedback::PendingCombatFeedback>();
+            pending && *pending != combat_feedback::PendingCombatFeedback{})
+            *pending = combat_feedback::PendingCombatFeedback{};
     });
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "world_objects/single_thing_carriers.hpp"
 
+#include <utility>
+
 #include <engine/log/log.hpp>
 #include <engine/render/camera.hpp>
 #include <engine/transform/transform.hpp>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "yeln_client::animated_thing_spawner";
 constexpr float CARRIER_DEPTH_BIAS = -1.0f;
+constexpr std::uint32_t RING_ADDRESS_CODE = 3;  // the legacy clamp
 
 enum class Carrier { Billboard, Zodiac, Ribbon };
 
@@ -53,7 +56,11 @@ bool spawn_carrier(SingleThingContext& ctx, Carrier kind, const CarrierEntry& e)
     const auto path = single_thing_texture_path(ctx, e.texture_name);
     std::optional<engine::Handle<engine::Image>> image;
     if (path) {
-        const auto [u, v] = segment_address_codes(e.material_animation);
+        // A ring's texture lies once over its square, but the terrain cells
+        // under the square reach past it: a repeating texture would lay more
+        // rings around it there.
+        const auto [u, v] = kind == Carrier::Zodiac ? std::pair{RING_ADDRESS_CODE, RING_ADDRESS_CODE}
+                                                    : segment_address_codes(e.material_animation);
         image = single_thing_texture(ctx, *path, u, v);
     }
     if (!image) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <vector>
 
 #include "../catalog_fixture.hpp"
 #include "engine/app/app.hpp"
@@ -64,6 +66,31 @@ TEST(ComboStagger, QuickHitsQueueUpThenTheWindowResets) {
     EXPECT_EQ(tracker.by_key.size(), 2u);
     tracker.prune(11.5f);
     EXPECT_TRUE(tracker.by_key.empty());
+}
+
+TEST(CombatTextSeparation, AnOlderNumberClimbsAboveTheNewerOnesItMeets) {
+    using B = DamageTextBox;
+    struct Case {
+        const char* name;
+        std::vector<B> boxes;  // oldest first
+        std::vector<float> lifts;
+    };
+    const std::vector<Case> cases = {
+        {"apart", {{0, 100, 40, 40}, {100, 100, 40, 40}}, {0, 0}},
+        {"touching edges", {{0, 60, 40, 40}, {0, 100, 40, 40}}, {0, 0}},
+        // Three pixels apart, as a 0.1 s stagger leaves them: the older clears the newer by the gap.
+        {"stacked", {{0, 97, 40, 40}, {10, 100, 80, 80}}, {39, 0}},
+        {"a third on top", {{0, 95, 40, 40}, {0, 97, 40, 40}, {0, 100, 40, 40}}, {79, 39, 0}},
+        // Clearing the newest lands on the middle one, which stands aside: lifted past both.
+        {"past two", {{0, 100, 40, 40}, {30, 58, 40, 40}, {0, 100, 40, 40}}, {84, 0, 0}},
+        {"kept lift", {{0, 100, 40, 40, 50}, {0, 100, 40, 40}}, {50, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto boxes = c.boxes;
+        separate_damage_texts(boxes);
+        for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_FLOAT_EQ(boxes[i].lift, c.lifts[i]) << i;
+    }
 }
 
 // The text system on its own: no camera unless asked, no game data unless asked.
@@ -140,6 +167,32 @@ TEST(CombatTextSystem, WithoutGameDataThePlainNumberShowsAndAgesWithoutACamera) 
     EXPECT_EQ(t.numbers().size(), 1u);
     for (int i = 0; i < 2; ++i) t.frame(100);
     EXPECT_TRUE(t.numbers().empty());
+}
+
+// Two hits on one spot a stagger apart (40, then 20 that kills): each number
+// stays readable, the older one above the newer, never drawn over it.
+TEST(CombatTextSystem, QuickHitsOnOneSpotStandApart) {
+    TextApp t(true);
+    t.camera();
+    t.push(40);
+    t.push(20, DamageKind::Physical, 0.1f);
+    t.frame(0);
+    auto& w = t.app.world();
+    const auto numbers = t.numbers();
+    ASSERT_EQ(numbers.size(), 2u);
+    const auto box = [&](engine::Entity e) {
+        const auto* n = w.get<engine::Node>(e);
+        return std::array<float, 4>{n->left.value, n->top.value, n->width.value, n->height.value};
+    };
+    for (int i = 0; i < 19; ++i) {
+        t.frame(100);
+        if (*w.get<engine::Visibility>(numbers[1]) != engine::Visibility::Visible) continue;
+        const auto [l0, t0, w0, h0] = box(numbers[0]);
+        const auto [l1, t1, w1, h1] = box(numbers[1]);
+        const bool meet = l0 < l1 + w1 && l1 < l0 + w0 && t0 < t1 + h1 && t1 < t0 + h0;
+        EXPECT_FALSE(meet) << "frame " << i << ": the 40 at " << t0 << ", the 20 at " << t1;
+        EXPECT_LT(t0, t1) << "the older number above";
+    }
 }
 
 TEST(CombatTextSystem, DigitsFromTheSheetPopRiseAndFadeUnderOneCamera) {

@@ -304,3 +304,32 @@ TEST(SceneLoader, TerrainSwitchKeepsLightsAndSound) {
     const Calls expected = {"actors", "audio:none", "camera:128", "trees:decode", "trees:2/1", "static", "animated"};
     EXPECT_EQ(*loader.calls, expected);
 }
+
+// What the play in a scene spawned (effects, strikes, numbers) goes with the
+// scene: at the next load's base stage, and when the world is left.
+TEST(SceneLoader, TransientsGoWithTheOldSceneAndWithTheWorld) {
+    Loader loader(two_scenes());
+    loader.app.init_state<client_state::ClientState>();
+    auto& world = loader.app.world();
+    world.get_resource_mut<engine::NextState<client_state::ClientState>>()->set(client_state::ClientState::InGame);
+    loader.request("MAP\\200.SCE");
+    loader.run_load();
+    const engine::Entity effect = world.spawn(SceneTransient{});
+    const engine::Entity ring = world.spawn(engine::ChildOf{effect});
+    const engine::Entity kept = world.spawn(engine::Transform{});
+
+    loader.request("MAP\\300.SCE");
+    ASSERT_TRUE(loader.app.update());  // preparation
+    EXPECT_TRUE(world.is_alive(effect)) << "the old scene stays until the base stage";
+    loader.run_load();
+    EXPECT_FALSE(world.is_alive(effect));
+    EXPECT_FALSE(world.is_alive(ring)) << "with its children";
+    EXPECT_TRUE(world.is_alive(kept));
+
+    const engine::Entity number = world.spawn(SceneTransient{});
+    world.get_resource_mut<engine::NextState<client_state::ClientState>>()->set(
+        client_state::ClientState::CharacterSelect);
+    ASSERT_TRUE(loader.app.update());
+    EXPECT_FALSE(world.is_alive(number)) << "leaving the world";
+    EXPECT_TRUE(world.is_alive(kept));
+}

@@ -4,31 +4,77 @@
 // ore vein far off, where the attack key is refused in a player's words
 // ("Too far away."), and Escape, then Logout in the escape menu, leaves the
 // world for the login screen through the server. On the way the nameplates
-// stand under the HUD's forms and the escape menu clear of the faceplates.
+// stand under the HUD's forms and the escape menu clear of the faceplates;
+// the view backed through the gate behind the arrival spot keeps its colours;
+// the quick hits' numbers never lie over each other; the skill's impact and
+// the level-up its kill brings flare without covering the view; and nothing
+// of the fight is left once the world is.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "journey.hpp"
 #include "layout_reader.hpp"
+#include "shot_reader.hpp"
 
 namespace {
+
+// The share of the rectangle's pixels that are pale: every channel bright,
+// as where an additive glow saturates what is behind it.
+double pale_share(const screens_fixture::Shot& s, int left, int top, int width, int height) {
+    std::size_t pale = 0, all = 0;
+    for (int y = top; y < top + height && y < int(s.height); ++y)
+        for (int x = left; x < left + width && x < int(s.width); ++x) {
+            const auto c = s.at(x, y);
+            pale += c[0] > 215 && c[1] > 215 && c[2] > 150;
+            ++all;
+        }
+    return all ? double(pale) / double(all) : 0.0;
+}
 
 TEST(HudCombatJourney, TabTargetsTheBeastHotkeyAndAttackKeyReachTheServerAndEscapeLogsOut) {
     // Move first walks to the middle of the beast's small loop, always within
     // a basic attack's reach of it and 16 units from the vein; the next Tab
     // from the beast (or, once it has fallen, the only one) is the vein.
+    // Half a turn (0.005 rad a pixel) and five units farther back puts the
+    // follow camera behind the gate, looking at the huts through its glow.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
+move_to 100 400
+press right
+move_to 728 400
+release right
+wheel_at 512 300 -10
+wait 1
+shot through-the-gate
+wheel_at 512 300 10
+press right
+move_to 100 400
+release right
 )" + journey::walk_with_area_map(121, 117) + R"(wait_world Bristleback
 keys Tab
 wait_caption_has FORMTARGET.DFM LabelName Bristleback
 shot target
 dump_layout target
 keys F
-wait_frames 10
+wait_frames 1
+keys F
+wait_frames 1
 keys F1
+wait_frames 2
+shot strike1
+dump_layout numbers1
+wait_frames 2
+shot strike2
+dump_layout numbers2
+wait_frames 2
+shot strike3
+dump_layout numbers3
+wait_frames 2
+dump_layout numbers4
 wait_frames 30
 keys Tab
 wait_caption_has FORMTARGET.DFM LabelName Ore Vein
@@ -40,6 +86,9 @@ shot escape-menu
 dump_layout escape-menu
 quick_click FORMESCMENU.DFM BtnLogin
 wait_state LoginScreen
+expect_live effects 0
+expect_live numbers 0
+expect_live transients 0
 )";
     journey::Options options;
     options.server.monster_patrol = true;
@@ -66,6 +115,39 @@ wait_state LoginScreen
             if (form.on_form() && screens_fixture::shared_area(label, form) > 0.0f)
                 EXPECT_LT(label.stack, form.stack) << label.where() << " over " << form.where();
     }
+    // Backed through the gate, the view is tinted by its glow, not flooded:
+    // most of it still shows the scene's own colours.
+    const auto gate = screens_fixture::read_shot(run.shots / "through-the-gate.rgba");
+    ASSERT_TRUE(gate);
+    EXPECT_LT(pale_share(*gate, 0, 0, int(gate->width), int(gate->height)), 0.25) << "the view washed out";
+
+    // The skill's impact and the level-up flare at the beast and around the
+    // player; neither lays a pale sheet over the view.
+    for (const char* name : {"strike1", "strike2", "strike3"}) {
+        const auto strike = screens_fixture::read_shot(run.shots / (std::string(name) + ".rgba"));
+        ASSERT_TRUE(strike) << name;
+        EXPECT_LT(pale_share(*strike, 0, 0, int(strike->width), int(strike->height)), 0.05) << name;
+    }
+
+    // The quick hits' numbers rise over the beast one clear of the other, so
+    // each reads as the amount the server sent.
+    std::size_t glyphs_seen = 0;
+    for (const char* name : {"numbers1", "numbers2", "numbers3", "numbers4"}) {
+        const auto layout = screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"));
+        ASSERT_TRUE(layout) << name;
+        std::vector<screens_fixture::LayoutNode> glyphs;
+        for (const auto& n : *layout)
+            if (n.kind == "image" && !n.on_form() && n.width >= 18.0f && n.width <= 42.0f &&
+                std::abs(n.height - 2.0f * n.width) < 1.0f)
+                glyphs.push_back(n);
+        glyphs_seen += glyphs.size();
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+                EXPECT_LT(screens_fixture::shared_area(glyphs[i], glyphs[j]), 1.0f)
+                    << name << ": " << glyphs[i].where() << " over " << glyphs[j].where();
+    }
+    EXPECT_GT(glyphs_seen, 0u) << "no number was drawn";
+
     // The escape menu stands in the middle, clear of both faceplates.
     const auto menu = screens_fixture::read_layout(run.shots / "escape-menu.layout");
     ASSERT_TRUE(menu);

@@ -3,7 +3,9 @@
 // shows the two genders apart and turns under a right-button drag; the
 // prologue's pages carry their pictures and story lines and page on by a
 // click, Space, Enter and keypad Enter, the last one ending by itself; the
-// ore vein struck on the bridge lays its ring on the deck; the far tower
+// ore vein struck on the bridge lays its ring on the deck, a hundred strikes
+// leave only the rings of the last few, and none is left once the world is;
+// the far tower
 // shows its proxy (the bare shaft, without its wings) while the camera is
 // wheeled back and its full model again when it comes near; a step on the
 // bridge keeps to its deck; and back at character select from the world,
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -165,10 +168,17 @@ wheel_at 512 300 44
 wait 2
 shot near_again
 )" + a_step_along_the_deck() + R"(wait 1
+wait_chat_line Done for today.
+expect_live rings 24
+expect_live effects 24
 keys Escape
 wait_shown FORMESCMENU.DFM
 quick_click FORMESCMENU.DFM BtnHeroSel
 wait_state CharacterSelect
+expect_live rings 0
+expect_live effects 0
+expect_live transients 0
+expect_live monsters 0
 wait_control FORMHEROSELECT.DFM ButtonPlay
 wait 2
 click FORMHEROSELECT.DFM ButtonPlay
@@ -179,6 +189,9 @@ wait 2
 TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsStory) {
     journey::Options options{.accounts = add_fresh_character};
     options.server.bridge_miner = true;
+    // A hundred strikes, one every 0.3 s: each ring ends with its clip, so
+    // about eight lie at a time, and none outlives the world.
+    options.server.bridge_pace = {std::chrono::milliseconds(300), 100};
     journey::Run run("first-steps", JOURNEY, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     const auto shot = [&](const char* name) {

@@ -18,6 +18,7 @@
 #include "engine/log/log.hpp"
 #include "characters/npc_spawner/body_asset_cache.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "hud/combat_effects.hpp"
 #include "world_events/arms/monsters.hpp"
 #include "world_events/mining_nodes.hpp"
 #include "world_events/remote_mobs.hpp"
@@ -596,7 +597,8 @@ TEST(MiningNodes, StateWordsAndStrikes) {
     ASSERT_NE(t.world().get<MiningBreakPresentation>(vein), nullptr);
     EXPECT_EQ(t.world().get<MiningBreakPresentation>(vein)->remaining, 2.5f);
     EXPECT_EQ(t.world().get<MiningBreakPresentation>(t.of_id("boar")), nullptr) << "only the vein stem";
-    const auto impacts = engine::query<const PendingMiningImpact&>(t.world());
+    // A strike waits as a transient of the scene, so a scene change drops it.
+    const auto impacts = engine::query<const PendingMiningImpact&, engine::With<yeln_client::SceneTransient>>(t.world());
     ASSERT_EQ(impacts.count(), 1u);
     for (const PendingMiningImpact& p : impacts) {
         EXPECT_EQ(p.position, glm::vec3(1, 0, 1));
@@ -628,13 +630,13 @@ struct ImpactApp {
         app.insert_resource(std::move(game));
         if (terrain) app.insert_resource(yeln_client::scene_loader::SceneTerrain{});
         app.insert_resource(MiningImpactSpawner{
-            [this](engine::Commands&, yeln_client::animated_thing_spawner::SingleThingStores,
+            [this](engine::Commands& commands, yeln_client::animated_thing_spawner::SingleThingStores,
                    const yeln_archive::catalog::LpqCatalog&,
                    const yeln_client::animated_thing_spawner::SingleThingRequest& r) -> std::optional<engine::Entity> {
                 requests.push_back(std::string(r.asset_path) + "|" + std::string(r.mesh_key) + "|" +
                                    std::to_string(static_cast<int>(r.position.x)) + "|" +
                                    (r.world_space ? "world" : "scene") + (r.loop_effects ? "|loop" : ""));
-                return std::nullopt;
+                return commands.spawn().id();
             }});
         app.init_resource<test_support::Seen<yeln_client::scene_audio::PlaySfxEvent>>();
         app.add_systems(engine::Update, tick_pending_mining_impacts);
@@ -662,6 +664,14 @@ TEST(MiningImpacts, TheSoundThenTheEffectThenGone) {
         EXPECT_EQ(sfx.front().position, glm::vec3(3, 0, 4));
         EXPECT_EQ(t.requests, std::vector<std::string>{"EFFECT\\EFM\\MINING.OBJ|mining_impact|3|world"});
         EXPECT_EQ(t.pending(), 0u);
+        // The effect ends with its clip (the archive has no model, so the fallback
+        // time) and goes with its scene, so strikes never pile up.
+        const auto effects =
+            engine::query<const yeln_client::combat_feedback::TransientCombatEffect&,
+                          engine::With<yeln_client::SceneTransient>>(t.app.world());
+        ASSERT_EQ(effects.count(), 1u);
+        for (const auto& effect : effects)
+            EXPECT_EQ(effect, (yeln_client::combat_feedback::TransientCombatEffect{0.0f, 1.6f}));
     }
     {
         ImpactApp t(false);

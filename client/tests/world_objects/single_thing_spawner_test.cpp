@@ -570,6 +570,13 @@ TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     EXPECT_EQ(ring.owner, attach);
     EXPECT_FALSE(ring.has_owner_transform || ring.has_ring_transform);
     EXPECT_EQ(ring.point_c, glm::vec3(-3, 4, 6));
+    // The ring's texture lies once over its square; the terrain cells under the
+    // square reach past it, where a repeating texture would lay more rings.
+    const auto* ring_material = effects.get(world.get<engine::MeshMaterial3d<LegacyEffectMaterial>>(rings[0])->handle);
+    const auto* ring_image = images.get(ring_material->color_texture);
+    ASSERT_TRUE(ring_image && ring_image->sampler);
+    EXPECT_EQ(ring_image->sampler->address_mode_u, engine::gpu::AddressMode::ClampToEdge);
+    EXPECT_EQ(ring_image->sampler->address_mode_v, engine::gpu::AddressMode::ClampToEdge);
 
     const auto ribbons = below_with<thing_ribbon::ThingRibbonBinding>(*root);
     ASSERT_EQ(ribbons.size(), 1u);

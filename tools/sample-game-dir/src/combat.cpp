@@ -42,17 +42,19 @@ std::vector<std::uint8_t> attack_clip() {
 }
 
 // Four thin glowing walls around the player that rise 10 units over two
-// seconds, drawn additively (blend code 1).
+// seconds, drawn additively (blend code 1) and faint, so the player shows
+// through them. The texture's name has the shape of a model's texture token
+// (m_ and a name), or the model would name no texture and draw nothing.
 void add_level_up_effect(Archives& archives) {
     const auto wall = [](float x0, float z0, float x1, float z1) {
-        return yeln_fixture::lit_box_geometry({x0, 0.0f, z0}, {x1, 12.0f, z1});
+        return scenery::one_winding_box({x0, 0.0f, z0}, {x1, 12.0f, z1});
     };
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_level_up").with_flags(1)},
-        {scenery::submesh("m_ring_n", wall(-6.0f, 5.5f, 6.0f, 6.0f), "level_up_glow", 1),
-         scenery::submesh("m_ring_s", wall(-6.0f, -6.0f, 6.0f, -5.5f), "level_up_glow", 1),
-         scenery::submesh("m_ring_e", wall(5.5f, -6.0f, 6.0f, 6.0f), "level_up_glow", 1),
-         scenery::submesh("m_ring_w", wall(-6.0f, -6.0f, -5.5f, 6.0f), "level_up_glow", 1)});
+        {scenery::submesh("m_ring_n", wall(-6.0f, 5.5f, 6.0f, 6.0f), "m_level_up_glow", 1),
+         scenery::submesh("m_ring_s", wall(-6.0f, -6.0f, 6.0f, -5.5f), "m_level_up_glow", 1),
+         scenery::submesh("m_ring_e", wall(5.5f, -6.0f, 6.0f, 6.0f), "m_level_up_glow", 1),
+         scenery::submesh("m_ring_w", wall(-6.0f, -6.0f, -5.5f, 6.0f), "m_level_up_glow", 1)});
     archives.add(MESH, "EFFECT\\EFM\\LEVEL_UP.OBJ", model);
     yeln_fixture::ActFile act;
     auto rise = yeln_fixture::act_node("m_level_up");
@@ -62,9 +64,9 @@ void add_level_up_effect(Archives& archives) {
     act.nodes.push_back(std::move(rise));
     act.windows = std::vector<yeln_fixture::ActWindow>{{"level_up", 0, ticks, 0.0f, 0.0f}};
     archives.add(MESH, "EFFECT\\EFM\\LEVEL_UP.ACT", yeln_fixture::act_file(act));
-    yeln_fixture::RgbaCanvas glow(16, 16, {255, 200, 60, 90});
-    glow.fill(0, 12, 16, 4, {255, 240, 160, 220});
-    archives.add(MESH, "EFFECT\\EFM\\LEVEL_UP_GLOW.DDS", glow.dds());
+    yeln_fixture::RgbaCanvas glow(16, 16, {255, 200, 60, 30});
+    glow.fill(0, 12, 16, 4, {255, 210, 100, 60});
+    archives.add(MESH, "EFFECT\\EFM\\M_LEVEL_UP_GLOW.DDS", glow.dds());
     // A rising major chime.
     archives.add("audio.bhl", "AUDIO\\SFX\\LEVEL_UP.WAV",
                  yeln_fixture::wav_tones({{523.0f, 0.12f, 0.4f}, {659.0f, 0.12f, 0.4f}, {784.0f, 0.12f, 0.4f},

@@ -62,8 +62,8 @@ std::vector<std::uint8_t> digit_sheet() {
 
 yeln_fixture::ThingSubmesh glow(std::string name, float half, std::string texture) {
     return scenery::submesh_of(5, yeln_fixture::ThingFooterSpec{}, std::move(name),
-                               yeln_fixture::lit_box_geometry({-half, -half, -half}, {half, half, half}),
-                               std::move(texture), 1);
+                               scenery::one_winding_box({-half, -half, -half}, {half, half, half}), std::move(texture),
+                               1);
 }
 
 // One glowing box that spins once over `seconds`.
@@ -83,7 +83,7 @@ void add_effect_model(Archives& archives, const std::string& stem, float half, f
     act.windows = std::vector<yeln_fixture::ActWindow>{{"play", 0, ticks, 0.0f, 0.0f}};
     archives.add(MAP, "EFFECT\\EFM\\" + stem + ".ACT", yeln_fixture::act_file(act));
     yeln_fixture::RgbaCanvas texture(16, 16, colour);
-    texture.fill(4, 4, 8, 8, {255, 250, 220, 255});
+    texture.fill(6, 6, 4, 4, {255, 240, 200, 200});
     archives.add(MAP, "EFFECT\\EFM\\M_" + stem + "_GLOW.DDS", texture.dds());
 }
 
@@ -91,8 +91,10 @@ void add_effect_model(Archives& archives, const std::string& stem, float half, f
 
 void add_combat_effects(Archives& archives) {
     archives.add(INTERFACE, "INTERFACE\\GCGENERAL\\HURTDIGIT.DDS", digit_sheet());
+    // Additive glows, so the pale cores stay small: the impact is about as big
+    // as the beast it strikes, not a wall of light in front of the camera.
     add_effect_model(archives, "SAMPLE_FIREBALL", 6.0f, 0.5f, {255, 120, 30, 220});
-    add_effect_model(archives, "SAMPLE_IMPACT", 12.0f, 0.6f, {255, 200, 80, 200});
+    add_effect_model(archives, "SAMPLE_IMPACT", 6.0f, 0.6f, {255, 150, 40, 110});
     archives.add(AUDIO, "AUDIO\\SFX\\SAMPLE_FIREBALL.WAV", yeln_fixture::wav_tones({{660.0f, 0.08f, 0.4f}, {330.0f, 0.15f, 0.3f}}));
 }
 

@@ -59,6 +59,16 @@ yeln_fixture::ThingSubmesh special(std::uint32_t renderer, float a, float b, std
     return submesh_of(5, footer, std::move(name), std::move(geometry), std::move(texture), blend);
 }
 
+// One upright quad across x (a card, not a box: effects draw both sides of a
+// triangle, and a box's front and back would each add the glow).
+yeln_fixture::MeshGeometry card(float half_width, float bottom, float top) {
+    return {{{-half_width, bottom, 0, 0, 0, 1, 0, 1},
+             {half_width, bottom, 0, 0, 0, 1, 1, 1},
+             {-half_width, top, 0, 0, 0, 1, 0, 0},
+             {half_width, top, 0, 0, 0, 1, 1, 0}},
+            {0, 1, 3, 0, 3, 2}};
+}
+
 // Two stone pillars under a lintel, a glowing card between them and a
 // ribbon on a node that circles above the lintel every two seconds.
 void add_gate(Archives& archives) {
@@ -74,8 +84,7 @@ void add_gate(Archives& archives) {
                "m_sample_gatestone"),
          plain("m_lintel", yeln_fixture::lit_box_geometry({-24.0f, 40.0f, -4.0f}, {24.0f, 46.0f, 4.0f}),
                "m_sample_gatestone"),
-         plain("m_glow01", yeln_fixture::lit_box_geometry({-15.0f, 2.0f, -0.5f}, {15.0f, 38.0f, 0.5f}),
-               "m_sample_gateglow", 1),
+         plain("m_glow01", card(15.0f, 2.0f, 38.0f), "m_sample_gateglow", 1),
          special(BILLBOARD, 0.0f, 0.0f, "m_spark", yeln_fixture::lit_box_geometry({-4.0f, 46.0f, -4.0f}, {4.0f, 54.0f, 4.0f}),
                  "m_sample_gateglow", 1),
          special(RIBBON, 2.0f, 30.0f, "m_trail", yeln_fixture::lit_box_geometry({-1.0f, 0.0f, -1.0f}, {1.0f, 1.0f, 1.0f}),
@@ -95,8 +104,10 @@ void add_gate(Archives& archives) {
     archives.add(MAP, "EFFECT\\EFM\\M_SAMPLE_GATE.ACT", yeln_fixture::act_file(act));
 
     archives.add(MAP, "EFFECT\\EFM\\M_SAMPLE_GATESTONE.DDS", yeln_fixture::RgbaCanvas(8, 8, {120, 118, 130, 255}).dds());
-    yeln_fixture::RgbaCanvas glow(16, 16, {40, 90, 200, 90});
-    glow.fill(3, 2, 10, 12, {90, 160, 255, 170}).fill(6, 4, 4, 8, {200, 230, 255, 230});
+    // Faint but for its core: a camera that backs through the gate looks
+    // through the card, which must tint the view, not flood it.
+    yeln_fixture::RgbaCanvas glow(16, 16, {40, 90, 200, 40});
+    glow.fill(3, 2, 10, 12, {90, 160, 255, 80}).fill(6, 4, 4, 8, {200, 230, 255, 140});
     archives.add(MAP, "EFFECT\\EFM\\M_SAMPLE_GATEGLOW.DDS", glow.dds());
     yeln_fixture::RgbaCanvas ribbon(16, 4, {120, 200, 255, 160});
     ribbon.fill(0, 1, 16, 2, {230, 250, 255, 230});

@@ -2,6 +2,8 @@
 // Small builders the sample's scenery files share: the scenes' slope, the
 // SCE's own x, one-texture submeshes, still clips and ground placements.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,6 +18,21 @@ namespace yeln_sample::scenery {
 // The scenes' slope (see scenes.cpp): height at world x, and the SCE's own x.
 inline float ground_at(float world_x) { return 0.2f * (4.0f + (1.0f - world_x / 256.0f) * 16.0f); }
 inline std::int32_t sce_x(float world_x) { return static_cast<std::int32_t>(5.0f * (256.0f - world_x)); }
+
+// A lit box with each face wound one way only. Effects draw both sides of
+// every triangle, so the second winding that lit_box_geometry adds for
+// culled materials would add an additive face's glow twice.
+inline yeln_fixture::MeshGeometry one_winding_box(std::array<float, 3> min, std::array<float, 3> max) {
+    yeln_fixture::MeshGeometry g = yeln_fixture::lit_box_geometry(min, max);
+    std::vector<std::uint16_t> kept;
+    // Each face: its quad's six indices, then the same reversed.
+    for (std::size_t i = 0; i + 12 <= g.indices.size(); i += 12) {
+        const auto face = g.indices.begin() + static_cast<std::ptrdiff_t>(i);
+        kept.insert(kept.end(), face, face + 6);
+    }
+    g.indices = std::move(kept);
+    return g;
+}
 
 // A submesh of a model of `version` with one material naming `texture`,
 // drawn with the material value `blend`; version 5 footers carry a special

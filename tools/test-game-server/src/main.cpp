@@ -1,11 +1,12 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner]
+// [--strike-every MS] [--strikes N]
 // [--scene PATH] [--wandering-mobs N] [--mob-flood N] [--transition PATH] [--equipment-change] [--refuse-transitions]
 // [--game-master]: runs the
 // loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
 // ore vein that breaks, --bridge-miner an ore vein on the bridge struck every
-// 1.5 s; --scene, --wandering-mobs and --transition make its world live (the character stored in
+// 1.5 s (--strike-every MS, --strikes N: that often, that many times); --scene, --wandering-mobs and --transition make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
 // then a server-ordered transition); --mob-flood N spawns N monsters of ids of
 // their own at once after the first "sceneReady"; --oversized-chat BYTES sends a
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
             options.monster_patrol = true;
         } else if (arg == "--bridge-miner") {
             options.bridge_miner = true;
+        } else if (arg == "--strike-every" && has_value) {
+            options.bridge_pace.every = std::chrono::milliseconds(
+                std::clamp<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(1500), 20, 3600000));
+        } else if (arg == "--strikes" && has_value) {
+            options.bridge_pace.strikes = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
         } else if (arg == "--unknown-content") {
             options.unknown_content = true;
         } else if (arg == "--mount-roster") {
@@ -112,7 +118,7 @@ int main(int argc, char** argv) {
             options.living.transition_scene = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
+                         "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner] [--strike-every MS] [--strikes N] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] [--mob-flood N] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion]\n",

@@ -1,8 +1,10 @@
 #include "monster_patrol.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "travel_and_chat.hpp"
 #include "world_message.hpp"
 #include "yeln_protocol/combat.hpp"
 #include "yeln_protocol/mob.hpp"
@@ -23,7 +25,6 @@ constexpr float VEIN_X = 137.0f, VEIN_Z = 116.0f;
 // On the sample's bridge (its middle is at 140, 110), west of the middle.
 constexpr float BRIDGE_VEIN_X = 136.0f, BRIDGE_VEIN_Z = 110.0f;
 constexpr const char* BRIDGE_VEIN_ID = "bridge-vein";
-constexpr auto STRIKE_EVERY = 1500ms;
 constexpr auto STEP = 100ms;
 constexpr auto PAUSE_BETWEEN_ROUNDS = 3s;
 constexpr std::int32_t MONSTER_HP = 60;
@@ -124,26 +125,31 @@ std::vector<PeerFrame> monster_patrol_round() {
     return round;
 }
 
-std::vector<PeerFrame> bridge_miner_round() {
+boost::asio::awaitable<void> play_bridge_miner(std::function<bool(std::string)> send, BridgeMinerPace pace) {
     // The vein is sent again before each strike: the snapshots that answer
     // the client's scene-ready reports empty the monster list.
-    std::vector<PeerFrame> round;
     const auto vein = world_message(
         "mobSpawned", snapshot::MobSpawnedEvent{record(BRIDGE_VEIN_ID, PATROL_VEIN_STEM, "Ore Vein", BRIDGE_VEIN_X,
                                                        BRIDGE_VEIN_Z)});
-    std::uint32_t serial = 1;
-    for (const char* state : {"mining_hit", "mining_hit_alt"}) {
-        const std::chrono::milliseconds t = (serial - 1) * STRIKE_EVERY;
-        round.push_back({t, vein});
-        round.push_back({t + 100ms, world_message("mobTransform", transform(BRIDGE_VEIN_ID, BRIDGE_VEIN_X,
-                                                                            BRIDGE_VEIN_Z, 0.0f, state, serial))});
-        ++serial;
+    const auto every = std::max(pace.every, std::chrono::milliseconds{20});
+    const auto lead = std::min(std::chrono::milliseconds{100}, every / 2);
+    auto executor = co_await boost::asio::this_coro::executor;
+    boost::asio::steady_timer timer(executor);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t strike = 0; pace.strikes == 0 || strike < pace.strikes; ++strike) {
+        const auto at = start + every * strike;
+        timer.expires_at(at);
+        if (auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable)); ec) co_return;
+        if (!send(vein)) co_return;
+        timer.expires_at(at + lead);
+        if (auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable)); ec) co_return;
+        const char* state = strike % 2 == 0 ? "mining_hit" : "mining_hit_alt";
+        const auto serial = strike + 1;
+        if (!send(world_message("mobTransform",
+                                transform(BRIDGE_VEIN_ID, BRIDGE_VEIN_X, BRIDGE_VEIN_Z, 0.0f, state, serial))))
+            co_return;
     }
-    return round;
-}
-
-boost::asio::awaitable<void> play_bridge_miner(std::function<bool(std::string)> send) {
-    return play_repeating(bridge_miner_round(), STRIKE_EVERY - 100ms, std::move(send));
+    send(chat_frame(BRIDGE_MINER_NAME, BRIDGE_MINER_RESTS));
 }
 
 boost::asio::awaitable<void> play_monster_patrol(std::function<bool(std::string)> send) {

@@ -13,6 +13,7 @@
 #include "scripted_peer.hpp"
 #include "yeln_protocol/mob.hpp"
 #include "yeln_protocol/world.hpp"
+#include "yeln_test_game/server.hpp"
 
 namespace yeln_test_game {
 
@@ -27,8 +28,8 @@ yeln_protocol::mob::WorldMobDto unknown_monster(const yeln_protocol::world::Worl
 
 // Plays the rounds through `send`, which answers false once the session has gone.
 boost::asio::awaitable<void> play_monster_patrol(std::function<bool(std::string)> send);
-// The bridge vein, then a strike every 1.5 s, round after round, through `send`.
-std::vector<PeerFrame> bridge_miner_round();
-boost::asio::awaitable<void> play_bridge_miner(std::function<bool(std::string)> send);
+// The bridge vein, then a strike, at the pace's interval through `send`; after
+// the pace's last strike (none: never) the miner says BRIDGE_MINER_RESTS on the chat.
+boost::asio::awaitable<void> play_bridge_miner(std::function<bool(std::string)> send, BridgeMinerPace pace);
 
 }  // namespace yeln_test_game

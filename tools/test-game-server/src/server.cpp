@@ -655,7 +655,7 @@ struct GameServer::Impl {
             if (type == "sceneReady" && options.monster_patrol && !std::exchange(session->patrolled, true))
                 asio::co_spawn(io, play_monster_patrol(sender_while_open(session)), asio::detached);
             if (type == "sceneReady" && options.bridge_miner && !std::exchange(session->mined, true))
-                asio::co_spawn(io, play_bridge_miner(sender_while_open(session)), asio::detached);
+                asio::co_spawn(io, play_bridge_miner(sender_while_open(session), options.bridge_pace), asio::detached);
             if (type == "sceneReady" && options.equipment_change && !std::exchange(session->redressed, true))
                 asio::co_spawn(io, send_equipment_change(session), asio::detached);
             if (type == "sceneTransition") answer_transition(session, frame_copy);

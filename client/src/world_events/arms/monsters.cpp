@@ -100,7 +100,8 @@ void apply_mob_transform(const snapshot::MobTransformEvent& e, const MonsterArmC
     apply_remote_mob_state(mob, instance, *in.assets.clips, e.state, serial_changed);
     sync_mining_break_presentation(in.commands, entity, mob->mob_body_stem, e.state);
     if (is_mining_node_stem(mob->mob_body_stem) && is_mining_strike_state(e.state) && admit_effect(in, e.mob_id))
-        in.commands.spawn(PendingMiningImpact{at, MINING_SOUND_DELAY_SECONDS, MINING_IMPACT_DELAY_SECONDS, false});
+        in.commands.spawn(PendingMiningImpact{at, MINING_SOUND_DELAY_SECONDS, MINING_IMPACT_DELAY_SECONDS, false},
+                          SceneTransient{});
     if (mob->summon_mode != e.summon_mode) mob.write().summon_mode = e.summon_mode;
     mob.write().push_sample(in.now, at, rotation, e.teleport);
     if (e.teleport) {

@@ -79,6 +79,15 @@ inline constexpr const char* CHAT_GREETING = "Welcome, traveller. The gate ahead
 // What CHAT_SPEAKER answers a player's chat line with, under `chat_echo`.
 inline constexpr const char* CHAT_REPLY = "I hear you, traveller.";
 
+// How often the bridge vein is struck, and how many times (zero: without end);
+// after the last strike BRIDGE_MINER_NAME says BRIDGE_MINER_RESTS on the chat.
+struct BridgeMinerPace {
+    std::chrono::milliseconds every{1500};
+    std::uint32_t strikes = 0;
+};
+inline constexpr const char* BRIDGE_MINER_NAME = "Miner";
+inline constexpr const char* BRIDGE_MINER_RESTS = "Done for today.";
+
 struct ServerOptions {
     std::uint16_t port = 0;  // 0: a free port
     LivingWorld living;
@@ -87,7 +96,8 @@ struct ServerOptions {
     bool scripted_peer = false;  // a second player keeps visiting every session that shows its scene
     bool equipment_change = false;  // a few seconds after its scene shows, each session is dressed anew
     bool monster_patrol = false;  // a monster walks, dies and returns, and an ore vein breaks, for every session
-    bool bridge_miner = false;    // an ore vein on the bridge is struck every 1.5 s, for every session
+    bool bridge_miner = false;    // an ore vein on the bridge is struck at `bridge_pace`, for every session
+    BridgeMinerPace bridge_pace;
     bool refuse_transitions = false;
     bool party_companion = false;  // a second player beside the hero who joins parties and trades
     bool crafting_stations = false;  // a smith and a forge master in the arrival scene
