@@ -11,12 +11,13 @@
 // input steps push the events the window system would send (with the real
 // window's id), so they go through the window back end's own translation;
 // events pushed by one step are taken in one frame (the back end moves
-// what follows a click to the next frame). Coordinates are window
+// what follows a click, and a click that follows a move, to the next
+// frame). Coordinates are window
 // pixels; BUTTON is left, right or middle (left when left out).
 //
 //   move FORM CTRL | move_to X Y            the pointer moves there
 //   press [BUTTON] | release [BUTTON]       at the pointer, a frame each
-//   quick_click FORM CTRL [BUTTON]          move, press and release in one frame
+//   quick_click FORM CTRL [BUTTON]          move, press and release in one burst
 //   quick_click_at X Y [BUTTON]
 //   double_click FORM CTRL [BUTTON]         two such clicks in two frames
 //   wheel FORM CTRL DY                      move there and turn DY lines
