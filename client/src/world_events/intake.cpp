@@ -510,6 +510,8 @@ void reset_server_event_session(const SessionResources& s) {
     reset_to_default(s.level);
     if (s.unavailable && !s.unavailable->paths.empty()) s.unavailable.write().paths.clear();
     reset_to_default(s.bounds);
+    if (s.chat && !s.chat->messages.empty()) s.chat.write().clear_messages();
+    if (s.system_messages && !s.system_messages->lines.empty()) s.system_messages.write().clear();
 }
 
 void reset_session_on_disconnect_or_character_change(

@@ -21,6 +21,8 @@
 #include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"
 #include "core/client_state.hpp"
+#include "core/dfm_system_message.hpp"
+#include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
 #include "yeln_net_client/plugin.hpp"
 #include "yeln_protocol/server_message.hpp"
@@ -88,6 +90,8 @@ struct IntakeState {
     engine::MessageWriter<combat_feedback::ImmuneNotice> immune_notices;
     engine::ResOpt<UnavailableScenes> unavailable;
     engine::ResMut<WorldRecordBounds> bounds;
+    engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
+    engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> system_messages;
 };
 
 // Keeps the newest of what this run's events added to the combat feedback
@@ -130,7 +134,8 @@ void server_event_apply_system(engine::Commands commands,
 
 // Clears what belongs to one world session: on a disconnect, on leaving the
 // game and when another character is selected. Each resource is written
-// only when it holds something.
+// only when it holds something. What the session showed goes with it: its
+// chat and system lines are not the next session's (nor another account's).
 struct SessionResources {
     engine::ResMut<DeferredWorldEvents> deferred;
     engine::ResMut<PendingMobSnapshotChunks> chunks;
@@ -145,6 +150,8 @@ struct SessionResources {
     engine::ResMut<AuthoritativeLevelState> level;
     engine::ResMutOpt<UnavailableScenes> unavailable;
     engine::ResMut<WorldRecordBounds> bounds;
+    engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
+    engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> system_messages;
 };
 void reset_server_event_session(const SessionResources& session);
 

@@ -309,6 +309,11 @@ TEST(ServerEventIntakeApp, SessionStateClearsOnDisconnectLeavingTheGameAndAnothe
         t.frame();
         t.res_mut<RemotePlayerRegistry>().entities["p"] = engine::Entity{};
         t.res_mut<LocalTaxiVisualState>().record = LocalTaxiVisualState::Record{};
+        // What the session showed: a chat line and a system line.
+        ctl::chat::DfmChatState chat;
+        chat.push_incoming_message_with_flags("say", "Gatekeeper: Welcome", 0.0, 0);
+        t.world().insert_resource(std::move(chat));
+        t.res_mut<yeln_client::dfm_system_message_ui::DfmSystemMessageState>().push("The Guild has been founded.");
         ASSERT_EQ(t.held(), 2u);
         ASSERT_EQ(t.res<PendingMobSnapshotChunks>().remaining, 2u);
     };
@@ -317,6 +322,8 @@ TEST(ServerEventIntakeApp, SessionStateClearsOnDisconnectLeavingTheGameAndAnothe
         EXPECT_EQ(t.res<PendingMobSnapshotChunks>().remaining, 0u);
         EXPECT_TRUE(t.res<RemotePlayerRegistry>().entities.empty());
         EXPECT_FALSE(t.res<LocalTaxiVisualState>().record);
+        EXPECT_TRUE(t.res<ctl::chat::DfmChatState>().messages.empty());
+        EXPECT_TRUE(t.res<yeln_client::dfm_system_message_ui::DfmSystemMessageState>().lines.empty());
     };
     {
         SCOPED_TRACE("disconnect");
