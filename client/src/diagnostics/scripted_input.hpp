@@ -43,6 +43,7 @@
 //   wait_text TEXT | expect_text TEXT       a shown interface text (or a line of them) or form caption holds TEXT
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
+//   expect_no_chat_line TEXT                no chat row holds TEXT at all
 //   expect_camera_distance D                the follow camera is D away from the player
 //   dump_layout NAME                        what is drawn, as "<NAME>.layout"
 //
@@ -99,7 +100,7 @@ enum class StepKind : std::uint8_t {
     KeyDown, KeyUp, Keys, FastType, ClickWorld, DoubleClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
     WaitText, ExpectText,
-    ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
+    ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectNoChatLine, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
     DumpLayout, WalkTo,
 };

@@ -90,8 +90,6 @@ struct IntakeState {
     engine::MessageWriter<combat_feedback::ImmuneNotice> immune_notices;
     engine::ResOpt<UnavailableScenes> unavailable;
     engine::ResMut<WorldRecordBounds> bounds;
-    engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
-    engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> system_messages;
 };
 
 // Keeps the newest of what this run's events added to the combat feedback
@@ -132,10 +130,11 @@ void server_event_apply_system(engine::Commands commands,
                                engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake,
                                engine::Local<HeldGate> gate);
 
-// Clears what belongs to one world session: on a disconnect, on leaving the
-// game and when another character is selected. Each resource is written
-// only when it holds something. What the session showed goes with it: its
-// chat and system lines are not the next session's (nor another account's).
+// Clears what belongs to one world session: when a session starts (what an
+// older one left arrived before it), on a disconnect, on leaving the game and
+// when another character is selected. Each resource is written only when it
+// holds something. The session's chat goes with it: its lines are not the
+// next session's (nor another account's).
 struct SessionResources {
     engine::ResMut<DeferredWorldEvents> deferred;
     engine::ResMut<PendingMobSnapshotChunks> chunks;
@@ -151,7 +150,6 @@ struct SessionResources {
     engine::ResMutOpt<UnavailableScenes> unavailable;
     engine::ResMut<WorldRecordBounds> bounds;
     engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
-    engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> system_messages;
 };
 void reset_server_event_session(const SessionResources& session);
 
@@ -160,11 +158,17 @@ struct SeenCharacter {
     std::optional<yeln_types::CharacterId> id;
 };
 
-void reset_session_on_disconnect_or_character_change(
+void reset_session_on_connect_disconnect_or_character_change(
+    engine::MessageReader<yeln_net_client::WorldConnected> connected,
     engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
     engine::Res<yeln_net_client::SelectedCharacterSession> selected, engine::Local<SeenCharacter> seen,
     SessionResources session);
 
 void reset_session_on_leaving_game(SessionResources session);
+
+// The system lines outlast a world session (the word on why an entry ended
+// is said as it ends) but not the login: another login, maybe of another
+// account, starts without the last one's lines.
+void reset_system_lines_on_login(engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> lines);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -96,7 +96,7 @@ wait_frames 5
 dump_layout chat-tall
 quick_click FORMCHAT.DFM BtnClear
 wait_frames 5
-expect_chat_line_out Wanderer: Back at the end
+expect_no_chat_line Wanderer: Back at the end
 keys Enter
 fast_type Last words here
 keys Enter
@@ -122,8 +122,8 @@ quick_click FORMHEROSELECT.DFM ButtonPlay
 wait_state InGame
 wait_chat_line Welcome, traveller.
 wait_frames 10
-expect_chat_line_out Wanderer:
-expect_chat_line_out )" + reply + R"(
+expect_no_chat_line Wanderer:
+expect_no_chat_line )" + reply + R"(
 )";
     journey::Options options;
     options.server.chat_echo = true;
@@ -139,6 +139,7 @@ expect_chat_line_out )" + reply + R"(
     };
     journey::Run run("chat", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Hello gate one\""), 1u);
     // Clicked and typed in one frame: the box had every letter.
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"bcnmolt are letters here\""), 1u);

@@ -196,6 +196,7 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
     options.server.bridge_miner = true;
     journey::Run run("first-steps", JOURNEY, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(JOURNEY)) << run.stderr_text;
     const auto shot = [&](const char* name) {
         auto s = read_shot(run.shots / (std::string(name) + ".rgba"));
         EXPECT_TRUE(s) << "no screenshot " << name;
