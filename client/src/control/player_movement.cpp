@@ -4,11 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string_view>
+#include <utility>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "control/movement_animation.hpp"
+#include "engine/log/log.hpp"
 
 namespace yeln_client::player_movement {
 
@@ -16,6 +19,8 @@ namespace {
 
 using client_state::ClientState;
 using runtime_thing_asset::AnimatedThingInstance;
+
+constexpr std::string_view LOG_TARGET = "yeln_client::player_movement";
 
 glm::vec2 normalized_or_zero(glm::vec2 v) {
     const float length = glm::length(v);
@@ -108,7 +113,32 @@ std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx,
     if (!navigation || navigation->is_walkable(cx, cz, WALK_RADIUS)) return glm::vec3{cx, y, cz};
     if (navigation->is_walkable(cx, z0, WALK_RADIUS)) return glm::vec3{cx, y, z0};
     if (navigation->is_walkable(x0, cz, WALK_RADIUS)) return glm::vec3{x0, y, cz};
-    return std::nullopt;
+    if (!std::isfinite(x0) || !std::isfinite(z0) || navigation->is_walkable(x0, z0, WALK_RADIUS)) return std::nullopt;
+    // Each spot is measured to its own nearest walkable cell, so a step out of
+    // either side of a wall counts, and every step taken shortens the gap.
+    const auto gap = [&](float x, float z) -> std::optional<float> {
+        const auto ground = navigation->nearest_walkable_world(x, z, OFF_GROUND_SEARCH);
+        if (!ground) return std::nullopt;
+        return std::hypot(x - ground->x, z - ground->z);
+    };
+    const auto ground = navigation->nearest_walkable_world(x0, z0, OFF_GROUND_SEARCH);
+    if (!ground) return glm::vec3{cx, y, cz};
+    const glm::vec2 way{ground->x - x0, ground->z - z0};
+    const float now = glm::length(way);
+    for (const auto& [x, z] : {std::pair{cx, cz}, std::pair{cx, z0}, std::pair{x0, cz}})
+        if (const auto then = gap(x, z); then && *then < now) return glm::vec3{x, y, z};
+    // No way the keys point leads nearer (along the grid's outer edge, say):
+    // the step heads for the nearest walkable cell itself.
+    const float length = std::hypot(dx, dz);
+    if (!(length > 0.0f) || !(now > 0.0f)) return std::nullopt;
+    const glm::vec2 to = glm::vec2{x0, z0} + way * (std::min(length, now) / now);
+    return glm::vec3{std::clamp(to.x, min, max), y, std::clamp(to.y, min, max)};
+}
+
+bool off_walkable_ground(glm::vec3 position, const scene_navigation::SceneNavigation* navigation, float min,
+                         float max) {
+    return navigation && !navigation->is_walkable(std::clamp(position.x, min, max), std::clamp(position.z, min, max),
+                                                  WALK_RADIUS);
 }
 
 glm::vec2 keyboard_walk_direction(const engine::Transform& camera, bool w, bool a, bool s, bool d) {
@@ -148,7 +178,8 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
                             engine::Res<dfm_resurrection_ui::ResurrectionUiState> resurrection,
                             PlayerMovementReadOnly read, yeln_dfm_client::focus::EditQuery edits,
                             LocalPlayerMoveQuery players, MountBodyQuery mounts, SeatBodyQuery seats,
-                            MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move) {
+                            MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move,
+                            engine::Local<bool> warned_off_ground) {
     if (read.picker_state->open || read.keyboard_captured->captured) return;
     const bool typing =
         read.npc_editor->name_editing || yeln_dfm_client::focus::text_input_has_focus(*read.focus, edits);
@@ -226,6 +257,13 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
     if (dir != glm::vec2{0.0f, 0.0f}) {
         const auto [lo, hi] = terrain_bounds(*read.terrain);
         const auto* navigation = read.navigation ? &read.navigation.get() : nullptr;
+        const bool off_ground = off_walkable_ground(position, navigation, lo, hi);
+        if (off_ground && !std::exchange(*warned_off_ground, true))
+            engine::log::warn(LOG_TARGET,
+                              "[MOVEMENT] The local player stands off the walkable ground at ({:.2f}, {:.2f}); only "
+                              "steps back towards it are taken",
+                              position.x, position.z);
+        if (!off_ground) *warned_off_ground = false;
         if (auto to = resolve_walkable_movement(position, step * dir.x, step * dir.y, navigation, lo, hi)) {
             next.translation.x = to->x;
             next.translation.z = to->z;

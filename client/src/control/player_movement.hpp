@@ -71,11 +71,23 @@ std::uint32_t local_player_travel_speed(const yeln_dfm_client::controller::pet::
 // Travel speed in units per second: base plus modifier, saturated to 0 … 2³²−1, times 0.01.
 float movement_speed(std::uint32_t base, std::int32_t modifier);
 
+// How far the player looks for walkable ground when standing off it, in cells.
+inline constexpr std::int32_t OFF_GROUND_SEARCH = 64;
+
 // The step clamped to [min, max] on both axes, then tried straight, sliding
 // along x, sliding along z; none when all three are blocked. y is kept.
+// From a spot off the walkable ground (where the server's spawn or a
+// correction may put the player) no step would be allowed, so there the
+// first of the three that ends nearer to a walkable cell's centre is taken,
+// else the step heads straight for the nearest walkable cell's centre; with
+// no walkable cell within OFF_GROUND_SEARCH the step is taken as it is.
 std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx, float dz,
                                                    const scene_navigation::SceneNavigation* navigation, float min,
                                                    float max);
+
+// Whether the navigation grid would refuse the spot as a step's end.
+bool off_walkable_ground(glm::vec3 position, const scene_navigation::SceneNavigation* navigation, float min,
+                         float max);
 
 // The walk direction of the held keys relative to the camera, normalised;
 // (0, 0) when they cancel or none is held.
@@ -123,6 +135,7 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
                             engine::Res<dfm_resurrection_ui::ResurrectionUiState> resurrection,
                             PlayerMovementReadOnly read, yeln_dfm_client::focus::EditQuery edits,
                             LocalPlayerMoveQuery players, MountBodyQuery mounts, SeatBodyQuery seats,
-                            MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move);
+                            MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move,
+                            engine::Local<bool> warned_off_ground);
 
 }  // namespace yeln_client::player_movement

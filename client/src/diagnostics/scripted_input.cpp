@@ -105,6 +105,7 @@ constexpr Command COMMANDS[] = {
     {"tap_and_type", StepKind::TapAndType, 1, 1, true},
     {"wait_chat_line", StepKind::WaitChatLine, 0, 0, true},
     {"expect_chat_line_out", StepKind::ExpectChatLineOut, 0, 0, true},
+    {"expect_no_chat_line", StepKind::ExpectNoChatLine, 0, 0, true},
     {"expect_camera_distance", StepKind::ExpectCameraDistance, 1, 1, false},
     {"click_text", StepKind::ClickText, 0, 0, true},
     {"wait_world", StepKind::WaitWorld, 0, 0, true},
@@ -1120,6 +1121,10 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
                               : fmt::format("no chat line holds \"{}\"", step.first);
             return Outcome::Failed;
         }
+        case StepKind::ExpectNoChatLine:
+            if (!chat_line_shown(world, step.first)) return Outcome::Done;
+            r.failure = fmt::format("a chat line holds \"{}\"", step.first);
+            return Outcome::Failed;
         case StepKind::ExpectCameraDistance: {
             const auto* camera = world.get_resource<third_person_camera::ThirdPersonCameraState>();
             if (camera && std::abs(camera->distance - step.seconds) < 1e-3) return Outcome::Done;

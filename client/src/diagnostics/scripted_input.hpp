@@ -11,12 +11,13 @@
 // input steps push the events the window system would send (with the real
 // window's id), so they go through the window back end's own translation;
 // events pushed by one step are taken in one frame (the back end moves
-// what follows a click to the next frame). Coordinates are window
+// what follows a click, and a click that follows a move, to the next
+// frame). Coordinates are window
 // pixels; BUTTON is left, right or middle (left when left out).
 //
 //   move FORM CTRL | move_to X Y            the pointer moves there
 //   press [BUTTON] | release [BUTTON]       at the pointer, a frame each
-//   quick_click FORM CTRL [BUTTON]          move, press and release in one frame
+//   quick_click FORM CTRL [BUTTON]          move, press and release in one burst
 //   quick_click_at X Y [BUTTON]
 //   double_click FORM CTRL [BUTTON]         two such clicks in two frames
 //   wheel FORM CTRL DY                      move there and turn DY lines
@@ -42,6 +43,7 @@
 //   wait_text TEXT | expect_text TEXT       a shown interface text (or a line of them) or form caption holds TEXT
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
+//   expect_no_chat_line TEXT                no chat row holds TEXT at all
 //   expect_camera_distance D                the follow camera is D away from the player
 //   expect_live KIND N                      at most N entities of KIND live (an observation, no input):
 //                                           rings, effects, numbers, transients (what the scene's play
@@ -101,7 +103,7 @@ enum class StepKind : std::uint8_t {
     KeyDown, KeyUp, Keys, FastType, ClickWorld, DoubleClickWorld,
     WaitShown, WaitHidden, WaitCaption, WaitCaptionHas, ExpectCaption, ExpectShown, ExpectHidden,
     WaitText, ExpectText,
-    ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
+    ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectNoChatLine, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
     DumpLayout, WalkTo, ExpectLive,
 };

@@ -538,19 +538,28 @@ void reset_server_event_session(const SessionResources& s) {
     reset_to_default(s.level);
     if (s.unavailable && !s.unavailable->paths.empty()) s.unavailable.write().paths.clear();
     reset_to_default(s.bounds);
+    if (s.chat && !s.chat->messages.empty()) s.chat.write().clear_messages();
 }
 
-void reset_session_on_disconnect_or_character_change(
+void reset_session_on_connect_disconnect_or_character_change(
+    engine::MessageReader<yeln_net_client::WorldConnected> connected,
     engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
     engine::Res<yeln_net_client::SelectedCharacterSession> selected, engine::Local<SeenCharacter> seen,
     SessionResources session) {
-    const bool disconnect = !disconnected.is_empty();
+    // A session that ends while the next one is already opening says nothing,
+    // so its last lines are only known to be old when the next one starts.
+    const bool bound = !connected.is_empty() || !disconnected.is_empty();
+    connected.mark_all_read();
     disconnected.mark_all_read();
     const bool character_changed = seen->id != selected->character_id;
     seen->id = selected->character_id;
-    if (disconnect || character_changed) reset_server_event_session(session);
+    if (bound || character_changed) reset_server_event_session(session);
 }
 
 void reset_session_on_leaving_game(SessionResources session) { reset_server_event_session(session); }
+
+void reset_system_lines_on_login(engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> lines) {
+    if (lines && !lines->lines.empty()) lines.write().clear();
+}
 
 }  // namespace yeln_client::net::server_event_apply

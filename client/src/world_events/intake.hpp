@@ -21,6 +21,8 @@
 #include "scene/scene_loader.hpp"
 #include "scene/scene_state.hpp"
 #include "core/client_state.hpp"
+#include "core/dfm_system_message.hpp"
+#include "yeln_dfm_client/controller/chat.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
 #include "yeln_net_client/plugin.hpp"
 #include "yeln_protocol/server_message.hpp"
@@ -128,9 +130,11 @@ void server_event_apply_system(engine::Commands commands,
                                engine::ResMut<PendingPlayerActions> pending_player_actions, IntakeState intake,
                                engine::Local<HeldGate> gate);
 
-// Clears what belongs to one world session: on a disconnect, on leaving the
-// game and when another character is selected. Each resource is written
-// only when it holds something.
+// Clears what belongs to one world session: when a session starts (what an
+// older one left arrived before it), on a disconnect, on leaving the game and
+// when another character is selected. Each resource is written only when it
+// holds something. The session's chat goes with it: its lines are not the
+// next session's (nor another account's).
 struct SessionResources {
     engine::ResMut<DeferredWorldEvents> deferred;
     engine::ResMut<PendingMobSnapshotChunks> chunks;
@@ -145,6 +149,7 @@ struct SessionResources {
     engine::ResMut<AuthoritativeLevelState> level;
     engine::ResMutOpt<UnavailableScenes> unavailable;
     engine::ResMut<WorldRecordBounds> bounds;
+    engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
 };
 void reset_server_event_session(const SessionResources& session);
 
@@ -153,11 +158,17 @@ struct SeenCharacter {
     std::optional<yeln_types::CharacterId> id;
 };
 
-void reset_session_on_disconnect_or_character_change(
+void reset_session_on_connect_disconnect_or_character_change(
+    engine::MessageReader<yeln_net_client::WorldConnected> connected,
     engine::MessageReader<yeln_net_client::WorldDisconnected> disconnected,
     engine::Res<yeln_net_client::SelectedCharacterSession> selected, engine::Local<SeenCharacter> seen,
     SessionResources session);
 
 void reset_session_on_leaving_game(SessionResources session);
+
+// The system lines outlast a world session (the word on why an entry ended
+// is said as it ends) but not the login: another login, maybe of another
+// account, starts without the last one's lines.
+void reset_system_lines_on_login(engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> lines);
 
 }  // namespace yeln_client::net::server_event_apply

@@ -111,7 +111,8 @@ void plugin(engine::App& app) {
     app.insert_resource_if_absent(UnavailableScenes{});
     // The portal and entry-loading modules may have put theirs in first.
     app.insert_resource_if_absent(SceneTransitionInProgress{});
-    app.add_messages<LocalLevelUp, yeln_net_client::ServerWorldEvent, yeln_net_client::WorldDisconnected,
+    app.add_messages<LocalLevelUp, yeln_net_client::ServerWorldEvent, yeln_net_client::WorldConnected,
+                     yeln_net_client::WorldDisconnected,
                      yeln_net_client::AttributeSpent>();
     // The mining strikes' sounds; the scene audio plays them.
     app.add_message<scene_audio::PlaySfxEvent>();
@@ -119,10 +120,11 @@ void plugin(engine::App& app) {
     app.configure_sets(engine::Update, engine::set<Sets::ApplyServerEvents>(),
                        engine::set<Sets::InterpolateTransforms>().after(engine::set<Sets::ApplyServerEvents>()),
                        engine::set<Sets::UpdateAnimations>().after(engine::set<Sets::InterpolateTransforms>()));
-    // A disconnect or another character clears the old session before this
-    // frame's events are looked at.
+    // A new session, a disconnect or another character clears the old session
+    // before this frame's events are looked at; so the events the network
+    // drained this frame come after what it says of the session.
     app.add_systems(engine::Update,
-                    engine::chain(engine::system<reset_session_on_disconnect_or_character_change>(),
+                    engine::chain(engine::system<reset_session_on_connect_disconnect_or_character_change>(),
                                   engine::system<server_event_apply_system>(),
                                   engine::system<sync_new_local_player_equipment_appearance>(),
                                   engine::system<sync_main_costume_setting>(),
@@ -134,7 +136,8 @@ void plugin(engine::App& app) {
                                   engine::system<apply_player_action_followups>().before(
                                       pending_system("yeln_client::player_movement::player_movement_system")))
                         .in_set<Sets::ApplyServerEvents>()
-                        .after(engine::optional_target(scene_loader::load_scene)));
+                        .after(engine::optional_target(scene_loader::load_scene))
+                        .after(engine::optional_target(yeln_net_client::net_client_event_drain_system)));
     app.add_systems(engine::Update,
                     engine::system<interpolate_remote_player_transforms>().in_set<Sets::InterpolateTransforms>());
     app.add_systems(engine::Update,
@@ -153,6 +156,9 @@ void plugin(engine::App& app) {
                                         .after(engine::optional_target(npc_spawner::tick_mount_seats)));
     app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
                     engine::system<reset_session_on_leaving_game>());
+    // The login screen is left only by a login that went through.
+    app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::LoginScreen},
+                    engine::system<reset_system_lines_on_login>());
     app.add_systems(engine::Update, engine::system<sync_profile_from_attribute_spent>());
     transform_bodies_plugin(app);
     const auto gpu_animation_tick =

@@ -66,7 +66,8 @@ TEST(PlayerMovementRules, WalkableMovementSlidesAlongWallsAndClampsToBounds) {
         {{109.5f, 2, 100}, 1, 0, true, vec3{109.5f, 2, 100}},      // head on: the slide stands still
         {{109.5f, 2, 100}, 0.2f, 1, true, vec3{109.7f, 2, 101}},   // the radius just clears the wall
         {{110.5f, 2, 111.5f}, 0.5f, -1, true, vec3{111, 2, 111.5f}},  // past its end: slides along x
-        {{109.85f, 2, 100}, 1, 1, true, std::nullopt},             // the radius touches: blocked
+        {{109.85f, 2, 100}, 1, 1, true, vec3{109.5f, 2, 100.5f}},  // standing where the radius touches: back to
+                                                                    // the cell's middle (see the test below)
         {{255, 2, 10}, 5, -20, false, vec3{256, 2, 0}},            // clamped, not refused
         {{255, 2, 10}, 5, -20, true, std::nullopt},                // the edge cell is off the grid
         {{109.5f, 2, 100}, 1, 0, false, vec3{110.5f, 2, 100}},     // no grid: anywhere in bounds
@@ -75,6 +76,41 @@ TEST(PlayerMovementRules, WalkableMovementSlidesAlongWallsAndClampsToBounds) {
         SCOPED_TRACE(i);
         const Case& c = cases[i];
         const auto to = pm::resolve_walkable_movement(c.from, c.dx, c.dz, c.with_nav ? &nav : nullptr, 0.0f, 256.0f);
+        ASSERT_EQ(to.has_value(), c.to.has_value());
+        if (to) expect_near(*to, *c.to);
+    }
+}
+
+// Off the walkable ground (a spawn on the terrain's corner, which lies past
+// the grid's last column, or a correction into a wall) every step leads back:
+// the keys' step when it ends nearer to walkable ground, else a step of its
+// length towards the nearest walkable cell.
+TEST(PlayerMovementRules, OffTheWalkableGroundEveryStepLeadsBackTowardsIt) {
+    const auto open = wall_navigation(110, 90, 110);
+    auto blocked = open;
+    blocked.grid.cells.assign(blocked.grid.cells.size(), 1);
+    struct Case {
+        const yeln_client::scene_navigation::SceneNavigation* nav;
+        vec3 from;
+        float dx, dz;
+        std::optional<vec3> to;
+    };
+    const Case cases[] = {
+        {&open, {0, 2, 0}, 0, 0.1f, vec3{0, 2, 0.1f}},
+        {&open, {0, 2, 0}, 0.1f, 0, vec3{0.1f, 2, 0}},
+        {&open, {0, 2, 0}, 0.3f, 0.3f, vec3{0.3f, 2, 0.3f}},   // straight onto the ground
+        {&open, {0, 2, 0}, -0.1f, -0.1f, vec3{0.1f, 2, 0.1f}},  // clamped in place: towards the cell
+        {&open, {0.5f, 2, 0}, 0.1f, 0, vec3{0.5f, 2, 0.1f}},     // along the edge, away from the cell's middle
+        {&open, {0, 2, 0.5f}, 0, 0.1f, vec3{0.1f, 2, 0.5f}},     // up the edge past the grid: in towards it
+        {&open, {0, 2, 0.48f}, 0, 0, std::nullopt},               // no step, no move
+        {&open, {110.2f, 2, 100}, -0.2f, 0, vec3{110, 2, 100}},  // out of the wall on its near side
+        {&open, {110.2f, 2, 100}, 0.2f, 0, vec3{110.4f, 2, 100}},  // or on its far side
+        {&blocked, {50, 2, 50}, 1, 1, vec3{51, 2, 51}},        // no ground near: nothing to keep to
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        const auto to = pm::resolve_walkable_movement(c.from, c.dx, c.dz, c.nav, 0.0f, 256.0f);
         ASSERT_EQ(to.has_value(), c.to.has_value());
         if (to) expect_near(*to, *c.to);
     }

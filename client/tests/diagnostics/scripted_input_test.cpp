@@ -71,6 +71,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"tap_and_type Enter hi bcn", StepKind::TapAndType, "Enter", "", "hi bcn", PointerButton::Left, 0, 0, 0, {"Enter"}},
         {"wait_chat_line Gatekeeper: I hear you", StepKind::WaitChatLine, "Gatekeeper: I hear you", "", ""},
         {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
+        {"expect_no_chat_line Hero: hi", StepKind::ExpectNoChatLine, "Hero: hi", "", ""},
         {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
         {"dump_layout world", StepKind::DumpLayout, "world", "", ""},
         {"walk_to S -12.5 40 1.5", StepKind::WalkTo, "S", "", "", PointerButton::Left, -12.5f, 40.0f, 0, {}, 1.5f},

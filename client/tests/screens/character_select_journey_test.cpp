@@ -1,14 +1,17 @@
 // A fast player at the character screen: typing and clicking with press and
 // release in one frame, Play enters the world at the first click, the slot
-// clicked is the character played, and back from the world Play works again
-// every time.
+// clicked is the character played (one the server puts on the terrain's
+// corner, off the walkable ground, walks onto it by keys), and back from the
+// world Play works again every time.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "journey.hpp"
+#include "yeln_test_game/movement_reports.hpp"
 
 namespace {
 
@@ -27,6 +30,9 @@ void add_two_characters(yeln_test_game::GameServer& server) {
     for (const auto& [id, name] : {std::pair{WANDERER_ID, "Wanderer"}, std::pair{SEEKER_ID, "Seeker"}}) {
         auto character = yeln_test_game::make_character(id, name);
         character.has_seen_prologue = true;
+        // Where a server that knows nothing of the scene spawns a character:
+        // the terrain's corner, just past the navigation grid's last column.
+        if (std::string_view(id) == SEEKER_ID) character.spawn = {0.0f, 0.0f, 0.0f, 0.0f};
         account.characters.push_back(character);
     }
     server.add_account(account);
@@ -57,16 +63,27 @@ wait_state CharacterSelect
     EXPECT_TRUE(run.done(8)) << "not logged in:\n" << run.stderr_text;
 }
 
-TEST(CharacterSelectJourney, TheSlotClickedIsTheCharacterPlayed) {
+TEST(CharacterSelectJourney, TheSlotClickedIsTheCharacterPlayedAndWalksInFromTheTerrainsCorner) {
     journey::Run run("second-slot", journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM Slot1
 quick_click FORMHEROSELECT.DFM ButtonPlay
 wait_state InGame
 wait_frames 30
+walk_to S 0.5 6 0.5
 )",
                      {.accounts = add_two_characters});
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(world_entries(run, SEEKER_ID), 1u) << run.stderr_text;
     EXPECT_EQ(world_entries(run, WANDERER_ID), 0u) << "the first character was entered";
+
+    // S (the camera looks along -z) took the character in from the corner,
+    // onto the ground and up the terrain's edge; the log says once where it stood.
+    const auto reports = yeln_test_game::position_reports(run.server());
+    ASSERT_FALSE(reports.empty()) << "no position was reported";
+    const auto& walked = reports.back().position.position;
+    EXPECT_NEAR(walked.z, 6.0f, 0.6f);
+    EXPECT_GE(walked.x, 0.2f) << "still past the grid's last column";
+    EXPECT_LT(walked.x, 1.0f);
+    EXPECT_EQ(run.count("stands off the walkable ground at (0.00, 0.00)"), 1u) << run.stderr_text;
 }
 
 TEST(CharacterSelectJourney, BackAtCharacterSelectFromTheWorldPlayEntersAgainEveryTime) {

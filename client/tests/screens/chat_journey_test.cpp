@@ -2,7 +2,8 @@
 // server and come back with an answer, the log follows the newest line and
 // shows it whole, the wheel and the scrollbar arrows scroll back without
 // zooming the camera, and letters typed into a text box are text only, never
-// game keys. Escape in the box neither leaves it nor opens the menu.
+// game keys. Escape in the box neither leaves it nor opens the menu. After
+// Logout, the next account's world shows none of the last session's lines.
 
 #include <gtest/gtest.h>
 
@@ -95,14 +96,50 @@ wait_frames 5
 dump_layout chat-tall
 quick_click FORMCHAT.DFM BtnClear
 wait_frames 5
-expect_chat_line_out Wanderer: Back at the end
+expect_no_chat_line Wanderer: Back at the end
+keys Enter
+fast_type Last words here
+keys Enter
+wait_chat_line Wanderer: Last words here
+wait_chat_line )" + reply + R"(
+keys o
+wait_hidden FORMMSN.DFM
+keys Escape
+wait_shown FORMESCMENU.DFM
+quick_click FORMESCMENU.DFM BtnLogin
+wait_state LoginScreen
+wait_control FORMLOGIN.DFM EditID
+quick_click FORMLOGIN.DFM EditID
+keys Delete
+fast_type stranger@example.test
+quick_click FORMLOGIN.DFM EditPassword
+keys Delete
+fast_type yeln-stranger
+quick_click FORMLOGIN.DFM ButtonLogin
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonPlay
+quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+wait_chat_line Welcome, traveller.
+wait_frames 10
+expect_no_chat_line Wanderer:
+expect_no_chat_line )" + reply + R"(
 )";
     journey::Options options;
     options.server.chat_echo = true;
     options.server.chat_every = std::chrono::milliseconds{0};
     options.server.mount_roster = true;
+    options.accounts = [](yeln_test_game::GameServer& server) {
+        screens_fixture::add_newcomer(server);
+        yeln_test_game::Account stranger{"stranger@example.test", "Stranger", "yeln-stranger", {}, {}};
+        auto drifter = yeln_test_game::make_character("3c2b1a09-8f7e-4d6c-9b5a-4f3e2d1c0b0a", "Drifter");
+        drifter.has_seen_prologue = true;
+        stranger.characters.push_back(drifter);
+        server.add_account(stranger);
+    };
     journey::Run run("chat", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Hello gate one\""), 1u);
     // Clicked and typed in one frame: the box had every letter.
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"bcnmolt are letters here\""), 1u);

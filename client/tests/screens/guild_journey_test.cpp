@@ -1,7 +1,8 @@
 // The sample guild's leader through real input: O and the guild tab, a guild
-// message typed with letters that are hotkeys, a deputy dismissed (once
-// cancelled), two members kicked, each asked in the message box, the guild
-// dismissed once its leader is alone, and a new one founded at the registrar.
+// message typed with letters that are hotkeys (and kept by the server), a
+// deputy dismissed (once cancelled), two members kicked, each asked in the
+// message box, the guild dismissed once its leader is alone, and a new one
+// founded at the registrar.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ wait_control PANEL Corwen
     script += member_action("Aldric", "Dismiss", "button2");
     script += member_action("Aldric", "Dismiss", "button1");
     script += member_action("Corwen", "Kick", "button1");
-    script += "wait_caption FORMMSN.DFM LabelGuildFig3 2\n";
+    // The kick's snapshot still carries the message the leader posted.
+    script += "wait_caption FORMMSN.DFM LabelGuildFig3 2\nexpect_text bring a lantern\n";
     script += member_action("Aldric", "Kick", "button1");
     script += R"(wait_caption FORMMSN.DFM LabelGuildFig3 1
 quick_click FORMMSN.DFM BtnGuildLeave

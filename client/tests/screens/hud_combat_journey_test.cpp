@@ -1,5 +1,6 @@
 // A player fights and leaves, by keys and clicks only: Tab selects the
 // patrolling beast and its faceplate names it, the attack key (F) and the
+<<<<<<< HEAD
 // skill on the first hotkey (F1) reach the server, Tab then moves on to the
 // ore vein far off, where the attack key is refused in a player's words
 // ("Too far away."), and Escape, then Logout in the escape menu, leaves the
@@ -9,6 +10,14 @@
 // the quick hits' numbers never lie over each other; the skill's impact and
 // the level-up its kill brings flare without covering the view; and nothing
 // of the fight is left once the world is.
+=======
+// skill on the first hotkey (F1) reach the server and kill it, the level it
+// gave is still the character's on the character screen and back in the
+// world (with no target left over from before), and Escape, then Logout in
+// the escape menu, leaves the world for the login screen through the server.
+// On the way the nameplates stand under the HUD's forms and the escape menu
+// clear of the faceplates.
+>>>>>>> world
 
 #include <gtest/gtest.h>
 
@@ -84,6 +93,19 @@ keys Escape
 wait_shown FORMESCMENU.DFM
 shot escape-menu
 dump_layout escape-menu
+quick_click FORMESCMENU.DFM BtnHeroSel
+wait_state CharacterSelect
+wait_control FORMHEROSELECT.DFM ButtonPlay
+wait_frames 10
+dump_layout select-after-kill
+quick_click FORMHEROSELECT.DFM ButtonPlay
+wait_state InGame
+wait_shown FORMHERO.DFM
+wait_frames 30
+expect_hidden FORMTARGET.DFM
+dump_layout back-in-world
+keys Escape
+wait_shown FORMESCMENU.DFM
 quick_click FORMESCMENU.DFM BtnLogin
 wait_state LoginScreen
 expect_live effects 0
@@ -103,6 +125,15 @@ expect_live transients 0
     EXPECT_TRUE(std::ranges::any_of(requests, [](const yeln_test_game::LoggedRequest& r) {
         return r.method == "POST" && r.target == "/api/game/logout";
     })) << "Logout went through the server";
+
+    // The kill's level (the sample hero starts at 5) is the character's from then on.
+    const auto level_on = [&](const char* dump, const char* form) {
+        const auto nodes = screens_fixture::read_layout(run.shots / dump);
+        EXPECT_TRUE(nodes) << dump;
+        return nodes && std::ranges::any_of(*nodes, [&](const auto& n) { return n.form == form && n.text == "6"; });
+    };
+    EXPECT_TRUE(level_on("select-after-kill.layout", "FORMHEROSELECT.DFM")) << "the slot lost the level";
+    EXPECT_TRUE(level_on("back-in-world.layout", "FORMHERO.DFM")) << "the next scene lost the level";
 
     // The nameplates hang in the world, under every form they meet.
     const auto target = screens_fixture::read_layout(run.shots / "target.layout");

@@ -1,6 +1,7 @@
 // A new player's first steps in the sample world, through window-system input
 // only: the login scene's flag stands in view; the create screen's preview
-// shows the two genders apart and turns under a right-button drag; the
+// shows the two genders apart and turns under a right-button drag, and keeps
+// the body in view when the press comes in one burst with a move; the
 // prologue's pages carry their pictures and story lines and page on by a
 // click, Space, Enter and keypad Enter, the last one ending by itself; the
 // ore vein struck on the bridge lays its ring on the deck, a hundred strikes
@@ -63,6 +64,14 @@ std::vector<int> cloth_rows(const Shot& s, int left, int top, int width, int hei
         rows.push_back(n);
     }
     return rows;
+}
+
+// How much of the body the rectangle shows: its pixels of the cloth's hue.
+int cloth_pixels(const Shot& s, const std::array<int, 4>& area) {
+    const auto [left, top, width, height] = area;
+    int sum = 0;
+    for (int n : cloth_rows(s, left, top, width, height)) sum += n;
+    return sum;
 }
 
 // How far two outlines differ: the sum over the rows of their widths' difference.
@@ -138,6 +147,12 @@ move_to 812 420
 release right
 wait 1
 shot female_turned
+move_to 800 600
++press right
+move_to 840 600
+release right
+wait 1
+shot female_burst
 quick_click FORMHEROSELECT.DFM ButtonCancel
 wait_state CharacterSelect
 wait_control FORMHEROSELECT.DFM ButtonPlay
@@ -194,6 +209,7 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
     options.server.bridge_pace = {std::chrono::milliseconds(300), 100};
     journey::Run run("first-steps", JOURNEY, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(JOURNEY)) << run.stderr_text;
     const auto shot = [&](const char* name) {
         auto s = read_shot(run.shots / (std::string(name) + ".rgba"));
         EXPECT_TRUE(s) << "no screenshot " << name;
@@ -217,6 +233,13 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
     const int idle = outline_change(male, male_later, PREVIEW);
     EXPECT_GT(outline_change(male, female, PREVIEW), 3 * idle + 1500) << "the female body looks the male's";
     EXPECT_GT(outline_change(female, turned, PREVIEW), 3 * idle + 1500) << "the drag did not turn the preview";
+    // The move that brought the pointer to the press is no part of the drag:
+    // the camera keeps its distance and the body stays in view, its size.
+    const Shot burst = shot("female_burst");
+    ASSERT_GT(burst.width, 0u);
+    const int body = cloth_pixels(turned, PREVIEW);
+    EXPECT_GT(cloth_pixels(burst, PREVIEW), body * 2 / 3) << "the body left the view";
+    EXPECT_LT(cloth_pixels(burst, PREVIEW), body * 3 / 2) << "the camera jumped up to the body";
 
     // Every page has its own picture, and the story line rises into view.
     std::array<Shot, 5> pages;

@@ -327,13 +327,18 @@ TEST(ServerEventIntakeApp, CharacterRecordFillsTheSkillWindowHotkeysAndRage) {
     EXPECT_TRUE(hud.focus);
 }
 
-TEST(ServerEventIntakeApp, SessionStateClearsOnDisconnectLeavingTheGameAndAnotherCharacter) {
+TEST(ServerEventIntakeApp, SessionStateClearsOnANewSessionDisconnectLeavingTheGameAndAnotherCharacter) {
     const auto fill = [](IntakeApp& t) {
         t.send(player_joined("MAP\\10400.SCE"));
         t.send(chunk("MAP\\10400.SCE", 0, 2));
         t.frame();
         t.res_mut<RemotePlayerRegistry>().entities["p"] = engine::Entity{};
         t.res_mut<LocalTaxiVisualState>().record = LocalTaxiVisualState::Record{};
+        // What the session showed: a chat line and a system line.
+        ctl::chat::DfmChatState chat;
+        chat.push_incoming_message_with_flags("say", "Gatekeeper: Welcome", 0.0, 0);
+        t.world().insert_resource(std::move(chat));
+        t.res_mut<yeln_client::dfm_system_message_ui::DfmSystemMessageState>().push("The Guild has been founded.");
         ASSERT_EQ(t.held(), 2u);
         ASSERT_EQ(t.res<PendingMobSnapshotChunks>().remaining, 2u);
     };
@@ -342,12 +347,25 @@ TEST(ServerEventIntakeApp, SessionStateClearsOnDisconnectLeavingTheGameAndAnothe
         EXPECT_EQ(t.res<PendingMobSnapshotChunks>().remaining, 0u);
         EXPECT_TRUE(t.res<RemotePlayerRegistry>().entities.empty());
         EXPECT_FALSE(t.res<LocalTaxiVisualState>().record);
+        EXPECT_TRUE(t.res<ctl::chat::DfmChatState>().messages.empty());
+        // The system lines are the login's: a session's end keeps its word.
+        EXPECT_EQ(t.res<yeln_client::dfm_system_message_ui::DfmSystemMessageState>().lines.size(), 1u);
     };
     {
         SCOPED_TRACE("disconnect");
         IntakeApp t;
         fill(t);
         t.res_mut<engine::Messages<yeln_net_client::WorldDisconnected>>().write({});
+        t.frame();
+        expect_clear(t);
+    }
+    {
+        // What a session that ended unannounced left behind (its disconnect
+        // came after the next connect began) goes when the next one starts.
+        SCOPED_TRACE("a new session");
+        IntakeApp t;
+        fill(t);
+        t.res_mut<engine::Messages<yeln_net_client::WorldConnected>>().write({});
         t.frame();
         expect_clear(t);
     }
@@ -368,6 +386,17 @@ TEST(ServerEventIntakeApp, SessionStateClearsOnDisconnectLeavingTheGameAndAnothe
         t.frame();
         expect_clear(t);
     }
+}
+
+TEST(ServerEventIntakeApp, ALoginStartsWithoutTheLastLoginsSystemLines) {
+    IntakeApp t(ClientState::LoginScreen, false);
+    auto& lines = t.res_mut<yeln_client::dfm_system_message_ui::DfmSystemMessageState>();
+    lines.push("Could not enter MAP\\10300.SCE: the scene could not be loaded.");
+    t.frame();
+    EXPECT_EQ(t.res<yeln_client::dfm_system_message_ui::DfmSystemMessageState>().lines.size(), 1u);
+    t.res_mut<engine::NextState<ClientState>>().set(ClientState::CharacterSelect);
+    t.frame();
+    EXPECT_TRUE(t.res<yeln_client::dfm_system_message_ui::DfmSystemMessageState>().lines.empty());
 }
 
 TEST(ServerEventIntakeApp, TheLastSpentAttributeRecordWins) {

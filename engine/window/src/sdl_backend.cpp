@@ -565,6 +565,7 @@ void handle_event(World& world, SdlBackend& be, PendingKeys& pending, const SDL_
 // What a frame has taken so far, for the events whose meaning depends on
 // the ones before them.
 struct FrameInput {
+    bool motion = false;   // the pointer moved
     bool button = false;   // a mouse button changed
     bool release = false;  // a mouse button was released
     bool keys = false;     // a key or typed text came
@@ -596,12 +597,16 @@ bool waits_for_next_frame(const FrameInput& taken, const SDL_Event& ev) {
     // between the text before it and the text after it.
     if (is_commit_key(ev) && taken.keys) return true;
     if (taken.commit && ev.type != SDL_KEYUP && is_key_event(ev.type)) return true;
-    if (ev.type == SDL_MOUSEBUTTONDOWN) return taken.keys || taken.release;
-    if (ev.type == SDL_MOUSEBUTTONUP) return taken.keys;
+    // A frame's motion is made with the buttons as the frame sees them: a
+    // press or release after a move waits, so a drag starts from its own
+    // press and the move that brought the pointer there is no part of it.
+    if (ev.type == SDL_MOUSEBUTTONDOWN) return taken.keys || taken.release || taken.motion;
+    if (ev.type == SDL_MOUSEBUTTONUP) return taken.keys || taken.motion;
     return false;
 }
 
 void take(FrameInput& taken, const SDL_Event& ev) {
+    if (ev.type == SDL_MOUSEMOTION) taken.motion = true;
     if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) taken.button = true;
     if (ev.type == SDL_MOUSEBUTTONUP) taken.release = true;
     if (is_key_event(ev.type)) taken.keys = true;

@@ -69,6 +69,25 @@ TEST(WindowPlugin, WithoutAutomaticCloseTheAppDecides) {
     EXPECT_FALSE(app.should_exit());
 }
 
+// The pointer moved to (x, y) by dx across, as the window system reports it.
+void push_motion(Uint32 window, int x, int y, int dx) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = window;
+    ev.motion.x = x;
+    ev.motion.y = y;
+    ev.motion.xrel = dx;
+    SDL_PushEvent(&ev);
+}
+
+void push_button(Uint32 window, Uint8 button, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = window;
+    ev.button.button = button;
+    SDL_PushEvent(&ev);
+}
+
 // The offscreen driver: a real SDL window and GL context without a display.
 struct Offscreen : ::testing::Test {
     App app;
@@ -239,21 +258,8 @@ TEST_F(Offscreen, EventsBecomeInputAndWindowMessages) {
 // systems read is never a mix of before and after a click.
 TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
     const Uint32 id = window_id();
-    const auto motion = [&](int x, int y) {
-        SDL_Event ev{};
-        ev.type = SDL_MOUSEMOTION;
-        ev.motion.windowID = id;
-        ev.motion.x = x;
-        ev.motion.y = y;
-        SDL_PushEvent(&ev);
-    };
-    const auto button = [&](bool down) {
-        SDL_Event ev{};
-        ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        ev.button.windowID = id;
-        ev.button.button = SDL_BUTTON_LEFT;
-        SDL_PushEvent(&ev);
-    };
+    const auto motion = [&](int x, int y) { push_motion(id, x, y, 0); };
+    const auto button = [&](bool down) { push_button(id, SDL_BUTTON_LEFT, down); };
     const auto key = [&](SDL_Scancode code, const char* typed) {
         SDL_Event ev{};
         ev.type = SDL_KEYDOWN;
@@ -288,6 +294,7 @@ TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
         bool enter = false;
     };
     const std::vector<Frame> frames = {
+        {false, {10, 10}, {}},  // the move, then the click where it ended
         {true, {10, 10}, {}},
         {false, {50, 60}, {"a", "b"}},
         {true, {50, 60}, {}},
@@ -310,6 +317,29 @@ TEST_F(Offscreen, AClickAndWhatFollowsItComeInTheirOwnFrames) {
                 typed.push_back(*k->text);
         EXPECT_EQ(typed, frames[i].typed);
         EXPECT_EQ(w().get_resource<ButtonInput<KeyCode>>()->just_pressed(KeyCode::Enter), frames[i].enter);
+    }
+}
+
+// A right press in the same burst as the move that brought the pointer
+// there, a drag, and a release after it: each frame's motion is made with
+// the buttons as that frame sees them, so the move before the press turns
+// nothing and the drag's last stretch still counts as dragged.
+TEST_F(Offscreen, AFramesMotionIsMadeWithTheButtonsItSees) {
+    const Uint32 id = window_id();
+    push_motion(id, 400, 300, 300);
+    push_button(id, SDL_BUTTON_RIGHT, true);
+    push_motion(id, 430, 300, 30);
+    push_button(id, SDL_BUTTON_RIGHT, false);
+    struct Frame {
+        bool held;
+        float moved;
+    };
+    const Frame frames[] = {{false, 300}, {true, 0}, {true, 30}, {false, 0}};
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(app.update());
+        EXPECT_EQ(w().get_resource<ButtonInput<MouseButton>>()->pressed(MouseButton::Right), frames[i].held);
+        EXPECT_EQ(w().get_resource<AccumulatedMouseMotion>()->delta.x, frames[i].moved);
     }
 }
 

@@ -32,8 +32,8 @@ std::int32_t LoopbackCombat::health_of(const std::string& mob_id) const {
     return it == health_.end() ? PATROL_MONSTER_HP : it->second;
 }
 
-std::vector<PeerFrame> LoopbackCombat::answer(std::string_view type, std::string_view frame,
-                                              const yeln_protocol::world::WorldPlayerDto& self) {
+CombatAnswer LoopbackCombat::answer(std::string_view type, std::string_view frame,
+                                    const yeln_protocol::world::WorldPlayerDto& self) {
     if (type == "basicAttack") {
         const auto attack = engine::json::from_text<c2s::BasicAttack>(frame);
         if (!attack) return {};
@@ -49,9 +49,8 @@ std::vector<PeerFrame> LoopbackCombat::answer(std::string_view type, std::string
     return {};
 }
 
-std::vector<PeerFrame> LoopbackCombat::hit(const std::string& mob_id, std::int32_t damage,
-                                           const yeln_protocol::world::WorldPlayerDto& self,
-                                           std::optional<std::uint32_t> skill) {
+CombatAnswer LoopbackCombat::hit(const std::string& mob_id, std::int32_t damage,
+                                 const yeln_protocol::world::WorldPlayerDto& self, std::optional<std::uint32_t> skill) {
     if (mob_id != PATROL_MONSTER_ID) return {};
     const std::int32_t before = health_of(mob_id);
     const std::int32_t after = std::max(before - damage, 0);
@@ -61,17 +60,19 @@ std::vector<PeerFrame> LoopbackCombat::hit(const std::string& mob_id, std::int32
     event.current_hp = after;
     event.max_hp = PATROL_MONSTER_HP;
     event.position = LOOP_CENTRE;
+    CombatAnswer answer;
     if (after == 0 && !self.character.id.empty()) {
         // The kill raises the player a level; the record says so.
-        ++levels_gained_;
         yeln_protocol::world::WorldPlayerDto raised = self;
-        raised.character.level += levels_gained_;
-        raised.character.stats.max_hp += LEVEL_HP_GROWTH * static_cast<std::int32_t>(levels_gained_);
+        ++raised.character.level;
+        raised.character.stats.max_hp += LEVEL_HP_GROWTH;
+        answer.raised = raised.character;
         event.self_player = std::move(raised);
         event.experience_gained = KILL_EXPERIENCE;
         event.leveled_up = true;
     }
-    std::vector<PeerFrame> frames{{0ms, world_message("mobHit", event)}};
+    auto& frames = answer.frames;
+    frames.push_back({0ms, world_message("mobHit", event)});
     if (skill) {
         // A skill's hit also names its caster and skill, right after the monster's.
         yeln_protocol::combat::SkillHitEvent skill_hit;
@@ -86,13 +87,13 @@ std::vector<PeerFrame> LoopbackCombat::hit(const std::string& mob_id, std::int32
     }
     if (after > 0) {
         health_[mob_id] = after;
-        return frames;
+        return answer;
     }
     // Dead: the next round's beast starts whole.
     health_.erase(mob_id);
     frames.push_back({REMOVAL_DELAY, world_message("mobDespawned",
                                                    yeln_protocol::snapshot::MobDespawnedEvent{mob_id, SCENE_ID, SCENE})});
-    return frames;
+    return answer;
 }
 
 boost::asio::awaitable<void> play_combat_answer(std::vector<PeerFrame> frames, std::function<bool(std::string)> send) {

@@ -66,7 +66,7 @@ LoopbackGuild::LoopbackGuild(std::string_view character_id, std::string_view nam
 
 bool LoopbackGuild::is_guild_request(std::string_view type) {
     return type == guild::GUILD_MEMBER_ACTION_TYPE || type == "guildLeave" || type == "guildDisband" ||
-           type == guild::CREATE_GUILD_TYPE;
+           type == guild::CREATE_GUILD_TYPE || type == guild::GUILD_UPDATE_BULLETIN_TYPE;
 }
 
 const std::vector<guild::GuildMemberDto>& LoopbackGuild::members() const {
@@ -114,7 +114,13 @@ std::vector<std::string> LoopbackGuild::answer(std::string_view type, std::strin
     auto& members = guild_->members;
     const auto leader = std::ranges::find(members, leader_id_, &guild::GuildMemberDto::character_id);
     if (leader == members.end()) return {};
-    if (type == "guildDisband") {
+    if (type == guild::GUILD_UPDATE_BULLETIN_TYPE) {
+        const auto request = engine::json::from_text<guild::GuildBulletinUpdateRequest>(frame);
+        if (!request) return {};
+        // A refusal is a notice, so the client puts the old message back.
+        if (leader->role != Role::Leader) return {notice("Only the Guild Leader can post a Guild Message.")};
+        guild_->bulletin = request->text;
+    } else if (type == "guildDisband") {
         // Only a leader alone in the guild may dismiss it.
         if (members.size() != 1) return {};
         guild_.reset();

@@ -1,7 +1,7 @@
 #pragma once
-// The loopback world's guild and legion: each world session's character
-// leads a guild of three in a legion whose station has two buildings. The
-// leader's member actions, leaving and dismissing change the guild, and each
+// The loopback world's guild and legion: each character leads a guild of
+// three in a legion whose station has two buildings. The leader's member
+// actions, guild message, leaving and dismissing change the guild, and each
 // change is answered with a new guild snapshot. Without a guild, the
 // character may found one at the guild registrar; with one, the registrar
 // says no.

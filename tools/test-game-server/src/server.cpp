@@ -216,7 +216,7 @@ struct WorldSession {
     bool dressed = false;       // the worn items and cosmetics were sent (unless the server redresses)
     LoopbackBackpack backpack;
     LoopbackEquipment equipment;
-    std::optional<LoopbackGuild> guild;
+    LoopbackGuild* guild = nullptr;  // the character's, kept by the server beyond the session
     std::optional<LoopbackParty> party;  // with --party-companion
     LoopbackCombat combat;
     LoopbackQuests quests;
@@ -257,6 +257,9 @@ struct GameServer::Impl {
     std::atomic<int> close_frames{0};
     std::set<std::shared_ptr<WorldSession>> world;  // touched on the server's thread only
     LoopbackGmEditing gm_editing;  // the scene-mesh overrides and NPC edits every session shares
+    // Each character's guild by lower-case character id, so a change the server answered
+    // outlasts the session (touched on the server's thread only).
+    std::map<std::string, LoopbackGuild> guilds;
     std::atomic<int> world_count{0};
 
     std::optional<std::size_t> session_account(const std::map<std::string, std::string>& headers) const {
@@ -488,6 +491,16 @@ struct GameServer::Impl {
         });
     }
 
+    // A level the server announced is the character's from then on: in the next
+    // scene's snapshot and on the character list.
+    void store_level(const std::string& character_id, const CharacterDto& raised) {
+        with_stored_character(character_id, [&](CharacterDto* c) {
+            if (!c) return;
+            c->level = raised.level;
+            c->stats.max_hp = raised.stats.max_hp;
+        });
+    }
+
     void send_living_world(const std::shared_ptr<WorldSession>& s) {
         std::optional<CharacterDto> character;
         {
@@ -595,7 +608,9 @@ struct GameServer::Impl {
                 for (const auto& c : account.characters)
                     if (iequals(c.id, s->character_id)) name = c.name;
         }
-        if (!s->guild) s->guild.emplace(s->character_id, name);
+        if (!s->guild)
+            s->guild = &guilds.try_emplace(engine::text::ascii_lower(s->character_id), s->character_id, name)
+                            .first->second;
         send_world(s, s->guild->snapshot_frame());
     }
 
@@ -701,11 +716,12 @@ struct GameServer::Impl {
                 for (const auto& answer : answers) send_world(session, answer);
             }
             if (skill_request) answer_skills(session, *type, frame_copy);
-            if (combat_request)
-                asio::co_spawn(io,
-                               play_combat_answer(session->combat.answer(*type, frame_copy, self_player_of(*session)),
-                                                  sender_while_open(session)),
+            if (combat_request) {
+                auto answer = session->combat.answer(*type, frame_copy, self_player_of(*session));
+                if (answer.raised) store_level(session->character_id, *answer.raised);
+                asio::co_spawn(io, play_combat_answer(std::move(answer.frames), sender_while_open(session)),
                                asio::detached);
+            }
             if (type == "leaveWorld") send_world(session, answer_leave_world(session->leave_refusals));
             if (pvp_request) answer_pvp_realm(session, *type, frame_copy);
             if (chat_request)

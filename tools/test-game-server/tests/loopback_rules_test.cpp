@@ -236,3 +236,32 @@ TEST(LoopbackGuild, TheRegistrarFoundsAGuildForTheGuildless) {
     EXPECT_EQ(g.members()[0].role, guild::GuildMemberRoleDto::Leader);
     EXPECT_TRUE(mentions(g.answer("createGuild", create(REGISTRAR_PLACEMENT_ID, "Other")), "already belong"));
 }
+
+// The leader's guild message is the guild's until the next one: every later
+// snapshot carries it. A member who is no leader is told no, and the notice
+// (not a snapshot) lets the client put the old message back.
+TEST(LoopbackGuild, TheLeadersGuildMessageLastsAndAnyoneElseIsRefused) {
+    using namespace yeln_test_game;
+    namespace guild = yeln_protocol::guild;
+    constexpr const char* ID = "0a1b2c3d-0000-4000-8000-00000000007f";
+    const auto post = [](const char* text) { return frame(guild::GuildBulletinUpdateRequest{text}); };
+    const auto act = [](const std::string& target, guild::GuildMemberActionKind kind) {
+        return frame(guild::GuildMemberActionRequest{target, kind});
+    };
+    LoopbackGuild g(ID, "Maren");
+    const std::string deputy = g.members()[1].character_id;
+    const auto posted = g.answer("guildUpdateBulletin", post("Lanterns at dusk"));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(mentions(posted, "\"bulletin\":\"Lanterns at dusk\"")) << posted[0];
+    EXPECT_TRUE(mentions(g.answer("guildMemberAction", act(deputy, guild::GuildMemberActionKind::DismissDeputy)),
+                         "\"bulletin\":\"Lanterns at dusk\""))
+        << "a later snapshot brought the old message back";
+    EXPECT_NE(g.snapshot_frame().find("Lanterns at dusk"), std::string::npos);
+
+    ASSERT_FALSE(g.answer("guildMemberAction", act(deputy, guild::GuildMemberActionKind::TransferLeadership)).empty());
+    const auto refused = g.answer("guildUpdateBulletin", post("Mine now"));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(mentions(refused, "\"questNotice\"")) << refused[0];
+    EXPECT_EQ(g.snapshot_frame().find("Mine now"), std::string::npos);
+    EXPECT_NE(g.snapshot_frame().find("Lanterns at dusk"), std::string::npos);
+}
