@@ -10,8 +10,8 @@
 #include "engine/log/log.hpp"
 #include "gm/panel_text.hpp"
 #include "maps_pvp/map_data.hpp"
-#include "yeln_protocol/session.hpp"
 #include "yeln_content/appearance_catalog.hpp"
+#include "yeln_protocol/session.hpp"
 
 namespace yeln_client::gm_npc_editor {
 

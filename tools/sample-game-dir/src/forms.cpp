@@ -366,10 +366,10 @@ DfmObject system_hotkey_form() {
 DfmObject misc_hotkey_form() {
     const char* buttons[][2] = {{"BtnWorldMap", "World"}, {"BtnSpCtrl", "Summon"}, {"BtnLook", "Watch"},
                                 {"BtnTrade", "Trade"}};
-    DfmObject f = form("FormMiscHotkey", 206, 26);
-    f.num("Left", 815).num("Top", 702).raw("AnchorKind", "[akRight, akBottom]");
+    DfmObject f = form("FormMiscHotkey", 238, 26);
+    f.num("Left", 783).num("Top", 702).raw("AnchorKind", "[akRight, akBottom]");
     for (int i = 0; i < 4; ++i)
-        f.child(with_ids(button(buttons[i][0], 2 + 51 * i, 2, 50, 22, buttons[i][1]), 21, i + 2));
+        f.child(with_ids(button(buttons[i][0], 2 + 59 * i, 2, 58, 22, buttons[i][1]), 21, i + 2));
     return f;
 }
 
