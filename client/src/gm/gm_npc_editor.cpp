@@ -11,6 +11,7 @@
 #include "gm/panel_text.hpp"
 #include "maps_pvp/map_data.hpp"
 #include "yeln_content/appearance_catalog.hpp"
+#include "yeln_protocol/session.hpp"
 
 namespace yeln_client::gm_npc_editor {
 
@@ -194,6 +195,19 @@ void apply_step(GmNpcDraft& d, std::uint8_t code) {
         case CODE_MODE_TOGGLE: d.player_body_mode = !d.player_body_mode; return;
         default: return;
     }
+}
+
+std::string apply_answer_text(ApplyOutcome outcome, std::string_view name, std::string_view server_words) {
+    switch (outcome) {
+        case ApplyOutcome::Waiting: return fmt::format("Sending the changes to {}...", name);
+        case ApplyOutcome::Saved: return fmt::format("The server saved the changes to {}.", name);
+        case ApplyOutcome::Refused:
+            if (server_words.empty()) return fmt::format("The server refused the changes to {}.", name);
+            return fmt::format("Not saved: {}", server_words);
+        case ApplyOutcome::Unanswered:
+            return fmt::format("The server did not answer; the changes to {} may not be saved.", name);
+    }
+    return {};
 }
 
 std::string label_text(const GmNpcEditorState& state, std::uint8_t kind) {
@@ -392,11 +406,45 @@ void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::Clien
 }
 
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+                        engine::Res<GmNpcApplyAnswer> answer,
                         engine::Query<engine::Mut<engine::Text>, const GmNpcLabel&> labels) {
     if (!game_master->game_master || !state->draft) return;
+    // The answer line speaks of the placement being edited only.
+    const bool answered_here = answer->placement_id == state->draft->placement_id;
     for (auto [text, label] : labels) {
-        auto value = label_text(*state, label.kind);
+        auto value = label.kind != LABEL_APPLY_ANSWER ? label_text(*state, label.kind)
+                     : answered_here                  ? answer->text
+                                                      : std::string();
         if (text->text != value) text.write().text = std::move(value);
+    }
+}
+
+void watch_gm_npc_apply_answer(engine::MessageReader<yeln_net_client::ServerWorldEvent> events,
+                               engine::Res<engine::Time<>> time, engine::ResMut<GmNpcApplyAnswer> answer,
+                               engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages) {
+    for (const auto& event : events.read()) {
+        if (!answer->waiting_since) continue;
+        const auto& payload = event.message.payload;
+        if (const auto* changed = std::get_if<yeln_protocol::session::NpcAppearanceChangedEvent>(&payload)) {
+            if (changed->placement_id != answer->placement_id) continue;
+            auto& a = answer.write();
+            a.waiting_since.reset();
+            a.text = apply_answer_text(ApplyOutcome::Saved, a.name);
+            messages.write().push(a.text);
+        } else if (const auto* command = std::get_if<yeln_protocol::session::GameMasterCommandEvent>(&payload)) {
+            // A grant is no answer; any other game-master word while the
+            // change waits is the server's refusal of it.
+            if (command->action == "granted" || command->action == "openTeleport") continue;
+            auto& a = answer.write();
+            a.waiting_since.reset();
+            a.text = apply_answer_text(ApplyOutcome::Refused, a.name, command->message);
+        }
+    }
+    if (answer->waiting_since && time->elapsed_secs_f64() - *answer->waiting_since >= APPLY_ANSWER_SECONDS) {
+        auto& a = answer.write();
+        a.waiting_since.reset();
+        a.text = apply_answer_text(ApplyOutcome::Unanswered, a.name);
+        messages.write().push(a.text);
     }
 }
 
@@ -436,7 +484,8 @@ void handle_gm_npc_editor_clicks(
     engine::Query<const engine::Interaction&, engine::With<GmNpcEditorClose>, engine::Changed<engine::Interaction>>
         close,
     engine::Query<const engine::Interaction&, const GmNpcButton&, engine::Changed<engine::Interaction>> buttons,
-    engine::MessageWriter<yeln_net_client::SendWorldMessage> send) {
+    engine::MessageWriter<yeln_net_client::SendWorldMessage> send, engine::Res<engine::Time<>> time,
+    engine::ResMut<GmNpcApplyAnswer> answer) {
     if (!game_master->game_master) return;
     for (const engine::Interaction& i : close) {
         if (i != engine::Interaction::Pressed) continue;
@@ -463,6 +512,10 @@ void handle_gm_npc_editor_clicks(
             engine::log::info(LOG_TARGET, "CLIENT: Apply clicked for placement={}, scene={}", s.draft->placement_id,
                               s.draft->scene_id);
             send.write(yeln_net_client::SendWorldMessage{std::move(update)});
+            const std::string& name = s.draft->display_name.empty() ? s.draft->placement_id : s.draft->display_name;
+            answer.set_if_neq(GmNpcApplyAnswer{s.draft->placement_id, name,
+                                               apply_answer_text(ApplyOutcome::Waiting, name),
+                                               time->elapsed_secs_f64()});
         } else if (button.code == CODE_RESET) {
             reset = true;
         } else if (button.code == CODE_DELETE) {
@@ -611,15 +664,18 @@ void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engin
     }
 }
 
-void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state) {
+void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcApplyAnswer> answer) {
+    // An Apply of the session that ended waits for nothing more.
+    answer.set_if_neq(GmNpcApplyAnswer{});
     if (*state == GmNpcEditorState{}) return;
     // The draft's end lets the preview go and its NPC show again.
     state.write() = GmNpcEditorState{};
 }
 
 void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,
-                                       engine::ResMut<GmNpcEditorState> state) {
-    if (!lost.read().is_empty()) reset_gm_npc_editor(std::move(state));
+                                       engine::ResMut<GmNpcEditorState> state,
+                                       engine::ResMut<GmNpcApplyAnswer> answer) {
+    if (!lost.read().is_empty()) reset_gm_npc_editor(std::move(state), std::move(answer));
 }
 
 // --- the panel ------------------------------------------------------------
@@ -754,6 +810,9 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
     action(c, bar, CODE_RESET, "Reset", 82, srgb(0.4, 0.15, 0.12, 0.95));
     action(c, bar, CODE_DELETE, "Delete", 118, srgb(0.55, 0.05, 0.04, 0.95), 24);
     c.entity(root).add_child(bar);
+    c.entity(root).add_child(
+        c.spawn(engine::Node{.width = engine::percent(100)}, text_of("", 13, YELLOW), GmNpcLabel{LABEL_APPLY_ANSWER})
+            .id());
 
     const auto name_row = new_row(c, root, "Name: ");
     const auto field = c.spawn(engine::Node{.height = engine::px(24),
@@ -798,10 +857,16 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
 void plugin(engine::App& app) {
     app.insert_resource_if_absent(GmNpcEditorState{});
     app.insert_resource(GmNpcPreviewHash{});
+    app.init_resource<GmNpcApplyAnswer>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Startup, spawn_gm_npc_editor_ui);
     app.add_systems(engine::Update, sync_gm_npc_editor_visibility, tick_gm_npc_editor, handle_gm_npc_name_input,
                     handle_gm_npc_editor_clicks, handle_gm_npc_right_click, update_gm_npc_preview,
                     reset_gm_npc_editor_on_disconnect, scroll_gm_npc_editor);
+    // The answer line shows what the frame's answer said.
+    app.add_systems(engine::Update, engine::system(watch_gm_npc_apply_answer)
+                                        .after(handle_gm_npc_editor_clicks)
+                                        .before(tick_gm_npc_editor));
     app.add_systems(engine::OnExit{client_state::ClientState::InGame}, reset_gm_npc_editor);
 }
 

@@ -18,6 +18,7 @@
 #include "characters/npc_spawner/archetype_bodies.hpp"
 #include "characters/npc_spawner/player_bodies.hpp"
 #include "core/client_state.hpp"
+#include "core/dfm_system_message.hpp"
 #include "core/game_master.hpp"
 #include "core/remote_npc.hpp"
 #include "core/selected_target.hpp"
@@ -30,6 +31,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
@@ -70,7 +72,24 @@ enum : std::uint8_t { CODE_APPLY = 0, CODE_RESET = 1, CODE_DELETE = 2, CODE_MOUN
                       CODE_WEAPON_TOGGLE = 47, CODE_MODE_TOGGLE = 48 };
 // The Mode toggle's caption names the body mode the draft sends.
 inline constexpr std::uint8_t LABEL_MODE = 25;
-inline constexpr std::uint8_t LABEL_KIND_COUNT = 26;
+// The line under the actions that tells what became of the last Apply.
+inline constexpr std::uint8_t LABEL_APPLY_ANSWER = 26;
+inline constexpr std::uint8_t LABEL_KIND_COUNT = 27;
+
+// How long an Apply waits for the server's answer before the game master is
+// told that none came.
+inline constexpr double APPLY_ANSWER_SECONDS = 5.0;
+
+enum class ApplyOutcome : std::uint8_t { Waiting, Saved, Refused, Unanswered };
+
+// The last Apply of a placement and what the game master was told about it.
+struct GmNpcApplyAnswer {
+    std::string placement_id;
+    std::string name;  // the NPC as the game master named it, else its placement id
+    std::string text;
+    std::optional<double> waiting_since;  // the Apply went then and has had no answer
+    bool operator==(const GmNpcApplyAnswer&) const = default;
+};
 
 // --- rules ----------------------------------------------------------------
 
@@ -92,6 +111,8 @@ void append_to_name(std::string& name, std::string_view text);
 void erase_last_character(std::string& name);
 // A digest of the appearance fields (not the name, id or scene).
 std::uint64_t appearance_digest(const GmNpcDraft& draft);
+// What the game master reads about an Apply; `server_words` is a refusal's text.
+std::string apply_answer_text(ApplyOutcome outcome, std::string_view name, std::string_view server_words = {});
 
 struct ArchetypePreview {
     std::string stem;
@@ -145,6 +166,7 @@ void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::Clien
                                    engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
                                    engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots);
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+                        engine::Res<GmNpcApplyAnswer> answer,
                         engine::Query<engine::Mut<engine::Text>, const GmNpcLabel&> labels);
 void handle_gm_npc_name_input(
     engine::Res<GameMasterState> game_master, engine::ResMut<GmNpcEditorState> state,
@@ -156,7 +178,15 @@ void handle_gm_npc_editor_clicks(
     engine::Query<const engine::Interaction&, engine::With<GmNpcEditorClose>, engine::Changed<engine::Interaction>>
         close,
     engine::Query<const engine::Interaction&, const GmNpcButton&, engine::Changed<engine::Interaction>> buttons,
-    engine::MessageWriter<yeln_net_client::SendWorldMessage> send);
+    engine::MessageWriter<yeln_net_client::SendWorldMessage> send, engine::Res<engine::Time<>> time,
+    engine::ResMut<GmNpcApplyAnswer> answer);
+// The server answers an Apply with the changed NPC, or refuses it in a game
+// master message; without either within APPLY_ANSWER_SECONDS the game master
+// is told that no answer came. Saved and unanswered go to the system
+// messages as well, which already carry a refusal's words.
+void watch_gm_npc_apply_answer(engine::MessageReader<yeln_net_client::ServerWorldEvent> events,
+                               engine::Res<engine::Time<>> time, engine::ResMut<GmNpcApplyAnswer> answer,
+                               engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages);
 void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
                                engine::Res<net::combat_sync::SelectedTarget> target,
                                engine::ResOpt<scene_loader::SceneTerrain> terrain,
@@ -173,9 +203,10 @@ void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engin
                                         const engine::UiGlobalTransform&, engine::With<GmNpcEditorRoot>>
                               roots);
 // Drafts end with the world session.
-void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state);
+void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcApplyAnswer> answer);
 void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,
-                                       engine::ResMut<GmNpcEditorState> state);
+                                       engine::ResMut<GmNpcEditorState> state,
+                                       engine::ResMut<GmNpcApplyAnswer> answer);
 
 void plugin(engine::App& app);
 

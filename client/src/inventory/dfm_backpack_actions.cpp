@@ -75,21 +75,33 @@ std::optional<Cursor> window_cursor(const engine::Query<const engine::Window&>& 
     return std::nullopt;
 }
 
-bool root_displayed(const DragQueries& q, engine::Entity root) {
-    const auto item = q.roots.get(root);
-    return item && std::get<2>(*item).display != engine::Display::None;
-}
-
 std::string_view owner_form(const DragQueries& q, engine::Entity root) {
     const auto item = q.roots.get(root);
     return item ? std::string_view(std::get<1>(*item).form_name) : std::string_view();
 }
 
-// The first slot control of a shown page under the cursor, with its drop slot.
+// The shown form drawn topmost under the cursor: a drop belongs to it alone,
+// never to a window it covers.
+std::optional<engine::Entity> topmost_form_at(const DragQueries& q, glm::vec2 physical) {
+    std::optional<engine::Entity> top;
+    std::uint32_t top_stack = 0;
+    for (auto [root, form, node, computed, transform] : q.roots) {
+        if (node.display == engine::Display::None || !computed || !transform) continue;
+        if (!computed->contains_point(*transform, physical)) continue;
+        if (top && computed->stack_index < top_stack) continue;
+        top = root;
+        top_stack = computed->stack_index;
+    }
+    return top;
+}
+
+// The slot control under the cursor on the topmost form, with its drop slot.
 std::optional<std::pair<engine::Entity, std::uint32_t>> hovered_slot(const DragQueries& q, glm::vec2 physical) {
+    const auto top = topmost_form_at(q, physical);
+    if (!top) return std::nullopt;
     for (auto [entity, control, owner, computed, transform] : q.controls) {
-        if (control.component_id != SLOT_COMPONENT_ID || !control.tag) continue;
-        if (!computed.contains_point(transform, physical) || !root_displayed(q, owner.form_root)) continue;
+        if (control.component_id != SLOT_COMPONENT_ID || !control.tag || owner.form_root != *top) continue;
+        if (!computed.contains_point(transform, physical)) continue;
         if (const auto slot = drop_slot_index_for(owner_form(q, owner.form_root), *control.tag))
             return std::pair{entity, *slot};
     }
@@ -115,37 +127,38 @@ void despawn_preview(engine::Commands& commands, DfmBackpackDragState& drag) {
     drag.preview.reset();
 }
 
-// A drop away from every backpack slot: an equipment panel, the forge, a
-// page's body, else outside.
+// A drop away from every backpack slot, on the topmost form under the
+// cursor: an equipment panel, the forge, a page's body, else outside.
 void drop_elsewhere(const DragQueries& q, glm::vec2 physical, const std::pair<std::string, std::uint32_t>& dragged,
                     const DfmBackpackState& backpack, DfmBackpackDragState& drag,
                     engine::ResMut<dfm_forging_ui::ForgingUiState>& forging, BackpackRequests& out) {
-    for (auto [entity, control, owner, computed, transform] : q.controls) {
-        if (!computed.contains_point(transform, physical) || !root_displayed(q, owner.form_root)) continue;
-        if (!engine::text::ascii_iequals(owner_form(q, owner.form_root), EQUIPMENT_FORM)) continue;
-        const auto panel_key = equipment_panel_slot_key(control.name);
-        if (!panel_key) continue;
-        const auto found = backpack.items.find(dragged.second);
-        if (found == backpack.items.end() || !found->second.equipment) return;
-        const auto keys = equipment_slot_keys(found->second.equipment->equipment_type);
-        if (keys && std::ranges::find(*keys, *panel_key) != keys->end())
-            out.sends.write({message(c2s::EquipItem{dragged.first})});
-        return;
+    const auto top = topmost_form_at(q, physical);
+    const std::string_view top_form = top ? owner_form(q, *top) : std::string_view();
+    if (engine::text::ascii_iequals(top_form, EQUIPMENT_FORM)) {
+        for (auto [entity, control, owner, computed, transform] : q.controls) {
+            if (owner.form_root != *top || !computed.contains_point(transform, physical)) continue;
+            const auto panel_key = equipment_panel_slot_key(control.name);
+            if (!panel_key) continue;
+            const auto found = backpack.items.find(dragged.second);
+            if (found == backpack.items.end() || !found->second.equipment) return;
+            const auto keys = equipment_slot_keys(found->second.equipment->equipment_type);
+            if (keys && std::ranges::find(*keys, *panel_key) != keys->end())
+                out.sends.write({message(c2s::EquipItem{dragged.first})});
+            return;
+        }
     }
-    for (auto [entity, control, owner, computed, transform] : q.controls) {
-        if (control.component_id != FORGE_ITEM_SLOT_COMPONENT_ID || !computed.contains_point(transform, physical) ||
-            !root_displayed(q, owner.form_root) ||
-            !engine::text::ascii_iequals(owner_form(q, owner.form_root), FORGE_FORM))
-            continue;
-        auto next = *forging;
-        if (dfm_forging_ui::select_equipment_instance(next, backpack, dragged.first)) forging.set_if_neq(std::move(next));
-        return;
+    if (engine::text::ascii_iequals(top_form, FORGE_FORM)) {
+        for (auto [entity, control, owner, computed, transform] : q.controls) {
+            if (control.component_id != FORGE_ITEM_SLOT_COMPONENT_ID || owner.form_root != *top ||
+                !computed.contains_point(transform, physical))
+                continue;
+            auto next = *forging;
+            if (dfm_forging_ui::select_equipment_instance(next, backpack, dragged.first))
+                forging.set_if_neq(std::move(next));
+            return;
+        }
     }
-    for (auto [root, form, node, computed, transform] : q.roots) {
-        if (!is_backpack_page(form.form_name) || node.display == engine::Display::None || !computed || !transform)
-            continue;
-        if (computed->contains_point(*transform, physical)) return;
-    }
+    if (is_backpack_page(top_form)) return;
     drag.pending_delete = dragged.first;
 }
 

@@ -345,6 +345,7 @@ void sync_party_status_icons(engine::Commands commands, engine::Res<engine::Time
 
 void plugin(engine::App& app) {
     app.init_resource<PartyUiState>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.init_resource<PartyContextMenuSkinCache>();
     app.init_resource<net::combat_sync::SelectedTarget>();
     app.add_systems(engine::Update, receive_party_events);
@@ -353,7 +354,7 @@ void plugin(engine::App& app) {
                         .after(receive_party_events)
                         .after(yeln_dfm_client::controller::dialog::tick_dialog_controller));
     app.add_systems(engine::Update, engine::system(sync_social_interaction_forms).after(receive_party_events));
-    app.add_systems(engine::Update, close_trade_window_on_cancel);
+    app.add_systems(engine::Update, handle_trade_window_buttons);
     app.add_systems(engine::Update, sync_party_hud);
     app.add_systems(engine::Update,
                     engine::systems(sync_local_party_leader_marker, select_party_member_from_hud,

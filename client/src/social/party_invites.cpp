@@ -224,15 +224,19 @@ void sync_social_interaction_forms(
     }
 }
 
-void close_trade_window_on_cancel(
+void handle_trade_window_buttons(
     engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
     engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
     engine::Query<const engine::Node&> nodes,
-    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles) {
-    bool cancel = false;
-    for (const auto& a : activations.read())
-        cancel = cancel || (ascii_iequals(a.form_name, "FORMP2P") && ascii_iequals(a.control_name, "CancelBtn"));
-    if (!cancel) return;
+    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
+    engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages) {
+    bool close = false;
+    for (const auto& a : activations.read()) {
+        if (!ascii_iequals(a.form_name, "FORMP2P")) continue;
+        if (ascii_iequals(a.control_name, "CancelBtn") || ascii_iequals(a.control_name, "ConfirmBtn")) close = true;
+        else if (ascii_iequals(a.control_name, "GoldBtn")) messages.write().push(TRADE_GOLD_REFUSAL);
+    }
+    if (!close) return;
     // A toggle of a hidden window would open it again.
     const auto root = registry->get_instance(TRADE_FORM);
     const auto node = root ? nodes.get(*root) : std::nullopt;

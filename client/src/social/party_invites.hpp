@@ -6,6 +6,7 @@
 
 #include "characters/portrait_capture.hpp"
 #include "core/client_state.hpp"
+#include "core/dfm_system_message.hpp"
 #include "core/remote_player.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -71,13 +72,19 @@ void sync_social_interaction_forms(
     engine::Query<engine::Entity, engine::With<ObservePreviewImage>> previews,
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles);
 
-// The trade window's cancel button closes the window. The world connection
-// has no message for ending a trade, so nothing is sent; the peer stays for
-// the next opening.
-void close_trade_window_on_cancel(
+// What the player is told on pressing the trade window's gold button.
+inline constexpr std::string_view TRADE_GOLD_REFUSAL = "Gold cannot be offered in a trade.";
+
+// The trade window's buttons. The world connection has no message for goods,
+// gold or the end of a trade, so none is sent: "Cancel Trade" and the
+// confirm button (its caption "Close" in the game's texts) close the window,
+// and the gold button tells the player gold cannot be offered. The peer
+// stays for the next opening.
+void handle_trade_window_buttons(
     engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
     engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry,
     engine::Query<const engine::Node&> nodes,
-    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles);
+    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
+    engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages);
 
 }  // namespace yeln_client::dfm_party_ui

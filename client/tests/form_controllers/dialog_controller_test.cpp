@@ -30,7 +30,8 @@ TEST(DialogControllers, AnswersMoneyArrangeAndMessengerPages) {
                      .child(button("button1", 0)).child(button("button2", 1)),
                  "FORMMESSAGEBOX.DFM");
     app.add_form(DfmObject("FormBackpack", "TFORM").num("Width", 200).num("Height", 40)
-                     .child(button("BtnChangeMoney", 0)).child(button("BtnItemArrange", 1)),
+                     .child(button("BtnChangeMoney", 0)).child(button("BtnItemArrange", 1))
+                     .child(button("BtnArrangeRule", 2)),
                  "FORMBACKPACK.DFM");
     app.add_form(DfmObject("FormMsn", "TFORM").num("Width", 300).num("Height", 40)
                      .child(button("TabGuild", 0, 10, 3)).child(button("TabWild", 1, 10, 9))
@@ -61,11 +62,14 @@ TEST(DialogControllers, AnswersMoneyArrangeAndMessengerPages) {
     app.open("FORMBACKPACK.DFM");
     click("FORMBACKPACK.DFM", "BtnChangeMoney");
     EXPECT_FALSE(w.get_resource<dialog::DfmBackpackState>()->money_toggle);
-    app.clear_recorded<DfmFormToggled>();
-    click("FORMBACKPACK.DFM", "BtnItemArrange");
-    bool arrange = false;
-    for (const auto& t : app.recorded<DfmFormToggled>()) arrange |= t.form_name == "FORMITEMARRANGE.DFM";
-    EXPECT_TRUE(arrange);
+    // Arrange and Arrangement Rule both open the item-arrange window.
+    for (const std::string_view button : {"BtnItemArrange", "BtnArrangeRule"}) {
+        app.clear_recorded<DfmFormToggled>();
+        click("FORMBACKPACK.DFM", button);
+        bool arrange = false;
+        for (const auto& t : app.recorded<DfmFormToggled>()) arrange |= t.form_name == "FORMITEMARRANGE.DFM";
+        EXPECT_TRUE(arrange) << button;
+    }
     app.toggle("FORMBACKPACK.DFM");
 
     app.open("FORMMSN.DFM");

@@ -39,6 +39,7 @@ struct Windows : ::testing::Test {
         app.add_form(DfmObject("FormNewHotkey", "TFORM").num("Left", 400).num("Top", 500).num("Width", 300)
                          .num("Height", 40),
                      "FORMNEWHOTKEY.DFM");
+        app.record<yeln_dfm_client::form::lifecycle::DfmControlActivated>();
         app.start();
     }
     engine::Entity root(std::string_view name) { return *app.instance(name); }
@@ -63,6 +64,37 @@ TEST_F(Windows, PressRaisesAndDragsUnlessTheFormKeepsItsControls) {
     drag_control("FORMBACKPACK.DFM", "Ok", {40, 30});
     EXPECT_GT(z("FORMBACKPACK.DFM"), z("FORMEQUIP.DFM"));
     EXPECT_EQ(top_left("FORMBACKPACK.DFM"), backpack);
+}
+
+// A window takes every press inside it: a click on the top window where a
+// button of the window below lies neither presses nor activates that button,
+// and a drag from there moves the top window alone.
+TEST_F(Windows, APressOnAWindowNeverReachesTheWindowBelow) {
+    app.open("FORMBACKPACK.DFM");
+    app.open("FORMEQUIP.DFM");
+    const auto hidden = *app.control("FORMBACKPACK.DFM", "Ok");
+    const glm::vec2 at = app.centre_of(hidden);
+    ASSERT_GT(z("FORMEQUIP.DFM"), z("FORMBACKPACK.DFM"));
+    const glm::vec2 equip = top_left("FORMEQUIP.DFM"), backpack = top_left("FORMBACKPACK.DFM");
+    ASSERT_LT(equip.x, at.x);  // the equipment window lies over the button
+    app.click_at(at);
+    app.frames(2);
+    for (const auto& a : app.recorded<yeln_dfm_client::form::lifecycle::DfmControlActivated>())
+        EXPECT_NE(a.control, hidden) << "the covered button was clicked";
+    EXPECT_FALSE(app.world().get<yeln_dfm_client::widget::DfmButtonState>(hidden)->pressed);
+
+    app.move_cursor(at);
+    app.frame();
+    app.press();
+    app.move_cursor(at + glm::vec2(0, 100));
+    app.frame();
+    app.release();
+    app.frames(2);
+    EXPECT_NEAR(top_left("FORMEQUIP.DFM").y, equip.y + 100, 0.5);
+    EXPECT_EQ(top_left("FORMBACKPACK.DFM"), backpack);
+    EXPECT_GT(z("FORMEQUIP.DFM"), z("FORMBACKPACK.DFM"));
+    for (const auto& a : app.recorded<yeln_dfm_client::form::lifecycle::DfmControlActivated>())
+        EXPECT_NE(a.control, hidden) << "the covered button was clicked";
 }
 
 TEST_F(Windows, LoginFormComesToTheFrontButNeverMoves) {

@@ -216,6 +216,7 @@ struct NpcEditorApp {
         app.add_message<yeln_net_client::WorldDisconnected>();
         app.add_message<engine::KeyboardInput>();
         app.add_message<engine::PointerPress>();  // the interface's presses, none here
+        app.add_message<yeln_net_client::ServerWorldEvent>();
         app.add_plugins(plugin);
         RemoteNpc k;
         k.id = "keeper";
@@ -262,6 +263,21 @@ struct NpcEditorApp {
     template <class T>
     std::size_t sent() {
         return test_support::buffered_requests<T>(world()).size();
+    }
+    void receive(yeln_protocol::server_to_client::ServerToClient message) {
+        world().get_resource_mut_untracked<engine::Messages<yeln_net_client::ServerWorldEvent>>()->write(
+            {std::move(message)});
+    }
+    void advance(double seconds) {
+        world().get_resource_mut<engine::Time<>>()->advance_by(engine::duration_from_secs(seconds));
+    }
+    std::string label(std::uint8_t kind) {
+        for (auto [text, l] : engine::query<const engine::Text&, const GmNpcLabel&>(world()))
+            if (l.kind == kind) return text.text;
+        return "no label";
+    }
+    const std::deque<std::string>& system_lines() {
+        return world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
     }
 };
 
@@ -405,4 +421,62 @@ TEST(NpcEditorPreview, ABodyThatCannotBeBuiltLeavesTheNpcAndSaysSoOnce) {
     EXPECT_EQ(t.visibility(t.keeper), engine::Visibility::Inherited);
     EXPECT_EQ(log.count_containing("the body NPC_01000020 cannot be built"), 1u);
     EXPECT_EQ(log.count_containing("the body M_BODY10000 cannot be built"), 1u);
+}
+
+// Apply waits for the server's word: the changed NPC means saved, a game
+// master message means refused (its words, which the system messages
+// already show), and silence past APPLY_ANSWER_SECONDS is said as such.
+// Each is said once, and only while the placement it speaks of is edited.
+TEST(NpcEditorPanel, ApplyTellsWhatTheServerMadeOfIt) {
+    namespace session = yeln_protocol::session;
+    using yeln_protocol::server_to_client::ServerToClient;
+    const auto changed = [](std::string id) {
+        session::NpcAppearanceChangedEvent e;
+        e.placement_id = std::move(id);
+        return ServerToClient{e};
+    };
+    const std::string waiting = "Sending the changes to Keeper...";
+    const std::string saved = "The server saved the changes to Keeper.";
+    const std::string silent = "The server did not answer; the changes to Keeper may not be saved.";
+    struct Case {
+        const char* what;
+        std::vector<ServerToClient> events;
+        double wait;  // seconds after Apply
+        std::string line;
+        std::size_t system_lines;  // pushed by the editor
+        std::string later_line;    // long after
+        std::size_t later_system_lines;
+    };
+    const Case cases[] = {
+        {"saved", {changed("keeper")}, 1.0, saved, 1, saved, 1},
+        {"refused", {ServerToClient{session::GameMasterCommandEvent{"refused", "Not your NPC."}}}, 1.0,
+         "Not saved: Not your NPC.", 0, "Not saved: Not your NPC.", 0},
+        {"silent", {}, APPLY_ANSWER_SECONDS, silent, 1, silent, 1},
+        // Another NPC's change and a grant answer nothing.
+        {"not ours", {changed("smith"), ServerToClient{session::GameMasterCommandEvent{"granted", ""}}},
+         APPLY_ANSWER_SECONDS - 0.5, waiting, 0, silent, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NpcEditorApp t;
+        t.edit_keeper();
+        t.state().draft->display_name = "Keeper";
+        t.press(CODE_APPLY);
+        EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), waiting);
+        for (const auto& e : c.events) t.receive(e);
+        t.advance(c.wait);
+        t.frame();
+        EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), c.line);
+        EXPECT_EQ(t.system_lines().size(), c.system_lines);
+        t.advance(APPLY_ANSWER_SECONDS);
+        t.frame();
+        EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), c.later_line);
+        EXPECT_EQ(t.system_lines().size(), c.later_system_lines);
+        // Another placement's draft does not hear of the keeper.
+        GmNpcDraft smith;
+        smith.placement_id = "smith";
+        t.state().draft = smith;
+        t.frame();
+        EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), "");
+    }
 }

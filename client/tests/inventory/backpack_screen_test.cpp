@@ -214,6 +214,35 @@ TEST_F(BackpackDrags, DropsMoveEquipOrAskAccordingToWhereTheyLand) {
     }
 }
 
+// The window drawn on top takes the pointer where it lies over the page: a
+// press on the equipment window where an item lies beneath picks nothing up,
+// and an item dropped on the extra page's body where a slot of the main page
+// lies beneath stays where it was.
+TEST_F(BackpackDrags, TheWindowOnTopTakesThePressAndTheDrop) {
+    app.backpack().items[6] = item("draught", "Healing Draught");
+    app.backpack().items[40] = item("spare", "Spare Potion");
+    const auto place = [&](std::string_view form, float left, float top) {
+        auto node = app.world().get_mut<engine::Node>(*app.instance(form));
+        node.write().left = engine::px(left);
+        node.write().top = engine::px(top);
+        app.frames(2);
+    };
+    place("FORMEQUIP.DFM", 220, 20);
+    app.click_at({500, 200});  // on the equipment window alone: it comes to the front
+    app.frames(2);
+    app.drag_item(app.slot_control(6), outside());
+    EXPECT_TRUE(app.sent_tags().empty());
+    EXPECT_FALSE(app.drag_state().pending_delete) << "the draught under the window was dragged out";
+
+    app.open("FORMBACKPACKEX.DFM");
+    place("FORMBACKPACKEX.DFM", 200, 20);
+    const glm::vec2 body = app.centre_of(app.slot_control(6));
+    app.clear_recorded<yeln_net_client::SendWorldMessage>();
+    app.drag_item(app.slot_control(0, "FORMBACKPACKEX.DFM"), body);
+    EXPECT_TRUE(app.sent_tags().empty()) << "moved into the slot under the extra page";
+    EXPECT_FALSE(app.drag_state().pending_delete);
+}
+
 TEST_F(BackpackDrags, AMoveNamesTheItemAndTheTargetAndThePreviewFollowsOnTop) {
     const glm::vec2 start = app.centre_of(app.slot_control(0));
     app.move_cursor(start);

@@ -7,7 +7,9 @@
 // remaining points follow the server; the worn vest hovered there and the
 // carried coat hovered in the backpack each show a picture in their
 // tooltips; a right click on the first bag opens the second page, and B
-// closes both pages.
+// closes both pages. Arrange and Arrangement Rule open the item-arrange
+// window; the equipment window dragged by its title over the backpack and
+// then away takes its presses for itself.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,36 @@ wait_shown FORMBACKPACKEX.DFM
 keys B
 wait_hidden FORMBACKPACK.DFM
 wait_hidden FORMBACKPACKEX.DFM
+keys B
+wait_shown FORMBACKPACK.DFM
+quick_click FORMBACKPACK.DFM BtnItemArrange
+wait_shown FORMITEMARRANGE.DFM
+quick_click FORMITEMARRANGE.DFM BtnExit
+wait_hidden FORMITEMARRANGE.DFM
+quick_click FORMBACKPACK.DFM BtnArrangeRule
+wait_shown FORMITEMARRANGE.DFM
+quick_click FORMITEMARRANGE.DFM BtnExit
+wait_hidden FORMITEMARRANGE.DFM
+# the equipment window opens on top and is dragged by its title onto the
+# draught's slot; a drag from that spot, now the window's, moves the window
+# only: the draught under it stays in its slot
+keys C
+wait_shown FORMEQUIP.DFM
+move FORMEQUIP.DFM uicaption
+press
+move FORMBACKPACK.DFM Slot4
+wait_frames 3
+move FORMBACKPACK.DFM Slot4
+release
+wait_frames 10
+move FORMBACKPACK.DFM Slot4
+press
+move_to 300 200
+wait_frames 3
+move_to 300 200
+release
+wait_frames 30
+expect_hidden FORMMESSAGEBOX.DFM
 )";
     journey::Run run("backpack-equipment", script);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
@@ -105,6 +137,9 @@ wait_hidden FORMBACKPACKEX.DFM
         ASSERT_TRUE(picture) << "no picture in the tooltip";
         EXPECT_GT(screens_fixture::drawn_pixels(*shot, *picture), 800u) << "the picture is empty";
     }
+    // The press on the equipment window's title never reached the draught beneath it.
+    EXPECT_EQ(run.sent("moveInventoryItem"), 1u);
+    EXPECT_EQ(run.sent("deleteInventoryItem"), 0u);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // server and come back with an answer, the log follows the newest line and
 // shows it whole, the wheel and the scrollbar arrows scroll back without
 // zooming the camera, and letters typed into a text box are text only, never
-// game keys. Escape in the box neither leaves it nor opens the menu. After
-// Logout, the next account's world shows none of the last session's lines.
+// game keys. Escape in the box neither leaves it nor opens the menu. The
+// current-channel button opens the channel menu, whose choice the next line
+// is said on and the button then names. After Logout, the next account's
+// world shows none of the last session's lines.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,20 @@ wait_hidden FORMINPUT.DFM
 wait_frames 10
 keys t
 wait_frames 30
+quick_click FORMCHAT.DFM BtnChannel
+wait_shown FORMCHECKCHATMENU.DFM
+quick_click FORMCHECKCHATMENU.DFM BtnChannelParty
+wait_hidden FORMCHECKCHATMENU.DFM
+wait_caption FORMCHAT.DFM BtnChannel Party
+keys Enter
+fast_type To the party
+keys Enter
+wait_frames 10
+quick_click FORMCHAT.DFM BtnChannel
+wait_shown FORMCHECKCHATMENU.DFM
+quick_click FORMCHECKCHATMENU.DFM BtnChannelSay
+wait_hidden FORMCHECKCHATMENU.DFM
+wait_caption FORMCHAT.DFM BtnChannel Say
 quick_click FORMCHAT.DFM BtnZoomH
 wait_frames 5
 dump_layout chat-tall
@@ -148,6 +164,8 @@ expect_no_chat_line )" + reply + R"(
     // The letters that came with the Enter opening the box, in its frame, were text.
     EXPECT_EQ(frames_holding(run, "chat", "\"text\":\"Line four bcnmol\""), 1u);
     EXPECT_EQ(frames_holding(run, "guildUpdateBulletin", "bcnmolt guild news"), 1u);
+    // The channel menu of the "Say" button chose the party for the line typed next.
+    EXPECT_EQ(frames_holding(run, "chat", "\"channelKey\":\"party\",\"text\":\"To the party\""), 1u);
     // Only the "t" pressed outside any box mounts.
     EXPECT_EQ(frames_holding(run, "rideMount"), 1u) << run.stderr_text;
 

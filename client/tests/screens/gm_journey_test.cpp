@@ -3,8 +3,9 @@
 // opened again and the registrar targeted, then turned in behind the panel
 // and clicked there; the registrar right-clicked into the NPC editor, its
 // body mode switched (label and preview), its panel scrolled with the wheel
-// to the weapon toggle, applied and deleted. Presses on either panel stay on
-// it: the target stays and no dialogue opens; the wheel does not zoom.
+// to the weapon toggle, applied (the server's saving said on the panel) and
+// deleted. Presses on either panel stay on it: the target stays and no
+// dialogue opens; the wheel does not zoom.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,7 @@ wait_frames 5
 quick_click PANEL player_body
 quick_click PANEL npc_archetype
 quick_click PANEL Apply
+wait_text The server saved the changes to Guild Registrar.
 expect_caption FORMTARGET.DFM LabelName Guild Registrar
 expect_hidden FORMINPUT.DFM
 move PANEL Delete

@@ -1,10 +1,12 @@
 // A player and the loopback server's companion through real input: a right
 // click on the companion and Party Invite, the companion in the party HUD,
 // the server's trade offer accepted in the message box, the trade window
-// shown and closed with its cancel button, the companion watched, and the
-// PvP mode list opened beside the party frame. The shots show the
-// companion's face ringed by its HP and MP, the watch window's preview
-// whole, and the mode list drawn over everything it hangs across.
+// shown, its Gold saying gold cannot be offered and its Close closing it,
+// opened again from the menu bar and closed with Cancel Trade, the
+// companion watched, and the PvP mode list opened beside the party frame.
+// The shots show the companion's face ringed by its HP and MP, the watch
+// window's preview whole, and the mode list drawn over everything it hangs
+// across.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,15 @@ wait_caption FORMP2P.DFM LabelPlayerName2 Rowan
 expect_hidden FORMMESSAGEBOX.DFM
 shot trade
 dump_layout trade
+expect_caption FORMP2P.DFM GoldBtn Gold
+expect_caption FORMP2P.DFM ConfirmBtn Close
+quick_click FORMP2P.DFM GoldBtn
+wait_text Gold cannot be offered in a trade.
+expect_shown FORMP2P.DFM
+quick_click FORMP2P.DFM ConfirmBtn
+wait_hidden FORMP2P.DFM
+quick_click FORMMISCHOTKEY.DFM BtnTrade
+wait_shown FORMP2P.DFM
 quick_click FORMP2P.DFM CancelBtn
 wait_hidden FORMP2P.DFM
 click_world Rowan right

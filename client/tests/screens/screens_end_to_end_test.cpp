@@ -470,7 +470,9 @@ TEST_P(ScreensEndToEnd, NoWarningForAFileTheSampleShouldHold) {
                                 "Missing auth camera setting file", "[DFM-SKIN] FAILED", "Prologue: missing",
                                 "Failed to spawn local player", "no leaf texture for",
                                 "no branch/bark texture for", "FORMCHAT.DFM not found",
-                                "FORMNEWHOTKEY.DFM not found",
+                                "FORMNEWHOTKEY.DFM not found", "FORMMISCHOTKEY.DFM not found",
+                                "FORMSTATUS.DFM not found", "MASKNAME/FORBIDNAME config not found",
+                                "No gameplay map texture found for scene 100",
                                 // The splash ends on the login scene's animated flag, not by its fallback.
                                 "Splash readiness timed out"}) {
         EXPECT_EQ(log.find(missing), std::string::npos) << missing;

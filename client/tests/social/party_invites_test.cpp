@@ -152,24 +152,41 @@ TEST_F(PartyEvents, TradeWindowOpensOncePerAcceptedTrade) {
     EXPECT_EQ(caption_of("FORMP2P.DFM", "LabelPlayerName2"), "Eve");
 }
 
-// Cancel closes the window (fast and slow clicks alike) and tells the server
-// nothing, which has no message for it; the next accepted trade opens it again.
-TEST_F(PartyEvents, CancelClosesTheTradeWindow) {
+// Cancel Trade and Close (the confirm button, "Close" in the game's texts)
+// close the window, fast and slow clicks alike, and tell the server nothing,
+// which has no message for it; the next accepted trade opens it again. Gold
+// keeps it open and tells the player that gold cannot be offered.
+TEST_F(PartyEvents, TradeWindowButtonsCloseItOrSayGoldCannotBeOffered) {
     const auto shown = [&] {
         const auto root = s.app.instance("FORMP2P.DFM");
         return root && s.app.node(*root).display != engine::Display::None;
     };
-    for (const bool fast : {true, false}) {
-        s.send({trade_accepted("Dan")});
+    const auto said = [&] {
+        return s.world().get_resource<yeln_client::dfm_system_message_ui::DfmSystemMessageState>()->lines.size();
+    };
+    struct Case {
+        const char* button;
+        bool fast;
+        bool closes;
+    };
+    for (const Case c : {Case{"CancelBtn", true, true}, Case{"CancelBtn", false, true}, Case{"ConfirmBtn", true, true},
+                         Case{"ConfirmBtn", false, true}, Case{"GoldBtn", true, false}}) {
+        SCOPED_TRACE(std::string(c.button) + (c.fast ? " fast" : " slow"));
+        if (!shown()) s.send({trade_accepted("Dan")});
         s.app.frames(3);
         ASSERT_TRUE(shown());
         const std::size_t sent = s.app.recorded<yeln_net_client::SendWorldMessage>().size();
-        const auto cancel = *s.app.control("FORMP2P.DFM", "CancelBtn");
-        if (fast) s.app.quick_click(cancel);
-        else s.app.click(cancel);
+        const std::size_t lines = said();
+        const auto button = *s.app.control("FORMP2P.DFM", c.button);
+        if (c.fast) s.app.quick_click(button);
+        else s.app.click(button);
         s.app.frames(2);
-        EXPECT_FALSE(shown()) << (fast ? "fast" : "slow") << " click";
+        EXPECT_EQ(shown(), !c.closes);
         EXPECT_EQ(s.app.recorded<yeln_net_client::SendWorldMessage>().size(), sent);
+        EXPECT_EQ(said(), lines + (c.closes ? 0 : 1));
+        if (!c.closes)
+            EXPECT_EQ(s.world().get_resource<yeln_client::dfm_system_message_ui::DfmSystemMessageState>()->lines.back(),
+                      party::TRADE_GOLD_REFUSAL);
         ASSERT_TRUE(s.state().trade_peer);
         EXPECT_EQ(s.state().trade_peer->character.name, "Dan");
     }

@@ -1,7 +1,8 @@
 // The backpack forms, item icons and money icons: the main page with its
 // four money panels, bag slots and buttons, the extra page a bag opens (the
-// client copies it for the second bag), stand-in icons for the loopback
-// server's items, the three coins and the slot highlight.
+// client copies it for the second bag), the item-arrange window, stand-in
+// icons for the loopback server's items, the three coins and the slot
+// highlight.
 
 #include <array>
 
@@ -58,6 +59,16 @@ DfmObject extra_page() {
     return f;
 }
 
+// Stand-in item-arrange window, which the backpack's Arrange and Arrangement
+// Rule buttons open: a title, the rule the loopback server keeps (items stay
+// in the slots they are put in) and a close button.
+DfmObject item_arrange_form() {
+    return dialog("FormItemArrange", 300, 150)
+        .child(label("LabelTitle", 16, 12, 268, 20, "Arrange"))
+        .child(label("LabelRule", 16, 44, 268, 40, "Items stay in the slots you put them in."))
+        .child(button("BtnExit", 100, 104, 100, 28, "Close"));
+}
+
 // A 40 x 40 stand-in icon: a dark well and a simple shape in one colour.
 RgbaCanvas icon(Rgba colour, int shape) {
     RgbaCanvas c(40, 40, {30, 26, 24, 255});
@@ -99,6 +110,7 @@ RgbaCanvas coin(Rgba colour) {
 void add_backpack(Archives& archives) {
     add_form(archives, "FORMBACKPACK.DFM", main_page());
     add_form(archives, "FORMBACKPACKEX.DFM", extra_page());
+    add_form(archives, "FORMITEMARRANGE.DFM", item_arrange_form());
     struct Icon {
         const char* name;
         Rgba colour;

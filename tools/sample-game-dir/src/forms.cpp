@@ -359,6 +359,43 @@ DfmObject system_hotkey_form() {
     return f;
 }
 
+// The bar of further menu buttons on top of the menu bar's right end, clear
+// of the compact hotbar, told apart by their tags as the game's bar is (2 the
+// world map, 3 the summon panel, 4 watching a player, 5 the trade window);
+// the game's bar has more, whose forms the sample lacks.
+DfmObject misc_hotkey_form() {
+    const char* buttons[][2] = {{"BtnWorldMap", "World"}, {"BtnSpCtrl", "Summon"}, {"BtnLook", "Watch"},
+                                {"BtnTrade", "Trade"}};
+    DfmObject f = form("FormMiscHotkey", 238, 26);
+    f.num("Left", 783).num("Top", 702).raw("AnchorKind", "[akRight, akBottom]");
+    for (int i = 0; i < 4; ++i)
+        f.child(with_ids(button(buttons[i][0], 2 + 59 * i, 2, 58, 22, buttons[i][1]), 21, i + 2));
+    return f;
+}
+
+// The status form the HUD spawns at start: the sample has nothing for it to
+// show, so it is an empty, unskinned pixel in the corner.
+DfmObject status_form() {
+    return form("FormStatus", 1, 1).num("Left", 0).num("Top", 0);
+}
+
+// The channel menu the chat's current-channel button opens: one button per
+// channel, stacked above that button. Its file is the one the button names;
+// its root is the channel menu the chat controller serves, which hides it
+// once a channel is chosen.
+DfmObject channel_menu_form() {
+    const char* channels[] = {"Tell",   "Say",  "Area",     "Party",  "Nation", "Family",
+                              "Army",   "Precinct", "World", "Friend", "Career", "Rumor"};
+    constexpr int ROW = 20, TOP = 6;
+    DfmObject f = form("FormChangeChatMenu", 72, 2 * TOP + 12 * ROW);
+    // Its foot on the top of the channel button (the chat's top + 210).
+    f.num("Left", 4).num("Top", 684 - (2 * TOP + 12 * ROW)).raw("AnchorKind", "[akBottom]");
+    f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    for (int i = 0; i < 12; ++i)
+        f.child(button(std::string("BtnChannel") + channels[i], 4, TOP + ROW * i, 64, ROW));
+    return f;
+}
+
 // The chat window at the bottom left: the log (the chat screen sizes it,
 // 250 or 450 wide and 185 or 285 tall), and under it the row of small
 // buttons and the input line with its channel button. Both belong to the
@@ -413,6 +450,9 @@ void add_forms(Archives& archives) {
     add_form(archives, "FORMNEWHOTKEY.DFM", hotbar_form());
     add_form(archives, "FORMSYSHOTKEY.DFM", system_hotkey_form());
     add_form(archives, "FORMCHAT.DFM", chat_form());
+    add_form(archives, "FORMCHECKCHATMENU.DFM", channel_menu_form());
+    add_form(archives, "FORMMISCHOTKEY.DFM", misc_hotkey_form());
+    add_form(archives, "FORMSTATUS.DFM", status_form());
     add_world_entry_pictures(archives);
 }
 

@@ -123,6 +123,8 @@ DfmObject world_map_form() {
 void add_maps(Archives& archives) {
     archives.add(MAP, "MAP\\10300.DDS", scene_map({96, 140, 70, 255}, {180, 160, 110, 255}));
     archives.add(MAP, "MAP\\10100.DDS", scene_map({70, 120, 150, 255}, {200, 190, 150, 255}));
+    // The login scene's, which the map screens look up while it is the loaded scene.
+    archives.add(MAP, "MAP\\100.DDS", scene_map({60, 90, 120, 255}, {170, 170, 150, 255}));
     // The hills' map is found only in the second folder.
     archives.add(MAP, "MAPDATA\\10500.DDS", scene_map({120, 130, 70, 255}, {150, 120, 80, 255}));
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCRADAR.DDS", radar_frame());

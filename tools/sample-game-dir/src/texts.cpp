@@ -1,6 +1,7 @@
 // The stand-in English texts file: what the character screens read from the
 // language bundle (gender, hair, face and feature names, the classes and
-// realms with their descriptions) and the captions the forms look up.
+// realms with their descriptions) and the captions the forms look up; and
+// the stand-in list of forbidden name terms.
 
 #include <string>
 
@@ -22,7 +23,9 @@ void numbered(Texts& texts, std::uint32_t first, std::uint32_t count, const std:
 yeln_fixture::LanguageSection general() {
     Texts t{{200, "Male"},       {201, "Female"},   {203, "Gender"}, {204, "Hair Style"}, {205, "Hair Color"},
             {206, "Features"},   {207, "Class"},    {208, "Name"},   {209, "Realm"},      {210, "Face"},
-            {221, "Create"},     {222, "Cancel"},   {702, "Default"}};
+            {221, "Create"},     {222, "Cancel"},   {702, "Default"},
+            // The trade window's buttons, as the game words them.
+            {2, "Close"},        {33, "Gold"}};
     // The create screen's arrows run through 11 hair styles, 7 faces and 14 features per gender.
     numbered(t, 11001, 11, "Short hair");
     numbered(t, 12001, 11, "Long hair");
@@ -95,6 +98,10 @@ void add_texts(Archives& archives) {
     archives.add("config.bhl", "CONFIG\\LANGUAGE_ENG.XML",
                  yeln_fixture::language_xml(sections,
                                             "stand-in texts of the sample game directory, not the game's"));
+    // A stand-in list of the terms a character name must not hold.
+    archives.add("config.bhl", "CONFIG\\MASKNAME.TXT",
+                 std::string("# stand-in forbidden name terms of the sample game directory\r\n"
+                             "admin\r\ngamemaster\r\nmoderator\r\n"));
 }
 
 }  // namespace yeln_sample

@@ -1,7 +1,6 @@
 #include "gm_editing.hpp"
 
 #include "engine/json/record.hpp"
-#include "npcs_and_equipment.hpp"
 #include "world_message.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/session.hpp"
@@ -16,8 +15,8 @@ bool LoopbackGmEditing::is_gm_edit_request(std::string_view type) {
            type == "npcPlacementDelete";
 }
 
-std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std::string_view frame, bool game_master,
-                                                     const std::string& scene_path) {
+std::optional<GmEditAnswer> LoopbackGmEditing::answer(std::string_view type, std::string_view frame, bool game_master,
+                                                      const std::vector<yeln_protocol::npc::WorldNpcDto>& npcs) {
     // The client only shows the tools to a game master; the right itself is checked here.
     if (!game_master) return std::nullopt;
     if (type == "sceneMeshOverrideUpdate") {
@@ -28,7 +27,7 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
                                             r->rotation_y_degrees, r->rotation_z_degrees, false};
         std::lock_guard lock(mutex_);
         scenes_[dto.scene_id].insert_or_assign(dto.mesh_id, dto);
-        return world_message("sceneMeshOverrideChanged", smo::SceneMeshOverrideChangedEvent{dto});
+        return GmEditAnswer{world_message("sceneMeshOverrideChanged", smo::SceneMeshOverrideChangedEvent{dto})};
     }
     if (type == "sceneMeshOverrideDelete") {
         const auto r = engine::json::from_text<c2s::SceneMeshOverrideDeleteRequest>(frame);
@@ -44,13 +43,14 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
             dto.mesh_kind = it->second.mesh_kind;
         }
         scene.insert_or_assign(dto.mesh_id, dto);
-        return world_message("sceneMeshOverrideDeleted", smo::SceneMeshOverrideDeletedEvent{r->scene_id, r->mesh_id});
+        return GmEditAnswer{
+            world_message("sceneMeshOverrideDeleted", smo::SceneMeshOverrideDeletedEvent{r->scene_id, r->mesh_id})};
     }
     if (type == "npcPlacementUpdate") {
         const auto r = engine::json::from_text<c2s::NpcPlacementUpdate>(frame);
         if (!r) return std::nullopt;
         std::lock_guard lock(mutex_);
-        for (auto npc : with_npc_edits_locked(scene_npcs(scene_path))) {
+        for (auto npc : with_npc_edits_locked(npcs)) {
             if (npc.id != r->placement_id) continue;
             npc.body_mode = r->body_mode;
             npc.stems = r->stems;
@@ -59,18 +59,21 @@ std::optional<std::string> LoopbackGmEditing::answer(std::string_view type, std:
             npc.show_weapon = r->show_weapon;
             if (r->display_name) npc.display_name = *r->display_name;
             npc_edits_.insert_or_assign(npc.id, npc);
-            return world_message("npcAppearanceChanged", yeln_protocol::session::NpcAppearanceChangedEvent{
-                                                             npc.id, npc.scene_id, npc.scene_path, npc});
+            return GmEditAnswer{world_message("npcAppearanceChanged", yeln_protocol::session::NpcAppearanceChangedEvent{
+                                                                          npc.id, npc.scene_id, npc.scene_path, npc})};
         }
-        return std::nullopt;
+        return GmEditAnswer{world_message("gameMasterCommand",
+                                          yeln_protocol::session::GameMasterCommandEvent{
+                                              "refused", std::string(UNKNOWN_NPC_REFUSAL)}),
+                            false};
     }
     if (type == "npcPlacementDelete") {
         const auto r = engine::json::from_text<c2s::NpcPlacementDelete>(frame);
         if (!r || r->placement_id.empty()) return std::nullopt;
         std::lock_guard lock(mutex_);
         npc_edits_.insert_or_assign(r->placement_id, std::nullopt);
-        return world_message("npcPlacementDeleted",
-                             yeln_protocol::session::NpcPlacementDeletedEvent{r->placement_id, r->scene_id});
+        return GmEditAnswer{world_message(
+            "npcPlacementDeleted", yeln_protocol::session::NpcPlacementDeletedEvent{r->placement_id, r->scene_id})};
     }
     return std::nullopt;
 }

@@ -18,14 +18,24 @@
 
 namespace yeln_test_game {
 
+// What the server sends for one edit: the change to every open session, or
+// a refusal to its sender alone.
+struct GmEditAnswer {
+    std::string frame;
+    bool to_everyone = true;
+};
+
+// The game master's words when a change names an NPC the scene does not hold.
+inline constexpr std::string_view UNKNOWN_NPC_REFUSAL = "There is no such NPC here to change.";
+
 class LoopbackGmEditing {
 public:
     static bool is_gm_edit_request(std::string_view type);
-    // The frame every session gets for an authorised request; none for a
-    // refused or malformed one. `scene_path` is the sender's scene, where
-    // its NPCs stand.
-    std::optional<std::string> answer(std::string_view type, std::string_view frame, bool game_master,
-                                      const std::string& scene_path);
+    // The answer to an authorised request (a change for every session, or a
+    // refusal of an NPC update that names none of `npcs`, the NPCs
+    // the sender's scene shows); none for a player's or a malformed request.
+    std::optional<GmEditAnswer> answer(std::string_view type, std::string_view frame, bool game_master,
+                                       const std::vector<yeln_protocol::npc::WorldNpcDto>& npcs);
     // "sceneMeshOverrides": what the scene keeps, sent as a session shows it.
     std::string scene_overrides_frame(std::uint32_t scene_id) const;
     // The placed NPCs as the edits so far leave them: an edited record

@@ -448,14 +448,16 @@ struct GameServer::Impl {
         if (answer) send_world(s, std::move(*answer));
     }
 
-    // An authorised edit reaches every open session, the sender's too.
+    // An authorised edit reaches every open session, the sender's too; a
+    // refusal only the sender.
     void answer_gm_edit(const std::string& type, const std::shared_ptr<WorldSession>& s, const std::string& frame) {
         const auto [game_master, scene_path] = with_stored_character(s->character_id, [](CharacterDto* c) {
             return c ? std::pair(c->is_game_master, c->scene_path) : std::pair(false, std::string());
         });
-        const auto answer = gm_editing.answer(type, frame, game_master, scene_path);
+        const auto answer = gm_editing.answer(type, frame, game_master, placed_npcs(scene_path));
         if (!answer) return;
-        for (const auto& other : world) send_world(other, *answer);
+        if (!answer->to_everyone) return send_world(s, answer->frame);
+        for (const auto& other : world) send_world(other, answer->frame);
     }
 
     void send_scene_overrides(const std::shared_ptr<WorldSession>& s) {
@@ -539,19 +541,24 @@ struct GameServer::Impl {
         return self;
     }
 
+    // Every NPC placed in the scene by the options of the run, before any edit.
+    std::vector<yeln_protocol::npc::WorldNpcDto> placed_npcs(const std::string& scene_path) const {
+        auto npcs = scene_npcs(scene_path);
+        const auto add = [&](std::vector<yeln_protocol::npc::WorldNpcDto> more) {
+            for (auto& npc : more) npcs.push_back(std::move(npc));
+        };
+        if (options.crafting_stations) add(station_npcs(scene_path));
+        if (options.guild_registrar) add(quest_npcs(scene_path));
+        if (options.pvp_realms) add(realm_teleporter_npcs(scene_path));
+        return npcs;
+    }
+
     // The world as one character sees it on arrival: itself at its spawn, nobody else.
     std::string snapshot_for(const WorldSession& session) const {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
         snapshot.self_player = self_player_of(session);
-        if (!snapshot.self_player.character.id.empty()) snapshot.npcs = scene_npcs(snapshot.self_player.scene_path);
-        if (snapshot.npcs && options.crafting_stations)
-            for (auto& npc : station_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
-        if (snapshot.npcs && options.guild_registrar)
-            for (auto& npc : quest_npcs(snapshot.self_player.scene_path)) snapshot.npcs->push_back(std::move(npc));
-        if (snapshot.npcs && options.pvp_realms)
-            for (auto& npc : realm_teleporter_npcs(snapshot.self_player.scene_path))
-                snapshot.npcs->push_back(std::move(npc));
-        if (snapshot.npcs) snapshot.npcs = gm_editing.with_npc_edits(std::move(*snapshot.npcs));
+        if (!snapshot.self_player.character.id.empty())
+            snapshot.npcs = gm_editing.with_npc_edits(placed_npcs(snapshot.self_player.scene_path));
         snapshot.mobs.emplace();
         if (!snapshot.npcs) snapshot.npcs.emplace();
         if (options.unknown_content && !snapshot.self_player.character.id.empty()) {

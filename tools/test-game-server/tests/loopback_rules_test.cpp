@@ -114,12 +114,13 @@ TEST(LoopbackGmEditing, EveryEditIsRefusedWithoutTheRight) {
     for (const Case& c : cases) {
         LoopbackGmEditing edits;
         ASSERT_TRUE(LoopbackGmEditing::is_gm_edit_request(c.type)) << c.type;
-        EXPECT_FALSE(edits.answer(c.type, c.frame, false, scene)) << c.type << " from a player";
+        EXPECT_FALSE(edits.answer(c.type, c.frame, false, npcs)) << c.type << " from a player";
         EXPECT_EQ(edits.scene_overrides_frame(10300).find("hut-1"), std::string::npos) << c.type;
         EXPECT_EQ(edits.with_npc_edits(npcs), npcs) << c.type;
-        const auto allowed = edits.answer(c.type, c.frame, true, scene);
+        const auto allowed = edits.answer(c.type, c.frame, true, npcs);
         ASSERT_TRUE(allowed) << c.type << " from a game master";
-        EXPECT_NE(allowed->find(c.answer), std::string::npos) << *allowed;
+        EXPECT_TRUE(allowed->to_everyone) << c.type;
+        EXPECT_NE(allowed->frame.find(c.answer), std::string::npos) << allowed->frame;
     }
 }
 
@@ -137,7 +138,7 @@ TEST(LoopbackGmEditing, NpcEditsLastForEveryLaterSnapshot) {
     rename.body_mode = keeper.body_mode;
     rename.display_name = "Lamp Keeper";
     LoopbackGmEditing edits;
-    ASSERT_TRUE(edits.answer("npcPlacementUpdate", frame(rename), true, scene));
+    ASSERT_TRUE(edits.answer("npcPlacementUpdate", frame(rename), true, npcs));
     const auto find = [&](const std::vector<yeln_protocol::npc::WorldNpcDto>& list) {
         const auto it = std::find_if(list.begin(), list.end(), [&](const auto& n) { return n.id == keeper.id; });
         return it == list.end() ? std::optional<yeln_protocol::npc::WorldNpcDto>() : std::optional(*it);
@@ -149,18 +150,23 @@ TEST(LoopbackGmEditing, NpcEditsLastForEveryLaterSnapshot) {
     auto turned = rename;
     turned.display_name.reset();
     turned.yaw_degrees = 90.0f;
-    const auto answer = edits.answer("npcPlacementUpdate", frame(turned), true, scene);
+    const auto answer = edits.answer("npcPlacementUpdate", frame(turned), true, npcs);
     ASSERT_TRUE(answer);
-    EXPECT_NE(answer->find("Lamp Keeper"), std::string::npos) << "the echo keeps the name: " << *answer;
+    EXPECT_NE(answer->frame.find("Lamp Keeper"), std::string::npos) << "the echo keeps the name: " << answer->frame;
     const auto after_turn = find(edits.with_npc_edits(npcs));
     ASSERT_TRUE(after_turn);
     EXPECT_EQ(after_turn->display_name, "Lamp Keeper");
     EXPECT_EQ(after_turn->yaw_degrees, 90.0f);
 
-    ASSERT_TRUE(edits.answer("npcPlacementDelete", frame(c2s::NpcPlacementDelete{keeper.id, keeper.scene_id}), true, scene));
+    ASSERT_TRUE(edits.answer("npcPlacementDelete", frame(c2s::NpcPlacementDelete{keeper.id, keeper.scene_id}), true, npcs));
     EXPECT_FALSE(find(edits.with_npc_edits(npcs)));
     EXPECT_EQ(edits.with_npc_edits(npcs).size(), npcs.size() - 1) << "the others stay";
-    EXPECT_FALSE(edits.answer("npcPlacementUpdate", frame(rename), true, scene)) << "a deleted NPC takes no edit";
+    // A deleted NPC takes no edit: the game master alone is told so.
+    const auto refused = edits.answer("npcPlacementUpdate", frame(rename), true, npcs);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->to_everyone);
+    EXPECT_NE(refused->frame.find("gameMasterCommand"), std::string::npos) << refused->frame;
+    EXPECT_NE(refused->frame.find(yeln_test_game::UNKNOWN_NPC_REFUSAL), std::string::npos) << refused->frame;
 }
 
 namespace {

@@ -104,7 +104,9 @@ void tick_backpack_controller(engine::MessageReader<form::lifecycle::DfmControlA
         if (engine::text::ascii_upper(a.form_name) != "FORMBACKPACK") continue;
         const std::string control = engine::text::ascii_upper(a.control_name);
         if (control == "BTNCHANGEMONEY") backpack.write().money_toggle = !backpack->money_toggle;
-        else if (control == "BTNITEMARRANGE") toggles.write({"FORMITEMARRANGE.DFM", std::nullopt});
+        // The arrangement rule is shown in the item-arrange window too.
+        else if (control == "BTNITEMARRANGE" || control == "BTNARRANGERULE")
+            toggles.write({"FORMITEMARRANGE.DFM", std::nullopt});
     }
 }
 

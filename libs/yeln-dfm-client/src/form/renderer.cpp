@@ -316,6 +316,10 @@ engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocumen
                   pixel_length(root.get_numeric_property("Width"), FORM_DEFAULT_WIDTH),
                   pixel_length(root.get_numeric_property("Height"), FORM_DEFAULT_HEIGHT), true),
         engine::BackgroundColor{TRANSPARENT});
+    // A window takes every press inside its frame: nothing of a window below
+    // it is hovered, pressed, focused or clicked through it. The HUD forms
+    // spawned at start-up keep letting the pointer through their empty parts.
+    if (is_window) form.insert(engine::Pickable{});
 
     // Framed forms get a dark inner fill behind their controls.
     if (const auto* frame = root.get_command("BkImage9"); frame && !frame->arguments.empty()) {
