@@ -173,8 +173,14 @@ void spawn_flow_chat_text(engine::Commands& commands, engine::Entity parent, std
         // A run of blanks measures nothing as text: it keeps its width by size.
         std::size_t first = 0;
         const auto cp = engine::text::decode_utf8(text, first);
-        if (cp && engine::text::is_unicode_whitespace(*cp))
+        if (cp && engine::text::is_unicode_whitespace(*cp)) {
             node.width = engine::px(BLANK_WIDTH * static_cast<float>(char_count(text)));
+        } else {
+            // A word longer than the log is wide breaks inside itself at the
+            // log's edge instead of running on across the screen.
+            node.max_width = engine::percent(100);
+            t.line_break = engine::text::LineBreak::Character;
+        }
         // Nothing to draw behind or under a plain word: the text node is the unit.
         commands.spawn(std::move(t), node, engine::ZIndex{ROW_Z + 1}, engine::ChildOf{parent});
         return;

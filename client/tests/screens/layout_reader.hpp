@@ -27,6 +27,7 @@ struct LayoutNode {
     std::string cut, text;
 
     bool caption() const { return kind == "caption"; }
+    bool text_run() const { return kind == "text"; }
     bool on_form() const { return form != "-"; }
     std::string where() const {
         return form + " " + control + (text.empty() ? "" : " \"" + text + "\"") + " at " +
@@ -92,6 +93,15 @@ struct FormPair {
     std::string_view a, b;
 };
 
+inline bool layered_on_purpose(const std::vector<FormPair>& layered, const std::string& a, const std::string& b) {
+    const auto matches = [](std::string_view pattern, const std::string& form) {
+        return pattern == "*" || pattern == form;
+    };
+    return std::ranges::any_of(layered, [&](const FormPair& p) {
+        return (matches(p.a, a) && matches(p.b, b)) || (matches(p.a, b) && matches(p.b, a));
+    });
+}
+
 // Each pair of drawn nodes of two forms that overlap, neither an overlay.
 inline std::vector<std::string> overlapping_forms(const std::vector<LayoutNode>& nodes,
                                                   const std::vector<FormPair>& layered = {}) {
@@ -100,13 +110,8 @@ inline std::vector<std::string> overlapping_forms(const std::vector<LayoutNode>&
         for (std::size_t j = i + 1; j < nodes.size(); ++j) {
             const LayoutNode &a = nodes[i], &b = nodes[j];
             if (!a.on_form() || !b.on_form() || a.form == b.form || a.overlay || b.overlay) continue;
-            const auto matches = [](std::string_view pattern, const std::string& form) {
-                return pattern == "*" || pattern == form;
-            };
-            const bool allowed = std::ranges::any_of(layered, [&](const FormPair& p) {
-                return (matches(p.a, a.form) && matches(p.b, b.form)) || (matches(p.a, b.form) && matches(p.b, a.form));
-            });
-            if (!allowed && shared_area(a, b) > 0.0f) faults.push_back(a.where() + " under " + b.where());
+            if (!layered_on_purpose(layered, a.form, b.form) && shared_area(a, b) > 0.0f)
+                faults.push_back(a.where() + " under " + b.where());
         }
     return faults;
 }
@@ -160,6 +165,52 @@ inline std::vector<std::string> covered_captions(const std::vector<LayoutNode>& 
             if (shared_area(over.caption() ? ink_of(over) : over, ink) >= 0.25f * ink.width * ink.height)
                 faults.push_back(n.where() + " under " + over.where());
         }
+    }
+    return faults;
+}
+
+// Plain texts that a clip or a panel's edge cuts: a chat row shown half, a
+// line running out of its panel.
+inline std::vector<std::string> cut_texts(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes)
+        if (n.text_run() && n.cut != "-") faults.push_back(n.where() + " cut " + n.cut);
+    return faults;
+}
+
+// Texts of forms and of the client's panels (the system messages among them)
+// with no fill or picture under the middle of their ink, their own node's
+// backing included: light words on nothing vanish over bright ground.
+inline std::vector<std::string> texts_without_backing(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes) {
+        if (!n.text_run() || !n.on_form()) continue;
+        const float x = (n.ink_left + n.ink_right) * 0.5f, y = (n.ink_top + n.ink_bottom) * 0.5f;
+        const bool backed = std::ranges::any_of(nodes, [&](const LayoutNode& under) {
+            return (under.kind == "fill" || under.kind == "image") && under.stack <= n.stack && x >= under.left &&
+                   x < under.left + under.width && y >= under.top && y < under.top + under.height;
+        });
+        if (!backed) faults.push_back(n.where());
+    }
+    return faults;
+}
+
+// Parts of a form or panel drawn over by something of another one: a text
+// or caption of one panel showing through another, drawn above it, or a
+// nameplate over a window. Overlays are meant to lie on top.
+inline std::vector<std::string> drawn_through(const std::vector<LayoutNode>& nodes,
+                                              const std::vector<FormPair>& layered = {}) {
+    std::vector<std::string> faults;
+    for (const auto& over : nodes) {
+        const bool label = over.caption() || over.text_run();
+        if (!label || over.overlay || (!over.on_form() && over.control != "NAMEPLATE")) continue;
+        const LayoutNode ink = ink_of(over);
+        for (const auto& under : nodes)
+            if (under.on_form() && under.form != over.form && under.stack < over.stack && !under.overlay &&
+                !layered_on_purpose(layered, under.form, over.form) && shared_area(under, ink) > 0.0f) {
+                faults.push_back(over.where() + " over " + under.where());
+                break;
+            }
     }
     return faults;
 }
