@@ -272,13 +272,18 @@ void place(const SceneMeshBaseTransform& base, const SceneMeshOverrideEntry* ent
 // --- systems --------------------------------------------------------------
 
 void sync_gm_mesh_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
-                                    engine::Res<GameMasterState> game_master, engine::Res<GmMeshEditorState> state,
-                                    engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots) {
+    engine::Res<GameMasterState> game_master, engine::Res<GmMeshEditorState> state,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots, gm_panel_place::FormBoxes forms,
+    engine::Query<const engine::Window&> windows) {
     const bool shown =
         game_master->game_master && state->open && client_state->get() == client_state::ClientState::InGame;
-    const auto display = shown ? engine::Display::Flex : engine::Display::None;
-    for (auto node : roots)
-        if (node->display != display) node.write().display = display;
+    const auto corner = shown ? gm_panel_place::radar_corner(forms, windows) : std::nullopt;
+    for (auto node : roots) {
+        engine::Node next = *node;
+        next.display = shown ? engine::Display::Flex : engine::Display::None;
+        if (shown) gm_panel_place::place_panel(next, 140.0f, corner);
+        if (next != *node) node.write() = next;
+    }
 }
 
 void handle_gm_mesh_right_click(MeshEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,

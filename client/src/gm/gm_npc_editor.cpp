@@ -382,13 +382,18 @@ const GmNpcPreviewSpawners& standard_preview_spawners() {
 // --- systems --------------------------------------------------------------
 
 void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
-                                   engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
-                                   engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots) {
+    engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots, gm_panel_place::FormBoxes forms,
+    engine::Query<const engine::Window&> windows) {
     const bool shown =
         game_master->game_master && state->open && client_state->get() == client_state::ClientState::InGame;
-    const auto display = shown ? engine::Display::Flex : engine::Display::None;
-    for (auto node : roots)
-        if (node->display != display) node.write().display = display;
+    const auto corner = shown ? gm_panel_place::radar_corner(forms, windows) : std::nullopt;
+    for (auto node : roots) {
+        engine::Node next = *node;
+        next.display = shown ? engine::Display::Flex : engine::Display::None;
+        if (shown) gm_panel_place::place_panel(next, 60.0f, corner, 0.9f);
+        if (next != *node) node.write() = next;
+    }
 }
 
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,

@@ -407,12 +407,41 @@ void tick_chat_palette_icon_animation(engine::Res<engine::Time<>> time,
     }
 }
 
+void tick_chat_whole_lines(
+    engine::Commands commands,
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<ChatViewport>> viewports,
+    engine::Query<const engine::Children&, engine::With<RichChatItem>> rows,
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::Opt<engine::Mut<engine::Visibility>>>
+        units) {
+    const auto view = viewports.single();
+    if (!view) return;
+    const auto& [view_node, view_at] = *view;
+    const float view_top = view_at.translation.y - view_node.size.y * 0.5f;
+    const float view_bottom = view_top + view_node.size.y;
+    for (const auto& kids : rows)
+        for (const engine::Entity unit : kids) {
+            auto item = units.get(unit);
+            if (!item) continue;
+            auto& [node, at, visibility] = *item;
+            const float top = at.translation.y - node.size.y * 0.5f, bottom = top + node.size.y;
+            // Half a pixel of rounding cuts nothing; a spacer has no ink to cut.
+            const bool cut = node.size.y > 0.5f && node.size.y <= view_node.size.y &&
+                             (top < view_top - 0.5f || bottom > view_bottom + 0.5f);
+            const engine::Visibility wanted = cut ? engine::Visibility::Hidden : engine::Visibility::Inherited;
+            if (!visibility) {
+                if (cut) commands.entity(unit).insert(wanted);
+            } else if (*visibility != wanted) {
+                visibility.write() = wanted;
+            }
+        }
+}
+
 void plugin(engine::App& app) {
     app.init_resource<DfmChatPaletteTextureCache>();
     app.add_systems(engine::Update,
                     engine::chain(tick_chat_palette_icons, tick_rich_chat_log, tick_rich_chat_input_preview,
                                   tick_feeling_palette_activation, tick_overhead_feeling_effect,
-                                  tick_chat_palette_icon_animation));
+                                  tick_chat_palette_icon_animation, tick_chat_whole_lines));
 }
 
 }  // namespace yeln_client::dfm_chat_palette_ui

@@ -135,9 +135,14 @@ expect_chat_line_out Wanderer: Back at the end
 // The messenger by the mouse and the keyboard: O shows the friends the server
 // keeps, Add asks for a name in the input box and the new friend is listed,
 // a right click on a friend and "Private Message" start a whisper in the chat
-// box, and a selected friend goes with Remove.
+// box, and a selected friend goes with Remove. A line of a mebibyte from the
+// server breaks inside the log, and an emote picked from the palette goes
+// with the next line sent, which puts the palette away.
 TEST(ChatJourney, MessengerListsFriendsAddsOneWhispersFromTheListAndRemovesOne) {
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+wait_text aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+wait_frames 5
+dump_layout long-line
 keys o
 wait_shown FORMMSN.DFM
 wait_control PANEL Aldric
@@ -161,9 +166,19 @@ quick_click FORMMSN.DFM BtnDelFriend
 wait_frames 30
 dump_layout removed
 shot removed
+keys Enter
+quick_click FORMCHAT.DFM BtnEmote
+wait_shown FORMEMOTE.DFM
+quick_click FORMEMOTE.DFM Emote3
+fast_type  waves
+keys Enter
+wait_hidden FORMEMOTE.DFM
+wait_chat_line waves
 )";
     journey::Options options;
     options.server.chat_echo = true;
+    // A line of a mebibyte, one word, after the greeting.
+    options.server.oversized_chat_bytes = std::size_t{1} << 20;
     journey::Run run("messenger", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
@@ -191,4 +206,17 @@ shot removed
     const auto nodes = screens_fixture::read_layout(run.shots / "removed.layout");
     ASSERT_TRUE(nodes);
     for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, "FORMMSN.DFM", 1024, 768)) ADD_FAILURE() << fault;
+
+    // The sent line with its emote put the palette away (waited for above).
+    EXPECT_EQ(run.frames_with({"\"type\":\"chat\"", "[emote:3] waves"}), 1u);
+    // The mebibyte line breaks at the log's edge and stays inside the chat;
+    // no row of the log shows cut at its top or bottom.
+    const auto long_line = screens_fixture::read_layout(run.shots / "long-line.layout");
+    ASSERT_TRUE(long_line);
+    EXPECT_TRUE(std::ranges::any_of(*long_line, [](const auto& n) {
+        return n.form == "FORMCHAT.DFM" && n.text_run() && n.text.starts_with("aaaa");
+    })) << "the long line is not shown";
+    for (const auto& fault : screens_fixture::outside_own_form(*long_line, "FORMCHAT.DFM")) ADD_FAILURE() << fault;
+    for (const auto& fault : screens_fixture::overlapping_forms(*long_line)) ADD_FAILURE() << "overlap: " << fault;
+    for (const auto& fault : screens_fixture::cut_texts(*long_line)) ADD_FAILURE() << fault;
 }

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 
 namespace {
 
@@ -30,7 +33,11 @@ wait_shown FORMMSN.DFM
 quick_click FORMMSN.DFM BtnGuild
 wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
 wait_caption FORMMSN.DFM LabelGuildFig3 3
+wait_caption FORMMSN.DFM LabelGuildPrestige Prestige
+wait_text Novice
+wait_frames 10
 shot guild-tab
+dump_layout guild-tab
 quick_click FORMMSN.DFM BtnGuildSend
 wait_shown FORMINPUT.DFM
 quick_click FORMINPUT.DFM EditString
@@ -90,6 +97,38 @@ shot founded
     journey::Run run("guild", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
+
+    // The guild tab as the leader first sees it: every figure beside its
+    // label on one line, the members' classes by name, the message and its
+    // scroll bar inside the messenger, nothing cut or on bare ground.
+    const auto tab = screens_fixture::read_layout(run.shots / "guild-tab.layout");
+    ASSERT_TRUE(tab);
+    const auto caption = [&](const std::string& control) -> std::optional<screens_fixture::LayoutNode> {
+        for (const auto& n : *tab)
+            if (n.form == "FORMMSN.DFM" && n.control == control && n.caption()) return n;
+        return std::nullopt;
+    };
+    for (const auto& [label, text, figure] :
+         {std::tuple{"LabelGuildPrestige", "Prestige", "LabelGuildFig2"}, {"LabelGuildMembers", "Members", "LabelGuildFig3"},
+          {"LabelGuildLevel", "Guild Level", "LabelGuildFig5"}, {"LabelGuildQuests", "Quests", "LabelGuildFig1"}}) {
+        SCOPED_TRACE(label);
+        const auto l = caption(label), f = caption(figure);
+        ASSERT_TRUE(l && f);
+        EXPECT_EQ(l->text, text);
+        EXPECT_NEAR(l->top, f->top, 2.0f) << "a label on another line than its figure";
+        EXPECT_LE(l->ink_right, f->ink_left) << "the label runs into its figure";
+        EXPECT_LT(f->ink_left - l->ink_right, 40.0f) << "the figure stands far from its label";
+    }
+    const auto title = caption("LabelGuild11");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text, "Guild Message");
+    EXPECT_EQ(std::ranges::count_if(*tab, [](const auto& n) { return n.text.starts_with("Class "); }), 0)
+        << "a member's class shown by its number";
+    for (const auto& fault : screens_fixture::outside_own_form(*tab, "FORMMSN.DFM")) ADD_FAILURE() << fault;
+    for (const auto& fault : screens_fixture::overlapping_forms(*tab)) ADD_FAILURE() << "overlap: " << fault;
+    for (const auto& fault : screens_fixture::cut_captions(*tab)) ADD_FAILURE() << "cut: " << fault;
+    for (const auto& fault : screens_fixture::captions_without_panel(*tab)) ADD_FAILURE() << "no panel behind: " << fault;
+    for (const auto& fault : screens_fixture::covered_captions(*tab)) ADD_FAILURE() << "covered: " << fault;
 
     EXPECT_EQ(run.frames_with({"guildUpdateBulletin", "bring a lantern, mind the fog"}), 1u)
         << "the message was typed into the box and sent";

@@ -215,6 +215,35 @@ inline std::vector<std::string> drawn_through(const std::vector<LayoutNode>& nod
     return faults;
 }
 
+// Drawn nodes of a form that stand outside the form's own panel (what the
+// form draws of no control: its frame's pieces): a scroll bar or a row
+// hanging past the window's frame.
+inline std::vector<std::string> outside_own_form(const std::vector<LayoutNode>& nodes, std::string_view form) {
+    std::optional<LayoutNode> frame;
+    for (const auto& n : nodes) {
+        if (n.form != form || n.control != "-" || n.caption() || n.text_run() || n.overlay) continue;
+        if (!frame) {
+            frame = n;
+            frame->text.clear();
+            continue;
+        }
+        const float right = std::max(frame->left + frame->width, n.left + n.width);
+        const float bottom = std::max(frame->top + frame->height, n.top + n.height);
+        frame->left = std::min(frame->left, n.left);
+        frame->top = std::min(frame->top, n.top);
+        frame->width = right - frame->left;
+        frame->height = bottom - frame->top;
+    }
+    if (!frame) return {std::string(form) + " has no panel of its own"};
+    std::vector<std::string> faults;
+    for (const auto& n : nodes)
+        if (n.form == form && !n.overlay &&
+            (n.left < frame->left - 1 || n.top < frame->top - 1 || n.left + n.width > frame->left + frame->width + 1 ||
+             n.top + n.height > frame->top + frame->height + 1))
+            faults.push_back(n.where() + " outside " + frame->where());
+    return faults;
+}
+
 // A dialog's drawn nodes that leave the window or lie on the HUD a player
 // keeps in view: the faceplates, the party frame, the radar, the chat and the
 // hotbar. A dialog that draws nothing is a fault too.
