@@ -338,10 +338,18 @@ TEST(MsnUi, TheGuildFiguresGetTheirLabelsInOneRow) {
         const auto control = m.app.control("FORMMSN.DFM", c.control);
         ASSERT_TRUE(control);
         const auto* node = m.world().get<engine::Node>(*control);
-        if (c.text) EXPECT_EQ(m.texts_under(*control), std::vector<std::string>{c.text});
-        if (c.width) EXPECT_EQ(px(node->width), c.width);
-        if (c.top) EXPECT_EQ(px(node->top), c.top);
-        if (c.left) EXPECT_EQ(px(node->left), c.left);
+        if (c.text) {
+            EXPECT_EQ(m.texts_under(*control), std::vector<std::string>{c.text});
+        }
+        if (c.width) {
+            EXPECT_EQ(px(node->width), c.width);
+        }
+        if (c.top) {
+            EXPECT_EQ(px(node->top), c.top);
+        }
+        if (c.left) {
+            EXPECT_EQ(px(node->left), c.left);
+        }
     }
     // A label the form leaves unlisted keeps the form file's place.
     EXPECT_EQ(px(m.world().get<engine::Node>(*m.app.control("FORMMSN.DFM", "GuildLabel8"))->top), 20.0f);
