@@ -40,6 +40,7 @@
 #include "engine/window/os_window.hpp"
 #include "engine/window/window.hpp"
 #include "control/third_person_camera.hpp"
+#include "gm/game_master_ui.hpp"
 #include "gm/gm_mesh_editor.hpp"
 #include "gm/gm_npc_editor.hpp"
 #include "hud/dfm_nameplate_ui.hpp"
@@ -711,6 +712,7 @@ void write_shot(const std::filesystem::path& path, const engine::Image& image) {
 std::optional<std::string_view> panel_name(engine::World& world, engine::Entity e) {
     if (world.has<gm_npc_editor::GmNpcEditorRoot>(e)) return "GM NPC EDITOR";
     if (world.has<gm_mesh_editor::GmMeshEditorRoot>(e)) return "GM MESH EDITOR";
+    if (world.has<game_master_ui::GameMasterTeleportRoot>(e)) return "GM TELEPORT";
     if (world.has<dfm_system_message_ui::SystemMessageRoot>(e)) return "SYSTEM MESSAGES";
     return std::nullopt;
 }

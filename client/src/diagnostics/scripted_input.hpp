@@ -144,8 +144,8 @@ std::optional<InkBox> ink_box(std::span<const std::uint8_t> rgba, std::uint32_t 
 // kind is image, fill, caption or text (a plain text node: its box is the
 // part of its laid-out lines a clip lets show, cut where the clip takes
 // some); form and control are "-" off the forms, the client's own panels
-// count as the forms "GM NPC EDITOR", "GM MESH EDITOR" and "SYSTEM
-// MESSAGES", and a nameplate's parts are the control "NAMEPLATE"; overlay is
+// count as the forms "GM NPC EDITOR", "GM MESH EDITOR", "GM TELEPORT" and
+// "SYSTEM MESSAGES", and a nameplate's parts are the control "NAMEPLATE"; overlay is
 // 1 under a global z-index; the ink is in logical pixels, and cut is "x",
 // "y", "xy" or "-".
 struct LayoutLine {

@@ -5,6 +5,7 @@
 
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
+#include "core/nameplate_anchor.hpp"
 #include "forms/dfm_scrollbar.hpp"
 
 namespace yeln_client::dfm_chat_palette_ui {
@@ -132,8 +133,10 @@ engine::Entity spawn_structure(engine::Commands& commands, engine::Entity layout
     view.right = engine::px(5);
     view.bottom = engine::px(5);
     view.overflow = engine::Overflow::scroll_y();
+    // Its words stand on a see-through backing: no nameplate under it.
     const engine::Entity viewport = commands
-                                        .spawn(ChatViewport{}, view, engine::ScrollPosition{}, engine::Interaction::None,
+                                        .spawn(ChatViewport{}, dfm_nameplate_ui::NameplateCover{}, view,
+                                               engine::ScrollPosition{}, engine::Interaction::None,
                                                dfm_scrollbar::VerticalScrollViewport{},
                                                dfm_scrollbar::VerticalScrollFollow{}, engine::ZIndex{ROW_Z},
                                                engine::ChildOf{layout})

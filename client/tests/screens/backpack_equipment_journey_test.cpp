@@ -92,15 +92,18 @@ wait_hidden FORMBACKPACKEX.DFM
     EXPECT_EQ(run.sent("spendAttribute", {"\"attribute\":\"dex\""}), 1u) << "the slow click on the second +";
     EXPECT_EQ(run.sent("spendAttribute"), 2u);
 
-    // The two windows stand side by side, the bag over the chat only; each
-    // page's rows end above the cosmetic slots at the window's foot.
+    // The two windows stand side by side, the bag over the chat only (and,
+    // in a window this narrow, the equipment over the corner's messages, a
+    // panel the windows may cover); each page's rows end above the cosmetic
+    // slots at the window's foot.
     const auto read = [&](const char* name) {
         auto nodes = screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"));
         EXPECT_TRUE(nodes) << name;
         return nodes.value_or(std::vector<screens_fixture::LayoutNode>{});
     };
     const auto both = read("bag-and-equipment");
-    for (const auto& fault : screens_fixture::overlapping_forms(both, {{"FORMBACKPACK.DFM", "FORMCHAT.DFM"}}))
+    for (const auto& fault : screens_fixture::overlapping_forms(
+             both, {{"FORMBACKPACK.DFM", "FORMCHAT.DFM"}, {"FORMEQUIP.DFM", "SYSTEM MESSAGES"}}))
         ADD_FAILURE() << "overlap: " << fault;
     for (const auto& fault : screens_fixture::dialog_off_the_hud(both, "FORMEQUIP.DFM", 1024, 768)) ADD_FAILURE() << fault;
     for (const char* page : {"equipment-property", "equipment-title"}) {

@@ -245,12 +245,13 @@ inline std::vector<std::string> outside_own_form(const std::vector<LayoutNode>& 
 }
 
 // A dialog's drawn nodes that leave the window or lie on the HUD a player
-// keeps in view: the faceplates, the party frame, the radar, the chat and the
-// hotbar. A dialog that draws nothing is a fault too.
+// keeps in view: the faceplates, the party frame, the radar, the chat, the
+// hotbar and the system buttons. A dialog that draws nothing is a fault too.
 inline std::vector<std::string> dialog_off_the_hud(const std::vector<LayoutNode>& nodes, std::string_view dialog,
                                                    float window_width, float window_height) {
     constexpr std::string_view hud[] = {"FORMHERO.DFM",  "FORMTARGET.DFM", "FORMPARTY.DFM",
-                                        "FORMRADAR.DFM", "FORMCHAT.DFM",   "FORMNEWHOTKEY.DFM"};
+                                        "FORMRADAR.DFM", "FORMCHAT.DFM",   "FORMNEWHOTKEY.DFM",
+                                        "FORMSYSHOTKEY.DFM"};
     std::vector<std::string> faults;
     bool drawn = false;
     for (const auto& n : nodes) {

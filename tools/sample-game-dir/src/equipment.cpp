@@ -55,7 +55,7 @@ DfmObject properties_page() {
     for (int tag = 1; tag <= 4; ++tag)
         page.child(row_label(1110, tag, 0, (tag - 1) * ROW, 110)).child(row_label(1111, tag, 120, (tag - 1) * ROW, 120));
     for (int tag = 0; tag < 12; ++tag)
-        page.child(row_label(1510, tag, 0, TABLE_TOP + tag * PROP_ROW, 110, PROP_ROW))
+        page.child(row_label(1510, tag, 0, TABLE_TOP + tag * PROP_ROW, 118, PROP_ROW))
             .child(row_label(1511, tag, 120, TABLE_TOP + tag * PROP_ROW, 120, PROP_ROW));
     return page;
 }

@@ -92,9 +92,9 @@ DfmObject messenger_form() {
         .child(label("LabelLegionOf", 388, 7, 10, 18, "/"))
         .child(figure("LabelLegionFig4", 92, 4, 400, 30));
     DfmObject legion_level = row("LegionLevel", 28);
-    legion_level.child(label("LabelLegionLevel", 10, 7, 78, 18, "Legion Level"))
-        .child(figure("LabelLegionFig5", 92, 5, 88, 30))
-        .child(with_ids(group("LegionBar", 124, 9, 490, 15), 94, 0));
+    legion_level.child(label("LabelLegionLevel", 10, 7, 90, 18, "Legion Level"))
+        .child(figure("LabelLegionFig5", 92, 5, 100, 30))
+        .child(with_ids(group("LegionBar", 136, 9, 478, 15), 94, 0));
     DfmObject legion = page(4);
     legion.child(legion_figures)
         .child(legion_level)
