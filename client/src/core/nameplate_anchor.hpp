@@ -1,6 +1,7 @@
 #pragma once
 // Where a character's nameplate hangs: the anchoring entity and an offset
-// above it, taken from the head bone of the rest pose.
+// above it, taken from the head bone of the rest pose; and what a plate
+// may not stand under.
 
 #include <cstddef>
 #include <span>
@@ -10,6 +11,11 @@
 #include <engine/ecs/entity.hpp>
 
 namespace yeln_client::dfm_nameplate_ui {
+
+// An interface panel whose words stand over the world on a see-through
+// backing (the chat log). A plate under it shows through among its lines as
+// if it were one, so a plate whose box meets the panel's is hidden.
+struct NameplateCover {};
 
 struct CharacterNameplateAnchor {
     engine::Entity anchor;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -40,14 +41,18 @@
 #include "engine/window/os_window.hpp"
 #include "engine/window/window.hpp"
 #include "control/third_person_camera.hpp"
+#include "gm/game_master_ui.hpp"
 #include "gm/gm_mesh_editor.hpp"
 #include "hud/combat_text.hpp"
+#include "gm/gm_npc_editor.hpp"
+#include "hud/dfm_nameplate_ui.hpp"
 #include "hud/resurrection_ui.hpp"
 #include "scene/scene_markers.hpp"
 #include "scene/scene_roots.hpp"
 #include "session/gameplay_leave.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
 #include "world_objects/thing_zodiac.hpp"
+#include "social/dfm_system_message_ui.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -747,7 +752,19 @@ void write_shot(const std::filesystem::path& path, const engine::Image& image) {
                           image.height);
 }
 
+// The client's own panels that stand beside the forms, by their roots'
+// markers, named as the layout dump calls them.
+std::optional<std::string_view> panel_name(engine::World& world, engine::Entity e) {
+    if (world.has<gm_npc_editor::GmNpcEditorRoot>(e)) return "GM NPC EDITOR";
+    if (world.has<gm_mesh_editor::GmMeshEditorRoot>(e)) return "GM MESH EDITOR";
+    if (world.has<game_master_ui::GameMasterTeleportRoot>(e)) return "GM TELEPORT";
+    if (world.has<dfm_system_message_ui::SystemMessageRoot>(e)) return "SYSTEM MESSAGES";
+    return std::nullopt;
+}
+
 // The form and control a node belongs to: its own or its nearest ancestor's.
+// The client's panels count as forms of their own; a nameplate's parts are
+// the control "NAMEPLATE" of no form.
 std::pair<std::string, std::string> owner_names(engine::World& world, engine::Entity e) {
     using yeln_dfm_client::form::lifecycle::DfmFormRoot;
     std::vector<engine::Entity> chain{e};
@@ -756,6 +773,8 @@ std::pair<std::string, std::string> owner_names(engine::World& world, engine::En
     std::string control = "-";
     for (engine::Entity at : chain) {
         if (const auto* root = world.get<DfmFormRoot>(at)) return {root->form_name, control};
+        if (const auto panel = panel_name(world, at)) return {std::string(*panel), control};
+        if (world.has<dfm_nameplate_ui::NameplateRoot>(at)) return {"-", "NAMEPLATE"};
         const auto* c = world.get<yeln_dfm_client::widget::DfmControl>(at);
         if (!c || control != "-") continue;
         control = c->name.empty() ? "?" : c->name;
@@ -763,6 +782,24 @@ std::pair<std::string, std::string> owner_names(engine::World& world, engine::En
             if (const auto* root = world.get<DfmFormRoot>(owner->form_root)) return {root->form_name, control};
     }
     return {"-", control};
+}
+
+// Where a text node's laid-out lines lie, in physical window pixels (their
+// ink, as far as the layout tells it); none when nothing is laid out.
+std::optional<std::pair<glm::vec2, glm::vec2>> text_extent(const engine::ComputedNode& computed,
+                                                           const engine::UiGlobalTransform& transform,
+                                                           const engine::ComputedTextLayout& layout) {
+    if (layout.layout.lines.empty() || layout.layout.glyphs.empty()) return std::nullopt;
+    const glm::vec2 origin = transform.translation - computed.size * 0.5f +
+                             glm::vec2(computed.border.x + computed.padding.x, computed.border.z + computed.padding.z);
+    float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+    for (const auto& line : layout.layout.lines) {
+        if (line.glyph_count == 0) continue;
+        left = std::min(left, line.x);
+        right = std::max(right, line.x + line.width);
+    }
+    if (!(right > left)) return std::nullopt;
+    return std::pair{origin + glm::vec2(left, 0.0f), origin + glm::vec2(right, layout.layout.height)};
 }
 
 bool under_global_z(engine::World& world, engine::Entity e) {
@@ -821,7 +858,45 @@ std::vector<LayoutLine> collect_layout(engine::World& world) {
         }
         lines.push_back(std::move(line));
     }
-    std::ranges::sort(lines, {}, &LayoutLine::stack);
+    // Plain text nodes (the chat log, the client's panels, the system
+    // messages) after the fill or picture of their own node: the kind
+    // "text", the box and ink the part of its lines the clip lets show, cut
+    // where the clip or a window edge takes part of them.
+    for (auto [e, computed, transform, text, layout] :
+         engine::query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                       const engine::Text&, const engine::ComputedTextLayout&>(world)) {
+        if (!computed.visible || text.text.empty() || text.color.a <= 0.01) continue;
+        const auto extent = text_extent(computed, transform, layout);
+        if (!extent) continue;
+        auto [min, max] = *extent;
+        const auto [ink_min, ink_max] = *extent;
+        if (const auto* clip = world.get<engine::CalculatedClip>(e)) {
+            min = glm::max(min, clip->clip.min);
+            max = glm::min(max, clip->clip.max);
+        }
+        if (!(max.x > min.x && max.y > min.y)) continue;  // scrolled or clipped out of sight
+        const float s = computed.inverse_scale_factor;
+        LayoutLine line;
+        line.kind = "text";
+        line.stack = computed.stack_index;
+        std::tie(line.form, line.control) = owner_names(world, e);
+        line.text = text.text.size() > 200 ? text.text.substr(0, 200) + "..." : text.text;
+        line.left = line.ink_left = min.x * s;
+        line.top = line.ink_top = min.y * s;
+        line.width = (max.x - min.x) * s;
+        line.height = (max.y - min.y) * s;
+        line.ink_right = max.x * s;
+        line.ink_bottom = max.y * s;
+        // Half a pixel of rounding is no cut.
+        std::string cut;
+        if (min.x > ink_min.x + 0.5f || max.x < ink_max.x - 0.5f) cut += 'x';
+        if (min.y > ink_min.y + 0.5f || max.y < ink_max.y - 0.5f) cut += 'y';
+        line.cut = cut.empty() ? "-" : cut;
+        line.overlay = under_global_z(world, e);
+        lines.push_back(std::move(line));
+    }
+    // A node's text draws over its own fill: the text line comes second.
+    std::ranges::stable_sort(lines, {}, &LayoutLine::stack);
     return lines;
 }
 

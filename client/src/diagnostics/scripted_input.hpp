@@ -146,9 +146,13 @@ std::optional<InkBox> ink_box(std::span<const std::uint8_t> rgba, std::uint32_t 
 // One line of a layout dump: what a drawn UI node is, where (logical pixels,
 // clipped), in which drawing order, and for a caption its text and ink.
 //   <kind> <stack> <form> <control> <left> <top> <width> <height> <overlay> <ink left top right bottom> <cut> <text>
-// kind is image, fill or caption; form and control are "-" off the forms;
-// overlay is 1 under a global z-index; the ink is in logical pixels, and cut
-// is "x", "y", "xy" or "-".
+// kind is image, fill, caption or text (a plain text node: its box is the
+// part of its laid-out lines a clip lets show, cut where the clip takes
+// some); form and control are "-" off the forms, the client's own panels
+// count as the forms "GM NPC EDITOR", "GM MESH EDITOR", "GM TELEPORT" and
+// "SYSTEM MESSAGES", and a nameplate's parts are the control "NAMEPLATE"; overlay is
+// 1 under a global z-index; the ink is in logical pixels, and cut is "x",
+// "y", "xy" or "-".
 struct LayoutLine {
     std::string kind, form, control, text;
     std::uint32_t stack = 0;

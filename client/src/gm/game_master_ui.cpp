@@ -181,9 +181,11 @@ void scroll_game_master_scene_list(engine::MessageReader<engine::MouseWheel> whe
 
 void sync_game_master_teleport_visibility(
     engine::Res<engine::State<client_state::ClientState>> client_state, engine::Res<GameMasterState> state,
+    engine::ResOpt<loading_screen::GameplayEntryLoading> entry, engine::ResOpt<scene_portals::ScenePortals> portals,
     engine::Query<engine::Mut<engine::Node>, engine::With<GameMasterTeleportRoot>> roots) {
+    const bool loading = (entry && entry->target) || (portals && portals->transition);
     const bool shown = state->game_master && state->teleport_panel_open &&
-                       client_state->get() == client_state::ClientState::InGame;
+                       client_state->get() == client_state::ClientState::InGame && !loading;
     const auto display = shown ? engine::Display::Flex : engine::Display::None;
     for (auto node : roots)
         if (node->display != display) node.write().display = display;

@@ -19,6 +19,7 @@
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "maps_pvp/map_data.hpp"
+#include "scene/loading_screen.hpp"
 #include "scene/scene_portals.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_net_client/plugin.hpp"
@@ -72,8 +73,13 @@ void scroll_game_master_scene_list(engine::MessageReader<engine::MouseWheel> whe
                                    engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GameMasterTeleportScroll>>
                                        lists);
 
+// Shown while the game master is in the world and has it open, and not
+// while a loading view still covers the world (on entering or at a portal):
+// the panel would stand over the loading picture and send a player away
+// from a scene not yet shown.
 void sync_game_master_teleport_visibility(
     engine::Res<engine::State<client_state::ClientState>> client_state, engine::Res<GameMasterState> state,
+    engine::ResOpt<loading_screen::GameplayEntryLoading> entry, engine::ResOpt<scene_portals::ScenePortals> portals,
     engine::Query<engine::Mut<engine::Node>, engine::With<GameMasterTeleportRoot>> roots);
 
 void plugin(engine::App& app);

@@ -69,6 +69,8 @@ std::vector<SceneMeshKey> SceneMeshOverrideCache::take_dropped() { return std::e
 
 namespace {
 constexpr double DOUBLE_CLICK_SECONDS = 0.35;
+// The panel's column at the window's right edge.
+constexpr float MESH_PANEL_RIGHT = 18.0f, MESH_PANEL_WIDTH = 310.0f;
 constexpr float FLOAT_EPSILON = 1.1920929e-7f;
 constexpr glm::vec4 HIGHLIGHT{1.0f, 0.92f, 0.1f, 1.0f};
 
@@ -272,13 +274,18 @@ void place(const SceneMeshBaseTransform& base, const SceneMeshOverrideEntry* ent
 // --- systems --------------------------------------------------------------
 
 void sync_gm_mesh_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
-                                    engine::Res<GameMasterState> game_master, engine::Res<GmMeshEditorState> state,
-                                    engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots) {
+    engine::Res<GameMasterState> game_master, engine::Res<GmMeshEditorState> state,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots, gm_panel_place::FormBoxes forms,
+    engine::Query<const engine::Window&> windows) {
     const bool shown =
         game_master->game_master && state->open && client_state->get() == client_state::ClientState::InGame;
-    const auto display = shown ? engine::Display::Flex : engine::Display::None;
-    for (auto node : roots)
-        if (node->display != display) node.write().display = display;
+    const auto room = shown ? gm_panel_place::panel_room(forms, windows, MESH_PANEL_RIGHT, MESH_PANEL_WIDTH) : gm_panel_place::PanelRoom{};
+    for (auto node : roots) {
+        engine::Node next = *node;
+        next.display = shown ? engine::Display::Flex : engine::Display::None;
+        if (shown) gm_panel_place::place_panel(next, 140.0f, room);
+        if (next != *node) node.write() = next;
+    }
 }
 
 void handle_gm_mesh_right_click(MeshEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
@@ -492,17 +499,20 @@ void row(engine::Commands& commands, engine::Entity parent, std::string label, s
 }  // namespace
 
 void spawn_gm_mesh_editor_ui(engine::Commands commands) {
+    // An opaque backing: blended in linear light, even a few per cent of
+    // what lies under the panel (the system buttons' words, a bright sky)
+    // shows through a dark backing.
     const auto root = commands
                           .spawn(engine::Node{.display = engine::Display::None,
                                               .position_type = engine::PositionType::Absolute,
-                                              .right = engine::px(18),
+                                              .right = engine::px(MESH_PANEL_RIGHT),
                                               .top = engine::px(140),
-                                              .width = engine::px(310),
+                                              .width = engine::px(MESH_PANEL_WIDTH),
                                               .padding = engine::UiRect::all(engine::px(8)),
                                               .border = engine::UiRect::all(engine::px(1)),
                                               .flex_direction = engine::FlexDirection::Column,
                                               .row_gap = engine::px(6)},
-                                 engine::BackgroundColor{srgb(0.04, 0.045, 0.055, 0.96)},
+                                 engine::BackgroundColor{srgb(0.04, 0.045, 0.055, 1.0)},
                                  engine::BorderColor{srgb(0.75, 0.62, 0.24, 1.0)}, engine::ZIndex{25000},
                                  engine::FocusPolicy::Block, GmMeshEditorRoot{})
                           .id();

@@ -34,6 +34,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
+#include "gm/panel_place.hpp"
 #include "scene/scene_markers.hpp"
 #include "yeln_dfm_client/focus.hpp"
 #include "yeln_net_client/events.hpp"
@@ -187,9 +188,12 @@ struct MeshEditorAccess {
 };
 
 void spawn_gm_mesh_editor_ui(engine::Commands commands);
+// Shown while open in the world, below the radar where the radar reaches
+// lower than the panel's own top.
 void sync_gm_mesh_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
-                                    engine::Res<GameMasterState> game_master, engine::Res<GmMeshEditorState> state,
-                                    engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots);
+    engine::Res<GameMasterState> game_master, engine::Res<GmMeshEditorState> state,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmMeshEditorRoot>> roots, gm_panel_place::FormBoxes forms,
+    engine::Query<const engine::Window&> windows);
 void handle_gm_mesh_right_click(MeshEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
                                 engine::Res<engine::Time<>> time, engine::Query<const engine::Window&> windows,
                                 CameraQuery cameras, MeshQuery meshes, engine::ResMut<GmMeshEditorState> state,

@@ -23,6 +23,8 @@ namespace {
 constexpr const char* NOTHING = "------";
 constexpr float ROW_HEIGHT = 26.0f;  // one wheel line scrolls the panel by a row
 constexpr std::size_t TEXTURE_MAX = 98;
+// The panel's column at the window's right edge.
+constexpr float NPC_PANEL_RIGHT = 10.0f, NPC_PANEL_WIDTH = 320.0f;
 
 // The optional index, its list and the maximum, per "<" code of the steppers 7..42.
 struct Stepper {
@@ -396,13 +398,18 @@ const GmNpcPreviewSpawners& standard_preview_spawners() {
 // --- systems --------------------------------------------------------------
 
 void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
-                                   engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
-                                   engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots) {
+    engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots, gm_panel_place::FormBoxes forms,
+    engine::Query<const engine::Window&> windows) {
     const bool shown =
         game_master->game_master && state->open && client_state->get() == client_state::ClientState::InGame;
-    const auto display = shown ? engine::Display::Flex : engine::Display::None;
-    for (auto node : roots)
-        if (node->display != display) node.write().display = display;
+    const auto room = shown ? gm_panel_place::panel_room(forms, windows, NPC_PANEL_RIGHT, NPC_PANEL_WIDTH) : gm_panel_place::PanelRoom{};
+    for (auto node : roots) {
+        engine::Node next = *node;
+        next.display = shown ? engine::Display::Flex : engine::Display::None;
+        if (shown) gm_panel_place::place_panel(next, 60.0f, room, 0.9f);
+        if (next != *node) node.write() = next;
+    }
 }
 
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
@@ -760,18 +767,21 @@ void action(engine::Commands& c, engine::Entity bar, std::uint8_t code, const ch
 }  // namespace
 
 void spawn_gm_npc_editor_ui(engine::Commands commands) {
+    // An opaque backing: blended in linear light, even a few per cent of
+    // what lies under the panel (the system buttons' words, a bright sky)
+    // shows through a dark backing.
     auto& c = commands;
     const auto root = c.spawn(engine::Node{.display = engine::Display::None,
                                            .position_type = engine::PositionType::Absolute,
                                            .overflow = {engine::OverflowAxis::Visible, engine::OverflowAxis::Scroll},
-                                           .right = engine::px(10),
+                                           .right = engine::px(NPC_PANEL_RIGHT),
                                            .top = engine::px(60),
-                                           .width = engine::px(320),
+                                           .width = engine::px(NPC_PANEL_WIDTH),
                                            .max_height = engine::percent(90),
                                            .padding = engine::UiRect::all(engine::px(8)),
                                            .border = engine::UiRect::all(engine::px(1)),
                                            .flex_direction = engine::FlexDirection::Column},
-                              engine::BackgroundColor{srgb(0.055, 0.06, 0.07, 0.96)},
+                              engine::BackgroundColor{srgb(0.055, 0.06, 0.07, 1.0)},
                               engine::BorderColor{srgb(0.4, 0.65, 0.85, 1)}, engine::ZIndex{25000}, engine::FocusPolicy::Block,
                               engine::ScrollPosition{}, GmNpcEditorRoot{})
                           .id();

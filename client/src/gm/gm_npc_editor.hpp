@@ -37,6 +37,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
+#include "gm/panel_place.hpp"
 #include "gm/gm_mesh_editor.hpp"
 #include "gm/gm_npc_vocabulary.hpp"
 #include "gm/npc_editor.hpp"
@@ -162,9 +163,12 @@ using NpcQuery = engine::Query<engine::Entity, const RemoteNpc&, const engine::T
                                engine::Opt<const npc_activation::ActiveNpcVisual&>>;
 
 void spawn_gm_npc_editor_ui(engine::Commands commands);
+// Shown while open in the world, below the radar where the radar reaches
+// lower than the panel's own top.
 void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
-                                   engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
-                                   engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots);
+    engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots, gm_panel_place::FormBoxes forms,
+    engine::Query<const engine::Window&> windows);
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
                         engine::Res<GmNpcApplyAnswer> answer,
                         engine::Query<engine::Mut<engine::Text>, const GmNpcLabel&> labels);

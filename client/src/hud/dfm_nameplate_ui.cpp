@@ -202,6 +202,19 @@ bool lifted_npc(const sea::RemoteNpc& npc) {
     return has(npc.display_name) || has(npc.id);
 }
 
+bool under_cover(glm::vec2 corner, glm::vec2 size,
+                 const engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                                     engine::With<NameplateCover>>& covers) {
+    for (auto [computed, transform] : covers) {
+        if (!computed.visible) continue;
+        const float s = computed.inverse_scale_factor;
+        const glm::vec2 min = (transform.translation - computed.size * 0.5f) * s;
+        const glm::vec2 max = (transform.translation + computed.size * 0.5f) * s;
+        if (corner.x < max.x && corner.x + size.x > min.x && corner.y < max.y && corner.y + size.y > min.y) return true;
+    }
+    return false;
+}
+
 void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState> state,
                      engine::Query<const engine::Projection&, const engine::Transform&, engine::With<MainCamera>> cameras,
                      NameplateOwners owners,
@@ -341,6 +354,10 @@ void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState
             continue;
         }
         const glm::vec2 corner = plate_corner(*projected, plate.width, plate.height);
+        if (under_cover(corner, {plate.width, plate.height}, context.covers)) {
+            hide();
+            continue;
+        }
         if (node->left != engine::px(corner.x) || node->top != engine::px(corner.y)) {
             auto& n = node.write();
             n.left = engine::px(corner.x);

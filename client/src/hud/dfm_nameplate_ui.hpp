@@ -141,7 +141,13 @@ struct NameplateContext {
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog;
     engine::ResMut<engine::Assets<engine::Image>> images;
     engine::Query<const engine::Window&> windows;
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<NameplateCover>> covers;
 };
+
+// Whether a plate's box (logical pixels) meets one of the covering panels.
+bool under_cover(glm::vec2 corner, glm::vec2 size,
+                 const engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                                     engine::With<NameplateCover>>& covers);
 
 void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState> state,
                      engine::Query<const engine::Projection&, const engine::Transform&, engine::With<MainCamera>> cameras,

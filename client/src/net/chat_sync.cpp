@@ -20,8 +20,10 @@ yeln_net_client::SendWorldMessage chat_message(std::string channel_key, std::str
 }
 
 void chat_sync_system(engine::ResMut<yeln_dfm_client::controller::chat::DfmChatState> chat,
-                      engine::MessageWriter<yeln_net_client::SendWorldMessage> out) {
+                      engine::MessageWriter<yeln_net_client::SendWorldMessage> out,
+                      engine::ResMutOpt<dfm_loader::DfmFormRequests> forms) {
     if (chat->outgoing.empty()) return;
+    if (forms) forms.write().close("FORMEMOTE.DFM");
     auto lines = std::move(chat.write().outgoing);
     chat.write().outgoing.clear();
     for (auto& line : lines) {

@@ -5,6 +5,7 @@
 
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
+#include "core/nameplate_anchor.hpp"
 #include "forms/dfm_scrollbar.hpp"
 
 namespace yeln_client::dfm_chat_palette_ui {
@@ -132,8 +133,10 @@ engine::Entity spawn_structure(engine::Commands& commands, engine::Entity layout
     view.right = engine::px(5);
     view.bottom = engine::px(5);
     view.overflow = engine::Overflow::scroll_y();
+    // Its words stand on a see-through backing: no nameplate under it.
     const engine::Entity viewport = commands
-                                        .spawn(ChatViewport{}, view, engine::ScrollPosition{}, engine::Interaction::None,
+                                        .spawn(ChatViewport{}, dfm_nameplate_ui::NameplateCover{}, view,
+                                               engine::ScrollPosition{}, engine::Interaction::None,
                                                dfm_scrollbar::VerticalScrollViewport{},
                                                dfm_scrollbar::VerticalScrollFollow{}, engine::ZIndex{ROW_Z},
                                                engine::ChildOf{layout})
@@ -173,8 +176,14 @@ void spawn_flow_chat_text(engine::Commands& commands, engine::Entity parent, std
         // A run of blanks measures nothing as text: it keeps its width by size.
         std::size_t first = 0;
         const auto cp = engine::text::decode_utf8(text, first);
-        if (cp && engine::text::is_unicode_whitespace(*cp))
+        if (cp && engine::text::is_unicode_whitespace(*cp)) {
             node.width = engine::px(BLANK_WIDTH * static_cast<float>(char_count(text)));
+        } else {
+            // A word longer than the log is wide breaks inside itself at the
+            // log's edge instead of running on across the screen.
+            node.max_width = engine::percent(100);
+            t.line_break = engine::text::LineBreak::Character;
+        }
         // Nothing to draw behind or under a plain word: the text node is the unit.
         commands.spawn(std::move(t), node, engine::ZIndex{ROW_Z + 1}, engine::ChildOf{parent});
         return;
@@ -401,12 +410,41 @@ void tick_chat_palette_icon_animation(engine::Res<engine::Time<>> time,
     }
 }
 
+void tick_chat_whole_lines(
+    engine::Commands commands,
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<ChatViewport>> viewports,
+    engine::Query<const engine::Children&, engine::With<RichChatItem>> rows,
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::Opt<engine::Mut<engine::Visibility>>>
+        units) {
+    const auto view = viewports.single();
+    if (!view) return;
+    const auto& [view_node, view_at] = *view;
+    const float view_top = view_at.translation.y - view_node.size.y * 0.5f;
+    const float view_bottom = view_top + view_node.size.y;
+    for (const auto& kids : rows)
+        for (const engine::Entity unit : kids) {
+            auto item = units.get(unit);
+            if (!item) continue;
+            auto& [node, at, visibility] = *item;
+            const float top = at.translation.y - node.size.y * 0.5f, bottom = top + node.size.y;
+            // Half a pixel of rounding cuts nothing; a spacer has no ink to cut.
+            const bool cut = node.size.y > 0.5f && node.size.y <= view_node.size.y &&
+                             (top < view_top - 0.5f || bottom > view_bottom + 0.5f);
+            const engine::Visibility wanted = cut ? engine::Visibility::Hidden : engine::Visibility::Inherited;
+            if (!visibility) {
+                if (cut) commands.entity(unit).insert(wanted);
+            } else if (*visibility != wanted) {
+                visibility.write() = wanted;
+            }
+        }
+}
+
 void plugin(engine::App& app) {
     app.init_resource<DfmChatPaletteTextureCache>();
     app.add_systems(engine::Update,
                     engine::chain(tick_chat_palette_icons, tick_rich_chat_log, tick_rich_chat_input_preview,
                                   tick_feeling_palette_activation, tick_overhead_feeling_effect,
-                                  tick_chat_palette_icon_animation));
+                                  tick_chat_palette_icon_animation, tick_chat_whole_lines));
 }
 
 }  // namespace yeln_client::dfm_chat_palette_ui

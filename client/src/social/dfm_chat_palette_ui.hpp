@@ -124,6 +124,16 @@ void tick_overhead_feeling_effect(
     engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
     engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows);
 
+// The log shows whole lines: a word, label or emote of a row that the
+// viewport's top or bottom edge would cut through is hidden until the log
+// scrolls it wholly into view (one taller than the view shows regardless).
+void tick_chat_whole_lines(
+    engine::Commands commands,
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<ChatViewport>> viewports,
+    engine::Query<const engine::Children&, engine::With<RichChatItem>> rows,
+    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::Opt<engine::Mut<engine::Visibility>>>
+        units);
+
 void tick_chat_palette_icon_animation(engine::Res<engine::Time<>> time,
                                       engine::Query<engine::Mut<engine::ImageNode>, const ChatPaletteAnimatedIcon&> icons);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
@@ -440,14 +441,38 @@ void sync_msn_form(engine::Commands& commands, const Form& form, const DfmMsnSta
         sync_figures(commands, form, 92, {"", "0", "0", "0", "3", "1"});
     }
     set_node(q, form.tagged(92, 0), [](engine::Node& n) { n.width = engine::px(180); });
-    set_node(q, form.tagged(72, 0), [](engine::Node& n) { n.width = engine::px(160); });
     for (const auto& [e, tag] : form.with_id(2)) {
         set_node(q, e, [](engine::Node& n) { n.display = engine::Display::None; });
         dfm_caption_util::clear_caption_on_control(commands, q.children, q.caption_entities, e);
     }
+    const auto width = [&](std::optional<engine::Entity> e, float px) {
+        set_node(q, e, [px](engine::Node& n) { n.width = engine::px(px); });
+    };
+    const auto top = [&](std::optional<engine::Entity> e, float px) {
+        set_node(q, e, [px](engine::Node& n) { n.top = engine::px(px); });
+    };
+    // The page titles and the labels beside the guild figures: the form
+    // files leave them blank and too narrow for their words.
+    const auto labelled = [&](std::optional<engine::Entity> e, std::string_view text, float px) {
+        caption(commands, q, e, std::string(text), 3, 0, WHITE);
+        width(e, px);
+    };
+    labelled(form.named("LabelMer11"), "Legion Bulletin Board", 220);
+    labelled(form.named("LabelGuild11"), "Guild Message", 120);
+    for (const std::uint32_t tag : {0u, 1u, 3u, 5u}) width(form.tagged(73, tag), 95);
+    width(form.tagged(73, 4), 90);
     const auto check = form.tagged(73, 6);
     if (check) dfm_caption_util::clear_caption_on_control(commands, q.children, q.caption_entities, *check);
     set_down(q, check, show_offline);
+    constexpr std::array<std::tuple<std::uint32_t, std::string_view, float>, 4> GUILD_LABELS{
+        {{5, "Prestige", 65}, {6, "Members", 65}, {8, "Guild Level", 78}, {10, "Offline", 80}}};
+    for (const auto& [tag, text, px] : GUILD_LABELS) labelled(form.tagged(1, tag), text, px);
+    // One row: the figures and their labels share a top line.
+    width(form.tagged(72, 0), 160);
+    for (std::uint32_t tag = 0; tag <= 4; ++tag) top(form.tagged(72, tag), 7);
+    for (const std::uint32_t tag : {4u, 5u, 6u}) top(form.tagged(1, tag), 7);
+    for (const std::uint32_t tag : {7u, 10u}) top(form.tagged(1, tag), 8);
+    set_node(q, form.tagged(72, 5), [](engine::Node& n) { n.left = engine::px(88); });
 }
 
 void sync_army_manage_form(engine::Commands& commands, const Form& form, const guild::LegionDto& legion) {
@@ -455,7 +480,17 @@ void sync_army_manage_form(engine::Commands& commands, const Form& form, const g
     for (std::uint32_t i = 0; i < figures.size(); ++i) {
         const auto control = form.tagged(30, 12 + i);
         if (!control) continue;
-        caption(commands, form.q, control, std::to_string(figures[i]) + " /", 3, 0, WHITE);
+        // The figure is set on the control and then restyled in place, right
+        // against the " /" of its maximum at size 12; written once in its
+        // final style, so a frame never flips between the two.
+        DfmCaption c;
+        c.text = std::to_string(figures[i]) + " /";
+        c.font_size = 12.0f;
+        c.color = WHITE;
+        c.variant = 3;
+        c.alignment = 2;
+        dfm_caption_util::upsert_caption_if_changed(commands, form.q.children, form.q.caption_entities,
+                                                    form.q.captions, *control, c);
         set_node(form.q, control, [](engine::Node& n) {
             n.left = engine::px(135);
             n.width = engine::px(37);

@@ -101,7 +101,9 @@ void rebuild_lines(engine::Commands& commands, DfmSystemMessageState& state, con
         text.color = engine::gpu::Color{0.96, 0.96, 0.93, 1.0};
         text.align = engine::text::TextAlign::Left;
         text.line_break = engine::text::LineBreak::Word;
-        commands.spawn(SystemMessageLine{}, std::move(text),
+        // Each line on a dark band of its own: the panel has no frame, and
+        // light text alone vanishes over snow, sand or a bright sky.
+        commands.spawn(SystemMessageLine{}, std::move(text), engine::BackgroundColor{LINE_BACKING},
                        engine::Node{.position_type = engine::PositionType::Absolute,
                                     .left = engine::px(0.0f),
                                     .top = engine::px(placed[i].first),

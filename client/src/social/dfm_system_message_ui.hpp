@@ -28,6 +28,7 @@ namespace yeln_client::dfm_system_message_ui {
 inline constexpr std::string_view SCROLLBAR_SKIN_PATH = "INTERFACE\\GCGENERAL\\GCSBV.DDS";
 inline constexpr float PANEL_WIDTH = 173.0f, PANEL_HEIGHT = 300.0f, PANEL_BOTTOM = 94.0f;
 inline constexpr float LINE_WIDTH = 150.0f, LINE_FONT_SIZE = 13.0f, SCROLLBAR_LEFT = 154.0f;
+inline constexpr engine::gpu::Color LINE_BACKING{0.02, 0.02, 0.03, 0.72};
 
 struct SystemMessageRoot {};
 struct SystemMessageContent {};

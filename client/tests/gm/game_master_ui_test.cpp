@@ -149,6 +149,26 @@ TEST(TeleportPanel, ShowsForAGameMasterInTheWorldAndClosesOnAPress) {
     EXPECT_FALSE(t.shown());
 }
 
+// Opened by the server as the character enters, the panel waits for the
+// world to show: not over the entry's loading view, nor a portal's.
+TEST(TeleportPanel, WaitsWhileALoadingViewCoversTheWorld) {
+    PanelApp t;
+    t.app.insert_resource(loading_screen::GameplayEntryLoading{});
+    t.set(true, true);
+    t.world().get_resource_mut<loading_screen::GameplayEntryLoading>()->target = "MAP\\10300.SCE";
+    t.frame();
+    EXPECT_FALSE(t.shown()) << "over the entry's loading view";
+    t.world().get_resource_mut<loading_screen::GameplayEntryLoading>()->target.reset();
+    t.frame();
+    EXPECT_TRUE(t.shown()) << "once the world shows";
+    t.world().get_resource_mut<scene_portals::ScenePortals>()->transition = scene_portals::PortalTransition{};
+    t.frame();
+    EXPECT_FALSE(t.shown()) << "over a portal's loading view";
+    t.world().get_resource_mut<scene_portals::ScenePortals>()->transition.reset();
+    t.frame();
+    EXPECT_TRUE(t.shown());
+}
+
 TEST(TeleportPanel, APressedSceneStartsTheTransitionAndSendsTheSameIdOnlyForAGameMaster) {
     struct Case {
         const char* name;

@@ -394,3 +394,31 @@ TEST(MeshEditorPanel, DeleteStaysPutWhenItArmsAndTheSecondClickThereDeletes) {
     EXPECT_EQ(deletes, 1u);
     EXPECT_FALSE(s.world().get_resource<GmMeshEditorState>()->open);
 }
+
+// The game masters' panels keep off the radar above them and, when tall,
+// end above the bars below (or inside the window without them).
+TEST(GmPanelPlace, BelowTheRadarAndAboveTheBars) {
+    using gm_panel_place::PanelRoom;
+    struct Case {
+        const char* name;
+        PanelRoom room;
+        std::optional<float> share;
+        float top;
+        std::optional<engine::Val> max_height;
+    };
+    const Case cases[] = {
+        {"nothing shown: the panel's own top and share", {}, 0.9f, 60, engine::percent(90)},
+        {"the radar reaches lower: just below it", {231, std::nullopt, 768}, 0.9f, 237, engine::px(523)},
+        {"the radar ends above the own top", {40, std::nullopt, 768}, std::nullopt, 60, std::nullopt},
+        {"a bar below: the foot above it", {231, 730, 768}, 0.9f, 237, engine::px(485)},
+        {"a short window: the share of it, not more", {20, 700, 400}, 0.5f, 60, engine::px(200)},
+        {"no room left: no height rather than a negative one", {760, 730, 768}, 0.9f, 766, engine::px(0)},
+    };
+    for (const auto& c : cases) {
+        engine::Node node;
+        gm_panel_place::place_panel(node, 60.0f, c.room, c.share);
+        EXPECT_EQ(node.top, engine::px(c.top)) << c.name;
+        if (c.max_height) EXPECT_EQ(node.max_height, *c.max_height) << c.name;
+        else EXPECT_EQ(node.max_height, engine::Node{}.max_height) << c.name;
+    }
+}

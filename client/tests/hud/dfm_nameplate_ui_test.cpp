@@ -164,6 +164,27 @@ TEST_F(Plates, OnlyAnEnabledHeadAnchorMovesThePlate) {
     EXPECT_LT(top(on), top(beast) - 20.0f) << "6 up from the anchor, not 2.05 from the feet";
 }
 
+TEST_F(Plates, APlateUnderTheChatLogHidesAndShowsAgainOnceClear) {
+    // A see-through panel over a corner of the beast's plate (the chat log's
+    // place), then moved away: the plate hides under it and shows beside it.
+    auto& w = app.world();
+    const engine::Entity beast_plate = state().entries.at(beast).plate;
+    const auto* plate = w.get<engine::Node>(beast_plate);
+    const float left = plate->left.value, top = plate->top.value;
+    const engine::Entity log = w.spawn(
+        engine::Node{.position_type = engine::PositionType::Absolute, .left = engine::px(left + 10),
+                     .top = engine::px(top + 4), .width = engine::px(250), .height = engine::px(185)},
+        engine::ZIndex{yeln_dfm_client::form::lifecycle::HUD_FORM_Z_BASE}, plates::NameplateCover{});
+    app.frames(3);
+    const auto shown = [&](engine::Entity owner) {
+        return *app.world().get<engine::Visibility>(state().entries.at(owner).plate) == engine::Visibility::Visible;
+    };
+    EXPECT_FALSE(shown(beast)) << "a name among the log's lines";
+    app.world().get_mut<engine::Node>(log).write().left = engine::px(left + 400);
+    app.frames(3);
+    EXPECT_TRUE(shown(beast));
+}
+
 TEST_F(Plates, PlatesStackUnderTheHudForms) {
     // A HUD form's root over the beast's plate, at the lowest z a HUD form gets.
     const engine::Entity hud = app.world().spawn(

@@ -1,10 +1,11 @@
 // A player with the backpack and the equipment window, by keys and the
 // mouse only: B opens the backpack, an item dragged with press, move and
 // release in separate frames lands in another slot, a right click uses a
-// potion and one on the sword is refused by the server, the sword dragged
-// onto the weapon panel is worn; C opens the equipment window, where the
-// "+" buttons spend points with a fast click and a slow one, and the shown
-// remaining points follow the server; the worn vest hovered there and the
+// potion and one on the sword is refused by the server; C opens the
+// equipment window beside the bag, the sword dragged onto its weapon panel
+// is worn, the "+" buttons spend points with a fast click and a slow one,
+// the shown remaining points follow the server, and the property and title
+// pages keep above the cosmetic slots; the worn vest hovered there and the
 // carried coat hovered in the backpack each show a picture in their
 // tooltips; a right click on the first bag opens the second page, and B
 // closes both pages. Arrange and Arrangement Rule open the item-arrange
@@ -13,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "journey.hpp"
 #include "picture_checks.hpp"
+#include "layout_reader.hpp"
 
 namespace {
 
@@ -40,12 +44,10 @@ wait_frames 20
 keys C
 wait_shown FORMEQUIP.DFM
 wait_caption FORMEQUIP.DFM Label1211_0 3
-# the equipment window opened over the backpack: B twice brings the bag to
-# the front, clear of the weapon panel, and B again puts it away
-keys B
-wait_hidden FORMBACKPACK.DFM
-keys B
-wait_shown FORMBACKPACK.DFM
+wait_frames 10
+dump_layout bag-and-equipment
+# the equipment window opens beside the backpack: the sword goes straight
+# from the bag onto the weapon panel
 move FORMBACKPACK.DFM Slot1
 press
 move FORMEQUIP.DFM PanelHandR
@@ -69,6 +71,14 @@ wait_shown FORMTOOLTIP.DFM
 wait_frames 10
 shot vest
 dump_layout vest
+quick_click FORMEQUIP.DFM ButtonProp
+wait_caption FORMEQUIP.DFM Label1510_11 Block Rate
+wait_frames 10
+dump_layout equipment-property
+quick_click FORMEQUIP.DFM ButtonCall
+wait_caption FORMEQUIP.DFM ButtonDelTitle Cancel Title
+wait_frames 10
+dump_layout equipment-title
 keys C
 wait_hidden FORMEQUIP.DFM
 keys B
@@ -140,6 +150,39 @@ expect_hidden FORMMESSAGEBOX.DFM
     // The press on the equipment window's title never reached the draught beneath it.
     EXPECT_EQ(run.sent("moveInventoryItem"), 1u);
     EXPECT_EQ(run.sent("deleteInventoryItem"), 0u);
+
+    // The two windows stand side by side, the bag over the chat only (and,
+    // in a window this narrow, the equipment over the corner's messages, a
+    // panel the windows may cover); each page's rows end above the cosmetic
+    // slots at the window's foot.
+    const auto read = [&](const char* name) {
+        auto nodes = screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"));
+        EXPECT_TRUE(nodes) << name;
+        return nodes.value_or(std::vector<screens_fixture::LayoutNode>{});
+    };
+    const auto both = read("bag-and-equipment");
+    for (const auto& fault : screens_fixture::overlapping_forms(
+             both, {{"FORMBACKPACK.DFM", "FORMCHAT.DFM"}, {"FORMEQUIP.DFM", "SYSTEM MESSAGES"}}))
+        ADD_FAILURE() << "overlap: " << fault;
+    for (const auto& fault : screens_fixture::dialog_off_the_hud(both, "FORMEQUIP.DFM", 1024, 768)) ADD_FAILURE() << fault;
+    for (const char* page : {"equipment-property", "equipment-title"}) {
+        SCOPED_TRACE(page);
+        const auto nodes = read(page);
+        float slots_top = 1e9f;
+        for (const auto& n : nodes)
+            if (n.form == "FORMEQUIP.DFM" && n.control.starts_with("PanelFashion")) slots_top = std::min(slots_top, n.top);
+        ASSERT_LT(slots_top, 1e9f) << "no cosmetic slot drawn";
+        std::size_t rows = 0;
+        for (const auto& n : nodes) {
+            const bool row = n.control.starts_with("Label1510_") || n.control.starts_with("Label1511_") ||
+                             n.control.starts_with("ButtonTitlePage") || n.control == "ButtonDelTitle";
+            if (n.form != "FORMEQUIP.DFM" || !row) continue;
+            ++rows;
+            EXPECT_LE(n.top + n.height, slots_top + 0.5f) << n.where() << " lies on the cosmetic slots";
+        }
+        EXPECT_GT(rows, 0u);
+        for (const auto& fault : screens_fixture::cut_captions(nodes)) ADD_FAILURE() << "cut: " << fault;
+    }
 }
 
 }  // namespace

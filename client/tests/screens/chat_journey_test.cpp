@@ -1,11 +1,12 @@
 // A fast player talking in the world: lines typed into the chat box reach the
 // server and come back with an answer, the log follows the newest line and
 // shows it whole, the wheel and the scrollbar arrows scroll back without
-// zooming the camera, and letters typed into a text box are text only, never
-// game keys. Escape in the box neither leaves it nor opens the menu. The
-// current-channel button opens the channel menu, whose choice the next line
-// is said on and the button then names. After Logout, the next account's
-// world shows none of the last session's lines.
+// zooming the camera, the log's edges cut no line in half, and letters typed
+// into a text box are text only, never game keys. Escape in the box neither
+// leaves it nor opens the menu. The current-channel button opens the channel
+// menu, whose choice the next line is said on and the button then names.
+// After Logout, the next account's world shows none of the last session's
+// lines.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,8 @@ wheel FORMCHAT.DFM LayoutChat 20
 wait_chat_line Welcome, traveller.
 expect_chat_line_out )" + reply + R"(
 expect_camera_distance 8
+wait_frames 3
+dump_layout scrolled-back
 quick_click CHATBAR down
 wait_frames 2
 expect_chat_line_out Welcome, traveller.
@@ -185,14 +188,30 @@ expect_no_chat_line )" + reply + R"(
         EXPECT_GE(top_of(button), line_top - 30) << button << " stands over the chat";
         EXPECT_LT(top_of(button), line_top) << button << " is not above the input line";
     }
+
+    // Scrolled back to the first lines, and made taller: the log's edges cut
+    // no line in half; a line is shown whole or not at all.
+    const auto scrolled = screens_fixture::read_layout(run.shots / "scrolled-back.layout");
+    ASSERT_TRUE(scrolled);
+    for (const auto& [name, nodes] : {std::pair{"scrolled back", &*scrolled}, {"taller", &*layout}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::ranges::any_of(*nodes, [](const auto& n) { return n.form == "FORMCHAT.DFM" && n.text_run(); }))
+            << "no line shown";
+        for (const auto& fault : screens_fixture::cut_texts(*nodes)) ADD_FAILURE() << fault;
+    }
 }
 
 // The messenger by the mouse and the keyboard: O shows the friends the server
 // keeps, Add asks for a name in the input box and the new friend is listed,
 // a right click on a friend and "Private Message" start a whisper in the chat
-// box, and a selected friend goes with Remove.
+// box, and a selected friend goes with Remove. A line of a mebibyte from the
+// server breaks inside the log, and an emote picked from the palette goes
+// with the next line sent, which puts the palette away.
 TEST(ChatJourney, MessengerListsFriendsAddsOneWhispersFromTheListAndRemovesOne) {
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+wait_text aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+wait_frames 5
+dump_layout long-line
 keys o
 wait_shown FORMMSN.DFM
 wait_control PANEL Aldric
@@ -216,9 +235,19 @@ quick_click FORMMSN.DFM BtnDelFriend
 wait_frames 30
 dump_layout removed
 shot removed
+quick_click FORMCHAT.DFM BtnEmote
+wait_shown FORMEMOTE.DFM
+quick_click FORMEMOTE.DFM Emote3
+quick_click FORMCHAT.DFM EditChat
+fast_type  waves
+keys Enter
+wait_hidden FORMEMOTE.DFM
+wait_chat_line waves
 )";
     journey::Options options;
     options.server.chat_echo = true;
+    // A line of a mebibyte, one word, after the greeting.
+    options.server.oversized_chat_bytes = std::size_t{1} << 20;
     journey::Run run("messenger", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
@@ -246,4 +275,25 @@ shot removed
     const auto nodes = screens_fixture::read_layout(run.shots / "removed.layout");
     ASSERT_TRUE(nodes);
     for (const auto& fault : screens_fixture::dialog_off_the_hud(*nodes, "FORMMSN.DFM", 1024, 768)) ADD_FAILURE() << fault;
+
+    // The sent line with its emote put the palette away (waited for above).
+    EXPECT_EQ(run.frames_with({"\"type\":\"chat\"", "[emote:3]waves"}), 1u);
+    // The mebibyte line (cut to the log's longest, one word) breaks at the
+    // log's edge: every piece of it stays inside the log, none runs on
+    // across the screen.
+    const auto long_line = screens_fixture::read_layout(run.shots / "long-line.layout");
+    ASSERT_TRUE(long_line);
+    const auto log = std::ranges::find_if(*long_line, [](const auto& n) {
+        return n.form == "FORMCHAT.DFM" && n.control == "LayoutChat" && n.kind == "fill";
+    });
+    ASSERT_NE(log, long_line->end()) << "no chat log drawn";
+    std::size_t pieces = 0;
+    for (const auto& n : *long_line) {
+        if (n.form != "FORMCHAT.DFM" || !n.text_run() || !n.text.starts_with("aaaa")) continue;
+        ++pieces;
+        EXPECT_GE(n.left, log->left) << n.where();
+        EXPECT_LE(n.left + n.width, log->left + log->width + 0.5f) << n.where() << " runs out of " << log->where();
+    }
+    EXPECT_GT(pieces, 0u) << "the long line is not shown";
+    for (const auto& fault : screens_fixture::overlapping_forms(*long_line)) ADD_FAILURE() << "overlap: " << fault;
 }

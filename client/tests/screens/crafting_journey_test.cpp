@@ -98,6 +98,7 @@ wait_frames 5
 dump_layout lottery
 wait_text Crafting: Copper Sword (green) crafted
 shot crafted
+dump_layout crafted
 keys Escape
 wait_hidden FORMEQUIPMAKE.DFM
 wait_frames 5
@@ -196,6 +197,13 @@ shot forged
               1)
         << "and the highlight going round them";
     EXPECT_GT(changed(run, "equipment-making", "crafted", messages), 100u) << "the smith's word shows at the end";
+    // Each system message stands on a dark band of its own, so it reads over
+    // bright ground as well as over the night sky.
+    const auto crafted = layout(run, "crafted");
+    EXPECT_TRUE(std::ranges::any_of(crafted, [](const LayoutNode& n) {
+        return n.form == "SYSTEM MESSAGES" && n.text_run() && n.text.find("crafted") != std::string::npos;
+    })) << "the crafting message is not among the system messages";
+    for (const auto& fault : screens_fixture::texts_without_backing(crafted)) ADD_FAILURE() << "on nothing: " << fault;
 
     // The forge: the rate and cost for the sword's fourth star, then the
     // effect over the item and a fourth star in the row.
@@ -236,6 +244,8 @@ shot forged
         for (const auto& fault : screens_fixture::cut_captions(nodes))
             if (!fault.starts_with("FORMEQUIPMAKE.DFM LabelFee \"Fee:\"")) ADD_FAILURE() << "cut: " << fault;
     }
+    // The forge's longest line, whole on its label.
+    EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "Mithril shards that will be consu.."));
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 // body mode switched (label and preview), its panel scrolled with the wheel
 // to the weapon toggle, applied (the server's saving said on the panel) and
 // deleted. Presses on either panel stay on it: the target stays and no
-// dialogue opens; the wheel does not zoom.
+// dialogue opens; the wheel does not zoom. The teleport panel waits for the
+// world to show; the editors stand clear of the radar and the system buttons.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 #include "shot_reader.hpp"
 
 namespace {
@@ -25,7 +29,9 @@ constexpr const char* HUT = "static:2:1:M_SAMPLE01";
 // Into the world, the teleport panel closed, and north among the huts to
 // where the hut stands clear of the chat. Walks end at a spot, not after a
 // time: a loaded machine's slow frames walk less.
-const std::string TO_THE_HUTS = journey::LOG_IN_AND_PLAY + R"(wait_control PANEL Teleport
+const std::string TO_THE_HUTS = journey::LOG_IN_AND_PLAY + R"(wait_text Game master: the teleport panel is open.
+dump_layout entering
+wait_control PANEL Teleport
 quick_click PANEL X
 wait_frames 30
 walk_to S 128 133.5 0.5
@@ -87,6 +93,8 @@ TEST(GmJourney, AGameMasterDeletesAHutAndEditsAnNpcThroughThePanels) {
 shot hut-before
 double_click_world )" + std::string(HUT) + R"( right
 wait_control PANEL Mesh
+wait_frames 5
+dump_layout mesh-editor
 move PANEL Delete
 press
 release
@@ -116,17 +124,18 @@ click_world Guild Registrar right
 wait_control PANEL NPC
 wait_frames 30
 shot npc-before
+dump_layout npc-editor
 quick_click PANEL npc_archetype
 wait_control PANEL player_body
 wait_frames 30
 shot npc-after
 quick_click PANEL NPC
-quick_click PANEL Rotation:
-wheel PANEL Shield: -5
+quick_click PANEL Hands:
+wheel PANEL Pants: -12
 wait_frames 5
 expect_camera_distance 8
 quick_click PANEL visible
-wheel PANEL Shield: 5
+wheel PANEL Shield: 15
 wait_frames 5
 quick_click PANEL player_body
 quick_click PANEL npc_archetype
@@ -162,6 +171,26 @@ wait_frames 30
         << "the preview turned into the player-style body";
     EXPECT_EQ(run.frames_with({"sceneMeshOverrideDelete", "M_SAMPLE_FIRE"}), 1u)
         << "the second press on Delete, at the first one's spot, confirmed";
+
+    // The teleport panel waits for the world: not over the entry's loading
+    // view (when the dump caught the view still up). The editors keep off
+    // the radar above them and the system buttons below, and nothing of
+    // another panel shows over them.
+    const auto layout = [&](const char* name) {
+        auto nodes = screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"));
+        EXPECT_TRUE(nodes) << name;
+        return nodes.value_or(std::vector<screens_fixture::LayoutNode>{});
+    };
+    const auto entering = layout("entering");
+    if (std::ranges::any_of(entering, [](const auto& n) { return n.form == "FORMLOADING.DFM"; }))
+        for (const auto& n : entering)
+            if (n.form == "GM TELEPORT") ADD_FAILURE() << "over the loading view: " << n.where();
+    for (const auto& [name, panel] : {std::pair{"mesh-editor", "GM MESH EDITOR"}, {"npc-editor", "GM NPC EDITOR"}}) {
+        SCOPED_TRACE(name);
+        const auto nodes = layout(name);
+        for (const auto& fault : screens_fixture::dialog_off_the_hud(nodes, panel, 1024, 768)) ADD_FAILURE() << fault;
+        for (const auto& fault : screens_fixture::drawn_through(nodes)) ADD_FAILURE() << "through: " << fault;
+    }
 
     // The weapon toggle, below what a 768-pixel window holds, is reached by scrolling the panel.
     EXPECT_EQ(run.frames_with({"npcPlacementUpdate", "npc-guild-registrar", "\"bodyMode\":\"player_body\"",

@@ -1,15 +1,20 @@
-// The sample guild's leader through real input: O and the guild tab, a guild
-// message typed with letters that are hotkeys (and kept by the server), a
-// deputy dismissed (once cancelled), two members kicked, each asked in the
-// message box, the guild dismissed once its leader is alone, and a new one
-// founded at the registrar.
+// The sample guild's leader through real input: O, the guild and legion
+// tabs with their labels and figures, a guild message typed with letters
+// that are hotkeys (and kept by the server), a deputy dismissed (once
+// cancelled), two members kicked, each asked in the message box, the guild
+// dismissed once its leader is alone, and a new one founded at the registrar.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 
 namespace {
 
@@ -31,7 +36,18 @@ wait_shown FORMMSN.DFM
 quick_click FORMMSN.DFM BtnGuild
 wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
 wait_caption FORMMSN.DFM LabelGuildFig3 3
+wait_caption FORMMSN.DFM LabelGuildPrestige Prestige
+wait_text Novice
+wait_frames 10
 shot guild-tab
+dump_layout guild-tab
+quick_click FORMMSN.DFM BtnMercenary
+wait_caption FORMMSN.DFM LabelLegionFig0 Emberfold
+wait_caption FORMMSN.DFM LabelMer11 Legion Bulletin Board
+wait_frames 10
+dump_layout legion-tab
+quick_click FORMMSN.DFM BtnGuild
+wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
 quick_click FORMMSN.DFM BtnGuildSend
 wait_shown FORMINPUT.DFM
 quick_click FORMINPUT.DFM EditString
@@ -92,6 +108,49 @@ shot founded
     journey::Run run("guild", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
+
+    // The guild tab as the leader first sees it: every figure beside its
+    // label on one line, the members' classes by name, the message and its
+    // scroll bar inside the messenger, nothing cut or on bare ground; the
+    // legion tab likewise, its bulletin titled.
+    const auto tab = screens_fixture::read_layout(run.shots / "guild-tab.layout");
+    const auto legion = screens_fixture::read_layout(run.shots / "legion-tab.layout");
+    ASSERT_TRUE(tab && legion);
+    const auto caption_in = [](const std::vector<screens_fixture::LayoutNode>& nodes,
+                               const std::string& control) -> std::optional<screens_fixture::LayoutNode> {
+        for (const auto& n : nodes)
+            if (n.form == "FORMMSN.DFM" && n.control == control && n.caption()) return n;
+        return std::nullopt;
+    };
+    const auto caption = [&](const std::string& control) { return caption_in(*tab, control); };
+    for (const auto& [label, text, figure] :
+         {std::tuple{"LabelGuildPrestige", "Prestige", "LabelGuildFig2"}, {"LabelGuildMembers", "Members", "LabelGuildFig3"},
+          {"LabelGuildLevel", "Guild Level", "LabelGuildFig5"}, {"LabelGuildQuests", "Quests", "LabelGuildFig1"}}) {
+        SCOPED_TRACE(label);
+        const auto l = caption(label), f = caption(figure);
+        ASSERT_TRUE(l && f);
+        EXPECT_EQ(l->text, text);
+        EXPECT_NEAR(l->top, f->top, 2.0f) << "a label on another line than its figure";
+        EXPECT_LE(l->ink_right, f->ink_left) << "the label runs into its figure";
+        EXPECT_LT(f->ink_left - l->ink_right, 40.0f) << "the figure stands far from its label";
+    }
+    const auto title = caption("LabelGuild11");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text, "Guild Message");
+    EXPECT_EQ(std::ranges::count_if(*tab, [](const auto& n) { return n.text.starts_with("Class "); }), 0)
+        << "a member's class shown by its number";
+    const auto bulletin = caption_in(*legion, "LabelMer11");
+    ASSERT_TRUE(bulletin);
+    EXPECT_EQ(bulletin->text, "Legion Bulletin Board");
+    for (const auto& [name, nodes] : {std::pair{"guild", &*tab}, {"legion", &*legion}}) {
+        SCOPED_TRACE(name);
+        for (const auto& fault : screens_fixture::outside_own_form(*nodes, "FORMMSN.DFM")) ADD_FAILURE() << fault;
+        for (const auto& fault : screens_fixture::overlapping_forms(*nodes)) ADD_FAILURE() << "overlap: " << fault;
+        for (const auto& fault : screens_fixture::cut_captions(*nodes)) ADD_FAILURE() << "cut: " << fault;
+        for (const auto& fault : screens_fixture::captions_without_panel(*nodes))
+            ADD_FAILURE() << "no panel behind: " << fault;
+        for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
+    }
 
     EXPECT_EQ(run.frames_with({"guildUpdateBulletin", "bring a lantern, mind the fog"}), 1u)
         << "the message was typed into the box and sent";

@@ -1,23 +1,16 @@
 // A player fights and leaves, by keys and clicks only: Tab selects the
 // patrolling beast and its faceplate names it, the attack key (F) and the
-<<<<<<< HEAD
-// skill on the first hotkey (F1) reach the server, Tab then moves on to the
-// ore vein far off, where the attack key is refused in a player's words
-// ("Too far away."), and Escape, then Logout in the escape menu, leaves the
-// world for the login screen through the server. On the way the nameplates
-// stand under the HUD's forms and the escape menu clear of the faceplates;
-// the view backed through the gate behind the arrival spot keeps its colours;
-// the quick hits' numbers never lie over each other; the skill's impact and
-// the level-up its kill brings flare without covering the view; and nothing
-// of the fight is left once the world is.
-=======
-// skill on the first hotkey (F1) reach the server and kill it, the level it
-// gave is still the character's on the character screen and back in the
-// world (with no target left over from before), and Escape, then Logout in
-// the escape menu, leaves the world for the login screen through the server.
-// On the way the nameplates stand under the HUD's forms and the escape menu
-// clear of the faceplates.
->>>>>>> world
+// skill on the first hotkey (F1) reach the server and kill it, Tab then
+// moves on to the ore vein far off, where the attack key is refused in a
+// player's words ("Too far away."); the level the kill gave is still the
+// character's on the character screen and back in the world (with no target
+// left over from before), and Escape, then Logout in the escape menu, leaves
+// the world for the login screen through the server. On the way the
+// nameplates stand under the HUD's forms and the escape menu clear of the
+// faceplates; the view backed through the gate behind the arrival spot keeps
+// its colours; the quick hits' numbers never lie over each other; the
+// skill's impact and the level-up its kill brings flare without covering the
+// view; and nothing of the fight is left once the world is.
 
 #include <gtest/gtest.h>
 

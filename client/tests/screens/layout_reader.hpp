@@ -27,6 +27,7 @@ struct LayoutNode {
     std::string cut, text;
 
     bool caption() const { return kind == "caption"; }
+    bool text_run() const { return kind == "text"; }
     bool on_form() const { return form != "-"; }
     std::string where() const {
         return form + " " + control + (text.empty() ? "" : " \"" + text + "\"") + " at " +
@@ -92,6 +93,15 @@ struct FormPair {
     std::string_view a, b;
 };
 
+inline bool layered_on_purpose(const std::vector<FormPair>& layered, const std::string& a, const std::string& b) {
+    const auto matches = [](std::string_view pattern, const std::string& form) {
+        return pattern == "*" || pattern == form;
+    };
+    return std::ranges::any_of(layered, [&](const FormPair& p) {
+        return (matches(p.a, a) && matches(p.b, b)) || (matches(p.a, b) && matches(p.b, a));
+    });
+}
+
 // Each pair of drawn nodes of two forms that overlap, neither an overlay.
 inline std::vector<std::string> overlapping_forms(const std::vector<LayoutNode>& nodes,
                                                   const std::vector<FormPair>& layered = {}) {
@@ -100,13 +110,8 @@ inline std::vector<std::string> overlapping_forms(const std::vector<LayoutNode>&
         for (std::size_t j = i + 1; j < nodes.size(); ++j) {
             const LayoutNode &a = nodes[i], &b = nodes[j];
             if (!a.on_form() || !b.on_form() || a.form == b.form || a.overlay || b.overlay) continue;
-            const auto matches = [](std::string_view pattern, const std::string& form) {
-                return pattern == "*" || pattern == form;
-            };
-            const bool allowed = std::ranges::any_of(layered, [&](const FormPair& p) {
-                return (matches(p.a, a.form) && matches(p.b, b.form)) || (matches(p.a, b.form) && matches(p.b, a.form));
-            });
-            if (!allowed && shared_area(a, b) > 0.0f) faults.push_back(a.where() + " under " + b.where());
+            if (!layered_on_purpose(layered, a.form, b.form) && shared_area(a, b) > 0.0f)
+                faults.push_back(a.where() + " under " + b.where());
         }
     return faults;
 }
@@ -164,13 +169,89 @@ inline std::vector<std::string> covered_captions(const std::vector<LayoutNode>& 
     return faults;
 }
 
+// Plain texts that a clip or a panel's edge cuts: a chat row shown half, a
+// line running out of its panel.
+inline std::vector<std::string> cut_texts(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes)
+        if (n.text_run() && n.cut != "-") faults.push_back(n.where() + " cut " + n.cut);
+    return faults;
+}
+
+// Texts of forms and of the client's panels (the system messages among them)
+// with no fill or picture under the middle of their ink, their own node's
+// backing included: light words on nothing vanish over bright ground.
+inline std::vector<std::string> texts_without_backing(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& n : nodes) {
+        if (!n.text_run() || !n.on_form()) continue;
+        const float x = (n.ink_left + n.ink_right) * 0.5f, y = (n.ink_top + n.ink_bottom) * 0.5f;
+        const bool backed = std::ranges::any_of(nodes, [&](const LayoutNode& under) {
+            return (under.kind == "fill" || under.kind == "image") && under.stack <= n.stack && x >= under.left &&
+                   x < under.left + under.width && y >= under.top && y < under.top + under.height;
+        });
+        if (!backed) faults.push_back(n.where());
+    }
+    return faults;
+}
+
+// Parts of a form or panel drawn over by something of another one: a text
+// or caption of one panel showing through another, drawn above it, or a
+// nameplate over a window. Overlays are meant to lie on top.
+inline std::vector<std::string> drawn_through(const std::vector<LayoutNode>& nodes,
+                                              const std::vector<FormPair>& layered = {}) {
+    std::vector<std::string> faults;
+    for (const auto& over : nodes) {
+        const bool label = over.caption() || over.text_run();
+        if (!label || over.overlay || (!over.on_form() && over.control != "NAMEPLATE")) continue;
+        const LayoutNode ink = ink_of(over);
+        for (const auto& under : nodes)
+            if (under.on_form() && under.form != over.form && under.stack < over.stack && !under.overlay &&
+                !layered_on_purpose(layered, under.form, over.form) && shared_area(under, ink) > 0.0f) {
+                faults.push_back(over.where() + " over " + under.where());
+                break;
+            }
+    }
+    return faults;
+}
+
+// Drawn nodes of a form that stand outside the form's own panel (what the
+// form draws of no control: its frame's pieces): a scroll bar or a row
+// hanging past the window's frame.
+inline std::vector<std::string> outside_own_form(const std::vector<LayoutNode>& nodes, std::string_view form) {
+    std::optional<LayoutNode> frame;
+    for (const auto& n : nodes) {
+        if (n.form != form || n.control != "-" || n.caption() || n.text_run() || n.overlay) continue;
+        if (!frame) {
+            frame = n;
+            frame->text.clear();
+            continue;
+        }
+        const float right = std::max(frame->left + frame->width, n.left + n.width);
+        const float bottom = std::max(frame->top + frame->height, n.top + n.height);
+        frame->left = std::min(frame->left, n.left);
+        frame->top = std::min(frame->top, n.top);
+        frame->width = right - frame->left;
+        frame->height = bottom - frame->top;
+    }
+    if (!frame) return {std::string(form) + " has no panel of its own"};
+    std::vector<std::string> faults;
+    for (const auto& n : nodes)
+        if (n.form == form && !n.overlay &&
+            (n.left < frame->left - 1 || n.top < frame->top - 1 || n.left + n.width > frame->left + frame->width + 1 ||
+             n.top + n.height > frame->top + frame->height + 1))
+            faults.push_back(n.where() + " outside " + frame->where());
+    return faults;
+}
+
 // A dialog's drawn nodes that leave the window or lie on the HUD a player
-// keeps in view: the faceplates, the party frame, the radar, the chat and the
-// hotbar. A dialog that draws nothing is a fault too.
+// keeps in view: the faceplates, the party frame, the radar, the chat, the
+// hotbar and the system buttons. A dialog that draws nothing is a fault too.
 inline std::vector<std::string> dialog_off_the_hud(const std::vector<LayoutNode>& nodes, std::string_view dialog,
                                                    float window_width, float window_height) {
     constexpr std::string_view hud[] = {"FORMHERO.DFM",  "FORMTARGET.DFM", "FORMPARTY.DFM",
-                                        "FORMRADAR.DFM", "FORMCHAT.DFM",   "FORMNEWHOTKEY.DFM"};
+                                        "FORMRADAR.DFM", "FORMCHAT.DFM",   "FORMNEWHOTKEY.DFM",
+                                        "FORMSYSHOTKEY.DFM"};
     std::vector<std::string> faults;
     bool drawn = false;
     for (const auto& n : nodes) {

@@ -3,10 +3,11 @@
 // the server's trade offer accepted in the message box, the trade window
 // shown, its Gold saying gold cannot be offered and its Close closing it,
 // opened again from the menu bar and closed with Cancel Trade, the
-// companion watched, and the PvP mode list opened beside the party frame.
-// The shots show the companion's face ringed by its HP and MP, the watch
-// window's preview whole, and the mode list drawn over everything it hangs
-// across.
+// companion watched, the PvP mode list opened beside the party frame, and a
+// walk on until the companion stands behind the chat log. The shots show
+// the companion's face ringed by its HP and MP, the watch window's preview
+// whole, the mode list drawn over everything it hangs across, and no name
+// among the log's lines.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,11 @@ wait_control PANEL Guild
 wait_frames 10
 shot pvp-list
 dump_layout pvp-list
+walk_to D 131.6 110 0.3
+walk_to W 132.2 107.8 1
+wait_frames 20
+dump_layout behind-chat
+click_world Rowan
 )";
     journey::Options options;
     options.server.party_companion = true;
@@ -171,4 +177,17 @@ dump_layout pvp-list
                 ADD_FAILURE() << row.where() << " under " << over.where();
     }
     EXPECT_EQ(rows, 9u);
+
+    // Walked on until the companion stands behind the chat log: his name
+    // does not show among its lines through the log's see-through backing.
+    const auto behind = layout("behind-chat");
+    const auto log = node_of(behind, "FORMCHAT.DFM", "LayoutChat");
+    const auto rowan = run.clicked_at("Rowan");
+    ASSERT_TRUE(log && rowan);
+    EXPECT_TRUE(rowan->first > log->left && rowan->first < log->left + log->width && rowan->second > log->top &&
+                rowan->second < log->top + log->height)
+        << "the companion at " << rowan->first << "," << rowan->second << " is not behind the log";
+    for (const auto& plate : behind)
+        if (plate.control == "NAMEPLATE" && screens_fixture::shared_area(plate, *log) > 0.0f)
+            ADD_FAILURE() << plate.where() << " shows through " << log->where();
 }

@@ -425,8 +425,9 @@ TEST_P(ScreensEndToEnd, TheHeroFaceplateRingsTheFaceAndItsNameStandsOnThePanel) 
 
 // Read from what the client drew, per screen: the panels of two forms stand
 // apart (overlays such as tooltips and dropdowns excepted), no caption runs
-// over its control, and every caption of a form stands on a picture and
-// under none.
+// over its control or text out of its clip, every caption of a form stands
+// on a picture and under none, and nothing of one panel (a nameplate
+// neither) shows over another.
 TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
     // The backpack's windows stack over each other and over the chat, which
     // has no room beside three of them; never over a faceplate or the radar.
@@ -438,7 +439,8 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
     // screen, over the HUD.
     const std::vector<screens_fixture::FormPair> skills{{"FORMSK2.DFM", "*"}, {"FORMCLASS.DFM", "*"}};
     const std::pair<const char*, std::vector<screens_fixture::FormPair>> screens[] = {
-        {"login", {}}, {"select", {}}, {"create", {}}, {"world", {}}, {"backpack", bags}, {"skills", skills}};
+        {"login", {}},       {"select", {}},      {"create", {}},   {"world", {}},
+        {"backpack", bags},  {"skills", skills},  {"equipment", {}}};
     for (const auto& [name, layered] : screens) {
         SCOPED_TRACE(name);
         const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / (std::string(name) + ".layout"));
@@ -450,6 +452,8 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
         for (const auto& fault : screens_fixture::captions_without_panel(*nodes))
             ADD_FAILURE() << "no panel behind: " << fault;
         for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
+        for (const auto& fault : screens_fixture::cut_texts(*nodes)) ADD_FAILURE() << "cut: " << fault;
+        for (const auto& fault : screens_fixture::drawn_through(*nodes, layered)) ADD_FAILURE() << "through: " << fault;
     }
 }
 

@@ -309,3 +309,77 @@ TEST(MsnUi, ADismissedGuildLeavesNoNameOnTheGuildPage) {
     EXPECT_FALSE(m.msn().guild);
     for (const auto& text : name_on_page()) EXPECT_EQ(text, "") << "the dismissed guild's name stays";
 }
+
+// The guild page's labels stand beside their figures, wide enough for their
+// words and on the figures' row; the legion page names its bulletin.
+TEST(MsnUi, TheGuildFiguresGetTheirLabelsInOneRow) {
+    MsnApp m;
+    m.world_event(guild::GuildSnapshotEvent{sample_guild("Old words"), std::nullopt});
+    m.app.frames(2);
+    const auto px = [](engine::Val v) { return v.kind == engine::Val::Kind::Px ? std::optional(v.value) : std::nullopt; };
+    struct Case {
+        const char* control;
+        const char* text;  // nullptr: the form's own caption stays
+        std::optional<float> width, top, left;
+    };
+    const Case cases[] = {
+        {"GuildLabel5", "Prestige", 65, 7, {}},      {"GuildLabel6", "Members", 65, 7, {}},
+        {"GuildLabel8", "Guild Level", 78, {}, {}},  {"GuildLabel10", "Offline", 80, 8, {}},
+        {"GuildLabel4", nullptr, {}, 7, {}},         {"GuildLabel7", nullptr, {}, 8, {}},
+        {"LabelGuild11", "Guild Message", 120, {}, {}}, {"LabelMer11", "Legion Bulletin Board", 220, {}, {}},
+        {"GuildName", "Wardens", 160, 7, {}},        {"GuildFigure2", nullptr, {}, 7, {}},
+        {"GuildFigure4", nullptr, {}, 7, {}},        {"GuildFigure5", nullptr, {}, {}, 88},
+        {"BtnGuild0", "Add Member", 95, {}, {}},     {"BtnGuild1", "Guild NPC", 95, {}, {}},
+        {"BtnGuildSend", "Send", 95, {}, {}},        {"BtnGuild4", "Check Con..", 90, {}, {}},
+        {"BtnGuild5", "Leave Guild", 95, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const auto control = m.app.control("FORMMSN.DFM", c.control);
+        ASSERT_TRUE(control);
+        const auto* node = m.world().get<engine::Node>(*control);
+        if (c.text) {
+            EXPECT_EQ(m.texts_under(*control), std::vector<std::string>{c.text});
+        }
+        if (c.width) {
+            EXPECT_EQ(px(node->width), c.width);
+        }
+        if (c.top) {
+            EXPECT_EQ(px(node->top), c.top);
+        }
+        if (c.left) {
+            EXPECT_EQ(px(node->left), c.left);
+        }
+    }
+    // A label the form leaves unlisted keeps the form file's place.
+    EXPECT_EQ(px(m.world().get<engine::Node>(*m.app.control("FORMMSN.DFM", "GuildLabel8"))->top), 20.0f);
+}
+
+// The legion's resource figures stand right-aligned at size 12 against the
+// " /" of their maximum; a resource the legion lacks shows 0.
+TEST(MsnUi, LegionResourceFiguresStandRightAlignedAtSizeTwelve) {
+    MsnApp m;
+    guild::LegionDto legion;
+    legion.name = "Host";
+    legion.funds = 15'209'999;
+    legion.resources.push_back({.resource_key = "tile", .quantity = 4});
+    m.world_event(guild::GuildSnapshotEvent{std::nullopt, legion});
+    m.app.open("FORMARMYMANAGE.DFM");
+    m.app.frames(3);
+    for (const auto& [name, text] : {std::pair{"FigureFunds", "1520 /"}, {"FigureBrick", "0 /"}}) {
+        SCOPED_TRACE(name);
+        const auto control = *m.app.control("FORMARMYMANAGE.DFM", name);
+        ASSERT_EQ(m.texts_under(control), std::vector<std::string>{text});
+        const DfmCaption* c = m.world().get<DfmCaption>(control);
+        if (const auto* kids = m.world().get<engine::Children>(control))
+            for (const auto k : kids->entities())
+                if (!c) c = m.world().get<DfmCaption>(k);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->alignment, 2);
+        EXPECT_EQ(c->font_size, 12.0f);
+        EXPECT_EQ(c->variant, 3);
+        const auto* node = m.world().get<engine::Node>(control);
+        EXPECT_EQ(node->left, engine::px(135));
+        EXPECT_EQ(node->width, engine::px(37));
+    }
+}

@@ -32,8 +32,18 @@ inline DfmObject messenger_form() {
     guild.child(with_ids(box("GuildName", "GUILABEL", 0, 0, 100, 18), 72, 0))
         .child(with_ids(box("GuildMessage", "GUIPANEL", 0, 30, 660, 104), 75, 0))
         .child(with_ids(box("BtnGuildSend", "GUIBUTTON", 0, 210, 80, 20), 73, 3));
+    // The figures' row and the labels beside them, as narrow as a form file
+    // leaves them; the buttons along the bottom.
+    for (int tag = 1; tag <= 5; ++tag)
+        guild.child(with_ids(box("GuildFigure" + std::to_string(tag), "GUILABEL", 100 + 40 * tag, 0, 30, 18), 72, tag));
+    for (int tag = 4; tag <= 10; ++tag)
+        guild.child(with_ids(box("GuildLabel" + std::to_string(tag), "GUILABEL", 20 * tag, 20, 20, 18), 1, tag));
+    guild.child(with_ids(box("LabelGuild11", "GUILABEL", 0, 140, 40, 16), 1, 11));
+    for (int tag : {0, 1, 4, 5})
+        guild.child(with_ids(box("BtnGuild" + std::to_string(tag), "GUIBUTTON", 90 * tag, 240, 60, 20), 73, tag));
     DfmObject legion = with_ids(box("PageLegion", "GUIPANEL", 0, 30, 700, 320), 5, 4);
-    legion.child(with_ids(box("ReportLegion", "GUIREPORT", 0, 0, 680, 150), 91, 0));
+    legion.child(with_ids(box("ReportLegion", "GUIREPORT", 0, 0, 680, 150), 91, 0))
+        .child(box("LabelMer11", "GUILABEL", 0, 160, 40, 16));
     return f.child(friends).child(guild).child(legion);
 }
 
@@ -57,7 +67,9 @@ inline DfmObject army_manage_form() {
     DfmObject f("FormArmyManage", "TFORM");
     f.num("Width", 300).num("Height", 80);
     return f.child(with_ids(box("BtnFunds", "GUIBUTTON", 10, 10, 60, 20), 11, 1))
-        .child(with_ids(box("BtnBrick", "GUIBUTTON", 80, 10, 60, 20), 11, 2));
+        .child(with_ids(box("BtnBrick", "GUIBUTTON", 80, 10, 60, 20), 11, 2))
+        .child(with_ids(box("FigureFunds", "GUILABEL", 10, 40, 60, 18), 30, 12))
+        .child(with_ids(box("FigureBrick", "GUILABEL", 80, 40, 60, 18), 30, 13));
 }
 
 inline DfmObject input_form() {

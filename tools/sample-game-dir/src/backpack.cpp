@@ -32,8 +32,9 @@ void add_slot_grid(DfmObject& page, int left, int top) {
 }
 
 DfmObject main_page() {
+    // At the left over the chat, leaving the right to the equipment window.
     DfmObject f = form("FormBackpack", 432, 420);
-    f.num("Left", 588).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 16).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     add_slot_grid(f, 16, 40);
     f.child(label("LabelBags", 16, 302, 120, 16, "Bags"));
     f.child(slot(251, 16, 318)).child(slot(252, 16 + SLOT, 318));

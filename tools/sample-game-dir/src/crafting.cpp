@@ -59,11 +59,12 @@ DfmObject equipment_making_form() {
 }
 
 DfmObject forge_form() {
-    // Left of the backpack, whose right-click puts an item in.
-    DfmObject f = form("FormForge", 260, 300);
-    f.num("Left", 320).num("Top", 140).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    // Right of the backpack, whose right-click puts an item in.
+    // Its labels are as wide as the longest line the forge writes ("Mithril shards that will be consu..").
+    DfmObject f = form("FormForge", 310, 300);
+    f.num("Left", 458).num("Top", 140).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(with_ids(panel("PanelItem", 20, 30, 40, 40), 10));
-    for (int i = 0; i < 5; ++i) f.child(label("Label_" + std::to_string(i), 72, 26 + 20 * i, 180, 16));
+    for (int i = 0; i < 5; ++i) f.child(label("Label_" + std::to_string(i), 72, 26 + 20 * i, 226, 16));
     f.child(with_ids(button("BtnBaseValue", 20, 150, 40, 22), 20));
     f.child(group("LayoutStar", 20, 190, 220, 18));
     f.child(with_ids(button("BtnDoIt", 80, 250, 100, 30), 40));

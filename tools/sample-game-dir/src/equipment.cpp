@@ -28,14 +28,17 @@ constexpr int PAGE_LEFT = 306, PAGE_TOP = 120, ROW = 22;
 
 DfmObject slot_panel(const char* name, int left, int top) { return panel(name, left, top, SLOT, SLOT); }
 
-DfmObject row_label(int component, int tag, int left, int top, int width) {
-    return with_ids(label("Label" + std::to_string(component) + "_" + std::to_string(tag), left, top, width, 18),
+// The pages end above the cosmetic slots at the form's foot.
+constexpr int PAGE_HEIGHT = 290;
+
+DfmObject row_label(int component, int tag, int left, int top, int width, int height = 18) {
+    return with_ids(label("Label" + std::to_string(component) + "_" + std::to_string(tag), left, top, width, height),
                     component, tag);
 }
 
 // The figures: remaining points, six attributes with plus buttons, the combat values.
 DfmObject figures_page() {
-    DfmObject page = with_ids(group("PanelPageFigures", PAGE_LEFT, PAGE_TOP, 250, 320), 30, 0);
+    DfmObject page = with_ids(group("PanelPageFigures", PAGE_LEFT, PAGE_TOP, 250, PAGE_HEIGHT), 30, 0);
     for (int tag = 0; tag <= 6; ++tag) {
         page.child(row_label(1210, tag, 0, tag * ROW, 110)).child(row_label(1211, tag, 120, tag * ROW, 60));
         if (tag > 0) page.child(with_ids(button("ButtonPlus" + std::to_string(tag), 190, tag * ROW, 20, 20, "+"), 1212, tag));
@@ -46,26 +49,36 @@ DfmObject figures_page() {
 }
 
 DfmObject properties_page() {
-    DfmObject page = with_ids(group("PanelPageProps", PAGE_LEFT, PAGE_TOP, 250, 320), 30, 1);
+    // Sixteen rows in the page's height: the last ("Block Rate") ends above the cosmetics.
+    DfmObject page = with_ids(group("PanelPageProps", PAGE_LEFT, PAGE_TOP, 250, PAGE_HEIGHT), 30, 1);
+    constexpr int PROP_ROW = 16, TABLE_TOP = 4 * ROW + 4;
     for (int tag = 1; tag <= 4; ++tag)
         page.child(row_label(1110, tag, 0, (tag - 1) * ROW, 110)).child(row_label(1111, tag, 120, (tag - 1) * ROW, 120));
     for (int tag = 0; tag < 12; ++tag)
-        page.child(row_label(1510, tag, 0, 96 + tag * 18, 110)).child(row_label(1511, tag, 120, 96 + tag * 18, 120));
+        page.child(row_label(1510, tag, 0, TABLE_TOP + tag * PROP_ROW, 118, PROP_ROW))
+            .child(row_label(1511, tag, 120, TABLE_TOP + tag * PROP_ROW, 120, PROP_ROW));
     return page;
 }
 
 DfmObject titles_page() {
-    DfmObject page = with_ids(group("PanelPageTitles", PAGE_LEFT, PAGE_TOP, 250, 320), 30, 2);
+    // Thirteen titles and "Cancel Title" under them, all above the cosmetics.
+    DfmObject page = with_ids(group("PanelPageTitles", PAGE_LEFT, PAGE_TOP, 250, PAGE_HEIGHT), 30, 2);
+    constexpr int TITLE_ROW = 19, LIST_TOP = 24;
     for (int i = 0; i < 3; ++i)
         page.child(with_ids(button("ButtonTitle" + std::to_string(i), i * 82, 0, 78, 22), 2050, i));
     for (int i = 0; i < 13; ++i)
-        page.child(with_ids(button("ButtonTitlePage" + std::to_string(i), 0, 28 + i * 22, 200, 20), 2000, i));
-    page.child(with_ids(button("ButtonDelTitle", 0, 28 + 13 * 22, 120, 20), 2050, 10));
+        page.child(with_ids(button("ButtonTitlePage" + std::to_string(i), 0, LIST_TOP + i * TITLE_ROW, 200, 18), 2000, i));
+    page.child(with_ids(button("ButtonDelTitle", 0, LIST_TOP + 13 * TITLE_ROW, 120, 18), 2050, 10));
     return page;
 }
 
 DfmObject equipment_form() {
-    DfmObject f = dialog("FORMEQUIP", 560, 470);
+    // Right of the backpack, which stands over the chat at the left, and
+    // below the radar; kept 62 rows above the window's foot, so a 720-row
+    // window still has it above the hotbar.
+    DfmObject f = form("FORMEQUIP", 560, 470);
+    f.num("Left", 458).num("Top", 236).raw("AnchorKind", "[akLeft, akBottom]");
+    f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(label("uicaption", 12, 8, 536, 20, "Equipment"));
     f.child(group("PanelPhoto", 66, 36, 180, 396));
     // Worn items left and right of the figure, cosmetics along the bottom.

@@ -17,16 +17,31 @@ DfmObject report(int component_id, int left, int top, int width, int height) {
                     component_id);
 }
 
+constexpr int PAGE_HEIGHT = 364;
+
 DfmObject page(int tag) {
-    return with_ids(group("Page" + std::to_string(tag), 10, 40, 680, 300), 5, tag);
+    return with_ids(group("Page" + std::to_string(tag), 10, 40, 680, PAGE_HEIGHT), 5, tag);
 }
+
+// A row of figures and their labels; the messenger puts its own figures and
+// labels on the row's top line.
+DfmObject row(std::string name, int top) { return group(std::move(name), 0, top, 680, 28); }
+
+DfmObject figure(std::string name, int id, int tag, int left, int width) {
+    return with_ids(label(std::move(name), left, 7, width, 18), id, tag);
+}
+
+// The organisation pages share their frame: two rows of figures, the list,
+// the message with its title, and a row of buttons. The list and the message
+// are as wide as the messenger draws them, with their scroll bars beside.
+constexpr int LIST_TOP = 58, TITLE_TOP = 208, MESSAGE_TOP = 228, BUTTONS_TOP = 336, HOST_WIDTH = 665;
 
 // The messenger: seven tab buttons over seven pages; the friend, blacklist,
 // guild and legion pages hold their lists, buttons and figures.
 DfmObject messenger_form() {
     // Wider than the room between the chat and the radar, so it stands below
     // the radar, right of the chat, instead of in the middle over the chat.
-    DfmObject f = placed_dialog("FormMsn", 700, 350, 270, 240);
+    DfmObject f = placed_dialog("FormMsn", 700, 40 + PAGE_HEIGHT + 10, 270, 240);
     const char* tabs[] = {"BtnFriend", "BtnEnemy", "BtnBlack", "BtnGuild", "BtnMercenary", "BtnKingdom", "BtnRegion"};
     for (int i = 0; i < 7; ++i) f.child(with_ids(button(tabs[i], 10 + 96 * i, 10, 92, 24), 10, i));
     DfmObject friends = page(0);
@@ -37,25 +52,56 @@ DfmObject messenger_form() {
     blocked.child(report(41, 0, 0, 680, 240))
         .child(with_ids(button("BtnAddBlock", 0, 250, 100, 24, "Add"), 42, 0))
         .child(with_ids(button("BtnDelBlock", 110, 250, 100, 24, "Remove"), 42, 1));
+    // Name, daily quests, prestige and members of the maximum; then the level
+    // beside the progress bar. The messenger names the labels of component 1.
+    DfmObject guild_figures = row("GuildFigures", 0);
+    guild_figures.child(figure("LabelGuildFig0", 72, 0, 10, 160))
+        .child(figure("LabelGuildQuests", 1, 4, 176, 50).str("Caption", "Quests"))
+        .child(figure("LabelGuildFig1", 72, 1, 228, 30))
+        .child(figure("LabelGuildPrestige", 1, 5, 262, 65))
+        .child(figure("LabelGuildFig2", 72, 2, 330, 50))
+        .child(figure("LabelGuildMembers", 1, 6, 384, 65))
+        .child(figure("LabelGuildFig3", 72, 3, 452, 24))
+        .child(figure("LabelGuildOf", 1, 9, 476, 10).str("Caption", "/"))
+        .child(figure("LabelGuildFig4", 72, 4, 488, 30));
+    DfmObject guild_level = row("GuildLevel", 28);
+    guild_level.child(figure("LabelGuildLevel", 1, 8, 10, 78))
+        .child(figure("LabelGuildFig5", 72, 5, 88, 30))
+        .child(with_ids(group("GuildBar", 124, 9, 490, 15), 74, 0));
+    DfmObject guild_buttons = row("GuildButtons", BUTTONS_TOP);
+    guild_buttons.child(with_ids(button("BtnGuildAdd", 0, 2, 95, 24), 73, 0))
+        .child(with_ids(button("BtnGuildSend", 100, 2, 95, 24), 73, 3))
+        .child(with_ids(button("BtnGuildLeave", 200, 2, 95, 24), 73, 5))
+        .child(with_ids(check("CheckOffline", 305, 6), 73, 6))
+        .child(with_ids(label("LabelGuildOffline", 325, 8, 80, 16), 1, 10));
     DfmObject guild = page(3);
-    // The name's label is widened to 160 by the messenger; the figures follow it.
-    for (int t = 0; t < 6; ++t)
-        guild.child(with_ids(label("LabelGuildFig" + std::to_string(t), t == 0 ? 10 : 100 + 90 * t, 0, t == 0 ? 160 : 80, 18), 72, t));
-    guild.child(with_ids(group("GuildBar", 10, 22, 490, 15), 74, 0))
-        .child(report(71, 0, 42, 660, 147))
-        .child(with_ids(label("LabelGuild11", 0, 192, 120, 16), 1, 11))
-        .child(with_ids(group("GuildMessage", 0, 210, 660, 60), 75))
-        .child(with_ids(button("BtnGuildAdd", 0, 274, 95, 24), 73, 0))
-        .child(with_ids(button("BtnGuildSend", 100, 274, 95, 24), 73, 3))
-        .child(with_ids(button("BtnGuildLeave", 200, 274, 95, 24), 73, 5))
-        .child(with_ids(check("CheckOffline", 300, 278), 73, 6));
+    guild.child(guild_figures)
+        .child(guild_level)
+        .child(report(71, 0, LIST_TOP, HOST_WIDTH, 147))
+        .child(with_ids(label("LabelGuild11", 0, TITLE_TOP, 120, 18), 1, 11))
+        .child(with_ids(group("GuildMessage", 0, MESSAGE_TOP, HOST_WIDTH, 104), 75))
+        .child(guild_buttons);
+    // The legion's name, prestige and guilds of the maximum, then its level;
+    // these labels are the form's own.
+    DfmObject legion_figures = row("LegionFigures", 0);
+    legion_figures.child(figure("LabelLegionFig0", 92, 0, 10, 180))
+        .child(label("LabelLegionPrestige", 196, 7, 60, 18, "Prestige"))
+        .child(figure("LabelLegionFig2", 92, 2, 258, 50))
+        .child(label("LabelLegionGuilds", 312, 7, 50, 18, "Guilds"))
+        .child(figure("LabelLegionFig3", 92, 3, 364, 24))
+        .child(label("LabelLegionOf", 388, 7, 10, 18, "/"))
+        .child(figure("LabelLegionFig4", 92, 4, 400, 30));
+    DfmObject legion_level = row("LegionLevel", 28);
+    legion_level.child(label("LabelLegionLevel", 10, 7, 90, 18, "Legion Level"))
+        .child(figure("LabelLegionFig5", 92, 5, 100, 30))
+        .child(with_ids(group("LegionBar", 136, 9, 478, 15), 94, 0));
     DfmObject legion = page(4);
-    for (int t = 0; t < 6; ++t)
-        legion.child(with_ids(label("LabelLegionFig" + std::to_string(t), t == 0 ? 10 : 120 + 90 * t, 0, t == 0 ? 180 : 80, 18), 92, t));
-    legion.child(with_ids(group("LegionBar", 10, 22, 490, 15), 94, 0))
-        .child(report(91, 0, 42, 660, 147))
-        .child(with_ids(group("LegionBulletin", 0, 192, 660, 80), 95))
-        .child(with_ids(button("BtnLegionManage", 0, 274, 120, 24), 93, 3));
+    legion.child(legion_figures)
+        .child(legion_level)
+        .child(report(91, 0, LIST_TOP, HOST_WIDTH, 147))
+        .child(label("LabelMer11", 0, TITLE_TOP, 220, 18))
+        .child(with_ids(group("LegionBulletin", 0, MESSAGE_TOP, HOST_WIDTH, 104), 95))
+        .child(with_ids(button("BtnLegionManage", 0, BUTTONS_TOP + 2, 160, 24), 93, 3));
     f.child(friends).child(page(1)).child(blocked).child(guild).child(legion).child(page(5)).child(page(6));
     return f;
 }

@@ -48,7 +48,9 @@ yeln_fixture::LanguageSection hero_select() {
 }
 
 yeln_fixture::LanguageSection classes() {
-    return {"classid", {{1, "Warrior"}, {2, "Ranger"}, {3, "Mystic"}}};
+    // Class 0 is a character that has not chosen yet, as the guild and
+    // legion lists may report their members.
+    return {"classid", {{0, "Novice"}, {1, "Warrior"}, {2, "Ranger"}, {3, "Mystic"}}};
 }
 
 yeln_fixture::LanguageSection class_descriptions() {
