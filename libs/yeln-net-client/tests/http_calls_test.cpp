@@ -156,14 +156,15 @@ TEST(HttpCalls, AFailedCharacterListSaysWhyInAPlayersWords) {
     } cases[] = {
         {"a list padded to 10 MiB", {200, padded, {}}, "the server's answer is larger than this client accepts"},
         {"a list that never ends", {200, one + ",", {}, true}, "the server's answer is larger than this client accepts"},
-        {"an answer at a byte per 50 ms", {200, "[" + one + "]", {}, false, std::chrono::milliseconds(50)},
-         "the server did not answer in time"},
         {"a redirect to a file", {302, "", {{"Location", "file:///etc/passwd"}}},
          "the server pointed to another address, which this client does not follow"},
         {"a redirect to another host", {307, "", {{"Location", elsewhere.base_url() + "/api/game/characters"}}},
          "the server pointed to another address, which this client does not follow"},
         {"a refusal", {503, "", {}}, "the server refused to give it (503 Service Unavailable)"},
         {"no list", {200, "[{}]", {}}, "the server's answer is not a list of characters"},
+        // Last: the trickle holds the server's one thread a little past the client's time-out.
+        {"an answer at a byte per 50 ms", {200, "[" + one + "]", {}, false, std::chrono::milliseconds(50)},
+         "the server did not answer in time"},
     };
     std::mutex mutex;
     Response current;
@@ -171,15 +172,17 @@ TEST(HttpCalls, AFailedCharacterListSaysWhyInAPlayersWords) {
         std::lock_guard lock(mutex);
         return current;
     });
-    auto client = *HttpClient::create(game.base_url(), game.base_url(), std::make_shared<SessionCookieSlot>(), nullptr,
-                                      std::chrono::milliseconds(300));
+    auto client = *HttpClient::create(game.base_url(), game.base_url(), std::make_shared<SessionCookieSlot>());
+    // The trickle needs seconds to finish; a time-out far shorter ends it first, however slow the machine.
+    auto impatient = *HttpClient::create(game.base_url(), game.base_url(), std::make_shared<SessionCookieSlot>(), nullptr,
+                                         std::chrono::milliseconds(300));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
             std::lock_guard lock(mutex);
             current = c.answer;
         }
-        const auto list = client.list_characters();
+        const auto list = (c.answer.trickle.count() > 0 ? impatient : client).list_characters();
         ASSERT_FALSE(list);
         EXPECT_EQ(character_list_failure(list.error().message()), std::optional<std::string>(c.why))
             << list.error().message();

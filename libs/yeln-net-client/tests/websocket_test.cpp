@@ -289,8 +289,8 @@ TEST(WsConnection, ARefusedMessageEndsTheReadWithABareCloseFrame) {
             server_let_go = true;
         });
         const FrameKind kind = run([&]() -> asio::awaitable<FrameKind> {
-            ConnectRequest request{server.base_url() + "/world", std::nullopt, std::nullopt,
-                                   std::chrono::milliseconds(300)};
+            ConnectRequest request{server.base_url() + "/world", std::nullopt, std::nullopt};
+            request.close_timeout = std::chrono::milliseconds(300);
             auto conn = co_await Connection::open(request);
             if (!conn) {
                 ADD_FAILURE() << conn.error().message();

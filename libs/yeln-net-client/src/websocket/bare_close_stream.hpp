@@ -59,6 +59,16 @@ public:
 
     template <class... Args>
     explicit BareCloseStream(Args&&... args) : next_(std::forward<Args>(args)...) {}
+    BareCloseStream(BareCloseStream&& other)
+        : next_(std::move(other.next_)),
+          frames_(other.frames_),
+          framing_(other.framing_),
+          teardown_bound_(other.teardown_bound_) {}
+    BareCloseStream& operator=(BareCloseStream&&) = delete;
+    ~BareCloseStream() { *alive_ = false; }
+
+    // False once this stream is gone: a wait that outlives it must not touch it.
+    std::shared_ptr<const bool> alive() const { return alive_; }
 
     Next& next_layer() { return next_; }
     const Next& next_layer() const { return next_; }
@@ -106,9 +116,10 @@ private:
             }
         }
         next_.async_write_some(
-            buffers, asio::bind_executor(executor, [this, buffers, handler = std::move(handler)](
+            buffers, asio::bind_executor(executor, [this, alive = alive(), buffers, handler = std::move(handler)](
                                                        boost::system::error_code ec, std::size_t n) mutable {
-                if (framing_) {
+                // A write cut short by the stream's end completes after it.
+                if (*alive && framing_) {
                     for (const auto piece : boost::beast::buffers_prefix(n, buffers)) {
                         const asio::const_buffer b(piece);
                         frames_.consume({static_cast<const std::uint8_t*>(b.data()), b.size()});
@@ -122,6 +133,7 @@ private:
     OutgoingFrames frames_;
     bool framing_ = false;
     std::chrono::milliseconds teardown_bound_{10'000};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Found by the websocket library for this layer: the next layer's teardown,
@@ -137,8 +149,11 @@ void async_teardown(boost::beast::role_type role, BareCloseStream<Next>& stream,
     namespace asio = boost::asio;
     auto timer = std::make_shared<asio::steady_timer>(stream.get_executor(), stream.teardown_bound());
     auto cut = std::make_shared<bool>(false);
-    timer->async_wait([&stream, cut](boost::system::error_code ec) {
-        if (ec) return;
+    auto done = std::make_shared<bool>(false);
+    timer->async_wait([&stream, alive = stream.alive(), cut, done](boost::system::error_code ec) {
+        // A wait that expired just as the teardown ended still completes
+        // without an error, and the stream may be gone by then.
+        if (ec || *done || !*alive) return;
         *cut = true;
         boost::system::error_code ignored;
         boost::beast::get_lowest_layer(stream).socket().close(ignored);
@@ -146,8 +161,9 @@ void async_teardown(boost::beast::role_type role, BareCloseStream<Next>& stream,
     auto executor = asio::get_associated_executor(handler, stream.get_executor());
     using boost::beast::websocket::async_teardown;
     async_teardown(role, stream.next_layer(),
-                   asio::bind_executor(executor, [timer, cut, handler = std::forward<TeardownHandler>(handler)](
+                   asio::bind_executor(executor, [timer, cut, done, handler = std::forward<TeardownHandler>(handler)](
                                                      boost::system::error_code ec) mutable {
+                       *done = true;
                        timer->cancel();
                        // A socket closed at the bound is torn down: the read that
                        // refused a message still reports the refusal.

@@ -167,7 +167,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
         configure(conn->stream(), request);
         auto [hec] = co_await conn->stream().async_handshake(host_header(url), url.target, tuple_awaitable);
         if (hec) co_return Result(std::unexpected(handshake_failed(hec.message())));
-        settle_timeouts(conn->stream(), request.handshake_timeout);
+        settle_timeouts(conn->stream(), request.close_timeout);
         co_return Result(std::shared_ptr<Connection>(conn));
     }
 
@@ -182,7 +182,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
     configure(conn->stream(), request);
     auto [hec] = co_await conn->stream().async_handshake(host_header(url), url.target, tuple_awaitable);
     if (hec) co_return Result(std::unexpected(handshake_failed(hec.message())));
-    settle_timeouts(conn->stream(), request.handshake_timeout);
+    settle_timeouts(conn->stream(), request.close_timeout);
     co_return Result(std::shared_ptr<Connection>(conn));
 }
 

@@ -20,9 +20,10 @@ struct ConnectRequest {
     std::string url;                    // the full session URL
     std::optional<std::string> cookie;  // sent as given
     std::optional<std::string> origin;  // left out when not a valid header value
-    // Bounds everything from resolving the host to the upgrade answer, and
-    // later the closing handshake.
+    // Bounds everything from resolving the host to the upgrade answer.
     std::chrono::milliseconds handshake_timeout = HANDSHAKE_TIMEOUT;
+    // Bounds the closing handshake, and the wait for the peer after a close frame.
+    std::chrono::milliseconds close_timeout = HANDSHAKE_TIMEOUT;
 };
 
 // TooLarge and Unreadable are messages refused unread: past the largest
