@@ -19,6 +19,13 @@
 
 namespace yeln_client::net::character_flow {
 
+// Where the account's character list stands.
+enum class CharacterListStatus : std::uint8_t {
+    Arrived,  // `characters` is the server's list (also before anything was asked)
+    Waiting,  // asked for at login or by the player, not come yet
+    Failed,   // the last request failed; `list_failure` says why
+};
+
 struct CharacterSelectUiState {
     std::vector<yeln_protocol::character::CharacterDto> characters;
     std::size_t selected = 0;
@@ -26,7 +33,17 @@ struct CharacterSelectUiState {
     // A word for the player (a world that could not be entered), shown in the
     // message box until it is dismissed or the player acts on the screen.
     std::optional<std::string> notice;
+    CharacterListStatus list_status = CharacterListStatus::Arrived;
+    std::string list_failure;  // the player's sentence, while Failed
     bool operator==(const CharacterSelectUiState&) const = default;
+
+    // Whether the screen shows the characters held and offers Play, New and
+    // Delete: a list has come, and no later request for it failed. A list
+    // being fetched again stays on show meanwhile.
+    bool list_on_offer() const {
+        return list_status == CharacterListStatus::Arrived ||
+               (list_status == CharacterListStatus::Waiting && !characters.empty());
+    }
 };
 
 struct CharacterCreateUiState {

@@ -180,14 +180,43 @@ void set_label_caption(engine::Commands& commands, engine::Entity control, std::
                    .variant = 3});
 }
 
+std::string placeholder_text(const net::character_flow::CharacterSelectUiState& select, std::size_t index,
+                             const std::string& empty_text) {
+    switch (select.list_status) {
+        case net::character_flow::CharacterListStatus::Failed: return index == 0 ? std::string(LIST_FAILED_TEXT) : "";
+        case net::character_flow::CharacterListStatus::Waiting: return select.list_on_offer() ? empty_text : "";
+        case net::character_flow::CharacterListStatus::Arrived: break;
+    }
+    return empty_text;
+}
+
+namespace {
+
+// New and Delete only beside a list that came.
+void offer_list_buttons(const HeroControls& controls, engine::Entity root, bool offered,
+                        engine::Query<engine::Mut<engine::Node>, engine::With<yeln_dfm_client::widget::DfmControl>>& nodes) {
+    const auto display = offered ? engine::Display::Flex : engine::Display::None;
+    for (auto [entity, control, owner] : controls) {
+        if (owner.form_root != root) continue;
+        if (control.component_id != NEW_CHARACTER_COMPONENT && control.component_id != DELETE_COMPONENT) continue;
+        if (auto node = nodes.get(entity); node && (*node)->display != display) node->write().display = display;
+    }
+}
+
+}  // namespace
+
 void tick_character_select_ui(engine::Commands commands, SelectScreenInputs in, SelectScreenQueries q) {
     if (!in.state || in.state->get() != ClientState::CharacterSelect) return;
     const auto root = in.registry->get_instance(game_keys::HERO_SELECT_FORM);
     if (!root) return;
     static const yeln_dfm::DfmResourceBundle NO_TEXTS;
+    static const std::vector<yeln_protocol::character::CharacterDto> NO_CHARACTERS;
     const auto& bundle = in.shared ? in.shared->bundle : NO_TEXTS;
     const std::string empty_text = empty_list_text(bundle);
-    const auto& characters = in.select->characters;
+    // A list that did not come is never shown as an empty one.
+    const bool offered = in.select->list_on_offer();
+    const auto& characters = offered ? in.select->characters : NO_CHARACTERS;
+    offer_list_buttons(q.controls, *root, offered, q.control_nodes);
 
     const auto tags = sorted_hero_slot_tags(*root, q.controls);
     for (std::size_t i = 0; i < tags.size(); ++i) {
@@ -197,12 +226,12 @@ void tick_character_select_ui(engine::Commands commands, SelectScreenInputs in, 
         const bool selected = i == in.select->selected;
         const engine::Handle<engine::Image>* background = nullptr;
         if (in.textures) background = selected ? &in.textures->selected : &in.textures->slot;
-        update_slot(commands, *slot, has_character ? characters[i].name : empty_text,
+        update_slot(commands, *slot, has_character ? characters[i].name : placeholder_text(*in.select, i, empty_text),
                     selected ? SELECTED_NAME_COLOR : NAME_COLOR,
                     has_character ? std::to_string(characters[i].level) : std::string(), background, q);
     }
 
-    std::array<std::string, 4> details{empty_text, "", "", ""};
+    std::array<std::string, 4> details{placeholder_text(*in.select, 0, empty_text), "", "", ""};
     if (in.select->selected < characters.size()) {
         const auto& c = characters[in.select->selected];
         details = {c.name, class_text(bundle, c), region_text(bundle, c), location_text(c)};

@@ -16,6 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/node.hpp"
 #include "core/pregame_screen_state.hpp"
 #include "core/client_state.hpp"
 #include "yeln_dfm/resource.hpp"
@@ -30,6 +31,11 @@ namespace yeln_client::dfm_character_select_ui {
 inline constexpr std::uint32_t HERO_SLOT_COMPONENT = 1110;
 inline constexpr std::uint32_t DETAILS_COMPONENT = 1220;
 inline constexpr std::string_view EMPTY_LIST_TEXT = "You have no characters at present.";
+// What the first slot says of a list that did not come; the message box says why.
+inline constexpr std::string_view LIST_FAILED_TEXT = "The character list could not be read.";
+// The select buttons a list that did not come leaves out: new character and delete.
+inline constexpr std::uint32_t NEW_CHARACTER_COMPONENT = 1121;
+inline constexpr std::uint32_t DELETE_COMPONENT = 1122;
 inline constexpr std::uint32_t SELECTED_NAME_COLOR = 0xFF82E0FFu;
 inline constexpr std::uint32_t NAME_COLOR = 0xFFFFFFFFu;
 inline constexpr std::uint32_t LEVEL_COLOR = 0xFF61FF6Bu;
@@ -77,7 +83,14 @@ struct SelectScreenQueries {
     engine::Query<engine::Entity, engine::Mut<engine::ImageNode>, engine::With<HeroSlotBackground>> backgrounds;
     engine::Query<engine::Entity, engine::Mut<yeln_dfm_client::widget::DfmCaption>, engine::With<HeroSlotLevel>> levels;
     engine::Query<engine::Entity, engine::Mut<yeln_dfm_client::widget::DfmCaption>, engine::With<HeroSlotName>> names;
+    engine::Query<engine::Mut<engine::Node>, engine::With<yeln_dfm_client::widget::DfmControl>> control_nodes;
 };
+
+// What slot `index` shows when no character of the list is there: the
+// empty-list text for a list that came, the failure line (first slot only)
+// for one that did not, nothing while it is on its way.
+std::string placeholder_text(const net::character_flow::CharacterSelectUiState& select, std::size_t index,
+                             const std::string& empty_text);
 
 void tick_character_select_ui(engine::Commands commands, SelectScreenInputs in, SelectScreenQueries q);
 

@@ -18,6 +18,7 @@
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/forbidden_names.hpp"
 #include "scene/scene_state.hpp"
+#include "yeln_net_client/http/http_client.hpp"
 
 namespace yeln_client::net::character_flow {
 
@@ -55,8 +56,18 @@ constexpr std::array<Arrow, 7> ARROWS{{
     {2173, &CharacterCreateState::region_index, 7},
 }};
 
+constexpr std::string_view OK_LABEL = "OK";
+constexpr std::string_view CANCEL_LABEL = "Cancel";
+
 void toggle_message_box(const engine::MessageWriter<DfmFormToggled>& toggles) {
     toggles.write(DfmFormToggled{std::string(game_keys::MESSAGE_BOX_FORM), std::nullopt});
+}
+
+// Lets go of the box for `owner` (when it holds it), writing the state only on a change.
+void let_go_of_box(engine::ResMut<dialog::DfmDialogState>& dialog, std::string_view owner) {
+    auto next = *dialog;
+    dialog::release_message_box(next, owner);
+    dialog.set_if_neq(std::move(next));
 }
 
 void change_screen(ScreenChange& change, DfmScreenState screen, ClientState state) {
@@ -98,15 +109,36 @@ void dismiss_notice(CharacterScreens& screens, ActivationParams& params) {
     auto select = *screens.select;
     select.notice.reset();
     screens.select.set_if_neq(std::move(select));
-    auto next = *screens.dialog;
-    dialog::release_message_box(next, NOTICE_BOX_OWNER);
-    screens.dialog.set_if_neq(std::move(next));
+    let_go_of_box(screens.dialog, NOTICE_BOX_OWNER);
     toggle_message_box(params.toggles);
 }
 
-void press_message_box(std::string_view control, CharacterScreens& screens, ActivationParams& params) {
+// Lets go of the failed list's box, and shuts it, when it is ours.
+void release_list_failure_box(CharacterScreens& screens, ActivationParams& params) {
+    if (!dialog::holds_message_box(*screens.dialog, LIST_FAILURE_BOX_OWNER)) return;
+    let_go_of_box(screens.dialog, LIST_FAILURE_BOX_OWNER);
+    toggle_message_box(params.toggles);
+}
+
+void ask_for_list_again(CharacterScreens& screens, ActivationParams& params) {
+    engine::log::info(LOG_TARGET, "Requesting the character list again.");
+    auto select = *screens.select;
+    select.list_status = CharacterListStatus::Waiting;
+    select.list_failure.clear();
+    screens.select.set_if_neq(std::move(select));
+    params.list_reqs.write(yeln_net_client::CharacterListRequested{});
+}
+
+void press_message_box(std::string_view control, CharacterScreens& screens, ActivationParams& params,
+                       ScreenChange& change) {
     const std::string upper = engine::text::ascii_upper(control);
     if (upper != "BUTTON1" && upper != "BUTTON2") return;
+    if (dialog::holds_message_box(*screens.dialog, LIST_FAILURE_BOX_OWNER)) {
+        release_list_failure_box(screens, params);
+        if (upper == "BUTTON1") ask_for_list_again(screens, params);
+        else change_screen(change, DfmScreenState::Login, ClientState::LoginScreen);
+        return;
+    }
     dismiss_notice(screens, params);
     // The box serves one screen at a time: another holder's answer is not ours.
     if (!dialog::holds_message_box(*screens.dialog, DELETE_BOX_OWNER)) return;
@@ -117,9 +149,7 @@ void press_message_box(std::string_view control, CharacterScreens& screens, Acti
         engine::log::info(LOG_TARGET, "Deleting character: {}", pending->to_string());
         params.delete_reqs.write(yeln_net_client::CharacterDeleteRequested{*pending});
     }
-    auto next = *screens.dialog;
-    dialog::release_message_box(next, DELETE_BOX_OWNER);
-    screens.dialog.set_if_neq(std::move(next));
+    let_go_of_box(screens.dialog, DELETE_BOX_OWNER);
     toggle_message_box(params.toggles);
 }
 
@@ -261,11 +291,32 @@ void character_list_drain(engine::MessageReader<yeln_net_client::CharacterListLo
         auto next = *select;
         next.characters = list.characters;
         next.selected = clamp_selection(next.selected, next.characters.size());
+        next.list_status = CharacterListStatus::Arrived;
+        next.list_failure.clear();
         select.set_if_neq(std::move(next));
         if (create->create_pending) create.write().create_pending = false;
         engine::log::info(LOG_TARGET, "{}",
                           select->characters.empty() ? "No characters found. Waiting for user character creation..."
                                                      : "Waiting for user character selection to enter the world...");
+    }
+}
+
+std::optional<std::string> list_failure_sentence(std::string_view network_error) {
+    const auto why = yeln_net_client::character_list_failure(network_error);
+    if (!why) return std::nullopt;
+    return "The character list could not be read: " + *why + ".";
+}
+
+void character_list_failure_listener(engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
+                                     engine::ResMut<CharacterSelectUiState> select) {
+    for (const auto& error : errors.read()) {
+        auto sentence = list_failure_sentence(error.message);
+        if (!sentence) continue;
+        engine::log::warn(LOG_TARGET, "Character list failed: {}", error.message);
+        auto next = *select;
+        next.list_status = CharacterListStatus::Failed;
+        next.list_failure = std::move(*sentence);
+        select.set_if_neq(std::move(next));
     }
 }
 
@@ -309,7 +360,7 @@ void character_activation_listener(ActivationParams params, CharacterScreens scr
     while (const DfmControlActivated* activation = activations.next()) {
         const std::string form = game_keys::form_stem(activation->form_name);
         if (form == game_keys::form_stem(game_keys::MESSAGE_BOX_FORM)) {
-            press_message_box(activation->control_name, screens, params);
+            press_message_box(activation->control_name, screens, params, change);
             continue;
         }
         if (form != game_keys::form_stem(game_keys::HERO_SELECT_FORM) && form != "FORM_HEROSELECT") continue;
@@ -327,6 +378,12 @@ void character_activation_listener(ActivationParams params, CharacterScreens scr
             else continue;
         }
         dismiss_notice(screens, params);
+        // A list that did not come offers nothing to play or delete, and no
+        // room to count for a new character.
+        if ((*id == PLAY || *id == NEW_CHARACTER || *id == DELETE) && !screens.select->list_on_offer()) {
+            engine::log::info(LOG_TARGET, "The character list has not come: nothing to act on.");
+            continue;
+        }
         switch (*id) {
             case HERO_SLOT: {
                 if (!activation->tag) break;
@@ -343,7 +400,10 @@ void character_activation_listener(ActivationParams params, CharacterScreens scr
                 change_screen(change, DfmScreenState::CharacterCreate, ClientState::CharacterCreate);
                 break;
             case DELETE: press_delete(screens, params); break;
-            case BACK: change_screen(change, DfmScreenState::Login, ClientState::LoginScreen); break;
+            case BACK:
+                release_list_failure_box(screens, params);
+                change_screen(change, DfmScreenState::Login, ClientState::LoginScreen);
+                break;
             case CREATE_PANEL:
                 if (activation->tag == 0u) {
                     if (!press_create(*activation, screens, params, *reset.choices, edits)) return;
@@ -374,8 +434,30 @@ bool message_box_shown(ConfirmationQueries& q) {
     return false;
 }
 
-// The box's text, its OK button and, for a question, its Cancel button.
-void fill_message_box(ConfirmationQueries& q, engine::Commands& commands, const std::string& text, bool with_cancel) {
+// Takes the box for `owner` when nobody else holds it, and opens it; false
+// while another screen's question comes first.
+bool take_and_open_box(engine::ResMut<dialog::DfmDialogState>& dialog, std::string_view owner, ConfirmationQueries& q,
+                       const engine::MessageWriter<DfmFormToggled>& toggles) {
+    auto next = *dialog;
+    if (!dialog::claim_message_box(next, owner)) return false;
+    dialog.set_if_neq(std::move(next));
+    // A box left on screen without a holder is taken over, not shut by a toggle.
+    if (!message_box_shown(q)) toggle_message_box(toggles);
+    return true;
+}
+
+// The box's text, its first button and, for a question, its second; the
+// buttons' words are written each time, since every holder of the box words
+// them for itself.
+void fill_message_box(ConfirmationQueries& q, engine::Commands& commands, const std::string& text,
+                      std::string_view ok_label, std::optional<std::string_view> cancel_label) {
+    const bool with_cancel = cancel_label.has_value();
+    const auto label = [&](engine::Entity button, std::string_view words) {
+        dfm_caption_util::upsert_caption_if_changed(
+            commands, q.children, q.captions, q.caption_values, button,
+            yeln_dfm_client::widget::DfmCaption{
+                .text = std::string(words), .font_size = 12.0f, .color = 0xFFFFFFFFu, .alignment = 1, .variant = 0});
+    };
     const auto show = [&](engine::Entity entity, bool shown) {
         const auto display = shown ? engine::Display::Flex : engine::Display::None;
         if (auto item = q.nodes.get(entity)) {
@@ -389,10 +471,14 @@ void fill_message_box(ConfirmationQueries& q, engine::Commands& commands, const 
         const auto info = dfm_control_query::find_control_by_name(root, "Info1", q.children, q.controls);
         if (!info) continue;
         show(*info, true);
-        if (const auto ok = dfm_control_query::find_control_by_name(root, "button1", q.children, q.controls))
+        if (const auto ok = dfm_control_query::find_control_by_name(root, "button1", q.children, q.controls)) {
             show(*ok, true);
-        if (const auto cancel = dfm_control_query::find_control_by_name(root, "button2", q.children, q.controls))
+            label(*ok, ok_label);
+        }
+        if (const auto cancel = dfm_control_query::find_control_by_name(root, "button2", q.children, q.controls)) {
             show(*cancel, with_cancel);
+            if (cancel_label) label(*cancel, *cancel_label);
+        }
         dfm_caption_util::upsert_caption_if_changed(
             commands, q.children, q.captions, q.caption_values, *info,
             yeln_dfm_client::widget::DfmCaption{.text = text,
@@ -420,12 +506,10 @@ void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select
         // Shut without an answer of ours: that is a "no".
         engine::log::info(LOG_TARGET, "Delete confirmation closed: nothing deleted.");
         select.write().pending_delete.reset();
-        auto next = *dialog;
-        dialog::release_message_box(next, DELETE_BOX_OWNER);
-        dialog.set_if_neq(std::move(next));
+        let_go_of_box(dialog, DELETE_BOX_OWNER);
         return;
     }
-    fill_message_box(q, commands, delete_confirmation_text(*select), true);
+    fill_message_box(q, commands, delete_confirmation_text(*select), OK_LABEL, CANCEL_LABEL);
 }
 
 void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
@@ -434,20 +518,12 @@ void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
                              engine::Commands commands) {
     const bool held = dialog::holds_message_box(*dialog, NOTICE_BOX_OWNER);
     if (!select->notice) {
-        if (held) {
-            auto next = *dialog;
-            dialog::release_message_box(next, NOTICE_BOX_OWNER);
-            dialog.set_if_neq(std::move(next));
-        }
+        if (held) let_go_of_box(dialog, NOTICE_BOX_OWNER);
         return;
     }
     if (!held) {
-        // Another screen's question comes first; the notice waits for the box.
-        auto next = *dialog;
-        if (!dialog::claim_message_box(next, NOTICE_BOX_OWNER)) return;
-        dialog.set_if_neq(std::move(next));
-        // A box left on screen without a holder is taken over, not shut by a toggle.
-        if (!message_box_shown(q)) toggle_message_box(toggles);
+        // The notice waits for the box while another holds it.
+        take_and_open_box(dialog, NOTICE_BOX_OWNER, q, toggles);
         return;
     }
     if (dialog->confirm_answer.has_value()) {
@@ -455,12 +531,39 @@ void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
         auto next_select = *select;
         next_select.notice.reset();
         select.set_if_neq(std::move(next_select));
-        auto next = *dialog;
-        dialog::release_message_box(next, NOTICE_BOX_OWNER);
-        dialog.set_if_neq(std::move(next));
+        let_go_of_box(dialog, NOTICE_BOX_OWNER);
         return;
     }
-    fill_message_box(q, commands, *select->notice, false);
+    fill_message_box(q, commands, *select->notice, OK_LABEL, std::nullopt);
+}
+
+void character_list_failure_box(engine::ResMut<CharacterSelectUiState> select,
+                                engine::ResMut<dialog::DfmDialogState> dialog,
+                                engine::MessageWriter<DfmFormToggled> toggles, ScreenChange change,
+                                ConfirmationQueries q, engine::Commands commands) {
+    const bool held = dialog::holds_message_box(*dialog, LIST_FAILURE_BOX_OWNER);
+    // The screen changes in the frame of a Back, before the state does.
+    const bool on_screen = change.screen->screen == DfmScreenState::CharacterSelect;
+    if (select->list_status != CharacterListStatus::Failed || !on_screen) {
+        if (!held) return;
+        // The list came after all, or the player went elsewhere.
+        let_go_of_box(dialog, LIST_FAILURE_BOX_OWNER);
+        if (message_box_shown(q)) toggle_message_box(toggles);
+        return;
+    }
+    if (!held) {
+        // The failure waits for the box while another holds it.
+        take_and_open_box(dialog, LIST_FAILURE_BOX_OWNER, q, toggles);
+        return;
+    }
+    if (dialog->confirm_answer.has_value()) {
+        // Shut without either button (an answer of ours lets go of the box at once): a Back.
+        engine::log::info(LOG_TARGET, "Character list box closed: back to the login screen.");
+        let_go_of_box(dialog, LIST_FAILURE_BOX_OWNER);
+        change_screen(change, DfmScreenState::Login, ClientState::LoginScreen);
+        return;
+    }
+    fill_message_box(q, commands, select->list_failure, TRY_AGAIN_LABEL, BACK_LABEL);
 }
 
 void plugin(engine::App& app) {
@@ -468,7 +571,10 @@ void plugin(engine::App& app) {
     app.init_resource<CharacterCreateUiState>();
     app.init_resource<CharacterCreateState>();
     app.add_message<CharacterPlayRequested>();
+    app.add_message<yeln_net_client::CharacterListRequested>();
+    app.add_message<yeln_net_client::NetworkErrorEvent>();
     app.add_systems(engine::Update, character_list_drain, character_created_handler, character_create_error_listener);
+    app.add_systems(engine::Update, engine::system(character_list_failure_listener).before(character_list_drain));
     app.add_systems(engine::Update,
                     engine::system(character_activation_listener)
                         .run_if(engine::or_(engine::in_state(ClientState::CharacterSelect),
@@ -482,6 +588,9 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system(character_delete_confirmation)
                                         .after(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
     app.add_systems(engine::Update, engine::system(character_select_notice)
+                                        .run_if(engine::in_state(ClientState::CharacterSelect))
+                                        .after(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
+    app.add_systems(engine::Update, engine::system(character_list_failure_box)
                                         .run_if(engine::in_state(ClientState::CharacterSelect))
                                         .after(engine::optional_target(dfm_loader::handle_dfm_form_toggle)));
 }

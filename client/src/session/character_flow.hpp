@@ -54,6 +54,11 @@ inline constexpr std::string_view LOG_TARGET = "yeln_client::net::character_flow
 inline constexpr std::string_view DELETE_BOX_OWNER = "character_delete";
 // The notice's name as holder of the shared message box.
 inline constexpr std::string_view NOTICE_BOX_OWNER = "character_select_notice";
+// The failed character list's name as holder of the shared message box.
+inline constexpr std::string_view LIST_FAILURE_BOX_OWNER = "character_list_failure";
+// The failure box's two buttons.
+inline constexpr std::string_view TRY_AGAIN_LABEL = "Try again";
+inline constexpr std::string_view BACK_LABEL = "Back";
 inline constexpr std::string_view LIST_FULL_MESSAGE = "Character list is full.";
 // More than this many characters and the create button refuses.
 inline constexpr std::size_t MAX_CHARACTERS_BEFORE_CREATE = 2;
@@ -75,6 +80,9 @@ std::size_t slot_index_of_tag(std::span<const std::uint32_t> sorted_tags, std::u
 yeln_dfm_client::controller::hud::DfmExpState experience_bar(const yeln_protocol::character::CharacterDto& c);
 // The confirmation line for the character waiting to be deleted.
 std::string delete_confirmation_text(const CharacterSelectUiState& state);
+// The player's sentence when `network_error` tells of a character list that
+// could not be read; none for any other error.
+std::optional<std::string> list_failure_sentence(std::string_view network_error);
 
 // ---- Systems ----
 
@@ -91,6 +99,11 @@ struct ScreenChange {
     engine::ResMut<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen;
     engine::ResMut<engine::NextState<client_state::ClientState>> next_state;
 };
+
+// A request for the list that failed: the screen says so instead of showing
+// an empty list. A list in the same frame still wins (the drain runs after).
+void character_list_failure_listener(engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
+                                     engine::ResMut<CharacterSelectUiState> select);
 
 void character_created_handler(engine::MessageReader<yeln_net_client::CharacterCreated> created,
                                engine::ResMut<CharacterSelectUiState> select,
@@ -110,6 +123,7 @@ struct ActivationParams {
     engine::MessageWriter<yeln_net_client::WorldConnectRequested> world_connect;
     engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles;
     engine::MessageWriter<CharacterPlayRequested> play;
+    engine::MessageWriter<yeln_net_client::CharacterListRequested> list_reqs;
 };
 
 struct CharacterScreens {
@@ -148,6 +162,14 @@ void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
                              engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
                              engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles,
                              ConfirmationQueries q, engine::Commands commands);
+
+// While the list has failed on the character select screen: the message box
+// says why, with Try again (asks anew) and Back (to the login screen). A box
+// shut without an answer is a Back.
+void character_list_failure_box(
+    engine::ResMut<CharacterSelectUiState> select, engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
+    engine::MessageWriter<yeln_dfm_client::form::lifecycle::DfmFormToggled> toggles, ScreenChange change,
+    ConfirmationQueries q, engine::Commands commands);
 
 void plugin(engine::App& app);
 

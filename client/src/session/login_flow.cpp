@@ -131,7 +131,8 @@ void login_activation_listener(engine::MessageReader<DfmControlActivated> activa
 void login_state_event_drain(LoginAnswers answers, engine::ResMut<DfmCurrentScreen> screen,
                              engine::ResMut<engine::NextState<ClientState>> next_state,
                              engine::MessageWriter<yeln_net_client::CharacterListRequested> list,
-                             engine::ResMut<LoginError> error) {
+                             engine::ResMut<LoginError> error,
+                             engine::ResMutOpt<character_flow::CharacterSelectUiState> characters) {
     bool logged_in = false;
     for (const auto& ok : answers.succeeded.read()) {
         engine::log::info(LOG_TARGET, "Login succeeded for: {}", ok.display_name);
@@ -152,6 +153,12 @@ void login_state_event_drain(LoginAnswers answers, engine::ResMut<DfmCurrentScre
     next_state.write().set(ClientState::CharacterSelect);
     engine::log::info(LOG_TARGET, "Requesting character list after successful login/session restore...");
     list.write(yeln_net_client::CharacterListRequested{});
+    // Nothing of an earlier account is shown, and no list until this one's comes.
+    if (characters) {
+        character_flow::CharacterSelectUiState waiting;
+        waiting.list_status = character_flow::CharacterListStatus::Waiting;
+        characters.set_if_neq(std::move(waiting));
+    }
 }
 
 void prefill_remembered_email(engine::Res<DfmFormRegistry> registry, FormRoots roots, PrefillControls controls,

@@ -24,6 +24,7 @@
 #include "yeln_dfm_client/focus.hpp"
 #include "session/login_messages.hpp"
 #include "core/client_state.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "yeln_dfm_client/controller/login.hpp"
 #include "yeln_dfm_client/controller/screen_state.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
@@ -109,7 +110,8 @@ void login_state_event_drain(LoginAnswers answers,
                              engine::ResMut<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen,
                              engine::ResMut<engine::NextState<client_state::ClientState>> next_state,
                              engine::MessageWriter<yeln_net_client::CharacterListRequested> list,
-                             engine::ResMut<LoginError> error);
+                             engine::ResMut<LoginError> error,
+                             engine::ResMutOpt<character_flow::CharacterSelectUiState> characters);
 
 using PrefillControls =
     engine::Query<const yeln_dfm_client::widget::DfmControl&, const yeln_dfm_client::widget::DfmControlOwner&,

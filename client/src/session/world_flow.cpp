@@ -35,10 +35,11 @@ DisconnectAction classify_disconnect(ClientState state, bool leave_running,
     return DisconnectAction::ForceLogin;
 }
 
-namespace {
-// How the network client's error for a world message that does not decode begins.
-constexpr std::string_view MALFORMED_PAYLOAD_PREFIX = "Malformed payload: ";
-}  // namespace
+RefusedMessage refused_message(std::string_view network_error) {
+    if (network_error.starts_with(yeln_net_client::MALFORMED_PAYLOAD_PREFIX)) return RefusedMessage::Unreadable;
+    if (network_error.starts_with(yeln_net_client::OVERSIZED_PAYLOAD_PREFIX)) return RefusedMessage::TooLarge;
+    return RefusedMessage::None;
+}
 
 std::string world_lost_sentence(const SessionEndMemory& memory) {
     constexpr std::string_view LOST = "The connection to the world was lost: ";
@@ -47,7 +48,12 @@ std::string world_lost_sentence(const SessionEndMemory& memory) {
         return std::string(LOST) + (reason.empty() ? std::string("the server closed the world.")
                                                    : "the server closed the world (" + std::string(reason) + ").");
     }
-    if (memory.unreadable_message) return std::string(LOST) + "the server sent a message this client cannot read.";
+    switch (memory.refused) {
+        case RefusedMessage::Unreadable: return std::string(LOST) + "the server sent a message this client cannot read.";
+        case RefusedMessage::TooLarge:
+            return std::string(LOST) + "the server sent a message larger than this client accepts.";
+        case RefusedMessage::None: break;
+    }
     return std::string(LOST) + "it closed without a word from the server.";
 }
 
@@ -143,7 +149,7 @@ void world_connection_state_listener(engine::MessageReader<yeln_net_client::Worl
     }
     // Other network errors (of the web requests) say nothing about the world session.
     for (const auto& error : errors.read())
-        if (error.message.starts_with(MALFORMED_PAYLOAD_PREFIX)) memory->unreadable_message = true;
+        if (const auto refused = refused_message(error.message); refused != RefusedMessage::None) memory->refused = refused;
     const ClientState state = context.state->get();
     for (std::size_t i = 0, n = connected.len(); i < n; ++i) {
         connected.next();

@@ -62,11 +62,17 @@ enum class DisconnectAction : std::uint8_t {
 DisconnectAction classify_disconnect(client_state::ClientState state, bool leave_running,
                                      const std::optional<yeln_protocol::session::WorldClosedEvent>& notice);
 
+// A message the world session ended on because the client refused it.
+enum class RefusedMessage : std::uint8_t { None, Unreadable, TooLarge };
+
 // What the last world session said before it ended, for the player's sentence.
 struct SessionEndMemory {
     std::optional<yeln_protocol::session::WorldClosedEvent> notice;
-    bool unreadable_message = false;  // the session ended on a message the client could not read
+    RefusedMessage refused = RefusedMessage::None;
 };
+
+// Which refusal a network error reports, if it is the world session's.
+RefusedMessage refused_message(std::string_view network_error);
 
 // The login screen's sentence after an unexpected end of the world session:
 // that the connection was lost, and why, briefly.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/ui/image.hpp"
 #include "../support/character_screens_fixture.hpp"
@@ -126,6 +127,56 @@ TEST(CharacterSelectScreen, DetailsPanelTexts) {
     EXPECT_FALSE(t.caption(t.hero(1220, 1)));
     EXPECT_FALSE(t.caption(t.hero(1220, 3)));
     EXPECT_EQ(marked_under<HeroSlotName>(t.world(), t.hero("Slot0"))[0].text, "Nobody here yet.");
+}
+
+// A list on its way shows nothing, one that failed says so in the first slot
+// and the details, and neither is ever "no characters"; New and Delete are
+// offered only beside a list that came.
+TEST(CharacterSelectScreen, AListThatDidNotComeIsNeverShownAsEmpty) {
+    CharacterScreensApp t;
+    auto& w = t.world();
+    const auto slot_name = [&](std::string_view slot) {
+        const auto names = marked_under<HeroSlotName>(w, t.hero(slot));
+        return names.empty() ? std::string("<none>") : names[0].text;
+    };
+    const auto offered = [&](std::string_view button) { return w.get<engine::Node>(t.hero(button))->display != engine::Display::None; };
+    const std::string empty(EMPTY_LIST_TEXT), failed(LIST_FAILED_TEXT);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        std::string first, second, details;
+        bool buttons;
+    } steps[] = {
+        {"asked at login", [&] { t.select().list_status = net::character_flow::CharacterListStatus::Waiting; }, "", "",
+         "", false},
+        {"failed", [&] {
+             w.get_resource_mut<engine::Messages<yeln_net_client::NetworkErrorEvent>>()->write(
+                 {"List characters failed: the response body is larger than 4 MiB"});
+         },
+         failed, "", failed, false},
+        {"came empty", [&] { t.list({}); }, empty, empty, empty, true},
+        {"came", [&] { t.list({character(ID_A, "Ari")}); }, "Ari", empty, "Ari", true},
+        // Fetched again (back from the world): the list stays on show.
+        {"asked again", [&] { t.select().list_status = net::character_flow::CharacterListStatus::Waiting; }, "Ari", empty,
+         "Ari", true},
+        {"failed again", [&] {
+             w.get_resource_mut<engine::Messages<yeln_net_client::NetworkErrorEvent>>()->write(
+                 {"List characters failed status: 502 Bad Gateway"});
+         },
+         failed, "", failed, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step();
+        t.screen.frames(2);
+        // Slot1 holds the lowest tag (201), Slot2 the next (203).
+        EXPECT_EQ(slot_name("Slot1"), s.first);
+        EXPECT_EQ(slot_name("Slot2"), s.second);
+        EXPECT_EQ(t.caption_text(t.hero(1220, 0)), s.details);
+        EXPECT_EQ(offered("ButtonNew"), s.buttons);
+        EXPECT_EQ(offered("ButtonDel"), s.buttons);
+        EXPECT_TRUE(offered("ButtonPlay"));
+    }
 }
 
 TEST(CharacterCreateScreen, ValueLabelsSwatchAndRegionMarkers) {

@@ -1,6 +1,6 @@
 // What goes wrong is said on screen in words a player reads, and stays until
-// the player has seen it: a stored scene the game data lacks, and keys the
-// world refuses.
+// the player has seen it: a character list that cannot be read (with Back and
+// Try again), a stored scene the game data lacks, and keys the world refuses.
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,36 @@ void add_newcomer_in_a_missing_scene(yeln_test_game::GameServer& server) {
     server.add_account(account);
 }
 
+// The first two character lists come padded past what the client takes.
+void add_newcomer_in_a_missing_scene_behind_a_broken_list(yeln_test_game::GameServer& server) {
+    add_newcomer_in_a_missing_scene(server);
+    std::string padded = "[]";
+    padded.resize(5u << 20, ' ');
+    server.script({"GET", "/api/game/characters", 200, padded, 2});
+}
+
 }  // namespace
 
-// The word about the scene is still on character select long after the
-// return, and goes with the player's OK.
-TEST(ErrorsJourney, AStoredSceneTheGameLacksIsToldOnCharacterSelectUntilThePlayerAnswers) {
-    journey::Run run("missing-scene", journey::LOG_IN + R"(quick_click FORMHEROSELECT.DFM ButtonPlay
+// A list that cannot be read is said with its reason, never shown as an
+// empty one: Back leads to the login screen, and after the next login Try
+// again brings the list. The word about the scene is still on character
+// select long after the return, and goes with the player's OK.
+TEST(ErrorsJourney, AnUnreadableListAndAStoredSceneTheGameLacksAreToldOnCharacterSelect) {
+    journey::Run run("missing-scene", journey::LOG_IN + R"(wait_shown FORMMESSAGEBOX.DFM
+expect_text The character list could not be read: the server's answer is larger than this client accepts.
+shot list-failed
+quick_click FORMMESSAGEBOX.DFM button2
+wait_state LoginScreen
+quick_click FORMLOGIN.DFM EditPassword
+keys Delete
+fast_type yeln-newcomer
+quick_click FORMLOGIN.DFM ButtonLogin
+wait_state CharacterSelect
+wait_shown FORMMESSAGEBOX.DFM
+quick_click FORMMESSAGEBOX.DFM button1
+wait_hidden FORMMESSAGEBOX.DFM
+wait_text Wanderer
+quick_click FORMHEROSELECT.DFM ButtonPlay
 wait_shown FORMMESSAGEBOX.DFM
 wait_state CharacterSelect
 wait_frames 120
@@ -34,9 +58,9 @@ expect_text the scene is not in the game data
 quick_click FORMMESSAGEBOX.DFM button1
 wait_hidden FORMMESSAGEBOX.DFM
 )",
-                     {.accounts = add_newcomer_in_a_missing_scene});
+                     {.accounts = add_newcomer_in_a_missing_scene_behind_a_broken_list});
     ASSERT_EQ(run.status, 0) << run.stderr_text;
-    EXPECT_TRUE(run.done(17)) << run.stderr_text;
+    EXPECT_TRUE(run.done(31)) << run.stderr_text;
 }
 
 // An attack or a Tab with nothing to act on is said in the system messages,

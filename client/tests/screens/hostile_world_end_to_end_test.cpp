@@ -1,8 +1,8 @@
 // The real client in the world of a hostile loopback server: a flood of
 // monsters, each with an id of its own, is held to the client's bounds with
 // one warning each, and the player stays in the world and quits; a frame far
-// past the largest message taken ends the world session with a read error
-// instead of being read, copied and decoded, and the client still quits.
+// past the largest message taken ends the world session unread (not copied,
+// not decoded), the login screen says so, and the client still quits.
 
 #include <gtest/gtest.h>
 
@@ -65,12 +65,13 @@ TEST(HostileWorldEndToEnd, AFrameFarPastTheLargestMessageEndsTheSessionUnreadAnd
     options.oversized_chat_bytes = std::size_t{63} << 20;
     HostileRun t(options);
     test_support::Client client(t.env());
-    const bool refused = test_support::wait_for_text(client, t.log(), "WS read error");
+    const bool told = test_support::wait_for_text(
+        client, t.log(), "The connection to the world was lost: the server sent a message larger than this client accepts.");
     client.close_window();
     const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
     const std::string log = engine::read_file(t.log()).value_or("");
-    ASSERT_TRUE(refused) << log.substr(0, 4000);
-    EXPECT_NE(log.find("too big"), std::string::npos);
+    ASSERT_TRUE(told) << log.substr(0, 4000);
+    EXPECT_NE(log.find("WS read error"), std::string::npos);
     EXPECT_EQ(log.find("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"), std::string::npos) << "the line was never decoded";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
 }

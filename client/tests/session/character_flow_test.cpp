@@ -351,3 +351,76 @@ TEST(CharacterDelete, TheBoxHasOneOwnerAndAStaleAnswerIsCleared) {
     EXPECT_EQ(t.select().pending_delete, id_of(ID_A));
     EXPECT_TRUE(deleted.empty());
 }
+
+// A list that could not be read is said in the message box with the reason;
+// Try again asks anew, Back (or a box shut without either) goes to the login
+// screen, and nothing on the list is played, deleted or counted meanwhile.
+TEST(CharacterListFailure, TheBoxSaysWhyAndOffersTryAgainAndBack) {
+    CharacterScreensApp t;
+    const auto& asked = t.screen.recorded<yeln_net_client::CharacterListRequested>();
+    const auto& played = t.screen.recorded<CharacterPlayRequested>();
+    const auto dialog = [&]() -> DfmDialogState& { return *t.world().get_resource_mut<DfmDialogState>(); };
+    const auto box_shown = [&] {
+        const auto root = t.screen.instance("FORMMESSAGEBOX.DFM");
+        return root && t.world().get<engine::Node>(*root)->display == engine::Display::Flex;
+    };
+    const auto box = [&](std::string_view control) { return t.caption_text(*t.screen.control("FORMMESSAGEBOX.DFM", control)); };
+    const auto fail = [&] {
+        t.world().get_resource_mut<yeln_dfm_client::controller::screen_state::DfmCurrentScreen>()->screen =
+            yeln_dfm_client::controller::screen_state::DfmScreenState::CharacterSelect;
+        t.state(ClientState::CharacterSelect);
+        t.world().get_resource_mut<engine::Messages<yeln_net_client::NetworkErrorEvent>>()->write(
+            {"List characters failed: the request timed out (Operation timed out after 15000 milliseconds)"});
+        t.screen.frames(3);
+    };
+    t.list({character(ID_A, "Ari")});
+
+    fail();
+    ASSERT_TRUE(box_shown());
+    EXPECT_EQ(box("Info1"), "The character list could not be read: the server did not answer in time.");
+    EXPECT_EQ(box("button1"), std::string(TRY_AGAIN_LABEL));
+    EXPECT_EQ(box("button2"), std::string(BACK_LABEL));
+    EXPECT_EQ(dialog().message_box_owner, std::string(LIST_FAILURE_BOX_OWNER));
+    // The list held from before is not on offer.
+    t.activate(t.hero("ButtonPlay"));
+    t.activate(t.hero("ButtonDel"));
+    t.activate(t.hero("ButtonNew"));
+    t.screen.frames(2);
+    EXPECT_TRUE(played.empty());
+    EXPECT_FALSE(t.select().pending_delete);
+    EXPECT_EQ(t.current_state(), ClientState::CharacterSelect);
+    EXPECT_EQ(dialog().message_box_owner, std::string(LIST_FAILURE_BOX_OWNER));
+
+    // Try again.
+    t.screen.click(*t.screen.control("FORMMESSAGEBOX.DFM", "button1"));
+    t.screen.frames(2);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(t.select().list_status, CharacterListStatus::Waiting);
+    EXPECT_FALSE(box_shown());
+    EXPECT_FALSE(dialog().message_box_owner);
+    t.list({character(ID_A, "Ari"), character(ID_B, "Bo")});
+    EXPECT_EQ(t.select().list_status, CharacterListStatus::Arrived);
+    EXPECT_TRUE(t.select().list_failure.empty());
+
+    // Back, from the box's second button and from a box shut with Escape.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "back");
+        fail();
+        ASSERT_TRUE(box_shown());
+        if (escape) t.screen.tap(engine::KeyCode::Escape);
+        else t.screen.click(*t.screen.control("FORMMESSAGEBOX.DFM", "button2"));
+        t.screen.frames(3);
+        EXPECT_EQ(t.current_state(), ClientState::LoginScreen);
+        EXPECT_EQ(t.world().get_resource<yeln_dfm_client::controller::screen_state::DfmCurrentScreen>()->screen,
+                  yeln_dfm_client::controller::screen_state::DfmScreenState::Login);
+        EXPECT_FALSE(box_shown());
+        EXPECT_FALSE(dialog().message_box_owner);
+        EXPECT_EQ(asked.size(), 1u);
+    }
+    // Other errors are not the list's.
+    t.state(ClientState::CharacterSelect);
+    t.list({});
+    t.world().get_resource_mut<engine::Messages<yeln_net_client::NetworkErrorEvent>>()->write({"Create character failed: x"});
+    t.screen.frames(2);
+    EXPECT_EQ(t.select().list_status, CharacterListStatus::Arrived);
+}

@@ -229,10 +229,19 @@ TEST(LoginFlow, AnswersMoveToCharacterSelectOrKeepTheCode) {
     EXPECT_EQ(t.error().code, "invalid_credentials");
     EXPECT_EQ(w.get_resource<engine::State<client_state::ClientState>>()->get(), client_state::ClientState::LoginScreen);
 
+    // The characters of an earlier login are not shown while this one's list comes.
+    net::character_flow::CharacterSelectUiState earlier;
+    earlier.characters.resize(2);
+    earlier.selected = 1;
+    w.insert_resource(earlier);
     w.get_resource_mut<engine::Messages<yeln_net_client::LoginSucceeded>>()->write({{}, "Pilot"});
     w.get_resource_mut<engine::Messages<yeln_net_client::SessionLoaded>>()->write({{}, "Pilot"});
     t.forms.frame();
     t.forms.frame();
+    const auto& waiting = *w.get_resource<net::character_flow::CharacterSelectUiState>();
+    EXPECT_TRUE(waiting.characters.empty());
+    EXPECT_EQ(waiting.list_status, net::character_flow::CharacterListStatus::Waiting);
+    EXPECT_FALSE(waiting.list_on_offer());
     EXPECT_FALSE(t.error().code);
     EXPECT_EQ(w.get_resource<DfmCurrentScreen>()->screen, DfmScreenState::CharacterSelect);
     EXPECT_EQ(w.get_resource<engine::State<client_state::ClientState>>()->get(), client_state::ClientState::CharacterSelect);

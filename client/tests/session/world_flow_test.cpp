@@ -188,6 +188,10 @@ TEST(WorldFlow, DisconnectOutcomes) {
     const Lost losses[] = {
         {"Malformed payload: expected a JSON object", std::nullopt,
          "The connection to the world was lost: the server sent a message this client cannot read."},
+        {"Malformed payload: the text frame is not valid UTF-8", std::nullopt,
+         "The connection to the world was lost: the server sent a message this client cannot read."},
+        {"Oversized payload: the message is larger than 16 MiB", std::nullopt,
+         "The connection to the world was lost: the server sent a message larger than this client accepts."},
         {std::nullopt, "maintenance", "The connection to the world was lost: the server closed the world (maintenance)."},
         {std::nullopt, std::nullopt, "The connection to the world was lost: it closed without a word from the server."},
         // A web request's error is no reason of the world session.

@@ -110,6 +110,7 @@ struct CharacterScreensApp {
         screen.record<yeln_net_client::CharacterCreateRequested>();
         screen.record<yeln_net_client::CharacterDeleteRequested>();
         screen.record<yeln_net_client::WorldConnectRequested>();
+        screen.record<yeln_net_client::CharacterListRequested>();
         screen.record<yeln_client::net::character_flow::CharacterPlayRequested>();
         screen.start();
         screen.open("FORMHEROSELECT.DFM");

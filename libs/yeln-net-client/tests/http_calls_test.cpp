@@ -142,6 +142,62 @@ TEST(HttpCalls, CharacterCallsSendTheirBodiesAndReadTheirRecords) {
     EXPECT_EQ(outcome(s.client.spend_attribute(OWN, "strength")), "Spend attribute failed: no points");
 }
 
+// Every way the character list can fail is refused, and the refusal says why
+// in a player's words; a slow answer is judged against an injected time-out.
+TEST(HttpCalls, AFailedCharacterListSaysWhyInAPlayersWords) {
+    yeln_test_http::Server elsewhere([](const Request&) { return Response{200, "[]", {}}; });
+    const std::string one = engine::json::to_text(CharacterDto{});
+    std::string padded = "[" + one + "]";
+    padded.resize(10u << 20, ' ');
+    const struct {
+        const char* name;
+        Response answer;
+        const char* why;
+    } cases[] = {
+        {"a list padded to 10 MiB", {200, padded, {}}, "the server's answer is larger than this client accepts"},
+        {"a list that never ends", {200, one + ",", {}, true}, "the server's answer is larger than this client accepts"},
+        {"a redirect to a file", {302, "", {{"Location", "file:///etc/passwd"}}},
+         "the server pointed to another address, which this client does not follow"},
+        {"a redirect to another host", {307, "", {{"Location", elsewhere.base_url() + "/api/game/characters"}}},
+         "the server pointed to another address, which this client does not follow"},
+        {"a refusal", {503, "", {}}, "the server refused to give it (503 Service Unavailable)"},
+        {"no list", {200, "[{}]", {}}, "the server's answer is not a list of characters"},
+        // Last: the trickle holds the server's one thread a little past the client's time-out.
+        {"an answer at a byte per 50 ms", {200, "[" + one + "]", {}, false, std::chrono::milliseconds(50)},
+         "the server did not answer in time"},
+    };
+    std::mutex mutex;
+    Response current;
+    yeln_test_http::Server game([&](const Request&) {
+        std::lock_guard lock(mutex);
+        return current;
+    });
+    auto client = *HttpClient::create(game.base_url(), game.base_url(), std::make_shared<SessionCookieSlot>());
+    // The trickle needs seconds to finish; a time-out far shorter ends it first, however slow the machine.
+    auto impatient = *HttpClient::create(game.base_url(), game.base_url(), std::make_shared<SessionCookieSlot>(), nullptr,
+                                         std::chrono::milliseconds(300));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            current = c.answer;
+        }
+        const auto list = (c.answer.trickle.count() > 0 ? impatient : client).list_characters();
+        ASSERT_FALSE(list);
+        EXPECT_EQ(character_list_failure(list.error().message()), std::optional<std::string>(c.why))
+            << list.error().message();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    auto dead = *HttpClient::create("", "http://127.0.0.1:" + std::to_string(yeln_test_http::closed_port()),
+                                    std::make_shared<SessionCookieSlot>());
+    const auto unreachable = character_list_failure(dead.list_characters().error().message());
+    ASSERT_TRUE(unreachable);
+    EXPECT_TRUE(unreachable->starts_with("the server could not be reached (")) << *unreachable;
+    // Other calls' errors are not the list's.
+    EXPECT_EQ(character_list_failure("Character creation failed: taken"), std::nullopt);
+    EXPECT_EQ(character_list_failure("Malformed payload: x"), std::nullopt);
+}
+
 TEST(HttpCalls, SocialListsRelationsAndRankings) {
     Servers s;
     const std::string target = "/api/game/social?characterId=0a1b2c3d-0000-4000-8000-00000000000a";

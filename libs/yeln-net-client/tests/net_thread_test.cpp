@@ -6,6 +6,7 @@
 #include "engine/log/log.hpp"
 #include "yeln_net_client/plugin.hpp"
 #include "yeln_net_client/task.hpp"
+#include "websocket/connection.hpp"
 #include "yeln_test_game/server.hpp"
 #include "yeln_test_http/server.hpp"
 #include "yeln_test_ws/server.hpp"
@@ -177,6 +178,38 @@ TEST(NetThread, MalformedFrameRefusedUpgradeAndDisconnects) {
         EXPECT_EQ(capture.count_containing("Suppressed stale WorldDisconnected (gen 2 vs current 3)."), 1u);
         // The writer's close frame carries no status.
         EXPECT_EQ(ws.client_close_codes(), std::vector<int>{0});
+    }
+}
+
+// A message the client refuses unread ends the session, and the game is told
+// which refusal it was before the disconnect.
+TEST(NetThread, ARefusedMessageEndsTheSessionWithItsReason) {
+    const struct {
+        const char* name;
+        std::string frame;
+        bool raw;  // bytes of a frame as they go on the wire
+        const char* error;
+    } cases[] = {
+        {"past the limit", std::string(websocket::MAX_MESSAGE_BYTES + 1, ' '), false,
+         "Oversized payload: the message is larger than 16 MiB"},
+        {"not UTF-8", "{\"type\":\"chat\",\"text\":\"\xFF\"}", false,
+         "Malformed payload: the text frame is not valid UTF-8"},
+        {"a broken frame", std::string("\x89\x7E\x00\x80", 4), true,  // a ping longer than a control frame may be
+         "Malformed payload: a frame breaks the websocket protocol ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yeln_test_ws::Server ws([&](yeln_test_ws::Peer& peer) {
+            if (c.raw) peer.send_raw(c.frame);
+            else peer.send_text(c.frame);
+            (void)peer.read_text(std::chrono::seconds(5));
+        });
+        Harness h(ws.base_url() + "/world");
+        h.command(commands::WorldConnect{HERO});
+        auto events = h.events_until_disconnected();
+        ASSERT_EQ(kinds(events), (std::vector<std::size_t>{CONNECTED, NETWORK_ERROR, DISCONNECTED}));
+        EXPECT_TRUE(std::get<NetworkErrorEvent>(events[1]).message.starts_with(c.error))
+            << std::get<NetworkErrorEvent>(events[1]).message;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "websocket/bare_close_stream.hpp"
 #include "websocket/connection.hpp"
 #include "yeln_net_client/websocket/ws_url.hpp"
 #include "yeln_test_http/server.hpp"
@@ -210,7 +211,7 @@ TEST(WsConnection, CloseFrameCarriesNoStatus) {
     EXPECT_EQ(server.client_close_codes(), std::vector<int>{0});
 }
 
-TEST(WsConnection, AMessagePastTheLimitEndsTheReadWithAnError) {
+TEST(WsConnection, AMessagePastTheLimitEndsTheReadAsTooLarge) {
     // A 63 MiB chat line, as a hostile server sent one, comes after a message
     // of the largest size taken.
     yeln_test_ws::Server server([](yeln_test_ws::Peer& peer) {
@@ -239,6 +240,102 @@ TEST(WsConnection, AMessagePastTheLimitEndsTheReadWithAnError) {
         (*conn)->drop();
         co_return s;
     }());
-    EXPECT_EQ(seen.kinds, (std::vector<FrameKind>{FrameKind::Text, FrameKind::Error}));
+    EXPECT_EQ(seen.kinds, (std::vector<FrameKind>{FrameKind::Text, FrameKind::TooLarge}));
     EXPECT_EQ(seen.first_size, MAX_MESSAGE_BYTES);
+}
+
+namespace {
+
+// Waits until the server has recorded `n` close frames of the client (or five seconds pass).
+std::vector<int> close_codes(const yeln_test_ws::Server& server, std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.client_close_codes().size() < n && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return server.client_close_codes();
+}
+
+}  // namespace
+
+// Whatever the client refuses, its close frame carries no status code, and a
+// server that then neither sends nor closes does not hold the client.
+TEST(WsConnection, ARefusedMessageEndsTheReadWithABareCloseFrame) {
+    const std::string not_utf8 = "{\"type\":\"chat\",\"text\":\"\xC3\x28\"}";
+    // A text frame announcing 65 MiB, and nothing after its header.
+    const std::string huge_header{"\x81\x7F\x00\x00\x00\x00\x04\x10\x00\x00", 10};
+    // A reserved bit no extension was agreed for.
+    const std::string reserved_bit{"\xC1\x01\x61", 3};
+    const struct {
+        const char* name;
+        std::function<void(yeln_test_ws::Peer&)> send;
+        FrameKind kind;
+    } cases[] = {
+        {"text that is not UTF-8", [&](yeln_test_ws::Peer& p) { p.send_text(not_utf8); }, FrameKind::Unreadable},
+        {"a header past the limit, then silence", [&](yeln_test_ws::Peer& p) { p.send_raw(huge_header); },
+         FrameKind::TooLarge},
+        {"a broken frame", [&](yeln_test_ws::Peer& p) { p.send_raw(reserved_bit); }, FrameKind::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> client_done{false};
+        std::atomic<bool> server_let_go{false};
+        yeln_test_ws::Server server([&](yeln_test_ws::Peer& peer) {
+            c.send(peer);
+            // Silent and open until the client has finished (or twenty seconds pass).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!client_done && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            server_let_go = true;
+        });
+        const FrameKind kind = run([&]() -> asio::awaitable<FrameKind> {
+            ConnectRequest request{server.base_url() + "/world", std::nullopt, std::nullopt};
+            request.close_timeout = std::chrono::milliseconds(300);
+            auto conn = co_await Connection::open(request);
+            if (!conn) {
+                ADD_FAILURE() << conn.error().message();
+                co_return FrameKind::End;
+            }
+            const auto item = co_await (*conn)->read();
+            co_return item.kind;
+        }());
+        EXPECT_FALSE(server_let_go) << "the client waited for the server to let go";
+        client_done = true;
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(close_codes(server, 1), std::vector<int>{0});
+    }
+}
+
+// The layer under the websocket finds close frames only where a frame begins:
+// a payload that holds a close frame's bytes passes untouched.
+TEST(BareCloseStream, FindsCloseFramesOnlyAtFrameStarts) {
+    const std::vector<std::uint8_t> close_1009{0x88, 0x82, 1, 2, 3, 4, 0x03 ^ 1, 0xF1 ^ 2};
+    const auto bare = bare_close_frame(close_1009);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->frame_size, 8u);
+    EXPECT_EQ(bare->bare, (std::array<std::uint8_t, 6>{0x88, 0x80, 1, 2, 3, 4}));
+    EXPECT_FALSE(bare_close_frame(std::vector<std::uint8_t>{0x88, 0x80, 1, 2, 3, 4})) << "already bare";
+    EXPECT_FALSE(bare_close_frame(std::vector<std::uint8_t>{0x88, 0x82, 1, 2, 3, 4, 5})) << "not whole";
+    EXPECT_FALSE(bare_close_frame(std::vector<std::uint8_t>{0x81, 0x82, 1, 2, 3, 4, 5, 6})) << "a text frame";
+
+    // A masked text frame of 300 bytes (16-bit length), written in odd pieces.
+    std::vector<std::uint8_t> frame{0x81, 0x80 | 126, 0x01, 0x2C, 9, 9, 9, 9};
+    for (int i = 0; i < 300; ++i) frame.push_back(close_1009[static_cast<std::size_t>(i) % close_1009.size()]);
+    OutgoingFrames frames;
+    EXPECT_TRUE(frames.at_frame_start());
+    std::size_t at = 0;
+    for (const std::size_t piece : {1u, 2u, 5u, 100u, 192u}) {
+        frames.consume(std::span(frame).subspan(at, piece));
+        at += piece;
+        EXPECT_FALSE(frames.at_frame_start()) << at;
+    }
+    frames.consume(std::span(frame).subspan(at));
+    EXPECT_TRUE(frames.at_frame_start());
+    // A 64-bit length counts as one too.
+    const std::vector<std::uint8_t> big{0x82, 0x80 | 127, 0, 0, 0, 0, 0, 1, 0, 0, 7, 7, 7, 7};
+    frames.consume(big);
+    frames.consume(std::vector<std::uint8_t>(65535, 0));
+    EXPECT_FALSE(frames.at_frame_start());
+    frames.consume(std::vector<std::uint8_t>(1, 0));
+    EXPECT_TRUE(frames.at_frame_start());
 }

@@ -20,6 +20,7 @@ struct Server::Impl {
     mutable std::mutex mutex;
     std::vector<Request> requests;
     std::thread thread;
+    std::atomic<bool> stopping{false};
 
     void accept_loop() {
         acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
@@ -74,6 +75,14 @@ struct Server::Impl {
         out += "Connection: close\r\n";
         for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
         out += "\r\n" + response.body;
+        if (response.trickle.count() > 0) {
+            for (std::size_t i = 0; i < out.size() && !ec && !stopping; ++i) {
+                asio::write(socket, asio::buffer(out.data() + i, 1), ec);
+                std::this_thread::sleep_for(response.trickle);
+            }
+            socket.shutdown(tcp::socket::shutdown_both, ec);
+            return;
+        }
         asio::write(socket, asio::buffer(out), ec);
         while (response.endless && !ec && !response.body.empty()) asio::write(socket, asio::buffer(response.body), ec);
         socket.shutdown(tcp::socket::shutdown_both, ec);
@@ -87,6 +96,7 @@ Server::Server(Handler handler) : impl_(std::make_unique<Impl>()) {
 }
 
 Server::~Server() {
+    impl_->stopping = true;
     asio::post(impl_->io, [this] {
         boost::system::error_code ec;
         impl_->acceptor.close(ec);

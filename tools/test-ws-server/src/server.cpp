@@ -32,6 +32,8 @@ public:
         : ws_(stream), handshake_(std::move(handshake)), on_close_(std::move(on_close)) {
         ws_.control_callback([this](ws::frame_type kind, beast::string_view) {
             if (kind == ws::frame_type::ping) ++pings_;
+            // Recorded as it arrives: the read it ends may still fail on the reply.
+            if (kind == ws::frame_type::close) note_close();
         });
     }
     const Handshake& handshake() const override { return handshake_; }
@@ -50,6 +52,11 @@ public:
     bool send_ping() override {
         beast::error_code ec;
         ws_.ping({}, ec);
+        return !ec;
+    }
+    bool send_raw(const std::string& bytes) override {
+        beast::error_code ec;
+        asio::write(ws_.next_layer(), asio::buffer(bytes), ec);
         return !ec;
     }
     void close() override {
@@ -80,7 +87,10 @@ public:
 
     // A read that ended on the client's close frame records its status once.
     void note_read_error(const beast::error_code& ec) {
-        if (ec != ws::error::closed || close_seen_) return;
+        if (ec == ws::error::closed) note_close();
+    }
+    void note_close() {
+        if (close_seen_) return;
         close_seen_ = true;
         on_close_(static_cast<int>(ws_.reason().code));
     }

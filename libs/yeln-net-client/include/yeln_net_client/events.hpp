@@ -4,6 +4,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,6 +69,13 @@ struct WorldDisconnected {};
 struct NetworkErrorEvent {
     std::string message;
 };
+
+// How the error of a world session that ended on a message it refused
+// begins: a message the client cannot read (no JSON of a known kind, or a
+// text frame that is not UTF-8)...
+inline constexpr std::string_view MALFORMED_PAYLOAD_PREFIX = "Malformed payload: ";
+// ...or one larger than the client takes.
+inline constexpr std::string_view OVERSIZED_PAYLOAD_PREFIX = "Oversized payload: ";
 
 // Events that only change state, or that the drain filters before they
 // become a message.

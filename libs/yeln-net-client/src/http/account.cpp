@@ -158,11 +158,29 @@ std::expected<void, NetError> HttpClient::logout(std::optional<std::chrono::mill
 
 std::expected<std::vector<CharacterDto>, NetError> HttpClient::list_characters() {
     auto response = game_client_.send(get(game_url("/api/game/characters")));
-    if (!response) return std::unexpected(NetError::http("List characters failed: " + response.error()));
+    if (!response) return std::unexpected(NetError::http(std::string(LIST_CHARACTERS_FAILED) + response.error()));
     if (!is_success(*response)) {
-        return std::unexpected(NetError::http("List characters failed status: " + http::status_text(response->status)));
+        return std::unexpected(
+            NetError::http(std::string(LIST_CHARACTERS_REFUSED) + http::status_text(response->status)));
     }
-    return decode<std::vector<CharacterDto>>(response->body, "Failed to parse characters list: ");
+    return decode<std::vector<CharacterDto>>(response->body, LIST_CHARACTERS_UNREADABLE);
+}
+
+std::optional<std::string> character_list_failure(std::string_view error) {
+    if (error.starts_with(LIST_CHARACTERS_REFUSED)) {
+        return "the server refused to give it (" + std::string(error.substr(LIST_CHARACTERS_REFUSED.size())) + ")";
+    }
+    if (error.starts_with(LIST_CHARACTERS_UNREADABLE)) return std::string("the server's answer is not a list of characters");
+    if (!error.starts_with(LIST_CHARACTERS_FAILED)) return std::nullopt;
+    const std::string_view why = error.substr(LIST_CHARACTERS_FAILED.size());
+    if (why.starts_with(http::BODY_TOO_LARGE) || why.starts_with(http::HEADERS_TOO_LARGE)) {
+        return std::string("the server's answer is larger than this client accepts");
+    }
+    if (why.starts_with(http::TIMED_OUT)) return std::string("the server did not answer in time");
+    if (why.starts_with(http::REDIRECT_REFUSED) || why.starts_with(http::SCHEME_REFUSED)) {
+        return std::string("the server pointed to another address, which this client does not follow");
+    }
+    return "the server could not be reached (" + std::string(why) + ")";
 }
 
 std::expected<CharacterDto, NetError> HttpClient::create_character(const CharacterCreateRequest& r) {

@@ -13,10 +13,11 @@ HttpClient::HttpClient(std::string auth, std::string game, http::HttpService aut
 std::expected<HttpClient, NetError> HttpClient::create(std::string_view auth_base_url,
                                                        std::string_view game_base_url,
                                                        std::shared_ptr<SessionCookieSlot> session_cookie,
-                                                       std::shared_ptr<const std::atomic<bool>> stop) {
-    auto auth = http::HttpService::create(stop);
+                                                       std::shared_ptr<const std::atomic<bool>> stop,
+                                                       std::chrono::milliseconds request_timeout) {
+    auto auth = http::HttpService::create(stop, request_timeout);
     if (!auth) return std::unexpected(NetError::http("failed to build HTTP client for auth"));
-    auto game = http::HttpService::create(stop);
+    auto game = http::HttpService::create(stop, request_timeout);
     if (!game) return std::unexpected(NetError::http("failed to build HTTP client for game server"));
     return HttpClient(http::trim_trailing_slashes(auth_base_url), http::trim_trailing_slashes(game_base_url),
                       std::move(*auth), std::move(*game), std::move(session_cookie));

@@ -21,6 +21,7 @@ struct HttpService::Impl {
     CURL* curl = nullptr;
     CURLM* multi = nullptr;
     std::shared_ptr<const std::atomic<bool>> stop;
+    std::chrono::milliseconds request_timeout{REQUEST_TIMEOUT};
     ~Impl() {
         if (multi != nullptr) curl_multi_cleanup(multi);
         if (curl != nullptr) curl_easy_cleanup(curl);
@@ -34,8 +35,6 @@ bool global_init() {
     return ok;
 }
 
-constexpr std::string_view BODY_TOO_LARGE = "the response body is larger than 4 MiB";
-constexpr std::string_view HEADERS_TOO_LARGE = "the response headers are larger than 64 KiB";
 static_assert(MAX_RESPONSE_BODY_BYTES == 4 * 1024 * 1024 && MAX_RESPONSE_HEADER_BYTES == 64 * 1024,
               "the messages name the limits");
 
@@ -149,7 +148,7 @@ std::optional<std::string> refused_scheme(const std::string& text) {
     }
     const std::string scheme = engine::text::ascii_lower(handle.part(CURLUPART_SCHEME).value_or(""));
     if (scheme == "http" || scheme == "https") return std::nullopt;
-    return "unsupported URL scheme \"" + scheme + "\": only http and https are fetched";
+    return std::string(SCHEME_REFUSED) + " \"" + scheme + "\": only http and https are fetched";
 }
 
 bool is_redirect(long status) {
@@ -184,10 +183,12 @@ HttpService::HttpService(HttpService&&) noexcept = default;
 HttpService& HttpService::operator=(HttpService&&) noexcept = default;
 HttpService::~HttpService() = default;
 
-std::expected<HttpService, std::string> HttpService::create(std::shared_ptr<const std::atomic<bool>> stop) {
+std::expected<HttpService, std::string> HttpService::create(std::shared_ptr<const std::atomic<bool>> stop,
+                                                            std::chrono::milliseconds request_timeout) {
     if (!global_init()) return std::unexpected(std::string("the HTTP library failed to initialise"));
     auto impl = std::make_unique<Impl>();
     impl->stop = std::move(stop);
+    impl->request_timeout = request_timeout;
     impl->curl = curl_easy_init();
     impl->multi = curl_multi_init();
     if (impl->curl == nullptr || impl->multi == nullptr) {
@@ -200,12 +201,12 @@ std::expected<HttpService, std::string> HttpService::create(std::shared_ptr<cons
 
 std::expected<HttpResponse, std::string> HttpService::send(const HttpRequest& request) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + request.timeout.value_or(std::chrono::milliseconds(REQUEST_TIMEOUT));
+    const auto deadline = Clock::now() + request.timeout.value_or(impl_->request_timeout);
     HttpRequest hop = request;
     for (int redirects = 0;; ++redirects) {
         if (auto refused = refused_scheme(hop.url)) return std::unexpected(std::move(*refused));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return std::unexpected(std::string("the request timed out"));
+        if (left.count() <= 0) return std::unexpected(std::string(TIMED_OUT));
         if (impl_->stop && impl_->stop->load()) return std::unexpected(std::string("the request was cancelled"));
         auto response = send_once(hop, left);
         if (!response || !is_redirect(response->status)) return response;
@@ -216,7 +217,7 @@ std::expected<HttpResponse, std::string> HttpService::send(const HttpRequest& re
         // A redirect elsewhere would carry the body (a password, say) to a
         // host, or over a protocol, the caller never chose.
         if (!same_origin(hop.url, target)) {
-            return std::unexpected("refused a redirect to another origin (" + origin_of(target).value_or("unknown") + ")");
+            return std::unexpected(std::string(REDIRECT_REFUSED) + " (" + origin_of(target).value_or("unknown") + ")");
         }
         if (redirects == MAX_REDIRECTS) return std::unexpected(std::string("too many redirects"));
         // As browsers do: 303, and 301 or 302 after a POST, continue as a GET without the body.
@@ -288,6 +289,8 @@ std::expected<HttpResponse, std::string> HttpService::send_once(const HttpReques
     if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("the request was cancelled"));
     if (code != CURLE_OK) {
         std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));
+        // Told apart by its callers: a server that answers too slowly.
+        if (code == CURLE_OPERATION_TIMEDOUT) return std::unexpected(std::string(TIMED_OUT) + " (" + text + ")");
         return std::unexpected(std::move(text));
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

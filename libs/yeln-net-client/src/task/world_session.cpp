@@ -157,6 +157,19 @@ asio::awaitable<void> run_reader(std::shared_ptr<websocket::Connection> connecti
             engine::log::warn(LOG_TARGET, "WS read error: {}", item.error);
             break;
         }
+        // A refused message ends the session like a read error, and the game
+        // is told why: the player's sentence depends on it.
+        if (item.kind == websocket::FrameKind::TooLarge) {
+            engine::log::warn(LOG_TARGET, "WS read error: {}", item.error);
+            (void)events.send(NetworkErrorEvent{std::string(OVERSIZED_PAYLOAD_PREFIX) + "the message is larger than " +
+                                                std::to_string(websocket::MAX_MESSAGE_BYTES >> 20) + " MiB"});
+            break;
+        }
+        if (item.kind == websocket::FrameKind::Unreadable) {
+            engine::log::warn(LOG_TARGET, "WS parse error: {}", item.error);
+            (void)events.send(NetworkErrorEvent{std::string(MALFORMED_PAYLOAD_PREFIX) + item.error});
+            break;
+        }
         if (item.kind == websocket::FrameKind::Close) {
             engine::log::info(LOG_TARGET, "WS stream closed by server");
             break;
@@ -165,7 +178,7 @@ asio::awaitable<void> run_reader(std::shared_ptr<websocket::Connection> connecti
         auto message = s2c::decode_server_message(item.payload);
         if (!message) {
             engine::log::warn(LOG_TARGET, "WS parse error: {}", message.error().message());
-            (void)events.send(NetworkErrorEvent{"Malformed payload: " + message.error().message()});
+            (void)events.send(NetworkErrorEvent{std::string(MALFORMED_PAYLOAD_PREFIX) + message.error().message()});
             break;
         }
         if (resets_position(*message, character)) {

@@ -7,6 +7,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "engine/log/log.hpp"
+#include "websocket/bare_close_stream.hpp"
 #include "yeln_net_client/http/http_client.hpp"
 #include "yeln_net_client/websocket/ws_url.hpp"
 
@@ -36,6 +37,14 @@ public:
         if (ec == ws::error::closed) co_return Incoming{FrameKind::Close, {}, {}};
         // The peer went away without a close frame: the stream has ended.
         if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) co_return Incoming{FrameKind::End, {}, {}};
+        if (ec == ws::error::message_too_big) co_return Incoming{FrameKind::TooLarge, {}, ec.message()};
+        if (ec == ws::error::bad_frame_payload) {
+            co_return Incoming{FrameKind::Unreadable, {}, "the text frame is not valid UTF-8"};
+        }
+        // The websocket's own errors past this point are frames that break its rules.
+        if (ec.category() == make_error_code(ws::error::closed).category()) {
+            co_return Incoming{FrameKind::Unreadable, {}, "a frame breaks the websocket protocol (" + ec.message() + ")"};
+        }
         if (ec) co_return Incoming{FrameKind::Error, {}, ec.message()};
         if (!ws_.got_text()) co_return Incoming{FrameKind::Binary, {}, {}};
         co_return Incoming{FrameKind::Text, beast::buffers_to_string(buffer.data()), {}};
@@ -71,9 +80,9 @@ private:
     Stream ws_;
 };
 
-using PlainStream = ws::stream<beast::tcp_stream>;
+using PlainStream = ws::stream<BareCloseStream<beast::tcp_stream>>;
 // The plain asio TLS stream: its websocket teardown is the one Beast provides.
-using TlsStream = ws::stream<asio::ssl::stream<beast::tcp_stream>>;
+using TlsStream = ws::stream<BareCloseStream<asio::ssl::stream<beast::tcp_stream>>>;
 
 void decorate(ws::request_type& req, const ConnectRequest& request) {
     req.set("x-yeln-client-version", std::string(CLIENT_VERSION));
@@ -89,10 +98,12 @@ void configure(Stream& stream, const ConnectRequest& request) {
 }
 
 // Once open, the session has no read deadline (the server may stay quiet);
-// the closing handshake keeps a bound so a silent peer cannot hold it.
+// the closing handshake and the teardown keep a bound so a silent peer
+// cannot hold them.
 template <class Stream>
 void settle_timeouts(Stream& stream, std::chrono::milliseconds close_bound) {
     beast::get_lowest_layer(stream).expires_never();
+    stream.next_layer().start_frames(close_bound);
     ws::stream_base::timeout opt{};
     opt.handshake_timeout = close_bound;
     opt.idle_timeout = ws::stream_base::none();
@@ -156,12 +167,12 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
         configure(conn->stream(), request);
         auto [hec] = co_await conn->stream().async_handshake(host_header(url), url.target, tuple_awaitable);
         if (hec) co_return Result(std::unexpected(handshake_failed(hec.message())));
-        settle_timeouts(conn->stream(), request.handshake_timeout);
+        settle_timeouts(conn->stream(), request.close_timeout);
         co_return Result(std::shared_ptr<Connection>(conn));
     }
 
     auto conn = std::make_shared<ConnectionImpl<TlsStream>>(TlsStream(std::move(tcp_stream), tls_context()));
-    auto& tls = conn->stream().next_layer();
+    auto& tls = conn->stream().next_layer().next_layer();
     if (!SSL_set_tlsext_host_name(tls.native_handle(), url.host.c_str())) {
         co_return Result(std::unexpected(handshake_failed("cannot set the TLS server name")));
     }
@@ -171,7 +182,7 @@ asio::awaitable<std::expected<std::shared_ptr<Connection>, NetError>> Connection
     configure(conn->stream(), request);
     auto [hec] = co_await conn->stream().async_handshake(host_header(url), url.target, tuple_awaitable);
     if (hec) co_return Result(std::unexpected(handshake_failed(hec.message())));
-    settle_timeouts(conn->stream(), request.handshake_timeout);
+    settle_timeouts(conn->stream(), request.close_timeout);
     co_return Result(std::shared_ptr<Connection>(conn));
 }
 

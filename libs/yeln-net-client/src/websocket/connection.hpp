@@ -20,17 +20,21 @@ struct ConnectRequest {
     std::string url;                    // the full session URL
     std::optional<std::string> cookie;  // sent as given
     std::optional<std::string> origin;  // left out when not a valid header value
-    // Bounds everything from resolving the host to the upgrade answer, and
-    // later the closing handshake.
+    // Bounds everything from resolving the host to the upgrade answer.
     std::chrono::milliseconds handshake_timeout = HANDSHAKE_TIMEOUT;
+    // Bounds the closing handshake, and the wait for the peer after a close frame.
+    std::chrono::milliseconds close_timeout = HANDSHAKE_TIMEOUT;
 };
 
-enum class FrameKind { Text, Binary, Close, End, Error };
+// TooLarge and Unreadable are messages refused unread: past the largest
+// message taken, and a text frame that is not UTF-8 or a frame that breaks
+// the protocol. The connection has ended then, as after an Error.
+enum class FrameKind { Text, Binary, Close, End, Error, TooLarge, Unreadable };
 
 struct Incoming {
     FrameKind kind = FrameKind::End;
     std::string payload;  // text frames
-    std::string error;    // read errors: the library's description
+    std::string error;    // read errors: the library's description; refusals: what was wrong
 };
 
 // Largest message accepted. The largest world snapshot the client keeps
@@ -51,7 +55,9 @@ public:
     virtual boost::asio::awaitable<Incoming> read() = 0;
     virtual boost::asio::awaitable<std::expected<void, std::string>> send_text(std::string text) = 0;
     virtual boost::asio::awaitable<std::expected<void, std::string>> ping() = 0;
-    // A close frame without status or reason, best effort.
+    // A close frame without status or reason, best effort. Every close frame
+    // of the connection is such, also those the library sends when it
+    // refuses a message.
     virtual boost::asio::awaitable<void> close() = 0;
     // Drops the connection without a close frame.
     virtual void drop() = 0;

@@ -2,6 +2,7 @@
 // A loopback HTTP/1.1 server for tests: listens on 127.0.0.1 on a free port,
 // answers each request with what the handler returns, records every request.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +26,9 @@ struct Response {
     // Sent without a length, the body again and again until the client hangs
     // up: a peer that never stops talking.
     bool endless = false;
+    // Nonzero: the answer goes out one byte at a time, this long apart, as a
+    // peer at the end of a very slow line sends it.
+    std::chrono::milliseconds trickle{0};
 };
 
 using Handler = std::function<Response(const Request&)>;

@@ -26,6 +26,8 @@ public:
     virtual bool send_text(const std::string& text) = 0;
     virtual bool send_binary(const std::string& bytes) = 0;
     virtual bool send_ping() = 0;
+    // Bytes straight onto the socket, as frames a well-behaved server never writes.
+    virtual bool send_raw(const std::string& bytes) = 0;
     virtual void close() = 0;   // close frame
     virtual void drop() = 0;    // no close frame
     // The next text frame from the client; none on close, error or time-out.

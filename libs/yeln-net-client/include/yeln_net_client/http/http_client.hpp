@@ -65,6 +65,16 @@ NetError ticket_login_failure(std::string_view body);
 // A version manifest compared with this client's version.
 std::expected<ClientVersionStatusChanged, NetError> read_version_manifest_body(std::string_view body);
 
+// How a failed character list's error begins: no answer, a refused status,
+// an answer that is no list of characters.
+inline constexpr std::string_view LIST_CHARACTERS_FAILED = "List characters failed: ";
+inline constexpr std::string_view LIST_CHARACTERS_REFUSED = "List characters failed status: ";
+inline constexpr std::string_view LIST_CHARACTERS_UNREADABLE = "Failed to parse characters list: ";
+
+// Why the character list did not come, in a player's words, when `error` is
+// the error of a failed character list; none for any other error.
+std::optional<std::string> character_list_failure(std::string_view error);
+
 using SocialLists = std::pair<std::vector<SocialCharacterSummary>, std::vector<SocialCharacterSummary>>;
 
 class HttpClient {
@@ -72,10 +82,12 @@ public:
     // Fails (fatally for the network thread) when a service client cannot be
     // built; the message ends "for auth" or "for game server". Raising
     // `stop` aborts the call in flight (the network thread is quitting).
+    // `request_timeout` bounds every call without a time-out of its own.
     static std::expected<HttpClient, NetError> create(std::string_view auth_base_url,
                                                       std::string_view game_base_url,
                                                       std::shared_ptr<SessionCookieSlot> session_cookie,
-                                                      std::shared_ptr<const std::atomic<bool>> stop = nullptr);
+                                                      std::shared_ptr<const std::atomic<bool>> stop = nullptr,
+                                                      std::chrono::milliseconds request_timeout = http::REQUEST_TIMEOUT);
 
     // Adds x-yeln-client-version and x-yeln-protocol-version.
     static void with_client_version_headers(http::HttpRequest& request);

@@ -47,11 +47,20 @@ inline constexpr std::chrono::seconds REQUEST_TIMEOUT{15};
 inline constexpr std::size_t MAX_RESPONSE_BODY_BYTES = 4 * 1024 * 1024;
 inline constexpr std::size_t MAX_RESPONSE_HEADER_BYTES = 64 * 1024;
 
+// How the transport's own failures begin, for callers that tell them apart.
+inline constexpr std::string_view TIMED_OUT = "the request timed out";
+inline constexpr std::string_view BODY_TOO_LARGE = "the response body is larger than 4 MiB";
+inline constexpr std::string_view HEADERS_TOO_LARGE = "the response headers are larger than 64 KiB";
+inline constexpr std::string_view REDIRECT_REFUSED = "refused a redirect to another origin";
+inline constexpr std::string_view SCHEME_REFUSED = "unsupported URL scheme";
+
 class HttpService {
 public:
     // Fails only when the HTTP library cannot make a client. Raising `stop`
     // aborts the request in flight and every later one.
-    static std::expected<HttpService, std::string> create(std::shared_ptr<const std::atomic<bool>> stop = nullptr);
+    // `request_timeout` bounds each request without a time-out of its own.
+    static std::expected<HttpService, std::string> create(std::shared_ptr<const std::atomic<bool>> stop = nullptr,
+                                                          std::chrono::milliseconds request_timeout = REQUEST_TIMEOUT);
     HttpService(HttpService&&) noexcept;
     HttpService& operator=(HttpService&&) noexcept;
     ~HttpService();
