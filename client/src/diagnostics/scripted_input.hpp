@@ -44,6 +44,7 @@
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
 //   expect_camera_distance D                the follow camera is D away from the player
 //   dump_layout NAME                        what is drawn, as "<NAME>.layout"
+//   terminate                               SIGTERM to the client itself, as a desktop ends a program
 //
 // A "+" before an input step pushes its events in the same frame as the input
 // step before it (the window back end may still spread them over frames, as
@@ -100,7 +101,7 @@ enum class StepKind : std::uint8_t {
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
-    DumpLayout, WalkTo,
+    DumpLayout, WalkTo, Terminate,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
