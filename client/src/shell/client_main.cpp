@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #if !defined(_WIN32)
@@ -23,6 +26,7 @@
 #include "shell/startup_log.hpp"
 #include "shell/startup_notice.hpp"
 #include "yeln_dfm_client/controller/option_plus.hpp"
+#include "yeln_net_client/plugin.hpp"
 
 namespace yeln_client {
 
@@ -114,6 +118,9 @@ int run_client() {
                                            " requested_backends=" + requested_backends);
     if (quit_at("the engine is built")) return 0;
 
+    // The network says its goodbyes (bounded) beside the rest of the
+    // teardown, not after it.
+    std::thread goodbyes;
     {
         engine::App app;
         app_assembly::assemble(
@@ -131,7 +138,16 @@ int run_client() {
         // says the network's goodbyes. The exit status does not depend on it.
         engine::set_quit_at_once(nullptr);
         if (!quit_before("the first frame")) (void)app.run();
+        if (auto network = app.world().remove_resource<yeln_net_client::NetClientRuntime>()) {
+            auto owned = std::make_unique<yeln_net_client::NetClientRuntime>(std::move(*network));
+            try {
+                goodbyes = std::thread([owned = std::move(owned)]() mutable { owned.reset(); });
+            } catch (const std::system_error&) {
+                // No thread to spare: the goodbyes run here (the lambda took the runtime with it).
+            }
+        }
     }
+    if (goodbyes.joinable()) goodbyes.join();
     // The crash session goes last: dropping it removes the run marker.
     shell.crash_session.reset();
     return 0;
