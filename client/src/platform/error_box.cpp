@@ -229,21 +229,29 @@ void present(SDL_Window* window, Canvas& canvas) {
     SDL_UpdateWindowSurface(window);
 }
 
-bool dismisses(const SDL_Event& e, const Rect& button, bool& pressed_on_button) {
+enum class Answer { None, Dismissed, Quit };
+
+// What an event says to the box. Its button and keys dismiss it and the
+// start-up goes on; closing its window (the close button, Alt+F4) ends the
+// game, as closing the game's own window would.
+Answer answer_to(const SDL_Event& e, const Rect& button, bool& pressed_on_button) {
     switch (e.type) {
-        case SDL_QUIT: return true;
-        case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_CLOSE;
+        case SDL_QUIT: return Answer::Quit;
+        case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_CLOSE ? Answer::Quit : Answer::None;
         case SDL_KEYDOWN: {
             const auto key = e.key.keysym.sym;
-            return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE;
+            const bool ok = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE;
+            return ok ? Answer::Dismissed : Answer::None;
         }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) pressed_on_button = button.holds(e.button.x, e.button.y);
-            return false;
-        case SDL_MOUSEBUTTONUP:
-            return e.button.button == SDL_BUTTON_LEFT && std::exchange(pressed_on_button, false) &&
-                   button.holds(e.button.x, e.button.y);
-        default: return false;
+            return Answer::None;
+        case SDL_MOUSEBUTTONUP: {
+            const bool clicked = e.button.button == SDL_BUTTON_LEFT && std::exchange(pressed_on_button, false) &&
+                                 button.holds(e.button.x, e.button.y);
+            return clicked ? Answer::Dismissed : Answer::None;
+        }
+        default: return Answer::None;
     }
 }
 
@@ -253,10 +261,14 @@ struct VideoSubsystem {
     VideoSubsystem() {
         // The client's own quit handlers stay in place (SDL would add its own).
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window's picture goes up as the window system's own image, not
+        // through a GPU renderer that a one-off box would have to load.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~VideoSubsystem() {
         if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
     VideoSubsystem(const VideoSubsystem&) = delete;
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
@@ -282,7 +294,9 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(QUIT_POLL_MS)) == 0) continue;
         do {
-            if (dismisses(e, box.button, pressed_on_button)) open = false;
+            const Answer answer = answer_to(e, box.button, pressed_on_button);
+            if (answer == Answer::Quit) engine::raise_quit_signal();
+            if (answer != Answer::None) open = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) present(window, box.canvas);
         } while (open && SDL_PollEvent(&e) != 0);
     }

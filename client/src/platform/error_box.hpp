@@ -26,9 +26,11 @@ std::optional<std::string> error_box_unavailable_here();
 // and run a long line off the screen.
 std::string wrap_for_box(std::string_view sentence, std::size_t width = 72);
 
-// Shows the box and returns once it is dismissed (OK, Enter, Escape, Space or
-// the window's close) or a quit signal is pending; false when it could not be
-// shown. The box is this process's own window: no helper process is made.
+// Shows the box and returns once it is dismissed (OK, Enter, Escape or Space)
+// or a quit is pending: a quit signal, or the box's window closed (its close
+// button, Alt+F4), which asks for a quit as closing the game's window does.
+// False when it could not be shown. The box is this process's own window: no
+// helper process is made.
 using ErrorBoxPresenter = bool (*)(std::string_view title, std::string_view sentence);
 bool show_error_box_window(std::string_view title, std::string_view sentence);
 

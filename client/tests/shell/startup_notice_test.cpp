@@ -24,6 +24,8 @@
 #include "shell/startup_notice.hpp"
 #include "xvfb_server.hpp"
 
+#include <X11/Xlib.h>
+
 namespace {
 
 struct Shown {
@@ -131,7 +133,9 @@ TEST(StartupNotice, ALongSentenceIsBrokenIntoLinesForTheBox) {
     }
 }
 
-namespace {
+// A namespace of its own keeps this file out of the test batches: the window
+// system's header defines macros (None, Bool, Status) that other files' names would meet.
+namespace startup_notice_test {
 
 // The processes whose parent is this one, but for `except`.
 std::vector<pid_t> children_but(pid_t except) {
@@ -151,12 +155,47 @@ std::vector<pid_t> children_but(pid_t except) {
     return out;
 }
 
-}  // namespace
+// Asks the top-level window titled `title` to close, as a window manager
+// does for its close button or Alt+F4; false when no such window is there.
+bool ask_window_to_close(const std::string& display, std::string_view title) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return false;
+    Window root = DefaultRootWindow(d), parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (XQueryTree(d, root, &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !sent; ++i) {
+            char* name = nullptr;
+            if (XFetchName(d, children[i], &name) == 0 || name == nullptr) continue;
+            if (title == name) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = children[i];
+                e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+                e.xclient.data.l[1] = CurrentTime;
+                sent = XSendEvent(d, children[i], False, NoEventMask, &e) != 0;
+            }
+            XFree(name);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(d);  // sends what is queued
+    return sent;
+}
+
+}  // namespace startup_notice_test
+
+using startup_notice_test::ask_window_to_close;
+using startup_notice_test::children_but;
 
 // A settings file the client cannot read puts its box up on a real display.
-// A quit signal then closes the box and ends the client cleanly (status 0,
-// the bad file kept aside, no run marker left); a client killed outright
-// leaves nothing of itself behind either: no helper process keeps the box.
+// A quit signal, or the player closing the box's window, then ends the
+// client cleanly (status 0, the bad file kept aside, no run marker left); a
+// client killed outright leaves nothing of itself behind either: no helper
+// process keeps the box.
 TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
     namespace fs = std::filesystem;
     test_display::Xvfb server;
@@ -168,10 +207,10 @@ TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct Case {
         const char* name;
-        int signal;
+        int signal;  // 0: the box's window is closed instead
         int status;
     };
-    const Case cases[] = {{"quit signal", SIGTERM, 0}, {"killed", SIGKILL, 128 + SIGKILL}};
+    const Case cases[] = {{"quit signal", SIGTERM, 0}, {"window closed", 0, 0}, {"killed", SIGKILL, 128 + SIGKILL}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::TempDir bin, logs, game;
@@ -190,9 +229,12 @@ TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
             const auto now = test_display::screen_rgb(display);
             return now && *now != *bare;
         }) && !client.ended();
-        client.send_signal(c.signal);
+        const bool asked = c.signal != 0 ? (client.send_signal(c.signal), true)
+                                         : ask_window_to_close(display, yeln_client::STARTUP_NOTICE_TITLE);
+        // Past the bound only a hang is left: the client is killed then.
         const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
         ASSERT_TRUE(shown) << "the box never showed:\n" << run.stderr_text;
+        ASSERT_TRUE(asked) << "no window of the box to close";
         EXPECT_EQ(run.status, c.status) << run.stderr_text;
         const auto left = children_but(server.pid());
         EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the client outlived it";
@@ -200,7 +242,7 @@ TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        if (c.signal != SIGTERM) continue;
+        if (c.signal == SIGKILL) continue;
         EXPECT_TRUE(fs::exists(bin.path / "settings.json.bad"));
         for (const auto& e : fs::directory_iterator(logs.path))
             EXPECT_FALSE(e.path().filename().string().starts_with("yeln-client.running.")) << e.path();
