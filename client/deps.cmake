@@ -14,6 +14,10 @@ function(_yeln_client_test_deps)
     # Synthetic tree files and tree placement blocks shared with the tree bridge's tests.
     target_include_directories(yeln_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/libs/yeln-durizirir/tests
       ${PROJECT_SOURCE_DIR}/tree-runtime/tests)
+    # The X server of the tests that need a real display, and the window
+    # system's own calls they talk to it with.
+    target_include_directories(yeln_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/engine/window/tests)
+    target_link_libraries(yeln_client_tests PRIVATE X11)
   endif()
 endfunction()
 cmake_language(DEFER CALL _yeln_client_test_deps)

@@ -2,6 +2,8 @@
 // logged in and in the world, then quits one way; the time runs from the quit
 // input to the end of the process (for a logout: to the login screen shown,
 // the world's frozen frame lifted), also in a world flooded with monsters.
+// The desktop's end of the program is also timed at points of the start-up
+// and of the world entry. Bound: every way out ends the process within 0.5 s.
 // Each run also checks that the server got the world socket's close frame
 // (not for a logout) and the logout, and reports a failed run as an error.
 //
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -110,15 +113,65 @@ Outcome run_once(Quit quit, std::uint32_t flood_mobs) {
     return out;
 }
 
-void BM_Quit(benchmark::State& state, Quit quit, std::uint32_t flood_mobs = 0) {
+// The desktop's end of the program (SIGTERM) as soon as the client's
+// standard error shows `moment`: a step of the start-up, or a scripted line
+// of the login or the world entry. Timed to the end of the process; the run
+// must end cleanly (status 0).
+Outcome signal_at(const std::string& script, const std::string& moment) {
+    test_support::TempDir game, home, work;
+    if (!yeln_sample::write_sample_game_dir(game.path)) return {"the sample game directory was not written"};
+    yeln_test_game::GameServer server;
+    screens_fixture::add_newcomer(server);
+    const auto script_path = work.path / "quit.script";
+    std::ofstream(script_path) << script;
+    test_support::Client client(screens_fixture::client_env(game, home, work, server, script_path));
+    if (!seen(client, moment)) return {"never saw \"" + moment + "\": " + client.wait().stderr_text};
+    const auto from = Clock::now();
+    client.close_window();
+    while (!client.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Outcome out;
+    out.seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    const auto run = client.wait();
+    if (run.status != 0) out.failure = "the client ended with " + std::to_string(run.status) + ": " + run.stderr_text;
+    return out;
+}
+
+// Each iteration one run, timed by the run itself; a failed run ends the benchmark as an error.
+void time_runs(benchmark::State& state, const std::function<Outcome()>& run) {
     for (auto _ : state) {
-        const Outcome out = run_once(quit, flood_mobs);
+        const Outcome out = run();
         if (!out.failure.empty()) {
             state.SkipWithError(out.failure.c_str());
             break;
         }
         state.SetIterationTime(out.seconds);
     }
+}
+
+void BM_SignalAt(benchmark::State& state, std::string script, std::string moment) {
+    time_runs(state, [&] { return signal_at(script, moment); });
+}
+
+const std::string AT_LOGIN = "wait_state LoginScreen\nwait_frames 6000\n";
+const std::string AT_PLAY = std::string(screens_fixture::LOG_IN_SCRIPT) +
+                            "click FORMHEROSELECT.DFM ButtonPlay\nwait_state InGame\nwait_frames 6000\n";
+
+// Early in the start-up: as the archives are opened, as the engine is built, at the first frames.
+BENCHMARK_CAPTURE(BM_SignalAt, start_archives, AT_LOGIN, "Loading archives from")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SignalAt, start_engine, AT_LOGIN, "scene files.")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SignalAt, start_first_frames, AT_LOGIN, "[DFM-LOADER] Starting")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The login screen up.
+BENCHMARK_CAPTURE(BM_SignalAt, login_screen, AT_LOGIN, done_line(1))
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Play clicked: the world loads behind the loading screen while its session opens.
+BENCHMARK_CAPTURE(BM_SignalAt, world_entry, AT_PLAY, done_line(11))
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_Quit(benchmark::State& state, Quit quit, std::uint32_t flood_mobs = 0) {
+    time_runs(state, [&] { return run_once(quit, flood_mobs); });
 }
 
 // The window closed (a desktop's close button: SIGTERM) in the world.

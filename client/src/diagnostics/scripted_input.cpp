@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -118,6 +119,7 @@ constexpr Command COMMANDS[] = {
     {"dump_layout", StepKind::DumpLayout, 1, 1, false},
     {"walk_to", StepKind::WalkTo, 4, 4, false},
     {"expect_live", StepKind::ExpectLive, 2, 2, false},
+    {"terminate", StepKind::Terminate, 0, 0, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -1153,6 +1155,10 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             return Outcome::Done;
         case StepKind::Quit:
             finish(world, 0);
+            return Outcome::Done;
+        case StepKind::Terminate:
+            // The real signal through the process's own handler, not the flag behind it.
+            (void)std::raise(SIGTERM);
             return Outcome::Done;
         case StepKind::WaitShown:
             return done(shown_form(world, step.first).has_value());

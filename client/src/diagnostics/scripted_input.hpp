@@ -49,6 +49,7 @@
 //                                           rings, effects, numbers, transients (what the scene's play
 //                                           spawned) or monsters
 //   dump_layout NAME                        what is drawn, as "<NAME>.layout"
+//   terminate                               SIGTERM to the client itself, as a desktop ends a program
 //
 // A "+" before an input step pushes its events in the same frame as the input
 // step before it (the window back end may still spread them over frames, as
@@ -105,7 +106,7 @@ enum class StepKind : std::uint8_t {
     WaitText, ExpectText,
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectNoChatLine, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
-    DumpLayout, WalkTo, ExpectLive,
+    DumpLayout, WalkTo, ExpectLive, Terminate,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

@@ -1,9 +1,10 @@
 #pragma once
-// A start-up error shown to the player in the system's own message box, for
-// failures that come before (or instead of) the game window. The box blocks
-// until it is dismissed, so it is only shown where a display can show it:
-// with the offscreen or dummy video driver, or with no display to open it
-// on, it is skipped and the caller says so in its log.
+// A start-up error shown to the player in a small window of its own, for
+// failures that come before (or instead of) the game window. The box waits
+// until it is dismissed or a quit is asked for (a signal), so it is only
+// shown where a display can show it: with the offscreen or dummy video
+// driver, or with no display to open it on, it is skipped and the caller
+// says so in its log.
 
 #include <optional>
 #include <string>
@@ -25,9 +26,13 @@ std::optional<std::string> error_box_unavailable_here();
 // and run a long line off the screen.
 std::string wrap_for_box(std::string_view sentence, std::size_t width = 72);
 
-// Shows the box and returns once it is dismissed; false when it could not be shown.
+// Shows the box and returns once it is dismissed (OK, Enter, Escape or Space)
+// or a quit is pending: a quit signal, or the box's window closed (its close
+// button, Alt+F4), which asks for a quit as closing the game's window does.
+// False when it could not be shown. The box is this process's own window: no
+// helper process is made.
 using ErrorBoxPresenter = bool (*)(std::string_view title, std::string_view sentence);
-bool show_system_error_box(std::string_view title, std::string_view sentence);
+bool show_error_box_window(std::string_view title, std::string_view sentence);
 
 // The presenter in use; tests put their own in its place so no box ever waits on them.
 ErrorBoxPresenter error_box_presenter();

@@ -1,7 +1,8 @@
 // A player leaves the game every way a player can, and the server hears it
 // each time: Alt+F4 in a world a hostile server floods with monsters (Tab
 // still targets the one beside the player first), the escape menu's Logout (back at the login
-// screen, and in again) and its Close Game; and a world connection the server
+// screen, and in again) and its Close Game, the desktop's end of the program
+// at each point of the world entry; and a world connection the server
 // breaks drops the player at the login screen with a sentence that says so,
 // from where the player logs in again.
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "journey.hpp"
 
@@ -98,6 +100,58 @@ wait_frames 600
     // The logout asked the server first, then logged out; Close Game said
     // goodbye as it went.
     expect_goodbyes(run, 2);
+}
+
+// The world frames of one kind or the other, in the order the server got them.
+std::vector<std::string> entry_and_leave(journey::Run& run) {
+    std::vector<std::string> out;
+    for (const std::string& frame : run.server().world_frames()) {
+        if (frame == LEAVE_WORLD) out.push_back("leaveWorld");
+        if (frame.starts_with(R"({"type":"sceneReady")")) out.push_back("sceneReady");
+    }
+    return out;
+}
+
+// The desktop ends the game (SIGTERM) at each point of the world entry: as
+// Play is clicked, as the world starts to load, and once the scene is
+// announced (the server greets a session only after its "sceneReady"). The
+// game ends at once every time, and the server never hears a "leaveWorld"
+// before the "sceneReady" of its session.
+TEST(QuitJourney, ASignalDuringTheWorldEntryEndsTheGameInTheSessionsOrder) {
+    struct Case {
+        const char* name;  // also the run's folder
+        std::string script;
+        bool announced;  // the scene was surely announced before the signal
+    };
+    const Case cases[] = {
+        {"quit-at-play", journey::LOG_IN + "quick_click FORMHEROSELECT.DFM ButtonPlay\nterminate\n", false},
+        {"quit-as-the-world-loads", journey::LOG_IN_AND_PLAY + "terminate\n", false},
+        {"quit-once-announced", journey::LOG_IN_AND_PLAY + "wait_chat_line Welcome, traveller.\nterminate\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = c.script + "wait_frames 600\n";
+        const std::size_t signal_line = journey::last_line(c.script);
+        journey::Run run(c.name, script);
+        ASSERT_EQ(run.status, 0) << run.stderr_text;
+        ASSERT_TRUE(run.done(signal_line)) << run.stderr_text;
+        EXPECT_FALSE(run.done(signal_line + 1)) << "the signal did not end the game:\n" << run.stderr_text;
+        EXPECT_EQ(run.count("did not stop in time"), 0u) << "the goodbye was cut short";
+        // The account logs out as the game ends, whatever became of the world.
+        test_support::polls_until([&] { return logouts(run) >= 1; });
+        EXPECT_EQ(logouts(run), 1u);
+        const auto frames = entry_and_leave(run);
+        if (c.announced) {
+            test_support::polls_until([&] { return run.server().world_close_frames() >= 1; });
+            EXPECT_EQ(frames, (std::vector<std::string>{"sceneReady", "leaveWorld"}));
+            EXPECT_EQ(run.server().world_close_frames(), 1);
+        } else {
+            // Whether the session opened in time is the machine's business; its order is not.
+            const auto leave = std::ranges::find(frames, "leaveWorld");
+            EXPECT_LE(std::ranges::count(frames, "leaveWorld"), 1);
+            if (leave != frames.end()) EXPECT_NE(std::find(frames.begin(), leave, "sceneReady"), leave);
+        }
+    }
 }
 
 TEST(QuitJourney, ABrokenWorldConnectionIsToldOnTheLoginScreen) {

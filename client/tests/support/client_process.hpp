@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,7 +32,8 @@ struct Run {
 // The client started with a clean environment of its own plus `env`.
 class Client {
   public:
-    explicit Client(const std::vector<std::string>& env)
+    // `exe`: the client executable (a copy of it, say, beside files of its own).
+    explicit Client(const std::vector<std::string>& env, std::string exe = YELN_CLIENT_EXE)
         : out_(fs::temp_directory_path() / ("yeln-client-stderr-" + std::to_string(::getpid()))) {
         // Everything the child needs is made before the fork: the test has
         // other threads (the loopback server's), and the child of a threaded
@@ -45,26 +47,29 @@ class Client {
         vars.push_back("ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0");
         // The test run's leak suppressions (the CPU Vulkan driver's own) hold for the client too.
         if (const char* lsan = std::getenv("LSAN_OPTIONS")) vars.push_back(std::string("LSAN_OPTIONS=") + lsan);
-        vars.push_back("SDL_VIDEODRIVER=offscreen");
+        // Offscreen unless the test gives the client a display of its own.
+        if (std::ranges::none_of(env, [](const std::string& v) { return v.starts_with("SDL_VIDEODRIVER="); }))
+            vars.push_back("SDL_VIDEODRIVER=offscreen");
         vars.push_back("SDL_AUDIODRIVER=dummy");
         std::vector<char*> envp;
         for (auto& v : vars) envp.push_back(v.data());
         envp.push_back(nullptr);
         const std::string out_path = out_.string();
-        char exe[] = YELN_CLIENT_EXE;
-        char* argv[] = {exe, nullptr};
+        char* argv[] = {exe.data(), nullptr};
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(120);
-            ::execve(exe, argv, envp.data());
+            ::execve(exe.c_str(), argv, envp.data());
             ::_exit(121);
         }
     }
     // What a desktop does when the user closes the window: the video layer
     // turns the termination request into a quit event.
     void close_window() const { ::kill(pid_, SIGTERM); }
+    void send_signal(int sig) const { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
     // Where standard error goes while the client runs.
     const fs::path& stderr_path() const { return out_; }
     // Whether the client has ended (its status is kept for wait).

@@ -4,19 +4,34 @@
 #include <csignal>
 #include <mutex>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <cstdlib>
+#else
 #include <signal.h>
+#include <unistd.h>
 #endif
 
 namespace engine {
 
 namespace {
 
-// Lock-free, so the handler may touch it.
+// Lock-free, so the handler may touch them.
 std::atomic<bool> g_quit{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<QuitAtOnce> g_at_once{nullptr};
+static_assert(std::atomic<QuitAtOnce>::is_always_lock_free);
 
-void on_quit_signal(int) { g_quit.store(true); }
+void on_quit_signal(int) {
+    g_quit.store(true);
+    if (const QuitAtOnce action = g_at_once.load()) {
+        action();
+#if defined(_WIN32)
+        std::_Exit(0);
+#else
+        ::_exit(0);
+#endif
+    }
+}
 
 void install_for(int sig) {
 #if defined(_WIN32)
@@ -46,5 +61,7 @@ void install_quit_signal_handlers() {
 bool quit_signal_pending() { return g_quit.load(); }
 
 void raise_quit_signal() { g_quit.store(true); }
+
+void set_quit_at_once(QuitAtOnce action) { g_at_once.store(action); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include "render_state.hpp"
 
+#include "engine/app/quit_signal.hpp"
 #include "engine/diagnostics/diagnostics.hpp"
 #include "engine/window/window.hpp"
 
@@ -157,6 +158,14 @@ void render_diagnostics_plugin(App& app) {
     app.init_resource<DiagnosticsStore>().init_resource<RenderDiagnostics>();
 }
 
+namespace {
+// A frame the app will not outlive is not drawn: nobody would see it, and
+// drawing (the heaviest part of a frame) would only hold up the exit.
+Condition frame_outlives_no_exit() {
+    return not_(or_(on_message<AppExit>(), Condition([] { return quit_signal_pending(); }, "quit_signal_pending")));
+}
+}  // namespace
+
 void RenderPlugin::build(App& app) {
     using namespace render_internal;
     app.world().init_resource<RenderState>().backends = backends;
@@ -170,7 +179,7 @@ void RenderPlugin::build(App& app) {
         .init_resource<RenderStats>()
         .init_resource<Gizmos>()
         .add_plugins(MaterialPlugin<StandardMaterial>{})
-        .configure_sets(Last, set<RenderSystems>().after(set<AssetSystems>()),
+        .configure_sets(Last, set<RenderSystems>().after(set<AssetSystems>()).run_if(frame_outlives_no_exit()),
                         set<render_stage::Extract>().in_set<RenderSystems>(),
                         set<render_stage::PrepareAssets>().in_set<RenderSystems>().after(set<render_stage::Extract>()),
                         set<render_stage::ManageViews>().in_set<RenderSystems>().after(set<render_stage::PrepareAssets>()),

@@ -140,6 +140,21 @@ TEST_P(Scene, UnlitAndLitCubes) {
     expect_rgb(lit, SIZE / 2, SIZE / 2, {0.1f, 0.1f, 0.1f});
 }
 
+// The frame in which the app is told to exit is not drawn (nobody would see
+// it); the frames before and after it are.
+TEST_P(Scene, TheFrameAnExitIsWrittenInIsNotDrawn) {
+    REQUIRE_GPU();
+    camera(target);
+    draw(Mesh::cube(1.0f), unlit({1, 0, 0, 1}));
+    (void)frame(target);
+    const auto drawn = stats().frames;
+    w().get_resource_mut<Messages<AppExit>>()->write(AppExit::success());
+    (void)frame(target);
+    EXPECT_EQ(stats().frames, drawn);
+    (void)frame(target);
+    EXPECT_EQ(stats().frames, drawn + 1);
+}
+
 TEST_P(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
     REQUIRE_GPU();
     struct Case {

@@ -1,10 +1,13 @@
 // A quit signal ends the app whenever it comes: during a slow start-up, with
-// no window at all, or while frames run. Each case runs in a child process
-// (this test binary again, running one app of QuitChild.Run) that gets a
-// SIGTERM and must exit on its own with status 0.
+// no window at all, or while frames run; and, asked to end at once, during a
+// start-up step that never looks at the flag, after the program's own last
+// action. Each case runs in a child process (this test binary again, running
+// one app of QuitChild.Run) that gets a SIGTERM and must exit on its own
+// with status 0.
 
 #include "engine/window/window.hpp"
 
+#include "engine/app/quit_signal.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
 
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,10 +37,26 @@ using namespace engine;
 using namespace std::chrono_literals;
 
 constexpr const char* MODE_VARIABLE = "YELN_QUIT_CHILD";
+constexpr const char* MARK_VARIABLE = "YELN_QUIT_CHILD_MARK";
 
 void slow_start() { std::this_thread::sleep_for(400ms); }
 
+// The file the at-once action removes, as the program's run marker.
+char g_mark[512] = {};
+void remove_mark() noexcept { ::unlink(g_mark); }
+
 int run_child(std::string_view mode) {
+    if (mode == "at-once") {
+        const char* mark = std::getenv(MARK_VARIABLE);
+        if (mark == nullptr || std::strlen(mark) >= sizeof g_mark) return 2;
+        std::strcpy(g_mark, mark);
+        engine::install_quit_signal_handlers();
+        engine::set_quit_at_once(&remove_mark);
+        std::puts("ready");
+        std::fflush(stdout);
+        // A start-up step that never looks at the flag.
+        for (;;) std::this_thread::sleep_for(1s);
+    }
     App app;
     WindowPlugin window{.backend = WindowBackend::Offscreen};
     if (mode == "no-window") window.primary_window = std::nullopt;
@@ -74,9 +94,14 @@ TEST(QuitSignal, EndsTheAppWheneverItComes) {
     };
     const Case cases[] = {
         {"slow-start", 0ms}, {"slow-start", 150ms}, {"no-window", 100ms}, {"running", 0ms}, {"running", 300ms},
+        {"at-once", 0ms},
     };
+    const std::string mark = "/tmp/yeln-quit-child-mark-" + std::to_string(::getpid());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " after " + std::to_string(c.delay.count()) + " ms");
+        std::FILE* made = std::fopen(mark.c_str(), "w");
+        ASSERT_NE(made, nullptr);
+        std::fclose(made);
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
         posix_spawn_file_actions_t actions;
@@ -87,9 +112,11 @@ TEST(QuitSignal, EndsTheAppWheneverItComes) {
         std::string filter = "--gtest_filter=QuitChild.Run";
         char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), nullptr};
         ::setenv(MODE_VARIABLE, c.mode, 1);
+        ::setenv(MARK_VARIABLE, mark.c_str(), 1);
         pid_t pid = 0;
         const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
         ::unsetenv(MODE_VARIABLE);
+        ::unsetenv(MARK_VARIABLE);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ASSERT_EQ(spawned, 0);
@@ -117,7 +144,10 @@ TEST(QuitSignal, EndsTheAppWheneverItComes) {
         if (WIFEXITED(*status)) {
             EXPECT_EQ(WEXITSTATUS(*status), 0);
         }
+        // Only the at-once end runs the program's last action.
+        EXPECT_EQ(::access(mark.c_str(), F_OK) != 0, std::string_view(c.mode) == "at-once");
     }
+    ::unlink(mark.c_str());
 }
 
 }  // namespace quit_signal_test

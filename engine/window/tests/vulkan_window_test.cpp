@@ -12,10 +12,8 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "xvfb_server.hpp"
 
 #include <array>
 #include <chrono>
@@ -29,85 +27,10 @@ namespace vulkan_window_test {
 
 using namespace engine;
 
-constexpr const char* XVFB = "/usr/bin/Xvfb";
-// Generous: what is awaited is the server's and the app's own progress.
+using test_display::screen_pixel;
+using test_display::Xvfb;
+// Generous: what is awaited is the app's own progress.
 constexpr auto PATIENCE = std::chrono::seconds(60);
-
-// An X server on a display it picks itself; it says which once it listens.
-class Xvfb {
-public:
-    Xvfb() {
-        if (!std::filesystem::exists(XVFB)) {
-            why_not_ = std::string(XVFB) + " is not installed";
-            return;
-        }
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            why_not_ = "no pipe for Xvfb";
-            return;
-        }
-        // Made before the fork: the child of a threaded process may not allocate.
-        const std::string fd = std::to_string(fds[1]);
-        std::fflush(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            ::execl(XVFB, XVFB, "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        const auto until = std::chrono::steady_clock::now() + PATIENCE;
-        while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char buf[16];
-            const auto n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;  // the server ended without a display
-            number.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            why_not_ = "Xvfb did not start";
-            return;
-        }
-        display_ = ":" + number.substr(0, number.find('\n'));
-    }
-    ~Xvfb() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    const std::optional<std::string>& display() const { return display_; }
-    const std::string& why_not() const { return why_not_; }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<std::string> display_;
-    std::string why_not_;
-};
-
-// The colour of a pixel of the X screen as ImageMagick reads it; none
-// without the tool.
-std::optional<std::array<int, 3>> screen_pixel(const std::string& display, int x, int y) {
-    if (!std::filesystem::exists("/usr/bin/import")) return std::nullopt;
-    const std::string command = "/usr/bin/import -display " + display + " -window root -crop 1x1+" +
-                                std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null";
-    FILE* out = ::popen(command.c_str(), "r");
-    if (!out) return std::nullopt;
-    std::string text;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, out)) text += buf;
-    ::pclose(out);
-    const auto hash = text.find('#', text.find('\n'));
-    if (hash == std::string::npos || hash + 7 > text.size()) return std::nullopt;
-    const auto channel = [&](int i) { return std::stoi(text.substr(hash + 1 + 2 * i, 2), nullptr, 16); };
-    return std::array<int, 3>{channel(0), channel(1), channel(2)};
-}
 
 class VulkanWindow : public ::testing::Test {
 protected:

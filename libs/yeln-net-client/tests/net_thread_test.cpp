@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/log/log.hpp"
 #include "yeln_net_client/plugin.hpp"
@@ -280,6 +284,8 @@ TEST(NetThread, QuittingClosesTheWorldAndLogsOutWithinHalfASecond) {
         bridge.command_sender.send(commands::WorldConnect{*yeln_types::CharacterId::parse(character)});
         if (c.answers) {
             ASSERT_TRUE(owned.wait_for(CONNECTED));
+            // The game announces its scene as soon as the session opens.
+            bridge.send_world_message({c2s::SceneReady{10300, "MAP\\10300.SCE", false}});
         }
         // Stuck in a call the frozen server never answers.
         for (int i = 0; i < 500 && !c.answers && frozen.accepted() == 0; ++i)
@@ -332,5 +338,69 @@ TEST(NetThread, TheSessionCookieGoesOnlyToTheGameServersOwnHost) {
         ASSERT_EQ(handshakes.size(), before + 1);
         EXPECT_EQ(handshakes.back().headers.contains("cookie"), c.cookie_sent);
         EXPECT_EQ(capture.count_containing("cookie"), c.cookie_sent ? 0u : 1u);
+    }
+}
+
+// A quit while the character enters the world keeps the session's order: its
+// "sceneReady" goes before the "leaveWorld", even when it still waits in the
+// command channel behind a call in flight; a character whose scene was never
+// announced leaves by the close frame alone.
+TEST(NetThread, AQuitDuringWorldEntryKeepsTheSessionsOrder) {
+    const c2s::ClientToServer scene_ready{c2s::SceneReady{10300, "MAP\\10300.SCE", false}};
+    struct Case {
+        const char* name;
+        bool announce;  // the game sent "sceneReady" before it quit
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"scene not announced", false, {}},
+        {"sceneReady queued behind a call", true,
+         {R"({"type":"sceneReady","sceneId":10300,"scenePath":"MAP\\10300.SCE","refreshSnapshot":false})",
+          R"({"type":"leaveWorld"})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::vector<std::string> received;
+        bool closed = false;
+        yeln_test_ws::Server world([&](yeln_test_ws::Peer& peer) {
+            while (auto text = peer.read_text(std::chrono::seconds(5))) {
+                std::lock_guard lock(mutex);
+                received.push_back(*text);
+            }
+            std::lock_guard lock(mutex);
+            closed = true;
+        });
+        // The character list is a call the server holds until the test lets it go.
+        std::atomic<bool> held{false}, release{false};
+        yeln_test_http::Server http([&](const yeln_test_http::Request& r) {
+            if (r.target == "/api/game/characters") {
+                held = true;
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return yeln_test_http::Response{404, "", {}};
+        });
+        OwnedThread owned(config_for(http.base_url(), world.base_url() + "/world"));
+        owned.bridge->command_sender.send(commands::WorldConnect{HERO});
+        ASSERT_TRUE(owned.wait_for(CONNECTED));
+        owned.bridge->command_sender.send(commands::ListCharacters{});
+        for (int i = 0; i < 2500 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(held);
+        if (c.announce) owned.bridge->send_world_message(scene_ready);
+        owned.runtime.reset();
+        release = true;
+        // The server's side lags a little behind.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (closed || std::chrono::steady_clock::now() > deadline) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(received, c.frames);
+        EXPECT_EQ(world.client_close_codes(), std::vector<int>{0});
     }
 }

@@ -79,14 +79,35 @@ public:
             idle.expires_after(std::chrono::milliseconds(1));
             co_await idle.async_wait(asio::as_tuple(asio::use_awaitable));
         }
-        if (!control_->stop_requested()) co_await farewell();
+        if (!control_->stop_requested()) {
+            forward_controls_left();
+            co_await farewell();
+        }
         active_.reset();
         http_.reset();
     }
 
+    // The world messages the game sent before it quit still go, in order
+    // (the "sceneReady" of a world being entered among them): the world
+    // session's order holds to the end. Requests that would wait on the
+    // server are dropped, and no new session is opened only to be closed.
+    void forward_controls_left() {
+        NetCommand command;
+        while (commands_.try_recv(command) == RecvStatus::Value) {
+            if (auto* control = std::get_if<commands::SendWorld>(&command)) {
+                forward_control(std::move(*control));
+            } else if (std::holds_alternative<commands::WorldConnect>(command) ||
+                       std::holds_alternative<commands::WorldDisconnect>(command)) {
+                disconnect_world();
+            }
+        }
+    }
+
     // The client goes, and says so: "leaveWorld" and the world session's close
     // frame, then the account's logout, all within FAREWELL_BOUND whatever the
-    // server does.
+    // server does. A character that has not yet told the server its scene
+    // ("sceneReady") has not entered, so it leaves by the close alone: a
+    // "leaveWorld" before "sceneReady" breaks the session's order.
     asio::awaitable<void> farewell() {
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + FAREWELL_BOUND;
@@ -95,9 +116,14 @@ public:
             // The server hears that the character leaves, then the queue is
             // closed, which makes the writer send the close frame; the
             // session ends once the server answers it.
-            active_->send_control(SequencedWorldCommand{
-                std::nullopt, yeln_protocol::client_to_server::ClientToServer{yeln_protocol::client_to_server::LeaveWorld{}},
-                highest_forwarded_ + 1});
+            if (scene_announced_) {
+                active_->send_control(SequencedWorldCommand{
+                    std::nullopt,
+                    yeln_protocol::client_to_server::ClientToServer{yeln_protocol::client_to_server::LeaveWorld{}},
+                    highest_forwarded_ + 1});
+            } else {
+                engine::log::info(LOG_TARGET, "Quit before the scene was announced: closing the world session without leaveWorld");
+            }
             disconnect_world();
             asio::steady_timer tick(executor);
             const auto close_deadline = start + CLOSE_BOUND;
@@ -142,7 +168,7 @@ private:
                 outbox_->state.pending_position.reset();
             }
         }
-        if (position && active_ && !active_->send_position(std::move(*position))) active_.reset();
+        if (position && active_ && !active_->send_position(std::move(*position))) forget_session();
     }
 
     asio::awaitable<void> handle(NetCommand command) {
@@ -260,7 +286,7 @@ private:
         const std::uint64_t generation = ++*generation_;
         auto queue = std::make_shared<CommandQueue>();
         auto slot = std::make_shared<PositionSlot>();
-        active_.reset();  // closes the previous session's queue
+        forget_session();  // closes the previous session's queue
         active_.emplace(ActiveWorldConnection{QueueSender(queue), SlotWriter(slot)});
         const auto cookie = cookie_->get();
         engine::log::info(LOG_TARGET, "WorldConnect: cookie present = {}", cookie ? "true" : "false");
@@ -307,23 +333,36 @@ private:
     }
 
     asio::awaitable<void> on(commands::SendWorld c) {
+        forward_control(std::move(c));
+        co_return;
+    }
+    void forward_control(commands::SendWorld c) {
         if (is_position_message(c.command.message)) {
             engine::log::error(LOG_TARGET, "Rejected position routed through disabled NetCommand FIFO path");
-            co_return;
+            return;
         }
         if (is_position_resetting(c.command.message)) drop_pending_position();
         const auto sequence = c.command.sequence;
-        if (active_ && !active_->send_control(std::move(c.command))) {
-            engine::log::warn(LOG_TARGET, "Failed to forward SendWorldMessage: channel closed");
-            active_.reset();
+        const bool announces_scene =
+            std::holds_alternative<yeln_protocol::client_to_server::SceneReady>(c.command.message.payload);
+        if (active_) {
+            if (active_->send_control(std::move(c.command))) {
+                scene_announced_ = scene_announced_ || announces_scene;
+            } else {
+                engine::log::warn(LOG_TARGET, "Failed to forward SendWorldMessage: channel closed");
+                forget_session();
+            }
         }
         highest_forwarded_ = std::max(highest_forwarded_, sequence);
-        co_return;
     }
 
+    void forget_session() {
+        active_.reset();
+        scene_announced_ = false;
+    }
     void disconnect_world() {
         drop_pending_position();
-        active_.reset();
+        forget_session();
         ++*generation_;
     }
     asio::awaitable<void> on(commands::WorldDisconnect) {
@@ -340,6 +379,8 @@ private:
     std::shared_ptr<SessionCookieSlot> cookie_;
     std::optional<HttpClient> http_;
     std::optional<ActiveWorldConnection> active_;
+    // Whether the active session has been sent its "sceneReady".
+    bool scene_announced_ = false;
     std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<int> live_sessions_ = std::make_shared<int>(0);
     std::uint64_t highest_forwarded_ = 0;
