@@ -290,9 +290,16 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
     SDL_RaiseWindow(window);
     present(window, box.canvas);
     bool pressed_on_button = false;
+    std::uint32_t idle_polls = 0;
     for (bool open = true; open && !engine::quit_signal_pending();) {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(QUIT_POLL_MS)) == 0) continue;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(QUIT_POLL_MS)) == 0) {
+            // A picture put up before the window system mapped the window
+            // is lost, and an expose may never follow: put it up again now
+            // and then while nothing happens, so the box never stays blank.
+            if (++idle_polls % 10 == 0) present(window, box.canvas);
+            continue;
+        }
         do {
             const Answer answer = answer_to(e, box.button, pressed_on_button);
             if (answer == Answer::Quit) engine::raise_quit_signal();

@@ -114,9 +114,10 @@ wait_control PANEL Guild
 wait_frames 10
 shot pvp-list
 dump_layout pvp-list
-walk_to D 131.6 110 0.3
-walk_to W 132.2 107.8 1
+walk_to D 132.2 110 0.3
+walk_to W 132.2 108.9 0.45
 wait_frames 20
+shot behind-chat
 dump_layout behind-chat
 click_world Rowan
 )";

@@ -434,13 +434,17 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
     const std::vector<screens_fixture::FormPair> bags{
         {"FORMBACKPACK.DFM", "FORMBACKPACKEX.DFM"},  {"FORMBACKPACK.DFM", "FORMBACKPACKEX2.DFM"},
         {"FORMBACKPACKEX.DFM", "FORMBACKPACKEX2.DFM"}, {"FORMBACKPACKEX.DFM", "FORMCHAT.DFM"},
-        {"FORMBACKPACKEX2.DFM", "FORMCHAT.DFM"},     {"FORMBACKPACK.DFM", "FORMCHAT.DFM"}};
+        {"FORMBACKPACKEX2.DFM", "FORMCHAT.DFM"},     {"FORMBACKPACK.DFM", "FORMCHAT.DFM"},
+        {"*", "SYSTEM MESSAGES"}};
+    // A window may cover the system messages in the corner (they stand on a
+    // backing of their own, under every form).
+    const std::vector<screens_fixture::FormPair> over_messages{{"*", "SYSTEM MESSAGES"}};
     // The skill and class windows stand centred side by side, as tall as the
     // screen, over the HUD.
     const std::vector<screens_fixture::FormPair> skills{{"FORMSK2.DFM", "*"}, {"FORMCLASS.DFM", "*"}};
     const std::pair<const char*, std::vector<screens_fixture::FormPair>> screens[] = {
         {"login", {}},       {"select", {}},      {"create", {}},   {"world", {}},
-        {"backpack", bags},  {"skills", skills},  {"equipment", {}}};
+        {"backpack", bags},  {"skills", skills},  {"equipment", over_messages}};
     for (const auto& [name, layered] : screens) {
         SCOPED_TRACE(name);
         const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / (std::string(name) + ".layout"));

@@ -109,13 +109,16 @@ int widest_stone_row(const Shot& s, int left, int top, int width, int height) {
     return widest;
 }
 
-// Pixels of the strike ring's magenta (added onto the deck's wood) in the rectangle.
+// Pixels lit by the strike rings in the rectangle: one ring's magenta added
+// onto the deck's wood, or the pale pink to white where the rings of quick
+// strikes, each growing over its clip, add up; neither the wood, the grass
+// nor the sky is that red and that blue at once.
 std::size_t ring_pixels(const Shot& s, int left, int top, int width, int height) {
     std::size_t n = 0;
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x) {
             const Rgb c = s.at(x, y);
-            n += c[0] > 180 && c[2] > 150 && c[1] < std::min(c[0], c[2]) - 50;
+            n += c[0] > 180 && c[2] > 150;
         }
     return n;
 }

@@ -74,10 +74,10 @@ DfmObject titles_page() {
 
 DfmObject equipment_form() {
     // Right of the backpack, which stands over the chat at the left, and
-    // below the radar; kept 62 rows above the window's foot, so a 720-row
-    // window still has it above the hotbar.
+    // below the radar; kept 68 rows above the window's foot, so it ends
+    // above the menu bars there (the misc bar's top is 66 rows up).
     DfmObject f = form("FORMEQUIP", 560, 470);
-    f.num("Left", 458).num("Top", 236).raw("AnchorKind", "[akLeft, akBottom]");
+    f.num("Left", 458).num("Top", 230).raw("AnchorKind", "[akLeft, akBottom]");
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(label("uicaption", 12, 8, 536, 20, "Equipment"));
     f.child(group("PanelPhoto", 66, 36, 180, 396));
