@@ -133,9 +133,11 @@ engine::Entity spawn_structure(engine::Commands& commands, engine::Entity layout
     view.right = engine::px(5);
     view.bottom = engine::px(5);
     view.overflow = engine::Overflow::scroll_y();
-    // Its words stand on a see-through backing: no nameplate under it.
+    // The log's words stand on its see-through backing: no nameplate under
+    // any of it, its margins round the words included.
+    commands.entity(layout).insert(dfm_nameplate_ui::NameplateCover{});
     const engine::Entity viewport = commands
-                                        .spawn(ChatViewport{}, dfm_nameplate_ui::NameplateCover{}, view,
+                                        .spawn(ChatViewport{}, view,
                                                engine::ScrollPosition{}, engine::Interaction::None,
                                                dfm_scrollbar::VerticalScrollViewport{},
                                                dfm_scrollbar::VerticalScrollFollow{}, engine::ZIndex{ROW_Z},
