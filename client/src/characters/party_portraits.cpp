@@ -100,7 +100,10 @@ void tick_party_portrait_cameras(World& world) {
             if (std::ranges::any_of(kept, [&](const DesiredPartyPortrait& k) { return k == d; })) continue;
             const character_preview::PreviewPlacement placement{{0.0f, PORTRAIT_STAGE_HEIGHT, 0.0f}, 3.14159265f,
                                                                 PORTRAIT_MODEL_SCALE, 0.0f};
-            const auto root = spawners->character(commands, d.recipe, placement);
+            auto root = spawners->character(commands, d.recipe, placement);
+            // A member whose model the game data lacks stands in the world as
+            // the grey figure, and so in the party frame.
+            if (!root && spawners->stand_in) root = spawners->stand_in(commands, placement.position, std::nullopt);
             if (!root) {
                 failed = true;
                 continue;

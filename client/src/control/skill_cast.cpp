@@ -117,24 +117,25 @@ bool AutoApproachMemory::should_attempt(std::uint32_t s, const SkillTargetReques
     return true;
 }
 
-void request_auto_move_to_skill_range(std::uint32_t skill, const SkillTargetRequest& target,
+bool request_auto_move_to_skill_range(std::uint32_t skill, const SkillTargetRequest& target,
                                       const DfmSkillDataBundle& data, const SkillCastFeedbackContext& ctx,
                                       AutoCombatMoveContext& move, bool log) {
     if (!move.terrain) {
         if (log) engine::log::info(LOG_TARGET, "Skill {} target is out of range — no terrain for auto-approach", skill);
-        return;
+        return false;
     }
     const auto player = ctx.player_position();
-    if (!player) return;
+    if (!player) return true;  // no player to walk yet: nothing to tell
     const auto goal = ctx.target_position(target);
     if (!goal) {
         if (log) engine::log::info(LOG_TARGET, "Skill {} target is out of range — target position unavailable", skill);
-        return;
+        return false;
     }
     const auto destination = skill_approach_destination(skill, data, *player, *goal);
-    if (!destination) return;
+    if (!destination) return true;  // standing on the target: the next frame casts
     click_to_move::request_path_to(*destination, *player, *move.terrain,
                                    move.navigation ? &*move.navigation : nullptr, move.click_to_move.write());
+    return true;
 }
 
 std::optional<glm::vec3> skill_dash_end(glm::vec3 player, glm::vec3 target) {
@@ -227,8 +228,11 @@ void client_skill_cast_system(engine::ResMut<yeln_dfm_client::controller::skill:
     const auto approach_range = [&](std::uint32_t skill, const SkillTargetRequest& target) {
         bool first = false;
         const bool walking = move.click_to_move->destination.has_value();
-        if (approach->should_attempt(skill, target, now, walking, first))
-            request_auto_move_to_skill_range(skill, target, *data, feedback, move, first);
+        // A target out of reach that no walk can close is said once, in a
+        // player's words, as a basic attack's is.
+        if (approach->should_attempt(skill, target, now, walking, first) &&
+            !request_auto_move_to_skill_range(skill, target, *data, feedback, move, first) && first && messages)
+            messages.write().push(TOO_FAR_WORDS);
         return first;
     };
 

@@ -56,7 +56,9 @@ struct AutoApproachMemory {
                         bool& first);
 };
 
-void request_auto_move_to_skill_range(std::uint32_t skill, const SkillTargetRequest& target,
+// Asks for a walk into the skill's range; false when none can be made (no
+// terrain to walk, or the target's position is unknown).
+bool request_auto_move_to_skill_range(std::uint32_t skill, const SkillTargetRequest& target,
                                       const DfmSkillDataBundle& data, const SkillCastFeedbackContext& ctx,
                                       AutoCombatMoveContext& move, bool log);
 

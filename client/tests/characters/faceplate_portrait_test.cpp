@@ -231,6 +231,25 @@ TEST_F(PartyPortraitSlots, SlotsSkipTheLocalPlayerAndHoldAtMostSeven) {
     EXPECT_EQ(assigned()[6], "c-7");
 }
 
+// A member the game data has no model for is pictured as the world shows
+// him: the grey stand-in, captured like any model, and built once.
+TEST_F(PartyPortraitSlots, AMemberWithoutAModelIsPicturedByTheStandIn) {
+    s.fail = true;  // no model builds; a stand-in still does
+    party({member("c-0")});
+    for (int i = 0; i < 12; ++i) frame();
+    ASSERT_EQ(s.calls.size(), 2u);
+    EXPECT_EQ(s.calls[0].kind, "character");
+    EXPECT_EQ(s.calls[1].kind, "stand_in");
+    EXPECT_FALSE(s.calls[1].colour) << "grey, as in the world";
+    EXPECT_EQ(assigned()[0], "c-0");
+    std::size_t models = 0;
+    for (auto [e, model] : engine::query<Entity, const yeln_client::portrait_capture::party::PartyPortraitModel&>(s.world)) {
+        ++models;
+        EXPECT_TRUE(s.tree_on(e, engine::RenderLayers::layer(render_layers::party_portrait(0))));
+    }
+    EXPECT_EQ(models, 1u);
+}
+
 TEST_F(PartyPortraitSlots, CamerasCaptureEightFramesAfterEveryNewLook) {
     party({member("c-0")});
     const auto rendered_frames = [&] {

@@ -16,6 +16,7 @@
 #include "core/dfm_system_message.hpp"
 #include "engine/log/log.hpp"
 #include "hud/level_up_feedback.hpp"
+#include "scene/scene_loader.hpp"
 #include "yeln_dfm_client/controller/hud.hpp"
 
 using namespace yeln_client;
@@ -98,6 +99,22 @@ TEST(CombatEndToEnd, TabSelectsTheBeastFAttacksAHotkeyCastsAndTheHitsEmptyItsBar
     EXPECT_TRUE(c.said("Too far away."));
     EXPECT_EQ(log.count_containing("Basic Attack target is out of range (8."), 1u);
     EXPECT_EQ(c.sent("basicAttack"), 0u);
+    // A skill out of reach where no walk can take the player there (no
+    // ground to walk) is refused in the same words, once.
+    {
+        auto terrain = c.world().remove_resource<scene_loader::SceneTerrain>();
+        ASSERT_TRUE(terrain) << "the scene has no terrain";
+        for (int i = 0; i < 2; ++i) {
+            c.world().get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->pending_skill = CLEAVE;
+            c.test_support::LoopbackFight::stand_by(beast, 8.0f);
+            c.frame();
+        }
+        EXPECT_EQ(c.times_said("Too far away."), 2u);
+        EXPECT_EQ(log.count_containing("Skill 101 target is out of range — no terrain for auto-approach"), 1u);
+        EXPECT_EQ(c.sent("useSkill"), 0u);
+        c.world().get_resource_mut<net::combat_sync::LocalSkillCombatState>()->active_skill.reset();
+        c.world().insert_resource(std::move(*terrain));
+    }
 
     c.tap(engine::KeyCode::KeyF, beast);
     ASSERT_TRUE(c.frames_until([&] {

@@ -115,7 +115,7 @@ wait_frames 10
 shot pvp-list
 dump_layout pvp-list
 walk_to D 132.2 110 0.3
-walk_to W 132.2 108.9 0.45
+walk_to W 132.2 108.1 1.2
 wait_frames 20
 shot behind-chat
 dump_layout behind-chat

@@ -553,10 +553,13 @@ struct GameServer::Impl {
         return npcs;
     }
 
-    // The world as one character sees it on arrival: itself at its spawn, nobody else.
+    // The world as one character sees it: itself at its spawn and the party
+    // companion once he has come (a snapshot lists everyone present, so a
+    // later one must not leave him out).
     std::string snapshot_for(const WorldSession& session) const {
         yeln_protocol::snapshot::SnapshotEvent snapshot;
         snapshot.self_player = self_player_of(session);
+        if (session.party) snapshot.players.push_back(session.party->companion());
         if (!snapshot.self_player.character.id.empty())
             snapshot.npcs = gm_editing.with_npc_edits(placed_npcs(snapshot.self_player.scene_path));
         snapshot.mobs.emplace();

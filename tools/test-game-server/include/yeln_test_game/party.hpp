@@ -24,6 +24,8 @@ class LoopbackParty {
     // The frames that answer one client frame; none for other kinds.
     std::vector<std::string> answer(std::string_view type, std::string_view frame);
     static bool is_party_request(std::string_view type);
+    // The companion as the world shows him: every later snapshot lists him.
+    const yeln_protocol::world::WorldPlayerDto& companion() const { return companion_; }
 
   private:
     std::string party_frame() const;
