@@ -155,6 +155,17 @@ std::optional<std::uint32_t> scene_number_from_path(std::string_view path) {
     return engine::text::parse_int<std::uint32_t>(scene_state::scene_id_from_path(path));
 }
 
+std::string scene_display_name(std::string_view path, const yeln_dfm_client::form::DfmResources* resources) {
+    const auto number = scene_number_from_path(path);
+    if (!number) return std::string(path);
+    if (resources)
+        if (auto text = resources->bundle.resolve("FormProtectStone", *number)) {
+            const auto name = engine::text::trim(*text);
+            if (!name.empty()) return std::string(name);
+        }
+    return fmt::format("Scene {}", *number);
+}
+
 std::uint32_t background_number(std::uint32_t scene_number) {
     if (scene_number == 0) return 0;
     const std::uint32_t hashed = scene_number * 1103515245u + 12345u;  // modulo 2^32 by unsigned wrap
@@ -424,7 +435,11 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
     const double elapsed = view.now - view.started_at;
     if (auto reason = abort_reason(params, view, disconnected, elapsed, target_loaded)) {
         engine::log::warn(LOG_TARGET, "[LOADING SCREEN] Aborting scene transition to {}: {}", target, *reason);
-        push_system_message(net.messages, fmt::format("Could not enter {}: {}.", target, *reason));
+        // Said by the name the player knows the scene by; the log above keeps the path.
+        push_system_message(net.messages,
+                            fmt::format("Could not enter {}: {}.",
+                                        scene_display_name(target, assets.resources ? &*assets.resources : nullptr),
+                                        *reason));
         end_view(params, view);
         if (params.pending_scene->error || params.pending_scene->path) {
             params.pending_scene.write() = scene_state::PendingSceneLoad{};
@@ -475,16 +490,8 @@ void sync_scene_loading_screen(engine::Commands commands, engine::Res<engine::Ti
         }
     }
 
-    std::string title;
-    if (scene_number) {
-        if (assets.resources) {
-            if (auto text = assets.resources->bundle.resolve("FormProtectStone", *scene_number)) {
-                title = std::string(engine::text::trim(*text));
-            }
-        }
-        if (title.empty()) title = fmt::format("Scene {}", *scene_number);
-    }
-    next.destination_name = std::move(title);
+    next.destination_name =
+        scene_number ? scene_display_name(target, assets.resources ? &*assets.resources : nullptr) : std::string();
     next.status = std::string(STATUS_TEXT);
     next.message = std::string(STATUS_TEXT);
 

@@ -74,6 +74,10 @@ std::string_view to_string(LoadingKind kind);
 // decimal (one leading "+" allowed), else none.
 std::optional<std::uint32_t> scene_number_from_path(std::string_view path);
 
+// The name a player knows a scene by: its name in the game's texts, else
+// "Scene N" for a numbered scene, else the path as given.
+std::string scene_display_name(std::string_view path, const yeln_dfm_client::form::DfmResources* resources);
+
 // The background picture's number for a scene: a fixed hash into 1..35, 0 for scene 0.
 std::uint32_t background_number(std::uint32_t scene_number);
 

@@ -40,7 +40,8 @@ void leave_world_on_unusable_scene(engine::Commands commands, SceneFailureInputs
     if (mem.leave_for) {
         const std::string scene = std::move(*mem.leave_for);
         mem.leave_for.reset();
-        const std::string notice = unusable_scene_notice(scene, mem.in_game_data);
+        const std::string notice = unusable_scene_notice(
+            loading_screen::scene_display_name(scene, inputs.resources ? &*inputs.resources : nullptr), mem.in_game_data);
         if (!mem.entry_was_up && outputs.messages) outputs.messages.write().push(notice);
         // The world's panels go with the world; the screen the player lands on keeps it.
         if (outputs.select) {

@@ -13,6 +13,7 @@
 
 #include "core/dfm_system_message.hpp"
 #include "core/pregame_screen_state.hpp"
+#include "yeln_dfm_client/form/resources.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -36,6 +37,7 @@ bool scene_is_unusable(bool in_game_data, std::uint32_t failed_loads);
 
 // The one error line and the player's text for an unusable scene.
 std::string unusable_scene_error(std::string_view scene, bool in_game_data, std::uint32_t failed_loads);
+// `scene` is the name the player knows it by.
 std::string unusable_scene_notice(std::string_view scene, bool in_game_data);
 
 // Between frames: the failures counted per scene and the leave's steps.
@@ -53,6 +55,7 @@ struct SceneFailureInputs {
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog;
     engine::ResOpt<engine::State<client_state::ClientState>> state;
     engine::ResOpt<yeln_net_client::NetConnectionState> connection;
+    engine::ResOpt<yeln_dfm_client::form::DfmResources> resources;  // the scenes' names
 };
 
 struct SceneFailureOutputs {

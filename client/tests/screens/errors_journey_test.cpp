@@ -54,7 +54,7 @@ wait_shown FORMMESSAGEBOX.DFM
 wait_state CharacterSelect
 wait_frames 120
 expect_shown FORMMESSAGEBOX.DFM
-expect_text the scene is not in the game data
+expect_text Could not enter Scene 10400: the scene is not in the game data.
 quick_click FORMMESSAGEBOX.DFM button1
 wait_hidden FORMMESSAGEBOX.DFM
 )",

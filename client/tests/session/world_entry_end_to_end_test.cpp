@@ -401,12 +401,12 @@ TEST(WorldEntryEndToEnd, ASceneTheGameDataLacksEndsTheEntryOnceAndLeavesForChara
     EXPECT_EQ(c.world().get_resource<LoadRequests>()->by_scene.at("MAP\\10400.SCE"), 1);
     EXPECT_EQ(lines_naming(c.log->at(engine::log::Level::Error), "MAP\\10400.SCE"), 1u);
     const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
-    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter MAP\\10400.SCE: the scene is not in the game data.")),
+    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter Scene 10400: the scene is not in the game data.")),
               1);
     // Character select holds the word in the message box until the player answers it.
     namespace dialog = yeln_dfm_client::controller::dialog;
     EXPECT_EQ(c.world().get_resource<net::character_flow::CharacterSelectUiState>()->notice,
-              "Could not enter MAP\\10400.SCE: the scene is not in the game data.");
+              "Could not enter Scene 10400: the scene is not in the game data.");
     EXPECT_EQ(c.world().get_resource<dialog::DfmDialogState>()->message_box_owner,
               std::string(net::character_flow::NOTICE_BOX_OWNER));
     c.world().get_resource_mut<engine::Messages<yeln_dfm_client::form::lifecycle::DfmControlActivated>>()->write(
@@ -436,7 +436,7 @@ TEST(WorldEntryEndToEnd, ASceneThatKeepsFailingToLoadIsGivenUpAfterThreeTries) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("MAP\\10300.SCE failed to load 3 times"), std::string::npos) << errors[0];
     const auto& messages = c.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
-    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter MAP\\10300.SCE: the scene could not be loaded.")), 1);
+    EXPECT_EQ(std::ranges::count(messages, std::string("Could not enter Scene 10300: the scene could not be loaded.")), 1);
     EXPECT_EQ(c.server.world_close_frames(), 1);
 }
 
