@@ -124,9 +124,15 @@ std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx,
     const auto ground = navigation->nearest_walkable_world(x0, z0, OFF_GROUND_SEARCH);
     if (!ground) return glm::vec3{cx, y, cz};
     const glm::vec2 way{ground->x - x0, ground->z - z0};
-    const float now = glm::length(way);
-    for (const auto& [x, z] : {std::pair{cx, cz}, std::pair{cx, z0}, std::pair{x0, cz}})
-        if (const auto then = gap(x, z); then && *then < now) return glm::vec3{x, y, z};
+    // Measured as the candidates are, and only a real step counts: a spot
+    // where the player already stands (its x or z held at the terrain's
+    // edge) can come out a rounding error nearer, and would hold the player
+    // there, running on the spot, for good.
+    const float now = std::hypot(way.x, way.y);
+    for (const auto& [x, z] : {std::pair{cx, cz}, std::pair{cx, z0}, std::pair{x0, cz}}) {
+        if (x == x0 && z == z0) continue;
+        if (const auto then = gap(x, z); then && *then < now - GAP_PROGRESS) return glm::vec3{x, y, z};
+    }
     // No way the keys point leads nearer (along the grid's outer edge, say):
     // the step heads for the nearest walkable cell itself.
     const float length = std::hypot(dx, dz);

@@ -73,6 +73,8 @@ float movement_speed(std::uint32_t base, std::int32_t modifier);
 
 // How far the player looks for walkable ground when standing off it, in cells.
 inline constexpr std::int32_t OFF_GROUND_SEARCH = 64;
+// How much nearer the walkable ground a step off it must lead to count.
+inline constexpr float GAP_PROGRESS = 1e-4f;
 
 // The step clamped to [min, max] on both axes, then tried straight, sliding
 // along x, sliding along z; none when all three are blocked. y is kept.

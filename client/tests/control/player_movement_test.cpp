@@ -103,6 +103,9 @@ TEST(PlayerMovementRules, OffTheWalkableGroundEveryStepLeadsBackTowardsIt) {
         {&open, {0.5f, 2, 0}, 0.1f, 0, vec3{0.5f, 2, 0.1f}},     // along the edge, away from the cell's middle
         {&open, {0, 2, 0.5f}, 0, 0.1f, vec3{0.1f, 2, 0.5f}},     // up the edge past the grid: in towards it
         {&open, {0, 2, 0.48f}, 0, 0, std::nullopt},               // no step, no move
+        // Where the optimised build held a player running on the spot: the
+        // key's step leads away, and x held at the edge is where he stands.
+        {&open, {0, 2, 0.55214775f}, 0, 0.15546405f, vec3{0.15416f, 2, 0.53607f}},
         {&open, {110.2f, 2, 100}, -0.2f, 0, vec3{110, 2, 100}},  // out of the wall on its near side
         {&open, {110.2f, 2, 100}, 0.2f, 0, vec3{110.4f, 2, 100}},  // or on its far side
         {&blocked, {50, 2, 50}, 1, 1, vec3{51, 2, 51}},        // no ground near: nothing to keep to

@@ -69,6 +69,7 @@ quick_click FORMHEROSELECT.DFM ButtonPlay
 wait_state InGame
 wait_frames 30
 walk_to S 0.5 6 0.5
+wait 1
 )",
                      {.accounts = add_two_characters});
     ASSERT_EQ(run.status, 0) << run.stderr_text;
@@ -76,7 +77,8 @@ walk_to S 0.5 6 0.5
     EXPECT_EQ(world_entries(run, WANDERER_ID), 0u) << "the first character was entered";
 
     // S (the camera looks along -z) took the character in from the corner,
-    // onto the ground and up the terrain's edge; the log says once where it stood.
+    // onto the ground and up the terrain's edge; the log says once where it
+    // stood. (The wait lets the position timer report where the walk ended.)
     const auto reports = yeln_test_game::position_reports(run.server());
     ASSERT_FALSE(reports.empty()) << "no position was reported";
     const auto& walked = reports.back().position.position;
