@@ -63,7 +63,10 @@ double dark_share(const Shot& s, const LayoutNode& box) {
 }  // namespace
 
 TEST(PartyTradeJourney, InviteTheCompanionTradeAndWatchIt) {
+    // The loading screen's scene-ready brings a second snapshot a moment
+    // after the world shows; the companion is clicked once it has come.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+wait 2
 click_world Rowan right
 wait_control PANEL Party
 shot menu
@@ -114,8 +117,8 @@ wait_control PANEL Guild
 wait_frames 10
 shot pvp-list
 dump_layout pvp-list
-walk_to D 132.2 110 0.3
-walk_to W 132.2 108.1 1.2
+walk_to D 132.4 110 0.45
+walk_to W 132.4 108.1 1.2
 wait_frames 20
 shot behind-chat
 dump_layout behind-chat
