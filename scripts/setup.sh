@@ -15,6 +15,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, GL context, audio
   libsdl2-dev libsdl2-mixer-dev libflac-dev libepoxy-dev
+  # the window system's own calls, which the start-up notice test talks to the X server with
+  libx11-dev
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils-bin
   # Vulkan back end: loader and headers, the CPU driver the tests use, GLSL to SPIR-V, validation for tests
   libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-tools vulkan-validationlayers
