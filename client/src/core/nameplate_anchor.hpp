@@ -12,9 +12,9 @@
 
 namespace yeln_client::dfm_nameplate_ui {
 
-// An interface panel whose words stand over the world on a see-through
-// backing (the chat log). A plate under it shows through among its lines as
-// if it were one, so a plate whose box meets the panel's is hidden.
+// An interface panel whose whole box keeps plates and numbers out, drawn or
+// not (the chat log: its words and the margins round them). Every other
+// panel keeps them out of what it draws (hud/panel_covers).
 struct NameplateCover {};
 
 struct CharacterNameplateAnchor {

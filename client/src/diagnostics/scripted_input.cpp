@@ -54,6 +54,7 @@
 #include "social/dfm_chat_palette_ui.hpp"
 #include "world_objects/thing_zodiac.hpp"
 #include "social/dfm_system_message_ui.hpp"
+#include "quests/quest_runtime.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
@@ -761,12 +762,13 @@ std::optional<std::string_view> panel_name(engine::World& world, engine::Entity 
     if (world.has<gm_mesh_editor::GmMeshEditorRoot>(e)) return "GM MESH EDITOR";
     if (world.has<game_master_ui::GameMasterTeleportRoot>(e)) return "GM TELEPORT";
     if (world.has<dfm_system_message_ui::SystemMessageRoot>(e)) return "SYSTEM MESSAGES";
+    if (world.has<quest_runtime::QuestDialogueRoot>(e)) return "NPC DIALOGUE";
     return std::nullopt;
 }
 
 // The form and control a node belongs to: its own or its nearest ancestor's.
 // The client's panels count as forms of their own; a nameplate's parts are
-// the control "NAMEPLATE" of no form.
+// the control "NAMEPLATE" of no form, a damage number's "NUMBER".
 std::pair<std::string, std::string> owner_names(engine::World& world, engine::Entity e) {
     using yeln_dfm_client::form::lifecycle::DfmFormRoot;
     std::vector<engine::Entity> chain{e};
@@ -777,6 +779,7 @@ std::pair<std::string, std::string> owner_names(engine::World& world, engine::En
         if (const auto* root = world.get<DfmFormRoot>(at)) return {root->form_name, control};
         if (const auto panel = panel_name(world, at)) return {std::string(*panel), control};
         if (world.has<dfm_nameplate_ui::NameplateRoot>(at)) return {"-", "NAMEPLATE"};
+        if (world.has<combat_feedback::CombatDamageTextRoot>(at)) return {"-", "NUMBER"};
         const auto* c = world.get<yeln_dfm_client::widget::DfmControl>(at);
         if (!c || control != "-") continue;
         control = c->name.empty() ? "?" : c->name;

@@ -7,6 +7,7 @@
 #include "gm/panel_text.hpp"
 #include "yeln_dfm_client/catalog_source.hpp"
 #include "yeln_sce/heightmap.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::game_master_ui {
 
@@ -30,7 +31,7 @@ void spawn_panel(engine::Commands& commands, const std::vector<TeleportSceneRow>
                                               .justify_content = engine::JustifyContent::Center},
                                  engine::BackgroundColor{srgb(0, 0, 0, 0.58)}, engine::ZIndex{30000},
                                  // The dimmed screen is the panel's: a press on it is not the world's.
-                                 engine::FocusPolicy::Block, GameMasterTeleportRoot{})
+                                 engine::FocusPolicy::Block, GameMasterTeleportRoot{}, client_panel::ClientPanel{})
                           .id();
     const auto panel = commands
                            .spawn(engine::Node{.width = engine::px(360),

@@ -9,6 +9,7 @@
 
 #include "engine/log/log.hpp"
 #include "gm/panel_text.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::gm_mesh_editor {
 
@@ -514,7 +515,7 @@ void spawn_gm_mesh_editor_ui(engine::Commands commands) {
                                               .row_gap = engine::px(6)},
                                  engine::BackgroundColor{srgb(0.04, 0.045, 0.055, 1.0)},
                                  engine::BorderColor{srgb(0.75, 0.62, 0.24, 1.0)}, engine::ZIndex{25000},
-                                 engine::FocusPolicy::Block, GmMeshEditorRoot{})
+                                 engine::FocusPolicy::Block, GmMeshEditorRoot{}, client_panel::ClientPanel{})
                           .id();
     const auto header = commands
                             .spawn(engine::Node{.width = engine::percent(100),

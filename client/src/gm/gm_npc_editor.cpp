@@ -12,6 +12,7 @@
 #include "maps_pvp/map_data.hpp"
 #include "yeln_content/appearance_catalog.hpp"
 #include "yeln_protocol/session.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::gm_npc_editor {
 
@@ -783,7 +784,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                                            .flex_direction = engine::FlexDirection::Column},
                               engine::BackgroundColor{srgb(0.055, 0.06, 0.07, 1.0)},
                               engine::BorderColor{srgb(0.4, 0.65, 0.85, 1)}, engine::ZIndex{25000}, engine::FocusPolicy::Block,
-                              engine::ScrollPosition{}, GmNpcEditorRoot{})
+                              engine::ScrollPosition{}, GmNpcEditorRoot{}, client_panel::ClientPanel{})
                           .id();
     const auto title = c.spawn(engine::Node{.width = engine::percent(100),
                                             .height = engine::px(32),

@@ -5,6 +5,8 @@
 #include "hud/combat_projectiles.hpp"
 #include "hud/combat_text.hpp"
 #include "core/client_state.hpp"
+#include "engine/app/schedule.hpp"
+#include "hud/dfm_nameplate_ui.hpp"
 
 namespace yeln_client::combat_feedback {
 
@@ -23,7 +25,9 @@ void plugin(engine::App& app) {
         .init_resource<PendingLocalProjectileImpacts>()
         .add_message<scene_audio::PlaySfxEvent>()
         .insert_resource(mount_effects::MountBornEffectSpawner{spawn_mount_born_effect})
-        .add_systems(engine::Update, engine::chain(tick_combat_feedback, tick_combat_projectiles))
+        // The numbers keep clear of the plates where they stand this frame.
+        .add_systems(engine::Update, engine::chain(tick_combat_feedback, tick_combat_projectiles)
+                                         .after(engine::optional_target(dfm_nameplate_ui::tick_nameplates)))
         .add_systems(engine::OnExit{client_state::ClientState::InGame}, end_combat_feedback_session);
 }
 

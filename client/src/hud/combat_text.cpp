@@ -63,7 +63,7 @@ DamageTextLayout damage_text_layout(const CombatDamageText& text, glm::vec2 proj
     return l;
 }
 
-void separate_damage_texts(std::span<DamageTextBox> boxes) {
+void separate_damage_texts(std::span<DamageTextBox> boxes, std::span<const DamageTextBox> obstacles) {
     const auto top = [](const DamageTextBox& b) { return b.top - b.lift; };
     const auto meet = [&](const DamageTextBox& a, const DamageTextBox& b) {
         return a.left < b.left + b.width && b.left < a.left + a.width && top(a) < top(b) + b.height &&
@@ -71,13 +71,20 @@ void separate_damage_texts(std::span<DamageTextBox> boxes) {
     };
     for (std::size_t i = boxes.size(); i-- > 0;) {
         DamageTextBox& older = boxes[i];
-        // Clearing one newer number may land on another above it; each pass clears at least one.
-        for (std::size_t pass = i + 1; pass < boxes.size(); ++pass) {
+        const auto clear_of = [&](const DamageTextBox& other) {
+            if (!meet(older, other)) return false;
+            older.lift += top(older) + older.height - top(other) + DAMAGE_TEXT_GAP;
+            return true;
+        };
+        // Clearing one newer number or plate may land on another above it;
+        // each pass clears at least one.
+        for (std::size_t pass = i + 1; pass < boxes.size() + obstacles.size() + 1; ++pass) {
             bool lifted = false;
-            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-                if (!meet(older, boxes[j])) continue;
-                older.lift += top(older) + older.height - top(boxes[j]) + DAMAGE_TEXT_GAP;
-                lifted = true;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) lifted = clear_of(boxes[j]) || lifted;
+            for (const DamageTextBox& plate : obstacles) {
+                DamageTextBox still = plate;
+                still.lift = 0.0f;
+                lifted = clear_of(still) || lifted;
             }
             if (!lifted) break;
         }
@@ -207,7 +214,11 @@ void tick_combat_feedback(engine::Commands commands, engine::Res<engine::Time<>>
         shown.push_back({e, layout});
         boxes.push_back({layout.left, layout.top, layout.width, layout.height, text->lift});
     }
-    separate_damage_texts(boxes);
+    std::vector<DamageTextBox> plates;
+    for (auto [plate, plate_node, plate_visibility] : sources.plates)
+        if (plate_visibility == engine::Visibility::Visible)
+            plates.push_back({plate_node.left.value, plate_node.top.value, plate.width, plate.height, 0.0f});
+    separate_damage_texts(boxes, plates);
 
     for (std::size_t k = 0; k < shown.size(); ++k) {
         auto number = nodes.numbers.get(shown[k].entity);
@@ -221,7 +232,10 @@ void tick_combat_feedback(engine::Commands commands, engine::Res<engine::Time<>>
         next.width = engine::px(layout.width);
         next.height = engine::px(layout.height);
         node.set_if_neq(next);
-        visibility.set_if_neq(engine::Visibility::Visible);
+        // Under a panel the number would show through it: it waits out of sight.
+        const bool covered = sources.covers && sources.covers->meets({layout.left, layout.top - boxes[k].lift},
+                                                                     {layout.width, layout.height});
+        visibility.set_if_neq(covered ? engine::Visibility::Hidden : engine::Visibility::Visible);
         const engine::gpu::Color colour{text->tint.r, text->tint.g, text->tint.b, layout.alpha};
         std::size_t i = 0;
         for (const engine::Entity child : *children) {

@@ -25,6 +25,8 @@
 #include "hud/combat_effects.hpp"
 #include "hud/combat_feedback.hpp"
 #include "hud/combat_projectiles.hpp"
+#include "hud/dfm_nameplate_ui.hpp"
+#include "hud/panel_covers.hpp"
 #include "scene/scene_markers.hpp"
 #include "yeln_dfm_client/skin/atlas_cache.hpp"
 #include "yeln_protocol/combat.hpp"
@@ -103,8 +105,10 @@ inline constexpr float DAMAGE_TEXT_GAP = 2.0f;
 // tenth of a second) would be drawn over each other and read as one wrong
 // number: a 40 under a 20 reads 80. Boxes oldest first: each older box is
 // lifted clear above every newer box it meets, a gap apart. A lift only
-// grows, so no number drops back onto another.
-void separate_damage_texts(std::span<DamageTextBox> boxes);
+// grows, so no number drops back onto another. `obstacles` (the nameplates
+// shown, their lift unused) stay put: a number meeting one climbs above it,
+// so the name and the face under it can be read through a fight.
+void separate_damage_texts(std::span<DamageTextBox> boxes, std::span<const DamageTextBox> obstacles = {});
 
 struct CombatTextCamera {
     engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>> cameras;
@@ -122,6 +126,10 @@ struct CombatTextNodes {
 
 struct CombatTextSources {
     engine::ResMutOpt<yeln_dfm_client::skin::atlas_cache::DfmAtlasCache> atlas;
+    // The plates the numbers keep clear of, where they were placed this frame.
+    engine::Query<const dfm_nameplate_ui::CharacterNameplate&, const engine::Node&, const engine::Visibility&> plates;
+    // What the panels draw: a number meeting it is hidden, as a plate is.
+    engine::ResOpt<panel_covers::PanelCovers> covers;
 };
 
 // Spawns one queued number under the root.

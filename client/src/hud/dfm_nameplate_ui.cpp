@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "hud/hud_nodes.hpp"
 #include "yeln_dds/dds.hpp"
@@ -202,19 +203,6 @@ bool lifted_npc(const sea::RemoteNpc& npc) {
     return has(npc.display_name) || has(npc.id);
 }
 
-bool under_cover(glm::vec2 corner, glm::vec2 size,
-                 const engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
-                                     engine::With<NameplateCover>>& covers) {
-    for (auto [computed, transform] : covers) {
-        if (!computed.visible) continue;
-        const float s = computed.inverse_scale_factor;
-        const glm::vec2 min = (transform.translation - computed.size * 0.5f) * s;
-        const glm::vec2 max = (transform.translation + computed.size * 0.5f) * s;
-        if (corner.x < max.x && corner.x + size.x > min.x && corner.y < max.y && corner.y + size.y > min.y) return true;
-    }
-    return false;
-}
-
 void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState> state,
                      engine::Query<const engine::Projection&, const engine::Transform&, engine::With<MainCamera>> cameras,
                      NameplateOwners owners,
@@ -354,7 +342,7 @@ void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState
             continue;
         }
         const glm::vec2 corner = plate_corner(*projected, plate.width, plate.height);
-        if (under_cover(corner, {plate.width, plate.height}, context.covers)) {
+        if (context.covers->meets(corner, {plate.width, plate.height})) {
             hide();
             continue;
         }
@@ -378,7 +366,9 @@ void tick_selected_nameplate_arrows(engine::Res<engine::Time<>> time,
 
 void plugin(engine::App& app) {
     app.init_resource<DfmNameplateState>();
-    app.add_systems(engine::Update, tick_nameplates, tick_selected_nameplate_arrows);
+    if (!app.world().contains_resource<panel_covers::PanelCovers>()) panel_covers::plugin(app);
+    app.add_systems(engine::Update, engine::system(tick_nameplates).after(panel_covers::gather_panel_covers),
+                    tick_selected_nameplate_arrows);
 }
 
 }  // namespace yeln_client::dfm_nameplate_ui

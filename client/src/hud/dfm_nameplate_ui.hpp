@@ -31,6 +31,7 @@
 #include "characters/npc_activation.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "core/nameplate_anchor.hpp"
+#include "hud/panel_covers.hpp"
 #include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
 #include "core/remote_player.hpp"
@@ -51,6 +52,7 @@ inline constexpr float NPC_RANGE = 50.0f;
 inline constexpr float LINE_HEIGHT = 16.0f;
 // Plates hang in the world: under the HUD forms (z 100 and up) and every
 // window, so none covers the radar or a faceplate; over the damage digits.
+// One that meets what a panel draws is hidden (panel_covers).
 inline constexpr std::int32_t ROOT_Z = 90;
 
 struct NameplateEntry {
@@ -141,13 +143,9 @@ struct NameplateContext {
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog;
     engine::ResMut<engine::Assets<engine::Image>> images;
     engine::Query<const engine::Window&> windows;
-    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<NameplateCover>> covers;
+    // What the open panels draw: a plate meeting any of it is hidden.
+    engine::Res<panel_covers::PanelCovers> covers;
 };
-
-// Whether a plate's box (logical pixels) meets one of the covering panels.
-bool under_cover(glm::vec2 corner, glm::vec2 size,
-                 const engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
-                                     engine::With<NameplateCover>>& covers);
 
 void tick_nameplates(engine::Commands commands, engine::ResMut<DfmNameplateState> state,
                      engine::Query<const engine::Projection&, const engine::Transform&, engine::With<MainCamera>> cameras,

@@ -7,6 +7,7 @@
 #include "yeln_dds/dds.hpp"
 #include "yeln_dfm_client/skin/nine_slice_compositor.hpp"
 #include "yeln_dfm_client/tahoma_font.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::dfm_resurrection_ui {
 
@@ -47,7 +48,7 @@ engine::Text text_of(std::string_view s, float size, const std::optional<engine:
 void build_dialog(engine::Commands& commands, const ResurrectionLooks& looks, float w, float h) {
     const DialogRect rect = dialog_rect(w, h);
     const auto font = dialog_font(looks);
-    auto root = commands.spawn(ResurrectionUiRoot{}, hud_nodes::absolute_px(rect.left, rect.top, rect.width, rect.height),
+    auto root = commands.spawn(ResurrectionUiRoot{}, client_panel::ClientPanel{}, hud_nodes::absolute_px(rect.left, rect.top, rect.width, rect.height),
                                engine::BackgroundColor{DIALOG_BACKGROUND}, engine::ZIndex{ROOT_Z});
     if (const auto image = backdrop(looks, rect)) root.insert(engine::ImageNode(*image));
     const float W = rect.width, H = rect.height;

@@ -7,6 +7,7 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "social/single_window.hpp"
 #include "yeln_protocol/client_message.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::quest_runtime {
 
@@ -123,13 +124,15 @@ void sync_dialogue_ui(engine::Commands commands, engine::Res<QuestUiState> state
     const float column = overflow ? std::max(g.width - 38.0f, 180.0f) : wide;
     const float h2 = dfm_scrollbar::estimate_label_block_height(body, TEXT_FONT, column - 4.0f);
 
-    auto root_cmd = commands.spawn(QuestDialogueRoot{},
+    auto root_cmd = commands.spawn(QuestDialogueRoot{}, client_panel::ClientPanel{},
                                    engine::Node{.position_type = engine::PositionType::Absolute,
                                                 .left = engine::px(g.left),
                                                 .top = engine::px(g.top),
                                                 .width = engine::px(g.width),
                                                 .height = engine::px(g.height)},
-                                   engine::BackgroundColor{{0.015, 0.012, 0.008, 0.52}}, engine::ZIndex{250});
+                                   // Opaque under the frame picture, whose middle may be
+                                   // half clear: no body or nameplate shows through the words.
+                                   engine::BackgroundColor{{0.015, 0.012, 0.008, 1.0}}, engine::ZIndex{250});
     if (panel) root_cmd.insert(engine::ImageNode(*panel));
     const engine::Entity root = root_cmd.id();
     commands.spawn(text_of(d.speaker, font, TEXT_FONT),

@@ -18,6 +18,7 @@ namespace {
 // Error red and notice yellow, sRGB.
 constexpr engine::gpu::Color ERROR_RED{1.0, 72.0 / 255.0, 72.0 / 255.0, 1.0};
 constexpr engine::gpu::Color NOTICE_YELLOW{1.0, 220.0 / 255.0, 96.0 / 255.0, 1.0};
+constexpr engine::gpu::Color LOGIN_ERROR_BACKING{0.03, 0.02, 0.02, 0.9};
 
 bool in_login_screen(const ClientStateRes& state) { return state && state->get() == ClientState::LoginScreen; }
 
@@ -246,31 +247,54 @@ void login_error_display(
     if (!status) return clear();
     const auto& font = in.fonts->handle_for_text(status->text);
 
-    std::optional<engine::Entity> panel;
+    std::optional<engine::Entity> panel, account;
     for (auto [entity, control, owner] : in.controls) {
         if (owner.form_root != *instance) continue;
-        if (control.component_id == 5u || engine::text::ascii_iequals(control.name, "panellogin")) {
+        if (!panel && (control.component_id == 5u || engine::text::ascii_iequals(control.name, "panellogin")))
             panel = entity;
-            break;
-        }
+        if (!account && engine::text::ascii_iequals(control.name, "editid")) account = entity;
     }
     if (!panel) return;
 
-    const auto place = [](engine::Node node) {
+    // The box round the account field, when it is a box of its own inside
+    // the panel: the words stand in it, where the player looks after a try.
+    engine::Entity parent = *panel;
+    LoginErrorPlace place = LOGIN_PANEL_ERROR_PLACE;
+    if (account)
+        if (const auto up = in.parents.get(*account); up && (*up)->parent != *panel)
+            if (const auto box = in.nodes.get((*up)->parent); box && (*box)->width.kind == engine::Val::Kind::Px &&
+                                                               (*box)->height.kind == engine::Val::Kind::Px) {
+                float lowest = 0.0f;
+                if (const auto kids = in.children.get((*up)->parent))
+                    for (const engine::Entity kid : (*kids)->entities())
+                        if (const auto n = in.nodes.get(kid); n && (*n)->display != engine::Display::None &&
+                                                              (*n)->top.kind == engine::Val::Kind::Px &&
+                                                              (*n)->height.kind == engine::Val::Kind::Px)
+                            lowest = std::max(lowest, (*n)->top.value + (*n)->height.value);
+                if (const auto inside = login_error_place_in_box({(*box)->width.value, (*box)->height.value}, lowest)) {
+                    parent = (*up)->parent;
+                    place = *inside;
+                }
+            }
+
+    const auto placed = [&](engine::Node node) {
         node.position_type = engine::PositionType::Absolute;
-        node.left = engine::px(650);
-        node.top = engine::px(690);
-        node.width = engine::px(374);
-        node.height = engine::px(52);
+        node.left = engine::px(place.left);
+        node.top = engine::px(place.top);
+        node.width = engine::px(place.width);
+        // As tall as its lines, within the room it has: the band is the words'.
+        node.height = engine::auto_val();
+        node.max_height = engine::px(place.height);
+        node.padding = engine::UiRect::px(4, 4, 2, 2);
         return node;
     };
-    for (auto [entity, text, node, parent] : shown) {
+    for (auto [entity, text, node, parent_of] : shown) {
         if (text->text != status->text) text.write().text = status->text;
         if (text->color != status->color) text.write().color = status->color;
         if (!text->font || text->font->id() != font.id()) text.write().font = font;
-        node.set_if_neq(place(*node));
+        node.set_if_neq(placed(*node));
         // The panel may have been spawned again since: follow it.
-        if (!parent || parent->parent != *panel) commands.entity(*panel).add_child(entity);
+        if (!parent_of || parent_of->parent != parent) commands.entity(parent).add_child(entity);
         return;
     }
     engine::Text text(status->text);
@@ -279,8 +303,19 @@ void login_error_display(
     text.color = status->color;
     text.align = engine::text::TextAlign::Center;
     text.line_break = engine::text::LineBreak::Word;
-    commands.spawn(LoginErrorNode{}, std::move(text), place(engine::Node{}), engine::ZIndex{100},
-                   engine::ChildOf{*panel});
+    // On a dark band of its own: red words alone vanish into the login scene.
+    commands.spawn(LoginErrorNode{}, std::move(text), placed(engine::Node{}), engine::BackgroundColor{LOGIN_ERROR_BACKING},
+                   engine::ZIndex{100}, engine::ChildOf{parent});
+}
+
+std::optional<LoginErrorPlace> login_error_place_in_box(glm::vec2 box, float lowest) {
+    // Clear of the box's frame, a little under its last row, two lines high at least.
+    constexpr float FRAME = 12.0f, GAP = 6.0f, TWO_LINES = 38.0f;
+    const float top = std::max(lowest + GAP, FRAME);
+    const float width = box.x - 2.0f * FRAME;
+    const float height = box.y - FRAME - top;
+    if (!(height >= TWO_LINES) || !(width >= 120.0f)) return std::nullopt;
+    return LoginErrorPlace{FRAME, top, width, height};
 }
 
 void plugin(engine::App& app) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
+
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/commands.hpp"
@@ -137,11 +139,26 @@ struct LoginStatusText {
 std::optional<LoginStatusText> login_status_text(const LoginMessageTexts& row, const LoginError& error,
                                                  const LoginVersionNotice& notice);
 
+// Where the status text stands: in the box that holds the account field,
+// under its lowest control (the box's frame kept clear), when the box has
+// room for two lines there; else at the login panel's own place for it.
+struct LoginErrorPlace {
+    float left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const LoginErrorPlace&) const = default;
+};
+inline constexpr LoginErrorPlace LOGIN_PANEL_ERROR_PLACE{650, 690, 374, 52};
+// `box` is the box's size; `lowest` the bottom edge of its lowest control.
+std::optional<LoginErrorPlace> login_error_place_in_box(glm::vec2 box, float lowest);
+
 struct LoginDisplayInputs {
     engine::Res<yeln_dfm_client::form::lifecycle::DfmFormRegistry> registry;
     engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                   const yeln_dfm_client::widget::DfmControlOwner&>
         controls;
+    // The account field's box: its parent, its size and its children's places.
+    engine::Query<const engine::ChildOf&, engine::Without<LoginErrorNode>> parents;
+    engine::Query<const engine::Node&, engine::Without<LoginErrorNode>> nodes;
+    engine::Query<const engine::Children&> children;
     engine::Res<yeln_dfm_client::controller::screen_state::DfmCurrentScreen> screen;
     engine::Res<yeln_dfm_client::controller::login::DfmLoginPreferences> prefs;
     engine::Res<LoginError> error;

@@ -12,6 +12,7 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/dfm_language_ui.hpp"
 #include "statics/dds_images.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::dfm_system_message_ui {
 
@@ -46,7 +47,7 @@ std::optional<engine::Handle<engine::Image>> scrollbar_skin(DfmSystemMessageStat
 void build_panel(engine::Commands& commands, DfmSystemMessageState& state, const engine::Handle<engine::Image>& skin) {
     const engine::Entity root =
         commands
-            .spawn(SystemMessageRoot{},
+            .spawn(SystemMessageRoot{}, client_panel::ClientPanel{},
                    engine::Node{.position_type = engine::PositionType::Absolute,
                                 .right = engine::px(0.0f),
                                 .bottom = engine::px(PANEL_BOTTOM),
@@ -72,7 +73,8 @@ void build_panel(engine::Commands& commands, DfmSystemMessageState& state, const
     const engine::Entity bar =
         dfm_scrollbar::spawn_vertical_scrollbar(commands, viewport, skin, SCROLLBAR_LEFT, 0.0f, PANEL_HEIGHT);
     commands.entity(viewport).insert(engine::ChildOf{root});
-    commands.entity(bar).insert(engine::ChildOf{root});
+    // No lines yet: nothing to scroll (the rebuild shows the bar once they fill the panel).
+    commands.entity(bar).insert(engine::ChildOf{root}, engine::Visibility::Hidden);
     state.root = root;
     state.viewport = viewport;
     state.content = content;
@@ -111,6 +113,12 @@ void rebuild_lines(engine::Commands& commands, DfmSystemMessageState& state, con
                                     .height = engine::px(placed[i].second - 2.0f)},
                        engine::ChildOf{*state.content});
     }
+    // The bar stands beside lines that fill the panel; with room to spare
+    // there is nothing to scroll, and a bar alone at the window's edge would
+    // belong to no panel a player can see.
+    if (state.scrollbar)
+        commands.entity(*state.scrollbar)
+            .insert(offset > PANEL_HEIGHT ? engine::Visibility::Inherited : engine::Visibility::Hidden);
     // The engine clamps the offset to the end: the newest line shows.
     if (state.viewport)
         if (const auto scroll = q.scrolls.get(*state.viewport))

@@ -10,6 +10,7 @@
 #include "yeln_dds/dds.hpp"
 #include "yeln_dfm_client/skin/nine_slice_compositor.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
+#include "core/client_panel.hpp"
 
 namespace yeln_client::dfm_party_ui {
 
@@ -163,7 +164,7 @@ void sync_party_context_menu(engine::Commands commands, engine::ResMut<PartyUiSt
                       .height = engine::px(height)};
     node.padding = engine::UiRect::all(engine::px(10));
     node.flex_direction = engine::FlexDirection::Column;
-    auto root = commands.spawn(PartyContextMenuRoot{}, node, engine::BackgroundColor{MENU_BACKGROUND},
+    auto root = commands.spawn(PartyContextMenuRoot{}, client_panel::ClientPanel{}, node, engine::BackgroundColor{MENU_BACKGROUND},
                                engine::ZIndex{MENU_Z},
                                engine::GlobalZIndex{yeln_dfm_client::form::lifecycle::OVERLAY_GLOBAL_Z});
     if (skin) root.insert(engine::ImageNode(*skin));

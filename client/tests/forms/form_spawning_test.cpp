@@ -243,8 +243,36 @@ TEST(FormSpawning, FramedFormsGetABackingPanel) {
             EXPECT_EQ(s.world.get<engine::ZIndex>(children[0])->value, -1);
             EXPECT_EQ(s.node(children[0]).left, engine::px(12));
             EXPECT_EQ(s.node(children[0]).bottom, engine::px(12));
+            // Opaque, whatever the frame's middle: nothing of the world shows through.
+            EXPECT_FLOAT_EQ(s.world.get<engine::BackgroundColor>(children[0])->color.a, 1.0f) << c.arguments;
         }
     }
+    // A panel skinned with a form frame is framed as a form is, after its
+    // own objects; one too small for the inset is not.
+    Spawned panels(form()
+                       .child(DfmObject("Box", "GUIPANEL")
+                                  .num("Width", 120)
+                                  .num("Height", 80)
+                                  .command("BkImage9", "\"gcformimg01.dds\", 0, 0, 32, 32, 16, 16, 16, 16")
+                                  .child(DfmObject("Inner", "GUILABEL")))
+                       .child(DfmObject("Tiny", "GUIPANEL")
+                                  .num("Width", 20)
+                                  .num("Height", 20)
+                                  .command("BkImage9", "\"gcformimg01.dds\", 0, 0, 32, 32, 16, 16, 16, 16")));
+    const auto backing_of = [&](engine::Entity control) -> const engine::BackgroundColor* {
+        for (engine::Entity c : panels.world.children(control))
+            if (!panels.world.has<DfmControl>(c))
+                if (const auto* fill = panels.world.get<engine::BackgroundColor>(c); fill && fill->color.a > 0.0)
+                    return fill;
+        return nullptr;
+    };
+    const auto box_children = panels.world.children(panels.named("Box"));
+    ASSERT_FALSE(box_children.empty());
+    EXPECT_NE(panels.world.get<engine::BackgroundColor>(box_children.back()), nullptr)
+        << "the box's own children keep their places before it";
+    ASSERT_NE(backing_of(panels.named("Box")), nullptr);
+    EXPECT_FLOAT_EQ(backing_of(panels.named("Box"))->color.a, 1.0f);
+    EXPECT_EQ(backing_of(panels.named("Tiny")), nullptr);
 }
 
 TEST(FormSpawning, FormRules) {

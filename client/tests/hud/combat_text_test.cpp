@@ -93,6 +93,30 @@ TEST(CombatTextSeparation, AnOlderNumberClimbsAboveTheNewerOnesItMeets) {
     }
 }
 
+TEST(CombatTextSeparation, ANumberStartsAboveTheNameplateItWouldCover) {
+    // The plate (60 x 16 at y 100) stays; a number meeting it climbs above
+    // it, and an older one above that, so the name and the face under it read.
+    using B = DamageTextBox;
+    const std::vector<B> plate{{0, 100, 60, 16}};
+    struct Case {
+        const char* name;
+        std::vector<B> boxes;  // oldest first
+        std::vector<float> lifts;
+    };
+    const std::vector<Case> cases = {
+        {"on the plate", {{10, 90, 40, 80}}, {72}},
+        {"beside it", {{100, 90, 40, 80}}, {0}},
+        {"already above", {{10, 0, 40, 80}}, {0}},
+        {"two at the plate", {{10, 90, 40, 80}, {10, 92, 40, 80}}, {154, 74}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto boxes = c.boxes;
+        separate_damage_texts(boxes, plate);
+        for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_FLOAT_EQ(boxes[i].lift, c.lifts[i]) << i;
+    }
+}
+
 // The text system on its own: no camera unless asked, no game data unless asked.
 struct TextApp {
     engine::App app;

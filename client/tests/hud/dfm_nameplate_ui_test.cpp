@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../forms/screen_test_kit.hpp"
+#include "core/client_panel.hpp"
 #include "hud/dfm_nameplate_ui.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 
@@ -183,6 +184,48 @@ TEST_F(Plates, APlateUnderTheChatLogHidesAndShowsAgainOnceClear) {
     app.world().get_mut<engine::Node>(log).write().left = engine::px(left + 400);
     app.frames(3);
     EXPECT_TRUE(shown(beast));
+}
+
+TEST_F(Plates, APlateMeetingWhatAPanelDrawsHides) {
+    // Over a corner of the beast's plate: a form's picture, a client panel's
+    // fill (the system messages, the NPC dialogue), or only a form's empty
+    // root (a HUD form's transparent reach): the plate hides under what is
+    // drawn, and shows where nothing is.
+    namespace lifecycle = yeln_dfm_client::form::lifecycle;
+    const engine::Entity beast_plate = state().entries.at(beast).plate;
+    const auto* plate = app.world().get<engine::Node>(beast_plate);
+    const float left = plate->left.value, top = plate->top.value;
+    const auto shown = [&] {
+        return *app.world().get<engine::Visibility>(state().entries.at(beast).plate) == engine::Visibility::Visible;
+    };
+    const auto box = [&](float dx) {
+        return engine::Node{.position_type = engine::PositionType::Absolute, .left = engine::px(left + dx),
+                            .top = engine::px(top + 4), .width = engine::px(120), .height = engine::px(80)};
+    };
+    struct Case {
+        const char* name;
+        bool form, drawn;
+    };
+    for (const Case c : {Case{"a form's picture", true, true}, Case{"a client panel's fill", false, true},
+                         Case{"a form's empty root", true, false}}) {
+        SCOPED_TRACE(c.name);
+        auto& w = app.world();
+        const engine::Entity root =
+            c.form ? w.spawn(lifecycle::DfmFormRoot{"FORMTEST.DFM", "FORMTEST", true}, box(10),
+                             engine::ZIndex{lifecycle::HUD_FORM_Z_BASE})
+                   : w.spawn(yeln_client::client_panel::ClientPanel{}, box(10), engine::ZIndex{230});
+        const engine::Entity part = w.spawn(
+            engine::Node{.position_type = engine::PositionType::Absolute, .width = engine::px(120), .height = engine::px(80)},
+            engine::ChildOf{root});
+        if (c.drawn) w.insert(part, engine::BackgroundColor{{0.1, 0.1, 0.1, 0.5}});
+        app.frames(3);
+        EXPECT_EQ(shown(), !c.drawn);
+        app.world().get_mut<engine::Node>(root).write().left = engine::px(left + 400);
+        app.frames(3);
+        EXPECT_TRUE(shown()) << "clear of the panel";
+        app.world().despawn(root);
+        app.frames(2);
+    }
 }
 
 TEST_F(Plates, PlatesStackUnderTheHudForms) {

@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "engine/core/atomic_file.hpp"
 #include "journey.hpp"
 #include "layout_reader.hpp"
+#include "shot_reader.hpp"
 
 namespace {
 
@@ -113,6 +115,7 @@ wait_caption FORMCHAT.DFM BtnChannel Say
 quick_click FORMCHAT.DFM BtnZoomH
 wait_frames 5
 dump_layout chat-tall
+shot chat-tall
 quick_click FORMCHAT.DFM BtnClear
 wait_frames 5
 expect_no_chat_line Wanderer: Back at the end
@@ -188,6 +191,44 @@ expect_no_chat_line )" + reply + R"(
         EXPECT_GE(top_of(button), line_top - 30) << button << " stands over the chat";
         EXPECT_LT(top_of(button), line_top) << button << " is not above the input line";
     }
+
+    // The log reads over any ground: its backing lets at most a quarter of
+    // the ground beside it through (over snow the letters would wash out at
+    // half), and its letters stand out from it.
+    const auto shot = screens_fixture::read_shot(run.shots / "chat-tall.rgba");
+    ASSERT_TRUE(shot);
+    const auto log = std::ranges::find_if(*layout, [](const auto& n) {
+        return n.form == "FORMCHAT.DFM" && n.control == "LayoutChat" && n.kind == "fill";
+    });
+    ASSERT_NE(log, layout->end()) << "the log has no backing";
+    const auto luma = [](screens_fixture::Rgb c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; };
+    const auto is_letter = [&](int x, int y) {
+        return std::ranges::any_of(*layout, [&](const auto& n) {
+            return n.form == "FORMCHAT.DFM" && n.text_run() && x >= n.ink_left - 1 && x < n.ink_right + 1 &&
+                   y >= n.ink_top - 1 && y < n.ink_bottom + 1;
+        });
+    };
+    double backing = 0, ground = 0, letters = 0;
+    std::size_t backing_n = 0, ground_n = 0;
+    for (int y = int(log->top) + 8; y < int(log->top + log->height) - 8; ++y) {
+        for (int x = int(log->left) + 24; x < int(log->left + log->width) - 8; ++x)
+            if (!is_letter(x, y)) backing += luma(shot->at(x, y)), ++backing_n;
+            else letters = std::max(letters, luma(shot->at(x, y)));
+        for (int x = int(log->left + log->width) + 12; x < int(log->left + log->width) + 60; ++x)
+            ground += luma(shot->at(x, y)), ++ground_n;
+    }
+    ASSERT_GT(backing_n, 0u);
+    ASSERT_GT(ground_n, 0u);
+    backing /= double(backing_n);
+    ground /= double(ground_n);
+    // The backing's own colour is about 23 in luma; what it shows above that is the ground's.
+    EXPECT_LE(backing - 23.0, 0.25 * ground) << "backing " << backing << " over ground " << ground;
+    const auto relative = [](double l) {
+        const double c = l / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    EXPECT_GE((relative(letters) + 0.05) / (relative(backing) + 0.05), 4.5)
+        << "letters " << letters << " on backing " << backing;
 
     // Scrolled back to the first lines, and made taller: the log's edges cut
     // no line in half; a line is shown whole or not at all.

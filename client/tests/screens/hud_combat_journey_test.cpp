@@ -7,8 +7,10 @@
 // left over from before), and Escape, then Logout in the escape menu, leaves
 // the world for the login screen through the server. On the way the
 // nameplates stand under the HUD's forms and the escape menu clear of the
-// faceplates; the view backed through the gate behind the arrival spot keeps
-// its colours; the quick hits' numbers never lie over each other; the
+// faceplates, and neither they nor the numbers meet a panel; the numbers
+// start clear of the beast's name; the view backed through the gate behind
+// the arrival spot keeps its colours; the quick hits' numbers never lie over
+// each other; the
 // skill's impact and the level-up its kill brings flare without covering the
 // view; and nothing of the fight is left once the world is.
 
@@ -171,6 +173,27 @@ expect_live transients 0
                     << name << ": " << glyphs[i].where() << " over " << glyphs[j].where();
     }
     EXPECT_GT(glyphs_seen, 0u) << "no number was drawn";
+
+    // Through the fight the beast's name stays readable: every number starts
+    // clear of the nameplates, and neither a plate nor a number lies on what
+    // a panel draws (the system messages, the radar's frame, any form).
+    std::size_t plates_seen = 0;
+    for (const char* name : {"target", "numbers1", "numbers2", "numbers3", "numbers4", "escape-menu"}) {
+        SCOPED_TRACE(name);
+        const auto layout = screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"));
+        ASSERT_TRUE(layout);
+        for (const auto& fault : screens_fixture::world_labels_on_panels(*layout)) ADD_FAILURE() << fault;
+        for (const auto& number : *layout) {
+            if (number.control != "NUMBER") continue;
+            for (const auto& plate : *layout)
+                if (plate.control == "NAMEPLATE" && plate.caption()) {
+                    ++plates_seen;
+                    EXPECT_EQ(screens_fixture::shared_area(number, screens_fixture::ink_of(plate)), 0.0f)
+                        << number.where() << " on " << plate.where();
+                }
+        }
+    }
+    EXPECT_GT(plates_seen, 0u) << "no nameplate beside the numbers";
 
     // The escape menu stands in the middle, clear of both faceplates.
     const auto menu = screens_fixture::read_layout(run.shots / "escape-menu.layout");

@@ -215,6 +215,24 @@ inline std::vector<std::string> drawn_through(const std::vector<LayoutNode>& nod
     return faults;
 }
 
+// Nameplates and damage numbers that share room with anything a form or one
+// of the client's panels draws, under it or over it: the world's labels
+// hang under every panel, and one under a see-through part of it shows
+// through as if it were the panel's own.
+inline std::vector<std::string> world_labels_on_panels(const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& label : nodes) {
+        if (label.on_form() || (label.control != "NAMEPLATE" && label.control != "NUMBER")) continue;
+        const LayoutNode box = label.caption() || label.text_run() ? ink_of(label) : label;
+        for (const auto& panel : nodes)
+            if (panel.on_form() && shared_area(panel, box) > 0.0f) {
+                faults.push_back(label.where() + (panel.stack < label.stack ? " over " : " under ") + panel.where());
+                break;
+            }
+    }
+    return faults;
+}
+
 // Drawn nodes of a form that stand outside the form's own panel (what the
 // form draws of no control: its frame's pieces): a scroll bar or a row
 // hanging past the window's frame.

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "journey.hpp"
@@ -115,7 +117,15 @@ TEST(MapsQuestsJourney, TheKeepersQuestIsAcceptedLoggedAndItsLinkWalksToTheNpc) 
 )" + journey::walk_with_area_map(128, 172) + R"(shot at-the-keeper
 click_world Hut Keeper
 wait_text Will you look for it?
+wait_frames 5
 shot dialogue
+dump_layout dialogue
+move_to 100 300
+press right
+move_to 260 300
+release right
+wait_frames 5
+shot dialogue-turned
 click_text Accept
 keys L
 wait_shown FORMQUEST.DFM
@@ -138,6 +148,31 @@ wait 1
     ASSERT_TRUE(last);
     EXPECT_LT(distance_xz(*last, yeln_test_game::REGISTRAR_X, yeln_test_game::REGISTRAR_Z), 3.5f)
         << "the link walked to the registrar: " << where;
+
+    // Nothing of the world shows through the dialogue: the keeper's plate
+    // (behind it) is not drawn on it, and turning the camera, which moves
+    // the bodies and the ground behind it, leaves its every pixel as it was.
+    const auto layout = screens_fixture::read_layout(run.shots / "dialogue.layout");
+    ASSERT_TRUE(layout);
+    for (const auto& fault : screens_fixture::world_labels_on_panels(*layout)) ADD_FAILURE() << fault;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const auto& n : *layout)
+        if (n.form == "NPC DIALOGUE") {
+            left = std::min(left, n.left), top = std::min(top, n.top);
+            right = std::max(right, n.left + n.width), bottom = std::max(bottom, n.top + n.height);
+        }
+    ASSERT_LT(left, right) << "the dialogue is not drawn";
+    const auto before = screens_fixture::read_shot(run.shots / "dialogue.rgba");
+    const auto after = screens_fixture::read_shot(run.shots / "dialogue-turned.rgba");
+    ASSERT_TRUE(before && after);
+    std::size_t through = 0, all = 0;
+    for (int y = int(top) + 2; y < int(bottom) - 2; ++y)
+        for (int x = int(left) + 2; x < int(right) - 2; ++x) {
+            ++all;
+            const auto a = before->at(x, y), b = after->at(x, y);
+            through += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6;
+        }
+    EXPECT_EQ(through, 0u) << "of " << all << " pixels of the dialogue the world behind it changed";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "journey.hpp"
+#include "layout_reader.hpp"
 
 namespace {
 
@@ -156,15 +157,31 @@ TEST(QuitJourney, ASignalDuringTheWorldEntryEndsTheGameInTheSessionsOrder) {
 
 TEST(QuitJourney, ABrokenWorldConnectionIsToldOnTheLoginScreen) {
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_state LoginScreen
-wait_caption_has FORMLOGIN.DFM PanelLogin The connection to the world was lost: the server sent a message this client cannot read.
+wait_caption_has FORMLOGIN.DFM PanelLoginBox The connection to the world was lost: the server sent a message this client cannot read.
 shot lost
+dump_layout lost
 )" + LOG_IN_AGAIN;
     journey::Options options;
     options.server.break_world_after = std::chrono::milliseconds(1500);
     journey::Run run("quit-world-lost", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.done(13)) << "no word of the lost connection:\n" << run.stderr_text;
-    EXPECT_TRUE(run.done(24)) << "could not log in again:\n" << run.stderr_text;
+    EXPECT_TRUE(run.done(journey::last_line(script))) << "could not log in again:\n" << run.stderr_text;
+    // The reason stands in the login box on a band of its own, not in the
+    // scene beside it.
+    const auto nodes = screens_fixture::read_layout(run.shots / "lost.layout");
+    ASSERT_TRUE(nodes);
+    const auto words = std::ranges::find_if(*nodes, [](const auto& n) {
+        return n.text_run() && n.text.starts_with("The connection to the world was lost");
+    });
+    ASSERT_NE(words, nodes->end());
+    EXPECT_EQ(words->control, "PanelLoginBox") << words->where();
+    const auto box = std::ranges::find_if(*nodes, [](const auto& n) { return n.control == "PanelLoginBox" && !n.text_run(); });
+    ASSERT_NE(box, nodes->end());
+    EXPECT_TRUE(words->ink_left >= box->left && words->ink_top >= box->top &&
+                words->ink_right <= box->left + box->width && words->ink_bottom <= box->top + box->height)
+        << words->where() << " outside " << box->where();
+    for (const auto& fault : screens_fixture::texts_without_backing(*nodes)) ADD_FAILURE() << "on nothing: " << fault;
 }
 
 }  // namespace

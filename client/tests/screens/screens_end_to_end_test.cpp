@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +101,7 @@ Rgb mean_of_row(const Shot& s, int left, int y, int width) {
 // Where the sample's login form puts its parts in a 1024 x 768 window (the
 // form is centred and as large as the window): the framed box, its two edit
 // boxes and the login button, as left, top, width, height.
-constexpr std::array<int, 4> LOGIN_BOX{352, 400, 320, 220};
+constexpr std::array<int, 4> LOGIN_BOX{352, 400, 320, 300};
 constexpr std::array<int, 4> EDIT_ID{352 + 104, 400 + 50, 192, 26};
 constexpr std::array<int, 4> EDIT_PASSWORD{352 + 104, 400 + 88, 192, 26};
 constexpr std::array<int, 4> BUTTON_LOGIN{352 + 24, 400 + 164, 128, 30};
@@ -136,6 +138,7 @@ type wrong-password
 key Enter
 wait 2
 shot login_error
+dump_layout login_error
 click FORMLOGIN.DFM EditPassword
 type yeln-newcomer
 click FORMLOGIN.DFM ButtonLogin
@@ -337,12 +340,38 @@ TEST_P(ScreensEndToEnd, LoginShowsTheFramedPanelBoxesAndButtons) {
     EXPECT_GT(distance(mean_of_row(s, lx + 10, ly + 6, lw - 20), s.at(lx - 6, ly + 6)), 60);
 }
 
-TEST_P(ScreensEndToEnd, AWrongPasswordShowsItsErrorOnScreen) {
+TEST_P(ScreensEndToEnd, AWrongPasswordIsToldInsideTheLoginBoxOnABacking) {
     const Shot before = shot("login"), after = shot("login_error");
-    // The error text sits in the login panel's lower right corner (650, 690 in the panel).
+    // The words stand in the framed box, under its buttons, where the player
+    // looks after a try: not in the scene beside it.
+    const auto [bx, by, bw, bh] = LOGIN_BOX;
+    const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / "login_error.layout");
+    ASSERT_TRUE(nodes);
+    const auto words = std::ranges::find_if(
+        *nodes, [](const auto& n) { return n.text_run() && n.text == "Incorrect email, display name, or password."; });
+    ASSERT_NE(words, nodes->end()) << "the error is not drawn";
+    EXPECT_GE(words->ink_left, bx + 4) << words->where();
+    EXPECT_GE(words->ink_top, by + 164 + 30) << words->where() << ": not under the buttons";
+    EXPECT_LE(words->ink_right, bx + bw - 4) << words->where();
+    EXPECT_LE(words->ink_bottom, by + bh - 4) << words->where();
+    for (const auto& fault : screens_fixture::texts_without_backing(*nodes)) ADD_FAILURE() << "on nothing: " << fault;
+    // Read as a player does: red letters on a dark band, whatever the scene
+    // behind. Letter pixels are red, the rest of the band is dark.
+    std::size_t red = 0, band = 0, dark = 0;
+    for (int y = int(words->ink_top); y < int(words->ink_bottom); ++y)
+        for (int x = int(words->ink_left); x < int(words->ink_right); ++x) {
+            const Rgb c = after.at(x, y);
+            ++band;
+            red += c[0] > 180 && c[1] < 110 && c[2] < 110;
+            dark += std::max({c[0], c[1], c[2]}) < 50;
+        }
+    ASSERT_GT(band, 0u);
+    EXPECT_GT(double(red) / double(band), 0.05) << "the letters";
+    EXPECT_GT(double(dark) / double(band), 0.5) << "the backing round them";
     std::size_t changed = 0;
-    for (int y = 690; y < 742; ++y)
-        for (int x = 650; x < 1024; ++x) changed += distance(before.at(x, y), after.at(x, y)) > 80 ? 1 : 0;
+    for (int y = int(words->ink_top); y < int(words->ink_bottom); ++y)
+        for (int x = int(words->ink_left); x < int(words->ink_right); ++x)
+            changed += distance(before.at(x, y), after.at(x, y)) > 80 ? 1 : 0;
     EXPECT_GT(changed, 200u);
 }
 
@@ -458,6 +487,51 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
         for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
         for (const auto& fault : screens_fixture::cut_texts(*nodes)) ADD_FAILURE() << "cut: " << fault;
         for (const auto& fault : screens_fixture::drawn_through(*nodes, layered)) ADD_FAILURE() << "through: " << fault;
+        for (const auto& fault : screens_fixture::world_labels_on_panels(*nodes))
+            ADD_FAILURE() << "world label on a panel: " << fault;
+    }
+}
+
+// The equipment window's words read whole: no label cut down to a stub of a
+// word ("Remaining At.": one or two letters and a stop).
+TEST_P(ScreensEndToEnd, TheEquipmentWindowsLabelsReadWhole) {
+    const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / "equipment.layout");
+    ASSERT_TRUE(nodes);
+    std::size_t captions = 0;
+    for (const auto& n : *nodes) {
+        if (n.form != "FORMEQUIP.DFM" || !n.caption()) continue;
+        ++captions;
+        std::istringstream words(n.text);
+        for (std::string word; words >> word;) {
+            const bool stub = word.size() >= 2 && word.size() <= 3 && word.back() == '.' &&
+                              std::all_of(word.begin(), word.end() - 1, [](unsigned char c) { return std::isalpha(c); });
+            EXPECT_FALSE(stub) << n.where() << ": \"" << word << "\" is cut";
+        }
+    }
+    EXPECT_GT(captions, 10u) << "the equipment window's labels are drawn";
+}
+
+// The system messages' scrollbar stands beside lines that fill their panel,
+// or not at all: a bar alone at the window's right edge belongs to nothing a
+// player sees. The bar's parts are the panel's narrow nodes (the lines are
+// 150 wide).
+TEST_P(ScreensEndToEnd, TheSystemMessagesScrollbarShowsOnlyBesideItsLines) {
+    for (const char* name : {"world", "backpack", "skills", "equipment"}) {
+        SCOPED_TRACE(name);
+        const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / (std::string(name) + ".layout"));
+        ASSERT_TRUE(nodes) << "no layout of " << name;
+        float lines_top = 1e9f, lines_bottom = -1e9f;
+        for (const auto& n : *nodes)
+            if (n.form == "SYSTEM MESSAGES" && n.text_run()) {
+                lines_top = std::min(lines_top, n.top);
+                lines_bottom = std::max(lines_bottom, n.top + n.height);
+            }
+        for (const auto& n : *nodes) {
+            if (n.form != "SYSTEM MESSAGES" || n.text_run() || n.width > 20.0f) continue;
+            // A part of the bar: lines beside it from its top to its bottom.
+            EXPECT_TRUE(lines_top <= n.top + 20.0f && lines_bottom >= n.top + n.height - 20.0f)
+                << n.where() << " beside lines from " << lines_top << " to " << lines_bottom;
+        }
     }
 }
 

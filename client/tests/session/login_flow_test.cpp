@@ -27,9 +27,9 @@ void record(engine::MessageReader<T> reader, engine::ResMut<Seen<T>> seen) {
 struct LoginApp {
     test_support::TempUserDir user;
     screen_test_kit::ScreenApp forms;
-    LoginApp() {
+    explicit LoginApp(form_test_kit::DfmObject form = test_support::login_form()) {
         auto& app = forms.app();
-        forms.add_form(test_support::login_form(), "FORMLOGIN.DFM");
+        forms.add_form(std::move(form), "FORMLOGIN.DFM");
         app.init_state<client_state::ClientState>();
         app.add_message<yeln_net_client::LoginRequested>();
         app.add_message<yeln_net_client::LoginSucceeded>();
@@ -317,4 +317,65 @@ TEST(LoginErrors, OneTextOnTheLoginPanelFollowsLanguageAndScreen) {
     t.error().code.reset();
     t.forms.frame();
     EXPECT_TRUE(shown().empty());
+}
+
+namespace {
+
+form_test_kit::DfmObject placed(const char* name, const char* kind, int left, int top, int width, int height) {
+    return form_test_kit::DfmObject(name, kind)
+        .num("Left", left)
+        .num("Top", top)
+        .num("Width", width)
+        .num("Height", height);
+}
+
+}  // namespace
+
+TEST(LoginErrors, TheWordsStandInTheAccountBoxUnderItsLastRowOnABacking) {
+    // The account field in a framed box of the panel with room under its
+    // buttons: the words go there, on a band of their own. A box with no
+    // room leaves them at the panel's place for them.
+    struct Case {
+        const char* name;
+        int box_height;
+        bool in_box;
+    };
+    for (const Case c : {Case{"room under the buttons", 300, true}, Case{"no room", 210, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto form = form_test_kit::DfmObject("FormLogin", "TFORM")
+                              .num("Width", 1024)
+                              .num("Height", 768)
+                              .child(placed("PanelLogin", "GUIPANEL", 0, 0, 1024, 768)
+                                         .num("ComponentId", 5)
+                                         .child(placed("PanelLoginBox", "GUIPANEL", 352, 400, 320, c.box_height)
+                                                    .child(placed("EditID", "GUIEDIT", 104, 50, 192, 26))
+                                                    .child(placed("EditPassword", "GUIEDIT", 104, 88, 192, 26))
+                                                    .child(placed("ButtonLogin", "GUIBUTTON", 24, 164, 128, 30))));
+        LoginApp t(form);
+        auto& w = t.world();
+        w.insert_resource(ui_fonts::GameUiFonts{});
+        t.error().code = "invalid_credentials";
+        t.forms.frame();
+        std::vector<engine::Entity> texts;
+        for (auto [e, marker] : engine::query<engine::Entity, const LoginErrorNode&>(w)) {
+            (void)marker;
+            texts.push_back(e);
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        const auto* node = w.get<engine::Node>(texts[0]);
+        const auto* backing = w.get<engine::BackgroundColor>(texts[0]);
+        ASSERT_TRUE(backing);
+        EXPECT_GT(backing->color.a, 0.85) << "red words alone vanish into the scene";
+        if (c.in_box) {
+            EXPECT_EQ(w.get<engine::ChildOf>(texts[0])->parent, t.control("PanelLoginBox"));
+            EXPECT_GE(node->top.value, 164.0f + 30.0f) << "under the buttons";
+            EXPECT_LE(node->top.value + node->height.value, float(c.box_height)) << "inside the box";
+            EXPECT_GE(node->left.value, 0.0f);
+            EXPECT_LE(node->left.value + node->width.value, 320.0f);
+        } else {
+            EXPECT_EQ(w.get<engine::ChildOf>(texts[0])->parent, t.control("PanelLogin"));
+            EXPECT_EQ(node->left, engine::px(650));
+            EXPECT_EQ(node->top, engine::px(690));
+        }
+    }
 }

@@ -213,11 +213,11 @@ void add_skins(Archives& archives) {
 
 // ---- forms ------------------------------------------------------------------
 
-// The login panel covers the form, as the login error text expects (it sits
-// at 650, 690 inside the panel); the framed box with the two edit boxes, the
-// remember box and the two buttons sits in its lower middle.
+// The login panel covers the form; the framed box with the two edit boxes,
+// the remember box and the two buttons sits in its lower middle, with room
+// under the buttons for the words of a failed login.
 DfmObject login_form() {
-    DfmObject box = panel("PanelLoginBox", 352, 400, 320, 220);
+    DfmObject box = panel("PanelLoginBox", 352, 400, 320, 300);
     box.child(label("LabelLoginTitle", 24, 18, 272, 20, "Account login"))
         .child(label("LabelID", 24, 54, 80, 20, "Account"))
         .child(edit("EditID", 104, 50, 192, 26))

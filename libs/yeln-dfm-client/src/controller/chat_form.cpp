@@ -68,7 +68,9 @@ void set_display(ChatQueries& q, engine::Entity e, bool shown) {
 
 void lay_out_controls(engine::Commands& commands, const chat::DfmChatState& s, ChatQueries& q) {
     const ChatPanelLayout panel = chat_panel_layout(s);
-    constexpr engine::gpu::Color PANEL_BACKGROUND{0.09, 0.085, 0.075, 0.52};
+    // Dark enough that the log's words read over snow, sand or a bright sky:
+    // at half cover the ground washed the letters out.
+    constexpr engine::gpu::Color PANEL_BACKGROUND{0.09, 0.085, 0.075, 0.9};
     constexpr engine::gpu::Color CLEAR{0.0, 0.0, 0.0, 0.0};
     for (auto [entity, control, owner, z, background, scroll, computed] : q.layout) {
         auto is = [&](std::string_view n) { return is_named(control, n); };

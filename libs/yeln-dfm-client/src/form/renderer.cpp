@@ -26,6 +26,8 @@ using namespace yeln_dfm_client::widget;
 
 constexpr double MAX_PIXELS = 1'000'000.0;
 constexpr engine::gpu::Color TRANSPARENT{0.0, 0.0, 0.0, 0.0};
+constexpr float FRAME_BACKING_INSET = 12.0f;
+constexpr engine::gpu::Color FRAME_BACKING{0.055, 0.05, 0.045, 1.0};
 
 bool iequals(std::string_view a, std::string_view b) {
     return engine::text::ascii_iequals(a, b);
@@ -270,6 +272,27 @@ std::optional<std::string> get_node_caption(const DfmObjectNode& node, std::stri
     return std::nullopt;
 }
 
+// Framed panels (a form's frame, or a panel skinned with one) get a dark
+// inner fill behind their controls. It is opaque: the frame's middle may be
+// half clear, and nothing of the world (a body, a nameplate) is to show
+// through a panel among its words.
+static void spawn_frame_backing(engine::Commands& commands, engine::Entity host, const DfmObjectNode& object) {
+    const auto* frame = object.get_command("BkImage9");
+    if (!frame || frame->arguments.empty()) return;
+    const auto* texture = frame->arguments[0].as_string();
+    if (!texture) return;
+    std::string name = *texture;
+    std::ranges::replace(name, '/', '\\');
+    name = lifecycle::form_key_of_path(name);
+    if (!name.starts_with("GCFORMIMG") && name != "GCFORM.DDS") return;
+    commands.spawn(engine::Node{.position_type = engine::PositionType::Absolute,
+                                .left = engine::px(FRAME_BACKING_INSET),
+                                .right = engine::px(FRAME_BACKING_INSET),
+                                .top = engine::px(FRAME_BACKING_INSET),
+                                .bottom = engine::px(FRAME_BACKING_INSET)},
+                   engine::BackgroundColor{FRAME_BACKING}, engine::ZIndex{-1}, engine::ChildOf{host});
+}
+
 void spawn_node(engine::Commands& commands, engine::Entity parent, engine::Entity form_root,
                 const DfmObjectNode& node, std::string_view form_key, const DfmSpawnContext& context) {
     const DfmControl record{.class_name = node.class_name,
@@ -285,9 +308,9 @@ void spawn_node(engine::Commands& commands, engine::Entity parent, engine::Entit
         record.tag == 2u) {
         width = 485.0f;
     }
-    engine::Node layout = base_node(
-        pixel_position(node.get_numeric_property("Left")), pixel_position(node.get_numeric_property("Top")),
-        width, pixel_length(node.get_numeric_property("Height"), CONTROL_DEFAULT_HEIGHT), record.visible);
+    const float height = pixel_length(node.get_numeric_property("Height"), CONTROL_DEFAULT_HEIGHT);
+    engine::Node layout = base_node(pixel_position(node.get_numeric_property("Left")),
+                                    pixel_position(node.get_numeric_property("Top")), width, height, record.visible);
 
     auto control = commands.spawn(record, DfmControlOwner{form_root}, engine::ChildOf{parent});
     build_control(commands, control, node, layout, record, form_key, context);
@@ -296,6 +319,9 @@ void spawn_node(engine::Commands& commands, engine::Entity parent, engine::Entit
     skin_renderer::spawn_skin_for_node(commands, control.id(), node, context, !record.enabled);
     for (const auto& child : node.children)
         spawn_node(commands, control.id(), form_root, child, form_key, context);
+    // After its objects, so the control's children keep their order; drawn first by its z.
+    if (width > 2.0f * FRAME_BACKING_INSET && height > 2.0f * FRAME_BACKING_INSET)
+        spawn_frame_backing(commands, control.id(), node);
     if (iequals(form_key, "FORMOPTIONPLUS.DFM") && record.component_id == 200u && record.tag) {
         if (*record.tag == 0) spawn_window_mode_restart_warning(commands, control.id(), form_root);
         if (*record.tag == 5) spawn_synthetic_performance_controls(commands, control.id(), form_root, context);
@@ -321,23 +347,7 @@ engine::Entity spawn_form(engine::Commands& commands, const yeln_dfm::DfmDocumen
     // spawned at start-up keep letting the pointer through their empty parts.
     if (is_window) form.insert(engine::Pickable{});
 
-    // Framed forms get a dark inner fill behind their controls.
-    if (const auto* frame = root.get_command("BkImage9"); frame && !frame->arguments.empty()) {
-        if (const auto* texture = frame->arguments[0].as_string()) {
-            std::string name = *texture;
-            std::ranges::replace(name, '/', '\\');
-            name = lifecycle::form_key_of_path(name);
-            if (name.starts_with("GCFORMIMG") || name == "GCFORM.DDS") {
-                commands.spawn(engine::Node{.position_type = engine::PositionType::Absolute,
-                                            .left = engine::px(12),
-                                            .right = engine::px(12),
-                                            .top = engine::px(12),
-                                            .bottom = engine::px(12)},
-                               engine::BackgroundColor{engine::gpu::Color{0.055, 0.05, 0.045, 0.78}},
-                               engine::ZIndex{-1}, engine::ChildOf{form.id()});
-            }
-        }
-    }
+    spawn_frame_backing(commands, form.id(), root);
     skin_renderer::spawn_skin_for_node(commands, form.id(), root, context,
                                        root.get_boolean_property("Enabled") == std::optional<bool>(false));
     for (const auto& child : root.children)
