@@ -192,43 +192,49 @@ expect_no_chat_line )" + reply + R"(
         EXPECT_LT(top_of(button), line_top) << button << " is not above the input line";
     }
 
-    // The log reads over any ground: its backing lets at most a quarter of
-    // the ground beside it through (over snow the letters would wash out at
-    // half), and its letters stand out from it.
+    // The log reads over any ground: its backing lets at most a sixth of the
+    // light of the ground above it through (at half cover, snow washed the
+    // letters out), and its letters stand out from it. Light adds up in
+    // linear terms; the backing's own colour (about 23) is taken off.
     const auto shot = screens_fixture::read_shot(run.shots / "chat-tall.rgba");
     ASSERT_TRUE(shot);
     const auto log = std::ranges::find_if(*layout, [](const auto& n) {
         return n.form == "FORMCHAT.DFM" && n.control == "LayoutChat" && n.kind == "fill";
     });
     ASSERT_NE(log, layout->end()) << "the log has no backing";
-    const auto luma = [](screens_fixture::Rgb c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; };
+    const auto linear = [](double v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto luma = [&](screens_fixture::Rgb c) {
+        return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
+    };
+    const auto inside = [](const auto& n, int x, int y, float margin) {
+        return x >= n.left - margin && x < n.left + n.width + margin && y >= n.top - margin && y < n.top + n.height + margin;
+    };
     const auto is_letter = [&](int x, int y) {
         return std::ranges::any_of(*layout, [&](const auto& n) {
-            return n.form == "FORMCHAT.DFM" && n.text_run() && x >= n.ink_left - 1 && x < n.ink_right + 1 &&
-                   y >= n.ink_top - 1 && y < n.ink_bottom + 1;
+            return n.form == "FORMCHAT.DFM" && n.text_run() && inside(n, x, y, 1.0f);
         });
+    };
+    const auto on_a_panel = [&](int x, int y) {
+        return std::ranges::any_of(*layout, [&](const auto& n) { return n.on_form() && inside(n, x, y, 0.0f); });
     };
     double backing = 0, ground = 0, letters = 0;
     std::size_t backing_n = 0, ground_n = 0;
-    for (int y = int(log->top) + 8; y < int(log->top + log->height) - 8; ++y) {
+    for (int y = int(log->top) + 8; y < int(log->top + log->height) - 8; ++y)
         for (int x = int(log->left) + 24; x < int(log->left + log->width) - 8; ++x)
             if (!is_letter(x, y)) backing += luma(shot->at(x, y)), ++backing_n;
             else letters = std::max(letters, luma(shot->at(x, y)));
-        for (int x = int(log->left + log->width) + 12; x < int(log->left + log->width) + 60; ++x)
-            ground += luma(shot->at(x, y)), ++ground_n;
-    }
+    for (int y = std::max(int(log->top) - 60, 0); y < int(log->top) - 4; ++y)
+        for (int x = int(log->left) + 24; x < int(log->left + log->width) - 8; ++x)
+            if (!on_a_panel(x, y)) ground += luma(shot->at(x, y)), ++ground_n;
     ASSERT_GT(backing_n, 0u);
-    ASSERT_GT(ground_n, 0u);
+    ASSERT_GT(ground_n, 100u) << "no ground in view above the log";
     backing /= double(backing_n);
     ground /= double(ground_n);
-    // The backing's own colour is about 23 in luma; what it shows above that is the ground's.
-    EXPECT_LE(backing - 23.0, 0.25 * ground) << "backing " << backing << " over ground " << ground;
-    const auto relative = [](double l) {
-        const double c = l / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    EXPECT_GE((relative(letters) + 0.05) / (relative(backing) + 0.05), 4.5)
-        << "letters " << letters << " on backing " << backing;
+    EXPECT_LE(backing - linear(23.0), ground / 6.0) << "backing " << backing << " over ground " << ground;
+    EXPECT_GE((letters + 0.05) / (backing + 0.05), 4.5) << "letters " << letters << " on backing " << backing;
 
     // Scrolled back to the first lines, and made taller: the log's edges cut
     // no line in half; a line is shown whole or not at all.

@@ -130,11 +130,13 @@ expect_live transients 0
     EXPECT_TRUE(level_on("select-after-kill.layout", "FORMHEROSELECT.DFM")) << "the slot lost the level";
     EXPECT_TRUE(level_on("back-in-world.layout", "FORMHERO.DFM")) << "the next scene lost the level";
 
-    // The nameplates hang in the world, under every form they meet.
+    // The nameplates hang in the world, under every form they meet: the
+    // player's is drawn, and one that meets what a panel draws (the beast's
+    // by the hero faceplate) is not (below).
     const auto target = screens_fixture::read_layout(run.shots / "target.layout");
     ASSERT_TRUE(target);
-    const auto plate = std::ranges::find_if(*target, [](const auto& n) { return !n.on_form() && n.text == "Bristleback"; });
-    EXPECT_NE(plate, target->end()) << "the beast's nameplate is drawn";
+    const auto plate = std::ranges::find_if(*target, [](const auto& n) { return !n.on_form() && n.text == "Wanderer"; });
+    EXPECT_NE(plate, target->end()) << "the player's nameplate is drawn";
     for (const auto& label : *target) {
         if (!label.caption() || label.on_form() || label.overlay) continue;
         for (const auto& form : *target)
