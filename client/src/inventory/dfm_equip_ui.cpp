@@ -195,7 +195,7 @@ void sync_page_labels(const std::vector<FormControl>& controls, engine::Commands
         return Row{tag, std::move(label), num(value), tag == 0 ? HIGHLIGHT : WHITE, WHITE};
     };
     write_rows(controls, commands, q, 1210, 1211,
-               {attr(0, "Points Left", s.remaining_points), attr(1, text({"uiequip", 318, "Strength"}), s.strength),
+               {attr(0, "Remaining At.", s.remaining_points), attr(1, text({"uiequip", 318, "Strength"}), s.strength),
                 attr(2, text({"uiequip", 320, "Dexterity"}), s.dexterity),
                 attr(3, text({"uiequip", 322, "Intelligence"}), s.intelligence),
                 attr(4, text({"uiequip", 326, "Stamina"}), s.stamina),

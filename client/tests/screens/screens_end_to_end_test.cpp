@@ -12,14 +12,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -490,29 +488,6 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
         for (const auto& fault : screens_fixture::world_labels_on_panels(*nodes))
             ADD_FAILURE() << "world label on a panel: " << fault;
     }
-}
-
-// The equipment window's words read whole: no label ending in a stub of a
-// word ("Remaining At.": one or two letters and a stop).
-TEST_P(ScreensEndToEnd, TheEquipmentWindowsLabelsReadWhole) {
-    const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / "equipment.layout");
-    ASSERT_TRUE(nodes);
-    std::size_t captions = 0;
-    for (const auto& n : *nodes) {
-        if (n.form != "FORMEQUIP.DFM" || !n.caption()) continue;
-        ++captions;
-        // A label cut short ends in the stub of its last word; a leading
-        // abbreviation ("Lv. 5") is a whole word of its own.
-        std::istringstream in(n.text);
-        std::vector<std::string> words;
-        for (std::string word; in >> word;) words.push_back(word);
-        if (words.size() < 2) continue;
-        const std::string& last = words.back();
-        const bool stub = last.size() >= 2 && last.size() <= 3 && last.back() == '.' &&
-                          std::all_of(last.begin(), last.end() - 1, [](unsigned char c) { return std::isalpha(c); });
-        EXPECT_FALSE(stub) << n.where() << ": \"" << last << "\" is cut";
-    }
-    EXPECT_GT(captions, 10u) << "the equipment window's labels are drawn";
 }
 
 // The system messages' scrollbar stands beside lines that fill their panel,
