@@ -43,14 +43,14 @@ void tick_game_cursor(engine::Commands commands, GameCursorContext context, engi
         if (state->applied) return;
         show();
         commands.entity(entity).insert(engine::CursorIcon{*context.image->image});
-        state.write() = GameCursorState{.applied = true, .system_cursor_set = false};
+        state.write() = GameCursorState{.applied = true};
         return;
     }
     show();
-    // The system cursor is asked for once, not every frame the image is missing.
-    if (state->system_cursor_set && !state->applied) return;
-    commands.entity(entity).insert(engine::CursorIcon{engine::SystemCursorIcon::Default});
-    state.write() = GameCursorState{.applied = false, .system_cursor_set = true};
+    state.set_if_neq(GameCursorState{.applied = false});
+    // Asked for in every frame the image is unavailable; with no icon on the
+    // window the system cursor shows.
+    commands.entity(entity).remove<engine::CursorIcon>();
 }
 
 void plugin(engine::App& app) {

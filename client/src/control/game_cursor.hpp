@@ -1,7 +1,9 @@
 #pragma once
 // The game's own mouse pointer: "INTERFACE\GCGENERAL\SC.DDS" from the
 // archives, its colour-key background made transparent, put on the window
-// once with its hot spot at (1, 1). Without the image the system cursor stays.
+// once with its hot spot at (1, 1). Without the image the system cursor is
+// asked for every frame (the window's cursor icon taken off), so nothing
+// else's icon stays on the window meanwhile.
 
 #include <cstdint>
 #include <optional>
@@ -28,8 +30,7 @@ struct GameCursorImage {
 
 struct GameCursorState {
     bool applied = false;
-    // The system cursor has been asked for since the image was last unavailable.
-    bool system_cursor_set = false;
+    bool operator==(const GameCursorState&) const = default;
 };
 
 // Pixels (0, 64, 0), (0, 128, 128) (any alpha) and alpha ≤ 16 become (0, 0, 0, 0).

@@ -105,25 +105,38 @@ float movement_speed(std::uint32_t base, std::int32_t modifier) {
 std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx, float dz,
                                                    const scene_navigation::SceneNavigation* navigation, float min,
                                                    float max) {
-    const float cx = std::clamp(position.x + dx, min, max);
-    const float cz = std::clamp(position.z + dz, min, max);
-    const float x0 = std::clamp(position.x, min, max);
-    const float z0 = std::clamp(position.z, min, max);
+    // The bounds hold a step in, never pull the player: from a spot off the
+    // terrain (a server's spawn outside it) a step may not lead farther out,
+    // but it starts where the player stands rather than at the terrain's edge.
+    const auto clamp_axis = [&](float from, float to) { return clamp_step(from, to, min, max); };
+    const float cx = clamp_axis(position.x, position.x + dx);
+    const float cz = clamp_axis(position.z, position.z + dz);
+    const float x0 = clamp_axis(position.x, position.x);
+    const float z0 = clamp_axis(position.z, position.z);
     const float y = position.y;
     if (!navigation || navigation->is_walkable(cx, cz, WALK_RADIUS)) return glm::vec3{cx, y, cz};
     if (navigation->is_walkable(cx, z0, WALK_RADIUS)) return glm::vec3{cx, y, z0};
     if (navigation->is_walkable(x0, cz, WALK_RADIUS)) return glm::vec3{x0, y, cz};
     if (!std::isfinite(x0) || !std::isfinite(z0) || navigation->is_walkable(x0, z0, WALK_RADIUS)) return std::nullopt;
+    // Where the player is led back to: the nearest walkable cell, else, off
+    // the terrain and farther than the search reaches, the terrain's edge.
+    const auto way_back = [&](float x, float z) -> std::optional<glm::vec2> {
+        if (const auto ground = navigation->nearest_walkable_world(x, z, OFF_GROUND_SEARCH))
+            return glm::vec2{ground->x, ground->z};
+        const glm::vec2 edge{std::clamp(x, min, max), std::clamp(z, min, max)};
+        if (edge != glm::vec2{x, z}) return edge;
+        return std::nullopt;
+    };
     // Each spot is measured to its own nearest walkable cell, so a step out of
     // either side of a wall counts, and every step taken shortens the gap.
     const auto gap = [&](float x, float z) -> std::optional<float> {
-        const auto ground = navigation->nearest_walkable_world(x, z, OFF_GROUND_SEARCH);
-        if (!ground) return std::nullopt;
-        return std::hypot(x - ground->x, z - ground->z);
+        const auto back = way_back(x, z);
+        if (!back) return std::nullopt;
+        return std::hypot(x - back->x, z - back->y);
     };
-    const auto ground = navigation->nearest_walkable_world(x0, z0, OFF_GROUND_SEARCH);
-    if (!ground) return glm::vec3{cx, y, cz};
-    const glm::vec2 way{ground->x - x0, ground->z - z0};
+    const auto back = way_back(x0, z0);
+    if (!back) return glm::vec3{cx, y, cz};
+    const glm::vec2 way{back->x - x0, back->y - z0};
     // Measured as the candidates are, and only a real step counts: a spot
     // where the player already stands (its x or z held at the terrain's
     // edge) can come out a rounding error nearer, and would hold the player
@@ -138,13 +151,22 @@ std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx,
     const float length = std::hypot(dx, dz);
     if (!(length > 0.0f) || !(now > 0.0f)) return std::nullopt;
     const glm::vec2 to = glm::vec2{x0, z0} + way * (std::min(length, now) / now);
-    return glm::vec3{std::clamp(to.x, min, max), y, std::clamp(to.y, min, max)};
+    return glm::vec3{clamp_axis(x0, to.x), y, clamp_axis(z0, to.y)};
+}
+
+float clamp_step(float from, float to, float min, float max) {
+    if (!std::isfinite(from)) return std::clamp(to, min, max);
+    return std::clamp(to, std::min(min, from), std::max(max, from));
 }
 
 bool off_walkable_ground(glm::vec3 position, const scene_navigation::SceneNavigation* navigation, float min,
                          float max) {
-    return navigation && !navigation->is_walkable(std::clamp(position.x, min, max), std::clamp(position.z, min, max),
-                                                  WALK_RADIUS);
+    return navigation && !navigation->is_walkable(clamp_step(position.x, position.x, min, max),
+                                                  clamp_step(position.z, position.z, min, max), WALK_RADIUS);
+}
+
+bool off_terrain(glm::vec3 position, float min, float max) {
+    return position.x < min || position.x > max || position.z < min || position.z > max;
 }
 
 glm::vec2 keyboard_walk_direction(const engine::Transform& camera, bool w, bool a, bool s, bool d) {
@@ -185,6 +207,7 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
                             PlayerMovementReadOnly read, yeln_dfm_client::focus::EditQuery edits,
                             LocalPlayerMoveQuery players, MountBodyQuery mounts, SeatBodyQuery seats,
                             MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move,
+                            engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages,
                             engine::Local<bool> warned_off_ground) {
     if (read.picker_state->open || read.keyboard_captured->captured) return;
     const bool typing =
@@ -264,12 +287,16 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
         const auto [lo, hi] = terrain_bounds(*read.terrain);
         const auto* navigation = read.navigation ? &read.navigation.get() : nullptr;
         const bool off_ground = off_walkable_ground(position, navigation, lo, hi);
-        if (off_ground && !std::exchange(*warned_off_ground, true))
+        const bool beyond_edge = off_terrain(position, lo, hi);
+        if ((off_ground || beyond_edge) && !std::exchange(*warned_off_ground, true)) {
             engine::log::warn(LOG_TARGET,
-                              "[MOVEMENT] The local player stands off the walkable ground at ({:.2f}, {:.2f}); only "
+                              "[MOVEMENT] The local player stands off the {} at ({:.2f}, {:.2f}); only "
                               "steps back towards it are taken",
-                              position.x, position.z);
-        if (!off_ground) *warned_off_ground = false;
+                              beyond_edge ? "terrain" : "walkable ground", position.x, position.z);
+            // The player is told once why the keys do not lead where they point.
+            if (messages) messages.write().push(beyond_edge ? OFF_TERRAIN_WORDS : OFF_GROUND_WORDS);
+        }
+        if (!off_ground && !beyond_edge) *warned_off_ground = false;
         if (auto to = resolve_walkable_movement(position, step * dir.x, step * dir.y, navigation, lo, hi)) {
             next.translation.x = to->x;
             next.translation.z = to->z;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -17,6 +18,7 @@
 #include "core/buff_status.hpp"
 #include "core/camera.hpp"
 #include "core/client_state.hpp"
+#include "core/dfm_system_message.hpp"
 #include "core/runtime_thing_asset.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/query.hpp"
@@ -71,18 +73,32 @@ std::uint32_t local_player_travel_speed(const yeln_dfm_client::controller::pet::
 // Travel speed in units per second: base plus modifier, saturated to 0 … 2³²−1, times 0.01.
 float movement_speed(std::uint32_t base, std::int32_t modifier);
 
+// What the system messages say the first time a player off the ground
+// (beyond the terrain's edge, or on it where no one can walk) tries to move.
+inline constexpr std::string_view OFF_TERRAIN_WORDS =
+    "You stand beyond the edge of the land. Your first steps lead back onto it.";
+inline constexpr std::string_view OFF_GROUND_WORDS =
+    "You stand where no one can walk. Your first steps lead back to open ground.";
+
 // How far the player looks for walkable ground when standing off it, in cells.
 inline constexpr std::int32_t OFF_GROUND_SEARCH = 64;
 // How much nearer the walkable ground a step off it must lead to count.
 inline constexpr float GAP_PROGRESS = 1e-4f;
 
-// The step clamped to [min, max] on both axes, then tried straight, sliding
-// along x, sliding along z; none when all three are blocked. y is kept.
-// From a spot off the walkable ground (where the server's spawn or a
-// correction may put the player) no step would be allowed, so there the
-// first of the three that ends nearer to a walkable cell's centre is taken,
-// else the step heads straight for the nearest walkable cell's centre; with
-// no walkable cell within OFF_GROUND_SEARCH the step is taken as it is.
+// An axis of a step from `from` to `to`, held within [min, max]; from a
+// spot outside it (finite), within the span that also holds the spot, so a
+// step back starts where the player stands and none leads farther out.
+float clamp_step(float from, float to, float min, float max);
+
+// The step clamped as clamp_step does on both axes, then tried straight,
+// sliding along x, sliding along z; none when all three are blocked. y is
+// kept. From a spot off the walkable ground (where the server's spawn or a
+// correction may put the player, on the terrain or beyond its edge) no step
+// would be allowed, so there the first of the three that ends nearer to a
+// walkable cell's centre is taken, else the step heads straight for the
+// nearest walkable cell's centre; with no walkable cell within
+// OFF_GROUND_SEARCH a spot beyond the terrain heads for its edge the same
+// way, and one on it takes the step as it is.
 std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx, float dz,
                                                    const scene_navigation::SceneNavigation* navigation, float min,
                                                    float max);
@@ -90,6 +106,8 @@ std::optional<glm::vec3> resolve_walkable_movement(glm::vec3 position, float dx,
 // Whether the navigation grid would refuse the spot as a step's end.
 bool off_walkable_ground(glm::vec3 position, const scene_navigation::SceneNavigation* navigation, float min,
                          float max);
+// Whether the spot lies beyond the terrain's bounds on either axis.
+bool off_terrain(glm::vec3 position, float min, float max);
 
 // The walk direction of the held keys relative to the camera, normalised;
 // (0, 0) when they cancel or none is held.
@@ -138,6 +156,7 @@ void player_movement_system(engine::Res<engine::Time<>> time, engine::Res<engine
                             PlayerMovementReadOnly read, yeln_dfm_client::focus::EditQuery edits,
                             LocalPlayerMoveQuery players, MountBodyQuery mounts, SeatBodyQuery seats,
                             MainCameraQuery cameras, engine::ResMut<ClickToMoveState> click_to_move,
+                            engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages,
                             engine::Local<bool> warned_off_ground);
 
 }  // namespace yeln_client::player_movement

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/core/num.hpp"
 #include "engine/core/text.hpp"
 #include "engine/json/record.hpp"
 #include "fmt/format.h"
@@ -84,6 +85,14 @@ bool is_gathering_tool(const DfmBackpackItem& item) {
     return item.equipment && gathering_tool_type_label(item.equipment->equipment_type).has_value();
 }
 
+}  // namespace
+
+std::uint32_t nine_slice_side(float length) {
+    return std::max(engine::saturating_round<std::uint32_t>(length, 1u), 1u);
+}
+
+namespace {
+
 // The skin of a control stretched to its size, set only when it changes.
 void refresh_nine_slice_skin(engine::Entity control, TooltipFormQueries& form, std::string_view path, float width,
                              float height, float inset, EquipmentTooltipPreviewParams& p) {
@@ -99,8 +108,8 @@ void refresh_nine_slice_skin(engine::Entity control, TooltipFormQueries& form, s
         .bottom = inset,
         .center_width = std::max(0.0f, static_cast<float>(tw) - 2 * inset),
         .center_height = std::max(0.0f, static_cast<float>(th) - 2 * inset),
-        .width = static_cast<std::uint32_t>(std::max(1.0f, width)),
-        .height = static_cast<std::uint32_t>(std::max(1.0f, height))};
+        .width = nine_slice_side(width),
+        .height = nine_slice_side(height)};
     const auto image = atlas.load_runtime_nine_slice(path, slices, store);
     if (!image) return;
     // The form draws a control's skin on its first child with an image.

@@ -102,6 +102,10 @@ struct TooltipSize {
 };
 TooltipSize tooltip_size(const DfmBackpackItem& item, std::size_t line_count);
 
+// One side of a stretched skin, in whole pixels: rounded to the nearest, at
+// least 1 and at most the largest 32-bit number (not a number: 1).
+std::uint32_t nine_slice_side(float length);
+
 // Beside the icon (centre and size in logical pixels), flipped to its left
 // and clamped when there is one window.
 glm::vec2 tooltip_position(glm::vec2 icon_centre, glm::vec2 icon_size, TooltipSize size,

@@ -315,7 +315,10 @@ void render_forging_form(engine::Commands commands, engine::ResMut<ForgingUiStat
                     commands, *label4, *preview.cost, std::string("Forging costs:"), 174.0f,
                     engine::JustifyContent::FlexStart, COST_GREEN, COST_GREEN, loader.catalog, loader.store,
                     loader.atlas))
-                commands.entity(*row).insert(ForgeCurrencyRow{});
+                // The row starts 3 px left of the label's box, as the forge lays out its cost.
+                commands.entity(*row).insert(ForgeCurrencyRow{}).queue([](engine::World& world, engine::Entity e) {
+                    if (auto node = world.get_mut<engine::Node>(e)) node.write().left = engine::px(-3.0f);
+                });
         } else {
             set_named_text(commands, *root, "Label_4", "Forging costs:", COST_GREEN, 3, 0, q);
         }

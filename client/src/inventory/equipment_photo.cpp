@@ -6,6 +6,7 @@
 #include <engine/ui/image.hpp>
 #include <engine/ui/node.hpp>
 #include <yeln_dfm_client/form/lifecycle.hpp>
+#include <yeln_dfm_client/widget/caption.hpp>
 #include <yeln_dfm_client/widget/controls.hpp>
 
 #include "characters/portrait_capture.hpp"
@@ -30,8 +31,12 @@ void prepare_equipment_photo(engine::World& world) {
     engine::Commands commands(world, queue);
     for (engine::Entity panel : panels) {
         if (auto node = world.get_mut<engine::Node>(panel)) node.write().height = engine::px(396);
+        // The form's caption would lie over the picture: it goes, as the slots' captions do.
+        if (world.get<yeln_dfm_client::widget::DfmCaption>(panel))
+            commands.entity(panel).try_remove<yeln_dfm_client::widget::DfmCaption>();
         for (engine::Entity child : world.children(panel))
-            if (world.get<engine::ImageNode>(child)) commands.entity(child).try_despawn();
+            if (world.get<engine::ImageNode>(child) || world.get<yeln_dfm_client::widget::DfmCaption>(child))
+                commands.entity(child).try_despawn();
         engine::Node fill;
         fill.width = engine::percent(100);
         fill.height = engine::percent(100);

@@ -10,7 +10,8 @@ namespace yeln_client::dfm_equip_ui {
 struct DfmEquipPreviewPrepared {};
 
 // Gives every unprepared "PanelPhoto" of "FORMEQUIP.DFM" the preview image
-// (396 px high, the image filling it), once the portrait images exist.
+// (396 px high, the image filling it, the form's caption gone), once the
+// portrait images exist.
 void prepare_equipment_photo(engine::World& world);
 
 }  // namespace yeln_client::dfm_equip_ui

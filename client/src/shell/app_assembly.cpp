@@ -37,6 +37,7 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "hud/auth_scene/camera_path.hpp"
 #include "inventory/equipment_photo.hpp"
+#include "yeln_dfm_client/controller/form_decoration.hpp"
 #include "control/game_cursor.hpp"
 #include "control/map_travel.hpp"
 #include "control/charged_skills.hpp"
@@ -307,7 +308,10 @@ void add_screen_systems(engine::App& app) {
     app.add_plugins(dfm_loader::DfmLoaderPlugin{});
     // The portrait and preview models, then the faceplates that show them.
     app.add_plugins(portrait_capture::plugin, portrait_capture::party::plugin, faceplate_portrait::plugin);
-    app.add_systems(engine::Update, dfm_equip_ui::prepare_equipment_photo);
+    // After the form's labels, so the caption it takes off is not put back in the same frame.
+    app.add_systems(engine::Update,
+                    engine::system(dfm_equip_ui::prepare_equipment_photo)
+                        .after(yeln_dfm_client::controller::form_decoration::tick_form_labels_on_language_change));
     app.add_systems(engine::Update,
                     engine::system(assign_hero_portrait_image)
                         .after(portrait_capture::tick_hero_portrait_model)

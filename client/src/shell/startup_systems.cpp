@@ -63,6 +63,8 @@ engine::EntityCommands spawn_portrait_camera(engine::Commands& commands, const P
     // Off until something shows the image: an idle portrait costs no view.
     camera.is_active = false;
     camera.target = engine::RenderTarget::to_image(std::move(image));
+    // Never the window's sky colour: black, opaque or see-through as the view says.
+    camera.clear_color = engine::ClearColorConfig::custom({0.0, 0.0, 0.0, view.clear_alpha});
     // Portrait models are lit by the portrait lights and this ambient term only.
     return commands.spawn(engine::Camera3d{}, std::move(camera), portrait_projection(view), at,
                           engine::RenderLayers::layer(view.layer),
@@ -82,9 +84,9 @@ const std::array<PortraitView, 5>& single_portrait_views() {
     static const std::array<PortraitView, 5> views = {{
         {128, 128, render_layers::HERO_PORTRAIT, -2, DEG_24, 0.001f, 100.0f},
         {128, 128, render_layers::TARGET_PORTRAIT, -3, DEG_24, 0.01f, 100.0f},
-        {256, 600, render_layers::EQUIPMENT_PREVIEW, -1, DEG_18, 0.01f, 100.0f},
-        {256, 600, render_layers::SECOND_PREVIEW, -12, DEG_18, 0.01f, 100.0f},
-        {228, 372, render_layers::SELECTION_PREVIEW, -13, DEG_24, 0.01f, 100.0f},
+        {256, 600, render_layers::EQUIPMENT_PREVIEW, -1, DEG_18, 0.01f, 100.0f, 0.0f},
+        {256, 600, render_layers::SECOND_PREVIEW, -12, DEG_18, 0.01f, 100.0f, 0.0f},
+        {228, 372, render_layers::SELECTION_PREVIEW, -13, DEG_24, 0.01f, 100.0f, 0.0f},
     }};
     return views;
 }

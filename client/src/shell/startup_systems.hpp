@@ -29,6 +29,9 @@ struct PortraitView {
     float fov = 0.0f;
     float near = 0.01f;
     float far = 100.0f;
+    // Each view clears to black: opaque for the faceplates' portraits, see-through (0)
+    // for the previews a window shows over its own background.
+    float clear_alpha = 1.0f;
 };
 
 // Hero, target, equipment preview, second preview, selection preview.

@@ -208,6 +208,16 @@ std::optional<std::uint32_t> feeling_table_frame_count(std::uint32_t number) {
     return FEELING_FRAMES[number == 0 ? 0 : number - 1];
 }
 
+FeelingSheetFrames feeling_sheet_frames(std::uint32_t number, std::uint32_t sheet_width, std::uint32_t sheet_height) {
+    const float grid = static_cast<float>(FEELING_GRID);
+    FeelingSheetFrames f;
+    f.width = std::max(static_cast<float>(sheet_width) / grid, 1.0f);
+    f.height = std::max(static_cast<float>(sheet_height) / grid, 1.0f);
+    f.count = feeling_table_frame_count(number).value_or(
+        std::max(engine::saturating_cast<std::uint32_t>(std::floor(static_cast<float>(sheet_width) / f.width)), 1u));
+    return f;
+}
+
 FrameRect animation_frame_rect(std::uint32_t index, float w, float h, std::uint32_t columns, std::uint32_t rows) {
     if (columns == 0) return {index * w, 0, (index + 1) * w, h};
     const std::uint32_t cell = index % std::max<std::uint32_t>(columns * std::max<std::uint32_t>(rows, 1), 1);

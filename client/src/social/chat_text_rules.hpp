@@ -65,6 +65,16 @@ inline constexpr std::uint32_t EMOTE_FRAME_MAX_HEIGHT = 32;
 // Frames of feeling 1 to 53 (feeling 0 takes the first); none above.
 std::optional<std::uint32_t> feeling_table_frame_count(std::uint32_t number);
 
+// A feeling sheet cut into a 4 x 4 grid: each cell a quarter of the sheet's
+// width and height (at least 1 pixel, fractions kept), and the table's frame
+// count, else as many cells as fit across the sheet (at least 1).
+struct FeelingSheetFrames {
+    float width = 1, height = 1;
+    std::uint32_t count = 1;
+    bool operator==(const FeelingSheetFrames&) const = default;
+};
+FeelingSheetFrames feeling_sheet_frames(std::uint32_t number, std::uint32_t sheet_width, std::uint32_t sheet_height);
+
 // Frame `index` of a sheet: strips (`columns` 0) step along their one row;
 // a grid steps row-major, wrapping after its last cell.
 struct FrameRect {

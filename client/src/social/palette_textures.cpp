@@ -72,14 +72,12 @@ const PaletteTexture* load_feeling_texture(std::uint32_t number, const Archives*
                                            DfmChatPaletteTextureCache& cache) {
     return cached_load("feeling:" + std::to_string(number), feeling_texture_paths(number), archives, images, cache,
                        [number](const engine::Handle<engine::Image>& handle, const engine::Image& image) {
-                           const float w = static_cast<float>(std::max<std::uint32_t>(image.width / FEELING_GRID, 1));
-                           const float h = static_cast<float>(std::max<std::uint32_t>(image.height / FEELING_GRID, 1));
+                           const FeelingSheetFrames frames = feeling_sheet_frames(number, image.width, image.height);
                            PaletteTexture t;
                            t.image = handle;
-                           t.frame_size = {w, h};
-                           t.frame_count = feeling_table_frame_count(number).value_or(
-                               std::max<std::uint32_t>(static_cast<std::uint32_t>(image.width / w), 1));
-                           t.first_frame_rect = engine::ImageRect{{0, 0}, {w, h}};
+                           t.frame_size = {frames.width, frames.height};
+                           t.frame_count = frames.count;
+                           t.first_frame_rect = engine::ImageRect{{0, 0}, {frames.width, frames.height}};
                            t.grid_columns = FEELING_GRID;
                            return t;
                        });

@@ -79,6 +79,8 @@ void carry_out(const PartyContextMenuButton& row, PartyUiState& state, PartyCont
                 yeln_dfm_client::controller::dialog::DfmMsnFriendEntry entry;
                 entry.character_id = row.character_id;
                 entry.name = row.name;
+                // A player met through the menu is in the world now: listed online until the server's list says.
+                entry.online = true;
                 p.msn.write().friends.push_back(std::move(entry));
             }
             push_system_line(p, row.name + " was added to your friends list.");

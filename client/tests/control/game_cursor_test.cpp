@@ -52,18 +52,25 @@ struct CursorApp {
 
 }  // namespace
 
-TEST(GameCursor, SetOnceAndTheSystemCursorAskedForOnce) {
+TEST(GameCursor, TheSystemCursorIsAskedForEveryFrameUntilTheImageIsSetOnce) {
     CursorApp t;
     const engine::Entity window = t.app.world().spawn(engine::Window{});
-    EXPECT_EQ(t.writes(5), 1) << "the missing image asks for the system cursor once";
-    EXPECT_EQ(std::get<engine::SystemCursorIcon>(t.app.world().get<engine::CursorIcon>(window)->icon),
-              engine::SystemCursorIcon::Default);
+    // Whatever icon the window holds while the image is unavailable goes in
+    // that frame: the system cursor is asked for in every frame, not once.
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        t.app.world().insert(window, engine::CursorIcon{engine::SystemCursorIcon::Pointer});
+        ASSERT_TRUE(t.app.update().has_value());
+        EXPECT_FALSE(t.app.world().get<engine::CursorIcon>(window));
+        EXPECT_FALSE(t.app.world().get_resource<GameCursorState>()->applied);
+    }
     *t.app.world().get_resource_mut<GameCursorImage>() =
         GameCursorImage{engine::CustomCursor{{1, 2, 3, 255}, 1, 1, 1, 1}, true};
     EXPECT_EQ(t.writes(5), 1) << "the custom cursor is inserted once";
     const auto& custom = std::get<engine::CustomCursor>(t.app.world().get<engine::CursorIcon>(window)->icon);
     EXPECT_EQ(custom.hotspot_x, 1u);
     EXPECT_EQ(custom.hotspot_y, 1u);
+    EXPECT_TRUE(t.app.world().get_resource<GameCursorState>()->applied);
 
     CursorApp two;
     two.app.world().spawn(engine::Window{});

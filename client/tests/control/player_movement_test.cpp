@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include <glm/geometric.hpp>
 
 #include "expect_near.hpp"
 #include "movement_fixture.hpp"
@@ -116,6 +119,38 @@ TEST(PlayerMovementRules, OffTheWalkableGroundEveryStepLeadsBackTowardsIt) {
         const auto to = pm::resolve_walkable_movement(c.from, c.dx, c.dz, c.nav, 0.0f, 256.0f);
         ASSERT_EQ(to.has_value(), c.to.has_value());
         if (to) expect_near(*to, *c.to);
+    }
+}
+
+// Beyond the terrain's edge (a server that spawns at (-30, -30)) a step
+// starts where the player stands: the bounds let it lead back in but never
+// farther out, and never carry the player to the edge at once.
+TEST(PlayerMovementRules, BeyondTheTerrainsEdgeEveryStepLeadsBackFromWhereThePlayerStands) {
+    const auto open = wall_navigation(110, 90, 110);  // its nearest cell to the corner is centred at (0.5, 0.5)
+    auto blocked = open;
+    blocked.grid.cells.assign(blocked.grid.cells.size(), 1);
+    const float back = 0.35f / std::sqrt(2.0f);  // one 0.35 step along the diagonal
+    struct Case {
+        const yeln_client::scene_navigation::SceneNavigation* nav;
+        vec3 from;
+        float dx, dz;
+        vec3 to;
+    };
+    const Case cases[] = {
+        {&open, {-30, 2, -30}, 0, -0.35f, vec3{-30 + back, 2, -30 + back}},  // away: towards the cell
+        {&open, {-30, 2, -30}, 0.35f, 0, vec3{-29.65f, 2, -30}},         // in along x: as the key points
+        {&open, {-30, 2, -30}, 0.25f, 0.25f, vec3{-29.75f, 2, -29.75f}},
+        {nullptr, {-30, 2, -30}, -0.5f, 0.5f, vec3{-30, 2, -29.5f}},      // no grid: in, never farther out
+        {&blocked, {-30, 2, -30}, 0, -0.35f, vec3{-30 + back, 2, -30 + back}},  // no ground: towards the edge
+        {&open, {-1000, 2, 50}, 0, -0.35f, vec3{-999.65f, 2, 50}},       // beyond the search: the edge too
+        {&open, {300, 2, 100.5f}, 0.35f, 0, vec3{299.65f, 2, 100.5f}},   // past the far edge, away: back in
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        const auto to = pm::resolve_walkable_movement(c.from, c.dx, c.dz, c.nav, 0.0f, 256.0f);
+        ASSERT_TRUE(to.has_value());
+        expect_near(*to, c.to);
     }
 }
 
@@ -238,6 +273,29 @@ TEST(PlayerMovementSystem, KeysWalkAndTurnThePlayerAndCancelAPath) {
     const glm::quat r = t.world().get<engine::Transform>(t.player)->rotation;
     const vec3 facing = r * vec3{0, 0, 1};
     EXPECT_NEAR(facing.z, 1.0f, 1e-4f);
+}
+
+// A spawn beyond the terrain's edge: W (leading farther out) walks the player
+// back at walking speed, one 0.35 step a 0.1 s frame, never to the edge at
+// once, and the system messages say why, once.
+TEST(PlayerMovementSystem, BeyondTheTerrainsEdgeTheKeysWalkBackAndTheScreenSaysWhyOnce) {
+    MovementApp t({-30, 0, -30});
+    t.world().insert_resource(wall_navigation(110, 90, 110));
+    t.world().insert_resource(dfm_system_message_ui::DfmSystemMessageState{});
+    t.hold(KeyCode::KeyW);
+    glm::vec3 was = t.position();
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        t.frame(0.1f);
+        const glm::vec3 now = t.position();
+        EXPECT_NEAR(glm::distance(glm::vec2(now.x, now.z), glm::vec2(was.x, was.z)), 0.35f, 1e-3f);
+        EXPECT_LT(glm::distance(glm::vec2(now.x, now.z), glm::vec2(0.5f, 0.5f)),
+                  glm::distance(glm::vec2(was.x, was.z), glm::vec2(0.5f, 0.5f)));
+        was = now;
+    }
+    const auto& lines = t.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_EQ(std::ranges::count(lines, std::string(pm::OFF_TERRAIN_WORDS)), 1);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(PlayerMovementSystem, PathIsFollowedWhileTypingAndStopsAtItsEnd) {

@@ -5,6 +5,7 @@
 #include <engine/ui/image.hpp>
 #include <engine/ui/node.hpp>
 #include <yeln_dfm_client/form/lifecycle.hpp>
+#include <yeln_dfm_client/widget/caption.hpp>
 #include <yeln_dfm_client/widget/controls.hpp>
 
 #include "characters/portrait_capture.hpp"
@@ -18,9 +19,12 @@ using yeln_dfm_client::widget::DfmControlOwner;
 TEST(EquipmentPhoto, ThePanelShowsThePreviewOnceThePortraitsExist) {
     engine::World w;
     const auto root = w.spawn(DfmFormRoot{.form_name = "FORMEQUIP.DFM"});
+    // The form file's caption sits on the panel, drawn by a caption child.
     const auto panel = w.spawn(DfmControl{.name = "panelphoto"}, DfmControlOwner{root}, engine::Node{},
-                               engine::ChildOf{root});
+                               yeln_dfm_client::widget::DfmCaption{.text = "Photo"}, engine::ChildOf{root});
     const auto old_image = w.spawn(engine::ImageNode{}, engine::ChildOf{panel});
+    const auto caption_child =
+        w.spawn(yeln_dfm_client::widget::DfmCaption{.text = "Photo"}, engine::Node{}, engine::ChildOf{panel});
     const auto other_root = w.spawn(DfmFormRoot{.form_name = "FORMBACKPACK.DFM"});
     const auto other = w.spawn(DfmControl{.name = "PanelPhoto"}, DfmControlOwner{other_root});
 
@@ -36,6 +40,8 @@ TEST(EquipmentPhoto, ThePanelShowsThePreviewOnceThePortraitsExist) {
     ASSERT_TRUE(w.get<dfm_equip_ui::DfmEquipPreviewPrepared>(panel));
     EXPECT_FALSE(w.get<dfm_equip_ui::DfmEquipPreviewPrepared>(other));
     EXPECT_FALSE(w.is_alive(old_image));
+    EXPECT_FALSE(w.get<yeln_dfm_client::widget::DfmCaption>(panel)) << "the caption would cover the picture";
+    EXPECT_FALSE(w.is_alive(caption_child));
     EXPECT_EQ(w.get<engine::Node>(panel)->height, engine::px(396));
     const auto children = w.children(panel);
     ASSERT_EQ(children.size(), 1u);

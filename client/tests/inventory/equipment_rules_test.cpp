@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,6 +241,13 @@ TEST(ItemTooltipLayout, SizeClampsAndTheLeftFlip) {
     EXPECT_EQ(tooltip_size(potion, 40), (TooltipSize{312, 520}));
     EXPECT_EQ(tooltip_size(axe, 3), (TooltipSize{420, 76}));
     EXPECT_EQ(tooltip_size(armour, 5), (TooltipSize{420, 300}));
+    // The stretched skin's sides round to the nearest pixel.
+    const struct Side {
+        float length;
+        std::uint32_t pixels;
+    } sides[] = {{120.6f, 121}, {120.4f, 120}, {120.5f, 121}, {312, 312}, {0.3f, 1}, {-5, 1},
+                 {std::numeric_limits<float>::quiet_NaN(), 1}, {1e12f, 4294967295u}};
+    for (const auto& c : sides) EXPECT_EQ(nine_slice_side(c.length), c.pixels) << c.length;
 
     const glm::vec2 icon_size{40, 40};
     EXPECT_EQ(tooltip_position({120, 120}, icon_size, {312, 76}, std::nullopt), glm::vec2(146, 100));

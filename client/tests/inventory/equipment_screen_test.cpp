@@ -71,6 +71,8 @@ DfmObject equipment_form() {
     f.child(with_ids(placed("Body2b", "GUIPANEL", 420, 120, 100, 100), 30, 2));
     f.child(with_ids(placed("GuildValue", "GUILABEL", 420, 300, 100, 16).list("TextColor", {0, 255, 0, 0}), 1111, 2));
     f.child(with_ids(placed("LegionValue", "GUILABEL", 420, 320, 100, 16), 1111, 1));
+    f.child(with_ids(placed("SinValue", "GUILABEL", 540, 300, 100, 16), 1511, 0));
+    f.child(with_ids(placed("GraceValue", "GUILABEL", 540, 320, 100, 16), 1511, 2));
     f.child(placed("ButtonEquip", "GUIBUTTON", 200, 90, 50, 20).num("Tag", 0));
     f.child(placed("ButtonProp", "GUIBUTTON", 260, 90, 50, 20).num("Tag", 2));
     f.child(placed("EQSuitEditHotkeyPanel", "GUILABEL", 10, 340, 300, 16));
@@ -363,6 +365,8 @@ TEST(EquipWindow, PagesOutfitsAndLabelsFollowTheState) {
     state.page = 2;
     state.outfit_index = 7;  // of the five stand-in outfits
     t.profile().level = 12;
+    t.profile().sin_value = -3;
+    t.profile().grace = -40;
     t.frames(2);
     const auto shown = [&](std::string_view name) {
         return t.node(*t.control("FORMEQUIP.DFM", name)).display != engine::Display::None;
@@ -382,6 +386,9 @@ TEST(EquipWindow, PagesOutfitsAndLabelsFollowTheState) {
     EXPECT_EQ(t.caption_entity(*t.control("FORMEQUIP.DFM", "ButtonProp"))->color, WHITE);
     EXPECT_EQ(t.caption_of("ButtonEquip"), "Equipment");
     EXPECT_EQ(t.caption_of("LabelLevel"), "Lv. 12");
+    // Sin value and grace are signed and show their sign.
+    EXPECT_EQ(t.caption_of("SinValue"), "-3");
+    EXPECT_EQ(t.caption_of("GraceValue"), "-40");
 
     // Outfit 7 of 5: the last item is selected and shown; the name panel keeps its text.
     const engine::Entity combo = *t.control("FORMEQUIP.DFM", "EQSuitEditComboBox");

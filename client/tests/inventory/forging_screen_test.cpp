@@ -73,6 +73,11 @@ TEST_F(Forge, AStationOpensTheFormInTheSameFrameAndADragSelectsTheItem) {
     ASSERT_EQ(app.all<ForgeEquipmentIcon>().size(), 1u);
     EXPECT_EQ(app.caption_on("FORMFORGE.DFM", "Label_3"), "Forging No. 1th");
     EXPECT_EQ(app.caption_on("FORMFORGE.DFM", "BtnBaseValue"), "4");
+    // The cost row under "Label_4" stands 3 px left of the label's box.
+    const auto cost_rows = app.all<dfm_forging_ui::ForgeCurrencyRow>();
+    ASSERT_EQ(cost_rows.size(), 1u);
+    EXPECT_EQ(app.world().get<engine::ChildOf>(cost_rows[0])->parent, *app.control("FORMFORGE.DFM", "Label_4"));
+    EXPECT_EQ(app.node(cost_rows[0]).left, engine::px(-3.0f));
     // The backpack's icon of the item in the forge carries the lock.
     ASSERT_EQ(app.all<DfmBackpackForgeLock>().size(), 1u);
     const auto* parent = app.world().get<engine::ChildOf>(app.all<DfmBackpackForgeLock>()[0]);

@@ -1,5 +1,6 @@
 // A fast player at the character screen: typing and clicking with press and
-// release in one frame, Play enters the world at the first click, the slot
+// release in one frame, Play enters the world at the first click (one the
+// server puts beyond the terrain's edge walks back by keys), the slot
 // clicked is the character played (one the server puts on the terrain's
 // corner, off the walkable ground, walks onto it by keys), and back from the
 // world Play works again every time.
@@ -10,7 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
 #include "journey.hpp"
+#include "layout_reader.hpp"
 #include "yeln_test_game/movement_reports.hpp"
 
 namespace {
@@ -38,13 +43,65 @@ void add_two_characters(yeln_test_game::GameServer& server) {
     server.add_account(account);
 }
 
+// The newcomer as a server that knows nothing of the scene may place him:
+// beyond the terrain's edge, 30 units out on both axes.
+constexpr float BEYOND_EDGE = -30.0f;
+void add_newcomer_beyond_the_edge(yeln_test_game::GameServer& server) {
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    auto wanderer = yeln_test_game::make_character(WANDERER_ID, "Wanderer");
+    wanderer.has_seen_prologue = true;
+    wanderer.spawn.x = wanderer.spawn.z = BEYOND_EDGE;
+    account.characters.push_back(wanderer);
+    server.add_account(account);
+}
+
 }  // namespace
 
+// The character stands beyond the terrain's edge: W (the camera looks along
+// -z, farther out) walks him back at walking speed, and the system messages
+// say once why the first steps lead back.
 TEST(CharacterSelectJourney, FastTypingAndQuickClicksLogInAndOneClickOnPlayEntersTheWorld) {
-    journey::Run run("quick-play", journey::LOG_IN_AND_PLAY + "wait_frames 30\n");
+    journey::Run run("quick-play", journey::LOG_IN_AND_PLAY + R"(wait_frames 30
+key_down W
+wait_text You stand beyond the edge of the land.
+wait 1
+key_up W
+wait 1
+dump_layout beyond-the-edge
+)",
+                     {.accounts = add_newcomer_beyond_the_edge});
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_TRUE(run.done(11)) << "not in the world:\n" << run.stderr_text;
     EXPECT_EQ(world_entries(run, WANDERER_ID), 1u);
+
+    // Every report the server got lies a walking step from the one before
+    // (a frame moves at most 0.25 s at 3.5 units a second): no jump to the
+    // terrain's edge, 42 units off. The walk led nearer to the terrain.
+    const auto reports = yeln_test_game::position_reports(run.server());
+    ASSERT_GE(reports.size(), 2u) << "the walk was not reported";
+    const auto ground = [](const yeln_test_game::PositionReport& r) {
+        return glm::vec2{r.position.position.x, r.position.position.z};
+    };
+    glm::vec2 was{BEYOND_EDGE, BEYOND_EDGE};
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_LT(glm::distance(ground(reports[i]), was), 1.5f) << "report " << i << " jumped";
+        was = ground(reports[i]);
+    }
+    const glm::vec2 corner{0.0f, 0.0f}, spawn{BEYOND_EDGE, BEYOND_EDGE};
+    EXPECT_LT(glm::distance(was, corner), glm::distance(spawn, corner) - 0.5f) << "the walk did not lead back";
+
+    // Said once, on the system messages, whole.
+    const auto shown = screens_fixture::read_layout(run.shots / "beyond-the-edge.layout");
+    ASSERT_TRUE(shown);
+    const auto words = std::ranges::count_if(*shown, [](const screens_fixture::LayoutNode& n) {
+        return n.form == "SYSTEM MESSAGES" && n.text_run() &&
+               n.text.find("You stand beyond the edge of the land.") != std::string::npos;
+    });
+    EXPECT_EQ(words, 1) << "the reason is said once";
+    for (const auto& n : *shown)
+        if (n.form == "SYSTEM MESSAGES" && n.text.find("beyond the edge") != std::string::npos)
+            EXPECT_EQ(n.cut, "-") << n.where();
+    EXPECT_EQ(run.count("stands off the terrain at (-30.00, -30.00)"), 1u) << run.stderr_text;
 }
 
 // A click on a box, its text, a click on the next box and its text, all

@@ -201,6 +201,12 @@ TEST_F(AssembledApp, StartupMakesTwelvePortraitTargetsWithTheirCameras) {
             EXPECT_EQ(layer, 5 + slot->slot);
         }
         if (layer == render_layers::SELECTION_PREVIEW) expect_near(transform.translation, {30, -50, 4.2f});
+        // Black behind every portrait, never the sky: opaque on the faceplates and the
+        // party frame, see-through on the equipment, observe and tooltip pictures.
+        const bool see_through = layer == render_layers::EQUIPMENT_PREVIEW || layer == render_layers::SECOND_PREVIEW ||
+                                 layer == render_layers::SELECTION_PREVIEW;
+        EXPECT_EQ(camera.clear_color.kind, engine::ClearColorConfig::Kind::Custom) << layer;
+        EXPECT_TRUE(camera.clear_color.color == (engine::gpu::Color{0, 0, 0, see_through ? 0.0 : 1.0})) << layer;
         // Nothing shows a portrait at the login screen: every portrait camera is off.
         EXPECT_FALSE(camera.is_active) << layer;
     }

@@ -152,6 +152,22 @@ TEST(FeelingSheet, TableCountsAndRowMajorGrid) {
     EXPECT_EQ(feeling_table_frame_count(12), 10u);
     EXPECT_EQ(feeling_table_frame_count(53), 6u);
     EXPECT_EQ(feeling_table_frame_count(54), std::nullopt);
+    // The sheet is cut in quarters, fractions kept: a 10-pixel sheet above
+    // feeling 53 has 4 cells of 2.5 pixels, not 5 of 2.
+    const struct Sheet {
+        std::uint32_t number, width, height;
+        FeelingSheetFrames frames;
+    } sheets[] = {
+        {12, 256, 256, {64, 64, 10}},  // the table's count
+        {54, 256, 256, {64, 64, 4}},
+        {54, 10, 8, {2.5f, 2, 4}},
+        {54, 3, 2, {1, 1, 3}},         // cells of at least one pixel
+        {54, 0, 0, {1, 1, 1}},
+    };
+    for (const auto& c : sheets) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(feeling_sheet_frames(c.number, c.width, c.height), c.frames);
+    }
     // Frames of a 4 x 4 grid of 64-pixel cells step on into the later rows.
     const struct Case {
         std::uint32_t index;

@@ -113,6 +113,7 @@ TEST_F(PartyMenu, FriendAndBlacklistOnlyOnceTheServerWasAsked) {
     const auto& msn = *s.world().get_resource<DfmMsnState>();
     ASSERT_EQ(msn.friends.size(), 1u);
     EXPECT_EQ(msn.friends[0].name, "Fay");
+    EXPECT_TRUE(msn.friends[0].online) << "a player just met is listed online";
 
     // Already a friend under other capitals: asked again, no second row.
     s.state().open_player_context_menu(uuid(6), "FAY", 10, 10);

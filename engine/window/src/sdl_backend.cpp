@@ -660,9 +660,12 @@ void sdl_apply_window_changes(World& world) {
         if (w->present_mode != a.present_mode && entry.has_gl) apply_swap_interval(world, w->present_mode);
         if (entry.vsync) entry.vsync->store(w->present_mode == PresentMode::AutoVsync);
         a = *w;
-        if (const auto* icon = world.get<CursorIcon>(entry.entity); icon && !(*icon == entry.applied_icon)) {
-            apply_cursor_icon(entry, *icon);
-            entry.applied_icon = *icon;
+        // A window without an icon shows the system's own pointer.
+        static const CursorIcon system_default{};
+        const auto* icon = world.get<CursorIcon>(entry.entity);
+        if (const CursorIcon& wanted = icon ? *icon : system_default; !(wanted == entry.applied_icon)) {
+            apply_cursor_icon(entry, wanted);
+            entry.applied_icon = wanted;
         }
     }
 }

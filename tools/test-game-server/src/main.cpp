@@ -1,7 +1,7 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner]
 // [--strike-every MS] [--strikes N]
 // [--scene PATH] [--wandering-mobs N] [--mob-flood N] [--transition PATH] [--equipment-change] [--refuse-transitions]
-// [--game-master]: runs the
+// [--game-master] [--spawn-at X Z]: runs the
 // loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
@@ -23,10 +23,12 @@
 // back and has the gatekeeper answer it; --unknown-content sends what no game
 // directory holds: three backpack items without icons, a monster and an NPC
 // without bodies beside the arrival spot and a worn vest without its model (with
-// --mount-roster, the first mount has no model either).
+// --mount-roster, the first mount has no model either); --spawn-at X Z puts the
+// character's spawn at world (X, Z), on the terrain or off it.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -34,7 +36,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "engine/core/text.hpp"
 #include "yeln_test_game/server.hpp"
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
     yeln_test_game::ServerOptions options;
     yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
     bool game_master = false;
+    std::optional<std::pair<float, float>> spawn_at;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -114,6 +119,14 @@ int main(int argc, char** argv) {
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 3600000));
         } else if (arg == "--refuse-leave" && has_value) {
             options.leave_refusals = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
+        } else if (arg == "--spawn-at" && i + 2 < argc) {
+            const auto x = engine::text::parse_f32(argv[i + 1]), z = engine::text::parse_f32(argv[i + 2]);
+            if (!x || !z || !std::isfinite(*x) || !std::isfinite(*z)) {
+                std::fprintf(stderr, "not a spot: %s %s\n", argv[i + 1], argv[i + 2]);
+                return 2;
+            }
+            spawn_at = {*x, *z};
+            i += 2;
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
         } else {
@@ -121,7 +134,8 @@ int main(int argc, char** argv) {
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner] [--strike-every MS] [--strikes N] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] [--mob-flood N] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
-                         "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion]\n",
+                         "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion] "
+                         "[--spawn-at X Z]\n",
                          argv[0]);
             return 2;
         }
@@ -129,6 +143,10 @@ int main(int argc, char** argv) {
     account.characters.push_back(
         yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer"));
     account.characters.back().is_game_master = game_master;
+    if (spawn_at) {
+        account.characters.back().spawn.x = spawn_at->first;
+        account.characters.back().spawn.z = spawn_at->second;
+    }
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     yeln_test_game::GameServer server(options);

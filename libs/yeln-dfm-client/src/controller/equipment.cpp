@@ -78,8 +78,8 @@ void DfmEquipState::fill(const player_profile::DfmPlayerProfile& p) {
     magic_attack = shown(p.magic_attack);
     magic_defense = shown(p.magic_defense);
     adventure_score = shown(p.adventure_score);
-    grace = shown(p.grace);
-    sin_value = shown(p.sin_value);
+    grace = p.grace;
+    sin_value = p.sin_value;
     merit = shown(p.merit);
     activity_points = shown(p.activity_points);
     battle_power = shown(p.battle_power);

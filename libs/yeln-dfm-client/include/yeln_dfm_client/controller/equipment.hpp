@@ -35,7 +35,8 @@ struct DfmEquipState {
     std::uint32_t strength = 0, dexterity = 0, intelligence = 0, stamina = 0, willpower = 0, luck = 0;
     std::uint32_t remaining_points = 0;
     std::uint32_t physical_attack = 0, physical_defense = 0, magic_attack = 0, magic_defense = 0;
-    std::uint32_t adventure_score = 0, grace = 0, sin_value = 0, merit = 0, activity_points = 0, battle_power = 0;
+    std::uint32_t adventure_score = 0, merit = 0, activity_points = 0, battle_power = 0;
+    std::int32_t grace = 0, sin_value = 0;  // signed as the server sends them; shown with their sign
     float critical_rate = 0, hit_rate = 0, evasion_rate = 0, block_rate = 0;
     std::uint32_t title_category = 0;
     std::uint32_t outfit_index = 0;
