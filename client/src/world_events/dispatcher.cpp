@@ -72,7 +72,7 @@ RemotePlayerArmContext remote_players(const DispatchParams& p) {
         p.catalog && p.catalog->archives ? p.catalog->archives.get() : nullptr;
     return {RemotePlayerIntake{p.commands, p.queries.remote_players, p.assets, archives,
                                p.world.remote_player_registry, p.world.pending_visual_swaps, p.now, &p.bounds,
-                               &p.queries.children},
+                               &p.queries.children, &p.kept},
             p.local_character_id,
             p.queries.children,
             p.world.pending_observed_statuses,
@@ -87,7 +87,7 @@ MonsterArmContext monsters(const DispatchParams& p) {
     return {RemoteMobIntake{p.commands, p.queries.remote_mobs, p.queries.children, p.assets, archives,
                             p.world.remote_mob_registry, p.world.missing_mob_spawns, p.terrain,
                             p.world.collision_platforms ? &*p.world.collision_platforms : nullptr,
-                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now, &p.bounds},
+                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now, &p.bounds, &p.kept},
             p.world.combat_feedback,
             p.world.combo_stagger,
             p.queries.damage_anchors,
