@@ -11,6 +11,13 @@
 // Bound: after 100,000 spawns the app holds under 600 MB more than before
 // (the live cap of 1024 monsters at the body's cost); before the bound it
 // grew by the body's cost for every spawn.
+// At the bound, with the player standing among them and a target far off:
+// a frame with one arrival (one spawn and one eviction) or 64 of them against
+// a frame with none gives the cost of one spawn and one eviction; and a
+// steady flood of 500 a second for three simulated minutes, a frame each
+// sixtieth of a second, reports the mean frame of the first minute's last ten
+// seconds and of the third's, and the heap held at 60 s and at 180 s: flat
+// once the bound is reached.
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +29,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/log/log.hpp"
 #include "scene/scene_state.hpp"
 #include "characters/npc_spawner/body_asset_cache.hpp"
+#include "core/party_ui_state.hpp"
+#include "core/selected_target.hpp"
+#include "scene/scene_markers.hpp"
 #include "world_events/intake.hpp"
 #include "world_events/plugin.hpp"
 #include "world_events/record_bounds.hpp"
@@ -80,9 +91,9 @@ std::unique_ptr<engine::App> world_with_bodies() {
     return app;
 }
 
-ServerToClient spawn(std::size_t i) {
+ServerToClient spawn(std::size_t i, std::string_view prefix = "flood-") {
     yeln_protocol::snapshot::MobSpawnedEvent e;
-    e.mob.id = "flood-" + std::to_string(i);
+    e.mob.id = std::string(prefix) + std::to_string(i);
     e.mob.display_name = "Flood";
     e.mob.mob_body_stem = "mob_01000001";
     e.mob.position = {static_cast<float>(i % 100), 0.0f, static_cast<float>((i / 100) % 100)};
@@ -174,6 +185,101 @@ void BM_MobCrowdFrame(benchmark::State& state) {
         live ? static_cast<double>(after > before ? after - before : 0) / static_cast<double>(live) / 1024.0 : 0.0;
 }
 
+// The player stands at the square's corner with a far monster as the target
+// and a party member; the app holds the live cap of monsters.
+std::unique_ptr<engine::App> world_at_the_bound() {
+    auto app = world_with_bodies();
+    if (!app) return nullptr;
+    auto& w = app->world();
+    w.spawn(PlayerCharacter{}, engine::Transform::from_xyz(99, 0, 99));
+    w.insert_resource(net::combat_sync::SelectedTarget{.mob_id = "flood-0"});
+    yeln_protocol::party::WorldPartySnapshotDto party;
+    party.members.resize(1);
+    party.members[0].character.id = "friend";
+    w.insert_resource(party_ui::PartyUiState{.party = party});
+    std::vector<ServerToClient> crowd;
+    for (std::size_t i = 0; i < sea::MAX_REMOTE_MOBS; ++i) crowd.push_back(spawn(i));
+    advance(*app, 1.0);
+    if (!server_event_fixture::send_world_events(*app, std::move(crowd)) || !app->update()) return nullptr;
+    return app;
+}
+
+// Each iteration is one frame at the bound that brings `range(0)` new
+// monsters, each pushing one out; 0 is the frame alone.
+void BM_ArrivalsAtTheBound(benchmark::State& state) {
+    engine::log::set_filter(engine::log::Filter(engine::log::Level::Error));
+    const auto per_frame = static_cast<std::size_t>(state.range(0));
+    auto app = world_at_the_bound();
+    if (!app) {
+        state.SkipWithError("the sample game directory did not load");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ServerToClient> batch;
+        for (std::size_t n = 0; n < per_frame; ++n) batch.push_back(spawn(next++, "arrival-"));
+        advance(*app, 1.0);
+        state.ResumeTiming();
+        if (!server_event_fixture::send_world_events(*app, std::move(batch))) {
+            state.SkipWithError("a frame failed");
+            return;
+        }
+    }
+    const auto& registry = *app->world().get_resource<sea::RemoteMobRegistry>();
+    state.counters["live_mobs"] = static_cast<double>(registry.entities.size());
+    state.counters["target_kept"] = registry.entities.contains("flood-0") ? 1.0 : 0.0;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(per_frame));
+}
+
+// 500 new monsters a second for three simulated minutes, a frame each
+// sixtieth of a second (the arrivals of a frame spread as a server's are).
+void BM_SteadyFloodThreeMinutes(benchmark::State& state) {
+    engine::log::set_filter(engine::log::Filter(engine::log::Level::Error));
+    constexpr std::size_t PER_SECOND = 500, FPS = 60, SECONDS = 180;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = world_at_the_bound();
+        if (!app) {
+            state.SkipWithError("the sample game directory did not load");
+            return;
+        }
+        const std::size_t before = allocated_bytes();
+        std::size_t held_60 = 0;
+        double minute_1 = 0.0, minute_3 = 0.0;  // seconds spent in the last ten of each
+        std::size_t sent = 0;
+        for (std::size_t frame = 1; frame <= FPS * SECONDS; ++frame) {
+            std::vector<ServerToClient> batch;
+            for (const std::size_t due = PER_SECOND * frame / FPS; sent < due; ++sent)
+                batch.push_back(spawn(sent, "stream-"));
+            advance(*app, 1.0 / FPS);
+            const auto from = std::chrono::steady_clock::now();
+            if (!server_event_fixture::send_world_events(*app, std::move(batch))) {
+                state.SkipWithError("a frame failed");
+                return;
+            }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;
+            const std::size_t second = (frame - 1) / FPS;
+            if (second >= 50 && second < 60) minute_1 += took.count();
+            if (second >= 170) minute_3 += took.count();
+            if (frame == FPS * 60) held_60 = allocated_bytes();
+        }
+        const std::size_t held_180 = allocated_bytes();
+        const auto& registry = *app->world().get_resource<sea::RemoteMobRegistry>();
+        const auto mb = [&](std::size_t at) {
+            return static_cast<double>(at > before ? at - before : 0) / (1024.0 * 1024.0);
+        };
+        state.counters["frame_ms_minute_1"] = minute_1 * 1000.0 / (10.0 * FPS);
+        state.counters["frame_ms_minute_3"] = minute_3 * 1000.0 / (10.0 * FPS);
+        state.counters["held_mb_60s"] = mb(held_60);
+        state.counters["held_mb_180s"] = mb(held_180);
+        state.counters["live_mobs"] = static_cast<double>(registry.entities.size());
+        state.counters["target_kept"] = registry.entities.contains("flood-0") ? 1.0 : 0.0;
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_MobFloodAllAtOnce(benchmark::State& state) { flood(state, FLOOD); }
 void BM_MobFloodASecondsShareAFrame(benchmark::State& state) { flood(state, sea::MAX_NEW_MOBS_PER_SECOND); }
 
@@ -185,5 +291,8 @@ BENCHMARK(BM_MobCrowdFrame)
     ->ArgNames({"mobs", "shared"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+// A frame at the bound with no arrival, one, and 64.
+BENCHMARK(BM_ArrivalsAtTheBound)->Arg(0)->Arg(1)->Arg(64)->ArgName("arrivals")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyFloodThreeMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -201,7 +201,10 @@ void movement_sync_system(engine::Res<engine::Time<>> time, engine::ResMut<Movem
     const auto forget = [&] {
         if (*transmission != MovementTransmissionState{}) transmission.write().clear();
     };
-    const bool portal = sources.transition && sources.transition->portal_transition;
+    // From a transition's request to its new scene's "sceneReady" the server
+    // hears no position: one would place the player in the scene being left.
+    const bool portal = (sources.transition && sources.transition->portal_transition) ||
+                        (sources.portals && sources.portals->transition);
     const bool entering = sources.entry && sources.entry->target.has_value();
     if (!in_game(sources.state) || portal || entering) return forget();
     const double now = time->elapsed_secs_f64();

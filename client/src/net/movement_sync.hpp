@@ -23,6 +23,7 @@
 #include "engine/time/timer.hpp"
 #include "engine/transform/transform.hpp"
 #include "scene/loading_screen.hpp"
+#include "scene/scene_portals.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
 #include "world_events/taxi_passenger.hpp"
@@ -103,6 +104,9 @@ struct MovementSyncSources {
     engine::ResOpt<scene_loader::SceneTerrain> terrain;
     engine::ResOpt<engine::State<client_state::ClientState>> state;
     engine::ResOpt<server_event_apply::SceneTransitionInProgress> transition;
+    // Read as well as its mirror above: a transition asked for earlier in this
+    // frame is not in the mirror until the next.
+    engine::ResOpt<scene_portals::ScenePortals> portals;
     engine::ResOpt<loading_screen::GameplayEntryLoading> entry;
     engine::Res<PendingForcedMovementCorrection> pending;
 };

@@ -72,7 +72,7 @@ RemotePlayerArmContext remote_players(const DispatchParams& p) {
         p.catalog && p.catalog->archives ? p.catalog->archives.get() : nullptr;
     return {RemotePlayerIntake{p.commands, p.queries.remote_players, p.assets, archives,
                                p.world.remote_player_registry, p.world.pending_visual_swaps, p.now, &p.bounds,
-                               &p.queries.children},
+                               &p.queries.children, &p.kept},
             p.local_character_id,
             p.queries.children,
             p.world.pending_observed_statuses,
@@ -87,7 +87,7 @@ MonsterArmContext monsters(const DispatchParams& p) {
     return {RemoteMobIntake{p.commands, p.queries.remote_mobs, p.queries.children, p.assets, archives,
                             p.world.remote_mob_registry, p.world.missing_mob_spawns, p.terrain,
                             p.world.collision_platforms ? &*p.world.collision_platforms : nullptr,
-                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now, &p.bounds},
+                            p.world.mob_spawners ? &*p.world.mob_spawners : nullptr, p.now, &p.bounds, &p.kept},
             p.world.combat_feedback,
             p.world.combo_stagger,
             p.queries.damage_anchors,
@@ -173,9 +173,17 @@ void apply_server_world_event(const s2c::ServerToClient& event, const DispatchPa
     std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, yeln_protocol::snapshot::SnapshotEvent>)
+            if constexpr (std::is_same_v<E, yeln_protocol::snapshot::SnapshotEvent>) {
                 apply_snapshot(e, snapshot_context(params));
-            else if constexpr (std::is_same_v<E, yeln_protocol::presence::CharacterUpdatedEvent>)
+                // The body it places reaches the world after this run; the
+                // bounds keep what stands near where the server put the player.
+                if (!e.self_player.character.id.empty()) {
+                    const auto& at = e.self_player.position;
+                    params.kept.player = glm::vec3(at.x, at.y, at.z);
+                    params.kept.nearest_mobs.reset();
+                    params.kept.nearest_players.reset();
+                }
+            } else if constexpr (std::is_same_v<E, yeln_protocol::presence::CharacterUpdatedEvent>)
                 apply_character_updated(e, character_update_context(params));
             else if constexpr (std::is_same_v<E, yeln_protocol::social_state::ResurrectedEvent>)
                 apply_resurrected(e, ResurrectionContext{local_body(params), character_screens(params)});

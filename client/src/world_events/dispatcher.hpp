@@ -15,6 +15,7 @@
 #include "core/dfm_system_message.hpp"
 #include "core/equipped_items.hpp"
 #include "core/game_master.hpp"
+#include "core/party_ui_state.hpp"
 #include "scene/scene_state.hpp"
 #include "world_events/arms/character_update.hpp"
 #include "world_events/arms/local_character.hpp"
@@ -64,6 +65,8 @@ struct ServerEventUi {
     engine::ResMutOpt<yeln_dfm_client::controller::chat::DfmChatState> chat;
     engine::ResMutOpt<combat_sync::SelectedTarget> selected_target;
     engine::ResMutOpt<dfm_buff_status_ui::DfmBuffStatusState> statuses;
+    // Read only: whom the monster and player bounds keep.
+    engine::ResOpt<party_ui::PartyUiState> party;
 };
 
 // The world resources of the arms and of the intake's gate.
@@ -126,6 +129,8 @@ struct DispatchParams {
     NpcSpawnsThisRun& npcs_spawned;
     // What the server's records may make the client hold, this session.
     WorldRecordBounds& bounds;
+    // What a full bound keeps over the newest arrivals, this run.
+    KeptOverArrivals& kept;
 };
 
 // Where a combo hit's damage numbers go: the main one at `start`, extra

@@ -334,6 +334,24 @@ void report_overflow(const engine::ResMut<HeldEventOverflowWarning>& overflow, D
     overflow.set_if_neq(next);
 }
 
+// The target, the party and where the player stands, as the run begins.
+KeptOverArrivals kept_over_arrivals(const ServerEventUi& ui, const LocalPlayerRootQuery& local,
+                                    const std::optional<std::string>& local_id) {
+    KeptOverArrivals kept;
+    if (ui.selected_target) {
+        kept.target_mob = ui.selected_target->mob_id;
+        kept.target_player = ui.selected_target->player_id;
+    }
+    if (local_id) kept.party.push_back(*local_id);
+    if (ui.party && ui.party->party)
+        for (const auto& member : ui.party->party->members) kept.party.push_back(member.character.id);
+    for (auto [entity, transform, visual, taxi, recipe, name] : local) {
+        if (transform) kept.player = transform->translation;
+        break;
+    }
+    return kept;
+}
+
 }  // namespace
 
 // The selected character and the pending player actions are for arms not
@@ -386,11 +404,12 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         selected->character_id ? std::optional<std::string>(selected->character_id->to_string()) : std::nullopt;
     bool equipment_visuals_changed = false;
     NpcSpawnsThisRun npcs_spawned;
+    KeptOverArrivals kept = kept_over_arrivals(ui, queries.local_body.roots, local_id);
     const DispatchParams dispatch{commands, catalog ? &*catalog : nullptr, camera_mode, queries, ui, assets, world,
                                   now, intake.level_ups, intake.immune_notices, local_id, pending_player_actions,
                                   terrain ? &*terrain : nullptr, equipment_visuals_changed, npcs_spawned,
                                   // Windows and warned flags are bookkeeping no system waits on.
-                                  intake.bounds.bypass_change_detection()};
+                                  intake.bounds.bypass_change_detection(), kept};
     const CombatFeedbackLengths feedback_before = combat_feedback_lengths(*world.combat_feedback);
 
     ReadinessInputs inputs;

@@ -1,9 +1,13 @@
 #include "world_events/record_bounds.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include <fmt/format.h>
 
+#include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "world_events/resources.hpp"
 
@@ -59,6 +63,39 @@ void ArrivalOrder::compact() {
     });
 }
 
+bool KeptOverArrivals::in_party(std::string_view character_id) const {
+    return std::ranges::any_of(party, [&](const std::string& member) {
+        return engine::text::ascii_iequals(member, character_id);
+    });
+}
+
+std::unordered_set<std::string> nearest_ids(std::vector<std::pair<const std::string*, glm::vec3>> candidates,
+                                            glm::vec3 player, std::size_t keep) {
+    struct Ranked {
+        float distance;
+        std::size_t order;
+        const std::string* id;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(candidates.size());
+    for (const auto& [id, at] : candidates) {
+        const glm::vec3 d = at - player;
+        const float squared = glm::dot(d, d);
+        // A NaN would break the ordering the selection relies on.
+        ranked.push_back({std::isnan(squared) ? std::numeric_limits<float>::infinity() : squared, ranked.size(), id});
+    }
+    const std::size_t kept = std::min(keep, ranked.size());
+    const auto nearer = [](const Ranked& a, const Ranked& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+    };
+    if (kept < ranked.size())
+        std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(), nearer);
+    std::unordered_set<std::string> out;
+    out.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) out.insert(*ranked[i].id);
+    return out;
+}
+
 namespace {
 
 struct KindWords {
@@ -95,6 +132,11 @@ std::string bound_breach_text(BoundedRecord kind, BoundBreach breach, std::strin
     const std::string example = shown(given);
     switch (breach) {
         case BoundBreach::LiveCap:
+            if (kind == BoundedRecord::Mob || kind == BoundedRecord::RemotePlayer)
+                return fmt::format("The server sent more than {} {} at once (such as {}); the target, the party "
+                                   "and the nearest are kept, the oldest of the others let go. Not reported again "
+                                   "this session.",
+                                   w.live_cap, w.plural, example);
             return fmt::format("The server sent more than {} {} at once (such as {}); the newest are kept, "
                                "the others let go. Not reported again this session.",
                                w.live_cap, w.plural, example);

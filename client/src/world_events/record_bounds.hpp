@@ -3,8 +3,10 @@
 // server may list or spawn far more monsters, players, NPCs and effects than
 // any scene has; each kind has a cap on what lives at once and on what is new
 // within one second, well above a crowded real scene, so memory and frame
-// time stay bounded whatever arrives. Beyond a bound the nearest or newest are
-// kept, and each kind of breach is warned about once per world session.
+// time stay bounded whatever arrives. Beyond a bound what the player cares
+// about is kept (the target, the party and what stands nearest) and the
+// oldest of the rest goes; each kind of breach is warned about once per
+// world session.
 
 #include <array>
 #include <cstddef>
@@ -15,7 +17,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 namespace yeln_client::net::server_event_apply {
 
@@ -32,6 +38,9 @@ inline constexpr std::size_t MAX_REMOTE_NPCS = 1024;
 // Damage numbers, casts, impacts and pulses that server events add: a large
 // fight with area hits on thirty targets gives some hundreds a second.
 inline constexpr std::uint32_t MAX_NEW_EFFECTS_PER_SECOND = 1024;
+// A full bound keeps this many of those nearest the player whatever their
+// age: a flood far off does not take what the player stands among.
+inline constexpr std::size_t NEAREST_KEPT = 128;
 // Server-requested actions waiting to be played; the newest are kept.
 inline constexpr std::size_t MAX_PENDING_PLAYER_ACTIONS = 256;
 // The backpack shows three pages of 40 slots.
@@ -70,6 +79,18 @@ public:
     void forget(const std::string& id);
     // The oldest id still noted, taken out of the order; none when empty.
     std::optional<std::string> take_oldest();
+    // The oldest id that `kept` lets go, taken out of the order. The kept ones
+    // passed over go to the back as if they had just arrived, so the next call
+    // does not pass them again. None when every id is kept.
+    template <class Kept>
+    std::optional<std::string> take_oldest_unkept(Kept kept) {
+        for (std::size_t passed = 0, live = size(); passed < live; ++passed) {
+            auto oldest = take_oldest();
+            if (!oldest || !kept(*oldest)) return oldest;
+            note(*oldest);
+        }
+        return std::nullopt;
+    }
     std::size_t size() const { return serials_.size(); }
     // Forgets every id that `keep` turns down.
     template <class Keep>
@@ -86,6 +107,30 @@ private:
     std::unordered_map<std::string, std::uint64_t> serials_;
     std::uint64_t next_ = 0;
 };
+
+// What a full bound keeps over the newest arrivals, gathered once per run of
+// the intake: the player's target, the player's party and the summons of its
+// members and of the player, and what stands nearest the player.
+struct KeptOverArrivals {
+    std::optional<std::string> target_mob;
+    std::optional<std::string> target_player;
+    // The local character's id and the party members' ids.
+    std::vector<std::string> party;
+    std::optional<glm::vec3> player;
+    // The ids of the NEAREST_KEPT nearest the player; worked out once, at a
+    // run's first eviction of each kind.
+    std::optional<std::unordered_set<std::string>> nearest_mobs;
+    std::optional<std::unordered_set<std::string>> nearest_players;
+    // Where the players spawned in this run stand: their entities reach the world after it.
+    std::unordered_map<std::string, glm::vec3> players_spawned;
+
+    bool in_party(std::string_view character_id) const;
+};
+
+// The ids of the `keep` nearest of (id, position) to `player`, ties broken by
+// the order given; a distance that is not a number counts as farthest.
+std::unordered_set<std::string> nearest_ids(std::vector<std::pair<const std::string*, glm::vec3>> candidates,
+                                            glm::vec3 player, std::size_t keep);
 
 // The spawn windows and the warnings given in one world session.
 struct WorldRecordBounds {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <engine/app/state.hpp>
 #include <engine/core/text.hpp>
@@ -130,8 +132,45 @@ void forget(const engine::ResMut<RemoteMobRegistry>& registry, const std::string
 // without end, so past this many the set starts over (and tries them again).
 constexpr std::size_t MAX_MISSING_MOB_IDS = 4 * MAX_REMOTE_MOBS;
 
+// A registered mob's component and where it stands: spawned in this run, it
+// has not reached the world yet.
+std::optional<std::pair<const RemoteMob*, glm::vec3>> registered_values(const RemoteMobIntake& in,
+                                                                        engine::Entity entity) {
+    if (const auto pending = in.registry->unapplied.find(entity); pending != in.registry->unapplied.end())
+        return std::pair{&pending->second, pending->second.presented_position};
+    if (auto fetched = in.mobs.get(entity))
+        return std::pair{&*std::get<2>(*fetched), std::get<1>(*fetched)->translation};
+    return std::nullopt;
+}
+
+// The nearest the bound keeps, worked out once a run.
+const std::unordered_set<std::string>& nearest_mobs(const RemoteMobIntake& in, KeptOverArrivals& kept) {
+    if (kept.nearest_mobs) return *kept.nearest_mobs;
+    std::vector<std::pair<const std::string*, glm::vec3>> candidates;
+    candidates.reserve(in.registry->entities.size());
+    for (const auto& [id, entity] : in.registry->entities)
+        if (const auto values = registered_values(in, entity)) candidates.emplace_back(&id, values->second);
+    kept.nearest_mobs = nearest_ids(std::move(candidates), kept.player.value_or(glm::vec3(0.0f)), NEAREST_KEPT);
+    return *kept.nearest_mobs;
+}
+
+// Whether a full bound holds on to the mob of `id`: the player's target, a
+// summon of the player or of a party member, or one of the nearest.
+bool keeps_mob(const RemoteMobIntake& in, const std::string& id) {
+    if (!in.kept) return false;
+    KeptOverArrivals& kept = *in.kept;
+    if (kept.target_mob == id) return true;
+    const auto it = in.registry->entities.find(id);
+    if (it == in.registry->entities.end()) return false;
+    const auto values = registered_values(in, it->second);
+    if (!values) return false;
+    const auto& owner = values->first->summon_owner_character_id;
+    if (owner && kept.in_party(*owner)) return true;
+    return kept.player && nearest_mobs(in, kept).contains(id);
+}
+
 // Whether a new mob may spawn now: within the second's share, and with room
-// made by letting the oldest go at the cap.
+// made at the cap by letting go the oldest that is not kept.
 bool admit_new_mob(const RemoteMobIntake& in, const std::string& id) {
     if (!in.bounds) return true;
     if (!in.bounds->window(BoundedRecord::Mob).admit(in.now, MAX_NEW_MOBS_PER_SECOND)) {
@@ -139,7 +178,8 @@ bool admit_new_mob(const RemoteMobIntake& in, const std::string& id) {
         return false;
     }
     while (in.registry->entities.size() >= MAX_REMOTE_MOBS) {
-        const auto oldest = in.registry.write().arrivals.take_oldest();
+        const auto oldest = in.registry.write().arrivals.take_oldest_unkept(
+            [&](const std::string& known) { return keeps_mob(in, known); });
         if (!oldest) break;
         in.bounds->warn_once(BoundedRecord::Mob, BoundBreach::LiveCap, id);
         const auto it = in.registry->entities.find(*oldest);
@@ -149,7 +189,7 @@ bool admit_new_mob(const RemoteMobIntake& in, const std::string& id) {
         despawn_entity_tree(in.commands, in.children, entity);
     }
     if (in.registry->entities.size() < MAX_REMOTE_MOBS) return true;
-    // Entries that came in by no spawn of ours cannot be told apart by age.
+    // Every one is kept, or entries came in by no spawn of ours and cannot be told apart by age.
     in.bounds->warn_once(BoundedRecord::Mob, BoundBreach::LiveCap, id);
     return false;
 }

@@ -110,13 +110,15 @@ struct RemoteMobIntake {
     double now;
     // The session's bounds on how many monsters live and arrive; none: unbounded.
     WorldRecordBounds* bounds = nullptr;
+    // What a full bound keeps over the newest arrivals; none: the oldest goes.
+    KeptOverArrivals* kept = nullptr;
 };
 
 // Refreshes the mob in place, or respawns it when its stem or texture
 // changed, or spawns it. A mob whose body cannot be built is spawned with a
 // stand-in body; its stem is not tried again until `MissingMobSpawns` is
 // emptied. With bounds, a new mob beyond the second's share waits for a later
-// list, and at the cap the oldest goes.
+// list, and at the cap the oldest that `kept` does not hold on to goes.
 void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::WorldMobDto& record);
 
 // Despawns every registered mob and empties the registry.

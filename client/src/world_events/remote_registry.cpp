@@ -1,6 +1,7 @@
 #include "world_events/remote_registry.hpp"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/log/log.hpp"
 
@@ -101,8 +102,38 @@ void forget(const engine::ResMut<RemotePlayerRegistry>& registry, const std::str
     }
 }
 
+std::optional<glm::vec3> player_position(const RemotePlayerIntake& in, const std::string& id, engine::Entity entity) {
+    auto fetched = in.players.get(entity);
+    if (fetched && std::get<3>(*fetched)) return std::get<3>(*fetched)->translation;
+    if (const auto spawned = in.kept->players_spawned.find(id); spawned != in.kept->players_spawned.end())
+        return spawned->second;
+    return std::nullopt;
+}
+
+// The nearest the bound keeps, worked out once a run.
+const std::unordered_set<std::string>& nearest_players(const RemotePlayerIntake& in, KeptOverArrivals& kept) {
+    if (kept.nearest_players) return *kept.nearest_players;
+    std::vector<std::pair<const std::string*, glm::vec3>> candidates;
+    candidates.reserve(in.registry->entities.size());
+    for (const auto& [id, entity] : in.registry->entities)
+        if (const auto at = player_position(in, id, entity)) candidates.emplace_back(&id, *at);
+    kept.nearest_players = nearest_ids(std::move(candidates), kept.player.value_or(glm::vec3(0.0f)), NEAREST_KEPT);
+    return *kept.nearest_players;
+}
+
+// Whether a full bound holds on to the player of `id`: the target, a party
+// member, or one of the nearest.
+bool keeps_player(const RemotePlayerIntake& in, const std::string& id) {
+    if (!in.kept) return false;
+    KeptOverArrivals& kept = *in.kept;
+    if (kept.target_player == id || kept.in_party(id)) return true;
+    const auto it = in.registry->entities.find(id);
+    if (it == in.registry->entities.end() || !kept.player) return false;
+    return nearest_players(in, kept).contains(id);
+}
+
 // Whether a new player may spawn now: within the second's share, and with
-// room made by letting the player seen first go at the cap.
+// room made at the cap by letting go the player seen first who is not kept.
 bool admit_new_player(const RemotePlayerIntake& in, const std::string& id) {
     if (!in.bounds) return true;
     if (!in.bounds->window(BoundedRecord::RemotePlayer).admit(in.now, MAX_NEW_PLAYERS_PER_SECOND)) {
@@ -114,7 +145,8 @@ bool admit_new_player(const RemotePlayerIntake& in, const std::string& id) {
     if (registry->arrivals.size() > 2 * registry->entities.size() + 64)
         registry.write().arrivals.retain([&](const std::string& known) { return registry->entities.contains(known); });
     while (registry->entities.size() >= MAX_REMOTE_PLAYERS) {
-        const auto oldest = registry.write().arrivals.take_oldest();
+        const auto oldest = registry.write().arrivals.take_oldest_unkept(
+            [&](const std::string& known) { return keeps_player(in, known); });
         if (!oldest) break;
         in.bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::LiveCap, id);
         const auto it = registry->entities.find(*oldest);
@@ -239,6 +271,7 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
         RemotePlayerRegistry& registry = in.registry.write();
         spawned = spawn_remote_player_entity(in.commands, in.assets, *in.catalog, registry, spawn, false);
         if (spawned) registry.arrivals.note(id);
+        if (spawned && in.kept) in.kept->players_spawned.insert_or_assign(id, position);
     }
     if (!spawned)
         engine::log::warn(LOG_TARGET, "Failed to spawn remote player '{}' (ID: {}) from appearance recipe.", name, id);

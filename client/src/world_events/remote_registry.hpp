@@ -48,6 +48,8 @@ struct RemotePlayerIntake {
     // The session's bounds on how many players live and arrive; none: unbounded.
     WorldRecordBounds* bounds = nullptr;
     const ChildrenQuery* children = nullptr;  // to take an evicted player down whole
+    // What a full bound keeps over the newest arrivals; none: the oldest goes.
+    KeptOverArrivals* kept = nullptr;
 };
 
 yeln_protocol::world::WorldPlayerDto observed_player_to_world_player(const yeln_protocol::world::ObservedPlayerDto& observed);

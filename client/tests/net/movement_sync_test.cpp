@@ -242,6 +242,16 @@ TEST(MovementSyncSystems, APortalTaxiOrDashSuppressesReportsAndTheNextOneIsAlway
     t.app.world().insert_resource(net::server_event_apply::SceneTransitionInProgress{});
     for (int i = 0; i < 7; ++i) t.frame();
     EXPECT_EQ(t.reports(), first + 1) << "the same position, sent again after the transition";
+    // A transition asked for earlier in the frame holds the reports before its mirror says so.
+    scene_portals::ScenePortals portals;
+    portals.transition = scene_portals::PortalTransition{.transition_id = "t", .target_scene_path = "MAP\\10500.SCE"};
+    t.app.world().insert_resource(std::move(portals));
+    t.move_to({11, 0, 10});
+    for (int i = 0; i < 12; ++i) t.frame();
+    EXPECT_EQ(t.reports(), first + 1) << "a position went up during the transition";
+    t.app.world().insert_resource(scene_portals::ScenePortals{});
+    for (int i = 0; i < 7; ++i) t.frame();
+    EXPECT_EQ(t.reports(), first + 2);
 
     t.app.world().insert_resource(PendingForcedMovementCorrection{
         .dash_origin = vec3{10, 0, 10}, .target = vec3{20, 0, 10}, .expires_at = 100.0, .awaiting_server_dash = true});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -558,7 +559,8 @@ constexpr const char* HILLS = "MAP\\10500.SCE";
 // leads to the hills, arriving at (128, 120).
 struct Traveller {
     Client c;
-    explicit Traveller(bool refuse = false) : c(Living{.refuse_transitions = refuse, .sample_game = true}) {
+    explicit Traveller(bool refuse = false, yeln_test_game::LivingWorld world = {})
+        : c(Living{.world = std::move(world), .refuse_transitions = refuse, .sample_game = true}) {
         c.enter_world();
     }
     // Walks the player towards the gate, a step a frame, until `arrived` or the zone is crossed.
@@ -617,6 +619,34 @@ TEST(PortalTravelEndToEnd, WalkingIntoTheGateShowsTheLoadingViewAndArrivesInTheH
     EXPECT_EQ(t.c.portals().scene_path, HILLS);
     EXPECT_EQ(t.c.portals().portals.size(), 1u) << "the hills' gate home";
     EXPECT_FALSE(t.loading_shown());
+}
+
+// From the moment the gate asks for the hills until the hills' "sceneReady"
+// no position goes up, however busy the frames: a flood of monsters arrives
+// in the same frames (and each frame reports, its tenth of a second being
+// the report period).
+TEST(PortalTravelEndToEnd, NoPositionGoesUpFromTheRequestToTheNewScenesReadyAmidAFlood) {
+    Traveller t(false, yeln_test_game::LivingWorld{.flood_mobs = 1000, .steady_flood_per_second = 500,
+                                                   .steady_flood_seconds = 30});
+    // The flood is under way before the walk.
+    ASSERT_TRUE(t.c.frames_until([&] { return t.c.world().get_resource<net::server_event_apply::RemoteMobRegistry>()
+                                                  ->entities.size() > 500; }));
+    t.walk_into_gate([&] { return t.c.portals().transition.has_value(); });
+    ASSERT_TRUE(t.c.portals().transition) << "the gate fired";
+    ASSERT_TRUE(t.c.frames_until([&] { return t.c.scene() == HILLS && !t.c.portals().transition; }));
+    for (int i = 0; i < 5; ++i) t.c.frame();  // the player walks on in the hills
+
+    // The kinds of what the server heard, in order.
+    std::vector<std::string> heard;
+    for (const auto& f : t.c.server.world_frames())
+        for (const char* type : {"sceneTransition", "sceneReady", "position"})
+            if (f.starts_with(std::string(R"({"type":")") + type + "\"")) heard.push_back(type);
+    ASSERT_EQ(std::ranges::count(heard, "sceneTransition"), 1);
+    const auto request = std::ranges::find(heard, "sceneTransition");
+    const auto ready = std::find(request, heard.end(), "sceneReady");
+    ASSERT_NE(ready, heard.end()) << "the hills were announced";
+    EXPECT_EQ(std::count(request, ready, "position"), 0) << "positions between the request and the hills' ready";
+    EXPECT_GT(std::count(ready, heard.end(), "position"), 0) << "positions go up again in the hills";
 }
 
 TEST(PortalTravelEndToEnd, ARefusedTransitionLeavesThePlayerWhereHeWas) {

@@ -24,6 +24,9 @@
 #include "world_events/remote_mobs.hpp"
 #include "world_events/remote_registry.hpp"
 #include "characters/stand_in_figure.hpp"
+#include "core/party_ui_state.hpp"
+#include "core/selected_target.hpp"
+#include "scene/scene_markers.hpp"
 
 namespace {
 
@@ -754,6 +757,53 @@ TEST(RemoteMobBounds, PastTheCapTheOldestGoWithTheirBodiesAndOneWarningSaysSo) {
     t.send({ServerToClient{list}});
     EXPECT_EQ(t.log->requests.size() - built, MAX_REMOTE_MOBS);
     EXPECT_EQ(t.mobs().size(), MAX_REMOTE_MOBS);
+}
+
+// A long flood far off takes none of what the player cares about: the
+// target, the summons of the player and of a party member, and what stands
+// nearest stay however many arrive; the oldest of the rest go.
+TEST(RemoteMobBounds, PastTheCapTheTargetThePartysSummonsAndTheNearestStay) {
+    MobApp t;
+    const glm::vec3 player{500, 0, 500};
+    t.world().spawn(yeln_client::PlayerCharacter{}, engine::Transform::from_translation(player));
+    t.world().insert_resource(yeln_client::net::combat_sync::SelectedTarget{.mob_id = "target"});
+    yeln_protocol::party::WorldPartySnapshotDto party;
+    party.members.resize(2);
+    party.members[0].character.id = LOCAL_ID;
+    party.members[1].character.id = "FRIEND";
+    t.world().insert_resource(yeln_client::party_ui::PartyUiState{.party = party});
+    // Farther off than any of the flood.
+    const glm::vec3 far{-100000, 0, 0};
+    const auto summon = [&](std::string id, std::string owner) {
+        auto m = mob(std::move(id), "mob_01000001", far);
+        m.summon_owner_character_id = std::move(owner);
+        return m;
+    };
+    std::vector<ServerToClient> first{spawned(mob("target", "mob_01000001", far)),
+                                      spawned(summon("own-pet", LOCAL_ID)), spawned(summon("friend-pet", "friend")),
+                                      spawned(summon("stranger-pet", "stranger"))};
+    for (int i = 0; i < 20; ++i)
+        first.push_back(spawned(mob("close-" + std::to_string(i), "mob_01000001", player + glm::vec3(i % 5, 0, i / 5))));
+    t.send(std::move(first));
+
+    // Four seconds of a full second's share each, farther off the older they are.
+    const std::size_t flood = 4 * MAX_NEW_MOBS_PER_SECOND;
+    const auto id = [](std::size_t i) { return "f" + std::to_string(i); };
+    for (std::size_t second = 0; second < 4; ++second) {
+        t.frame(1.0);
+        std::vector<ServerToClient> share;
+        for (std::size_t i = second * MAX_NEW_MOBS_PER_SECOND; i < (second + 1) * MAX_NEW_MOBS_PER_SECOND; ++i)
+            share.push_back(spawned(mob(id(i), "mob_01000001", {-static_cast<float>(flood - i), 0, 0})));
+        t.send(std::move(share));
+        ASSERT_EQ(t.registry().entities.size(), MAX_REMOTE_MOBS);
+        for (const char* kept : {"target", "own-pet", "friend-pet", "close-0", "close-19"})
+            ASSERT_TRUE(t.registry().entities.contains(kept)) << kept << " went in second " << second;
+    }
+    EXPECT_FALSE(t.registry().entities.contains("stranger-pet"));
+    EXPECT_FALSE(t.registry().entities.contains(id(0))) << "the oldest of the flood went";
+    EXPECT_TRUE(t.registry().entities.contains(id(flood - 1)));
+    EXPECT_EQ(t.mobs().size(), MAX_REMOTE_MOBS);
+    EXPECT_EQ(t.parts(), MAX_REMOTE_MOBS) << "an evicted monster's body goes with it";
 }
 
 TEST(RemoteMobBounds, NewMonstersPastTheSecondsShareAreNotBuiltUntilTheNextSecond) {

@@ -14,6 +14,9 @@
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/remote_registry.hpp"
 #include "characters/stand_in_figure.hpp"
+#include "core/party_ui_state.hpp"
+#include "core/selected_target.hpp"
+#include "scene/scene_markers.hpp"
 #include "engine/log/log.hpp"
 #include "world_events/transform_bodies.hpp"
 
@@ -415,6 +418,35 @@ TEST(RemotePlayerBounds, PastTheCapThePlayerSeenFirstGoesAndAListedTwiceIsWarned
     EXPECT_EQ(log.count_containing("twice in one list of other players"), 1u);
     EXPECT_EQ(t.players().size(), MAX_REMOTE_PLAYERS);
     EXPECT_EQ(log.count_containing("other players at once"), 1u);
+}
+
+// Past the cap the player's target, the party and those nearest the player
+// stay; the one seen first of the others goes.
+TEST(RemotePlayerBounds, PastTheCapTheTargetThePartyAndTheNearestStay) {
+    RemoteApp t;
+    const glm::vec3 player{500, 0, 500};
+    t.world().spawn(yeln_client::PlayerCharacter{}, engine::Transform::from_translation(player));
+    t.world().insert_resource(yeln_client::net::combat_sync::SelectedTarget{.player_id = "target"});
+    yeln_protocol::party::WorldPartySnapshotDto party;
+    party.members.resize(1);
+    party.members[0].character.id = "friend";
+    t.world().insert_resource(yeln_client::party_ui::PartyUiState{.party = party});
+    // Farther off than any of the crowd.
+    const glm::vec3 far{-100000, 0, 0};
+    t.send({joined(record("target", far)), joined(record("stranger", far)), joined(record("friend", far)),
+            joined(record("beside", player + glm::vec3(1, 0, 0)))});
+    const auto id = [](std::size_t i) { return "p" + std::to_string(i); };
+    std::vector<ServerToClient> crowd;
+    // Farther off the earlier they came, so the nearest of the crowd are its
+    // newest; all within the second's share of new players.
+    const std::size_t n = MAX_NEW_PLAYERS_PER_SECOND - 4;
+    for (std::size_t i = 0; i < n; ++i) crowd.push_back(joined(record(id(i), {-static_cast<float>(n - i), 0, 0})));
+    t.send(std::move(crowd));
+    EXPECT_EQ(t.registry().entities.size(), MAX_REMOTE_PLAYERS);
+    for (const char* kept : {"target", "friend", "beside"}) EXPECT_TRUE(t.registry().entities.contains(kept)) << kept;
+    EXPECT_FALSE(t.registry().entities.contains("stranger"));
+    EXPECT_FALSE(t.registry().entities.contains(id(0)));
+    EXPECT_TRUE(t.registry().entities.contains(id(n - 1)));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // scene of the server's choice, monsters that keep sending where they are,
 // and a transition the server orders on its own.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "living_world.hpp"
 #include "yeln_protocol/session.hpp"
 #include "yeln_protocol/snapshot.hpp"
 #include "world_message.hpp"
@@ -27,7 +29,45 @@ std::uint32_t scene_number(const std::string& path) {
     return static_cast<std::uint32_t>(n);
 }
 
+yeln_protocol::snapshot::MobSpawnedEvent flood_spawn(std::string id, std::string name, std::uint64_t m,
+                                                     const std::string& scene_path, std::uint32_t scene_id) {
+    yeln_protocol::snapshot::MobSpawnedEvent spawned;
+    spawned.mob.id = std::move(id);
+    spawned.mob.display_name = std::move(name);
+    spawned.mob.mob_body_stem = PATROL_MONSTER_STEM;
+    // A square of 100 by 100 places, a unit apart, over and over.
+    spawned.mob.position = {static_cast<float>(m % 100), 0.0f, static_cast<float>((m / 100) % 100)};
+    spawned.mob.scene_id = scene_id;
+    spawned.mob.scene_path = scene_path;
+    spawned.mob.state = "idle";
+    spawned.mob.current_hp = spawned.mob.max_hp = 100;
+    return spawned;
+}
+
 }  // namespace
+
+std::string steady_flood_mob_id(std::uint64_t n) { return "stream-" + std::to_string(n); }
+
+boost::asio::awaitable<void> play_steady_flood(LivingWorld world, std::string scene_path, std::uint32_t scene_id,
+                                               std::function<bool(std::string)> send) {
+    using namespace std::chrono_literals;
+    constexpr auto TICK = 100ms;
+    const std::uint64_t per_second = world.steady_flood_per_second;
+    const std::uint64_t ticks = std::uint64_t{world.steady_flood_seconds} * 10;
+    auto executor = co_await boost::asio::this_coro::executor;
+    boost::asio::steady_timer timer(executor);
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t sent = 0;
+    for (std::uint64_t tick = 1; tick <= ticks; ++tick) {
+        timer.expires_at(start + TICK * tick);
+        if (auto [ec] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable)); ec) co_return;
+        // A tick late behind a busy loop sends its share all the same: the rate holds on average.
+        for (const std::uint64_t due = per_second * tick / 10; sent < due; ++sent)
+            if (!send(world_message("mobSpawned", flood_spawn(steady_flood_mob_id(sent), "Stream " + std::to_string(sent),
+                                                                sent, scene_path, scene_id))))
+                co_return;
+    }
+}
 
 void store_in_living_world(const LivingWorld& world, yeln_protocol::character::CharacterDto& character) {
     if (!world.stored_scene) return;
@@ -65,19 +105,9 @@ std::vector<std::string> living_world_frames(const LivingWorld& world, const std
             frames.push_back(world_message("mobTransform", walk));
         }
     }
-    for (std::uint32_t m = 0; m < world.flood_mobs; ++m) {
-        yeln_protocol::snapshot::MobSpawnedEvent spawned;
-        spawned.mob.id = "flood-" + std::to_string(m);
-        spawned.mob.display_name = "Flood " + std::to_string(m);
-        spawned.mob.mob_body_stem = PATROL_MONSTER_STEM;
-        // A square of 100 by 100 places, a unit apart, over and over.
-        spawned.mob.position = {static_cast<float>(m % 100), 0.0f, static_cast<float>((m / 100) % 100)};
-        spawned.mob.scene_id = scene_id;
-        spawned.mob.scene_path = scene_path;
-        spawned.mob.state = "idle";
-        spawned.mob.current_hp = spawned.mob.max_hp = 100;
-        frames.push_back(world_message("mobSpawned", spawned));
-    }
+    for (std::uint32_t m = 0; m < world.flood_mobs; ++m)
+        frames.push_back(world_message(
+            "mobSpawned", flood_spawn("flood-" + std::to_string(m), "Flood " + std::to_string(m), m, scene_path, scene_id)));
     if (world.transition_scene) {
         yeln_protocol::session::SceneTransitionAcceptedEvent order;
         order.transition_id = "server-ordered";

@@ -9,7 +9,8 @@
 // 1.5 s (--strike-every MS, --strikes N: that often, that many times); --scene, --wandering-mobs and --transition make its world live (the character stored in
 // PATH, N monsters sending 1200 positions each after the first "sceneReady",
 // then a server-ordered transition); --mob-flood N spawns N monsters of ids of
-// their own at once after the first "sceneReady"; --oversized-chat BYTES sends a
+// their own at once after the first "sceneReady"; --mob-flood-rate N spawns N
+// a second for 180 s (--mob-flood-seconds S: for S); --oversized-chat BYTES sends a
 // chat line that long after the greeting; --equipment-change dresses the player
 // anew a few seconds after its scene shows; --refuse-transitions answers every
 // portal's request with a refusal; --game-master makes the character a game
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--mob-flood" && has_value) {
             options.living.flood_mobs =
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 1000000);
+        } else if (arg == "--mob-flood-rate" && has_value) {
+            options.living.steady_flood_per_second =
+                std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 100000);
+        } else if (arg == "--mob-flood-seconds" && has_value) {
+            options.living.steady_flood_seconds =
+                std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 86400);
         } else if (arg == "--oversized-chat" && has_value) {
             options.oversized_chat_bytes =
                 std::min<std::size_t>(engine::text::parse_int<std::size_t>(argv[++i]).value_or(0), 256u << 20);
@@ -132,7 +139,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner] [--strike-every MS] [--strikes N] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
-                         "[--wandering-mobs N] [--mob-flood N] [--oversized-chat BYTES] "
+                         "[--wandering-mobs N] [--mob-flood N] [--mob-flood-rate N] [--mob-flood-seconds S] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion] "
                          "[--spawn-at X Z]\n",

@@ -16,6 +16,7 @@
 #include "quests.hpp"
 #include "npcs_and_equipment.hpp"
 #include "monster_patrol.hpp"
+#include "living_world.hpp"
 #include "mount_roster.hpp"
 #include "scripted_peer.hpp"
 #include "social_lists.hpp"
@@ -514,6 +515,10 @@ struct GameServer::Impl {
         if (!character) return;
         for (auto& frame : living_world_frames(options.living, character->scene_path, character->scene_id))
             send_world(s, std::move(frame));
+        if (options.living.steady_flood_per_second > 0)
+            asio::co_spawn(io, play_steady_flood(options.living, character->scene_path, character->scene_id,
+                                                 sender_while_open(s)),
+                           asio::detached);
     }
 
     // The character at its spawn in its scene (empty when unknown).

@@ -63,6 +63,10 @@ struct LivingWorld {
     // ...then this many more monsters spawned at once, each with an id of
     // its own, as a hostile server floods them...
     std::uint32_t flood_mobs = 0;
+    // ...and a steady flood beside them: this many new monsters a second, each
+    // with an id of its own, for `steady_flood_seconds`...
+    std::uint32_t steady_flood_per_second = 0;
+    std::uint32_t steady_flood_seconds = 180;
     // ...then a server-ordered transition to this scene.
     std::optional<std::string> transition_scene;
 };
