@@ -30,6 +30,17 @@ keys B
 wait_shown FORMBACKPACK.DFM
 wait_frames 20
 shot backpack
+# a right-button drag from an empty slot out over the world is the bag's:
+# the camera stays as it was
+expect_camera_yaw 0
+move FORMBACKPACK.DFM Slot20
+press right
+move_to 700 300
+wait_frames 3
+move_to 650 320
+release right
+wait_frames 3
+expect_camera_yaw 0
 move FORMBACKPACK.DFM Slot0
 press
 move FORMBACKPACK.DFM Slot9

@@ -56,9 +56,11 @@ move_to 32 600
 release right
 wait_frames 10
 )";
-const std::string TURN_BACK = R"(move_to 32 600
+// The drag back starts over the world too: one from the chat, where the
+// first drag ended, would be the chat's and turn nothing.
+const std::string TURN_BACK = R"(move_to 260 400
 press right
-move_to 512 600
+move_to 740 400
 release right
 wait_frames 10
 )";
