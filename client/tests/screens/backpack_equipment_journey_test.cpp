@@ -7,8 +7,8 @@
 // the shown remaining points follow the server, and the property and title
 // pages keep above the cosmetic slots; the worn vest hovered there and the
 // carried coat hovered in the backpack each show a picture in their
-// tooltips; a right click on the first bag opens the second page, and B
-// closes both pages. Arrange and Arrangement Rule open the item-arrange
+// tooltips; a right click on each bag opens its page beside the others,
+// and B closes them all. Arrange and Arrangement Rule open the item-arrange
 // window; the equipment window dragged by its title over the backpack and
 // then away takes its presses for itself.
 
@@ -101,9 +101,14 @@ shot coat
 dump_layout coat
 quick_click FORMBACKPACK.DFM Slot251 right
 wait_shown FORMBACKPACKEX.DFM
+quick_click FORMBACKPACK.DFM Slot252 right
+wait_shown FORMBACKPACKEX2.DFM
+wait_frames 10
+dump_layout bag-pages
 keys B
 wait_hidden FORMBACKPACK.DFM
 wait_hidden FORMBACKPACKEX.DFM
+wait_hidden FORMBACKPACKEX2.DFM
 keys B
 wait_shown FORMBACKPACK.DFM
 quick_click FORMBACKPACK.DFM BtnItemArrange
@@ -157,6 +162,22 @@ expect_hidden FORMMESSAGEBOX.DFM
         const auto picture = screens_fixture::tooltip_picture(*layout);
         ASSERT_TRUE(picture) << "no picture in the tooltip";
         EXPECT_GT(screens_fixture::drawn_pixels(*shot, *picture), 800u) << "the picture is empty";
+    }
+    // The bags' pages open beside the main page and beside each other, each
+    // whole in the window: none hides another's slots.
+    {
+        const auto pages = screens_fixture::read_layout(run.shots / "bag-pages.layout");
+        ASSERT_TRUE(pages);
+        constexpr std::string_view names[] = {"FORMBACKPACK.DFM", "FORMBACKPACKEX.DFM", "FORMBACKPACKEX2.DFM"};
+        std::vector<screens_fixture::LayoutNode> drawn;
+        for (const auto& n : *pages)
+            if (!n.overlay && std::ranges::find(names, n.form) != std::end(names)) drawn.push_back(n);
+        for (const auto name : names)
+            EXPECT_TRUE(std::ranges::any_of(drawn, [&](const auto& n) { return n.form == name; })) << name;
+        for (const auto& fault : screens_fixture::overlapping_forms(drawn)) ADD_FAILURE() << "overlap: " << fault;
+        for (const auto& n : drawn)
+            EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.left + n.width <= 1024 && n.top + n.height <= 768)
+                << n.where() << " outside the window";
     }
     // The press on the equipment window's title never reached the draught beneath it.
     EXPECT_EQ(run.sent("moveInventoryItem"), 1u);
