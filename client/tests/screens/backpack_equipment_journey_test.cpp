@@ -105,6 +105,14 @@ quick_click FORMBACKPACK.DFM Slot252 right
 wait_shown FORMBACKPACKEX2.DFM
 wait_frames 10
 dump_layout bag-pages
+move FORMBACKPACK.DFM Slot251
+wait_shown FORMTOOLTIP.DFM
+wait_frames 3
+dump_layout bag-tooltip
+move FORMBACKPACK.DFM BtnItemArrange
+wait_hidden FORMTOOLTIP.DFM
+wait_frames 3
+dump_layout arrange-hovered
 keys B
 wait_hidden FORMBACKPACK.DFM
 wait_hidden FORMBACKPACKEX.DFM
@@ -178,6 +186,29 @@ expect_hidden FORMMESSAGEBOX.DFM
         for (const auto& n : drawn)
             EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.left + n.width <= 1024 && n.top + n.height <= 768)
                 << n.where() << " outside the window";
+    }
+    // A tooltip stands beside what the pointer is on, never over it: the
+    // bag's beside its slot, and none over the Arrange button once the
+    // pointer has moved there.
+    {
+        const auto read_nodes = [&](const char* name) {
+            return screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"))
+                .value_or(std::vector<screens_fixture::LayoutNode>{});
+        };
+        for (const auto& [name, control] : {std::pair{"bag-tooltip", "Slot251"}, {"arrange-hovered", "BtnItemArrange"}}) {
+            SCOPED_TRACE(name);
+            const auto nodes = read_nodes(name);
+            const auto under = std::ranges::find_if(nodes, [&](const auto& n) {
+                return n.form == "FORMBACKPACK.DFM" && n.control == control && !n.caption();
+            });
+            ASSERT_NE(under, nodes.end()) << control << " is not drawn";
+            for (const auto& n : nodes)
+                if (n.overlay && n.stack > under->stack && screens_fixture::shared_area(n, *under) > 0.0f)
+                    ADD_FAILURE() << n.where() << " over " << under->where();
+        }
+        EXPECT_TRUE(std::ranges::any_of(read_nodes("bag-tooltip"), [](const auto& n) {
+            return n.form == "FORMTOOLTIP.DFM" && n.overlay;
+        })) << "the bag's tooltip";
     }
     // The press on the equipment window's title never reached the draught beneath it.
     EXPECT_EQ(run.sent("moveInventoryItem"), 1u);
