@@ -25,7 +25,11 @@ void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
                             engine::Res<engine::ButtonInput<engine::MouseButton>> buttons,
                             engine::Res<engine::State<ClientState>> state, engine::ResMut<CameraMode> mode,
                             engine::ResMut<ThirdPersonCameraState> camera_state, TrackedPlayerQuery players,
-                            TrackedRemoteQuery remotes, TrackingCameraQuery cameras, WheelTargets wheel_targets) {
+                            TrackedRemoteQuery remotes, TrackingCameraQuery cameras, WheelTargets wheel_targets,
+                            ui_press::UiPressCover ui, engine::Local<CameraDrag> drag) {
+    // Read every frame, so that a press is never taken for a later frame's.
+    const auto taken = ui_press::presses_taken_by_ui(ui);
+    if (buttons->just_pressed(engine::MouseButton::Right)) drag->world_press = !taken.taken(engine::MouseButton::Right);
     if (state->get() != ClientState::InGame) return;
     mode.set_if_neq(CameraMode{1});
     // Motion and wheel read past now, so nothing of a stopped frame is replayed later.
@@ -41,7 +45,7 @@ void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
     const auto [player_transform, passenger] = *player_it;
 
     ThirdPersonCameraState next = *camera_state;
-    if (buttons->pressed(engine::MouseButton::Right))
+    if (buttons->pressed(engine::MouseButton::Right) && drag->world_press)
         for (glm::vec2 d : motions) third_person_camera::apply_mouse_look(next, d.x, d.y);
     for (float y : wheels) third_person_camera::apply_zoom(next, y);
     camera_state.set_if_neq(next);

@@ -2,6 +2,9 @@
 // The follow camera: in the world, the main camera orbits the local player
 // (or, for a taxi passenger, the taxi's host); the right button drags turn
 // and tilt it, the wheel zooms — unless the pointer is over the interface.
+// A drag belongs to where its press fell: one that starts on a panel (the
+// pet window's mount preview, a backpack slot) never turns the camera, even
+// once it leaves the panel.
 
 #include "control/third_person_camera.hpp"
 #include "core/client_state.hpp"
@@ -15,6 +18,7 @@
 #include "engine/window/window.hpp"
 #include "scene/scene_markers.hpp"
 #include "core/remote_player.hpp"
+#include "core/ui_press.hpp"
 #include "world_events/taxi_passenger.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
 
@@ -41,12 +45,17 @@ struct WheelTargets {
 };
 bool wheel_over_ui(const WheelTargets& targets);
 
+// Whether the right button's hold is the world's: set at its press.
+struct CameraDrag {
+    bool world_press = false;
+};
+
 void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,
                             engine::MessageReader<engine::MouseWheel> wheel,
                             engine::Res<engine::ButtonInput<engine::MouseButton>> buttons,
                             engine::Res<engine::State<client_state::ClientState>> state,
                             engine::ResMut<CameraMode> mode, engine::ResMut<ThirdPersonCameraState> camera_state,
                             TrackedPlayerQuery players, TrackedRemoteQuery remotes, TrackingCameraQuery cameras,
-                            WheelTargets wheel_targets);
+                            WheelTargets wheel_targets, ui_press::UiPressCover ui, engine::Local<CameraDrag> drag);
 
 }  // namespace yeln_client::player_movement

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <tuple>
@@ -121,6 +122,7 @@ constexpr Command COMMANDS[] = {
     {"walk_to", StepKind::WalkTo, 4, 4, false},
     {"expect_live", StepKind::ExpectLive, 2, 2, false},
     {"terminate", StepKind::Terminate, 0, 0, false},
+    {"expect_camera_yaw", StepKind::ExpectCameraYaw, 1, 1, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -1215,6 +1217,15 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             r.failure = camera ? fmt::format("the camera is {} away", camera->distance) : "no follow camera";
             return Outcome::Failed;
         }
+        case StepKind::ExpectCameraYaw: {
+            const auto* camera = world.get_resource<third_person_camera::ThirdPersonCameraState>();
+            const double degrees = camera ? static_cast<double>(camera->yaw) * 180.0 / std::numbers::pi : 0.0;
+            const double off = camera ? std::fmod(std::abs(degrees - step.seconds), 360.0) : 0.0;
+            if (camera && std::min(off, 360.0 - off) < 0.01) return Outcome::Done;
+            r.failure = camera ? fmt::format("the camera is turned {:.2f} degrees", std::fmod(degrees, 360.0))
+                               : "no follow camera";
+            return Outcome::Failed;
+        }
         case StepKind::ExpectLive: {
             const std::size_t live = live_count(world, *live_kind_named(step.first));
             if (live <= step.frames) return Outcome::Done;
@@ -1353,6 +1364,12 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
             const auto seconds = engine::text::parse_f64(words[0]);
             if (!seconds || !(*seconds >= 0.0)) return std::unexpected(fmt::format("bad number '{}'", words[0]));
             step.seconds = *seconds;
+            return {};
+        }
+        case StepKind::ExpectCameraYaw: {
+            const auto degrees = engine::text::parse_f64(words[0]);
+            if (!degrees || !std::isfinite(*degrees)) return std::unexpected(fmt::format("bad number '{}'", words[0]));
+            step.seconds = *degrees;
             return {};
         }
         case StepKind::WaitFrames: {

@@ -45,6 +45,8 @@
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
 //   expect_no_chat_line TEXT                no chat row holds TEXT at all
 //   expect_camera_distance D                the follow camera is D away from the player
+//   expect_camera_yaw DEG                   the follow camera's turn about the player is DEG degrees
+//                                           (a whole turn more or less is the same)
 //   expect_live KIND N                      at most N entities of KIND live (an observation, no input):
 //                                           rings, effects, numbers, transients (what the scene's play
 //                                           spawned) or monsters
@@ -107,6 +109,7 @@ enum class StepKind : std::uint8_t {
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectNoChatLine, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
     DumpLayout, WalkTo, ExpectLive, Terminate,
+    ExpectCameraYaw,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -121,7 +124,7 @@ struct ScriptStep {
     float x = 0.0f, y = 0.0f;  // window pixels of move_to and quick_click_at; walk_to's world x and z
     float reach = 0.0f;        // walk_to's R
     double lines = 0.0;        // the wheel's turn
-    double seconds = 0.0;      // of wait; the distance of expect_camera_distance
+    double seconds = 0.0;      // of wait; the distance of expect_camera_distance; the degrees of expect_camera_yaw
     std::uint32_t frames = 0;
     std::size_t line = 0;
     bool same_frame = false;  // "+" before the line: pushed in the frame of the step before

@@ -15,6 +15,8 @@
 #include "yeln_dfm_client/form/placement.hpp"
 #include "yeln_dfm_client/form/renderer.hpp"
 #include "yeln_dfm_client/skill_data.hpp"
+#include "yeln_dfm_client/widget/controls.hpp"
+#include "yeln_dfm_client/window/dialog_opener.hpp"
 
 namespace yeln_client::dfm_loader {
 
@@ -51,6 +53,42 @@ renderer::DfmSpawnContext spawn_context(const scene_state::DurizIrirCatalog* gam
                                      .atlas = atlas,
                                      .skin = skin ? &skin->map : nullptr,
                                      .bundle = resources ? &resources->bundle : nullptr};
+}
+
+// The shared dialogs, which stay with the window that opened them.
+bool is_shared_dialog(std::string_view form_key) {
+    return form_key == game_keys::MESSAGE_BOX_FORM || form_key == "FORMINPUT.DFM";
+}
+
+// The window a dialog's anchor lies in: the anchor itself when it is a
+// window's root, else the window root above it or owning it.
+std::optional<engine::Entity> window_of_anchor(const engine::World& world, engine::Entity anchor) {
+    std::vector<engine::Entity> chain{anchor};
+    const auto up = world.ancestors(anchor);
+    chain.insert(chain.end(), up.begin(), up.end());
+    for (const engine::Entity at : chain) {
+        if (const auto* root = world.get<lifecycle::DfmFormRoot>(at)) {
+            if (root->is_window) return at;
+            return std::nullopt;
+        }
+        if (const auto* owner = world.get<yeln_dfm_client::widget::DfmControlOwner>(at)) {
+            const auto* root = world.get<lifecycle::DfmFormRoot>(owner->form_root);
+            if (root && root->is_window) return owner->form_root;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// A shared dialog opened from a window remembers it; opened otherwise, it
+// forgets an earlier one.
+void note_dialog_opener(engine::World& world, const std::string& name, engine::Entity dialog,
+                        std::optional<engine::Entity> anchor) {
+    if (!is_shared_dialog(name) || !world.is_alive(dialog)) return;
+    const auto window = anchor && world.is_alive(*anchor) ? window_of_anchor(world, *anchor) : std::nullopt;
+    using yeln_dfm_client::window::DfmDialogOpener;
+    if (window && *window != dialog) world.insert(dialog, DfmDialogOpener{*window});
+    else if (world.has<DfmDialogOpener>(dialog)) world.remove<DfmDialogOpener>(dialog);
 }
 
 void hide_node(engine::World& world, engine::Entity entity) {
@@ -320,6 +358,9 @@ void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<Dfm
                         node.set_if_neq(placed);
                     }
                     outputs.opened.write(DfmFormOpened{name, *stored});
+                    commands.queue([name = name, dialog = *stored, anchor = anchor](engine::World& world) {
+                        note_dialog_opener(world, name, dialog, anchor);
+                    });
                     if (is_palette_form(name) && !snapshot && anchor) {
                         node.write().display = engine::Display::None;
                         outputs.pending.write().entries.push_back({name, *stored, *anchor, 0});
@@ -348,6 +389,9 @@ void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<Dfm
                     place_new_window_form(world, name, root, anchor, placement, size);
                 });
             }
+            commands.queue([name = name, root, anchor = anchor](engine::World& world) {
+                note_dialog_opener(world, name, root, anchor);
+            });
             const std::int32_t z = lifecycle::next_window_z(outputs.counter, false, z_indices);
             commands.entity(root).insert(engine::ZIndex{z});
             registry.write().instances.insert_or_assign(name, root);

@@ -26,6 +26,7 @@ constexpr float ROW_HEIGHT = 26.0f;  // one wheel line scrolls the panel by a ro
 constexpr std::size_t TEXTURE_MAX = 98;
 // The panel's column at the window's right edge.
 constexpr float NPC_PANEL_RIGHT = 10.0f, NPC_PANEL_WIDTH = 320.0f;
+constexpr float NPC_PANEL_PADDING = 8.0f, NPC_PANEL_BORDER = 1.0f;
 
 // The optional index, its list and the maximum, per "<" code of the steppers 7..42.
 struct Stepper {
@@ -398,19 +399,41 @@ const GmNpcPreviewSpawners& standard_preview_spawners() {
 
 // --- systems --------------------------------------------------------------
 
+float rows_view_height(float room, float header) {
+    const float left = room - header - 2.0f * (NPC_PANEL_PADDING + NPC_PANEL_BORDER);
+    if (!(left > 0.0f)) return 0.0f;
+    return std::floor(left / ROW_HEIGHT) * ROW_HEIGHT;
+}
+
 void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
     engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
     engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots, gm_panel_place::FormBoxes forms,
-    engine::Query<const engine::Window&> windows) {
+    engine::Query<const engine::Window&> windows,
+    engine::Query<const engine::ComputedNode&, engine::With<GmNpcEditorHeader>> headers,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRows>, engine::Without<GmNpcEditorRoot>> rows) {
     const bool shown =
         game_master->game_master && state->open && client_state->get() == client_state::ClientState::InGame;
     const auto room = shown ? gm_panel_place::panel_room(forms, windows, NPC_PANEL_RIGHT, NPC_PANEL_WIDTH) : gm_panel_place::PanelRoom{};
+    std::optional<float> panel_height;
     for (auto node : roots) {
         engine::Node next = *node;
         next.display = shown ? engine::Display::Flex : engine::Display::None;
         if (shown) gm_panel_place::place_panel(next, 60.0f, room, 0.9f);
+        if (next.max_height.kind == engine::Val::Kind::Px) panel_height = next.max_height.value;
         if (next != *node) node.write() = next;
     }
+    // The header as the last layout made it (its answer may take two lines).
+    if (!shown || !panel_height) return;
+    float header = 0.0f;
+    for (const engine::ComputedNode& computed : headers) header = computed.size.y * computed.inverse_scale_factor;
+    if (!(header > 0.0f)) return;
+    const engine::Val view = engine::px(rows_view_height(*panel_height, header));
+    for (auto node : rows)
+        if (node->height != view) {
+            engine::Node next = *node;
+            next.height = view;
+            node.write() = next;
+        }
 }
 
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
@@ -655,19 +678,22 @@ void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMu
 }
 
 void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engine::Query<const engine::Window&> windows,
-                          engine::Query<engine::Mut<engine::ScrollPosition>, const engine::ComputedNode&,
-                                        const engine::UiGlobalTransform&, engine::With<GmNpcEditorRoot>>
-                              roots) {
+                          engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                                        engine::With<GmNpcEditorRoot>>
+                              roots,
+                          engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GmNpcEditorRows>> rows) {
     float lines = 0.0f;
     for (const auto& w : wheel.read()) lines += w.unit == engine::MouseScrollUnit::Line ? w.y : w.y / ROW_HEIGHT;
     if (lines == 0.0f) return;
     const auto window = windows.single();
     const auto cursor = window ? (*window)->physical_cursor_position() : std::nullopt;
     if (!cursor) return;
-    for (auto [scroll, computed, transform] : roots) {
-        if (!computed.visible || !computed.contains_point(transform, *cursor)) continue;
-        // Layout clamps the far end to the rows' height.
-        const float y = std::max(scroll->offset.y - lines * ROW_HEIGHT, 0.0f);
+    bool over = false;
+    for (auto [computed, transform] : roots) over |= computed.visible && computed.contains_point(transform, *cursor);
+    if (!over) return;
+    for (auto scroll : rows) {
+        // Whole rows, so none shows cut; layout clamps the far end to the rows' height.
+        const float y = std::max(std::round((scroll->offset.y - lines * ROW_HEIGHT) / ROW_HEIGHT) * ROW_HEIGHT, 0.0f);
         if (y != scroll->offset.y) scroll.write().offset.y = y;
     }
 }
@@ -706,10 +732,12 @@ engine::Entity text_node(engine::Commands& c, engine::Entity parent, std::string
 }
 
 engine::Entity new_row(engine::Commands& c, engine::Entity root, const char* caption) {
+    // A row's height is the scroll's step: a row a wheel line, each whole.
     const auto r = c.spawn(engine::Node{.width = engine::percent(100),
-                                        .min_height = engine::px(ROW_HEIGHT),
+                                        .height = engine::px(ROW_HEIGHT),
                                         .align_items = engine::AlignItems::Center,
                                         .flex_direction = engine::FlexDirection::Row,
+                                        .flex_shrink = 0.0f,
                                         .column_gap = engine::px(4)})
                        .id();
     text_node(c, r, caption, 13, std::string_view(caption) == "  Mount: " ? GREY : WHITE);
@@ -772,25 +800,35 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
     // what lies under the panel (the system buttons' words, a bright sky)
     // shows through a dark backing.
     auto& c = commands;
+    // Nothing in it shrinks below its content (the layout's flex items
+    // would): the header keeps its lines whole and the rows' view, sized to
+    // whole rows, scrolls under it.
     const auto root = c.spawn(engine::Node{.display = engine::Display::None,
                                            .position_type = engine::PositionType::Absolute,
-                                           .overflow = {engine::OverflowAxis::Visible, engine::OverflowAxis::Scroll},
+                                           .overflow = engine::Overflow::clip_y(),
                                            .right = engine::px(NPC_PANEL_RIGHT),
                                            .top = engine::px(60),
                                            .width = engine::px(NPC_PANEL_WIDTH),
                                            .max_height = engine::percent(90),
-                                           .padding = engine::UiRect::all(engine::px(8)),
-                                           .border = engine::UiRect::all(engine::px(1)),
+                                           .padding = engine::UiRect::all(engine::px(NPC_PANEL_PADDING)),
+                                           .border = engine::UiRect::all(engine::px(NPC_PANEL_BORDER)),
                                            .flex_direction = engine::FlexDirection::Column},
                               engine::BackgroundColor{srgb(0.055, 0.06, 0.07, 1.0)},
                               engine::BorderColor{srgb(0.4, 0.65, 0.85, 1)}, engine::ZIndex{25000}, engine::FocusPolicy::Block,
-                              engine::ScrollPosition{}, GmNpcEditorRoot{}, client_panel::ClientPanel{})
+                              GmNpcEditorRoot{}, client_panel::ClientPanel{})
                           .id();
+    const auto header = c.spawn(engine::Node{.width = engine::percent(100),
+                                             .flex_direction = engine::FlexDirection::Column,
+                                             .flex_shrink = 0.0f},
+                                GmNpcEditorHeader{})
+                            .id();
+    c.entity(root).add_child(header);
     const auto title = c.spawn(engine::Node{.width = engine::percent(100),
                                             .height = engine::px(32),
                                             .align_items = engine::AlignItems::Center,
                                             .justify_content = engine::JustifyContent::SpaceBetween,
-                                            .flex_direction = engine::FlexDirection::Row})
+                                            .flex_direction = engine::FlexDirection::Row,
+                                            .flex_shrink = 0.0f})
                            .id();
     text_node(c, title, "NPC Editor", 16, srgb(0.4, 0.65, 0.85, 1));
     const auto close = c.spawn(engine::Node{.width = engine::px(24),
@@ -802,13 +840,13 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                            .id();
     text_node(c, close, "X", 13, WHITE);
     c.entity(title).add_child(close);
-    c.entity(root).add_child(title);
-    const auto status = c.spawn(engine::Node{.width = engine::percent(100)}, text_of("No NPC selected", 13, GREY),
-                                GmNpcLabel{0})
+    c.entity(header).add_child(title);
+    const auto status = c.spawn(engine::Node{.width = engine::percent(100), .flex_shrink = 0.0f},
+                                text_of("No NPC selected", 13, GREY), GmNpcLabel{0})
                             .id();
-    c.entity(root).add_child(status);
-    // The actions come first: the rows below them are taller than a 768-pixel
-    // window, and the panel clips what does not fit until the wheel scrolls it.
+    c.entity(header).add_child(status);
+    // The actions and their answer stay in the header: the rows below are
+    // taller than a 768-pixel window, and only they scroll.
     const auto bar = c.spawn(engine::Node{.width = engine::percent(100),
                                           .height = engine::px(36),
                                           .align_items = engine::AlignItems::Center,
@@ -820,12 +858,21 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
     action(c, bar, CODE_APPLY, "Apply", 82, srgb(0.15, 0.45, 0.2, 0.95));
     action(c, bar, CODE_RESET, "Reset", 82, srgb(0.4, 0.15, 0.12, 0.95));
     action(c, bar, CODE_DELETE, "Delete", 118, srgb(0.55, 0.05, 0.04, 0.95), 24);
-    c.entity(root).add_child(bar);
-    c.entity(root).add_child(
-        c.spawn(engine::Node{.width = engine::percent(100)}, text_of("", 13, YELLOW), GmNpcLabel{LABEL_APPLY_ANSWER})
-            .id());
+    c.entity(header).add_child(bar);
+    c.entity(header).add_child(c.spawn(engine::Node{.width = engine::percent(100),
+                                                    .margin = engine::UiRect::px(0, 0, 0, 4),
+                                                    .flex_shrink = 0.0f},
+                                       text_of("", 13, YELLOW), GmNpcLabel{LABEL_APPLY_ANSWER})
+                                   .id());
+    const auto rows = c.spawn(engine::Node{.overflow = engine::Overflow::scroll_y(),
+                                           .width = engine::percent(100),
+                                           .flex_direction = engine::FlexDirection::Column,
+                                           .flex_shrink = 0.0f},
+                              engine::ScrollPosition{}, GmNpcEditorRows{})
+                          .id();
+    c.entity(root).add_child(rows);
 
-    const auto name_row = new_row(c, root, "Name: ");
+    const auto name_row = new_row(c, rows, "Name: ");
     const auto field = c.spawn(engine::Node{.height = engine::px(24),
                                             .align_items = engine::AlignItems::Center,
                                             .padding = engine::UiRect::px(6, 6, 0, 0),
@@ -835,8 +882,8 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                            .id();
     c.entity(field).add_child(c.spawn(engine::Node{}, text_of("", 13, YELLOW), GmNpcLabel{1}).id());
     c.entity(name_row).add_child(field);
-    toggle(c, root, "Mode: ", CODE_MODE_TOGGLE, "npc_archetype", srgb(0.15, 0.3, 0.45, 0.95), LABEL_MODE);
-    stepper(c, root, "NPC ID: ", 3, 2, NOTHING, YELLOW);
+    toggle(c, rows, "Mode: ", CODE_MODE_TOGGLE, "npc_archetype", srgb(0.15, 0.3, 0.45, 0.95), LABEL_MODE);
+    stepper(c, rows, "NPC ID: ", 3, 2, NOTHING, YELLOW);
     struct Row {
         const char* caption;
         const char* initial;
@@ -849,11 +896,11 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
         {"Weapon: ", NOTHING},    {"Back: ", NOTHING},   {"Shield: ", NOTHING},
     };
     for (std::uint8_t i = 0; i < std::size(PARTS); ++i)
-        stepper(c, root, PARTS[i].caption, static_cast<std::uint8_t>(5 + 2 * i), static_cast<std::uint8_t>(3 + i),
+        stepper(c, rows, PARTS[i].caption, static_cast<std::uint8_t>(5 + 2 * i), static_cast<std::uint8_t>(3 + i),
                 PARTS[i].initial, GREEN);
-    toggle(c, root, "Mount: ", CODE_MOUNT_TOGGLE, "none", srgb(0.15, 0.3, 0.15, 0.95));
-    stepper(c, root, "  Mount: ", 44, 22, NOTHING, AMBER);
-    const auto rotation_row = new_row(c, root, "Rotation: ");
+    toggle(c, rows, "Mount: ", CODE_MOUNT_TOGGLE, "none", srgb(0.15, 0.3, 0.15, 0.95));
+    stepper(c, rows, "  Mount: ", 44, 22, NOTHING, AMBER);
+    const auto rotation_row = new_row(c, rows, "Rotation: ");
     const auto rotation = c.spawn(engine::Node{.min_height = engine::px(22),
                                                .align_items = engine::AlignItems::Center,
                                                .flex_grow = 1.0f},
@@ -862,7 +909,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                               .id();
     c.entity(rotation).add_child(c.spawn(engine::Node{}, text_of("0°", 13, YELLOW), GmNpcLabel{23}).id());
     c.entity(rotation_row).add_child(rotation);
-    toggle(c, root, "Weapon: ", CODE_WEAPON_TOGGLE, "visible", srgb(0.15, 0.3, 0.15, 0.95));
+    toggle(c, rows, "Weapon: ", CODE_WEAPON_TOGGLE, "visible", srgb(0.15, 0.3, 0.15, 0.95));
 }
 
 void plugin(engine::App& app) {

@@ -58,6 +58,11 @@ using game_master::GameMasterState;
 using net::server_event_apply::RemoteNpc;
 
 struct GmNpcEditorRoot {};
+// What stays in view at the panel's top: the title, the NPC, the actions and
+// the answer of the last Apply.
+struct GmNpcEditorHeader {};
+// The rows under it, which scroll a whole row at a time.
+struct GmNpcEditorRows {};
 struct GmNpcEditorClose {};
 struct GmNpcNameField {};
 struct GmNpcButton {
@@ -163,12 +168,18 @@ using NpcQuery = engine::Query<engine::Entity, const RemoteNpc&, const engine::T
                                engine::Opt<const npc_activation::ActiveNpcVisual&>>;
 
 void spawn_gm_npc_editor_ui(engine::Commands commands);
+// The height of the rows' view: the whole rows that fit in `room` logical
+// pixels once the header has its own.
+float rows_view_height(float room, float header);
 // Shown while open in the world, below the radar where the radar reaches
-// lower than the panel's own top.
+// lower than the panel's own top, and above the bars below; the rows' view
+// holds whole rows only, so no row shows cut at its top or foot.
 void sync_gm_npc_editor_visibility(engine::Res<engine::State<client_state::ClientState>> client_state,
     engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
     engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRoot>> roots, gm_panel_place::FormBoxes forms,
-    engine::Query<const engine::Window&> windows);
+    engine::Query<const engine::Window&> windows,
+    engine::Query<const engine::ComputedNode&, engine::With<GmNpcEditorHeader>> headers,
+    engine::Query<engine::Mut<engine::Node>, engine::With<GmNpcEditorRows>, engine::Without<GmNpcEditorRoot>> rows);
 void tick_gm_npc_editor(engine::Res<GameMasterState> game_master, engine::Res<GmNpcEditorState> state,
                         engine::Res<GmNpcApplyAnswer> answer,
                         engine::Query<engine::Mut<engine::Text>, const GmNpcLabel&> labels);
@@ -201,11 +212,13 @@ void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMu
                            engine::Query<engine::Entity, engine::With<NpcPreviewMarker>> previews, PreviewAssets assets,
                            engine::ResMutOpt<npc_activation::NpcActivationForcedPlacements> forced,
                            engine::Commands commands);
-// The wheel over the panel scrolls its rows, which a 768-pixel window cannot hold.
+// The wheel over the panel scrolls its rows, which a 768-pixel window cannot
+// hold, a whole row a line; the header stays.
 void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engine::Query<const engine::Window&> windows,
-                          engine::Query<engine::Mut<engine::ScrollPosition>, const engine::ComputedNode&,
-                                        const engine::UiGlobalTransform&, engine::With<GmNpcEditorRoot>>
-                              roots);
+                          engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                                        engine::With<GmNpcEditorRoot>>
+                              roots,
+                          engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GmNpcEditorRows>> rows);
 // Drafts end with the world session.
 void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcApplyAnswer> answer);
 void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,

@@ -2,7 +2,7 @@
 // Where the game masters' panels stand: at the window's right edge, each at
 // its own top, unless the radar in that corner reaches lower; then the
 // panel starts just below the radar instead of covering it. A tall panel
-// ends above the hotbar and the system buttons below it.
+// ends above the hotbar, the system buttons and the bar over them.
 
 #include <algorithm>
 #include <optional>
@@ -27,8 +27,9 @@ using FormBoxes = engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormR
 
 // The room the HUD leaves a panel's column, in the interface's logical
 // pixels: the bottom of the shown radar above it, the top of the shown
-// hotbar or system buttons below it (the highest that reaches into the
-// column), and the window's height; each unknown while nothing tells it.
+// hotbar, system buttons or the bar over them below it (the highest that
+// reaches into the column), and the window's height; each unknown while
+// nothing tells it.
 struct PanelRoom {
     std::optional<float> radar_bottom, foot, window_height;
     bool operator==(const PanelRoom&) const = default;
@@ -53,7 +54,8 @@ inline PanelRoom panel_room(const FormBoxes& forms, const engine::Query<const en
         if (engine::text::ascii_iequals(name, "FORMRADAR.DFM"))
             room.radar_bottom = std::max(room.radar_bottom.value_or(max.y), max.y);
         else if (engine::text::ascii_iequals(name, "FORMSYSHOTKEY.DFM") ||
-                 engine::text::ascii_iequals(name, "FORMNEWHOTKEY.DFM"))
+                 engine::text::ascii_iequals(name, "FORMNEWHOTKEY.DFM") ||
+                 engine::text::ascii_iequals(name, "FORMMISCHOTKEY.DFM"))
             room.foot = std::min(room.foot.value_or(min.y), min.y);
     }
     return room;

@@ -38,6 +38,8 @@ constexpr std::uint32_t MAKE_TEXT = widget::pack_caption_color(240, 240, 225, 25
 constexpr std::uint32_t WHITE = widget::pack_caption_color(255, 255, 255, 255);
 
 constexpr engine::gpu::Color TRANSPARENT{0, 0, 0, 0};
+// How far a list's rows stand in from its edges: a framed well's rim.
+constexpr float LIST_FRAME_INSET = 6.0f;
 constexpr engine::gpu::Color ROW_SELECTED{0.36, 0.39, 0.42, 0.82};
 constexpr engine::gpu::Color ROW_HOVERED{0.25, 0.27, 0.29, 0.62};
 constexpr engine::gpu::Color CATEGORY_PRESSED{0.30, 0.22, 0.09, 0.96};
@@ -520,8 +522,10 @@ void scroll_crafting_recipe_rows(
         delta -= w.y * (w.unit == engine::MouseScrollUnit::Line ? 20.0f : 1.0f);
     if (delta == 0.0f || !std::isfinite(delta)) return;
     for (auto [scroll, computed] : viewports) {
-        const float maximum =
-            std::max(0.0f, (computed.content_size.y - computed.size.y) * computed.inverse_scale_factor);
+        // The rows scroll within the list's content box, inside its padding.
+        const float view = computed.size.y - computed.padding.z - computed.padding.w - computed.border.z -
+                           computed.border.w;
+        const float maximum = std::max(0.0f, (computed.content_size.y - view) * computed.inverse_scale_factor);
         const float y = std::min(maximum, std::max(0.0f, scroll->offset.y + delta));
         scroll.set_if_neq(engine::ScrollPosition{{scroll->offset.x, y}});
     }
@@ -674,7 +678,9 @@ void handle_craft_button(engine::MessageReader<yeln_dfm_client::form::lifecycle:
 
 namespace {
 
-// A list control without its caption, scrolling down through its rows.
+// A list control without its caption, scrolling down through its rows,
+// which stand inside its frame: laid from its very edge, the first row's
+// letters lay on the frame's top rim and the row's fill over its sides.
 void make_scrolling_list(engine::Commands& commands, engine::Entity list, CraftingFormQueries& q) {
     dfm_caption_util::clear_caption_on_control(commands, q.captions.children, q.captions.captions, list);
     if (const auto node = q.nodes.get(list)) {
@@ -682,6 +688,7 @@ void make_scrolling_list(engine::Commands& commands, engine::Entity list, Crafti
         n.overflow = engine::Overflow::scroll_y();
         n.flex_direction = engine::FlexDirection::Column;
         n.align_items = engine::AlignItems::Stretch;
+        n.padding = engine::UiRect::all(engine::px(LIST_FRAME_INSET));
         node->set_if_neq(n);
     }
 }

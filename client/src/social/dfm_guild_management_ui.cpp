@@ -302,7 +302,12 @@ void handle_guild_action_confirmation(engine::Commands commands, engine::ResMut<
         dialog::claim_message_box(next, MESSAGE_BOX_OWNER);
         dialog_res.set_if_neq(std::move(next));
         state.write().awaiting_confirmation = true;
-        if (!shown) toggles.write({std::string(MESSAGE_BOX_FORM), std::nullopt});
+        // Asked from the messenger, the box stays over it and closes with it.
+        std::optional<engine::Entity> messenger;
+        for (auto [e, root, node] : q.roots)
+            if (engine::text::ascii_iequals(root.form_name, "FORMMSN.DFM") && node.display != engine::Display::None)
+                messenger = e;
+        if (!shown) toggles.write({std::string(MESSAGE_BOX_FORM), messenger});
         return;
     }
     const auto finish = [&] {

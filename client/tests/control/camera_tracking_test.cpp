@@ -42,7 +42,7 @@ struct CameraApp {
     engine::Entity player, camera;
     CameraApp() {
         app.init_resource<engine::ButtonInput<engine::MouseButton>>();
-        app.add_messages<engine::MouseMotion, engine::MouseWheel>();
+        app.add_messages<engine::MouseMotion, engine::MouseWheel, engine::PointerPress>();
         app.insert_state(ClientState::InGame);
         app.init_resource<CameraMode>();
         app.init_resource<ThirdPersonCameraState>();
@@ -76,6 +76,32 @@ TEST(CameraTracking, OrbitsThePlayerAndTurnsOnlyWithTheRightButton) {
     t.motion(-100, 0);
     t.frame();
     EXPECT_FLOAT_EQ(t.state().yaw, 0.5f);
+}
+
+// A right-button drag turns the camera only when its press fell on the
+// world: one a panel took keeps the camera still for the whole hold, even
+// after the pointer leaves the panel; the next press over the world turns it.
+TEST(CameraTracking, ADragThatStartsOnAPanelDoesNotTurnTheCamera) {
+    CameraApp t;
+    auto& buttons = *t.app.world().get_resource_mut<engine::ButtonInput<engine::MouseButton>>();
+    t.app.world().get_resource_mut<engine::Messages<engine::PointerPress>>()->write(
+        {t.camera, engine::MouseButton::Right, {300, 300}, true});
+    buttons.press(engine::MouseButton::Right);
+    t.motion(-100, 0);
+    t.frame();
+    t.app.world().get_resource_mut<engine::ButtonInput<engine::MouseButton>>()->clear();
+    t.motion(-100, 0);
+    t.frame();
+    EXPECT_FLOAT_EQ(t.state().yaw, 0.0f) << "the panel's press";
+
+    auto& input = *t.app.world().get_resource_mut<engine::ButtonInput<engine::MouseButton>>();
+    input.release(engine::MouseButton::Right);
+    t.frame();
+    input.clear();
+    input.press(engine::MouseButton::Right);
+    t.motion(-100, 0);
+    t.frame();
+    EXPECT_FLOAT_EQ(t.state().yaw, 0.5f) << "a press over the world";
 }
 
 TEST(CameraTracking, FollowsTheTaxiHostWhenItIsThere) {

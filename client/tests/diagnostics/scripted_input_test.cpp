@@ -73,6 +73,7 @@ TEST(ScriptedInput, InputStepsTakeTheirWordsAndTexts) {
         {"expect_chat_line_out Hero: hi", StepKind::ExpectChatLineOut, "Hero: hi", "", ""},
         {"expect_no_chat_line Hero: hi", StepKind::ExpectNoChatLine, "Hero: hi", "", ""},
         {"expect_camera_distance 8", StepKind::ExpectCameraDistance, "8", "", ""},
+        {"expect_camera_yaw -90", StepKind::ExpectCameraYaw, "-90", "", ""},
         {"dump_layout world", StepKind::DumpLayout, "world", "", ""},
         {"walk_to S -12.5 40 1.5", StepKind::WalkTo, "S", "", "", PointerButton::Left, -12.5f, 40.0f, 0, {}, 1.5f},
     };

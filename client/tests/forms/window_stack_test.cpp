@@ -1,10 +1,12 @@
-// Raising form windows: the shared counter, the two bands and compaction.
+// Raising form windows: the shared counter, the two bands and compaction;
+// a dialog kept above the window it was opened from.
 
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/schedule.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
+#include "yeln_dfm_client/window/dialog_opener.hpp"
 
 namespace {
 
@@ -99,4 +101,39 @@ TEST(WindowStack, CompactionKeepsTheOrder) {
     EXPECT_EQ(out[1].offset, 2);
     EXPECT_EQ(out[2].offset, 3);
     EXPECT_EQ(out[2].base, lifecycle::WINDOW_Z_BASE);
+}
+
+// A dialog opened from a window stands above it: raised again when the
+// window is raised over it, and closed (with its closing message) when the
+// window closes or goes.
+TEST_F(Stack, ADialogStaysAboveItsWindowAndClosesWithIt) {
+    app.add_messages<lifecycle::DfmFormClosed>();
+    app.add_systems(engine::Update, engine::system(yeln_dfm_client::window::tick_dialog_openers).after(raise_windows));
+    const auto shown = [&](engine::Entity e) { return app.world().get<engine::Node>(e)->display != engine::Display::None; };
+    const auto messenger = window();
+    app.world().insert(messenger, engine::Node{});
+    const auto box = app.world().spawn(lifecycle::DfmFormRoot{"FORMINPUT.DFM"}, engine::ZIndex{0}, engine::Node{},
+                                       yeln_dfm_client::window::DfmDialogOpener{messenger});
+    raise(box);
+    raise(messenger);  // a press on the messenger
+    EXPECT_GT(z(box), z(messenger));
+    raise(box);
+    const std::int32_t kept = z(box);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(z(box), kept) << "above its window already: left where it is";
+    EXPECT_TRUE(shown(box));
+
+    app.world().get_mut<engine::Node>(messenger).write().display = engine::Display::None;
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(shown(box));
+    std::vector<std::string> closed;
+    const auto* messages = app.world().get_resource<engine::Messages<lifecycle::DfmFormClosed>>();
+    for (auto id = messages->oldest_id(); id < messages->next_id(); ++id) closed.push_back(messages->at(id)->form_name);
+    EXPECT_EQ(closed, std::vector<std::string>{"FORMINPUT.DFM"});
+
+    // Its window gone: the box, shown again, closes too.
+    app.world().get_mut<engine::Node>(box).write().display = engine::Display::Flex;
+    app.world().despawn(messenger);
+    ASSERT_TRUE(app.update());
+    EXPECT_FALSE(shown(box));
 }

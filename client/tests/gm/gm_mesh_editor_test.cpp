@@ -395,6 +395,45 @@ TEST(MeshEditorPanel, DeleteStaysPutWhenItArmsAndTheSecondClickThereDeletes) {
     EXPECT_FALSE(s.world().get_resource<GmMeshEditorState>()->open);
 }
 
+namespace {
+struct MeasuredRoom {
+    gm_panel_place::PanelRoom room;
+};
+void measure_room(engine::ResMut<MeasuredRoom> out, gm_panel_place::FormBoxes forms,
+                  engine::Query<const engine::Window&> windows) {
+    out.write().room = gm_panel_place::panel_room(forms, windows, 10, 320);
+}
+}  // namespace
+
+// The room of the NPC editor's column in a 1600 x 1000 window: below the
+// radar, above the highest bar at the foot that reaches into the column,
+// the bar of World, Summon, Watch and Trade over the system buttons among
+// them; a bar beside the column does not count.
+TEST(GmPanelPlace, TheRoomEndsAboveEveryBarInTheColumn) {
+    engine::App app;
+    app.init_resource<MeasuredRoom>();
+    app.add_systems(engine::Update, measure_room);
+    engine::Window window;
+    window.resolution.set_physical_resolution(1600, 1000);
+    app.world().spawn(std::move(window));
+    const auto form = [&](const char* name, glm::vec2 min, glm::vec2 size) {
+        engine::ComputedNode computed;
+        computed.size = size;
+        engine::UiGlobalTransform at;
+        at.translation = min + size * 0.5f;
+        app.world().spawn(yeln_dfm_client::form::lifecycle::DfmFormRoot{name}, computed, at);
+    };
+    form("FORMRADAR.DFM", {1396, 0}, {200, 230});
+    form("FORMSYSHOTKEY.DFM", {1309, 962}, {288, 26});
+    form("FORMMISCHOTKEY.DFM", {1359, 934}, {238, 26});
+    form("FORMNEWHOTKEY.DFM", {580, 944}, {440, 50});
+    ASSERT_TRUE(app.update());
+    const auto& room = app.world().get_resource<MeasuredRoom>()->room;
+    EXPECT_EQ(room.radar_bottom, 230.0f);
+    EXPECT_EQ(room.foot, 934.0f) << "the World/Summon/Watch/Trade bar";
+    EXPECT_EQ(room.window_height, 1000.0f);
+}
+
 // The game masters' panels keep off the radar above them and, when tall,
 // end above the bars below (or inside the window without them).
 TEST(GmPanelPlace, BelowTheRadarAndAboveTheBars) {

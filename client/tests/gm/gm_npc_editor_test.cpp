@@ -64,6 +64,19 @@ TEST(NpcEditorLabels, TextsFollowTheDraft) {
     EXPECT_EQ(label_text(s, 19), "------") << "past the list";
 }
 
+// The rows' view holds only whole 26-pixel rows of the room the header and
+// the panel's 8-pixel padding and 1-pixel border leave; none when nothing is left.
+TEST(NpcEditorPanel, TheRowsViewHoldsWholeRows) {
+    struct Case {
+        float room, header, view;
+    };
+    for (const Case c : {Case{458, 112, 312}, Case{130 + 18 + 26 * 3, 130, 78}, Case{130 + 18 + 25, 130, 0},
+                         Case{100, 130, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 100, 0}}) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(rows_view_height(c.room, c.header), c.view);
+    }
+}
+
 TEST(NpcEditorSteps, OptionalIndicesTogglesAndRotation) {
     GmNpcDraft d;
     apply_step(d, 9);  // Head "<" of nothing

@@ -7,8 +7,8 @@
 // the shown remaining points follow the server, and the property and title
 // pages keep above the cosmetic slots; the worn vest hovered there and the
 // carried coat hovered in the backpack each show a picture in their
-// tooltips; a right click on the first bag opens the second page, and B
-// closes both pages. Arrange and Arrangement Rule open the item-arrange
+// tooltips; a right click on each bag opens its page beside the others,
+// and B closes them all. Arrange and Arrangement Rule open the item-arrange
 // window; the equipment window dragged by its title over the backpack and
 // then away takes its presses for itself.
 
@@ -30,6 +30,17 @@ keys B
 wait_shown FORMBACKPACK.DFM
 wait_frames 20
 shot backpack
+# a right-button drag from an empty slot out over the world is the bag's:
+# the camera stays as it was
+expect_camera_yaw 0
+move FORMBACKPACK.DFM Slot20
+press right
+move_to 700 300
+wait_frames 3
+move_to 650 320
+release right
+wait_frames 3
+expect_camera_yaw 0
 move FORMBACKPACK.DFM Slot0
 press
 move FORMBACKPACK.DFM Slot9
@@ -90,9 +101,22 @@ shot coat
 dump_layout coat
 quick_click FORMBACKPACK.DFM Slot251 right
 wait_shown FORMBACKPACKEX.DFM
+quick_click FORMBACKPACK.DFM Slot252 right
+wait_shown FORMBACKPACKEX2.DFM
+wait_frames 10
+dump_layout bag-pages
+move FORMBACKPACK.DFM Slot251
+wait_shown FORMTOOLTIP.DFM
+wait_frames 3
+dump_layout bag-tooltip
+move FORMBACKPACK.DFM BtnItemArrange
+wait_hidden FORMTOOLTIP.DFM
+wait_frames 3
+dump_layout arrange-hovered
 keys B
 wait_hidden FORMBACKPACK.DFM
 wait_hidden FORMBACKPACKEX.DFM
+wait_hidden FORMBACKPACKEX2.DFM
 keys B
 wait_shown FORMBACKPACK.DFM
 quick_click FORMBACKPACK.DFM BtnItemArrange
@@ -146,6 +170,45 @@ expect_hidden FORMMESSAGEBOX.DFM
         const auto picture = screens_fixture::tooltip_picture(*layout);
         ASSERT_TRUE(picture) << "no picture in the tooltip";
         EXPECT_GT(screens_fixture::drawn_pixels(*shot, *picture), 800u) << "the picture is empty";
+    }
+    // The bags' pages open beside the main page and beside each other, each
+    // whole in the window: none hides another's slots.
+    {
+        const auto pages = screens_fixture::read_layout(run.shots / "bag-pages.layout");
+        ASSERT_TRUE(pages);
+        constexpr std::string_view names[] = {"FORMBACKPACK.DFM", "FORMBACKPACKEX.DFM", "FORMBACKPACKEX2.DFM"};
+        std::vector<screens_fixture::LayoutNode> drawn;
+        for (const auto& n : *pages)
+            if (!n.overlay && std::ranges::find(names, n.form) != std::end(names)) drawn.push_back(n);
+        for (const auto name : names)
+            EXPECT_TRUE(std::ranges::any_of(drawn, [&](const auto& n) { return n.form == name; })) << name;
+        for (const auto& fault : screens_fixture::overlapping_forms(drawn)) ADD_FAILURE() << "overlap: " << fault;
+        for (const auto& n : drawn)
+            EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.left + n.width <= 1024 && n.top + n.height <= 768)
+                << n.where() << " outside the window";
+    }
+    // A tooltip stands beside what the pointer is on, never over it: the
+    // bag's beside its slot, and none over the Arrange button once the
+    // pointer has moved there.
+    {
+        const auto read_nodes = [&](const char* name) {
+            return screens_fixture::read_layout(run.shots / (std::string(name) + ".layout"))
+                .value_or(std::vector<screens_fixture::LayoutNode>{});
+        };
+        for (const auto& [name, control] : {std::pair{"bag-tooltip", "Slot251"}, {"arrange-hovered", "BtnItemArrange"}}) {
+            SCOPED_TRACE(name);
+            const auto nodes = read_nodes(name);
+            const auto under = std::ranges::find_if(nodes, [&](const auto& n) {
+                return n.form == "FORMBACKPACK.DFM" && n.control == control && !n.caption();
+            });
+            ASSERT_NE(under, nodes.end()) << control << " is not drawn";
+            for (const auto& n : nodes)
+                if (n.overlay && n.stack > under->stack && screens_fixture::shared_area(n, *under) > 0.0f)
+                    ADD_FAILURE() << n.where() << " over " << under->where();
+        }
+        EXPECT_TRUE(std::ranges::any_of(read_nodes("bag-tooltip"), [](const auto& n) {
+            return n.form == "FORMTOOLTIP.DFM" && n.overlay;
+        })) << "the bag's tooltip";
     }
     // The press on the equipment window's title never reached the draught beneath it.
     EXPECT_EQ(run.sent("moveInventoryItem"), 1u);

@@ -1,11 +1,13 @@
 // A player at the two stations, by clicks only: a click on the smith opens
-// its categories, a category opens the equipment-making window, the recipe
-// is picked, the materials are counted in with plus and minus, Make asks the
-// server and the lottery names the sword won; Escape closes the window. A
-// click on the forge master opens the forge, a right click in the backpack
-// puts the sword in (and locks it there), the shard button sets how many
-// shards to spend, and the forge button forges it: the server's word shows,
-// the success effect plays over the item and the star row grows by one.
+// its categories, a category opens the equipment-making window (its lists'
+// rows inside their frames), the recipe is picked, the materials are counted
+// in with plus and minus, Make asks the server and the lottery names the
+// sword won; Escape closes the window. A click on the forge master opens the
+// forge, a right click in the backpack puts the sword in (and locks it
+// there), the shard button sets how many shards to spend, and the forge
+// button forges it: the server's word shows, the success effect plays over
+// the item and the star row grows by one. The sword crafted at the smith
+// shows its own picture in the backpack.
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,7 @@ quick_click FORMFORGE.DFM BtnBaseValue
 wait_caption FORMFORGE.DFM Label_2 Success rate of 77%
 wait_frames 10
 dump_layout forge
+shot forge-bag
 keys B
 wait_hidden FORMBACKPACK.DFM
 wait_frames 5
@@ -177,6 +180,25 @@ shot forged
     for (const char* text : {"Lv.   5  Copper Sword", "Copper Ore x2 Oak Log x1", "Copper Ore Lv. 1", "Oak Log",
                              "60%", "25%", "10%", "5%", "Make", "Equipment making", "Fee:", "15"})
         EXPECT_TRUE(shows(making, "FORMEQUIPMAKE.DFM", text)) << text;
+    // Each list's first row stands inside the list's frame (the sample
+    // well's rim is 6 pixels deep): its letters and its row's fill below the
+    // top rim and within the sides, not laid on them.
+    for (const auto& [list, first] : {std::pair{"ListRecipes", "Lv.   5  Copper Sword"},
+                                      std::pair{"ListMaterials", "Copper Ore Lv. 1"}}) {
+        SCOPED_TRACE(list);
+        const auto frame = drawn(making, "FORMEQUIPMAKE.DFM", list);
+        const auto row = std::ranges::find_if(making, [&](const LayoutNode& n) {
+            return n.caption() && n.form == "FORMEQUIPMAKE.DFM" && n.control == list && n.text == first;
+        });
+        ASSERT_TRUE(frame && row != making.end());
+        EXPECT_GE(row->ink_top, frame->top + 6) << row->where() << " on the rim of " << frame->where();
+        EXPECT_GE(row->left, frame->left + 6) << row->where();
+        for (const auto& fill : making)
+            if (fill.kind == "fill" && fill.form == "FORMEQUIPMAKE.DFM" && fill.control == list)
+                EXPECT_TRUE(fill.top >= frame->top + 6 && fill.left >= frame->left + 6 &&
+                            fill.left + fill.width <= frame->left + frame->width - 6)
+                    << fill.where() << " over the rim of " << frame->where();
+    }
     const auto counts = [](const std::vector<LayoutNode>& nodes) {
         std::vector<std::string> shown;
         for (const auto& n : nodes)
@@ -205,9 +227,30 @@ shot forged
     })) << "the crafting message is not among the system messages";
     for (const auto& fault : screens_fixture::texts_without_backing(crafted)) ADD_FAILURE() << "on nothing: " << fault;
 
+    const auto forge = layout(run, "forge");
+    // The sword just crafted lies in the first free slot (after the stations'
+    // ore, logs and shards) and shows the copper sword's picture, not the
+    // shards' cyan one.
+    {
+        const auto bag = screens_fixture::read_shot(run.shots / "forge-bag.rgba");
+        ASSERT_TRUE(bag);
+        const auto slot = std::ranges::find_if(forge, [](const LayoutNode& n) {
+            return n.form == "FORMBACKPACK.DFM" && n.control == "Slot8" && n.kind == "image" && n.width >= 40;
+        });
+        ASSERT_NE(slot, forge.end()) << "the crafted sword's slot is not drawn";
+        int copper = 0, cyan = 0;
+        for (int y = int(slot->top); y < int(slot->top + slot->height); ++y)
+            for (int x = int(slot->left); x < int(slot->left + slot->width); ++x) {
+                const auto c = bag->at(x, y);
+                copper += c[0] > 150 && c[1] > 90 && c[1] < 180 && c[2] < 120;
+                cyan += c[0] < 170 && c[1] > 180 && c[2] > 180;
+            }
+        EXPECT_GT(copper, 30) << "the copper blade";
+        EXPECT_EQ(cyan, 0) << "the shards' icon";
+    }
+
     // The forge: the rate and cost for the sword's fourth star, then the
     // effect over the item and a fourth star in the row.
-    const auto forge = layout(run, "forge");
     for (const char* text : {"Please place equipment", "Success rate of 77%", "Forging No. 4th", "2", "Forging"})
         EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", text)) << text;
     EXPECT_TRUE(shows(forge, "FORMFORGE.DFM", "Forging costs:"));

@@ -56,9 +56,11 @@ move_to 32 600
 release right
 wait_frames 10
 )";
-const std::string TURN_BACK = R"(move_to 32 600
+// The drag back starts over the world too: one from the chat, where the
+// first drag ended, would be the chat's and turn nothing.
+const std::string TURN_BACK = R"(move_to 260 400
 press right
-move_to 512 600
+move_to 740 400
 release right
 wait_frames 10
 )";
@@ -131,16 +133,20 @@ wait_frames 30
 shot npc-after
 quick_click PANEL NPC
 quick_click PANEL Hands:
-wheel PANEL Pants: -12
+wheel PANEL Hands: -20
 wait_frames 5
+dump_layout npc-scrolled-down
 expect_camera_distance 8
 quick_click PANEL visible
 wheel PANEL Shield: 15
 wait_frames 5
+dump_layout npc-scrolled-up
 quick_click PANEL player_body
 quick_click PANEL npc_archetype
 quick_click PANEL Apply
 wait_text The server saved the changes to Guild Registrar.
+wait_frames 3
+dump_layout npc-applied
 expect_caption FORMTARGET.DFM LabelName Guild Registrar
 expect_hidden FORMINPUT.DFM
 move PANEL Delete
@@ -190,6 +196,50 @@ wait_frames 30
         const auto nodes = layout(name);
         for (const auto& fault : screens_fixture::dialog_off_the_hud(nodes, panel, 1024, 768)) ADD_FAILURE() << fault;
         for (const auto& fault : screens_fixture::drawn_through(nodes)) ADD_FAILURE() << "through: " << fault;
+    }
+
+    // The NPC editor stands between the radar and every bar at the foot (the
+    // bar over the system buttons too) with each of its rows whole, before and
+    // after the wheel scrolls it either way: its title, its Apply row and,
+    // scrolled down, its last row among them.
+    for (const char* name : {"npc-editor", "npc-scrolled-down", "npc-scrolled-up", "npc-applied"}) {
+        SCOPED_TRACE(name);
+        const auto nodes = layout(name);
+        std::vector<screens_fixture::LayoutNode> editor;
+        for (const auto& n : nodes)
+            if (n.form == "GM NPC EDITOR") editor.push_back(n);
+        ASSERT_FALSE(editor.empty());
+        for (const auto& fault : screens_fixture::cut_texts(editor)) ADD_FAILURE() << "cut: " << fault;
+        for (const auto& n : editor)
+            for (const auto& bar : nodes)
+                if (bar.form == "FORMMISCHOTKEY.DFM" && screens_fixture::shared_area(n, bar) > 0.0f)
+                    ADD_FAILURE() << n.where() << " on " << bar.where();
+        const auto shows = [&](std::string_view text) {
+            return std::ranges::any_of(editor, [&](const auto& n) { return n.text_run() && n.text == text; });
+        };
+        EXPECT_TRUE(shows("NPC Editor")) << "the title";
+        EXPECT_TRUE(shows("Apply")) << "the Apply row";
+        if (std::string_view(name) == "npc-scrolled-down") EXPECT_TRUE(shows("visible")) << "the last row";
+    }
+    // Apply's answer stands on the panel, whole, on its backing and under
+    // nothing else of the panel: in the editor itself, not only among the
+    // system messages, which the editor covers.
+    {
+        const auto nodes = layout("npc-applied");
+        const auto answer = std::ranges::find_if(nodes, [](const auto& n) {
+            return n.form == "GM NPC EDITOR" && n.text_run() && n.text == "The server saved the changes to Guild Registrar.";
+        });
+        ASSERT_NE(answer, nodes.end()) << "no answer on the editor";
+        EXPECT_EQ(answer->cut, "-") << answer->where();
+        const auto panel = std::ranges::find_if(nodes, [](const auto& n) { return n.form == "GM NPC EDITOR" && n.kind == "fill"; });
+        ASSERT_NE(panel, nodes.end());
+        EXPECT_TRUE(answer->ink_left >= panel->left && answer->ink_right <= panel->left + panel->width &&
+                    answer->ink_top >= panel->top && answer->ink_bottom <= panel->top + panel->height)
+            << answer->where() << " off " << panel->where();
+        const auto ink = screens_fixture::ink_of(*answer);
+        for (const auto& over : nodes)
+            if (over.stack > answer->stack && !over.text_run() && screens_fixture::shared_area(over, ink) > 0.0f)
+                ADD_FAILURE() << answer->where() << " under " << over.where();
     }
 
     // The weapon toggle, below what a 768-pixel window holds, is reached by scrolling the panel.

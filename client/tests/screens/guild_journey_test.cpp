@@ -2,7 +2,9 @@
 // tabs with their labels and figures, a guild message typed with letters
 // that are hotkeys (and kept by the server), a deputy dismissed (once
 // cancelled), two members kicked, each asked in the message box, the guild
-// dismissed once its leader is alone, and a new one founded at the registrar.
+// dismissed once its leader is alone; the name box for a new member stays
+// over the messenger when it is clicked and closes with it; and a new guild
+// founded at the registrar.
 
 #include <gtest/gtest.h>
 
@@ -84,8 +86,15 @@ quick_click FORMMESSAGEBOX.DFM button1
 wait_caption FORMMSN.DFM LabelGuildFig3 0
 expect_caption FORMMSN.DFM LabelGuildFig0 ""
 shot dismissed
+quick_click FORMMSN.DFM BtnGuildAdd
+wait_shown FORMINPUT.DFM
+wait_caption FORMINPUT.DFM LabelTitle Add Member
+quick_click FORMMSN.DFM BtnGuild
+wait_frames 5
+dump_layout member-box
 keys O
 wait_hidden FORMMSN.DFM
+wait_hidden FORMINPUT.DFM
 walk_to A 103.5 110 1
 walk_to S 103.5 120.5 1
 shot walked
@@ -113,6 +122,18 @@ shot founded
     // label on one line, the members' classes by name, the message and its
     // scroll bar inside the messenger, nothing cut or on bare ground; the
     // legion tab likewise, its bulletin titled.
+    // The member's name box, opened from the messenger, stays over it when
+    // the messenger is clicked (and O then closed both, above).
+    const auto box = screens_fixture::read_layout(run.shots / "member-box.layout");
+    ASSERT_TRUE(box);
+    unsigned box_bottom = ~0u, messenger_top = 0;
+    for (const auto& n : *box) {
+        if (n.form == "FORMINPUT.DFM") box_bottom = std::min(box_bottom, n.stack);
+        if (n.form == "FORMMSN.DFM") messenger_top = std::max(messenger_top, n.stack);
+    }
+    EXPECT_NE(box_bottom, ~0u) << "the name box is not drawn";
+    EXPECT_GT(box_bottom, messenger_top) << "the name box dropped behind the messenger";
+
     const auto tab = screens_fixture::read_layout(run.shots / "guild-tab.layout");
     const auto legion = screens_fixture::read_layout(run.shots / "legion-tab.layout");
     ASSERT_TRUE(tab && legion);

@@ -6,7 +6,7 @@
 // companion watched, the PvP mode list opened beside the party frame, and a
 // walk on until the companion stands behind the chat log. The shots show
 // the companion's face ringed by its HP and MP, the watch window's preview
-// whole, the mode list drawn over everything it hangs across, and no name
+// whole and its pictures inside its frame, the mode list drawn over everything it hangs across, and no name
 // among the log's lines.
 
 #include <gtest/gtest.h>
@@ -160,6 +160,27 @@ click_world Rowan
     ASSERT_TRUE(preview) << "no watch preview drawn";
     ASSERT_GE(watch.width, 1024u);
     EXPECT_LT(dark_share(watch, *preview), 0.2) << "the preview is covered";
+
+    // Its pictures (the companion's and his mount's, which shows only the
+    // studio's dark backdrop while he rides none) lie whole inside the
+    // window's frame, the sample skin's 16 pixels: none runs under its edge.
+    {
+        const auto nodes = layout("watch");
+        std::optional<LayoutNode> frame;
+        for (const auto& n : nodes)
+            if (n.form == "FORMWATCHPLAYER.DFM" && n.control == "-" && n.kind == "image" && !frame) frame = n;
+        ASSERT_TRUE(frame) << "no watch window frame drawn";
+        std::size_t pictures = 0;
+        for (const auto& n : nodes) {
+            if (n.form != "FORMWATCHPLAYER.DFM" || n.control == "-" || n.kind != "image") continue;
+            ++pictures;
+            EXPECT_TRUE(n.left >= frame->left + 16 && n.top >= frame->top + 16 &&
+                        n.left + n.width <= frame->left + frame->width - 16 &&
+                        n.top + n.height <= frame->top + frame->height - 16)
+                << n.where() << " runs into " << frame->where();
+        }
+        EXPECT_GE(pictures, 2u) << "the companion's and the mount's pictures";
+    }
 
     // The trade and watch windows open in the middle, off the HUD.
     for (const auto& [name, dialog] : {std::pair{"trade", "FORMP2P.DFM"}, {"watch", "FORMWATCHPLAYER.DFM"}}) {

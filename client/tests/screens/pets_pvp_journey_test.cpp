@@ -1,5 +1,6 @@
 // Pets, mounts and PvP through real input: N and the ride page, a horse
-// picked, a coat picked from the swatches, the horse renamed in the input box
+// picked, a right-button drag from its preview out over the world that
+// leaves the camera as it was, a coat picked from the swatches, the horse renamed in the input box
 // (the typed name follows the old one) and ridden; the licence taken on the
 // hero form and a mode picked from the list; the realm teleporter clicked in
 // the world and a realm chosen.
@@ -61,6 +62,15 @@ quick_click FORMPET.DFM btnmount1
 wait_caption FORMPET.DFM labelfigure91 Mount Name: Ash
 shot ride-page
 dump_layout ride-page
+expect_camera_yaw 0
+move FORMPET.DFM panelpreview
+press right
+move_to 300 300
+wait_frames 3
+move_to 250 320
+release right
+wait_frames 3
+expect_camera_yaw 0
 quick_click FORMPET.DFM MountChroma3
 wait 1
 shot white-coat

@@ -24,17 +24,18 @@ DfmObject slot(int tag, int left, int top) {
     return with_ids(panel("Slot" + std::to_string(tag), left, top, SLOT, SLOT), 102, tag);
 }
 
-// Forty slots in five rows of eight under the given top.
-void add_slot_grid(DfmObject& page, int left, int top) {
-    DfmObject grid = group("PanelSlots", left, top, COLUMNS * SLOT, 5 * SLOT);
-    for (int tag = 0; tag < 40; ++tag) grid.child(slot(tag, (tag % COLUMNS) * SLOT, (tag / COLUMNS) * SLOT));
+// Forty slots in rows of `columns` under the given top.
+void add_slot_grid(DfmObject& page, int left, int top, int columns = COLUMNS) {
+    DfmObject grid = group("PanelSlots", left, top, columns * SLOT, (40 / columns) * SLOT);
+    for (int tag = 0; tag < 40; ++tag) grid.child(slot(tag, (tag % columns) * SLOT, (tag / columns) * SLOT));
     page.child(grid);
 }
 
 DfmObject main_page() {
-    // At the left over the chat, leaving the right to the equipment window.
+    // At the left over the chat, leaving the right to the equipment window
+    // and to the bags' pages.
     DfmObject f = form("FormBackpack", 432, 420);
-    f.num("Left", 16).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    f.num("Left", 8).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     add_slot_grid(f, 16, 40);
     f.child(label("LabelBags", 16, 302, 120, 16, "Bags"));
     f.child(slot(251, 16, 318)).child(slot(252, 16 + SLOT, 318));
@@ -50,13 +51,15 @@ DfmObject main_page() {
     return f;
 }
 
-// Below the faceplates and left of the main page; the client puts the second
-// bag's copy 8 to its right (it fits: 140 + 432 + 8 is at most 1024 - 432),
-// below the radar.
+// Beside the main page, 8 to its right, with its top: five slots a row, so
+// that the client's copy for the second bag fits 8 to the right of this one
+// in the 1024-wide layout (448 + 282 + 8 is at most 1024 - 282), below the
+// radar and above the bars at the foot. Neither page covers another.
 DfmObject extra_page() {
-    DfmObject f = form("FormBackpackEx", 432, 306);
-    f.num("Left", 140).num("Top", 240).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    add_slot_grid(f, 16, 40);
+    constexpr int columns = 5;
+    DfmObject f = form("FormBackpackEx", 32 + columns * SLOT, 56 + (40 / columns) * SLOT);
+    f.num("Left", 448).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
+    add_slot_grid(f, 16, 40, columns);
     return f;
 }
 

@@ -19,16 +19,18 @@ using namespace form_kit;
 // The player's preview stands 98 in from its host's left edge, 170 x 350; the
 // texts and the mount's picture (252 x 124) stand in a column to its right,
 // so neither picture covers the other, no text stands on a picture, and the
-// window is low enough to open clear of the HUD.
+// window is low enough to open clear of the HUD. Everything stays inside the
+// window's 16-pixel frame: the mount's picture used to run over its right edge.
 DfmObject watch_player_form() {
     DfmObject f = dialog("FORMWATCHPLAYER", 560, 400);
     f.child(label("uicaption", 12, 8, 536, 20, "Watch"));
-    f.child(with_ids(group("panelpreview", 0, 28, 300, 358), 30, 0));
-    f.child(label("label1", 312, 40, 236, 18)).child(label("label2", 312, 60, 236, 18));
+    f.child(with_ids(group("panelpreview", 0, 28, 280, 358), 30, 0));
+    f.child(label("label1", 312, 40, 228, 18)).child(label("label2", 312, 60, 228, 18));
     for (int tag = 2; tag <= 5; ++tag)
-        f.child(with_ids(label("mount" + std::to_string(tag), 312, 40 + 20 * tag, 236, 18), 10, tag));
-    // The watched player's mount: the preview's picture goes in the host.
-    f.child(with_ids(group("panelmount", 300, 200, 260, 140), 30, 1)
+        f.child(with_ids(label("mount" + std::to_string(tag), 312, 40 + 20 * tag, 228, 18), 10, tag));
+    // The watched player's mount: the preview's picture goes in the host,
+    // whose right edge (284 + 2 + 256) keeps 2 pixels off the frame.
+    f.child(with_ids(group("panelmount", 284, 200, 260, 140), 30, 1)
                 .child(with_ids(group("mountphoto", 2, 6, 256, 128), 200, 38)));
     return f;
 }

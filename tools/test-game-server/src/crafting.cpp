@@ -19,6 +19,8 @@ using yeln_protocol::items::InventoryItemDto;
 
 constexpr const char* SHARD_TEMPLATE = "forge_mithril_shard";
 constexpr std::uint32_t SMITH_FEE = 1500;
+// The sample's copper sword (the recipe's level-5 sword picture).
+constexpr const char* SWORD_ICON = "ICONS\\EQUIP\\01AA01.DDS";
 
 InventoryItemDto material(const char* id, const char* template_id, const char* name, const char* icon,
                           std::uint32_t quantity) {
@@ -120,7 +122,9 @@ std::vector<std::string> craft(const c2s::CraftEquipmentRequest& request, Loopba
         yeln_protocol::crafting::CraftingCandidateDto c;
         c.rarity = RARITIES[i % 4];
         c.display_name = "Copper Sword (" + std::string(yeln_protocol::items::item_rarity_text(c.rarity)) + ")";
-        c.icon_path = "ICONS\\ITEM\\STANDIN_SHARD.DDS";
+        // The copper sword's own picture, the one its recipe shows; the
+        // shards' icon made a crafted sword look like a shard in the backpack.
+        c.icon_path = SWORD_ICON;
         c.equipment.equipment_type = "Long Sword";
         c.equipment.required_level = 5;
         result.candidates.push_back(std::move(c));

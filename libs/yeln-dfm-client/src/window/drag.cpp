@@ -1,5 +1,7 @@
 #include "yeln_dfm_client/window/drag.hpp"
 
+#include "yeln_dfm_client/window/dialog_opener.hpp"
+
 #include "engine/app/schedule.hpp"
 
 #include <algorithm>
@@ -372,10 +374,38 @@ void tick_escape_close(engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys
     keys.write().clear_just_pressed(engine::KeyCode::Escape);
 }
 
+void tick_dialog_openers(
+    engine::Query<engine::Entity, const form::lifecycle::DfmFormRoot&, const DfmDialogOpener&,
+                  engine::Mut<engine::Node>>
+        dialogs,
+    engine::Query<const engine::Node&, engine::With<form::lifecycle::DfmFormRoot>> windows,
+    engine::ResMut<form::lifecycle::DfmWindowZCounter> counter, form::lifecycle::FormZIndices z_indices,
+    engine::MessageWriter<form::lifecycle::DfmFormClosed> closed) {
+    const auto z_of = [&](engine::Entity e) -> std::int32_t {
+        const auto item = z_indices.get(e);
+        return item ? std::get<1>(*item)->value : 0;
+    };
+    for (auto [dialog, root, opener, node] : dialogs) {
+        if (node->display == engine::Display::None) continue;
+        const auto window = windows.get(opener.window);
+        if (!window || (*window)->display == engine::Display::None) {
+            // Its window closed under it: left standing, it would ask about
+            // a window the player no longer sees.
+            node.write().display = engine::Display::None;
+            closed.write({root.form_name});
+            continue;
+        }
+        const std::int32_t window_z = z_of(opener.window);
+        if (z_of(dialog) <= window_z)
+            form::lifecycle::bring_to_front(dialog, counter, window_z > form::lifecycle::STAY_ON_TOP_Z_BASE,
+                                            z_indices);
+    }
+}
+
 void plugin(engine::App& app) {
     app.insert_resource(DfmActiveDrag{});
-    app.add_systems(engine::Update, engine::chain(tick_window_press, tick_drag_handle_mouse_input, tick_window_drag,
-                                                  tick_window_release, tick_window_bounds));
+    app.add_systems(engine::Update, engine::chain(tick_window_press, tick_dialog_openers, tick_drag_handle_mouse_input,
+                                                  tick_window_drag, tick_window_release, tick_window_bounds));
     // One Escape does one thing: an open list closes first, then the top
     // window; the escape menu (the letter hotkeys, after this) only when
     // neither.
