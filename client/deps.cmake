@@ -39,3 +39,10 @@ target_link_libraries(yeln_client_core PUBLIC yeln_thing_particle_shader)
 # The start-up error box of platform/ comes before any engine window.
 find_package(SDL2 REQUIRED)
 target_link_libraries(yeln_client_core PRIVATE SDL2::SDL2)
+# On X, the box keeps the window system's errors from ending the process
+# (platform/window_system_errors).
+find_package(X11)
+if(X11_FOUND AND NOT APPLE AND NOT WIN32)
+  target_link_libraries(yeln_client_core PRIVATE X11::X11)
+  target_compile_definitions(yeln_client_core PRIVATE YELN_HAVE_X11)
+endif()

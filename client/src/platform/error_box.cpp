@@ -15,6 +15,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/text.hpp"
 #include "engine/text/text.hpp"
+#include "platform/window_system_errors.hpp"
 
 namespace yeln_client::platform {
 
@@ -280,6 +281,9 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
     // Drawn in a window of this process, never by a helper process: nothing
     // can outlive the client, and the box closes as soon as a quit is asked for.
     if (engine::quit_signal_pending()) return true;
+    // Made first and dropped last: an error of the window system about the
+    // box, however late it comes in, is logged rather than ending the process.
+    WindowSystemErrorGuard errors;
     VideoSubsystem video;
     if (!video.up) return false;
     DrawnBox box = draw_box(sentence);
@@ -293,7 +297,17 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
     std::uint32_t idle_polls = 0;
     for (bool open = true; open && !engine::quit_signal_pending();) {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(QUIT_POLL_MS)) == 0) {
+        // Polled, never waited for: while SDL waits, each event it takes in
+        // has it post itself a wake-up addressed to the box's window over a
+        // second connection, which the X server may handle only after the
+        // box has gone (a BadWindow that ended the process).
+        if (SDL_PollEvent(&e) == 0) {
+            if (errors.window_gone(window)) {
+                // Destroyed by someone else: as good as closed.
+                engine::raise_quit_signal();
+                break;
+            }
+            SDL_Delay(QUIT_POLL_MS);
             // A picture put up before the window system mapped the window
             // is lost, and an expose may never follow: put it up again now
             // and then while nothing happens, so the box never stays blank.
@@ -307,6 +321,7 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) present(window, box.canvas);
         } while (open && SDL_PollEvent(&e) != 0);
     }
+    errors.mark_gone_window_unmapped(window);
     SDL_DestroyWindow(window);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
 #include "platform/error_box.hpp"
+#include "platform/window_system_errors.hpp"
 
 namespace yeln_client {
 
@@ -30,7 +31,10 @@ void tell_player_at_startup(const std::filesystem::path& log_path, std::string_v
         say(log_path, "[STARTUP] No message box is shown (" + *why + "); the sentence above is all the player is told.");
         return;
     }
-    if (!platform::error_box_presenter()(STARTUP_NOTICE_TITLE, sentence))
+    const bool shown = platform::error_box_presenter()(STARTUP_NOTICE_TITLE, sentence);
+    // What the window system refused while the box was up goes to the log beside it.
+    for (const auto& refused : platform::take_window_system_errors()) append_log_line(log_path, "[STARTUP] " + refused);
+    if (!shown)
         say(log_path, "[STARTUP] The message box could not be shown; the sentence above is all the player is told.");
 }
 

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/env_var.hpp"
@@ -155,41 +159,176 @@ std::vector<pid_t> children_but(pid_t except) {
     return out;
 }
 
-// Asks the top-level window titled `title` to close, as a window manager
-// does for its close button or Alt+F4; false when no such window is there.
-bool ask_window_to_close(const std::string& display, std::string_view title) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr) return false;
-    Window root = DefaultRootWindow(d), parent = 0;
+// What a test does to the window of a title.
+enum class WindowAct { AskToClose, Destroy };
+
+// The window titled `title` under `parent`, at any depth (a window manager
+// puts a client's window inside a frame of its own).
+std::optional<Window> find_titled(Display* d, Window parent, std::string_view title, int depth = 0) {
+    Window root = 0, up = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    bool sent = false;
-    if (XQueryTree(d, root, &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && !sent; ++i) {
-            char* name = nullptr;
-            if (XFetchName(d, children[i], &name) == 0 || name == nullptr) continue;
-            if (title == name) {
-                XEvent e{};
-                e.xclient.type = ClientMessage;
-                e.xclient.window = children[i];
-                e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-                e.xclient.format = 32;
-                e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-                e.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(d, children[i], False, NoEventMask, &e) != 0;
-            }
+    std::optional<Window> found;
+    if (depth > 4 || XQueryTree(d, parent, &root, &up, &children, &count) == 0) return found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) != 0 && name != nullptr) {
+            if (title == name) found = children[i];
             XFree(name);
         }
-        if (children != nullptr) XFree(children);
+        if (!found) found = find_titled(d, children[i], title, depth + 1);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Asks the window titled `title` to close, as a window manager does for its
+// close button or Alt+F4, or destroys it from this connection, as a hostile
+// or broken client can; false when no such window is there.
+bool act_on_window(const std::string& display, std::string_view title, WindowAct act) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return false;
+    bool sent = false;
+    if (const auto window = find_titled(d, DefaultRootWindow(d), title); window && act == WindowAct::Destroy) {
+        sent = XDestroyWindow(d, *window) != 0;
+    } else if (window) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = *window;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(d, *window, False, NoEventMask, &e) != 0;
     }
     XCloseDisplay(d);  // sends what is queued
     return sent;
 }
 
+// The setup's window manager on the test's display, as a player's desktop
+// has one: it frames, focuses and unframes the box's window, which a bare
+// server never does. Without it installed the display stays bare.
+class WindowManager {
+  public:
+    explicit WindowManager(const std::string& display) {
+        if (!std::filesystem::exists(OPENBOX)) return;
+        // Made before the fork: the child of a threaded process may not allocate.
+        const std::string variable = "DISPLAY=" + display;
+        char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) ::dup2(quiet, STDERR_FILENO), ::dup2(quiet, STDOUT_FILENO);
+            ::execle(OPENBOX, OPENBOX, static_cast<char*>(nullptr), envp);
+            ::_exit(127);
+        }
+        // Up once it names itself on the root window.
+        Display* d = XOpenDisplay(display.c_str());
+        if (d == nullptr) return;
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        test_support::polls_until([&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            const bool named = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                                                  &format, &items, &left, &data) == Success &&
+                               items > 0;
+            if (data != nullptr) XFree(data);
+            return named || ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+        });
+        XCloseDisplay(d);
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+  private:
+    static constexpr const char* OPENBOX = "/usr/bin/openbox";
+    pid_t pid_ = -1;
+};
+
+bool ask_window_to_close(const std::string& display, std::string_view title) {
+    return act_on_window(display, title, WindowAct::AskToClose);
+}
+
+// An X server of the test's own with the setup's window manager on it, and
+// its bare screen as read back before any window shows.
+struct Desktop {
+    test_display::Xvfb server;
+    std::string display = server.display().value_or("");
+    std::optional<WindowManager> manager;
+    std::optional<std::vector<std::uint8_t>> bare;
+
+    Desktop() {
+        if (display.empty()) return;
+        manager.emplace(display);
+        bare = test_display::screen_rgb(display);
+    }
+    // Why the test cannot run here; none: it can.
+    std::optional<std::string> why_not() const {
+        if (display.empty()) return "no X server: " + server.why_not();
+        if (!bare) return std::string("the screen cannot be read back (no ImageMagick)");
+        return std::nullopt;
+    }
+};
+
+// A copy of the client with a settings file it cannot read beside it (the
+// settings live beside the executable), and the folders of its run.
+struct ClientOnBadSettings {
+    test_support::TempDir bin, logs, game;
+    std::filesystem::path exe = bin.path / "yeln-client";
+
+    ClientOnBadSettings() {
+        namespace fs = std::filesystem;
+        fs::copy_file(YELN_CLIENT_EXE, exe);
+        fs::permissions(exe, fs::perms::owner_all);
+        std::ofstream(bin.path / "settings.json", std::ios::binary) << std::string("\x93\x01{\"view_", 9);
+    }
+    std::vector<std::string> env(const std::string& display) const {
+        return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "YELN_GAME_DIR=" + game.path.string(),
+                "YELN_LOG_FILE=" + (logs.path / "yeln-client.log").string(),
+                "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9"};
+    }
+    // A clean end leaves the bad file kept aside and no run marker.
+    void expect_clean_end() const {
+        EXPECT_TRUE(std::filesystem::exists(bin.path / "settings.json.bad"));
+        for (const auto& e : std::filesystem::directory_iterator(logs.path))
+            EXPECT_FALSE(e.path().filename().string().starts_with("yeln-client.running.")) << e.path();
+    }
+};
+
+// Whether the box came up: the screen shows anything but the bare root
+// while the client runs.
+bool box_shows(test_support::Client& client, const std::string& display, const std::vector<std::uint8_t>& bare) {
+    return test_support::polls_until([&] {
+        if (client.ended()) return true;
+        const auto now = test_display::screen_rgb(display);
+        return now && *now != bare;
+    }) && !client.ended();
+}
+
+// A whole number from the environment, or `fallback`.
+int env_count(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return fallback;
+    const int value = std::atoi(text);
+    return value > 0 ? value : fallback;
+}
+
 }  // namespace startup_notice_test
 
+using startup_notice_test::act_on_window;
 using startup_notice_test::ask_window_to_close;
+using startup_notice_test::box_shows;
 using startup_notice_test::children_but;
+using startup_notice_test::ClientOnBadSettings;
+using startup_notice_test::WindowAct;
 
 // A settings file the client cannot read puts its box up on a real display.
 // A quit signal, or the player closing the box's window, then ends the
@@ -197,7 +336,6 @@ using startup_notice_test::children_but;
 // client killed outright leaves nothing of itself behind either: no helper
 // process keeps the box.
 TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
-    namespace fs = std::filesystem;
     test_display::Xvfb server;
     if (!server.display()) GTEST_SKIP() << "no X server: " << server.why_not();
     const std::string display = *server.display();
@@ -213,22 +351,9 @@ TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
     const Case cases[] = {{"quit signal", SIGTERM, 0}, {"window closed", 0, 0}, {"killed", SIGKILL, 128 + SIGKILL}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test_support::TempDir bin, logs, game;
-        // The settings file lives beside the executable: a copy of the client has one of its own.
-        const auto exe = bin.path / "yeln-client";
-        fs::copy_file(YELN_CLIENT_EXE, exe);
-        fs::permissions(exe, fs::perms::owner_all);
-        std::ofstream(bin.path / "settings.json", std::ios::binary) << std::string("\x93\x01{\"view_", 9);
-        test_support::Client client({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "YELN_GAME_DIR=" + game.path.string(),
-                                     "YELN_LOG_FILE=" + (logs.path / "yeln-client.log").string(),
-                                     "YELN_GAME_SERVER_URL=http://127.0.0.1:9", "YELN_AUTH_URL=http://127.0.0.1:9"},
-                                    exe.string());
-        // The box is up once the screen shows anything but the bare root.
-        const bool shown = test_support::polls_until([&] {
-            if (client.ended()) return true;
-            const auto now = test_display::screen_rgb(display);
-            return now && *now != *bare;
-        }) && !client.ended();
+        const ClientOnBadSettings files;
+        test_support::Client client(files.env(display), files.exe.string());
+        const bool shown = box_shows(client, display, *bare);
         const bool asked = c.signal != 0 ? (client.send_signal(c.signal), true)
                                          : ask_window_to_close(display, yeln_client::STARTUP_NOTICE_TITLE);
         // Past the bound only a hang is left: the client is killed then.
@@ -243,9 +368,63 @@ TEST(StartupNotice, TheBoxNeitherHoldsUpAQuitNorOutlivesTheClient) {
             ::waitpid(pid, nullptr, 0);
         }
         if (c.signal == SIGKILL) continue;
-        EXPECT_TRUE(fs::exists(bin.path / "settings.json.bad"));
-        for (const auto& e : fs::directory_iterator(logs.path))
-            EXPECT_FALSE(e.path().filename().string().starts_with("yeln-client.running.")) << e.path();
+        files.expect_clean_end();
     }
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
+}
+
+// Start after start on a desktop with a window manager, the box kept up a
+// while is alive, and its close button ends the client cleanly: closing
+// never races the window system into an error that ends the process (a
+// wake-up SDL posted to the box's window, taken by the server after the
+// window had gone). The test command runs a few starts; scripts/notice-loop.sh
+// runs the long loop (YELN_NOTICE_STARTS starts, the box up
+// YELN_NOTICE_SECONDS each).
+TEST(StartupNotice, ABoxKeptUpIsAliveAndItsCloseEndsTheClientCleanlyEveryTime) {
+    const startup_notice_test::Desktop desktop;
+    if (const auto why = desktop.why_not()) GTEST_SKIP() << *why;
+    const std::string& display = desktop.display;
+    const int starts = startup_notice_test::env_count("YELN_NOTICE_STARTS", 3);
+    const auto up = std::chrono::seconds(startup_notice_test::env_count("YELN_NOTICE_SECONDS", 1));
+    for (int start = 1; start <= starts; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const ClientOnBadSettings files;
+        test_support::Client client(files.env(display), files.exe.string());
+        const bool shown = box_shows(client, display, *desktop.bare);
+        // Kept up: the player reads the box for a while.
+        if (shown) std::this_thread::sleep_for(up);
+        const bool alive = !client.ended();
+        const bool asked = alive && ask_window_to_close(display, yeln_client::STARTUP_NOTICE_TITLE);
+        const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
+        ASSERT_TRUE(shown) << "the box never showed:\n" << run.stderr_text;
+        ASSERT_TRUE(alive) << "the client ended while its box was up:\n" << run.stderr_text;
+        ASSERT_TRUE(asked) << "no window of the box to close";
+        EXPECT_EQ(run.status, 0) << run.stderr_text;
+        EXPECT_EQ(run.stderr_text.find("X Error"), std::string::npos) << run.stderr_text;
+        files.expect_clean_end();
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A window system error about the box (here its window, destroyed by
+// another client) is logged; the box counts as closed and the client ends
+// cleanly, neither by the error nor waiting for ever on a window that is
+// gone.
+TEST(StartupNotice, ABoxWhoseWindowIsDestroyedElsewhereCountsAsClosed) {
+    const startup_notice_test::Desktop desktop;
+    if (const auto why = desktop.why_not()) GTEST_SKIP() << *why;
+    const std::string& display = desktop.display;
+    const ClientOnBadSettings files;
+    test_support::Client client(files.env(display), files.exe.string());
+    const bool shown = box_shows(client, display, *desktop.bare);
+    const bool destroyed = shown && act_on_window(display, yeln_client::STARTUP_NOTICE_TITLE, WindowAct::Destroy);
+    const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
+    ASSERT_TRUE(shown) << "the box never showed:\n" << run.stderr_text;
+    ASSERT_TRUE(destroyed) << "no window of the box to destroy";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(run.stderr_text.find("X Error"), std::string::npos) << run.stderr_text;
+    const auto log = engine::read_file(files.logs.path / "yeln-client.log").value_or("");
+    EXPECT_NE(log.find("[STARTUP] The window system refused "), std::string::npos) << log;
+    EXPECT_NE(log.find("Quit asked for during start-up"), std::string::npos) << log;
+    files.expect_clean_end();
 }

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <expected>
+#include <span>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -48,37 +51,50 @@ void* png_realloc(void* p, std::size_t n) {
     return grown + HEADER;
 }
 
-// The decoder copies an empty IDAT chunk through a null pointer before it
-// has any data (undefined, though harmless in practice); such chunks carry
-// nothing, so they are dropped from a copy of the bytes.
-std::optional<std::vector<std::uint8_t>> without_empty_idat(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t SIGNATURE = 8;
-    auto be32 = [&](std::size_t at) {
-        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-               std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+// The chunks are walked whole before the decoder sees them. It copies each
+// IDAT chunk's bytes into a buffer it grows as they come, so an empty IDAT
+// before any data would be copied from a null pointer: such chunks carry
+// nothing and are dropped from a copy of the bytes (none: the bytes are fine
+// as they are). A chunk that runs past the end, or no IEND, is refused here,
+// as the decoder would refuse it after reading zeros past the end.
+std::expected<std::optional<std::vector<std::uint8_t>>, std::string> checked_chunks(
+    std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t SIGNATURE = 8, FRAME = 12;  // length, type and CRC around a chunk's data
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+               std::uint32_t(bytes[at + 3]);
     };
-    auto is_empty_idat = [&](std::size_t at) {
-        return be32(at) == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
+    const auto type_is = [&](std::size_t at, const char* type) {
+        return std::memcmp(bytes.data() + at + 4, type, 4) == 0;
     };
-    bool found = false;
-    for (std::size_t at = SIGNATURE; at + 12 <= bytes.size();) {
-        std::uint64_t length = be32(at);
-        if (is_empty_idat(at)) found = true;
-        if (length > bytes.size() - at - 12) break;
-        at += 12 + static_cast<std::size_t>(length);
+    constexpr std::uint8_t PNG_SIGNATURE[SIGNATURE] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < SIGNATURE || std::memcmp(bytes.data(), PNG_SIGNATURE, SIGNATURE) != 0)
+        return std::unexpected(std::string("not a PNG: no PNG signature"));
+    std::vector<std::size_t> empty_idat;  // where each starts
+    std::size_t end = SIGNATURE;          // past the IEND chunk once found
+    for (std::size_t at = SIGNATURE;; at = end) {
+        if (at == bytes.size()) return std::unexpected(std::string("PNG cut short: it ends before its IEND chunk"));
+        // Against what is left: a forged length near 4 GiB cannot wrap the sum.
+        if (bytes.size() - at < FRAME || std::uint64_t{be32(at)} > bytes.size() - at - FRAME)
+            return std::unexpected(fmt::format("PNG cut short: the chunk at byte {} runs past the end", at));
+        const std::uint64_t length = be32(at);
+        end = at + FRAME + static_cast<std::size_t>(length);
+        if (length == 0 && type_is(at, "IDAT")) empty_idat.push_back(at);
+        if (type_is(at, "IEND")) break;
     }
-    if (!found) return std::nullopt;
-    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + SIGNATURE);
-    std::size_t at = SIGNATURE;
-    while (at + 12 <= bytes.size()) {
-        std::uint64_t length = be32(at);
-        if (length > bytes.size() - at - 12) break;
-        auto end = at + 12 + static_cast<std::size_t>(length);
-        if (!is_empty_idat(at)) out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                           bytes.begin() + static_cast<std::ptrdiff_t>(end));
-        at = end;
+    if (empty_idat.empty()) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(end);
+    const auto copy = [&](std::size_t from, std::size_t to) {
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    std::size_t from = 0;
+    for (const std::size_t at : empty_idat) {
+        copy(from, at);
+        from = at + FRAME;
     }
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    copy(from, end);
     return out;
 }
 
@@ -100,8 +116,9 @@ namespace engine {
 
 std::expected<Image, std::string> Image::from_png(std::span<const std::uint8_t> bytes, bool srgb) {
     if (bytes.size() < 8) return std::unexpected(std::string("not a PNG: too short"));
-    auto cleaned = without_empty_idat(bytes);
-    if (cleaned) bytes = *cleaned;
+    auto cleaned = checked_chunks(bytes);
+    if (!cleaned) return std::unexpected(std::move(cleaned.error()));
+    if (*cleaned) bytes = **cleaned;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::unexpected(std::string("PNG too large"));
     const auto length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;

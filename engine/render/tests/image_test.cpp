@@ -30,6 +30,9 @@ TEST(ImageFromPng, EveryPixelLayoutDecodesToRgba8) {
          png_fixture::encode(2, 1, 1, 3, {0, 0b01000000},
                              {Chunk{"PLTE", {1, 2, 3, 4, 5, 6}}, Chunk{"tRNS", {255, 0}}}),
          {1, 2, 3, 255, 4, 5, 6, 0}},
+        // An IDAT that holds nothing, before the one with the rows: allowed, and dropped.
+        {"empty IDAT first", png_fixture::encode(2, 1, 8, 0, {0, 7, 200}, {Chunk{"IDAT", {}}}),
+         {7, 7, 7, 255, 200, 200, 200, 255}},
     };
     for (const auto& c : cases) {
         auto img = Image::from_png(c.png);
@@ -60,6 +63,12 @@ TEST(ImageFromPng, BadBytesAreErrors) {
         {"too wide", wide},
         {"claims more than it holds", forged},
         {"zero height", png_fixture::encode(1, 0, 8, 0, {0, 0})},
+        // An empty IDAT cut short in its checksum, with no image data before it.
+        {"empty IDAT cut short",
+         {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+          0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x08, 0x02, 0x00, 0x00, 0x00, 0x67,
+          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x49, 0x44, 0x41, 0x54, 0x78, 0x89}},
+        {"no IEND", std::vector<std::uint8_t>(good.begin(), good.end() - 12)},
     };
     for (const auto& [name, bytes] : cases) {
         auto img = Image::from_png(bytes);
@@ -68,6 +77,10 @@ TEST(ImageFromPng, BadBytesAreErrors) {
             EXPECT_FALSE(img.error().empty()) << name;
         }
     }
+    // A file cut short says so, before the decoder is handed what is not there.
+    const auto cut = Image::from_png(cases[6].second);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "PNG cut short: the chunk at byte 33 runs past the end");
 }
 
 }  // namespace image_test
