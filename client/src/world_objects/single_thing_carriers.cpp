@@ -78,8 +78,13 @@ bool spawn_carrier(SingleThingContext& ctx, Carrier kind, const CarrierEntry& e)
                                      engine::NoFrustumCulling{}, engine::NotShadowCaster{},
                                      engine::NotShadowReceiver{});
     if (ctx.stores.legacy_effect_materials && ctx.asset.effect) {
+        auto material = single_thing_effect_material(*image, color, alpha, e.blend);
+        // Rings of quick strikes lie over each other on one spot: added, they
+        // would climb to white. A ring that gives light lightens the ground
+        // instead, so however many overlap, none shows more than the brightest.
+        material.lighten = kind == Carrier::Zodiac && alpha == engine::AlphaMode::Add;
         entity.insert(engine::MeshMaterial3d<legacy_effect_material::LegacyEffectMaterial>{
-            ctx.stores.legacy_effect_materials->add(single_thing_effect_material(*image, color, alpha, e.blend))});
+            ctx.stores.legacy_effect_materials->add(std::move(material))});
     } else {
         entity.insert(engine::MeshMaterial3d<engine::StandardMaterial>{
             ctx.stores.standard_materials.add(single_thing_standard_material(color, *image, alpha, false, CARRIER_DEPTH_BIAS))});

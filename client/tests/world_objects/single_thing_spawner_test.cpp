@@ -521,11 +521,14 @@ TEST(SingleThingRules, AddressCodesAndAlphaModes) {
 TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     auto scaling = fx::material_record("m_glow", {fx::MaterialTrackSpec(2, {0.0f, 4800.0f}, {1, 1, 2, 2})});
     scaling.scalars = {1, 1, 1, 1};
+    auto adding = fx::material_record("m_glow");
+    adding.material_value = 1;
     files["EFFECT\\EFM\\GATE.OBJ"] = fx::thing_file(
         VERSION, {shown("m_root", {shown("m_tip"), fx::tree_node("m_shy")})},
         {submesh("m_card", carrier(5), {scaling}, 2),
          submesh("m_tip", carrier(3), {fx::material_record("m_glow")}, 3, {0.5f, 4.0f}),
          submesh("m_ring", carrier(3), {fx::material_record("m_glow")}, 4),
+         submesh("m_halo", carrier(3), {adding}, 4),
          submesh("m_shy", carrier(3), {fx::material_record("m_glow")}, 1),
          submesh("m_lost", carrier(3), {fx::material_record("m_none")}, 1),
          submesh("m_flat", carrier(3), {fx::material_record("m_glow")}, 3, {0.0f, 1.0f})});
@@ -565,7 +568,7 @@ TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     EXPECT_EQ(*quad->indices(), (std::vector<std::uint32_t>{0, 2, 1, 2, 3, 1}));
 
     const auto rings = below_with<thing_zodiac::ThingZodiacBinding>(*root);
-    ASSERT_EQ(rings.size(), 1u);
+    ASSERT_EQ(rings.size(), 2u);
     const auto& ring = *world.get<thing_zodiac::ThingZodiacBinding>(rings[0]);
     EXPECT_EQ(ring.owner, attach);
     EXPECT_FALSE(ring.has_owner_transform || ring.has_ring_transform);
@@ -577,6 +580,14 @@ TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     ASSERT_TRUE(ring_image && ring_image->sampler);
     EXPECT_EQ(ring_image->sampler->address_mode_u, engine::gpu::AddressMode::ClampToEdge);
     EXPECT_EQ(ring_image->sampler->address_mode_v, engine::gpu::AddressMode::ClampToEdge);
+    // A ring that gives light lightens what it lies on, so the rings of quick
+    // strikes on one spot never add up past the brightest; a masked one stays as it is.
+    EXPECT_FALSE(ring_material->lighten);
+    const auto* halo = effects.get(world.get<engine::MeshMaterial3d<LegacyEffectMaterial>>(rings[1])->handle);
+    EXPECT_EQ(halo->alpha_mode, engine::AlphaMode::Add);
+    EXPECT_EQ(halo->blend_key, 1);
+    EXPECT_TRUE(halo->lighten);
+    EXPECT_EQ(halo->specialization_key(), 1 | LegacyEffectMaterial::LIGHTEN_KEY_BIT);
 
     const auto ribbons = below_with<thing_ribbon::ThingRibbonBinding>(*root);
     ASSERT_EQ(ribbons.size(), 1u);
