@@ -1,7 +1,8 @@
 // Scene segments with animated colour or UVs. The frame (colour and UV rows)
 // comes from the shared frame buffer at the material's slot, or from the
 // material's own fallback frame; then the legacy effect steps: texel x colour
-// x vertex colour, the alpha test, the view's distance fog, the additive form.
+// x vertex colour, the alpha test, the view's distance fog, the additive form
+// (which fades out near the camera).
 #import engine::view
 #import engine::fog
 
@@ -36,6 +37,7 @@ void main() {
                              v_color, material.render_params.x, color))
         discard;
     color = apply_fog(color, v_world_position);
-    if (material.render_params.y > 0.5) color = vec4(color.rgb * color.a, 0.0);
+    if (material.render_params.y > 0.5)
+        color = vec4(color.rgb * (color.a * legacy_effect_near_fade(v_world_position, view.world_position.xyz)), 0.0);
     frag = color;
 }
