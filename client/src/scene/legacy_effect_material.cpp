@@ -58,23 +58,11 @@ engine::MaterialProperties LegacyEffectMaterial::properties() const {
 }
 
 void LegacyEffectMaterial::specialize(engine::gpu::RenderPipelineDescriptor& descriptor,
-                                      const engine::MaterialPipelineKey& key, SpecializationKey specialization) {
-    using engine::gpu::BlendComponent;
-    using engine::gpu::BlendFactor;
-    using engine::gpu::BlendOperation;
+                                      const engine::MaterialPipelineKey& key, SpecializationKey blend_key) {
     using engine::gpu::BlendState;
     descriptor.primitive.cull_mode = engine::gpu::CullMode::None;
     if (!descriptor.fragment || descriptor.fragment->targets.empty()) return;
     auto& target = descriptor.fragment->targets.front();
-    const auto blend_key = static_cast<std::uint8_t>(specialization & 0xffu);
-    const bool adds = blend_key == BLEND_ADDITIVE || key.alpha_mode == engine::AlphaMode::Add;
-    if ((specialization & LIGHTEN_KEY_BIT) != 0 && adds && engine::is_transparent(key.alpha_mode)) {
-        // The brighter of the light (the stage's colour, which is what an
-        // additive blend would add) and the destination; its alpha stays.
-        target.blend = BlendState{BlendComponent{BlendFactor::One, BlendFactor::One, BlendOperation::Max},
-                                  BlendComponent{BlendFactor::Zero, BlendFactor::One, BlendOperation::Add}};
-        return;
-    }
     switch (blend_key) {
         case BLEND_MULTIPLY:
             target.blend = BlendState::multiply();
@@ -84,8 +72,9 @@ void LegacyEffectMaterial::specialize(engine::gpu::RenderPipelineDescriptor& des
             break;
         case BLEND_ADDITIVE:
             // The stage writes (rgb × a, 0): over premultiplied blending that adds rgb × a and keeps
-            // the destination's alpha, whatever blending the alpha mode would bring.
-            if (engine::is_transparent(key.alpha_mode))
+            // the destination's alpha, whatever blending the alpha mode would bring; a lightening
+            // layer keeps the engine's blend, which shows the brighter of rgb × a and the destination.
+            if (engine::is_transparent(key.alpha_mode) && key.alpha_mode != engine::AlphaMode::Lighten)
                 target.blend = BlendState::premultiplied_alpha_blending();
             break;
         default:

@@ -3,9 +3,9 @@
 // times a colour and the mesh's vertex colours, an affine UV transform, the
 // legacy alpha test at 1/255, and four blend behaviours chosen by a pipeline
 // key: the alpha mode's own blending, additive (1), multiply (3) and inverse
-// multiply (4). An additive layer may lighten instead: it shows the brighter
-// of its light and what lies behind, channel by channel, so any number of
-// them laid over one spot shows no more than the brightest.
+// multiply (4). An additive layer whose alpha mode is the engine's Lighten
+// shows the brighter of its light and what lies behind instead, so any
+// number of them laid over one spot shows no more than the brightest.
 
 #include <cstdint>
 #include <optional>
@@ -46,8 +46,6 @@ struct LegacyEffectMaterial {
     engine::Handle<engine::Image> color_texture;
     engine::AlphaMode alpha_mode = engine::AlphaMode::Blend;
     std::uint8_t blend_key = 0;
-    // Additive light that lightens rather than adds (the rings laid on the ground).
-    bool lighten = false;
 
     // `color_srgb` is the effect's colour in sRGB; the uniform keeps it linear.
     static LegacyEffectMaterial make(engine::Handle<engine::Image> texture, glm::vec4 color_srgb,
@@ -55,12 +53,8 @@ struct LegacyEffectMaterial {
                                      std::optional<std::uint8_t> blend = std::nullopt, UvAffine uv = {});
     void set_base_color(glm::vec4 color_srgb);
 
-    // The blend key, and bit 8 for a lightening layer.
-    using SpecializationKey = std::uint16_t;
-    SpecializationKey specialization_key() const {
-        return static_cast<SpecializationKey>(blend_key | (lighten ? LIGHTEN_KEY_BIT : 0u));
-    }
-    static constexpr SpecializationKey LIGHTEN_KEY_BIT = 0x100;
+    using SpecializationKey = std::uint8_t;
+    SpecializationKey specialization_key() const { return blend_key; }
 
     static engine::MaterialInfo info();
     void bind(engine::MaterialValues& values) const;

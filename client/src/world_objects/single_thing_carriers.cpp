@@ -71,20 +71,16 @@ bool spawn_carrier(SingleThingContext& ctx, Carrier kind, const CarrierEntry& e)
     const bool texture_animated = a && (a->uv_offset || a->uv_scale || a->uv_rotation);
     const bool color_animated = a && a->color.has_value();
     const glm::vec4 color = single_thing_base_color(a, ctx.asset.effect);
-    const engine::AlphaMode alpha = single_thing_alpha_mode(e.blend, color_animated || texture_animated);
+    const engine::AlphaMode rule = single_thing_alpha_mode(e.blend, color_animated || texture_animated);
+    const engine::AlphaMode alpha = kind == Carrier::Zodiac ? thing_zodiac::ring_alpha_mode(rule) : rule;
     const auto mesh = ctx.stores.meshes.add(carrier_mesh(kind));
 
     auto entity = ctx.commands.spawn(engine::Mesh3d{mesh}, engine::Transform{}, engine::Visibility::Inherited,
                                      engine::NoFrustumCulling{}, engine::NotShadowCaster{},
                                      engine::NotShadowReceiver{});
     if (ctx.stores.legacy_effect_materials && ctx.asset.effect) {
-        auto material = single_thing_effect_material(*image, color, alpha, e.blend);
-        // Rings of quick strikes lie over each other on one spot: added, they
-        // would climb to white. A ring that gives light lightens the ground
-        // instead, so however many overlap, none shows more than the brightest.
-        material.lighten = kind == Carrier::Zodiac && alpha == engine::AlphaMode::Add;
         entity.insert(engine::MeshMaterial3d<legacy_effect_material::LegacyEffectMaterial>{
-            ctx.stores.legacy_effect_materials->add(std::move(material))});
+            ctx.stores.legacy_effect_materials->add(single_thing_effect_material(*image, color, alpha, e.blend))});
     } else {
         entity.insert(engine::MeshMaterial3d<engine::StandardMaterial>{
             ctx.stores.standard_materials.add(single_thing_standard_material(color, *image, alpha, false, CARRIER_DEPTH_BIAS))});

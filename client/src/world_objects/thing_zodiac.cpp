@@ -74,6 +74,10 @@ std::optional<float> surface_below(std::span<const PlatformTriangle> platforms, 
 
 }  // namespace
 
+engine::AlphaMode ring_alpha_mode(engine::AlphaMode mode) {
+    return engine::gives_light(mode) ? engine::AlphaMode::Lighten : mode;
+}
+
 engine::Mesh create_zodiac_mesh() {
     engine::Mesh mesh;
     mesh.insert_positions({});

@@ -84,11 +84,8 @@ TEST_F(EffectRender, BlendKeysTheAlphaTestAndALighteningLayerMatchTheCpuBlend) {
     draw(4, LegacyEffectMaterial::make(clear_texel, white, engine::AlphaMode::Opaque));
     // Two additive layers that lighten, one over the other: the brighter of
     // the layer and the background, never their sum.
-    for (int layer = 0; layer < 2; ++layer) {
-        auto lightening = LegacyEffectMaterial::make(texel, white, engine::AlphaMode::Add, BLEND_ADDITIVE);
-        lightening.lighten = true;
-        draw(5, std::move(lightening));
-    }
+    for (int layer = 0; layer < 2; ++layer)
+        draw(5, LegacyEffectMaterial::make(texel, white, engine::AlphaMode::Lighten, BLEND_ADDITIVE));
     const auto px = settled_frame(app, target);
     if (px.empty()) GTEST_SKIP() << "no GPU";
 
@@ -105,6 +102,45 @@ TEST_F(EffectRender, BlendKeysTheAlphaTestAndALighteningLayerMatchTheCpuBlend) {
                                   static_cast<int>(std::lround(to_srgb(want[cell].z) * 255.0f))};
         SCOPED_TRACE(cell);
         expect_rgb({p[0], p[1], p[2]}, expected, 4);
+    }
+}
+
+// An effect's light fades out as the camera comes up to it, by the rule of
+// all the engine's light: none within 1 unit, half at 3.5, full from 6; by
+// either of its additive forms (the additive key, or the alpha mode's Add).
+TEST(EffectNearCamera, AdditiveLightFadesOutAsTheEnginesLightDoes) {
+    engine::App app;
+    app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+                    engine::MaterialPlugin<LegacyEffectMaterial>{});
+    auto& images = *app.world().get_resource_mut<engine::Assets<engine::Image>>();
+    const auto target = images.add(engine::Image::new_target(CELL, CELL));
+    const auto white = images.add(engine::Image::solid(255, 255, 255, 255));
+    // Looking down -z from z = 10; the card stands across the whole view.
+    app.world().spawn(image_camera(target), engine::Camera3d{}, engine::Projection{},
+                      engine::Transform::from_xyz(0.0f, 0.0f, 10.0f).looking_at({0.0f, 0.0f, 0.0f}));
+    auto& effects = *app.world().get_resource_mut<engine::Assets<LegacyEffectMaterial>>();
+    const auto keyed = effects.add(LegacyEffectMaterial::make(white, glm::vec4(1.0f), engine::AlphaMode::Blend,
+                                                              BLEND_ADDITIVE));
+    const auto added = effects.add(LegacyEffectMaterial::make(white, glm::vec4(1.0f), engine::AlphaMode::Add));
+    const auto mesh =
+        app.world().get_resource_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::rectangle(40.0f, 40.0f));
+    const auto card = app.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<LegacyEffectMaterial>{keyed},
+                                        engine::Transform{}, engine::Visibility::Inherited);
+    struct Case {
+        float distance;
+        float keep;
+    };
+    for (const auto& material : {keyed, added}) {
+        app.world().insert(card, engine::MeshMaterial3d<LegacyEffectMaterial>{material});
+        for (const Case c : {Case{0.5f, 0.0f}, Case{3.5f, 0.5f}, Case{8.0f, 1.0f}}) {
+            SCOPED_TRACE(c.distance);
+            app.world().insert(card, engine::Transform::from_xyz(0.0f, 0.0f, 10.0f - c.distance));
+            const auto px = settled_frame(app, target);
+            if (px.empty()) GTEST_SKIP() << "no GPU";
+            const auto* p = &px[(std::size_t{CELL / 2} * CELL + CELL / 2) * 4];
+            const int want = static_cast<int>(std::lround(to_srgb(c.keep) * 255.0f));
+            expect_rgb({p[0], p[1], p[2]}, {want, want, want}, 4);
+        }
     }
 }
 
