@@ -1,9 +1,11 @@
 // Scene segments with animated colour or UVs. The frame (colour and UV rows)
 // comes from the shared frame buffer at the material's slot, or from the
 // material's own fallback frame; then the legacy effect steps: texel x colour
-// x vertex colour, the alpha test, the view's distance fog, the additive form.
+// x vertex colour, the alpha test, the view's distance fog, the additive form
+// (which fades out near the camera as all the engine's light does).
 #import engine::view
 #import engine::fog
+#import engine::near_fade
 
 struct AnimatedSceneMaterialFrame {
     vec4 base_color;
@@ -36,6 +38,7 @@ void main() {
                              v_color, material.render_params.x, color))
         discard;
     color = apply_fog(color, v_world_position);
-    if (material.render_params.y > 0.5) color = vec4(color.rgb * color.a, 0.0);
+    if (material.render_params.y > 0.5)
+        color = vec4(color.rgb * (color.a * near_camera_fade(v_world_position)), 0.0);
     frag = color;
 }

@@ -1,7 +1,9 @@
 // Legacy effect cards and glows: texel x colour x vertex colour through an
 // affine UV transform, the legacy alpha test (alpha >= 1/255 passes) and,
 // for additive effects, premultiplied colour with alpha 0 so the effect
-// only ever brightens what lies behind it.
+// only ever brightens what lies behind it, fading out near the camera as
+// all the engine's light does.
+#import engine::near_fade
 layout(std140, binding = BINDING(1, 0)) uniform LegacyEffectSettings {
     vec4 base_color;
     vec4 uv_transform_row0;
@@ -20,6 +22,13 @@ void main() {
     if (!legacy_effect_color(color_texture, material.base_color, material.uv_transform_row0,
                              material.uv_transform_row1, v_uv, v_color, material.render_params.x, color))
         discard;
-    if (material.render_params.y > 0.5) color = vec4(color.rgb * color.a, 0.0);
+    float near = near_camera_fade(v_world_position);
+    if (material.render_params.y > 0.5) {
+        color = vec4(color.rgb * (color.a * near), 0.0);
+    } else {
+#ifdef ALPHA_ADD
+        color.rgb *= near;
+#endif
+    }
     frag = color;
 }

@@ -305,7 +305,8 @@ void tick_fps_probe(engine::Res<engine::Time<>> time, engine::ResMut<FpsProbeSta
             case engine::AlphaMode::Mask: ++materials.mask; break;
             case engine::AlphaMode::Blend: ++materials.blend; break;
             case engine::AlphaMode::Premultiplied: ++materials.premul; break;
-            case engine::AlphaMode::Add: ++materials.add; break;
+            case engine::AlphaMode::Add:
+            case engine::AlphaMode::Lighten: ++materials.add; break;
             case engine::AlphaMode::Multiply: ++materials.multiply; break;
         }
     }

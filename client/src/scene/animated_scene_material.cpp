@@ -41,7 +41,7 @@ AnimatedSceneMaterial AnimatedSceneMaterial::from_standard(engine::StandardMater
     AnimatedSceneMaterial m;
     m.uniform.fallback_frame.base_color = standard.base_color;
     m.uniform.render_params = {standard.alpha_mode == engine::AlphaMode::Mask ? standard.alpha_cutoff : -1.0f,
-                               standard.alpha_mode == engine::AlphaMode::Add ? 1.0f : 0.0f, 0.0f, 0.0f};
+                               engine::gives_light(standard.alpha_mode) ? 1.0f : 0.0f, 0.0f, 0.0f};
     m.color_texture = std::move(standard.base_color_texture);
     m.depth_bias = legacy_depth_bias_value(standard.depth_bias);
     m.alpha_mode = standard.alpha_mode;

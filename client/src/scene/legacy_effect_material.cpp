@@ -72,8 +72,9 @@ void LegacyEffectMaterial::specialize(engine::gpu::RenderPipelineDescriptor& des
             break;
         case BLEND_ADDITIVE:
             // The stage writes (rgb × a, 0): over premultiplied blending that adds rgb × a and keeps
-            // the destination's alpha, whatever blending the alpha mode would bring.
-            if (engine::is_transparent(key.alpha_mode))
+            // the destination's alpha, whatever blending the alpha mode would bring; a lightening
+            // layer keeps the engine's blend, which shows the brighter of rgb × a and the destination.
+            if (engine::is_transparent(key.alpha_mode) && key.alpha_mode != engine::AlphaMode::Lighten)
                 target.blend = BlendState::premultiplied_alpha_blending();
             break;
         default:

@@ -3,7 +3,9 @@
 // times a colour and the mesh's vertex colours, an affine UV transform, the
 // legacy alpha test at 1/255, and four blend behaviours chosen by a pipeline
 // key: the alpha mode's own blending, additive (1), multiply (3) and inverse
-// multiply (4).
+// multiply (4). An additive layer whose alpha mode is the engine's Lighten
+// shows the brighter of its light and what lies behind instead, so any
+// number of them laid over one spot shows no more than the brightest.
 
 #include <cstdint>
 #include <optional>

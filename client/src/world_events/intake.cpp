@@ -80,8 +80,15 @@ ReadinessOutcome world_event_readiness(const s2c::ServerToClient& event, const R
                 ReadinessLog{engine::log::Level::Warn,
                              "Dropping gameplay world event for auth scene: " + std::string(*scene)}};
     if (!in_game) return {Readiness::Defer, std::nullopt, std::nullopt};
-    if (in.loaded_scene && scene_paths_match(*in.loaded_scene, *scene))
+    if (in.loaded_scene && scene_paths_match(*in.loaded_scene, *scene)) {
+        // Once another scene loads over it, what the loaded scene's events
+        // would spawn lands in the next scene: they wait for a return.
+        if (in.loading_scene && !scene_paths_match(*in.loading_scene, *in.loaded_scene))
+            return {Readiness::Defer, std::nullopt,
+                    ReadinessLog{engine::log::Level::Debug,
+                                 "Deferring world event of a scene being left: " + std::string(*scene)}};
         return {Readiness::Apply, std::nullopt, std::nullopt};
+    }
     if (in.pending_scene && *in.pending_scene == *scene) return {Readiness::Defer, std::nullopt, std::nullopt};
     if (in.transition_in_progress)
         return {Readiness::Defer, std::nullopt,
@@ -371,6 +378,7 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         now.transition_in_progress = world.transition->active();
         now.unavailable_scenes = intake.unavailable ? intake.unavailable->paths.size() : 0;
         now.pending_chunks = intake.chunks->remaining;
+        if (intake.scene_load && intake.scene_load->active) now.loading_scene = intake.scene_load->scene_path;
         return now;
     };
     const GateSignature start = signature();
@@ -417,6 +425,8 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
     if (terrain) inputs.loaded_scene = terrain->scene_path;
     inputs.transition_in_progress = world.transition->active();
     if (intake.unavailable) inputs.unavailable = &*intake.unavailable;
+    if (intake.scene_load && intake.scene_load->active && intake.scene_load->scene_path)
+        inputs.loading_scene = *intake.scene_load->scene_path;
 
     std::size_t requeued_held = 0;
     bool queue_differs = false;

@@ -50,6 +50,8 @@ struct ReadinessInputs {
     std::optional<std::string_view> pending_scene;
     bool transition_in_progress = false;
     const UnavailableScenes* unavailable = nullptr;
+    // The scene a load under way puts in place of the loaded one; none while no load runs.
+    std::optional<std::string_view> loading_scene;
 };
 
 struct ReadinessLog {
@@ -90,6 +92,7 @@ struct IntakeState {
     engine::MessageWriter<combat_feedback::ImmuneNotice> immune_notices;
     engine::ResOpt<UnavailableScenes> unavailable;
     engine::ResMut<WorldRecordBounds> bounds;
+    engine::ResOpt<scene_loader::SceneLoadProgress> scene_load;
 };
 
 // Keeps the newest of what this run's events added to the combat feedback
@@ -113,6 +116,7 @@ struct GateSignature {
     bool transition_in_progress = false;
     std::size_t unavailable_scenes = 0;
     std::uint32_t pending_chunks = 0;
+    std::optional<std::string> loading_scene;
     bool operator==(const GateSignature&) const = default;
 };
 struct HeldGate {

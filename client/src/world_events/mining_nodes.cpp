@@ -72,9 +72,10 @@ void tick_pending_mining_impacts(engine::Commands commands, engine::Res<engine::
                                stores.standard_materials && stores.images;
         if (can_spawn) {
             const auto request = mining_impact_request(pending.position, *terrain);
-            const animated_thing_spawner::SingleThingStores things{stores.meshes.write(),
-                                                                    stores.standard_materials.write(), nullptr,
-                                                                    nullptr, stores.images.write()};
+            const animated_thing_spawner::SingleThingStores things{
+                stores.meshes.write(), stores.standard_materials.write(), nullptr,
+                stores.legacy_effect_materials ? &stores.legacy_effect_materials.write() : nullptr,
+                stores.images.write()};
             const auto spawned =
                 stores.spawner && stores.spawner->spawn
                     ? stores.spawner->spawn(commands, things, *stores.catalog->archives, request)

@@ -65,6 +65,8 @@ struct MiningImpactStores {
     engine::ResMutOpt<engine::Assets<engine::Image>> images;
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog;
     engine::ResOpt<MiningImpactSpawner> spawner;
+    // The effect model's own material, where the program has it.
+    engine::ResMutOpt<engine::Assets<legacy_effect_material::LegacyEffectMaterial>> legacy_effect_materials;
 };
 
 void tick_pending_mining_impacts(engine::Commands commands, engine::Res<engine::Time<>> time,

@@ -71,7 +71,8 @@ bool spawn_carrier(SingleThingContext& ctx, Carrier kind, const CarrierEntry& e)
     const bool texture_animated = a && (a->uv_offset || a->uv_scale || a->uv_rotation);
     const bool color_animated = a && a->color.has_value();
     const glm::vec4 color = single_thing_base_color(a, ctx.asset.effect);
-    const engine::AlphaMode alpha = single_thing_alpha_mode(e.blend, color_animated || texture_animated);
+    const engine::AlphaMode rule = single_thing_alpha_mode(e.blend, color_animated || texture_animated);
+    const engine::AlphaMode alpha = kind == Carrier::Zodiac ? thing_zodiac::ring_alpha_mode(rule) : rule;
     const auto mesh = ctx.stores.meshes.add(carrier_mesh(kind));
 
     auto entity = ctx.commands.spawn(engine::Mesh3d{mesh}, engine::Transform{}, engine::Visibility::Inherited,

@@ -17,6 +17,13 @@ namespace {
 
 constexpr float EPSILON = 1.1920929e-7f;
 constexpr float LIFT = 0.02f;
+// A ring lies on the surface under its owner: the highest plate surface at
+// most REACH above the owner's point, each piece within SLACK of it; never
+// on a wall steeper than 60 degrees (a deck's sides), a face under another
+// (a deck's underside) or a deck overhead.
+constexpr float REACH = 0.1f;
+constexpr float SLACK = 0.05f;
+constexpr float STEEPEST = 0.5f;  // the least |normal.y| of a surface a ring lies on
 
 glm::vec3 point(const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
 
@@ -42,7 +49,34 @@ std::vector<glm::vec3> clip(const std::vector<glm::vec3>& poly, D d) {
 
 float cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
+bool lies_flat(const PlatformTriangle& t) {
+    const glm::vec3 n = glm::cross(t[1] - t[0], t[2] - t[0]);
+    const float length = glm::length(n);
+    return std::isfinite(length) && length > EPSILON && std::abs(n.y) >= STEEPEST * length;
+}
+
+// The height of the highest platform surface at (x, z) no higher than `ceiling`.
+std::optional<float> surface_below(std::span<const PlatformTriangle> platforms, float x, float z, float ceiling) {
+    std::optional<float> best;
+    const glm::vec2 p(x, z);
+    for (const auto& t : platforms) {
+        const glm::vec2 a(t[0].x, t[0].z), b(t[1].x, t[1].z), c(t[2].x, t[2].z);
+        const float area = cross2(b - a, c - a);
+        if (std::abs(area) <= EPSILON) continue;
+        const float u = cross2(c - b, p - b) / area, v = cross2(a - c, p - c) / area, w = 1.0f - u - v;
+        constexpr float EDGE = 1e-4f;
+        if (u < -EDGE || v < -EDGE || w < -EDGE) continue;
+        const float y = u * t[0].y + v * t[1].y + w * t[2].y;
+        if (std::isfinite(y) && y <= ceiling && (!best || y > *best)) best = y;
+    }
+    return best;
+}
+
 }  // namespace
+
+engine::AlphaMode ring_alpha_mode(engine::AlphaMode mode) {
+    return engine::gives_light(mode) ? engine::AlphaMode::Lighten : mode;
+}
 
 engine::Mesh create_zodiac_mesh() {
     engine::Mesh mesh;
@@ -81,13 +115,20 @@ std::optional<ZodiacGeometry> build_zodiac_geometry(const glm::mat4& O, const gl
     };
 
     if (!platforms.empty() && platform_under(platforms, cx, cz)) {
+        const float ceiling = mid.y + REACH;
         for (const auto& t : platforms) {
+            if (!lies_flat(t)) continue;
             std::vector<glm::vec3> poly(t.begin(), t.end());
             poly = clip(poly, [&](glm::vec3 v) { return v.x - (cx - r); });
             if (poly.size() >= 3) poly = clip(poly, [&](glm::vec3 v) { return (cx + r) - v.x; });
             if (poly.size() >= 3) poly = clip(poly, [&](glm::vec3 v) { return v.z - (cz - r); });
             if (poly.size() >= 3) poly = clip(poly, [&](glm::vec3 v) { return (cz + r) - v.z; });
             if (poly.size() < 3) continue;
+            glm::vec3 centroid(0.0f);
+            for (const auto& v : poly) centroid += v;
+            centroid /= static_cast<float>(poly.size());
+            const auto top = surface_below(platforms, centroid.x, centroid.z, ceiling + SLACK);
+            if (!top || std::abs(*top - centroid.y) > SLACK) continue;
             const auto base = static_cast<std::uint32_t>(g.positions.size());
             for (const auto& v : poly) emit({v.x, v.y + LIFT, v.z});
             for (std::uint32_t k = 1; k + 1 < poly.size(); ++k) g.indices.insert(g.indices.end(), {base, base + k, base + k + 1});

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <engine/ecs/world.hpp>
+#include <engine/render/material.hpp>
 #include <engine/render/mesh.hpp>
 #include <yeln_sce/heightmap.hpp>
 
@@ -29,6 +30,11 @@ struct ThingZodiacBinding {
 
 // An empty triangle list with positions, uvs, colours and 32-bit indices.
 engine::Mesh create_zodiac_mesh();
+
+// The alpha mode of a ring drawn in `mode`, whatever its material: light that
+// would add lightens instead, so the rings of quick strikes lying over one
+// spot never show more than the brightest of them.
+engine::AlphaMode ring_alpha_mode(engine::AlphaMode mode);
 
 struct ZodiacGeometry {
     std::vector<glm::vec3> positions;  // the ring's local space

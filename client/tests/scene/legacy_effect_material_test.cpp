@@ -1,6 +1,6 @@
 // The legacy effect material: its uniform from the constructor, and a
-// headless render of its four blend keys and its alpha test over a known
-// background, compared with the blend computed on the CPU.
+// headless render of its four blend keys, its alpha test and a lightening
+// layer over a known background, compared with the blend computed on the CPU.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,7 +18,7 @@ using namespace yeln_client::legacy_effect_material;
 using namespace image_render_fixture;
 
 constexpr std::uint32_t CELL = 16;
-constexpr std::uint32_t CELLS = 5;
+constexpr std::uint32_t CELLS = 6;
 constexpr glm::vec3 BACKGROUND{0.2f, 0.4f, 0.6f};  // linear clear colour
 constexpr std::array<std::uint8_t, 4> TEXEL{204, 128, 51, 128};
 
@@ -72,7 +72,7 @@ struct EffectRender : ::testing::Test {
     }
 };
 
-TEST_F(EffectRender, FourBlendKeysAndTheAlphaTestMatchTheCpuBlend) {
+TEST_F(EffectRender, BlendKeysTheAlphaTestAndALighteningLayerMatchTheCpuBlend) {
     const auto texel = images().add(engine::Image::solid(TEXEL[0], TEXEL[1], TEXEL[2], TEXEL[3]));
     const auto clear_texel = images().add(engine::Image::solid(255, 255, 255, 0));
     const glm::vec4 white(1.0f);
@@ -82,6 +82,10 @@ TEST_F(EffectRender, FourBlendKeysAndTheAlphaTestMatchTheCpuBlend) {
     draw(3, LegacyEffectMaterial::make(texel, white, engine::AlphaMode::Blend, BLEND_INVERSE_MULTIPLY));
     // An opaque effect whose texel has alpha 0 is discarded: the background shows.
     draw(4, LegacyEffectMaterial::make(clear_texel, white, engine::AlphaMode::Opaque));
+    // Two additive layers that lighten, one over the other: the brighter of
+    // the layer and the background, never their sum.
+    for (int layer = 0; layer < 2; ++layer)
+        draw(5, LegacyEffectMaterial::make(texel, white, engine::AlphaMode::Lighten, BLEND_ADDITIVE));
     const auto px = settled_frame(app, target);
     if (px.empty()) GTEST_SKIP() << "no GPU";
 
@@ -90,7 +94,7 @@ TEST_F(EffectRender, FourBlendKeysAndTheAlphaTestMatchTheCpuBlend) {
     const float a = TEXEL[3] / 255.0f;
     const glm::vec3 d = BACKGROUND;
     const std::array<glm::vec3, CELLS> want = {s * a + d * (1.0f - a), s * a + d, s * d,
-                                               (glm::vec3(1.0f) - s) * d, d};
+                                               (glm::vec3(1.0f) - s) * d, d, glm::max(s * a, d)};
     for (std::uint32_t cell = 0; cell < CELLS; ++cell) {
         const auto* p = &px[(std::size_t{CELL / 2} * CELL * CELLS + cell * CELL + CELL / 2) * 4];
         const glm::ivec3 expected{static_cast<int>(std::lround(to_srgb(want[cell].x) * 255.0f)),
@@ -98,6 +102,45 @@ TEST_F(EffectRender, FourBlendKeysAndTheAlphaTestMatchTheCpuBlend) {
                                   static_cast<int>(std::lround(to_srgb(want[cell].z) * 255.0f))};
         SCOPED_TRACE(cell);
         expect_rgb({p[0], p[1], p[2]}, expected, 4);
+    }
+}
+
+// An effect's light fades out as the camera comes up to it, by the rule of
+// all the engine's light: none within 1 unit, half at 3.5, full from 6; by
+// either of its additive forms (the additive key, or the alpha mode's Add).
+TEST(EffectNearCamera, AdditiveLightFadesOutAsTheEnginesLightDoes) {
+    engine::App app;
+    app.add_plugins(engine::TransformPlugin{}, engine::VisibilityPlugin{}, engine::RenderPlugin{},
+                    engine::MaterialPlugin<LegacyEffectMaterial>{});
+    auto& images = *app.world().get_resource_mut<engine::Assets<engine::Image>>();
+    const auto target = images.add(engine::Image::new_target(CELL, CELL));
+    const auto white = images.add(engine::Image::solid(255, 255, 255, 255));
+    // Looking down -z from z = 10; the card stands across the whole view.
+    app.world().spawn(image_camera(target), engine::Camera3d{}, engine::Projection{},
+                      engine::Transform::from_xyz(0.0f, 0.0f, 10.0f).looking_at({0.0f, 0.0f, 0.0f}));
+    auto& effects = *app.world().get_resource_mut<engine::Assets<LegacyEffectMaterial>>();
+    const auto keyed = effects.add(LegacyEffectMaterial::make(white, glm::vec4(1.0f), engine::AlphaMode::Blend,
+                                                              BLEND_ADDITIVE));
+    const auto added = effects.add(LegacyEffectMaterial::make(white, glm::vec4(1.0f), engine::AlphaMode::Add));
+    const auto mesh =
+        app.world().get_resource_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::rectangle(40.0f, 40.0f));
+    const auto card = app.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<LegacyEffectMaterial>{keyed},
+                                        engine::Transform{}, engine::Visibility::Inherited);
+    struct Case {
+        float distance;
+        float keep;
+    };
+    for (const auto& material : {keyed, added}) {
+        app.world().insert(card, engine::MeshMaterial3d<LegacyEffectMaterial>{material});
+        for (const Case c : {Case{0.5f, 0.0f}, Case{3.5f, 0.5f}, Case{8.0f, 1.0f}}) {
+            SCOPED_TRACE(c.distance);
+            app.world().insert(card, engine::Transform::from_xyz(0.0f, 0.0f, 10.0f - c.distance));
+            const auto px = settled_frame(app, target);
+            if (px.empty()) GTEST_SKIP() << "no GPU";
+            const auto* p = &px[(std::size_t{CELL / 2} * CELL + CELL / 2) * 4];
+            const int want = static_cast<int>(std::lround(to_srgb(c.keep) * 255.0f));
+            expect_rgb({p[0], p[1], p[2]}, {want, want, want}, 4);
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include "../support/client_process.hpp"
 #include "newcomer_run.hpp"
+#include "xvfb_server.hpp"
 #include "yeln_sample/sample_game_dir.hpp"
 #include "yeln_test_game/server.hpp"
 
@@ -67,6 +68,9 @@ struct Options {
     // The accounts the server knows; the newcomer with one character by default.
     std::function<void(yeln_test_game::GameServer&)> accounts = screens_fixture::add_newcomer;
     std::vector<std::string> env{};  // more of the client's environment
+    // A real window filling an X server of its own of this size (width,
+    // height), as on a player's desktop; offscreen at 1024 × 768 without.
+    std::optional<std::pair<int, int>> screen{};
 };
 
 // Runs the journey to its end in the constructor. The script is ended with
@@ -87,6 +91,15 @@ class Run {
         std::ofstream(script_path) << script << "\nquit\n";
         auto env = screens_fixture::client_env(game_, home_, work_, *server_, script_path);
         env.push_back("YELN_SCRIPTED_INPUT_SHOTS=" + shots.string());
+        if (options.screen) {
+            display_ = std::make_unique<test_display::Xvfb>(options.screen->first, options.screen->second);
+            if (!display_->display()) {
+                no_screen = display_->why_not();
+                return;
+            }
+            env.push_back("DISPLAY=" + *display_->display());
+            env.push_back("SDL_VIDEODRIVER=x11");
+        }
         env.insert(env.end(), options.env.begin(), options.env.end());
         test_support::Client client(env);
         const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
@@ -146,8 +159,10 @@ class Run {
   private:
     test_support::TempDir game_, home_, work_;
     std::unique_ptr<yeln_test_game::GameServer> server_;
+    std::unique_ptr<test_display::Xvfb> display_;
 
   public:
+    std::string no_screen;  // why the X server asked for could not start (the client did not run)
     int status = -1;  // the client's exit status: 3 a wait timed out, 4 an expectation failed
     std::string stderr_text;
     fs::path shots;  // the screenshots' folder, with the client's standard error

@@ -109,10 +109,10 @@ int widest_stone_row(const Shot& s, int left, int top, int width, int height) {
     return widest;
 }
 
-// Pixels lit by the strike rings in the rectangle: one ring's magenta added
-// onto the deck's wood, or the pale pink to white where the rings of quick
-// strikes, each growing over its clip, add up; neither the wood, the grass
-// nor the sky is that red and that blue at once.
+// Pixels lit by the strike rings in the rectangle: a ring's magenta
+// lightening the deck's wood (rings lying over each other never add up past
+// the brightest); neither the wood, the grass nor the sky is that red and
+// that blue at once.
 std::size_t ring_pixels(const Shot& s, int left, int top, int width, int height) {
     std::size_t n = 0;
     for (int y = top; y < top + height; ++y)
@@ -303,6 +303,119 @@ TEST(WorldJourney, GendersDifferThePreviewTurnsAndTheProloguePlaysOnceWithItsSto
         return r.target.starts_with("/world") && r.target.find(NEWCOMER_ID) != std::string::npos;
     });
     EXPECT_EQ(entries, 2);
+}
+
+// The share of the rectangle's pixels that are near white: every channel at
+// 92 % or more.
+double near_white_share(const Shot& s, int left, int top, int width, int height) {
+    std::size_t white = 0, all = 0;
+    for (int y = top; y < top + height && y < int(s.height); ++y)
+        for (int x = left; x < left + width && x < int(s.width); ++x, ++all) {
+            const Rgb c = s.at(x, y);
+            white += c[0] >= 235 && c[1] >= 235 && c[2] >= 235;
+        }
+    return all ? double(white) / double(all) : 0.0;
+}
+
+// Pixels of the strike ring's magenta, whatever it lies on: red and blue
+// well above green, as nothing else of the sample is.
+std::size_t magenta_pixels(const Shot& s, int left, int top, int width, int height) {
+    std::size_t n = 0;
+    for (int y = top; y < top + height && y < int(s.height); ++y)
+        for (int x = left; x < left + width && x < int(s.width); ++x) {
+            const Rgb c = s.at(x, y);
+            n += c[0] > 150 && c[2] > 120 && c[1] + 50 < std::min(c[0], c[2]);
+        }
+    return n;
+}
+
+// Whether a pixel shows the gate's teal glow over what lies behind it: its
+// green and blue lifted well above its red (the grass turns a pale teal).
+bool glow_tinted(Rgb c) { return c[2] > c[0] + 10 && c[1] > c[0] + 20 && c[2] > 100; }
+
+// The widest run of neighbouring columns, each tinted by the glow over half
+// the shot's height or more: a glow card standing in front of the camera.
+int widest_glow_column(const Shot& s) {
+    int widest = 0, run = 0;
+    for (int x = 0; x < int(s.width); ++x) {
+        int n = 0;
+        for (int y = 0; y < int(s.height); ++y) n += glow_tinted(s.at(x, y));
+        run = 2 * n >= int(s.height) ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+// A player's window on a desktop (1600 × 1000) at the arrival spot beside the
+// bridge, where the vein is struck every 0.3 s: after a minute of strikes
+// the deck's rings still read as rings, never a white band. Through the gate
+// to the hills nothing of the bridge comes along (no ring lies there a
+// moment after arriving), and back at the gate a full turn of the camera,
+// wheeled back so that it passes through the gate's glow, never looks
+// through a pale column.
+TEST(WorldJourney, AMinuteOfQuickStrikesTheHillsAndATurnAtTheGateNeverWashOut) {
+    std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 60
+wait 60
+shot deck
+keys Y
+wait_shown FORMWORLDMAP.DFM
+quick_click FORMWORLDMAP.DFM BtnScene10500
+wait_caption FORMWORLDMAP.DFM LabelMapName Sample Hills
+quick_click FORMWORLDMAP.DFM ButtonConfirm
+wait_hidden FORMWORLDMAP.DFM
+wait_shown FORMLOADING.DFM
+wait_hidden FORMLOADING.DFM
+expect_live rings 0
+wait 1
+shot hills
+expect_live rings 0
+wait 1
+expect_live rings 0
+keys Y
+wait_shown FORMWORLDMAP.DFM
+quick_click FORMWORLDMAP.DFM BtnScene10300
+wait_caption FORMWORLDMAP.DFM LabelMapName Sample World
+quick_click FORMWORLDMAP.DFM ButtonConfirm
+wait_hidden FORMWORLDMAP.DFM
+wait_shown FORMLOADING.DFM
+wait_hidden FORMLOADING.DFM
+wait 1
+wheel_at 800 400 -6
+wait 1
+)";
+    // Eight eighths of a turn (0.005 rad a pixel), a shot after each.
+    for (int step = 1; step <= 8; ++step)
+        script += "move_to 600 500\npress right\nmove_to 757 500\nrelease right\nwait 1\nshot turn" +
+                  std::to_string(step) + "\n";
+    journey::Options options;
+    options.server.bridge_miner = true;
+    options.server.bridge_pace = {std::chrono::milliseconds(300), 0};
+    options.screen = std::pair{1600, 1000};
+    journey::Run run("quick-strikes", script, options);
+    if (!run.no_screen.empty()) GTEST_SKIP() << "no X server for a desktop window: " << run.no_screen;
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
+    const auto shot = [&](const std::string& name) {
+        auto s = read_shot(run.shots / (name + ".rgba"));
+        EXPECT_TRUE(s) << "no screenshot " << name;
+        return s.value_or(Shot{});
+    };
+
+    // The lower 60 % of the window holds the deck and its rings.
+    const Shot deck = shot("deck");
+    ASSERT_EQ(deck.width, 1600u);
+    ASSERT_EQ(deck.height, 1000u);
+    EXPECT_LE(near_white_share(deck, 0, 400, 1600, 600), 0.01) << "the rings added up to white";
+    EXPECT_GT(magenta_pixels(deck, 0, 400, 1600, 600), 1500u) << "no ring on the bridge";
+
+    // The hills show no ring of the bridge's strikes.
+    EXPECT_LT(magenta_pixels(shot("hills"), 0, 0, 1600, 1000), 50u) << "a ring of the bridge in the hills";
+
+    for (int step = 1; step <= 8; ++step) {
+        const Shot turn = shot("turn" + std::to_string(step));
+        ASSERT_GT(turn.width, 0u);
+        EXPECT_LT(widest_glow_column(turn), 40) << "a pale column of the gate's glow in turn " << step;
+    }
 }
 
 }  // namespace

@@ -143,6 +143,21 @@ TEST(WorldEventReadiness, DecisionTable) {
     EXPECT_EQ(portal.log->text, "Deferring world event during portal transition: MAP\\10400.SCE");
     const auto waits = world_event_readiness(snapshot_in(other), {ClientState::InGame, {}, {}, false});
     EXPECT_EQ(waits.log->text, "Deferring world event until gameplay scene is loaded: MAP\\10400.SCE");
+
+    // While another scene loads over the loaded one, the loaded scene's
+    // events wait: a monster or a strike they brought would stand in the
+    // next scene. A load of the loaded scene itself holds nothing back.
+    const std::string world_scene = "MAP\\10300.SCE";
+    ReadinessInputs leaving{ClientState::InGame, world_scene, {}, true};
+    leaving.loading_scene = other;
+    const auto left = world_event_readiness(player_joined(world_scene), leaving);
+    EXPECT_EQ(left.readiness, Readiness::Defer);
+    EXPECT_EQ(left.scene_request, std::nullopt);
+    ASSERT_TRUE(left.log);
+    EXPECT_EQ(left.log->level, L::Debug);
+    EXPECT_EQ(left.log->text, "Deferring world event of a scene being left: MAP\\10300.SCE");
+    leaving.loading_scene = "map/10300.sce";
+    EXPECT_EQ(world_event_readiness(player_joined(world_scene), leaving).readiness, Readiness::Apply);
 }
 
 TEST(WorldEventIntake, RideStatesCollapseToTheLastPerCharacter) {

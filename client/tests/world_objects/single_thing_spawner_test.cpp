@@ -521,11 +521,14 @@ TEST(SingleThingRules, AddressCodesAndAlphaModes) {
 TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     auto scaling = fx::material_record("m_glow", {fx::MaterialTrackSpec(2, {0.0f, 4800.0f}, {1, 1, 2, 2})});
     scaling.scalars = {1, 1, 1, 1};
+    auto adding = fx::material_record("m_glow");
+    adding.material_value = 1;
     files["EFFECT\\EFM\\GATE.OBJ"] = fx::thing_file(
         VERSION, {shown("m_root", {shown("m_tip"), fx::tree_node("m_shy")})},
         {submesh("m_card", carrier(5), {scaling}, 2),
          submesh("m_tip", carrier(3), {fx::material_record("m_glow")}, 3, {0.5f, 4.0f}),
          submesh("m_ring", carrier(3), {fx::material_record("m_glow")}, 4),
+         submesh("m_halo", carrier(3), {adding}, 4),
          submesh("m_shy", carrier(3), {fx::material_record("m_glow")}, 1),
          submesh("m_lost", carrier(3), {fx::material_record("m_none")}, 1),
          submesh("m_flat", carrier(3), {fx::material_record("m_glow")}, 3, {0.0f, 1.0f})});
@@ -565,7 +568,7 @@ TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     EXPECT_EQ(*quad->indices(), (std::vector<std::uint32_t>{0, 2, 1, 2, 3, 1}));
 
     const auto rings = below_with<thing_zodiac::ThingZodiacBinding>(*root);
-    ASSERT_EQ(rings.size(), 1u);
+    ASSERT_EQ(rings.size(), 2u);
     const auto& ring = *world.get<thing_zodiac::ThingZodiacBinding>(rings[0]);
     EXPECT_EQ(ring.owner, attach);
     EXPECT_FALSE(ring.has_owner_transform || ring.has_ring_transform);
@@ -577,6 +580,12 @@ TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
     ASSERT_TRUE(ring_image && ring_image->sampler);
     EXPECT_EQ(ring_image->sampler->address_mode_u, engine::gpu::AddressMode::ClampToEdge);
     EXPECT_EQ(ring_image->sampler->address_mode_v, engine::gpu::AddressMode::ClampToEdge);
+    // A ring that gives light lightens what it lies on, so the rings of quick
+    // strikes on one spot never add up past the brightest; a masked one stays as it is.
+    EXPECT_EQ(ring_material->alpha_mode, engine::AlphaMode::Mask);
+    const auto* halo = effects.get(world.get<engine::MeshMaterial3d<LegacyEffectMaterial>>(rings[1])->handle);
+    EXPECT_EQ(halo->alpha_mode, engine::AlphaMode::Lighten);
+    EXPECT_EQ(halo->blend_key, 1);
 
     const auto ribbons = below_with<thing_ribbon::ThingRibbonBinding>(*root);
     ASSERT_EQ(ribbons.size(), 1u);
@@ -596,6 +605,55 @@ TEST_F(SingleThing, CarriersGetTheirBindingsUnderTheAttachNode) {
         EXPECT_TRUE(world.has<engine::NoFrustumCulling>(e));
         EXPECT_TRUE(world.has<engine::NotShadowCaster>(e) && world.has<engine::NotShadowReceiver>(e));
         EXPECT_TRUE(world.has<scrolling_uv::LoopingMaterialAnimation>(e));
+    }
+}
+
+// Rings that give light lighten in whichever material draws them: the
+// effect material of EFFECT\EFM models, or the standard one of effects
+// spawned without the effect store (combat effects, the level-up) or kept
+// elsewhere; a glow card that adds keeps adding.
+TEST_F(SingleThing, RingsThatGiveLightLightenInEitherMaterial) {
+    auto adding = fx::material_record("m_glow");
+    adding.material_value = 1;
+    auto scrolling = animated("m_glow", 3);
+    const auto model = fx::thing_file(VERSION, {shown("m_root")},
+                                      {submesh("m_halo", carrier(3), {adding}, 4),
+                                       submesh("m_swirl", carrier(3), {scrolling}, 4),
+                                       submesh("m_ring", carrier(3), {fx::material_record("m_glow")}, 4),
+                                       submesh("m_card", carrier(3), {adding}, 2)});
+    for (const std::string path : {"EFFECT\\EFM\\STRIKE.OBJ", "EFFECT\\SKILL\\STRIKE.OBJ"}) {
+        const std::string dir = path.substr(0, path.rfind('\\') + 1);
+        files[path] = model;
+        files[dir + "STRIKE.ACT"] = clip();
+        files[dir + "M_GLOW.DDS"] = dds();
+    }
+    struct Case {
+        std::string path;
+        bool effect_store;
+    };
+    for (const auto& c : {Case{"EFFECT\\EFM\\STRIKE.OBJ", true}, Case{"EFFECT\\EFM\\STRIKE.OBJ", false},
+                          Case{"EFFECT\\SKILL\\STRIKE.OBJ", true}}) {
+        SCOPED_TRACE(c.path + (c.effect_store ? " with" : " without") + " the effect store");
+        effect_store = c.effect_store;
+        const auto root = spawn(c.path);
+        ASSERT_TRUE(root);
+        const auto mode = [&](engine::Entity e) -> std::optional<engine::AlphaMode> {
+            if (const auto* m = world.get<engine::MeshMaterial3d<LegacyEffectMaterial>>(e))
+                return effects.get(m->handle)->alpha_mode;
+            if (const auto* m = world.get<engine::MeshMaterial3d<engine::StandardMaterial>>(e))
+                return standard.get(m->handle)->alpha_mode;
+            return std::nullopt;
+        };
+        const auto rings = below_with<thing_zodiac::ThingZodiacBinding>(*root);
+        ASSERT_EQ(rings.size(), 3u);
+        EXPECT_EQ(mode(rings[0]), engine::AlphaMode::Lighten);  // blend code 1
+        EXPECT_EQ(mode(rings[1]), engine::AlphaMode::Lighten);  // additive by its scrolling
+        EXPECT_EQ(mode(rings[2]), engine::AlphaMode::Mask);
+        const auto cards = below_with<thing_billboard::ThingBillboardBinding>(*root);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(mode(cards[0]), engine::AlphaMode::Add);
+        const bool effect_material = c.effect_store && c.path.starts_with("EFFECT\\EFM");
+        EXPECT_EQ(world.has<engine::MeshMaterial3d<LegacyEffectMaterial>>(rings[0]), effect_material);
     }
 }
 

@@ -39,7 +39,13 @@ ThingZodiacBinding ring_of_radius(float r) {
     return b;
 }
 
-glm::mat4 at(float x, float z) { return glm::translate(glm::mat4(1.0f), {x, 0, z}); }
+glm::mat4 at(float x, float z, float y = 0.0f) { return glm::translate(glm::mat4(1.0f), {x, y, z}); }
+
+// The two triangles of a flat quad over x0..x1, z0..z1 at height y.
+void quad(std::vector<PlatformTriangle>& out, float x0, float x1, float z0, float z1, float y) {
+    out.push_back({glm::vec3(x0, y, z0), glm::vec3(x1, y, z0), glm::vec3(x0, y, z1)});
+    out.push_back({glm::vec3(x1, y, z0), glm::vec3(x1, y, z1), glm::vec3(x0, y, z1)});
+}
 
 }  // namespace
 
@@ -74,7 +80,7 @@ TEST(ZodiacRings, StraddlingAPlatformEdgeKeepsOnlyThePlatform) {
         {glm::vec3(0, 3, 0), glm::vec3(16, 3, 0), glm::vec3(0, 3, 40)},
         {glm::vec3(16, 3, 0), glm::vec3(16, 3, 40), glm::vec3(0, 3, 40)},
     };
-    const auto g = build_zodiac_geometry(at(15, 15), glm::mat4(1.0f), ring_of_radius(4), flat.terrain, platforms);
+    const auto g = build_zodiac_geometry(at(15, 15, 3), glm::mat4(1.0f), ring_of_radius(4), flat.terrain, platforms);
     ASSERT_TRUE(g);
     ASSERT_FALSE(g->indices.empty());
     for (const auto& p : g->positions) {
@@ -86,10 +92,45 @@ TEST(ZodiacRings, StraddlingAPlatformEdgeKeepsOnlyThePlatform) {
     }
     EXPECT_TRUE(std::any_of(g->positions.begin(), g->positions.end(), [](glm::vec3 p) { return std::abs(p.x - 16.0f) < 1e-4f; }));
     // A centre past the platform's edge: the terrain.
-    const auto beside = build_zodiac_geometry(at(25, 15), glm::mat4(1.0f), ring_of_radius(4), flat.terrain, platforms);
+    const auto beside = build_zodiac_geometry(at(25, 15, 3), glm::mat4(1.0f), ring_of_radius(4), flat.terrain, platforms);
     ASSERT_TRUE(beside);
     EXPECT_EQ(beside->positions.size(), 4u);
     EXPECT_NE(beside->positions[0].y, 3.02f);
+}
+
+// A ring struck on a deck lies on the deck's top: not down its sides, not on
+// its underside, and a ring on the ground under a deck stays on the ground.
+TEST(ZodiacRings, ARingLiesOnTheSurfaceBeneathIt) {
+    Flat flat;
+    // A deck 4 units wide (z 13 .. 17), its top at 2 and its underside at 0.5,
+    // with its four sides, as a walkable plate is modelled: a closed box.
+    std::vector<PlatformTriangle> deck;
+    quad(deck, 5, 25, 13, 17, 2.0f);
+    quad(deck, 5, 25, 13, 17, 0.5f);
+    for (const float z : {13.0f, 17.0f}) {
+        deck.push_back({glm::vec3(5, 0.5f, z), glm::vec3(25, 0.5f, z), glm::vec3(5, 2, z)});
+        deck.push_back({glm::vec3(25, 0.5f, z), glm::vec3(25, 2, z), glm::vec3(5, 2, z)});
+    }
+    for (const float x : {5.0f, 25.0f}) {
+        deck.push_back({glm::vec3(x, 0.5f, 13), glm::vec3(x, 0.5f, 17), glm::vec3(x, 2, 13)});
+        deck.push_back({glm::vec3(x, 0.5f, 17), glm::vec3(x, 2, 17), glm::vec3(x, 2, 13)});
+    }
+    // Centred 2 units from the deck's west end, radius 4: the square reaches past both sides and the end.
+    const auto g = build_zodiac_geometry(at(7, 15, 2), glm::mat4(1.0f), ring_of_radius(4), flat.terrain, deck);
+    ASSERT_TRUE(g);
+    ASSERT_FALSE(g->indices.empty());
+    for (const auto& p : g->positions) {
+        EXPECT_FLOAT_EQ(p.y, 2.02f) << "a ring vertex off the deck's top";
+        EXPECT_GE(p.x, 5.0f - 1e-4f);
+        EXPECT_GE(p.z, 13.0f - 1e-4f);
+        EXPECT_LE(p.z, 17.0f + 1e-4f);
+    }
+    // On the ground under the deck (the deck 2 units up): the terrain's cells.
+    const auto under = build_zodiac_geometry(at(15, 15, 0), glm::mat4(1.0f), ring_of_radius(4), flat.terrain, deck);
+    ASSERT_TRUE(under);
+    ASSERT_EQ(under->positions.size(), 4u);
+    EXPECT_FLOAT_EQ(under->positions[0].y,
+                    yeln_sce::terrain_space::get_world_height_from_terrain_node(flat.hm, 0) + 0.02f);
 }
 
 TEST(ZodiacRings, RebuiltOnlyWhenTheRingOrItsOwnerMoves) {

@@ -25,6 +25,7 @@ std::optional<gpu::BlendState> blend_for(AlphaMode m) {
         case AlphaMode::Add: return gpu::BlendState::additive();
         case AlphaMode::Multiply: return gpu::BlendState::multiply();
         case AlphaMode::Premultiplied: return gpu::BlendState::premultiplied_alpha_blending();
+        case AlphaMode::Lighten: return gpu::BlendState::lighten();
         default: return std::nullopt;
     }
 }
@@ -37,6 +38,7 @@ const char* alpha_def(AlphaMode m) {
         case AlphaMode::Add: return "ALPHA_ADD";
         case AlphaMode::Multiply: return "ALPHA_MULTIPLY";
         case AlphaMode::Premultiplied: return "ALPHA_PREMULTIPLIED";
+        case AlphaMode::Lighten: return "ALPHA_LIGHTEN";
     }
     return "ALPHA_OPAQUE";
 }
@@ -132,6 +134,7 @@ const gpu::RenderPipeline* pipeline_for(RenderState& rs, std::uint32_t type_inde
     for (const auto& a : layout.attributes)
         if (!mesh_attribute::is_engine(a.id)) defs.push_back({a.name, std::to_string(a.location)});
     defs.push_back({alpha_def(state.alpha_mode), ""});
+    if (state.alpha_mode == AlphaMode::Lighten) defs.push_back({"ALPHA_ADD", ""});
     defs.push_back({"VIEW_BIND_GROUP", "0"});
     defs.push_back({"MATERIAL_BIND_GROUP", "1"});
 

@@ -63,6 +63,18 @@ vec4 apply_fog(vec4 color, vec3 world_position) {
 }
 )";
 
+inline constexpr std::string_view NEAR_FADE_MODULE = R"(
+#import engine::view
+// How much of its light a glow keeps at its distance from the camera: full
+// from 6 units off, none within 1. Every material whose light adds (or
+// lightens) takes it, so a glow card the camera nears or passes through
+// (backing through a gate, turning beside a lamp) never lays itself over the
+// whole view.
+float near_camera_fade(vec3 world_position) {
+    return clamp((distance(world_position, view.world_position.xyz) - 1.0) / 5.0, 0.0, 1.0);
+}
+)";
+
 inline constexpr std::string_view LIGHTING_MODULE = R"(
 #import engine::view
 vec3 apply_lighting(vec3 albedo, vec3 n, vec3 world_position) {
@@ -151,6 +163,7 @@ inline constexpr std::string_view STANDARD_MATERIAL_MODULE = R"(
 #import engine::view
 #import engine::fog
 #import engine::lighting
+#import engine::near_fade
 layout(std140, binding = BINDING(1, 0)) uniform StandardMaterial {
     vec4 base_color;
     vec4 emissive;
@@ -187,7 +200,7 @@ void main() {
     result = apply_fog(result, v_world_position);
 #endif
 #ifdef ALPHA_ADD
-    result = vec4(result.rgb * result.a, 0.0);
+    result = vec4(result.rgb * (result.a * near_camera_fade(v_world_position)), 0.0);
 #endif
 #ifdef ALPHA_OPAQUE
     result.a = 1.0;
@@ -221,6 +234,7 @@ inline constexpr std::pair<std::string_view, std::string_view> ENGINE_MODULES[] 
     {"engine::mesh_varyings", MESH_VARYINGS_MODULE},
     {"engine::fog", FOG_MODULE},
     {"engine::lighting", LIGHTING_MODULE},
+    {"engine::near_fade", NEAR_FADE_MODULE},
     {"engine::mesh_vertex", MESH_VERTEX_MODULE},
     {"engine::standard_material", STANDARD_MATERIAL_MODULE},
 };

@@ -167,8 +167,10 @@ TEST_P(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
         {AlphaMode::Add, {0.4f, 0.2f, 0, 0.5f}, {0.7f, 0.6f, 0.5f}},
         {AlphaMode::Multiply, {1, 0.5f, 0, 1}, {0.5f, 0.25f, 0}},
         {AlphaMode::Premultiplied, {0.25f, 0, 0, 0.5f}, {0.5f, 0.25f, 0.25f}},
+        {AlphaMode::Lighten, {1, 1, 0, 0.9f}, {0.9f, 0.9f, 0.5f}},
     };
-    camera(target);
+    // Far enough off that light keeps its full strength.
+    camera(target, 0, ClearColorConfig::custom({0, 0, 0, 1}), {0, 0, 7});
     draw(Mesh::rectangle(10, 10), unlit({0.5f, 0.5f, 0.5f, 1}), Transform::from_xyz(0, 0, -1));
     auto overlay_mat = unlit({1, 1, 1, 1});
     draw(Mesh::rectangle(10, 10), overlay_mat, Transform::from_xyz(0, 0, 0));
@@ -180,6 +182,52 @@ TEST_P(Scene, BlendAdditiveAndMultiplyCombineWithTheBackground) {
         auto px = frame(target);
         expect_rgb(px, SIZE / 2, SIZE / 2, c.want);
         EXPECT_EQ(stats().transparent_items, 1u);
+    }
+}
+
+// Light laid over light never climbs past the brightest layer: two
+// lightening quads, one four times over, overlap in the middle over a dark
+// blue; each pixel shows the brightest of them and the background, channel by
+// channel, where adding would have gone past both.
+TEST_P(Scene, LighteningLayersShowTheBrightestNeverTheSum) {
+    REQUIRE_GPU();
+    camera(target, 0, ClearColorConfig::custom({0, 0, 0, 1}), {0, 0, 10});
+    draw(Mesh::rectangle(20, 20), unlit({0.1f, 0.3f, 0.5f, 1}), Transform::from_xyz(0, 0, -1));
+    const auto left = unlit({0.8f, 0.2f, 0.6f, 0.75f}, AlphaMode::Lighten);  // light (0.6, 0.15, 0.45)
+    for (int k = 0; k < 4; ++k) draw(Mesh::rectangle(4, 8), left, Transform::from_xyz(-1.5f, 0, 0));
+    draw(Mesh::rectangle(4, 8), unlit({0.2f, 0.8f, 0.2f, 1}, AlphaMode::Lighten), Transform::from_xyz(1.5f, 0, 0));
+    const auto px = frame(target);
+    expect_rgb(px, 4, SIZE / 2, {0.6f, 0.3f, 0.5f});
+    expect_rgb(px, SIZE / 2, SIZE / 2, {0.6f, 0.8f, 0.5f});
+    expect_rgb(px, SIZE - 5, SIZE / 2, {0.2f, 0.8f, 0.5f});
+    // The destination's alpha stays.
+    EXPECT_EQ(px[(std::size_t{SIZE / 2} * SIZE + SIZE / 2) * 4 + 3], 255);
+    EXPECT_EQ(stats().transparent_items, 5u);
+}
+
+// Light fades out as the camera comes up to it (none within 1 unit, full
+// from 6), whether it adds or lightens; a covering colour does not.
+TEST_P(Scene, LightFadesOutNearTheCamera) {
+    REQUIRE_GPU();
+    struct Case {
+        AlphaMode mode;
+        float distance;
+        float keep;
+    };
+    const Case cases[] = {{AlphaMode::Add, 0.5f, 0.0f},     {AlphaMode::Add, 1.0f, 0.0f},
+                          {AlphaMode::Add, 3.5f, 0.5f},     {AlphaMode::Add, 6.0f, 1.0f},
+                          {AlphaMode::Add, 9.0f, 1.0f},     {AlphaMode::Lighten, 0.5f, 0.0f},
+                          {AlphaMode::Lighten, 2.25f, 0.25f}, {AlphaMode::Lighten, 9.0f, 1.0f},
+                          {AlphaMode::Blend, 0.5f, 1.0f}};
+    camera(target);  // at z = 5, over black
+    const glm::vec3 light{1.0f, 0.5f, 0.25f};
+    const auto mat = unlit(glm::vec4(light, 1.0f));
+    const auto card = draw(Mesh::rectangle(20, 20), mat);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("mode {} at {}", static_cast<int>(c.mode), c.distance));
+        materials().get_mut(mat.id())->alpha_mode = c.mode;
+        w().insert(card, Transform::from_xyz(0, 0, 5.0f - c.distance));
+        expect_rgb(frame(target), SIZE / 2, SIZE / 2, light * c.keep);
     }
 }
 

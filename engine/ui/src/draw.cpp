@@ -231,6 +231,8 @@ std::optional<gpu::BlendState> blend_for(AlphaMode m) {
             return gpu::BlendState::multiply();
         case AlphaMode::Premultiplied:
             return gpu::BlendState::premultiplied_alpha_blending();
+        case AlphaMode::Lighten:
+            return gpu::BlendState::lighten();
     }
     return gpu::BlendState::alpha_blending();
 }

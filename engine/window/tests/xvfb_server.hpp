@@ -29,7 +29,7 @@ inline constexpr auto XVFB_PATIENCE = std::chrono::seconds(60);
 // The server says which display it took once it listens.
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(int width = SCREEN_WIDTH, int height = SCREEN_HEIGHT) {
         if (!std::filesystem::exists(XVFB)) {
             why_not_ = std::string(XVFB) + " is not installed";
             return;
@@ -41,7 +41,7 @@ public:
         }
         // Made before the fork: the child of a threaded process may not allocate.
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24";
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {

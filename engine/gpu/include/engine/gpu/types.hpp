@@ -275,6 +275,11 @@ struct BlendState {
         return {{BlendFactor::One, BlendFactor::One, BlendOperation::Add},
                 {BlendFactor::One, BlendFactor::One, BlendOperation::Add}};
     }
+    // the brighter of source and destination, channel by channel; the destination's alpha stays
+    static constexpr BlendState lighten() {
+        return {{BlendFactor::One, BlendFactor::One, BlendOperation::Max},
+                {BlendFactor::Zero, BlendFactor::One, BlendOperation::Add}};
+    }
     // destination × source
     static constexpr BlendState multiply() {
         return {{BlendFactor::Zero, BlendFactor::Src, BlendOperation::Add},

@@ -45,10 +45,16 @@ struct ShaderStorageBuffer {
 
 // Blend: alpha blending; Add: colour × alpha added; Multiply: destination ×
 // colour; Premultiplied: colour already multiplied by alpha; Mask: alpha
-// below the cutoff is discarded, the rest is opaque.
-enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend, Add, Multiply, Premultiplied };
+// below the cutoff is discarded, the rest is opaque; Lighten: the light Add
+// would add, but only where it is brighter than the destination, channel by
+// channel (the destination's alpha stays), so layers of it over one spot
+// never show more than the brightest. Shaders see ALPHA_ADD for Lighten as
+// well as ALPHA_LIGHTEN: its light is made as Add's is.
+enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend, Add, Multiply, Premultiplied, Lighten };
 
 inline bool is_transparent(AlphaMode m) { return m != AlphaMode::Opaque && m != AlphaMode::Mask; }
+// Whether the mode gives light (adds or lightens) rather than covering.
+inline bool gives_light(AlphaMode m) { return m == AlphaMode::Add || m == AlphaMode::Lighten; }
 
 struct MaterialProperties {
     AlphaMode alpha_mode = AlphaMode::Opaque;
@@ -329,7 +335,9 @@ struct MaterialPlugin {
 };
 
 // The engine's material: base colour and texture, lit or unlit, emissive,
-// alpha modes, vertex colours, an affine UV transform, fog on or off.
+// alpha modes, vertex colours, an affine UV transform, fog on or off. Its
+// light in Add and Lighten fades out near the camera (full from 6 units, none
+// within 1; the shader module "engine::near_fade" that other materials import).
 struct StandardMaterial {
     glm::vec4 base_color{1.0f};  // linear RGBA
     std::optional<Handle<Image>> base_color_texture;
