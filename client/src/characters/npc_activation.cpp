@@ -7,6 +7,7 @@
 #include <engine/log/log.hpp>
 
 #include "characters/npc_spawner/archetype_bodies.hpp"
+#include "characters/stand_in_figure.hpp"
 #include "core/said_once.hpp"
 #include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
@@ -66,28 +67,16 @@ npc_spawner::PlayerBodyRequest player_body_request(const RemoteNpc& n) {
     return r;
 }
 
-engine::Entity spawn_placeholder(engine::Commands& commands, NpcActivationAssets& assets, NpcPlaceholderAssets& cache,
-                                 const RemoteNpc& npc) {
-    if (!cache.mesh || !assets.meshes->get(cache.mesh->id()))
-        cache.mesh = assets.meshes.write().add(engine::Mesh::sphere(0.42f, 16, 8));
-    const bool blue = placeholder_for(npc).colour == PLACEHOLDER_BLUE;
-    auto& material = blue ? cache.blue : cache.grey;
-    if (!material || !assets.standard_materials->get(material->id())) {
-        engine::StandardMaterial m;
-        m.base_color = blue ? PLACEHOLDER_BLUE : PLACEHOLDER_GREY;
-        material = assets.standard_materials.write().add(std::move(m));
-    }
-    engine::Transform figure = engine::Transform::from_translation({0.0f, 0.85f, 0.0f});
-    figure.scale = {0.85f, 1.7f, 0.85f};
-    const engine::Entity child =
-        commands
-            .spawn(engine::Mesh3d{*cache.mesh}, engine::MeshMaterial3d<engine::StandardMaterial>{*material}, figure,
-                   engine::Visibility::Inherited, engine::Name{"NpcPlaceholderVisual"})
-            .id();
+// The placeholder is the shaded stand-in figure every other body without a
+// model gets, at a body's height, in the placeholder's colour.
+engine::Entity spawn_placeholder(engine::Commands& commands, NpcActivationAssets& assets, const RemoteNpc& npc) {
     const engine::Entity root =
         commands.spawn(engine::Transform{}, engine::Visibility::Inherited, engine::Name{"NpcVisual_" + npc.display_name})
             .id();
-    commands.entity(root).add_child(child);
+    const engine::Entity figure = stand_in_figure::spawn_stand_in_shape(
+        commands, {assets.meshes.write(), assets.equipment_materials.write(), assets.images.write()}, root,
+        stand_in_figure::FIGURE_HEIGHT, 1.0f, placeholder_for(npc).colour);
+    commands.entity(figure).insert(engine::Name{"NpcPlaceholderVisual"});
     return root;
 }
 
@@ -204,7 +193,7 @@ void update_npc_activation(
     engine::Query<const engine::GlobalTransform&, engine::With<PlayerCharacter>> players, NpcCandidateQuery npcs,
     engine::Query<engine::Entity, engine::With<ActiveNpcVisual>> active,
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog, engine::ResMut<NpcActivationMetrics> metrics,
-    NpcActivationAssets assets, engine::Local<NpcPlaceholderAssets> placeholder) {
+    NpcActivationAssets assets) {
     NpcActivationMetrics next = *metrics;
     next.indexed_npcs = index->entity_cells.size();
     const std::uint64_t active_at_start = active.count();
@@ -261,7 +250,7 @@ void update_npc_activation(
                 const NpcVisualPlan plan = plan_npc_visual(npc);
                 const auto body = spawn_body(commands, assets, archives, plan);
                 if (!body && archives) say_missing_body_once(*archives, npc, plan);
-                const engine::Entity root = body ? *body : spawn_placeholder(commands, assets, *placeholder, npc);
+                const engine::Entity root = body ? *body : spawn_placeholder(commands, assets, npc);
                 commands.entity(entity).add_child(root);
                 commands.entity(entity).insert(
                     ActiveNpcVisual{root},

@@ -98,7 +98,7 @@ enum class ActivationChange { None, Activate, Deactivate };
 ActivationChange activation_change(bool active, bool forced, glm::vec3 npc, glm::vec3 player,
                                    const NpcActivationConfig& config);
 
-// The simple figure that stands in for a body that cannot be built.
+// The stand-in figure of a body that cannot be built, in this colour.
 struct PlaceholderVisual {
     glm::vec4 colour;
     bool operator==(const PlaceholderVisual&) const = default;
@@ -121,17 +121,10 @@ float npc_nameplate_height(const RemoteNpc& npc);
 // The stores the bodies and the placeholder are built into.
 struct NpcActivationAssets {
     engine::ResMut<engine::Assets<engine::Mesh>> meshes;
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> standard_materials;
     engine::ResMut<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>> materials;
     engine::ResMut<engine::Assets<runtime_thing_asset::RuntimeAnimatedThingAsset>> clips;
     engine::ResMut<engine::Assets<engine::Image>> images;
     engine::ResMut<engine::Assets<scene_mesh_material::SceneMeshMaterial>> equipment_materials;
-};
-
-// The placeholder's mesh and two materials, made once and shared.
-struct NpcPlaceholderAssets {
-    std::optional<engine::Handle<engine::Mesh>> mesh;
-    std::optional<engine::Handle<engine::StandardMaterial>> grey, blue;
 };
 
 // Files NPCs whose placement or global place changed; unfiles removed ones.
@@ -151,8 +144,7 @@ void update_npc_activation(
     engine::Query<const engine::GlobalTransform&, engine::With<PlayerCharacter>> players, NpcCandidateQuery npcs,
     engine::Query<engine::Entity, engine::With<ActiveNpcVisual>> active,
     engine::ResOpt<scene_state::DurizIrirCatalog> catalog,
-    engine::ResMut<NpcActivationMetrics> metrics, NpcActivationAssets assets,
-    engine::Local<NpcPlaceholderAssets> placeholder);
+    engine::ResMut<NpcActivationMetrics> metrics, NpcActivationAssets assets);
 
 void plugin(engine::App& app);
 

@@ -46,11 +46,10 @@ std::string_view marker_model(quest::QuestNpcMarkerKind kind) {
 
 std::vector<AnchorPoint> anchor_points(const AnchorQuery& anchors, const GlobalQuery& globals) {
     std::vector<AnchorPoint> out;
-    for (auto [holder, anchor, parent] : anchors) {
+    for (const auto& anchor : anchors) {
         const auto global = globals.get(anchor.anchor);
         if (!global) continue;
-        out.push_back({holder, parent ? std::optional(parent->parent) : std::nullopt,
-                       (*global)->transform_point(anchor.offset)});
+        out.push_back({anchor.anchor, (*global)->transform_point(anchor.offset)});
     }
     return out;
 }
@@ -58,7 +57,7 @@ std::vector<AnchorPoint> anchor_points(const AnchorQuery& anchors, const GlobalQ
 glm::vec3 quest_marker_root_position(engine::Entity npc, glm::vec3 npc_translation, const RemoteNpc& record,
                                      std::span<const AnchorPoint> anchors) {
     for (const AnchorPoint& a : anchors)
-        if (a.holder == npc || a.holder_parent == npc) return a.world - glm::vec3(0.0f, 1.25f, 0.0f);
+        if (a.character == npc) return a.world - glm::vec3(0.0f, 1.25f, 0.0f);
     const bool tall = record.mount_body_stem.has_value() ||
                       engine::text::ascii_lower(record.display_name).find("dundory") != std::string::npos;
     const float h = tall ? 5.25f : 2.05f;

@@ -26,21 +26,21 @@
 
 namespace yeln_client::quest_runtime {
 
-using AnchorQuery = engine::Query<engine::Entity, const dfm_nameplate_ui::CharacterNameplateAnchor&,
-                                  engine::Opt<const engine::ChildOf&>>;
+using AnchorQuery = engine::Query<const dfm_nameplate_ui::CharacterNameplateAnchor&>;
 using GlobalQuery = engine::Query<const engine::GlobalTransform&>;
 
 std::string_view marker_model(yeln_protocol::quest::QuestNpcMarkerKind kind);
 
-// A nameplate anchor and where it hangs in the world. It names the NPC
-// that carries it, or the NPC whose body (a child) carries it.
+// A nameplate anchor: the character whose plate it anchors and where it
+// hangs in the world.
 struct AnchorPoint {
-    engine::Entity holder;
-    std::optional<engine::Entity> holder_parent;
+    engine::Entity character;
     glm::vec3 world{0.0f};  // the offset through the anchor entity's global transform
 };
 std::vector<AnchorPoint> anchor_points(const AnchorQuery& anchors, const GlobalQuery& globals);
-// Under the NPC's anchor by 1.25; without one, by the NPC's build.
+// Under the anchor of the NPC's own plate by 1.25 (a body's head anchor,
+// which names the body, is not the NPC's: the plate does not hang there);
+// without one, by the NPC's build.
 glm::vec3 quest_marker_root_position(engine::Entity npc, glm::vec3 npc_translation,
                                      const net::server_event_apply::RemoteNpc& record,
                                      std::span<const AnchorPoint> anchors);

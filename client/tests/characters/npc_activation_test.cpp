@@ -14,6 +14,7 @@
 
 using namespace yeln_client::npc_activation;
 using yeln_client::PlayerCharacter;
+using yeln_client::net::server_event_apply::RemoteNpc;
 using yeln_client::net::combat_sync::SelectedTarget;
 
 namespace {
@@ -154,7 +155,26 @@ TEST(NpcActivation, HeightIsIgnoredAndTheBodyIsAPlaceholderChildWithANameplate) 
     ASSERT_EQ(t.world().children(root).size(), 1u);
     const engine::Entity figure = t.world().children(root)[0];
     EXPECT_EQ(t.world().get<engine::Name>(figure)->name, "NpcPlaceholderVisual");
-    EXPECT_EQ(t.world().get<engine::Transform>(figure)->scale, glm::vec3(0.85f, 1.7f, 0.85f));
+    // The shaded stand-in figure other bodies without a model get (not a flat
+    // unlit oval), standing from the NPC's feet to a body's height, in the
+    // placeholder's grey.
+    const auto* look = t.world().get<engine::MeshMaterial3d<yeln_client::scene_mesh_material::SceneMeshMaterial>>(figure);
+    ASSERT_NE(look, nullptr) << "not drawn with the stand-in's lit material";
+    EXPECT_EQ(t.world().get<engine::MeshMaterial3d<engine::StandardMaterial>>(figure), nullptr);
+    const auto* material =
+        t.world().get_resource<engine::Assets<yeln_client::scene_mesh_material::SceneMeshMaterial>>()->get(look->handle.id());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->uniform.base_color, placeholder_for(*t.world().get<RemoteNpc>(above)).colour);
+    const auto* mesh = t.world().get_resource<engine::Assets<engine::Mesh>>()->get(
+        t.world().get<engine::Mesh3d>(figure)->handle.id());
+    ASSERT_NE(mesh, nullptr);
+    const auto box = mesh->compute_aabb();
+    ASSERT_TRUE(box);
+    const auto& placed = *t.world().get<engine::Transform>(figure);
+    const glm::vec3 foot = placed.transform_point(box->center - box->half_extents);
+    const glm::vec3 head = placed.transform_point(box->center + box->half_extents);
+    EXPECT_NEAR(foot.y, 0.0f, 0.01f);
+    EXPECT_NEAR(head.y, 1.7f, 0.01f) << "a body's height";
 
     // Going away takes the whole body with it.
     t.place(above, {100.0f, 0.0f, 0.0f});

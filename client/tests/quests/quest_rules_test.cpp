@@ -220,15 +220,17 @@ TEST(QuestMarkers, HeightByAnchorOrBuild) {
         std::vector<AnchorPoint> anchors;
         float height;
     };
-    const std::vector<AnchorPoint> own{{npc, std::nullopt, {100.0f, 6.0f, 50.0f}}};
-    const std::vector<AnchorPoint> body{{other, npc, {100.0f, 7.0f, 50.0f}}};
-    const std::vector<AnchorPoint> elsewhere{{other, std::nullopt, {0.0f, 40.0f, 0.0f}}};
+    const std::vector<AnchorPoint> own{{npc, {100.0f, 6.0f, 50.0f}}};
+    // The head anchor of the NPC's body names the body: the NPC's plate does
+    // not hang there, so neither does the marker under it.
+    const std::vector<AnchorPoint> body{{other, {100.0f, 3.4f, 50.0f}}, {npc, {100.0f, 5.05f, 50.0f}}};
+    const std::vector<AnchorPoint> elsewhere{{other, {0.0f, 40.0f, 0.0f}}};
     const Case cases[] = {
         {"Hut Keeper", false, {}, 3.0f + 0.8f},
         {"Old DUNDORY guard", false, {}, 3.0f + 4.0f},
         {"Rider", true, {}, 3.0f + 4.0f},
         {"Dundory", false, own, 6.0f - 1.25f},  // an anchor wins over the name
-        {"Hut Keeper", false, body, 7.0f - 1.25f},
+        {"Hut Keeper", false, body, 5.05f - 1.25f},
         {"Hut Keeper", false, elsewhere, 3.0f + 0.8f},
     };
     for (const Case& c : cases) {

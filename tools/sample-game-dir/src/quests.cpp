@@ -1,6 +1,6 @@
 // The quest log form (a stand-in of FORMQUEST.DFM with its two panes) and
-// the three quest marker effects: a glowing card over a turning node, gold
-// to announce, blue to proceed, green to finish.
+// the three quest marker effects: a small "!" sign over the NPC's nameplate,
+// gold to announce, blue to proceed, green to finish.
 
 #include <array>
 #include <string>
@@ -29,20 +29,28 @@ DfmObject quest_form() {
         .child(group("layoutqdesc", 6, 222, 448, 170));
 }
 
+// A marker is a small "!" sign that hangs clear above the NPC's nameplate:
+// the quest runtime puts the model's root 1.25 below the nameplate's anchor
+// and scales it by 1.8, so the card, centred on its bobbing node, floats
+// about a unit over the plate and leaves the name and the head in view.
 void add_marker(Archives& archives, const std::string& stem, yeln_fixture::Rgba colour) {
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_marker").with_flags(1)},
-        {scenery::submesh("m_01", yeln_fixture::lit_box_geometry({-2.0f, 0.0f, -0.2f}, {2.0f, 6.0f, 0.2f}),
+        {scenery::submesh("m_01", yeln_fixture::lit_box_geometry({-0.16f, -0.27f, -0.02f}, {0.16f, 0.27f, 0.02f}),
                           "m_" + stem, 1)});
     archives.add(MAP, "EFFECT\\EFM\\" + stem + ".OBJ", model);
     yeln_fixture::ActFile act;
     auto node = yeln_fixture::act_node("m_marker");
-    for (int k = 0; k <= 4; ++k) node.position_key(static_cast<std::uint32_t>(500 * k), 0.0f, (k % 2) * 2.0f, 0.0f);
+    constexpr float LIFT = 1.55f, BOB = 0.06f;
+    for (int k = 0; k <= 4; ++k)
+        node.position_key(static_cast<std::uint32_t>(500 * k), 0.0f, LIFT + (k % 2) * BOB, 0.0f);
     node.rotation_key(0, 0, 0, 0, 1);
     act.nodes.push_back(node);
     act.windows = std::vector<yeln_fixture::ActWindow>{{"loop", 0, 2000, 0.0f, 0.0f}};
     archives.add(MAP, "EFFECT\\EFM\\" + stem + ".ACT", yeln_fixture::act_file(act));
-    yeln_fixture::RgbaCanvas card(16, 16, {colour[0], colour[1], colour[2], 80});
+    // Only the sign is drawn: the card around it is clear (and black, so an
+    // additive draw adds nothing there either).
+    yeln_fixture::RgbaCanvas card(16, 16, {0, 0, 0, 0});
     card.fill(5, 1, 6, 10, colour).fill(5, 12, 6, 3, colour);
     archives.add(MAP, "EFFECT\\EFM\\M_" + stem + ".DDS", card.dds());
 }
