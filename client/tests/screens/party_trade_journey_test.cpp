@@ -159,7 +159,14 @@ click_world Rowan
     const auto preview = node_of(layout("watch"), "FORMWATCHPLAYER.DFM", "panelpreview");
     ASSERT_TRUE(preview) << "no watch preview drawn";
     ASSERT_GE(watch.width, 1024u);
-    EXPECT_LT(dark_share(watch, *preview), 0.2) << "the preview is covered";
+    // The picture clears see-through onto the window's own dark fill, so the
+    // companion is what is not dark: he fills a good part of either half.
+    for (const bool upper : {true, false}) {
+        LayoutNode half = *preview;
+        half.height = preview->height / 2;
+        if (!upper) half.top = preview->top + half.height;
+        EXPECT_LT(dark_share(watch, half), 0.85) << (upper ? "the upper" : "the lower") << " half of the preview is covered";
+    }
 
     // Its pictures (the companion's and his mount's, which shows only the
     // studio's dark backdrop while he rides none) lie whole inside the
