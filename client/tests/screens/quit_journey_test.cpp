@@ -1,6 +1,7 @@
 // A player leaves the game every way a player can, and the server hears it
 // each time: Alt+F4 in a world a hostile server floods with monsters (Tab
-// still targets the one beside the player first), the escape menu's Logout (back at the login
+// still targets the one beside the player first, and F attacks it through
+// the flood), the escape menu's Logout (back at the login
 // screen, and in again) and its Close Game, the desktop's end of the program
 // at each point of the world entry; and a world connection the server
 // breaks drops the player at the login screen with a sentence that says so,
@@ -57,25 +58,34 @@ void expect_goodbyes(journey::Run& run, int visits) {
 }
 
 TEST(QuitJourney, AltF4InAFloodedWorldEndsTheGameWithItsGoodbyes) {
-    // A thousand monsters at once, away from the arrival spot (as many as
-    // the client keeps: past that the newest displace the monster beside the
-    // player); the client stays in the world and responsive, and Tab still
-    // finds the monster beside the player.
+    // A thousand monsters at once, away from the arrival spot, then five
+    // hundred more a second, far past what the client keeps: the client stays
+    // in the world and responsive, Tab still finds the monster beside the
+    // player, and through the flood it stays the target that F attacks.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait 3
 wait_state InGame
 keys Tab
 wait_shown FORMTARGET.DFM
 wait_caption_has FORMTARGET.DFM LabelName Shapeless Thing
+wait 3
+expect_shown FORMTARGET.DFM
+expect_caption FORMTARGET.DFM LabelName Shapeless Thing
+keys F
+wait 1
 keys Alt F4
 wait_frames 600
 )";
     journey::Options options;
     options.server.living.flood_mobs = 1000;
+    options.server.living.steady_flood_per_second = 500;
+    options.server.living.steady_flood_seconds = 20;
     options.server.unknown_content = true;
     journey::Run run("quit-alt-f4", script, options);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
-    ASSERT_TRUE(run.done(17)) << run.stderr_text;
-    EXPECT_FALSE(run.done(18)) << "Alt+F4 did not end the game:\n" << run.stderr_text;
+    ASSERT_TRUE(run.done(22)) << run.stderr_text;
+    EXPECT_FALSE(run.done(23)) << "Alt+F4 did not end the game:\n" << run.stderr_text;
+    EXPECT_EQ(run.count("monsters at once"), 1u) << "the flood went past the bound";
+    EXPECT_GE(run.sent("basicAttack", {"\"mob-shapeless\""}), 1u) << "F attacked the kept target";
     expect_goodbyes(run, 1);
 }
 

@@ -806,6 +806,37 @@ TEST(RemoteMobBounds, PastTheCapTheTargetThePartysSummonsAndTheNearestStay) {
     EXPECT_EQ(t.parts(), MAX_REMOTE_MOBS) << "an evicted monster's body goes with it";
 }
 
+// The server's snapshot names the monster the player targets while a flood
+// has spent the second's share of new monsters: it is a monster already
+// there, refreshed in place and still the target's, not a new arrival turned away.
+TEST(RemoteMobBounds, ASnapshotKeepsTheMonstersItNamesWhenAFloodSpentTheSecondsShare) {
+    MobApp t;
+    const glm::vec3 player{128, 0, 110};
+    t.world().spawn(yeln_client::PlayerCharacter{}, engine::Transform::from_translation(player));
+    t.world().insert_resource(yeln_client::net::combat_sync::SelectedTarget{.mob_id = "beside"});
+    t.send({spawned(mob("beside", "mob_01000001", player + glm::vec3(3, 0, -3)))});
+    const engine::Entity beside = t.of_id("beside");
+    std::vector<ServerToClient> flood;
+    for (std::size_t i = 0; i < MAX_NEW_MOBS_PER_SECOND; ++i)
+        flood.push_back(spawned(mob("f" + std::to_string(i), "mob_01000001", {static_cast<float>(i % 100), 0, 0})));
+    t.send(std::move(flood));
+    ASSERT_TRUE(t.registry().entities.contains("beside"));
+
+    yeln_protocol::snapshot::SnapshotEvent world;
+    world.self_player.character.id = LOCAL_ID;
+    world.self_player.scene_path = std::string(SCENE);
+    world.self_player.position = {player.x, player.y, player.z};
+    auto named = mob("beside", "mob_01000001", player + glm::vec3(3, 0, -3));
+    named.current_hp = 20;
+    world.mobs = std::vector{named};
+    t.send({ServerToClient{world}});
+    ASSERT_EQ(t.registry().entities.size(), 1u) << "the monsters the snapshot does not name go";
+    ASSERT_TRUE(t.registry().entities.contains("beside"));
+    EXPECT_EQ(t.of_id("beside"), beside) << "refreshed, not rebuilt";
+    EXPECT_EQ(t.remote("beside").current_hp, 20);
+    EXPECT_EQ(t.mobs().size(), 1u);
+}
+
 TEST(RemoteMobBounds, NewMonstersPastTheSecondsShareAreNotBuiltUntilTheNextSecond) {
     engine::log::Capture log;
     MobApp t;

@@ -53,16 +53,20 @@ void apply_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, co
     for (std::size_t i = 0; i < count; ++i) upsert_remote_mob(ctx.intake, mobs[i]);
 }
 
-void apply_mob_snapshot(const snapshot::MobSnapshotEvent& e, const MonsterArmContext& ctx) {
-    engine::log::info(LOG_TARGET, "Received MobSnapshot for scene {}", e.scene_id);
+void replace_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx) {
     const auto& in = ctx.intake;
     std::unordered_set<std::string> listed;
-    for (const auto& mob : e.mobs) listed.insert(mob.id);
+    for (const auto& mob : mobs) listed.insert(mob.id);
     std::vector<std::string> gone;
     for (const auto& [id, entity] : in.registry->entities)
         if (!listed.contains(id)) gone.push_back(id);
     for (const auto& id : gone) despawn_remote_mob(in.commands, in.children, in.registry, id);
-    apply_mob_list(e.mobs, ctx);
+    apply_mob_list(mobs, ctx);
+}
+
+void apply_mob_snapshot(const snapshot::MobSnapshotEvent& e, const MonsterArmContext& ctx) {
+    engine::log::info(LOG_TARGET, "Received MobSnapshot for scene {}", e.scene_id);
+    replace_mob_list(e.mobs, ctx);
 }
 
 void apply_mob_snapshot_chunk(const snapshot::MobSnapshotChunkEvent& e, const MonsterArmContext& ctx) {

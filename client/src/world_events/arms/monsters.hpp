@@ -48,6 +48,10 @@ struct MonsterArmContext {
 };
 
 void apply_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx);
+// The list is every monster there is: the others go, the ones it names are
+// refreshed in place (no new arrivals, so a full second's share of a flood
+// cannot refuse them) and the rest are added.
+void replace_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx);
 
 void apply_mob_snapshot(const yeln_protocol::snapshot::MobSnapshotEvent& e, const MonsterArmContext& ctx);
 void apply_mob_snapshot_chunk(const yeln_protocol::snapshot::MobSnapshotChunkEvent& e, const MonsterArmContext& ctx);

@@ -39,11 +39,9 @@ void apply_snapshot(const yeln_protocol::snapshot::SnapshotEvent& snapshot, cons
     // Players it does not list stay: they leave by their own event.
     apply_remote_player_lists(snapshot.players, snapshot.observed_players, ctx.remote_players);
 
-    // A mob list, even an empty one, replaces every monster; none keeps them.
-    if (snapshot.mobs) {
-        retain_remote_mobs(ctx.commands, ctx.children, ctx.monsters.intake.registry);
-        apply_mob_list(*snapshot.mobs, ctx.monsters);
-    }
+    // A mob list, even an empty one, is every monster there is; the ones it
+    // names stay as they are, refreshed (the target among them).
+    if (snapshot.mobs) replace_mob_list(*snapshot.mobs, ctx.monsters);
 
     // Placements past the cap are left out; a repeated id updates the first.
     std::size_t npc_count = snapshot.npcs ? snapshot.npcs->size() : 0;
