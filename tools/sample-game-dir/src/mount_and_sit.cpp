@@ -34,6 +34,7 @@ const std::string HORSE = "MOUNT_HORSE01";
 const std::string MOUNT_FOLDER = "MESH\\BEING\\MOUNT\\";
 constexpr std::uint32_t TICKS_PER_SECOND = 4800;
 constexpr float SEAT_HEIGHT = 3.4f;  // the rider's feet sit this far up, so its hips rest on the back
+constexpr float BACK_HEIGHT = SEAT_HEIGHT + HORSE_BACK_OVER_SEAT;
 
 using Offset = std::array<float, 3>;
 
@@ -119,7 +120,7 @@ void add_horse(Archives& archives) {
     const auto leg = [](float x, float z) { return lit_box_geometry({x - 0.35f, 0.0f, z - 0.35f}, {x + 0.35f, 4.6f, z + 0.35f}); };
     archives.add(MESH, MOUNT_FOLDER + "BODY\\" + HORSE + ".ATM",
                  yeln_fixture::atm_file(
-                     section("m_body", {lit_box_geometry({-1.3f, 4.4f, -3.6f}, {1.3f, 7.0f, 3.6f}),
+                     section("m_body", {lit_box_geometry({-1.3f, 4.4f, -3.6f}, {1.3f, BACK_HEIGHT, 3.6f}),
                                         lit_box_geometry({-0.25f, 4.2f, 3.5f}, {0.25f, 6.6f, 4.3f})}),
                      {section("m_head", {lit_box_geometry({-0.6f, 6.0f, -5.0f}, {0.6f, 9.2f, -3.3f}),
                                          lit_box_geometry({-0.5f, 8.0f, -6.6f}, {0.5f, 9.1f, -4.9f})}),

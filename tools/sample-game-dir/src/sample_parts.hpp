@@ -71,6 +71,9 @@ inline constexpr float BODY_FIGURE_SCALE = 0.8f;
 // Player bodies for every class and gender of the create screen, their
 // clips, skeletons, textures and equipment models.
 void add_bodies(Archives& archives);
+// The horse's back stands this far above the seat node its rider is put on;
+// the bodies' mounted clips sit a rider's hips there.
+inline constexpr float HORSE_BACK_OVER_SEAT = 3.6f;
 // The horse the loopback server's visitor rides, and the player bodies' sitting clips.
 void add_mount_and_sitting(Archives& archives);
 // The stand-in pet window, more coats of the horse and their icons.
