@@ -38,6 +38,7 @@
 #include "characters/npc_spawner/body_asset_cache.hpp"
 #include "core/party_ui_state.hpp"
 #include "core/selected_target.hpp"
+#include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_markers.hpp"
 #include "world_events/intake.hpp"
 #include "world_events/plugin.hpp"
@@ -86,6 +87,11 @@ std::unique_ptr<engine::App> world_with_bodies() {
     if (!catalog) return nullptr;
     auto app = std::make_unique<engine::App>();
     server_event_fixture::build_app(*app, client_state::ClientState::InGame, SCENE, std::nullopt);
+    // As in the client, a body's assets are freed once its last handle goes.
+    app->init_asset<engine::Mesh>();
+    app->init_asset<engine::Image>();
+    app->init_asset<runtime_thing_asset::RuntimeAnimatedThingAsset>();
+    app->init_asset<gpu_animated_thing_material::GpuAnimatedThingMaterial>();
     app->insert_resource(std::move(*catalog));
     if (!app->update()) return nullptr;
     return app;
@@ -232,6 +238,16 @@ void BM_ArrivalsAtTheBound(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(per_frame));
 }
 
+// The assets a body holds: its segments' materials, meshes and images.
+std::size_t body_assets(engine::App& app) {
+    const auto& w = app.world();
+    std::size_t n = 0;
+    if (const auto* a = w.get_resource<engine::Assets<gpu_animated_thing_material::GpuAnimatedThingMaterial>>()) n += a->len();
+    if (const auto* a = w.get_resource<engine::Assets<engine::Mesh>>()) n += a->len();
+    if (const auto* a = w.get_resource<engine::Assets<engine::Image>>()) n += a->len();
+    return n;
+}
+
 // 500 new monsters a second for three simulated minutes, a frame each
 // sixtieth of a second (the arrivals of a frame spread as a server's are).
 void BM_SteadyFloodThreeMinutes(benchmark::State& state) {
@@ -245,7 +261,7 @@ void BM_SteadyFloodThreeMinutes(benchmark::State& state) {
             return;
         }
         const std::size_t before = allocated_bytes();
-        std::size_t held_60 = 0;
+        std::size_t held_60 = 0, entities_60 = 0, assets_60 = 0;
         double minute_1 = 0.0, minute_3 = 0.0;  // seconds spent in the last ten of each
         std::size_t sent = 0;
         for (std::size_t frame = 1; frame <= FPS * SECONDS; ++frame) {
@@ -262,7 +278,11 @@ void BM_SteadyFloodThreeMinutes(benchmark::State& state) {
             const std::size_t second = (frame - 1) / FPS;
             if (second >= 50 && second < 60) minute_1 += took.count();
             if (second >= 170) minute_3 += took.count();
-            if (frame == FPS * 60) held_60 = allocated_bytes();
+            if (frame == FPS * 60) {
+                held_60 = allocated_bytes();
+                entities_60 = app->world().entity_count();
+                assets_60 = body_assets(*app);
+            }
         }
         const std::size_t held_180 = allocated_bytes();
         const auto& registry = *app->world().get_resource<sea::RemoteMobRegistry>();
@@ -275,6 +295,10 @@ void BM_SteadyFloodThreeMinutes(benchmark::State& state) {
         state.counters["held_mb_180s"] = mb(held_180);
         state.counters["live_mobs"] = static_cast<double>(registry.entities.size());
         state.counters["target_kept"] = registry.entities.contains("flood-0") ? 1.0 : 0.0;
+        state.counters["entities_60s"] = static_cast<double>(entities_60);
+        state.counters["entities_180s"] = static_cast<double>(app->world().entity_count());
+        state.counters["assets_60s"] = static_cast<double>(assets_60);
+        state.counters["assets_180s"] = static_cast<double>(body_assets(*app));
         app.reset();
         state.ResumeTiming();
     }

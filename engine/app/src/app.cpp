@@ -44,9 +44,11 @@ Result App::update() {
         started_ = true;
         for (auto s : STARTUP_ORDER) run_schedule(world_, to_schedule_label(s));
     }
-    // Message buffers and removal trackers turn over at the frame boundary.
+    // Message buffers and removal trackers turn over at the frame boundary,
+    // and the storages drop the holes that removals left.
     for (auto& u : message_updates_) u(world_);
     world_.update_removed_trackers();
+    world_.drop_storage_holes();
     for (auto s : FRAME_ORDER) run_schedule(world_, to_schedule_label(s));
     return {};
 }

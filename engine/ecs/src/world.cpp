@@ -373,4 +373,9 @@ void World::update_removed_trackers() {
         if (s) s->removed().update();
 }
 
+void World::drop_storage_holes() {
+    for (auto& s : storages_)
+        if (s) s->drop_holes();
+}
+
 }  // namespace engine

@@ -194,6 +194,24 @@ TEST(Query, CompactingAStorageKeepsEachValueWithItsEntity) {
     EXPECT_EQ(seen.back(), -1);
 }
 
+TEST(Components, AStreamOfArrivalsKeepsAStorageNoQueryWalksAsLargeAsWhatLives) {
+    // Each frame the oldest of a hundred goes and a new one comes; no query
+    // walks the storage, so only the frame boundary drops its holes.
+    World w;
+    std::vector<Entity> live;
+    for (int i = 0; i < 100; ++i) live.push_back(w.spawn(Pos{i}));
+    for (int i = 100; i < 10100; ++i) {
+        w.despawn(live.front());
+        live.erase(live.begin());
+        live.push_back(w.spawn(Pos{i}));
+        w.drop_storage_holes();
+    }
+    EXPECT_EQ(w.storage<Pos>().size(), 100u);
+    EXPECT_LE(w.storage<Pos>().slot_count(), 2 * 100u + 64u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(*w.get<Pos>(live[static_cast<std::size_t>(i)]), Pos{10000 + i});
+    EXPECT_EQ(entities_of<const Pos&>(w), live) << "spawn order holds";
+}
+
 TEST(Query, OrAloneWalksTheUnionInSpawnOrder) {
     World w;
     Entity a = w.spawn(Vel{1});

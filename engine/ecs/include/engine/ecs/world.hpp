@@ -164,7 +164,11 @@ class StorageBase {
 
     // Drops holes and restores spawn order; cheap when nothing moved.
     void tidy() {
-        if (unsorted_from_ != NONE || holes_ * 4 >= entities_.size() + 64) reorder();
+        if (unsorted_from_ != NONE || too_holey()) reorder();
+    }
+    // Drops holes once they make up a quarter of the slots.
+    void drop_holes() {
+        if (too_holey()) reorder();
     }
 
     // Entities whose component was removed, readable this frame and the next.
@@ -215,6 +219,7 @@ class StorageBase {
         erase_value(slot);
         release_slot(slot);
     }
+    bool too_holey() const { return holes_ * 4 >= entities_.size() + 64; }
     void reorder();
     virtual void erase_value(std::uint32_t slot) = 0;
     // Moves the values of slots order[0..n) to keep.. in that order.
@@ -531,6 +536,10 @@ class World {
     void flush();
     // Frame boundary for removal tracking.
     void update_removed_trackers();
+    // Frame boundary for the storages no query walks, which would otherwise
+    // keep a hole for every removal: an entity that comes as another goes
+    // (a stream of arrivals) would grow them without end.
+    void drop_storage_holes();
     // Removals are recorded only for storages someone reads (a
     // RemovedComponents parameter, or code that calls track_removed<T>()
     // before reading storage<T>().removed()), so a world nobody turns over
