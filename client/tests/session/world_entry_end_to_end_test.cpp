@@ -634,13 +634,22 @@ TEST(PortalTravelEndToEnd, NoPositionGoesUpFromTheRequestToTheNewScenesReadyAmid
     t.walk_into_gate([&] { return t.c.portals().transition.has_value(); });
     ASSERT_TRUE(t.c.portals().transition) << "the gate fired";
     ASSERT_TRUE(t.c.frames_until([&] { return t.c.scene() == HILLS && !t.c.portals().transition; }));
-    for (int i = 0; i < 5; ++i) t.c.frame();  // the player walks on in the hills
-
     // The kinds of what the server heard, in order.
     std::vector<std::string> heard;
-    for (const auto& f : t.c.server.world_frames())
-        for (const char* type : {"sceneTransition", "sceneReady", "position"})
-            if (f.starts_with(std::string(R"({"type":")") + type + "\"")) heard.push_back(type);
+    const auto listen = [&] {
+        heard.clear();
+        for (const auto& f : t.c.server.world_frames())
+            for (const char* type : {"sceneTransition", "sceneReady", "position"})
+                if (f.starts_with(std::string(R"({"type":")") + type + "\"")) heard.push_back(type);
+    };
+    // The player walks on in the hills until the server has heard him there:
+    // it hears over a socket, so no fixed count of frames is enough.
+    t.c.frames_until([&] {
+        listen();
+        const auto ready = std::find(std::ranges::find(heard, "sceneTransition"), heard.end(), "sceneReady");
+        return ready != heard.end() && std::find(ready, heard.end(), "position") != heard.end();
+    });
+    listen();
     ASSERT_EQ(std::ranges::count(heard, "sceneTransition"), 1);
     const auto request = std::ranges::find(heard, "sceneTransition");
     const auto ready = std::find(request, heard.end(), "sceneReady");
