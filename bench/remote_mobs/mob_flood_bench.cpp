@@ -16,8 +16,8 @@
 // a frame with none gives the cost of one spawn and one eviction; and a
 // steady flood of 500 a second for three simulated minutes, a frame each
 // sixtieth of a second, reports the mean frame of the first minute's last ten
-// seconds and of the third's, and the heap held at 60 s and at 180 s: flat
-// once the bound is reached.
+// seconds and of the third's, and the heap held, the entities and the body
+// assets alive at 60 s and at 180 s: flat once the bound is reached.
 
 #include <benchmark/benchmark.h>
 
