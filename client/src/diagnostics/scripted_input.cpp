@@ -19,6 +19,7 @@
 #include "characters/npc_activation.hpp"
 #include "control/player_movement.hpp"
 #include "core/client_state.hpp"
+#include "core/game_keys.hpp"
 #include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
 #include "core/remote_player.hpp"
@@ -396,14 +397,18 @@ std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_vie
     return std::nullopt;
 }
 
+// Whether the frozen frame of a world left behind lies over the window.
+bool left_world_covers(engine::World& world) {
+    return engine::query<engine::Entity, engine::With<gameplay_leave::GameplayLeaveCover>>(world).count() > 0;
+}
+
 // The control's centre in physical pixels, once its form is shown and it is laid out.
 std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
     if (form == "RESURRECTION") return resurrection_button_centre(world, name);
     if (form == "CHATBAR") return chat_arrow_centre(world, name);
     // A player clicks what they see: while the frozen frame of a world left
     // behind lies over the window, no control shows.
-    if (engine::query<engine::Entity, engine::With<gameplay_leave::GameplayLeaveCover>>(world).count() > 0)
-        return std::nullopt;
+    if (left_world_covers(world)) return std::nullopt;
     if (form == "PANEL") return panel_text_centre(world, name);
     // "CONTROL.up" (or ".down") is an arrow of the scrollbar a screen put in the control.
     for (const std::string_view which : {"up", "down"}) {
@@ -546,9 +551,11 @@ std::optional<glm::vec2> pressable_text_centre(engine::World& world, std::string
 
 // Where the named NPC, monster or other player (or the editable scene mesh of
 // that id) shows on screen, in logical pixels: a point at chest height,
-// through the main camera.
+// through the main camera. Nothing of the world shows while the loading
+// screen or the frozen frame of a world left behind lies over the window.
 std::optional<glm::vec2> world_entity_point(engine::World& world, std::string_view name, engine::Entity window) {
     namespace sea = net::server_event_apply;
+    if (left_world_covers(world) || shown_form(world, game_keys::LOADING_FORM)) return std::nullopt;
     std::optional<glm::vec3> at;
     for (auto [global, npc] : engine::query<const engine::GlobalTransform&, const sea::RemoteNpc&>(world))
         if (!at && npc.display_name == name) at = global.translation();

@@ -60,7 +60,8 @@
 // The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down";
 // CTRL "NAME.up" or "NAME.down" is an arrow of the scrollbar inside the control NAME.
 // No control counts as there while the frozen frame of a world being left
-// covers the window: a player cannot see, so cannot click, what lies under it.
+// covers the window, and no world entity while it or the loading screen does:
+// a player cannot see, so cannot click, what lies under them.
 //
 // CTRL "NAME:N" is the Nth control of that name on the form (row buttons share
 // names), e.g. `quick_click FORMEQUIPMAKE.DFM CraftPlus:2`. A CTRL that names

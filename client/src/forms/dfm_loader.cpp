@@ -80,12 +80,29 @@ std::optional<engine::Entity> window_of_anchor(const engine::World& world, engin
     return std::nullopt;
 }
 
-// A shared dialog opened from a window remembers it; opened otherwise, it
-// forgets an earlier one.
+// The pre-game screen on show, when one is: a window that fills the window
+// and is raised by every press on it.
+std::optional<engine::Entity> shown_screen(const engine::World& world) {
+    const auto* registry = world.get_resource<DfmFormRegistry>();
+    if (registry == nullptr) return std::nullopt;
+    for (const std::string_view name : game_keys::PRE_GAME_FORMS) {
+        const auto screen = registry->get_instance(name);
+        if (!screen || !world.is_alive(*screen)) continue;
+        const auto* root = world.get<lifecycle::DfmFormRoot>(*screen);
+        const auto* node = world.get<engine::Node>(*screen);
+        if (root && root->is_window && node && node->display != engine::Display::None) return screen;
+    }
+    return std::nullopt;
+}
+
+// A shared dialog opened from a window remembers it. Opened otherwise, it
+// belongs to the pre-game screen on show (a press on the screen raises it,
+// and its empty frame would then take the dialog's clicks), or to nothing.
 void note_dialog_opener(engine::World& world, const std::string& name, engine::Entity dialog,
                         std::optional<engine::Entity> anchor) {
     if (!is_shared_dialog(name) || !world.is_alive(dialog)) return;
-    const auto window = anchor && world.is_alive(*anchor) ? window_of_anchor(world, *anchor) : std::nullopt;
+    auto window = anchor && world.is_alive(*anchor) ? window_of_anchor(world, *anchor) : std::nullopt;
+    if (!window) window = shown_screen(world);
     using yeln_dfm_client::window::DfmDialogOpener;
     if (window && *window != dialog) world.insert(dialog, DfmDialogOpener{*window});
     else if (world.has<DfmDialogOpener>(dialog)) world.remove<DfmDialogOpener>(dialog);

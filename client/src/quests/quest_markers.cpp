@@ -64,6 +64,18 @@ glm::vec3 quest_marker_root_position(engine::Entity npc, glm::vec3 npc_translati
     return npc_translation + glm::vec3(0.0f, h - 1.25f, 0.0f);
 }
 
+animated_thing_spawner::SingleThingRequest quest_marker_request(std::string_view model, glm::vec3 at,
+                                                                animated_thing_spawner::TerrainBounds bounds) {
+    return {.asset_path = model,
+            .mesh_key = "quest_marker",
+            .position = at,
+            .yaw = 0.0f,
+            .scale = 1.8f,
+            .terrain_bounds = bounds,
+            .world_space = true,
+            .loop_effects = false};
+}
+
 std::optional<glm::quat> face_camera(glm::vec3 marker, glm::vec3 camera) {
     const float dx = camera.x - marker.x, dz = camera.z - marker.z;
     if (!(dx * dx + dz * dz > 0.000001f)) return std::nullopt;
@@ -111,16 +123,8 @@ void sync_quest_markers(engine::Commands commands, engine::Res<QuestUiState> sta
             stores.meshes.write(), stores.standard_materials.write(),
             shared && stores.animated_scene_materials ? &stores.animated_scene_materials.write() : nullptr,
             stores.legacy_effect_materials ? &stores.legacy_effect_materials.write() : nullptr, stores.images.write()};
-        const animated_thing_spawner::SingleThingRequest request{
-            .asset_path = model,
-            .mesh_key = "quest_marker",
-            .position = at,
-            .yaw = 0.0f,
-            .scale = 1.8f,
-            .terrain_bounds = {terrain->extent[1], terrain->extent[3]},
-            .world_space = true,
-            .loop_effects = false};
-        const auto spawned = spawner->spawn(commands, into, *game_data->archives, request);
+        const auto spawned = spawner->spawn(commands, into, *game_data->archives,
+                                            quest_marker_request(model, at, {terrain->extent[1], terrain->extent[3]}));
         if (!spawned) {
             // A missing model waits with back-off instead of being read every frame.
             if (backoff.failed(model))

@@ -44,6 +44,9 @@ std::vector<AnchorPoint> anchor_points(const AnchorQuery& anchors, const GlobalQ
 glm::vec3 quest_marker_root_position(engine::Entity npc, glm::vec3 npc_translation,
                                      const net::server_event_apply::RemoteNpc& record,
                                      std::span<const AnchorPoint> anchors);
+// How a marker model is spawned at `at`, its root (world coordinates).
+animated_thing_spawner::SingleThingRequest quest_marker_request(std::string_view model, glm::vec3 at,
+                                                                animated_thing_spawner::TerrainBounds bounds);
 // The rotation that turns +Z towards the camera about the vertical axis; none when straight above.
 std::optional<glm::quat> face_camera(glm::vec3 marker, glm::vec3 camera);
 

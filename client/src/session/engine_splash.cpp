@@ -5,6 +5,7 @@
 
 #include "core/game_keys.hpp"
 #include "engine/log/log.hpp"
+#include "engine/ui/interaction.hpp"
 #include "platform/panic.hpp"
 #include "scene/embedded_assets.hpp"
 
@@ -64,6 +65,8 @@ void spawn_splash(engine::Commands commands, engine::Res<engine::Assets<engine::
         panic::panic("embedded_assets::register_images() was not called");
     }
     commands.insert_resource(EngineSplashState{});
+    // The pointer passes the splash by: a press under it reaches the login
+    // screen whole (raising its window too), as it does once the splash is gone.
     commands
         .spawn(EngineSplashRoot{},
                engine::Node{.position_type = engine::PositionType::Absolute,
@@ -71,14 +74,15 @@ void spawn_splash(engine::Commands commands, engine::Res<engine::Assets<engine::
                             .height = engine::percent(100),
                             .align_items = engine::AlignItems::Center,
                             .justify_content = engine::JustifyContent::Center},
-               engine::BackgroundColor{{0.0, 0.0, 0.0, 1.0}}, engine::GlobalZIndex{ROOT_GLOBAL_Z})
+               engine::BackgroundColor{{0.0, 0.0, 0.0, 1.0}}, engine::GlobalZIndex{ROOT_GLOBAL_Z},
+               engine::Pickable::ignore())
         .with_children([](engine::ChildSpawner& children) {
             children.spawn(EngineSplashLogo{},
                            engine::ImageNode(embedded_assets::engine_logo()),
                            engine::Node{.width = engine::px(500),
                                         .min_width = engine::px(280),
                                         .max_width = engine::vw(82)},
-                           engine::GlobalZIndex{LOGO_GLOBAL_Z});
+                           engine::GlobalZIndex{LOGO_GLOBAL_Z}, engine::Pickable::ignore());
         });
 }
 

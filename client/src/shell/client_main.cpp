@@ -19,6 +19,7 @@
 #include "engine/log/log.hpp"
 #include "platform/panic.hpp"
 #include "platform/executable_path.hpp"
+#include "platform/session_bus.hpp"
 #include "diagnostics/renderer_selection.hpp"
 #include "scene/scene_state.hpp"
 #include "shell/app_assembly.hpp"
@@ -70,6 +71,8 @@ int run_client() {
     // is kept and ends the start-up at its next step; from then until the
     // frame loop it ends the process at once; in the frame loop, in order.
     engine::install_quit_signal_handlers();
+    // Before any thread starts: it sets the environment.
+    platform::refuse_session_bus_launch();
     engine::log::init_from_env();
     // What the load has to tell the player waits for the log, which the shell opens.
     const auto loaded = option_plus::load_saved_settings_telling();

@@ -1,8 +1,9 @@
 // The sample's bodies against the nameplate rules: a plate hangs 2.0 over a
 // player's feet and 2.05 over an NPC's or a monster's, so every sample body
-// must stand lower, or its plate covers its face. And a rider on the
-// sample's horse, posed by the client's own pose solver on the horse's seat:
-// it sits on the saddle with nothing of it in the horse's body.
+// must stand lower, or its plate covers its face; the quest markers, hung
+// where the quest runtime hangs them, float clear over an NPC's plate. And a
+// rider on the sample's horse, posed by the client's own pose solver on the
+// horse's seat: it sits on the saddle with nothing of it in the horse's body.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include "characters/npc_spawner/body_segments.hpp"
 #include "characters/npc_spawner/mounts.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "engine/transform/transform.hpp"
+#include "quests/quest_markers.hpp"
+#include "world_objects/thing_animation_system.hpp"
 #include "world_objects/thing_gpu_animation_system.hpp"
 
 namespace {
@@ -142,6 +146,55 @@ void for_each_vertex(const PosedParts& p, const glm::mat4& place, Visit visit) {
                 visit(submesh.name,
                       glm::vec3(m * glm::vec4(submesh.positions[i], submesh.positions[i + 1], submesh.positions[i + 2], 1.0f)));
         }
+}
+
+// Each marker of the sample, spawned and posed as the quest runtime does over
+// an NPC whose plate hangs at PLATE: a sign of a marker's size whose lowest
+// point floats clear over the plate's lower edge, so the name and the head
+// under it stay in view.
+TEST_F(SampleBodies, QuestMarkerSignsFloatClearOverTheNpcsPlate) {
+    namespace ats = yeln_client::animated_thing_spawner;
+    namespace qr = yeln_client::quest_runtime;
+    constexpr glm::vec3 PLATE{40.0f, 4.45f, 60.0f};
+    const engine::Entity npc{7, 0};
+    const yeln_client::net::server_event_apply::RemoteNpc record;
+    const std::vector<qr::AnchorPoint> anchors{{npc, PLATE}};
+    for (const auto kind : {yeln_protocol::quest::QuestNpcMarkerKind::Announce,
+                            yeln_protocol::quest::QuestNpcMarkerKind::Proceed,
+                            yeln_protocol::quest::QuestNpcMarkerKind::Finish}) {
+        const std::string_view model = qr::marker_model(kind);
+        SCOPED_TRACE(model);
+        engine::World world;
+        engine::Assets<engine::Mesh> meshes;
+        engine::Assets<engine::StandardMaterial> standard;
+        engine::Assets<engine::Image> images;
+        engine::CommandQueue queue;
+        engine::Commands commands(world, queue);
+        const glm::vec3 root_at = qr::quest_marker_root_position(npc, PLATE - glm::vec3(0, 2.05f, 0), record, anchors);
+        const auto root = ats::spawn_single_legacy_animated_thing(commands, {meshes, standard, nullptr, nullptr, images},
+                                                                  *catalog_, qr::quest_marker_request(model, root_at, {0.0f, 256.0f}));
+        queue.apply(world);
+        ASSERT_TRUE(root);
+        yeln_client::thing_animation_system::tick_thing_animations(world, 0.0f, false);
+        engine::propagate_transforms(world);
+        glm::vec3 low(1e9f), high(-1e9f);
+        for (auto [global, mesh] : engine::query<const engine::GlobalTransform&, const engine::Mesh3d&>(world)) {
+            const auto* m = meshes.get(mesh.handle);
+            const auto box = m ? m->compute_aabb() : std::nullopt;
+            if (!box) continue;
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 local{corner & 1 ? box->max().x : box->min().x, corner & 2 ? box->max().y : box->min().y,
+                                      corner & 4 ? box->max().z : box->min().z};
+                const glm::vec3 p = global.transform_point(local);
+                low = glm::min(low, p);
+                high = glm::max(high, p);
+            }
+        }
+        ASSERT_LT(low.y, high.y) << "nothing drawn";
+        EXPECT_GT(low.y, PLATE.y + 0.3f) << "the sign reaches down to the plate or the head";
+        EXPECT_GT(high.y - low.y, 0.3f) << "too small to read as a marker";
+        EXPECT_LT(high.y - low.y, 1.0f) << "a card, not a sign";
+    }
 }
 
 TEST_F(SampleBodies, ARiderSitsOnTheSaddleWithNothingOfItInTheHorse) {

@@ -186,7 +186,10 @@ shot forged
     for (const auto& [list, first] : {std::pair{"ListRecipes", "Lv.   5  Copper Sword"},
                                       std::pair{"ListMaterials", "Copper Ore Lv. 1"}}) {
         SCOPED_TRACE(list);
-        const auto frame = drawn(making, "FORMEQUIPMAKE.DFM", list);
+        // The frame is the list's skin image; the backing laid inside it is not.
+        std::optional<LayoutNode> frame;
+        for (const auto& n : making)
+            if (n.kind == "image" && n.form == "FORMEQUIPMAKE.DFM" && n.control == list && !frame) frame = n;
         const auto row = std::ranges::find_if(making, [&](const LayoutNode& n) {
             return n.caption() && n.form == "FORMEQUIPMAKE.DFM" && n.control == list && n.text == first;
         });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "journey.hpp"
@@ -28,7 +29,40 @@ void add_newcomer_in_a_missing_scene_behind_a_broken_list(yeln_test_game::GameSe
     server.script({"GET", "/api/game/characters", 200, padded, 2});
 }
 
+// The first character list is refused: the server is unavailable.
+void add_newcomer_behind_an_unavailable_list(yeln_test_game::GameServer& server) {
+    screens_fixture::add_newcomer(server);
+    server.script({"GET", "/api/game/characters", 503, "", 1});
+}
+
 }  // namespace
+
+// While the list is missing, Play, New and Delete are inert: a click where
+// each stands (Play by name; New and Delete, not shown, where the form puts
+// them) leaves nothing behind: the screen such a press raises keeps the box
+// above it, and Try again then asks for the list anew.
+TEST(ErrorsJourney, TryAgainBringsTheListAfterClicksOnTheButtonsThatWaitForIt) {
+    // New and Delete stand beside and below Play (the form's grid of 128 by 38).
+    const std::string script = journey::LOG_IN + R"(wait_shown FORMMESSAGEBOX.DFM
+expect_text The character list could not be read: the server refused to give it
+quick_click FORMHEROSELECT.DFM ButtonPlay
+quick_click_at 934 633
+quick_click_at 806 671
+wait_frames 10
+expect_shown FORMMESSAGEBOX.DFM
+quick_click FORMMESSAGEBOX.DFM button1
+wait_hidden FORMMESSAGEBOX.DFM
+wait_text Wanderer
+)";
+    journey::Run run("list-503", script, {.accounts = add_newcomer_behind_an_unavailable_list});
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
+    const auto requests = run.server().requests();
+    EXPECT_EQ(std::ranges::count_if(requests, [](const yeln_test_game::LoggedRequest& r) {
+                  return r.method == "GET" && r.target.starts_with("/api/game/characters");
+              }),
+              2);
+}
 
 // A list that cannot be read is said with its reason, never shown as an
 // empty one: Back leads to the login screen, and after the next login Try

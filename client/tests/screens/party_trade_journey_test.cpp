@@ -62,11 +62,25 @@ double dark_share(const Shot& s, const LayoutNode& box) {
 
 }  // namespace
 
+// The companion stands by the hero from the first frames of the scene, while
+// the loading screen still covers the world: a right click on him as soon as
+// the world shows (the click waits for it) offers his menu.
+TEST(PartyTradeJourney, TheCompanionRightClickedAsTheWorldShowsOffersHisMenu) {
+    const std::string script = journey::LOG_IN_AND_PLAY + R"(click_world Rowan right
+wait_control PANEL Party
+)";
+    journey::Options options;
+    options.server.party_companion = true;
+    journey::Run run("party-first-click", script, options);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
+    EXPECT_EQ(run.count("Selected remote player target for active skill: " +
+                        std::string(yeln_test_game::PARTY_COMPANION_ID)),
+              1u);
+}
+
 TEST(PartyTradeJourney, InviteTheCompanionTradeAndWatchIt) {
-    // The loading screen's scene-ready brings a second snapshot a moment
-    // after the world shows; the companion is clicked once it has come.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
-wait 2
 click_world Rowan right
 wait_control PANEL Party
 shot menu
@@ -159,7 +173,14 @@ click_world Rowan
     const auto preview = node_of(layout("watch"), "FORMWATCHPLAYER.DFM", "panelpreview");
     ASSERT_TRUE(preview) << "no watch preview drawn";
     ASSERT_GE(watch.width, 1024u);
-    EXPECT_LT(dark_share(watch, *preview), 0.2) << "the preview is covered";
+    // The picture clears see-through onto the window's own dark fill, so the
+    // companion is what is not dark: he fills a good part of either half.
+    for (const bool upper : {true, false}) {
+        LayoutNode half = *preview;
+        half.height = preview->height / 2;
+        if (!upper) half.top = preview->top + half.height;
+        EXPECT_LT(dark_share(watch, half), 0.85) << (upper ? "the upper" : "the lower") << " half of the preview is covered";
+    }
 
     // Its pictures (the companion's and his mount's, which shows only the
     // studio's dark backdrop while he rides none) lie whole inside the

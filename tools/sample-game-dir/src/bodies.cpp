@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <yeln_fixture/act.hpp>
@@ -34,6 +36,14 @@ const std::string MESH = "mesh.bhl";
 // Built at BODY_FIGURE_SCALE, at the world's scale of 0.23 a body stands
 // under the 2.05 at which an NPC's nameplate hangs.
 constexpr float FIGURE_SCALE = BODY_FIGURE_SCALE;
+
+// A rider's legs turn forward about the hips (the top of the legs), so what
+// reaches farthest back in z ends lowest on the seat: nothing of the trousers
+// or the festival gown's skirt reaches back farther than TROUSERS_DEPTH,
+// nothing of the long skirts farther than SKIRT_DEPTH.
+constexpr float HIPS = 4.0f;
+constexpr float TROUSERS_DEPTH = 0.72f;
+constexpr float SKIRT_DEPTH = 1.0f;
 
 // The create screen's tables: body numbers by class (first row gender 0),
 // class texture suffixes, face numbers by style and hair numbers by hair.
@@ -62,14 +72,20 @@ std::string with_suffix(const std::string& base, int suffix) {
     return base + text;
 }
 
-// One rigid part: boxes merged into one submesh that names its bone.
-std::vector<std::uint8_t> part_file(const std::string& submesh, const std::string& texture,
-                                    const std::vector<MeshGeometry>& boxes) {
+// One rigid submesh: boxes merged, named for the bone that carries it.
+yeln_fixture::AtmSection part_section(const std::string& submesh, const std::string& texture,
+                                      const std::vector<MeshGeometry>& boxes) {
     yeln_fixture::AtmSection section{submesh, yeln_fixture::merged_geometry(boxes)};
     for (auto& vertex : section.geometry.vertices)
         for (int axis = 0; axis < 3; ++axis) vertex[axis] *= FIGURE_SCALE;
     section.region = yeln_fixture::material_region({}, {yeln_fixture::material_record(texture)});
-    return yeln_fixture::atm_file(section, {});
+    return section;
+}
+
+// One rigid part: boxes merged into one submesh that names its bone.
+std::vector<std::uint8_t> part_file(const std::string& submesh, const std::string& texture,
+                                    const std::vector<MeshGeometry>& boxes) {
+    return yeln_fixture::atm_file(part_section(submesh, texture, boxes), {});
 }
 
 // A texture with a lighter top band and a darker trim, so parts read as cloth.
@@ -120,13 +136,13 @@ void add_body(Archives& archives, int gender, int klass) {
                    lit_box_geometry({-b.shoulders * 0.5f, 7.5f, -0.4f}, {b.shoulders * 0.5f, 7.9f, 0.4f})}));
     // Trousers for the male bodies; a long skirt, wider than the shoulders at its hem, for the female ones.
     const std::vector<MeshGeometry> legs =
-        gender == 0 ? std::vector<MeshGeometry>{lit_box_geometry({-b.shoulders * 0.85f, 3.8f, -b.girth * 0.9f},
-                                                                 {b.shoulders * 0.85f, 4.8f, b.girth * 0.9f}),
+        gender == 0 ? std::vector<MeshGeometry>{lit_box_geometry({-b.shoulders * 0.85f, 3.8f, -TROUSERS_DEPTH},
+                                                                 {b.shoulders * 0.85f, 4.8f, TROUSERS_DEPTH}),
                                                 lit_box_geometry({-1.15f, 0.55f, -0.5f}, {-0.1f, 4.0f, 0.5f}),
                                                 lit_box_geometry({0.1f, 0.55f, -0.5f}, {1.15f, 4.0f, 0.5f})}
                     : std::vector<MeshGeometry>{lit_box_geometry({-1.05f, 3.2f, -0.75f}, {1.05f, 4.8f, 0.75f}),
                                                 lit_box_geometry({-1.5f, 1.4f, -0.95f}, {1.5f, 3.3f, 0.95f}),
-                                                lit_box_geometry({-1.8f, 0.6f, -1.1f}, {1.8f, 1.5f, 1.1f})};
+                                                lit_box_geometry({-1.8f, 0.6f, -SKIRT_DEPTH}, {1.8f, 1.5f, SKIRT_DEPTH})};
     archives.add(MESH, "MESH\\BEING\\PLAYER\\PANTS\\M_PANTS" + tail + ".ATM",
                  part_file("m_pants", with_suffix("M_PANTS" + tail, suffix), legs));
     const float arm = b.shoulders + 0.05f;
@@ -157,17 +173,20 @@ void add_body(Archives& archives, int gender, int klass) {
 // are not built then), so it carries its own sleeves, skirt and shoes.
 void add_festival_gown(Archives& archives) {
     const std::string stem = "M_BODY19001";
+    // The skirt and the shoes hang from the pelvis, as trousers do, so a rider's skirt lies along the seat.
     archives.add(MESH, "MESH\\BEING\\PLAYER\\BODY\\" + stem + ".ATM",
-                 part_file("m_body", stem + "01",
-                           {lit_box_geometry({-1.3f, 4.6f, -0.75f}, {1.3f, 7.6f, 0.75f}),
-                            lit_box_geometry({-0.65f, 7.5f, -0.4f}, {0.65f, 7.9f, 0.4f}),
-                            lit_box_geometry({-1.95f, 4.4f, -0.4f}, {-1.35f, 7.5f, 0.4f}),
-                            lit_box_geometry({1.35f, 4.4f, -0.4f}, {1.95f, 7.5f, 0.4f}),
-                            lit_box_geometry({-1.4f, 3.0f, -0.85f}, {1.4f, 4.8f, 0.85f}),
-                            lit_box_geometry({-1.7f, 1.4f, -1.0f}, {1.7f, 3.1f, 1.0f}),
-                            lit_box_geometry({-2.0f, 0.35f, -1.15f}, {2.0f, 1.5f, 1.15f}),
-                            lit_box_geometry({-1.1f, 0.0f, -1.3f}, {-0.2f, 0.4f, -0.5f}),
-                            lit_box_geometry({0.2f, 0.0f, -1.3f}, {1.1f, 0.4f, -0.5f})}));
+                 yeln_fixture::atm_file(
+                     part_section("m_body", stem + "01",
+                                  {lit_box_geometry({-1.3f, 4.6f, -0.75f}, {1.3f, 7.6f, 0.75f}),
+                                   lit_box_geometry({-0.65f, 7.5f, -0.4f}, {0.65f, 7.9f, 0.4f}),
+                                   lit_box_geometry({-1.95f, 4.4f, -0.4f}, {-1.35f, 7.5f, 0.4f}),
+                                   lit_box_geometry({1.35f, 4.4f, -0.4f}, {1.95f, 7.5f, 0.4f})}),
+                     {part_section("m_pants", stem + "01",
+                                   {lit_box_geometry({-1.4f, 3.0f, -0.7f}, {1.4f, 4.8f, 0.7f}),
+                                    lit_box_geometry({-1.7f, 1.4f, -TROUSERS_DEPTH}, {1.7f, 3.1f, TROUSERS_DEPTH}),
+                                    lit_box_geometry({-2.0f, 0.35f, -TROUSERS_DEPTH}, {2.0f, 1.5f, TROUSERS_DEPTH}),
+                                    lit_box_geometry({-1.1f, 0.0f, -1.3f}, {-0.2f, 0.4f, -0.5f}),
+                                    lit_box_geometry({0.2f, 0.0f, -1.3f}, {1.1f, 0.4f, -0.5f})})}));
     archives.add(MESH, "MESH\\BEING\\TEX\\" + stem + "01.DDS",
                  part_texture({120, 50, 140, 255}, {230, 190, 80, 255}));
 }
@@ -245,32 +264,58 @@ struct BoneMotion {
     float phase = 0.0f;              // in cycles
 };
 
-std::vector<std::uint8_t> clip(const char* window, float seconds, const std::vector<BoneMotion>& motions) {
+// Where a bone stands in a pose before its motion: an offset and a turn about x.
+struct BonePlace {
+    std::array<float, 3> offset{};
+    float turn = 0.0f;  // radians about x; a quarter turn brings what hung down forward (-z)
+};
+
+// The seated pose on a mount's seat node (the rider's feet stand on it):
+// the pelvis turns the legs forward about the hips, the feet stand at the
+// legs' ends, and the whole body rises until the lowest of the seat lies
+// HORSE_BACK_OVER_SEAT over the node, on the horse's back. `depth`: how far
+// back the gender's lower garments reach.
+std::array<std::pair<const char*, BonePlace>, 4> riding_pose(float depth) {
+    const float hips = HIPS * FIGURE_SCALE;
+    const float lift = HORSE_BACK_OVER_SEAT - (HIPS - depth) * FIGURE_SCALE;
+    const float quarter = 3.14159265f / 2.0f;
+    // The quarter turn takes the hips to (0, 0, hips); the offset brings them back.
+    const BonePlace foot{{0.0f, hips - 0.24f, 0.1f - hips}};
+    return {{{"Bip01", {{0.0f, lift, 0.0f}}},
+             {"Bip01_Pelvis", {{0.0f, hips, -hips}, quarter}},
+             {"Bip01_L_Foot", foot},
+             {"Bip01_R_Foot", foot}}};
+}
+
+std::vector<std::uint8_t> clip(const char* window, float seconds, const std::vector<BoneMotion>& motions,
+                               std::span<const std::pair<const char*, BonePlace>> pose = {}) {
     yeln_fixture::ActFile act;
     const auto ticks = static_cast<std::uint32_t>(seconds * TICKS_PER_SECOND);
-    const auto at_rest = [](yeln_fixture::ActNode node) {
-        node.rotation_key(0, 0, 0, 0, 1).scale_key(0, 1, 1, 1);
-        return node;
-    };
     std::vector<const char*> names{"Bip01"};
     names.insert(names.end(), std::begin(BONES), std::end(BONES));
     for (const char* name : names) {
         auto node = yeln_fixture::act_node(name);
+        BonePlace place;
+        for (const auto& [bone, at] : pose)
+            if (std::string_view(bone) == name) place = at;
         const BoneMotion* motion = nullptr;
         for (const auto& m : motions)
             if (std::string_view(m.bone) == name) motion = &m;
+        const auto& o = place.offset;
         if (motion == nullptr) {
-            node.position_key(0, 0, 0, 0);
+            node.position_key(0, o[0], o[1], o[2]);
         } else {
             constexpr int KEYS = 8;
             for (int k = 0; k <= KEYS; ++k) {
                 const float t = static_cast<float>(k) / KEYS;
                 const float wave = std::sin(2.0f * 3.14159265f * (t + motion->phase));
-                node.position_key(ticks * static_cast<std::uint32_t>(k) / KEYS, motion->amplitude[0] * wave,
-                                  motion->amplitude[1] * wave, motion->amplitude[2] * wave);
+                node.position_key(ticks * static_cast<std::uint32_t>(k) / KEYS, o[0] + motion->amplitude[0] * wave,
+                                  o[1] + motion->amplitude[1] * wave, o[2] + motion->amplitude[2] * wave);
             }
         }
-        act.nodes.push_back(at_rest(std::move(node)));
+        // A key holds the inverse of the turn it gives.
+        node.rotation_key(0, -std::sin(place.turn / 2.0f), 0, 0, std::cos(place.turn / 2.0f)).scale_key(0, 1, 1, 1);
+        act.nodes.push_back(std::move(node));
     }
     act.windows = std::vector<yeln_fixture::ActWindow>{{window, 0, ticks, 0.0f, 0.0f}};
     return yeln_fixture::act_file(act);
@@ -279,20 +324,26 @@ std::vector<std::uint8_t> clip(const char* window, float seconds, const std::vec
 // Idle breathes, run swings arms and legs against each other with a bob,
 // bored lifts the hands and looks around.
 void add_clips(Archives& archives) {
-    const auto idle = clip("idle", 2.0f, {{"Bip01_Spine", {0, 0.06f, 0}}, {"Bip01_Head", {0, 0.08f, 0}}});
-    const auto run = clip("run", 0.7f,
-                          {{"Bip01", {0, 0.25f, 0}, 0.0f},
-                           {"Bip01_L_Hand", {0, 0, 1.1f}, 0.0f},
-                           {"Bip01_R_Hand", {0, 0, 1.1f}, 0.5f},
-                           {"Bip01_L_Foot", {0, 0.2f, 1.2f}, 0.5f},
-                           {"Bip01_R_Foot", {0, 0.2f, 1.2f}, 0.0f}});
-    const auto bored = clip("bored", 3.0f,
-                            {{"Bip01_L_Hand", {0, 0.9f, 0.3f}},
-                             {"Bip01_R_Hand", {0, 0.9f, 0.3f}},
-                             {"Bip01_Head", {0.25f, 0, 0}, 0.25f}});
-    // Every weapon set's prefix (01 to 11), so a body that holds something still stands.
+    const std::vector<BoneMotion> breathing{{"Bip01_Spine", {0, 0.06f, 0}}, {"Bip01_Head", {0, 0.08f, 0}}};
+    const std::vector<BoneMotion> running{{"Bip01", {0, 0.25f, 0}, 0.0f},
+                                          {"Bip01_L_Hand", {0, 0, 1.1f}, 0.0f},
+                                          {"Bip01_R_Hand", {0, 0, 1.1f}, 0.5f},
+                                          {"Bip01_L_Foot", {0, 0.2f, 1.2f}, 0.5f},
+                                          {"Bip01_R_Foot", {0, 0.2f, 1.2f}, 0.0f}};
+    const std::vector<BoneMotion> looking{{"Bip01_L_Hand", {0, 0.9f, 0.3f}},
+                                          {"Bip01_R_Hand", {0, 0.9f, 0.3f}},
+                                          {"Bip01_Head", {0.25f, 0, 0}, 0.25f}};
+    // Every weapon set's prefix (01 to 11), so a body that holds something
+    // still stands; the mounted ones (PM) sit, the male bodies in trousers,
+    // the female ones in long skirts.
     for (const char* kind : {"PH", "PM"}) {
         for (int gender = 1; gender <= 2; ++gender) {
+            const auto seat = riding_pose(gender == 1 ? TROUSERS_DEPTH : SKIRT_DEPTH);
+            std::span<const std::pair<const char*, BonePlace>> pose;
+            if (kind[1] == 'M') pose = seat;
+            const auto idle = clip("idle", 2.0f, breathing, pose);
+            const auto run = clip("run", 0.7f, running, pose);
+            const auto bored = clip("bored", 3.0f, looking, pose);
             for (int set = 1; set <= 11; ++set) {
                 char prefix[16];
                 std::snprintf(prefix, sizeof prefix, "%s%d%02d", kind, gender, set);

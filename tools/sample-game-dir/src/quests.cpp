@@ -31,17 +31,24 @@ DfmObject quest_form() {
 
 // A marker is a small "!" sign that hangs clear above the NPC's nameplate:
 // the quest runtime puts the model's root 1.25 below the nameplate's anchor
-// and scales it by 1.8, so the card, centred on its bobbing node, floats
-// about a unit over the plate and leaves the name and the head in view.
+// and draws it at 0.36 of its units (its scale 1.8 by the models' 0.2), so
+// the card (0.5 by 0.7 in the world), centred on its bobbing node, floats a
+// unit over the plate and leaves the name and the head in view.
+constexpr float MARKER_UNIT = 1.0f / 0.36f;  // model units in a world unit
+
 void add_marker(Archives& archives, const std::string& stem, yeln_fixture::Rgba colour) {
+    constexpr float HALF_WIDTH = 0.25f * MARKER_UNIT, HALF_HEIGHT = 0.35f * MARKER_UNIT, HALF_DEPTH = 0.02f * MARKER_UNIT;
     const auto model = yeln_fixture::thing_file(
         4, {yeln_fixture::tree_node("m_marker").with_flags(1)},
-        {scenery::submesh("m_01", yeln_fixture::lit_box_geometry({-0.16f, -0.27f, -0.02f}, {0.16f, 0.27f, 0.02f}),
+        {scenery::submesh("m_01",
+                          yeln_fixture::lit_box_geometry({-HALF_WIDTH, -HALF_HEIGHT, -HALF_DEPTH},
+                                                         {HALF_WIDTH, HALF_HEIGHT, HALF_DEPTH}),
                           "m_" + stem, 1)});
     archives.add(MAP, "EFFECT\\EFM\\" + stem + ".OBJ", model);
     yeln_fixture::ActFile act;
     auto node = yeln_fixture::act_node("m_marker");
-    constexpr float LIFT = 1.55f, BOB = 0.06f;
+    // The node lifts the card's centre 1.25 + 1.05 over the root, bobbing by 0.06.
+    constexpr float LIFT = 2.3f * MARKER_UNIT, BOB = 0.06f * MARKER_UNIT;
     for (int k = 0; k <= 4; ++k)
         node.position_key(static_cast<std::uint32_t>(500 * k), 0.0f, LIFT + (k % 2) * BOB, 0.0f);
     node.rotation_key(0, 0, 0, 0, 1);

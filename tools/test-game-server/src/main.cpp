@@ -18,7 +18,8 @@
 // strikes the hero down MS milliseconds after its scene shows (a "resurrect"
 // brings it back); --break-world-after MS sends a world frame that is no JSON
 // MS milliseconds after its scene shows; --refuse-leave N refuses the first N "leaveWorld" requests
-// as if in combat; --pvp-realms answers PvP mode requests and puts the realm
+// as if in combat; --list-unavailable N answers the first N requests for the
+// character list 503 (the server unavailable); --pvp-realms answers PvP mode requests and puts the realm
 // teleporter beside the arrival spot; --mount-roster gives the character four
 // horses to ride, rename and recolour; --chat-echo sends a player's chat line
 // back and has the gatekeeper answer it; --unknown-content sends what no game
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     yeln_test_game::ServerOptions options;
     yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
     bool game_master = false;
+    int list_unavailable = 0;
     std::optional<std::pair<float, float>> spawn_at;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
                 std::min<std::uint32_t>(engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0), 3600000));
         } else if (arg == "--refuse-leave" && has_value) {
             options.leave_refusals = engine::text::parse_int<std::uint32_t>(argv[++i]).value_or(0);
+        } else if (arg == "--list-unavailable" && has_value) {
+            list_unavailable = std::min<int>(engine::text::parse_int<int>(argv[++i]).value_or(0), 1000000);
         } else if (arg == "--spawn-at" && i + 2 < argc) {
             const auto x = engine::text::parse_f32(argv[i + 1]), z = engine::text::parse_f32(argv[i + 2]);
             if (!x || !z || !std::isfinite(*x) || !std::isfinite(*z)) {
@@ -141,7 +145,7 @@ int main(int argc, char** argv) {
                          "usage: %s [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner] [--strike-every MS] [--strikes N] [--guild-registrar] [--pvp-realms] [--mount-roster] [--crafting-stations] [--scene PATH] "
                          "[--wandering-mobs N] [--mob-flood N] [--mob-flood-rate N] [--mob-flood-seconds S] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
-                         "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--party-companion] "
+                         "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--list-unavailable N] [--party-companion] "
                          "[--spawn-at X Z]\n",
                          argv[0]);
             return 2;
@@ -158,6 +162,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, on_signal);
     yeln_test_game::GameServer server(options);
     server.add_account(account);
+    if (list_unavailable > 0) server.script({"GET", "/api/game/characters", 503, "", list_unavailable});
     std::printf("Loopback game server at %s (world %s), account %s\n", server.base_url().c_str(),
                 server.websocket_url().c_str(), account.email.c_str());
     std::fflush(stdout);
