@@ -3,8 +3,9 @@
 // sample game directory's monster. Two deliveries: all at once in one frame,
 // and a second's share (2048) per simulated second. Reported: the heap the
 // app holds after the flood beyond what it held before (allocated bytes, as
-// the sanitizer's allocator or glibc count them), the monsters alive, the
-// heap one body takes, and how long the app takes to go down afterwards.
+// the sanitizer's allocator or glibc count them, mapped blocks included), the
+// monsters alive, the heap one body takes, and how long the app takes to go
+// down afterwards.
 // A third measure holds a crowd of 1,000 monsters and one at the live cap and
 // times a frame with them, with every body loading its own assets and with
 // bodies of one model sharing theirs.
@@ -66,7 +67,9 @@ std::size_t allocated_bytes() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // Blocks glibc maps on their own (large vectors, tables) count too.
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 

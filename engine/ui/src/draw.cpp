@@ -715,8 +715,15 @@ bool draw_ui(World& world, WindowOverlayContext& ctx) {
     }
     std::erase_if(s.atlases,
                   [&](const auto& kv) { return s.frame - kv.second.last_used > ATLAS_KEEP_FRAMES; });
-    std::erase_if(s.image_groups,
-                  [&](const auto& kv) { return s.frame - kv.second.last_used > ATLAS_KEEP_FRAMES; });
+    // A group not used this frame goes at once when its image left the GPU or
+    // has another texture now: it alone would keep the old texture alive.
+    std::erase_if(s.image_groups, [&](const auto& kv) {
+        const ImageGroup& g = kv.second;
+        if (g.last_used == s.frame) return false;
+        if (s.frame - g.last_used > ATLAS_KEEP_FRAMES) return true;
+        const auto view = ctx.image(kv.first);
+        return !view || !g.texture.same_as(view->texture);
+    });
 
     const gpu::RenderPipeline* pipeline = main_pipeline(s, ctx);
     if (!s.quads.empty()) {

@@ -1,6 +1,7 @@
 // Headless UI renders on the offscreen window, captured with screenshots and
 // compared with tolerance against values computed here.
 
+#include "engine/gpu/live_objects.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/render.hpp"
 #include "engine/text/plugin.hpp"
@@ -309,6 +310,24 @@ TEST_P(Draw, AnImageNotLoadedYetDrawsNothing) {
     ASSERT_TRUE(images().insert(later.id(), Image::solid(255, 0, 0)));
     s = shot();
     EXPECT_PX(s, 8, 8, rgb(1, 0, 0));
+}
+
+// As a name plate does over a stream of passing monsters: each frame a node
+// shows an image of its own, and the last one goes with its node and image.
+// Only what is still shown keeps a texture on the GPU.
+TEST_P(Draw, ImagesThatComeAndGoLeaveNoTexturesBehind) {
+    REQUIRE_WINDOW();
+    ASSERT_TRUE(app.update());
+    const std::uint64_t before = gpu::live_textures();
+    std::optional<Entity> shown;
+    for (std::uint8_t i = 0; i < 40; ++i) {
+        if (shown) w().despawn(*shown);
+        shown = node({0, 0}, {8, 8}, ImageNode(images().add(Image::solid(i, 0, 255))));
+        ASSERT_TRUE(app.update());
+    }
+    auto s = shot();
+    EXPECT_PX(s, 4, 4, rgb(39 / 255.0f, 0, 1));
+    EXPECT_LE(gpu::live_textures(), before + 2) << "textures of images long gone are still alive";
 }
 
 // A 6x6 frame: 2-pixel corners (red top left, yellow top right, magenta

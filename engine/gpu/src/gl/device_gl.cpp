@@ -7,6 +7,7 @@
 
 #include "engine/gpu/device.hpp"
 #include "engine/gpu/driver_quirks.hpp"
+#include "engine/gpu/live_objects.hpp"
 #include "engine/gpu/sdl_gl.hpp"
 
 #include "engine/core/env.hpp"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -188,6 +190,8 @@ namespace detail {
 
 enum class ObjectKind { Buffer, Texture, Sampler, Query, Program, VertexArray };
 
+std::atomic<std::uint64_t> live_texture_count{0};
+
 // What making a resource again on a new Vulkan device takes: its descriptor
 // and the contents the GPU cannot make itself (every byte written to a
 // buffer; the pixels of textures that are not rendered into).
@@ -249,10 +253,13 @@ struct GpuObject {
     std::shared_ptr<void> vk;  // the Vulkan resource on a Vulkan device (name stays 0)
     std::unique_ptr<VkRecipe> recipe;  // on a Vulkan device
 
-    GpuObject(ObjectKind k, GLuint n, std::weak_ptr<DeviceState> d) : kind(k), name(n), device(std::move(d)) {}
+    GpuObject(ObjectKind k, GLuint n, std::weak_ptr<DeviceState> d) : kind(k), name(n), device(std::move(d)) {
+        if (kind == ObjectKind::Texture) live_texture_count.fetch_add(1, std::memory_order_relaxed);
+    }
     GpuObject(const GpuObject&) = delete;
     GpuObject& operator=(const GpuObject&) = delete;
     ~GpuObject() {
+        if (kind == ObjectKind::Texture) live_texture_count.fetch_sub(1, std::memory_order_relaxed);
         auto dev = device.lock();
         if (!dev || name == 0) return;  // the context went away with the device
         switch (kind) {
@@ -355,6 +362,8 @@ std::vector<vulkan::GroupEntry> DeviceState::group_entries(const BindGroupState&
 
 using detail::GpuObject;
 using detail::ObjectKind;
+
+std::uint64_t live_textures() { return detail::live_texture_count.load(std::memory_order_relaxed); }
 
 const BindGroupLayoutEntry* BindGroupLayout::find(std::uint32_t binding) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), binding,
