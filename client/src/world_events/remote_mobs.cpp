@@ -349,13 +349,6 @@ std::optional<RemoteMobQuery::Value> registered_mob(const RemoteMobIntake& in, c
     return fetched;
 }
 
-void retain_remote_mobs(engine::Commands& commands, const ChildrenQuery& children,
-                        const engine::ResMut<RemoteMobRegistry>& registry) {
-    if (registry->entities.empty()) return;
-    for (const auto& [id, entity] : registry->entities) despawn_entity_tree(commands, children, entity);
-    registry.write() = RemoteMobRegistry{};
-}
-
 void despawn_remote_mob(engine::Commands& commands, const ChildrenQuery& children,
                         const engine::ResMut<RemoteMobRegistry>& registry, const std::string& id) {
     const auto it = registry->entities.find(id);

@@ -121,10 +121,6 @@ struct RemoteMobIntake {
 // list, and at the cap the oldest that `kept` does not hold on to goes.
 void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::WorldMobDto& record);
 
-// Despawns every registered mob and empties the registry.
-void retain_remote_mobs(engine::Commands& commands, const ChildrenQuery& children,
-                        const engine::ResMut<RemoteMobRegistry>& registry);
-
 // The component of a mob spawned earlier in this run, still on its way to the
 // world: a record changes it here and inserts it again. None otherwise.
 RemoteMob* unapplied_mob(const RemoteMobIntake& intake, const std::string& id);

@@ -175,6 +175,9 @@ struct RemoteMobRegistry {
     std::unordered_map<engine::Entity, RemoteMob> unapplied;
     // When each monster was spawned: the oldest goes first when there are too many.
     ArrivalOrder arrivals;
+    // The player's target, kept through a chunked set that has not named it
+    // yet: it goes at the set's last chunk unless a chunk names it.
+    std::optional<std::string> target_awaiting_set;
     bool operator==(const RemoteMobRegistry&) const = default;
 };
 

@@ -837,6 +837,60 @@ TEST(RemoteMobBounds, ASnapshotKeepsTheMonstersItNamesWhenAFloodSpentTheSecondsS
     EXPECT_EQ(t.mobs().size(), 1u);
 }
 
+// A monster set sent in chunks starts again at its first chunk: every monster
+// held goes, but the player's target waits for the set's later chunks. Named
+// in one, it is the same monster still (and still his target); named in none,
+// it goes with the set's last chunk.
+TEST(RemoteMobBounds, AChunkedSetKeepsTheTargetUntilItsLastChunk) {
+    const auto chunk = [](std::uint32_t index, std::uint32_t count, std::vector<WorldMobDto> mobs) {
+        snapshot::MobSnapshotChunkEvent e;
+        e.mobs = std::move(mobs);
+        e.scene_path = std::string(SCENE);
+        e.chunk_index = index;
+        e.chunk_count = count;
+        return ServerToClient{std::move(e)};
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t count;
+        std::optional<std::uint32_t> naming_chunk;  // which chunk names the target
+    };
+    for (const Case& c : {Case{"named in the first chunk", 3, 0u}, Case{"named in the last chunk", 3, 2u},
+                          Case{"named in none", 3, std::nullopt}, Case{"a set of one chunk naming none", 1, std::nullopt},
+                          Case{"a count of zero, naming none", 0, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        MobApp t;
+        t.world().insert_resource(yeln_client::net::combat_sync::SelectedTarget{.mob_id = "target"});
+        t.send({spawned(mob("target")), spawned(mob("other", "mob_01000001", {5, 0, 5}))});
+        const engine::Entity target = t.of_id("target");
+        const std::uint32_t chunks = std::max(c.count, 1u);
+        for (std::uint32_t i = 0; i < chunks; ++i) {
+            std::vector<WorldMobDto> mobs{mob("listed-" + std::to_string(i), "mob_01000001", {float(i), 0, 9})};
+            if (c.naming_chunk == i) {
+                auto named = mob("target");
+                named.current_hp = 20;
+                mobs.push_back(named);
+            }
+            t.send({chunk(i, c.count, std::move(mobs))});
+            EXPECT_FALSE(t.registry().entities.contains("other")) << "chunk " << i << ": the first chunk removes the rest";
+            if (i + 1 < chunks) {
+                ASSERT_TRUE(t.registry().entities.contains("target")) << "chunk " << i << ": the target waits for the set";
+                EXPECT_EQ(t.of_id("target"), target);
+            }
+        }
+        EXPECT_EQ(t.registry().entities.size(), chunks + (c.naming_chunk ? 1u : 0u));
+        if (c.naming_chunk) {
+            ASSERT_TRUE(t.registry().entities.contains("target"));
+            EXPECT_EQ(t.of_id("target"), target) << "refreshed, not rebuilt";
+            EXPECT_EQ(t.remote("target").current_hp, 20);
+        } else {
+            EXPECT_FALSE(t.registry().entities.contains("target")) << "a set that never names it ends it";
+        }
+        EXPECT_FALSE(t.registry().target_awaiting_set);
+        EXPECT_EQ(t.mobs().size(), t.registry().entities.size());
+    }
+}
+
 TEST(RemoteMobBounds, NewMonstersPastTheSecondsShareAreNotBuiltUntilTheNextSecond) {
     engine::log::Capture log;
     MobApp t;

@@ -1,5 +1,7 @@
 #include "world_events/arms/monsters.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 
@@ -70,8 +72,27 @@ void apply_mob_snapshot(const snapshot::MobSnapshotEvent& e, const MonsterArmCon
 }
 
 void apply_mob_snapshot_chunk(const snapshot::MobSnapshotChunkEvent& e, const MonsterArmContext& ctx) {
-    if (e.chunk_index == 0) retain_remote_mobs(ctx.intake.commands, ctx.intake.children, ctx.intake.registry);
+    const auto& in = ctx.intake;
+    const auto& registry = in.registry;
+    if (e.chunk_index == 0) {
+        // A new set: every monster held goes, but the player's target waits
+        // for the set's later chunks; rebuilt, it would no longer be his target.
+        std::optional<std::string> target = in.kept ? in.kept->target_mob : std::nullopt;
+        if (target && !registry->entities.contains(*target)) target.reset();
+        std::vector<std::string> gone;
+        for (const auto& [id, entity] : registry->entities)
+            if (id != target) gone.push_back(id);
+        for (const auto& id : gone) despawn_remote_mob(in.commands, in.children, registry, id);
+        if (registry->target_awaiting_set != target) registry.write().target_awaiting_set = std::move(target);
+    }
     apply_mob_list(e.mobs, ctx);
+    if (!registry->target_awaiting_set) return;
+    const std::string awaited = *registry->target_awaiting_set;
+    const bool named = std::ranges::any_of(e.mobs, [&](const auto& mob) { return mob.id == awaited; });
+    const bool last = std::uint64_t{e.chunk_index} + 1 >= std::max<std::uint64_t>(e.chunk_count, 1);
+    if (!named && !last) return;
+    registry.write().target_awaiting_set.reset();
+    if (!named) despawn_remote_mob(in.commands, in.children, registry, awaited);
 }
 
 void apply_mob_spawned(const snapshot::MobSpawnedEvent& e, const MonsterArmContext& ctx) {
