@@ -131,9 +131,7 @@ wait_control PANEL Guild
 wait_frames 10
 shot pvp-list
 dump_layout pvp-list
-walk_to D 132.4 110 0.45
-walk_to W 132.4 108.1 1.2
-wait_frames 20
+)" + journey::walk_with_area_map(133, 110) + journey::walk_with_area_map(133, 109) + R"(wait_frames 20
 shot behind-chat
 dump_layout behind-chat
 click_world Rowan
@@ -224,8 +222,9 @@ click_world Rowan
     }
     EXPECT_EQ(rows, 9u);
 
-    // Walked on until the companion stands behind the chat log: his name
-    // does not show among its lines through the log's see-through backing.
+    // Walked on until the companion stands behind the chat log (by the area
+    // map's Move, which ends on its point at any frame rate, where a held key
+    // stops a frame's step past it): his name does not show among the log's lines.
     const auto behind = layout("behind-chat");
     const auto log = node_of(behind, "FORMCHAT.DFM", "LayoutChat");
     const auto rowan = run.clicked_at("Rowan");
