@@ -1,5 +1,6 @@
 #include "world_events/remote_registry.hpp"
 
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,10 +56,18 @@ world::WorldPlayerDto observed_player_to_world_player(const world::ObservedPlaye
     return w;
 }
 
+glm::vec3 raised_to_terrain(glm::vec3 at, const scene_loader::SceneTerrain* terrain) {
+    if (!terrain) return at;
+    const float ground = actor_ground_position(at.x, at.y, at.z, terrain, nullptr).y;
+    if (std::isnan(ground)) return at;
+    if (std::isnan(at.y) || at.y < ground) at.y = ground;
+    return at;
+}
+
 namespace {
 
-glm::vec3 position_of(const world::WorldPlayerDto& record) {
-    return {record.position.x, record.position.y, record.position.z};
+glm::vec3 position_of(const RemotePlayerIntake& in, const world::WorldPlayerDto& record) {
+    return raised_to_terrain({record.position.x, record.position.y, record.position.z}, in.terrain);
 }
 
 // The identity, standing and stats a record refreshes (not the look, not HP and MP).
@@ -205,7 +214,7 @@ void queue_visual_swap(PendingVisualSwaps& swaps, const RemotePlayer& current, C
 void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::WorldPlayerDto& record,
                                   ObservedEquipment equipment) {
     const std::string& id = record.character.id;
-    const glm::vec3 position = position_of(record);
+    const glm::vec3 position = position_of(in, record);
     const glm::quat rotation = player_rotation_from_yaw(record.yaw_degrees);
 
     // A rebuild on its way takes the record whole; the old entity is left alone.

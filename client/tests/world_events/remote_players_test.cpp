@@ -2,6 +2,7 @@
 // record, refresh in place while the look holds, one rebuild that absorbs
 // the records behind it, look changes of observed players, leaving, the
 // local character's records, and duplicates removed by the reconciler.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,72 @@ TEST(RemotePlayerIntake, APlayerWithoutABodyIsAStandIn) {
     }
     EXPECT_EQ(t.registry().entities.size(), 2u);
     EXPECT_EQ(log.count_containing("a stand-in is shown"), 1u) << "one missing file, named once";
+}
+
+// A server that knows no terrain reports a stored height, 0 here: the body
+// stood under the ground and only its nameplate showed. Every record and
+// transform puts the player on the ground; one above it (a bridge) stays.
+TEST(RemotePlayerIntake, NoPlayerStandsUnderTheGround) {
+    constexpr float GROUND = 2.4f;
+    const auto observed_at = [](glm::vec3 at) {
+        world::ObservedPlayerDto o;
+        o.character_id = "ann";
+        o.name = "Ann";
+        o.position = {at.x, at.y, at.z};
+        o.scene_path = std::string(SCENE);
+        return o;
+    };
+    const auto snapshot_listing = [](world::WorldPlayerDto p) {
+        yeln_protocol::snapshot::SnapshotEvent s;
+        s.self_player = record(LOCAL_ID, {128, 0, 110});
+        s.players = {std::move(p)};
+        return ServerToClient{s};
+    };
+    const auto observed_list = [](world::ObservedPlayerDto o) {
+        yeln_protocol::snapshot::PlayerSnapshotEvent s;
+        s.observed_players = {std::move(o)};
+        s.scene_path = std::string(SCENE);
+        return ServerToClient{s};
+    };
+    struct Case {
+        const char* name;
+        ServerToClient arrival;
+        float y;
+    };
+    const Case cases[] = {
+        {"joined at 0", joined(record("ann", {130, 0, 110})), GROUND},
+        {"observed joined at 0",
+         ServerToClient{presence::ObservedPlayerJoinedEvent{observed_at({130, 0, 110})}}, GROUND},
+        {"listed by the world snapshot at 0", snapshot_listing(record("ann", {130, 0, 110})), GROUND},
+        {"observed in a player list at 0", observed_list(observed_at({130, 0, 110})), GROUND},
+        {"a height that is no number", joined(record("ann", {130, NAN, 110})), GROUND},
+        {"on a bridge above the ground", joined(record("ann", {130, 5, 110})), 5.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteApp t;
+        t.world().get_resource_mut<yeln_client::scene_loader::SceneTerrain>()->terrain.height_offset = GROUND;
+        t.send({c.arrival});
+        ASSERT_EQ(t.players().size(), 1u);
+        const engine::Entity ann = t.players().front();
+        EXPECT_EQ(t.of<engine::Transform>(ann).translation, glm::vec3(130, c.y, 110));
+        EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.back().position.y, c.y);
+    }
+
+    // The stream of transforms keeps him there, a rebuild for a new look too.
+    RemoteApp t;
+    t.world().get_resource_mut<yeln_client::scene_loader::SceneTerrain>()->terrain.height_offset = GROUND;
+    t.send({joined(record("ann", {130, 0, 110}))});
+    t.send({moved("ann", {131, 0, 110}), moved("ann", {132, 6, 110})});
+    const auto& samples = t.of<RemotePlayerInterpolation>(t.players().front()).samples;
+    ASSERT_GE(samples.size(), 2u);
+    EXPECT_EQ(samples[samples.size() - 2].position, glm::vec3(131, GROUND, 110));
+    EXPECT_EQ(samples.back().position, glm::vec3(132, 6, 110));
+    auto mounted = record("ann", {133, 0, 110});
+    mounted.active_mount = yeln_protocol::items::CharacterMountDto{.body_stem = "MOUNT_HORSE"};
+    t.send({position(mounted), position(mounted)});
+    ASSERT_EQ(t.players().size(), 1u);
+    EXPECT_EQ(t.of<engine::Transform>(t.players().front()).translation, glm::vec3(133, GROUND, 110));
 }
 
 TEST(RemotePlayerIntake, ANewLookRebuildsOnceAndTheRebuildAbsorbsLaterRecords) {

@@ -109,9 +109,9 @@ void apply_player_position(const presence::PlayerPositionEvent& e, const RemoteP
 void apply_player_transform(const presence::PlayerTransformEvent& e, const RemotePlayerArmContext& ctx) {
     // A transform carries no look, so for the local character there is nothing to rebuild.
     if (ctx.is_local(e.character_id)) return;
-    const glm::vec3 position{e.position.x, e.position.y, e.position.z};
-    const glm::quat rotation = player_rotation_from_yaw(e.yaw_degrees);
     const auto& in = ctx.intake;
+    const glm::vec3 position = raised_to_terrain({e.position.x, e.position.y, e.position.z}, in.terrain);
+    const glm::quat rotation = player_rotation_from_yaw(e.yaw_degrees);
     if (in.swaps->by_character.contains(e.character_id)) {
         auto& swap = in.swaps.write().by_character.at(e.character_id);
         swap.position = position;
