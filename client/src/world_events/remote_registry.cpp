@@ -165,6 +165,7 @@ bool admit_new_player(const RemotePlayerIntake& in, const std::string& id) {
         if (in.swaps->by_character.contains(*oldest)) in.swaps.write().by_character.erase(*oldest);
         if (in.children) despawn_entity_tree(in.commands, *in.children, entity);
         else in.commands.entity(entity).try_despawn();
+        if (in.kept) in.kept->players_despawned.insert(entity);
     }
     if (registry->entities.size() < MAX_REMOTE_PLAYERS) return true;
     in.bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::LiveCap, id);
@@ -230,12 +231,13 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
         return;
     }
 
+    const auto going = [&](engine::Entity entity) { return in.kept && in.kept->players_despawned.contains(entity); };
     std::optional<engine::Entity> found;
     if (const auto it = in.registry->entities.find(id); it != in.registry->entities.end()) {
-        found = it->second;
+        if (!going(it->second)) found = it->second;
     } else {
         for (auto [entity, player, interpolation, transform, recipe] : in.players)
-            if (player->character_id == id) {
+            if (player->character_id == id && !going(entity)) {
                 found = entity;
                 break;
             }

@@ -134,12 +134,20 @@ void apply_player_left(const presence::PlayerLeftEvent& e, const RemotePlayerArm
     engine::log::info(LOG_TARGET, "Remote player left: ID {}", id);
     if (ctx.intake.swaps->by_character.contains(id)) ctx.intake.swaps.write().by_character.erase(id);
     if (ctx.observed_statuses->by_character.contains(id)) ctx.observed_statuses.write().by_character.erase(id);
-    if (ctx.intake.registry->entities.contains(id)) {
+    const auto take_down = [&](engine::Entity entity) {
+        despawn_entity_tree(ctx.intake.commands, ctx.children, entity);
+        if (ctx.intake.kept) ctx.intake.kept->players_despawned.insert(entity);
+    };
+    // The registry also knows a body spawned earlier in this run, which no query sees yet.
+    std::optional<engine::Entity> registered;
+    if (const auto it = ctx.intake.registry->entities.find(id); it != ctx.intake.registry->entities.end()) {
+        registered = it->second;
+        take_down(it->second);
         ctx.intake.registry.write().entities.erase(id);
         ctx.intake.registry.write().arrivals.forget(id);
     }
     for (auto [entity, player, interpolation, transform, recipe] : ctx.intake.players)
-        if (player->character_id == id) despawn_entity_tree(ctx.intake.commands, ctx.children, entity);
+        if (player->character_id == id && entity != registered) take_down(entity);
 }
 
 void apply_observed_player_appearance(const presence::ObservedPlayerAppearanceEvent& e,
