@@ -72,7 +72,7 @@ RemotePlayerArmContext remote_players(const DispatchParams& p) {
         p.catalog && p.catalog->archives ? p.catalog->archives.get() : nullptr;
     return {RemotePlayerIntake{p.commands, p.queries.remote_players, p.assets, archives,
                                p.world.remote_player_registry, p.world.pending_visual_swaps, p.now, &p.bounds,
-                               &p.queries.children, &p.kept},
+                               &p.queries.children, &p.kept, p.terrain},
             p.local_character_id,
             p.queries.children,
             p.world.pending_observed_statuses,

@@ -23,6 +23,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/ecs/entity.hpp"
+
 namespace yeln_client::net::server_event_apply {
 
 // A busy scene shows a few hundred monsters at once (the herd the frame
@@ -123,6 +125,9 @@ struct KeptOverArrivals {
     std::optional<std::unordered_set<std::string>> nearest_players;
     // Where the players spawned in this run stand: their entities reach the world after it.
     std::unordered_map<std::string, glm::vec3> players_spawned;
+    // The players taken down in this run: their entities leave the world after it,
+    // so a record behind it finds none of them and spawns the player anew.
+    std::unordered_set<engine::Entity> players_despawned;
 
     bool in_party(std::string_view character_id) const;
 };

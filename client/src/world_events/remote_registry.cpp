@@ -1,5 +1,6 @@
 #include "world_events/remote_registry.hpp"
 
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,10 +56,18 @@ world::WorldPlayerDto observed_player_to_world_player(const world::ObservedPlaye
     return w;
 }
 
+glm::vec3 raised_to_terrain(glm::vec3 at, const scene_loader::SceneTerrain* terrain) {
+    if (!terrain) return at;
+    const float ground = actor_ground_position(at.x, at.y, at.z, terrain, nullptr).y;
+    if (std::isnan(ground)) return at;
+    if (std::isnan(at.y) || at.y < ground) at.y = ground;
+    return at;
+}
+
 namespace {
 
-glm::vec3 position_of(const world::WorldPlayerDto& record) {
-    return {record.position.x, record.position.y, record.position.z};
+glm::vec3 position_of(const RemotePlayerIntake& in, const world::WorldPlayerDto& record) {
+    return raised_to_terrain({record.position.x, record.position.y, record.position.z}, in.terrain);
 }
 
 // The identity, standing and stats a record refreshes (not the look, not HP and MP).
@@ -156,6 +165,7 @@ bool admit_new_player(const RemotePlayerIntake& in, const std::string& id) {
         if (in.swaps->by_character.contains(*oldest)) in.swaps.write().by_character.erase(*oldest);
         if (in.children) despawn_entity_tree(in.commands, *in.children, entity);
         else in.commands.entity(entity).try_despawn();
+        if (in.kept) in.kept->players_despawned.insert(entity);
     }
     if (registry->entities.size() < MAX_REMOTE_PLAYERS) return true;
     in.bounds->warn_once(BoundedRecord::RemotePlayer, BoundBreach::LiveCap, id);
@@ -205,7 +215,7 @@ void queue_visual_swap(PendingVisualSwaps& swaps, const RemotePlayer& current, C
 void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::WorldPlayerDto& record,
                                   ObservedEquipment equipment) {
     const std::string& id = record.character.id;
-    const glm::vec3 position = position_of(record);
+    const glm::vec3 position = position_of(in, record);
     const glm::quat rotation = player_rotation_from_yaw(record.yaw_degrees);
 
     // A rebuild on its way takes the record whole; the old entity is left alone.
@@ -221,12 +231,13 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
         return;
     }
 
+    const auto going = [&](engine::Entity entity) { return in.kept && in.kept->players_despawned.contains(entity); };
     std::optional<engine::Entity> found;
     if (const auto it = in.registry->entities.find(id); it != in.registry->entities.end()) {
-        found = it->second;
+        if (!going(it->second)) found = it->second;
     } else {
         for (auto [entity, player, interpolation, transform, recipe] : in.players)
-            if (player->character_id == id) {
+            if (player->character_id == id && !going(entity)) {
                 found = entity;
                 break;
             }

@@ -50,7 +50,14 @@ struct RemotePlayerIntake {
     const ChildrenQuery* children = nullptr;  // to take an evicted player down whole
     // What a full bound keeps over the newest arrivals; none: the oldest goes.
     KeptOverArrivals* kept = nullptr;
+    // The loaded scene's ground, which no player stands under; none: as the records say.
+    const scene_loader::SceneTerrain* terrain = nullptr;
 };
+
+// Where a player the server puts at `at` stands: on the terrain when `at` lies
+// under it (a server that knows no terrain reports a stored height, which may
+// be 0), else at `at`, as the local player is placed at its spawn.
+glm::vec3 raised_to_terrain(glm::vec3 at, const scene_loader::SceneTerrain* terrain);
 
 yeln_protocol::world::WorldPlayerDto observed_player_to_world_player(const yeln_protocol::world::ObservedPlayerDto& observed);
 yeln_protocol::items::CharacterMountDto observed_mount_to_character_mount(const yeln_protocol::world::ObservedMountDto& mount);

@@ -1,7 +1,8 @@
 // A player whose first mount has no model in the game directory: the pet
 // window opens by its key, its ride page lists the mount, and the preview
 // shows a stand-in figure where the model would stand, with one log line
-// naming the missing file.
+// naming the missing file. Another player whom the server reports under the
+// ground stands on it, his body on screen under his nameplate.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "journey.hpp"
+#include "newcomer_run.hpp"
 #include "shot_reader.hpp"
 
 namespace {
@@ -72,6 +74,36 @@ shot mount
     EXPECT_GT(preview.figure, 300u) << "the preview is empty";
     EXPECT_EQ(run.count("the mount preview shows a stand-in"), 1u);
     EXPECT_EQ(run.count("MESH\\BEING\\MOUNT\\FRAME\\MOUNT900.ATF"), 1u) << "the missing file is named";
+}
+
+// A server that knows no terrain stores the spawn at height 0, under the
+// sample's ground (2.4 there): the client raises its own player onto the
+// ground, and the party companion the server puts beside him stood under it,
+// only his nameplate showing. His body is where a click on him goes.
+TEST(BodiesJourney, ACompanionReportedUnderTheGroundStandsOnIt) {
+    const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_world Rowan
+wait_frames 30
+shot companion
+click_world Rowan
+)";
+    journey::Options options;
+    options.server.party_companion = true;
+    options.accounts = [](yeln_test_game::GameServer& server) {
+        screens_fixture::add_newcomer_with(server, [](auto& wanderer) { wanderer.spawn.y = 0.0f; });
+    };
+    journey::Run run("sunk-companion", script, options);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
+
+    const auto shot = screens_fixture::read_shot(run.shots / "companion.rgba");
+    ASSERT_TRUE(shot);
+    const auto chest = run.clicked_at("Rowan");
+    ASSERT_TRUE(chest);
+    const auto [x, y] = *chest;
+    // Open grass left of him, between the two players.
+    const screens_fixture::Rgb grass = shot->at(x - 100, y);
+    EXPECT_GT(screens_fixture::pixels_unlike(*shot, x - 7, y - 7, 15, 15, grass), 150u)
+        << "only grass where his chest should be, at " << x << ", " << y;
 }
 
 }  // namespace

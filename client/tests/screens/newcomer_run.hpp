@@ -3,6 +3,7 @@
 // the prologue (Play goes straight into the world), and the environment the
 // real client is started with against it and a scripted input file.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,19 @@ wait_state CharacterSelect
 wait_control FORMHEROSELECT.DFM ButtonPlay
 )";
 
-inline void add_newcomer(yeln_test_game::GameServer& server) {
+// The newcomer with his character changed by `adjust` before the server stores it.
+inline void add_newcomer_with(yeln_test_game::GameServer& server,
+                              const std::function<void(yeln_protocol::character::CharacterDto&)>& adjust) {
     yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
     auto wanderer = yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer");
     wanderer.has_seen_prologue = true;  // straight into the world
+    adjust(wanderer);
     account.characters.push_back(wanderer);
     server.add_account(account);
+}
+
+inline void add_newcomer(yeln_test_game::GameServer& server) {
+    add_newcomer_with(server, [](yeln_protocol::character::CharacterDto&) {});
 }
 
 inline std::vector<std::string> client_env(const test_support::TempDir& game, const test_support::TempDir& home,

@@ -2,6 +2,7 @@
 // record, refresh in place while the look holds, one rebuild that absorbs
 // the records behind it, look changes of observed players, leaving, the
 // local character's records, and duplicates removed by the reconciler.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/remote_registry.hpp"
 #include "characters/stand_in_figure.hpp"
+#include "core/game_keys.hpp"
 #include "core/party_ui_state.hpp"
 #include "core/selected_target.hpp"
 #include "scene/scene_markers.hpp"
@@ -170,6 +172,14 @@ struct RemoteApp {
     std::size_t parts() {
         return engine::query<engine::Entity, engine::With<local_player_fixture::BuiltPart>>(world()).count();
     }
+    // The body parts built under `root`.
+    std::size_t parts_of(engine::Entity root) {
+        std::size_t n = 0;
+        for (const auto& link :
+             engine::query<const engine::ChildOf&, engine::With<local_player_fixture::BuiltPart>>(world()))
+            n += link.parent == root;
+        return n;
+    }
     const RemotePlayerRegistry& registry() { return *world().get_resource<RemotePlayerRegistry>(); }
     template <class C>
     const C& of(engine::Entity e) {
@@ -221,6 +231,72 @@ TEST(RemotePlayerIntake, APlayerWithoutABodyIsAStandIn) {
     }
     EXPECT_EQ(t.registry().entities.size(), 2u);
     EXPECT_EQ(log.count_containing("a stand-in is shown"), 1u) << "one missing file, named once";
+}
+
+// A server that knows no terrain reports a stored height, 0 here: the body
+// stood under the ground and only its nameplate showed. Every record and
+// transform puts the player on the ground; one above it (a bridge) stays.
+TEST(RemotePlayerIntake, NoPlayerStandsUnderTheGround) {
+    constexpr float GROUND = 2.4f;
+    const auto observed_at = [](glm::vec3 at) {
+        world::ObservedPlayerDto o;
+        o.character_id = "ann";
+        o.name = "Ann";
+        o.position = {at.x, at.y, at.z};
+        o.scene_path = std::string(SCENE);
+        return o;
+    };
+    const auto snapshot_listing = [](world::WorldPlayerDto p) {
+        yeln_protocol::snapshot::SnapshotEvent s;
+        s.self_player = record(LOCAL_ID, {128, 0, 110});
+        s.players = {std::move(p)};
+        return ServerToClient{s};
+    };
+    const auto observed_list = [](world::ObservedPlayerDto o) {
+        yeln_protocol::snapshot::PlayerSnapshotEvent s;
+        s.observed_players = {std::move(o)};
+        s.scene_path = std::string(SCENE);
+        return ServerToClient{s};
+    };
+    struct Case {
+        const char* name;
+        ServerToClient arrival;
+        float y;
+    };
+    const Case cases[] = {
+        {"joined at 0", joined(record("ann", {130, 0, 110})), GROUND},
+        {"observed joined at 0",
+         ServerToClient{presence::ObservedPlayerJoinedEvent{observed_at({130, 0, 110})}}, GROUND},
+        {"listed by the world snapshot at 0", snapshot_listing(record("ann", {130, 0, 110})), GROUND},
+        {"observed in a player list at 0", observed_list(observed_at({130, 0, 110})), GROUND},
+        {"a height that is no number", joined(record("ann", {130, NAN, 110})), GROUND},
+        {"on a bridge above the ground", joined(record("ann", {130, 5, 110})), 5.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteApp t;
+        t.world().get_resource_mut<yeln_client::scene_loader::SceneTerrain>()->terrain.height_offset = GROUND;
+        t.send({c.arrival});
+        ASSERT_EQ(t.players().size(), 1u);
+        const engine::Entity ann = t.players().front();
+        EXPECT_EQ(t.of<engine::Transform>(ann).translation, glm::vec3(130, c.y, 110));
+        EXPECT_EQ(t.of<RemotePlayerInterpolation>(ann).samples.back().position.y, c.y);
+    }
+
+    // The stream of transforms keeps him there, a rebuild for a new look too.
+    RemoteApp t;
+    t.world().get_resource_mut<yeln_client::scene_loader::SceneTerrain>()->terrain.height_offset = GROUND;
+    t.send({joined(record("ann", {130, 0, 110}))});
+    t.send({moved("ann", {131, 0, 110}), moved("ann", {132, 6, 110})});
+    const auto& samples = t.of<RemotePlayerInterpolation>(t.players().front()).samples;
+    ASSERT_GE(samples.size(), 2u);
+    EXPECT_EQ(samples[samples.size() - 2].position, glm::vec3(131, GROUND, 110));
+    EXPECT_EQ(samples.back().position, glm::vec3(132, 6, 110));
+    auto mounted = record("ann", {133, 0, 110});
+    mounted.active_mount = yeln_protocol::items::CharacterMountDto{.body_stem = "MOUNT_HORSE"};
+    t.send({position(mounted), position(mounted)});
+    ASSERT_EQ(t.players().size(), 1u);
+    EXPECT_EQ(t.of<engine::Transform>(t.players().front()).translation, glm::vec3(133, GROUND, 110));
 }
 
 TEST(RemotePlayerIntake, ANewLookRebuildsOnceAndTheRebuildAbsorbsLaterRecords) {
@@ -296,6 +372,99 @@ TEST(RemotePlayerIntake, LeavingDespawnsTheTreeAndForgetsTheCharacterAsDoesLeavi
     EXPECT_TRUE(t.players().empty());
     EXPECT_EQ(t.parts(), 0u);
     EXPECT_TRUE(t.registry().entities.empty());
+}
+
+// Whatever the order in which a server tells of another player around the
+// arrival (before the world is entered, while its scene loads, in the frame
+// it is ready, twice, in both lists, with his look changed ahead of him, a
+// world snapshot leaving him out), he ends with one entity and one body under
+// his record.
+TEST(RemotePlayerIntake, EveryArrivalOrderEndsWithOneBody) {
+    enum class Stage { Entering, Loading, Ready };
+    struct Frame {
+        Stage stage;
+        std::vector<ServerToClient> events;
+    };
+    const auto world_snapshot = [](std::vector<world::WorldPlayerDto> players) {
+        yeln_protocol::snapshot::SnapshotEvent s;
+        s.self_player = record(LOCAL_ID);
+        s.players = std::move(players);
+        return ServerToClient{s};
+    };
+    const auto list = [](std::vector<world::WorldPlayerDto> players, std::vector<world::ObservedPlayerDto> observed) {
+        yeln_protocol::snapshot::PlayerSnapshotEvent s;
+        s.players = std::move(players);
+        s.observed_players = std::move(observed);
+        s.scene_path = std::string(SCENE);
+        return ServerToClient{s};
+    };
+    world::ObservedPlayerDto seen;
+    seen.character_id = "ann";
+    seen.name = "Ann";
+    seen.scene_path = std::string(SCENE);
+    seen.equipment = {armor("A1")};
+    const auto dressed = ServerToClient{presence::ObservedPlayerAppearanceEvent{"ann", 0, std::string(SCENE), {armor("A2")}}};
+    const auto ride = ServerToClient{presence::ObservedMountRideStateEvent{"ann", world::ObservedMountDto{"MOUNT_WOLF", ""}}};
+    using enum Stage;
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"joined before the world is entered", {{Entering, {joined(record("ann"))}}, {Ready, {}}}},
+        {"listed while the scene loads", {{Loading, {world_snapshot({record("ann")})}}, {Ready, {}}}},
+        {"joined while it loads, listed once it is ready",
+         {{Loading, {joined(record("ann"))}}, {Ready, {world_snapshot({record("ann")})}}}},
+        {"listed and joined in the frame it is ready",
+         {{Loading, {}}, {Ready, {world_snapshot({record("ann")}), joined(record("ann")), moved("ann", {2, 0, 2})}}}},
+        {"listed twice by one snapshot", {{Ready, {world_snapshot({record("ann"), record("ann")})}}}},
+        {"in both lists of one player list", {{Loading, {list({record("ann")}, {seen})}}, {Ready, {}}}},
+        {"his look changed before and after he joined",
+         {{Loading, {dressed, joined(record("ann")), dressed}}, {Ready, {dressed}}}},
+        {"a mount and new clothes in the frame he joined", {{Ready, {joined(record("ann")), ride, dressed}}}},
+        {"a world snapshot without him after a player list",
+         {{Ready, {list({}, {seen})}}, {Ready, {world_snapshot({})}}}},
+        {"left and joined again in one frame",
+         {{Ready, {joined(record("ann"))}}, {Ready, {left("ann"), world_snapshot({record("ann")})}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteApp t;
+        for (const Frame& f : c.frames) {
+            const ClientState state = f.stage == Entering ? ClientState::CharacterSelect : ClientState::InGame;
+            if (t.world().get_resource<engine::State<ClientState>>()->get() != state) {
+                t.world().get_resource_mut<engine::NextState<ClientState>>()->set(state);
+                t.send({});
+            }
+            auto& loaded = t.world().get_resource_mut<yeln_client::scene_loader::SceneTerrain>()->scene_path;
+            loaded = std::string(f.stage == Ready ? SCENE : yeln_client::game_keys::LOGIN_SCENE_PATH);
+            t.send(f.events);
+        }
+        t.send({});
+        ASSERT_EQ(t.players().size(), 1u);
+        EXPECT_EQ(t.parts_of(t.players().front()), 1u) << "one body under his record";
+        EXPECT_EQ(t.registry().entities.at("ann"), t.players().front());
+    }
+}
+
+// A player who leaves and comes back in one frame is there after it, with a
+// body; one who comes and leaves in one frame is not.
+TEST(RemotePlayerIntake, LeavingAndComingInTheSameFrame) {
+    RemoteApp t;
+    t.send({joined(record("ann"))});
+    t.send({left("ann"), joined(record("ann"))});
+    ASSERT_EQ(t.players().size(), 1u) << "the record refreshed the body on its way out";
+    EXPECT_EQ(t.parts(), 1u);
+    EXPECT_EQ(t.registry().entities.at("ann"), t.players().front());
+
+    t.send({left("ann"), left("ann"), position(record("ann", {4, 0, 4}))});
+    ASSERT_EQ(t.players().size(), 1u);
+    EXPECT_EQ(t.of<engine::Transform>(t.players().front()).translation, glm::vec3(4, 0, 4));
+
+    t.send({joined(record("bob")), left("bob")});
+    EXPECT_EQ(t.players().size(), 1u) << "bob left before his body reached the world";
+    EXPECT_EQ(t.parts(), 1u);
+    EXPECT_FALSE(t.registry().entities.contains("bob"));
 }
 
 TEST(RemotePlayerIntake, TheLocalCharacterIsNeverARemotePlayer) {

@@ -1,7 +1,7 @@
 // yeln-test-game-server [--port N] [--email E] [--password P] [--scripted-peer] [--monster-patrol] [--bridge-miner]
 // [--strike-every MS] [--strikes N]
 // [--scene PATH] [--wandering-mobs N] [--mob-flood N] [--transition PATH] [--equipment-change] [--refuse-transitions]
-// [--game-master] [--spawn-at X Z]: runs the
+// [--game-master] [--spawn-at X Z] [--spawn-height Y]: runs the
 // loopback game server with
 // one account and one character until stopped; --scripted-peer has a second
 // player visit, --monster-patrol a monster walk and die by the huts beside an
@@ -26,7 +26,10 @@
 // directory holds: three backpack items without icons, a monster and an NPC
 // without bodies beside the arrival spot and a worn vest without its model (with
 // --mount-roster, the first mount has no model either); --spawn-at X Z puts the
-// character's spawn at world (X, Z), on the terrain or off it.
+// character's spawn at world (X, Z), on the terrain or off it; --spawn-height Y
+// stores the spawn at height Y (0 lies under the sample's ground), which the
+// server reports as it is for the character and the party companion beside
+// it, as a server that knows no terrain does.
 // The password is a setting with a default; this tool never prints it.
 
 #include <algorithm>
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     bool game_master = false;
     int list_unavailable = 0;
     std::optional<std::pair<float, float>> spawn_at;
+    std::optional<float> spawn_height;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -138,6 +142,13 @@ int main(int argc, char** argv) {
             }
             spawn_at = {*x, *z};
             i += 2;
+        } else if (arg == "--spawn-height" && has_value) {
+            const auto y = engine::text::parse_f32(argv[++i]);
+            if (!y || !std::isfinite(*y)) {
+                std::fprintf(stderr, "not a height: %s\n", argv[i]);
+                return 2;
+            }
+            spawn_height = *y;
         } else if (arg == "--transition" && has_value) {
             options.living.transition_scene = argv[++i];
         } else {
@@ -146,7 +157,7 @@ int main(int argc, char** argv) {
                          "[--wandering-mobs N] [--mob-flood N] [--mob-flood-rate N] [--mob-flood-seconds S] [--oversized-chat BYTES] "
                          "[--transition PATH] [--equipment-change] [--refuse-transitions] [--game-master] "
                          "[--die-after MS] [--break-world-after MS] [--refuse-leave N] [--list-unavailable N] [--party-companion] "
-                         "[--spawn-at X Z]\n",
+                         "[--spawn-at X Z] [--spawn-height Y]\n",
                          argv[0]);
             return 2;
         }
@@ -158,6 +169,7 @@ int main(int argc, char** argv) {
         account.characters.back().spawn.x = spawn_at->first;
         account.characters.back().spawn.z = spawn_at->second;
     }
+    if (spawn_height) account.characters.back().spawn.y = *spawn_height;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     yeln_test_game::GameServer server(options);

@@ -109,9 +109,9 @@ void apply_player_position(const presence::PlayerPositionEvent& e, const RemoteP
 void apply_player_transform(const presence::PlayerTransformEvent& e, const RemotePlayerArmContext& ctx) {
     // A transform carries no look, so for the local character there is nothing to rebuild.
     if (ctx.is_local(e.character_id)) return;
-    const glm::vec3 position{e.position.x, e.position.y, e.position.z};
-    const glm::quat rotation = player_rotation_from_yaw(e.yaw_degrees);
     const auto& in = ctx.intake;
+    const glm::vec3 position = raised_to_terrain({e.position.x, e.position.y, e.position.z}, in.terrain);
+    const glm::quat rotation = player_rotation_from_yaw(e.yaw_degrees);
     if (in.swaps->by_character.contains(e.character_id)) {
         auto& swap = in.swaps.write().by_character.at(e.character_id);
         swap.position = position;
@@ -134,12 +134,20 @@ void apply_player_left(const presence::PlayerLeftEvent& e, const RemotePlayerArm
     engine::log::info(LOG_TARGET, "Remote player left: ID {}", id);
     if (ctx.intake.swaps->by_character.contains(id)) ctx.intake.swaps.write().by_character.erase(id);
     if (ctx.observed_statuses->by_character.contains(id)) ctx.observed_statuses.write().by_character.erase(id);
-    if (ctx.intake.registry->entities.contains(id)) {
+    const auto take_down = [&](engine::Entity entity) {
+        despawn_entity_tree(ctx.intake.commands, ctx.children, entity);
+        if (ctx.intake.kept) ctx.intake.kept->players_despawned.insert(entity);
+    };
+    // The registry also knows a body spawned earlier in this run, which no query sees yet.
+    std::optional<engine::Entity> registered;
+    if (const auto it = ctx.intake.registry->entities.find(id); it != ctx.intake.registry->entities.end()) {
+        registered = it->second;
+        take_down(it->second);
         ctx.intake.registry.write().entities.erase(id);
         ctx.intake.registry.write().arrivals.forget(id);
     }
     for (auto [entity, player, interpolation, transform, recipe] : ctx.intake.players)
-        if (player->character_id == id) despawn_entity_tree(ctx.intake.commands, ctx.children, entity);
+        if (player->character_id == id && entity != registered) take_down(entity);
 }
 
 void apply_observed_player_appearance(const presence::ObservedPlayerAppearanceEvent& e,
