@@ -95,9 +95,7 @@ dump_layout member-box
 keys O
 wait_hidden FORMMSN.DFM
 wait_hidden FORMINPUT.DFM
-walk_to A 103.5 110 1
-walk_to S 103.5 120.5 1
-shot walked
+)" + journey::walk_with_area_map(104, 110) + journey::walk_with_area_map(104, 123) + R"(shot walked
 click_world Guild Registrar
 wait_shown FORMINPUT.DFM
 wait_caption FORMINPUT.DFM LabelTitle Establish Guild
