@@ -33,6 +33,15 @@ bool admit_effect(const RemoteMobIntake& in, const std::string& id) {
     return false;
 }
 
+// Despawns every registered monster that `kept` does not hold on to.
+template <class Kept>
+void despawn_mobs_but(const RemoteMobIntake& in, const Kept& kept) {
+    std::vector<std::string> gone;
+    for (const auto& [id, entity] : in.registry->entities)
+        if (!kept(id)) gone.push_back(id);
+    for (const auto& id : gone) despawn_remote_mob(in.commands, in.children, in.registry, id);
+}
+
 }  // namespace
 
 void apply_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, const MonsterArmContext& ctx) {
@@ -59,10 +68,7 @@ void replace_mob_list(const std::vector<yeln_protocol::mob::WorldMobDto>& mobs, 
     const auto& in = ctx.intake;
     std::unordered_set<std::string> listed;
     for (const auto& mob : mobs) listed.insert(mob.id);
-    std::vector<std::string> gone;
-    for (const auto& [id, entity] : in.registry->entities)
-        if (!listed.contains(id)) gone.push_back(id);
-    for (const auto& id : gone) despawn_remote_mob(in.commands, in.children, in.registry, id);
+    despawn_mobs_but(in, [&](const std::string& id) { return listed.contains(id); });
     apply_mob_list(mobs, ctx);
 }
 
@@ -79,10 +85,7 @@ void apply_mob_snapshot_chunk(const snapshot::MobSnapshotChunkEvent& e, const Mo
         // for the set's later chunks; rebuilt, it would no longer be his target.
         std::optional<std::string> target = in.kept ? in.kept->target_mob : std::nullopt;
         if (target && !registry->entities.contains(*target)) target.reset();
-        std::vector<std::string> gone;
-        for (const auto& [id, entity] : registry->entities)
-            if (id != target) gone.push_back(id);
-        for (const auto& id : gone) despawn_remote_mob(in.commands, in.children, registry, id);
+        despawn_mobs_but(in, [&](const std::string& id) { return id == target; });
         if (registry->target_awaiting_set != target) registry.write().target_awaiting_set = std::move(target);
     }
     apply_mob_list(e.mobs, ctx);
