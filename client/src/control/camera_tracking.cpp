@@ -7,17 +7,9 @@ namespace yeln_client::player_movement {
 using client_state::ClientState;
 
 bool wheel_over_ui(const WheelTargets& targets) {
+    if (targets.hovered && targets.hovered->blocked) return true;
     const auto window = targets.windows.single();
-    if (!window) return false;
-    const auto cursor = (*window)->physical_cursor_position();
-    if (!cursor) return false;
-    for (auto [computed, transform, clip] : targets.controls)
-        if (computed.visible && computed.contains_point(transform, *cursor) && (!clip || clip->clip.contains(*cursor)))
-            return true;
-    for (auto [computed, transform, policy] : targets.panels)
-        if (policy == engine::FocusPolicy::Block && computed.visible && computed.contains_point(transform, *cursor))
-            return true;
-    return false;
+    return window && ui_press::cursor_over_visible_form(**window, targets.covers ? &*targets.covers : nullptr);
 }
 
 void camera_tracking_system(engine::MessageReader<engine::MouseMotion> motion,

@@ -33,15 +33,14 @@ using TrackedRemoteQuery = engine::Query<const net::server_event_apply::RemotePl
 using TrackingCameraQuery =
     engine::Query<engine::Mut<engine::Transform>, engine::With<MainCamera>, engine::Without<PlayerCharacter>>;
 
-// What the wheel may be over: a wheel over a shown form control belongs to
-// the interface (the chat scrolls with it), never to the camera.
+// What the wheel may be over: a wheel over something the interface draws
+// belongs to it (the chat scrolls with it), never to the camera; over the
+// empty part of a form it zooms.
 struct WheelTargets {
     engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows;
-    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
-                  engine::Opt<const engine::CalculatedClip&>, engine::With<yeln_dfm_client::widget::DfmControl>>
-        controls;
-    // The client's own panels that block the pointer (the game-master editors).
-    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, const engine::FocusPolicy&> panels;
+    engine::ResOpt<panel_covers::PanelCovers> covers;
+    // A blocking node with something of it drawn under the pointer (the game-master editors).
+    engine::ResOpt<engine::HoveredNode> hovered;
 };
 bool wheel_over_ui(const WheelTargets& targets);
 

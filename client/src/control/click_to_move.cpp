@@ -217,9 +217,8 @@ bool cursor_over_interactive_ui(const ButtonInteractionQuery& buttons, const Hot
     return false;
 }
 
-bool cursor_over_visible_dfm_form(const engine::Window& window, const FormRootQuery& forms,
-                                  const NodeGeometryQuery& geometry) {
-    return ui_press::cursor_over_visible_form(window, forms, geometry);
+bool cursor_over_visible_dfm_form(const engine::Window& window, const panel_covers::PanelCovers* covers) {
+    return ui_press::cursor_over_visible_form(window, covers);
 }
 
 std::optional<engine::Ray3d> cursor_ray(const engine::Window& window, const engine::Projection& projection,

@@ -74,10 +74,11 @@ std::optional<glm::vec3> radar_point(glm::vec2 local, std::array<double, 2> cent
 // A map coordinate box's text: a finite decimal clamped to 0 … 256, or none.
 std::optional<float> parse_map_coordinate(std::string_view text);
 
-using FormRootQuery = ui_press::FormRootQuery;
+using FormRootQuery = engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&,
+                                    const engine::Node&>;
 using ControlQuery = engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                                    const yeln_dfm_client::widget::DfmControlOwner&>;
-using NodeGeometryQuery = ui_press::NodeGeometryQuery;
+using NodeGeometryQuery = engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&>;
 using WindowQuery = engine::Query<const engine::Window&>;
 
 std::optional<glm::vec3> map_click_target(const engine::Window& window, std::array<double, 2> radar_centre,
@@ -90,8 +91,8 @@ using ButtonInteractionQuery =
 using HotkeySlotInteractionQuery =
     engine::Query<const engine::Interaction&, engine::With<dfm_hotkey_slot::DfmHotkeySlotDecorated>>;
 bool cursor_over_interactive_ui(const ButtonInteractionQuery& buttons, const HotkeySlotInteractionQuery& slots);
-bool cursor_over_visible_dfm_form(const engine::Window& window, const FormRootQuery& forms,
-                                  const NodeGeometryQuery& geometry);
+// The cursor lies on what a shown form draws (its empty parts are the world's).
+bool cursor_over_visible_dfm_form(const engine::Window& window, const panel_covers::PanelCovers* covers);
 
 using CameraRayQuery = engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>>;
 // The world ray under the cursor, from the main camera.

@@ -1,17 +1,22 @@
 #include "core/ui_press.hpp"
 
+#include <cmath>
+
 namespace yeln_client::ui_press {
 
-bool cursor_over_visible_form(const engine::Window& window, const FormRootQuery& forms,
-                              const NodeGeometryQuery& geometry) {
+bool cursor_over_visible_form(const engine::Window& window, const panel_covers::PanelCovers* covers) {
     const auto cursor = window.physical_cursor_position();
-    if (!cursor) return false;
-    for (auto [root, form, node] : forms) {
-        if (node.display == engine::Display::None) continue;
-        const auto g = geometry.get(root);
-        if (!g) continue;
-        const auto& [computed, transform] = *g;
-        if (computed.contains_point(transform, *cursor)) return true;
+    const float scale = window.scale_factor();
+    if (!cursor || !covers || !(std::isfinite(scale) && scale > 0.0f)) return false;
+    return covers->holds(*cursor / scale);
+}
+
+bool interface_takes_at(engine::World& world, glm::vec2 physical) {
+    if (engine::ui_blocks_pointer_at(world, physical)) return true;
+    const auto* covers = world.get_resource<panel_covers::PanelCovers>();
+    for (const engine::Window& window : engine::query<const engine::Window&, engine::With<engine::PrimaryWindow>>(world)) {
+        const float scale = window.scale_factor();
+        return covers && std::isfinite(scale) && scale > 0.0f && covers->holds(physical / scale);
     }
     return false;
 }
@@ -37,7 +42,7 @@ TakenPresses presses_taken_by_ui(UiPressCover& cover) {
         else if (p.button == engine::MouseButton::Middle) out.middle = true;
     }
     const auto window = cover.windows.single();
-    out.over_form = window && cursor_over_visible_form(**window, cover.forms, cover.geometry);
+    out.over_form = window && cursor_over_visible_form(**window, cover.covers ? &*cover.covers : nullptr);
     return out;
 }
 

@@ -1,32 +1,35 @@
 #pragma once
-// Whose a mouse press is: the interface's or the world's. A press the
-// interface took (a button, a panel that blocks the pointer, any shown form)
-// never targets, walks, picks an NPC or a mesh behind it.
+// Whose a mouse press is: the interface's or the world's. The interface takes
+// a press only where something of it is drawn under the pointer (a control,
+// a picture, a caption, a backing, a window's frame); the empty parts of a
+// shown form, its undrawn root among them, leave the press to the world. A
+// press the interface took never targets, walks, picks an NPC or a mesh
+// behind it.
 
+#include "core/panel_cover.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/ui/interaction.hpp"
-#include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
-#include "yeln_dfm_client/form/lifecycle.hpp"
+
+#include <optional>
 
 namespace yeln_client::ui_press {
 
-using FormRootQuery = engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&,
-                                    const engine::Node&>;
-using NodeGeometryQuery = engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&>;
-
-// The cursor lies on the root of a form that is shown.
-bool cursor_over_visible_form(const engine::Window& window, const FormRootQuery& forms,
-                              const NodeGeometryQuery& geometry);
+// The cursor lies on something a shown form or one of the client's panels
+// draws.
+bool cursor_over_visible_form(const engine::Window& window, const panel_covers::PanelCovers* covers);
 
 // This frame's presses as the interface sees them. A press is the
-// interface's when a blocking node took it or when it fell on a shown form.
+// interface's when a blocking node drawn under it took it or when it fell on
+// what a shown form draws.
 struct TakenPresses {
     bool left = false;  // taken by a node that blocks the pointer
     bool right = false;
     bool middle = false;
-    bool over_form = false;  // the cursor lies on a shown form
+    bool over_form = false;  // the cursor lies on what a shown form draws
     std::optional<engine::Entity> left_top;  // the top node under a blocked left press
     bool blocked(engine::MouseButton button) const;
     // Whether a press of `button` made this frame is the interface's.
@@ -38,9 +41,14 @@ struct TakenPresses {
 struct UiPressCover {
     engine::MessageReader<engine::PointerPress> presses;
     engine::Query<const engine::Window&> windows;
-    FormRootQuery forms;
-    NodeGeometryQuery geometry;
+    engine::ResOpt<panel_covers::PanelCovers> covers;
 };
+
+// Whether a press at this window point (physical pixels) would be the
+// interface's, by the same rule as a real press: for probes of points where
+// no pointer is (the layout dump's press map, the journeys' clicks on a
+// form's empty part).
+bool interface_takes_at(engine::World& world, glm::vec2 physical);
 
 // Reads this frame's presses: one that a blocking node took is the
 // interface's even when that node is gone by now (a panel that closed on

@@ -18,11 +18,13 @@
 
 #include "characters/npc_activation.hpp"
 #include "control/player_movement.hpp"
+#include "core/client_panel.hpp"
 #include "core/client_state.hpp"
 #include "core/game_keys.hpp"
 #include "core/remote_mob.hpp"
 #include "core/remote_npc.hpp"
 #include "core/remote_player.hpp"
+#include "core/ui_press.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/app/state.hpp"
@@ -38,6 +40,7 @@
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/interaction.hpp"
+#include "engine/ui/drawn.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
@@ -56,6 +59,7 @@
 #include "social/dfm_chat_palette_ui.hpp"
 #include "world_objects/thing_zodiac.hpp"
 #include "social/dfm_system_message_ui.hpp"
+#include "quests/quest_markers.hpp"
 #include "quests/quest_runtime.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
@@ -124,6 +128,7 @@ constexpr Command COMMANDS[] = {
     {"expect_live", StepKind::ExpectLive, 2, 2, false},
     {"terminate", StepKind::Terminate, 0, 0, false},
     {"expect_camera_yaw", StepKind::ExpectCameraYaw, 1, 1, false},
+    {"click_empty", StepKind::ClickEmpty, 1, MANY, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -825,9 +830,13 @@ bool under_global_z(engine::World& world, engine::Entity e) {
 std::vector<LayoutLine> collect_layout(engine::World& world) {
     std::vector<LayoutLine> lines;
     const auto* images = world.get_resource<engine::Assets<engine::Image>>();
+    // What the UI pass would draw of a node; a picture not loaded or too
+    // faint to see is no line.
+    const engine::UiDrawnParts parts(world);
     for (auto [e, computed, transform] :
          engine::query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&>(world)) {
         if (!computed.visible || computed.size.x <= 0.0f || computed.size.y <= 0.0f) continue;
+        if (parts.boxes(e).empty()) continue;
         const auto* image = world.get<engine::ImageNode>(e);
         const auto* fill = world.get<engine::BackgroundColor>(e);
         const auto* caption = world.get<yeln_dfm_client::widget::DfmCaption>(e);
@@ -911,7 +920,117 @@ std::vector<LayoutLine> collect_layout(engine::World& world) {
     }
     // A node's text draws over its own fill: the text line comes second.
     std::ranges::stable_sort(lines, {}, &LayoutLine::stack);
+    // World things that hang like labels (a quest marker's sign) go first:
+    // the 3D world draws before every node. Their kind is "world".
+    std::vector<LayoutLine> world_lines;
+    for (auto [box, visibility] : engine::query<const quest_runtime::QuestMarkerScreenBox&, const engine::Visibility&>(world)) {
+        if (box.under_panel || visibility == engine::Visibility::Hidden) continue;
+        LayoutLine line;
+        line.kind = "world";
+        line.form = "-";
+        line.control = "MARKER";
+        line.left = box.min.x;
+        line.top = box.min.y;
+        line.width = box.max.x - box.min.x;
+        line.height = box.max.y - box.min.y;
+        world_lines.push_back(std::move(line));
+    }
+    lines.insert(lines.begin(), world_lines.begin(), world_lines.end());
     return lines;
+}
+
+// Where the interface takes a press, probed at points where no pointer is.
+// A point that nothing at all is drawn on is the world's without asking (the
+// interface takes only what it draws), which keeps a probe of a whole form
+// cheap.
+class PressProbe {
+  public:
+    explicit PressProbe(engine::World& world) : world_(world) {
+        const engine::UiDrawnParts parts(world);
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<engine::ComputedNode>>(world))
+            for (const engine::UiClipRect& box : parts.boxes(e)) drawn_.push_back(box);
+    }
+    // Whether a press at the physical point is the interface's.
+    bool takes(glm::vec2 physical) const {
+        if (std::ranges::none_of(drawn_, [&](const engine::UiClipRect& r) { return r.contains(physical); }))
+            return false;
+        return ui_press::interface_takes_at(world_, physical);
+    }
+
+  private:
+    engine::World& world_;
+    std::vector<engine::UiClipRect> drawn_;
+};
+
+// The boxes (logical pixels) of the shown forms and the client's panels, by
+// the names the layout dump gives them.
+std::vector<std::pair<std::string, engine::UiClipRect>> shown_form_boxes(engine::World& world) {
+    std::vector<std::pair<std::string, engine::UiClipRect>> out;
+    for (auto [e, computed, transform] :
+         engine::query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                       engine::Or<engine::With<yeln_dfm_client::form::lifecycle::DfmFormRoot>,
+                                  engine::With<client_panel::ClientPanel>>>(world)) {
+        if (!computed.visible || !(computed.size.x > 0.0f && computed.size.y > 0.0f)) continue;
+        const float s = computed.inverse_scale_factor;
+        const glm::vec2 half = computed.size * 0.5f;
+        out.emplace_back(owner_names(world, e).first,
+                         engine::UiClipRect{(transform.translation - half) * s, (transform.translation + half) * s});
+    }
+    return out;
+}
+
+// A press map step in logical pixels: fine enough for a caption's row.
+constexpr float PRESS_PROBE_STEP = 4.0f;
+
+// The form's point (window pixels) nearest its middle where a press reaches
+// the world; none while the form is hidden, wholly drawn or the world covered.
+std::optional<glm::vec2> empty_point_of(engine::World& world, std::string_view form, engine::Entity window) {
+    if (left_world_covers(world) || shown_form(world, game_keys::LOADING_FORM)) return std::nullopt;
+    const auto* w = world.get<engine::Window>(window);
+    if (!w) return std::nullopt;
+    const float scale = w->scale_factor();
+    const PressProbe probe(world);
+    for (const auto& [name, box] : shown_form_boxes(world)) {
+        if (!engine::text::ascii_iequals(name, form) && !engine::text::ascii_iequals(name + ".DFM", form)) continue;
+        const glm::vec2 middle = (box.min + box.max) * 0.5f;
+        std::optional<glm::vec2> best;
+        for (float y = box.min.y + PRESS_PROBE_STEP / 2; y < box.max.y; y += PRESS_PROBE_STEP)
+            for (float x = box.min.x + PRESS_PROBE_STEP / 2; x < box.max.x; x += PRESS_PROBE_STEP) {
+                const glm::vec2 at{x, y};
+                if (x >= w->width() || y >= w->height() || probe.takes(at * scale)) continue;
+                if (!best || glm::distance(at, middle) < glm::distance(*best, middle)) best = at;
+            }
+        if (best) return window_pixels(world, window, *best * scale);
+    }
+    return std::nullopt;
+}
+
+// The press map: for each shown form and client panel, whether a press on
+// each point of a PRESS_PROBE_STEP grid over its box is the interface's, as
+// "<form> <left> <top> <columns> <rows> <step> <bits>" with one '1' or '0'
+// a point, row by row from the top left; a point lies at the middle of its
+// cell.
+std::string press_map(engine::World& world) {
+    const PressProbe probe(world);
+    float scale = 1.0f;
+    for (const engine::Window& w : engine::query<const engine::Window&, engine::With<engine::PrimaryWindow>>(world))
+        scale = w.scale_factor();
+    std::string out;
+    for (const auto& [name, box] : shown_form_boxes(world)) {
+        const auto columns = static_cast<std::size_t>(std::max(0.0f, std::ceil((box.max.x - box.min.x) / PRESS_PROBE_STEP)));
+        const auto rows = static_cast<std::size_t>(std::max(0.0f, std::ceil((box.max.y - box.min.y) / PRESS_PROBE_STEP)));
+        std::string bits;
+        bits.reserve(columns * rows);
+        for (std::size_t j = 0; j < rows; ++j)
+            for (std::size_t i = 0; i < columns; ++i) {
+                const glm::vec2 at = box.min + (glm::vec2(static_cast<float>(i), static_cast<float>(j)) + 0.5f) *
+                                                   PRESS_PROBE_STEP;
+                bits += probe.takes(at * scale) ? '1' : '0';
+            }
+        out += fmt::format("{}\t{:.0f}\t{:.0f}\t{}\t{}\t{:.0f}\t{}\n", name, box.min.x, box.min.y, columns, rows,
+                           PRESS_PROBE_STEP, bits);
+    }
+    return out;
 }
 
 void write_layout(const std::filesystem::path& path, engine::World& world) {
@@ -919,6 +1038,10 @@ void write_layout(const std::filesystem::path& path, engine::World& world) {
     for (const LayoutLine& line : collect_layout(world)) text += format_layout_line(line);
     if (auto written = engine::write_file_atomically(path, text); !written)
         engine::log::warn(LOG, "[SCRIPT] cannot write {}: {}", path.string(), written.error());
+    auto presses = path;
+    presses.replace_extension(".presses");
+    if (auto written = engine::write_file_atomically(presses, press_map(world)); !written)
+        engine::log::warn(LOG, "[SCRIPT] cannot write {}: {}", presses.string(), written.error());
 }
 
 void finish(engine::World& world, int code) {
@@ -1066,6 +1189,14 @@ Outcome play_pushed(engine::World& world, Runner& r, const ScriptStep& step, eng
             push_click_at(r, id, *at, step.button);
             return Outcome::Done;
         }
+        case StepKind::ClickEmpty: {
+            const auto at = empty_point_of(world, step.first, window);
+            if (!at) return Outcome::Waiting;
+            engine::log::info(LOG, "[SCRIPT] line {} clicks empty {} at {:.0f} {:.0f}", step.line, step.first, at->x,
+                              at->y);
+            push_click_at(r, id, *at, step.button);
+            return Outcome::Done;
+        }
         case StepKind::DoubleClickWorld: {
             if (r.phase == 1) {  // the second click, where the first one left the pointer
                 push_button(r, id, step.button, true, 2);
@@ -1091,7 +1222,7 @@ bool pushes_events(StepKind kind) {
         case StepKind::QuickClick: case StepKind::QuickClickAt: case StepKind::DoubleClick: case StepKind::Wheel: case StepKind::WheelAt:
         case StepKind::KeyDown: case StepKind::KeyUp: case StepKind::Keys: case StepKind::FastType:
         case StepKind::ClickWorld: case StepKind::ClickAndType: case StepKind::TapAndType: case StepKind::ClickText:
-        case StepKind::DoubleClickWorld: case StepKind::WalkTo:
+        case StepKind::DoubleClickWorld: case StepKind::WalkTo: case StepKind::ClickEmpty:
             return true;
         default:
             return false;
@@ -1417,6 +1548,19 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
         case StepKind::QuickClick:
         case StepKind::DoubleClick:
             return button_at(2);
+        case StepKind::ClickEmpty: {
+            // A panel's name may hold spaces ("SYSTEM MESSAGES"); a button,
+            // when given, is the last word.
+            std::size_t name_words = words.size();
+            if (name_words > 1 && button_named(words.back())) {
+                if (auto b = button_at(name_words - 1); !b) return b;
+                --name_words;
+            }
+            step.first.clear();
+            for (std::size_t i = 0; i < name_words; ++i) step.first += (i ? " " : "") + std::string(words[i]);
+            step.second.clear();
+            return {};
+        }
         case StepKind::Wheel:
         case StepKind::WheelAt: {
             const auto lines = engine::text::parse_f64(words[2]);

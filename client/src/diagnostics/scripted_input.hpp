@@ -50,7 +50,10 @@
 //   expect_live KIND N                      at most N entities of KIND live (an observation, no input):
 //                                           rings, effects, numbers, transients (what the scene's play
 //                                           spawned) or monsters
-//   dump_layout NAME                        what is drawn, as "<NAME>.layout"
+//   click_empty FORM [BUTTON]               (FORM may hold spaces) a quick click on the shown form's point nearest its middle
+//                                           where it draws nothing, so the press is the world's
+//   dump_layout NAME                        what is drawn, as "<NAME>.layout", and where a press is the
+//                                           interface's, as "<NAME>.presses" (see press_map)
 //   terminate                               SIGTERM to the client itself, as a desktop ends a program
 //
 // A "+" before an input step pushes its events in the same frame as the input
@@ -110,7 +113,7 @@ enum class StepKind : std::uint8_t {
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectNoChatLine, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
     DumpLayout, WalkTo, ExpectLive, Terminate,
-    ExpectCameraYaw,
+    ExpectCameraYaw, ClickEmpty,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };
@@ -153,7 +156,8 @@ std::optional<InkBox> ink_box(std::span<const std::uint8_t> rgba, std::uint32_t 
 //   <kind> <stack> <form> <control> <left> <top> <width> <height> <overlay> <ink left top right bottom> <cut> <text>
 // kind is image, fill, caption or text (a plain text node: its box is the
 // part of its laid-out lines a clip lets show, cut where the clip takes
-// some); form and control are "-" off the forms, the client's own panels
+// some), or world for a world thing that hangs like a label (a shown quest
+// marker's sign, the control "MARKER", drawn before every node); form and control are "-" off the forms, the client's own panels
 // count as the forms "GM NPC EDITOR", "GM MESH EDITOR", "GM TELEPORT" and
 // "SYSTEM MESSAGES", and a nameplate's parts are the control "NAMEPLATE"; overlay is
 // 1 under a global z-index; the ink is in logical pixels, and cut is "x",

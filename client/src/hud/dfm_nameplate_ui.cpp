@@ -367,8 +367,7 @@ void tick_selected_nameplate_arrows(engine::Res<engine::Time<>> time,
 void plugin(engine::App& app) {
     app.init_resource<DfmNameplateState>();
     if (!app.world().contains_resource<panel_covers::PanelCovers>()) panel_covers::plugin(app);
-    app.add_systems(engine::Update, engine::system(tick_nameplates).after(panel_covers::gather_panel_covers),
-                    tick_selected_nameplate_arrows);
+    app.add_systems(engine::Update, tick_nameplates, tick_selected_nameplate_arrows);
 }
 
 }  // namespace yeln_client::dfm_nameplate_ui

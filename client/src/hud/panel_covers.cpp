@@ -1,6 +1,13 @@
 #include "hud/panel_covers.hpp"
 
-#include <algorithm>
+#include "core/client_panel.hpp"
+#include "core/nameplate_anchor.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ui/drawn.hpp"
+#include "engine/ui/ui.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
+
+#include <vector>
 
 namespace yeln_client::panel_covers {
 
@@ -9,55 +16,47 @@ namespace {
 // Deep enough for any form; a deeper tree is cut rather than overflowing the stack.
 constexpr int MAX_DEPTH = 64;
 
-PanelRect rect_of(const engine::ComputedNode& computed, const engine::UiGlobalTransform& transform,
-                  const engine::CalculatedClip* clip) {
-    glm::vec2 min = transform.translation - computed.size * 0.5f, max = transform.translation + computed.size * 0.5f;
-    if (clip) {
-        min = glm::max(min, clip->clip.min);
-        max = glm::min(max, clip->clip.max);
-    }
-    const float s = computed.inverse_scale_factor;
-    return {min * s, max * s};
+PanelRect logical_rect(const engine::UiClipRect& physical, float inverse_scale) {
+    return {physical.min * inverse_scale, physical.max * inverse_scale};
 }
 
-void gather(engine::Entity e, const PanelNodeQueries& q, std::vector<PanelRect>& out, int depth) {
+void gather(engine::World& world, const engine::UiDrawnParts& parts, engine::Entity e, std::vector<PanelRect>& out,
+            int depth) {
     if (depth > MAX_DEPTH) return;
-    const auto node = q.nodes.get(e);
-    if (!node) return;
-    const auto& [computed, transform, image, fill, text, clip] = *node;
+    const auto* computed = world.get<engine::ComputedNode>(e);
     // A hidden node hides its subtree with it.
-    if (!computed.visible) return;
-    const bool drawn = (image && image->color.a > 0.01) || (fill && fill->color.a > 0.01) ||
-                       (text && !text->text.empty() && text->color.a > 0.01);
-    if (drawn && computed.size.x > 0.0f && computed.size.y > 0.0f) {
-        const PanelRect r = rect_of(computed, transform, clip);
-        if (r.max.x > r.min.x && r.max.y > r.min.y) out.push_back(r);
-    }
-    if (const auto kids = q.children.get(e))
-        for (const engine::Entity child : (*kids)->entities()) gather(child, q, out, depth + 1);
+    if (!computed || !computed->visible) return;
+    for (const engine::UiClipRect& box : parts.boxes(e)) out.push_back(logical_rect(box, computed->inverse_scale_factor));
+    if (const auto* kids = world.get<engine::Children>(e))
+        for (const engine::Entity child : kids->entities()) gather(world, parts, child, out, depth + 1);
 }
 
 }  // namespace
 
-bool PanelCovers::meets(glm::vec2 corner, glm::vec2 size) const {
-    const glm::vec2 far = corner + size;
-    return std::ranges::any_of(rects, [&](const PanelRect& r) {
-        return corner.x < r.max.x - 1.0f && far.x > r.min.x + 1.0f && corner.y < r.max.y - 1.0f &&
-               far.y > r.min.y + 1.0f;
-    });
-}
-
-void gather_panel_covers(engine::ResMut<PanelCovers> covers, PanelNodeQueries q) {
-    std::vector<PanelRect> rects;
-    for (const engine::Entity root : q.roots) gather(root, q, rects, 0);
-    for (auto [computed, transform] : q.whole)
-        if (computed.visible) rects.push_back(rect_of(computed, transform, nullptr));
-    if (covers->rects != rects) covers.write().rects = std::move(rects);
+void gather_panel_covers(engine::World& world) {
+    PanelCovers next;
+    std::vector<engine::Entity> roots;
+    for (engine::Entity e : engine::query<engine::Entity, engine::Or<engine::With<yeln_dfm_client::form::lifecycle::DfmFormRoot>,
+                                                             engine::With<client_panel::ClientPanel>>>(world))
+        roots.push_back(e);
+    const engine::UiDrawnParts parts(world);
+    for (const engine::Entity root : roots) gather(world, parts, root, next.rects, 0);
+    for (auto [computed, transform] :
+         engine::query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                       engine::With<dfm_nameplate_ui::NameplateCover>>(world)) {
+        if (!computed.visible) continue;
+        const glm::vec2 half = computed.size * 0.5f;
+        next.wholes.push_back(logical_rect({transform.translation - half, transform.translation + half},
+                                           computed.inverse_scale_factor));
+    }
+    auto* covers = world.get_resource_mut_untracked<PanelCovers>();
+    if (covers && *covers != next) *world.get_resource_mut<PanelCovers>() = std::move(next);
 }
 
 void plugin(engine::App& app) {
     app.init_resource<PanelCovers>();
-    app.add_systems(engine::Update, gather_panel_covers);
+    app.add_systems(engine::PreUpdate,
+                    engine::system(gather_panel_covers).after(engine::optional_target(engine::set<engine::UiSystems::Focus>())));
 }
 
 }  // namespace yeln_client::panel_covers

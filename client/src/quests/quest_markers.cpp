@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -159,6 +161,82 @@ void follow_quest_markers(engine::Query<const engine::GlobalTransform&, engine::
         if (eye)
             if (const auto turn = face_camera(at, *eye)) next.rotation = *turn;
         transform.set_if_neq(next);
+    }
+}
+
+std::optional<QuestMarkerScreenBox> screen_box_of(std::span<const glm::vec3> corners,
+                                                  const engine::Projection& projection,
+                                                  const engine::GlobalTransform& camera, glm::vec2 viewport) {
+    std::optional<QuestMarkerScreenBox> box;
+    for (const glm::vec3& corner : corners) {
+        const auto p = engine::world_to_viewport(projection, camera, viewport, corner);
+        if (!p || !std::isfinite(p->x) || !std::isfinite(p->y)) continue;
+        if (!box) box = QuestMarkerScreenBox{*p, *p};
+        box->min = glm::min(box->min, *p);
+        box->max = glm::max(box->max, *p);
+    }
+    return box;
+}
+
+namespace {
+
+// Deep enough for any marker model; a deeper tree is cut.
+constexpr int MAX_MARKER_DEPTH = 32;
+// A sign's reach round its root when none of its parts has bounds yet.
+constexpr float BARE_SIGN_REACH = 0.5f;
+
+void push_box_corners(const engine::Aabb& box, const engine::GlobalTransform& at, std::vector<glm::vec3>& out) {
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 sign{i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f};
+        out.push_back(at.transform_point(box.center + sign * box.half_extents));
+    }
+}
+
+void gather_part_corners(engine::Entity e, const engine::Query<const engine::Children&>& children,
+                         const engine::Query<const engine::Aabb&, const engine::GlobalTransform&,
+                                             engine::Without<QuestMarkerEffect>>& parts,
+                         std::vector<glm::vec3>& out, int depth) {
+    if (depth > MAX_MARKER_DEPTH) return;
+    if (const auto part = parts.get(e)) push_box_corners(std::get<0>(*part), std::get<1>(*part), out);
+    if (const auto kids = children.get(e))
+        for (const engine::Entity child : (*kids)->entities()) gather_part_corners(child, children, parts, out, depth + 1);
+}
+
+}  // namespace
+
+void hide_quest_markers_under_panels(
+    engine::Commands commands,
+    engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
+    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
+    engine::ResOpt<panel_covers::PanelCovers> covers,
+    engine::Query<engine::Entity, const engine::GlobalTransform&, engine::Mut<engine::Visibility>,
+                  engine::Opt<const QuestMarkerScreenBox&>, engine::With<QuestMarkerEffect>>
+        markers,
+    engine::Query<const engine::Children&> children,
+    engine::Query<const engine::Aabb&, const engine::GlobalTransform&, engine::Without<QuestMarkerEffect>> parts) {
+    if (markers.is_empty()) return;
+    const auto camera = cameras.single();
+    const auto window = windows.single();
+    if (!camera || !window) return;
+    const auto& [projection, camera_global] = *camera;
+    const glm::vec2 viewport{(*window)->width(), (*window)->height()};
+    std::vector<glm::vec3> corners;
+    for (auto [e, global, visibility, shown] : markers) {
+        corners.clear();
+        gather_part_corners(e, children, parts, corners, 0);
+        if (corners.empty()) {
+            const engine::Aabb bare{glm::vec3(0.0f), glm::vec3(BARE_SIGN_REACH)};
+            push_box_corners(bare, engine::GlobalTransform::from(engine::Transform::from_translation(global.translation())),
+                             corners);
+        }
+        auto box = screen_box_of(corners, projection, camera_global, viewport);
+        if (box) box->under_panel = covers && covers->meets(box->min, box->max - box->min);
+        visibility.set_if_neq(box && box->under_panel ? engine::Visibility::Hidden : engine::Visibility::Inherited);
+        if (!box) {
+            if (shown) commands.entity(e).remove<QuestMarkerScreenBox>();
+        } else if (!shown || *shown != *box) {
+            commands.entity(e).insert(*box);
+        }
     }
 }
 

@@ -13,11 +13,15 @@
 #include <glm/vec3.hpp>
 
 #include "core/nameplate_anchor.hpp"
+#include "core/panel_cover.hpp"
 #include "core/remote_npc.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/window/window.hpp"
 #include "quests/quest_runtime.hpp"
 #include "scene/scene_loader.hpp"
 #include "scene/scene_markers.hpp"
@@ -74,5 +78,33 @@ void follow_quest_markers(
     engine::Query<const QuestMarkerEffect&, engine::Mut<engine::Transform>,
                   engine::Without<net::server_event_apply::RemoteNpc>>
         markers);
+
+// Where a quest marker's sign lies on screen (logical pixels) and whether a
+// panel hides it: a marker hangs in the world like its NPC's plate, and one
+// whose sign meets what a panel draws would show through the panel's
+// see-through parts (over a party member's name) as if it were part of it,
+// so it is hidden while it does.
+struct QuestMarkerScreenBox {
+    glm::vec2 min{0.0f}, max{0.0f};
+    bool under_panel = false;
+    bool operator==(const QuestMarkerScreenBox&) const = default;
+};
+
+// The screen box of world points (the corners of a sign's parts); none when
+// none of them is in front of the camera.
+std::optional<QuestMarkerScreenBox> screen_box_of(std::span<const glm::vec3> corners,
+                                                  const engine::Projection& projection,
+                                                  const engine::GlobalTransform& camera, glm::vec2 viewport);
+
+void hide_quest_markers_under_panels(
+    engine::Commands commands,
+    engine::Query<const engine::Projection&, const engine::GlobalTransform&, engine::With<MainCamera>> cameras,
+    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
+    engine::ResOpt<panel_covers::PanelCovers> covers,
+    engine::Query<engine::Entity, const engine::GlobalTransform&, engine::Mut<engine::Visibility>,
+                  engine::Opt<const QuestMarkerScreenBox&>, engine::With<QuestMarkerEffect>>
+        markers,
+    engine::Query<const engine::Children&> children,
+    engine::Query<const engine::Aabb&, const engine::GlobalTransform&, engine::Without<QuestMarkerEffect>> parts);
 
 }  // namespace yeln_client::quest_runtime

@@ -215,7 +215,7 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::chain(end_quest_session, receive_quest_events, sync_dialogue_ui, handle_dialogue_buttons,
                                   sync_quest_log, handle_quest_log_entries, handle_quest_log_navigation,
-                                  sync_quest_markers, follow_quest_markers));
+                                  sync_quest_markers, follow_quest_markers, hide_quest_markers_under_panels));
     app.add_systems(engine::OnExit<client_state::ClientState>{client_state::ClientState::InGame},
                     clear_quests_on_leaving);
 }

@@ -131,6 +131,8 @@ void request_context_menu_from_party_hud(MouseButtons mouse, Windows windows,
     }
     for (auto [root, node, transform] : hits.forms) {
         if (!ascii_iequals(root.form_name, HERO_FORM) || !node.contains_point(transform, cursor->physical)) continue;
+        // Beside the faceplate's pieces the press is the world's (a player standing there).
+        if (!hits.covers || !hits.covers->holds(cursor->logical)) return;
         if (!state->party || !session || !session->character_id) return;
         state.write().open_player_context_menu(session->character_id->to_string(), hero ? hero->name : std::string(),
                                                cursor->logical.x, cursor->logical.y);

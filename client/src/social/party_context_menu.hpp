@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/panel_cover.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
@@ -64,6 +65,8 @@ struct PartyMenuPanelHit {
     engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&, const engine::ComputedNode&,
                   const engine::UiGlobalTransform&>
         forms;
+    // What the panels draw: the faceplate's empty parts are the world's.
+    engine::ResOpt<panel_covers::PanelCovers> covers;
 };
 
 void request_context_menu_from_party_hud(MouseButtons mouse, Windows windows,

@@ -117,18 +117,14 @@ TEST(CameraTracking, FollowsTheTaxiHostWhenItIsThere) {
     EXPECT_NEAR(t.camera_at().x, 50.0f, 1e-3f);
 }
 
-// The wheel zooms over the world only: over a shown form control it belongs
-// to the interface; a hidden control, or one clipped away, does not take it.
-TEST(CameraTracking, TheWheelOverAShownFormControlDoesNotZoom) {
+// The wheel zooms over the world only: where the interface draws under the
+// pointer (a form's control, a window's node) it belongs to the interface; a
+// form's empty part lets it through to the camera.
+TEST(CameraTracking, TheWheelOverWhatTheInterfaceDrawsDoesNotZoom) {
     CameraApp t;
     engine::Window window;
     window.set_physical_cursor_position(glm::vec2(100, 600));
     t.app.world().spawn(std::move(window), engine::PrimaryWindow{});
-    engine::ComputedNode chat;
-    chat.size = {250, 185};
-    engine::UiGlobalTransform at;
-    at.translation = {125, 600};
-    const auto control = t.app.world().spawn(yeln_dfm_client::widget::DfmControl{}, chat, at);
     const auto turn = [&] {
         const float before = t.state().distance;
         t.app.world().get_resource_mut<engine::Messages<engine::MouseWheel>>()->write(
@@ -136,13 +132,28 @@ TEST(CameraTracking, TheWheelOverAShownFormControlDoesNotZoom) {
         t.frame();
         return t.state().distance - before;
     };
-    EXPECT_EQ(turn(), 0.0f) << "over the chat";
-    t.app.world().get_mut<engine::ComputedNode>(control).write().visible = false;
-    EXPECT_GT(turn(), 0.0f) << "over a hidden control";
-    t.app.world().get_mut<engine::ComputedNode>(control).write().visible = true;
-    t.app.world().insert(control, engine::CalculatedClip{{{0, 0}, {250, 550}}});
-    EXPECT_GT(turn(), 0.0f) << "over the part of a control its parent clips";
-    t.app.world().remove<engine::CalculatedClip>(control);
+    using panel_covers::PanelCovers;
+    const PanelCovers chat_log{{{{0, 507}, {250, 692}}}, {}};
+    struct Case {
+        const char* where;
+        PanelCovers covers;
+        bool blocked;
+        bool zooms;
+    };
+    const Case cases[] = {
+        {"over the chat log's drawn list", chat_log, false, false},
+        {"over a window's node", {}, true, false},
+        {"over a form's empty part, its whole box a label cover", {{{{0, 0}, {50, 50}}}, {{{0, 400}, {400, 700}}}}, false,
+         true},
+        {"with nothing gathered", {}, false, true},
+    };
+    for (const auto& c : cases) {
+        t.app.world().insert_resource(c.covers);
+        t.app.world().insert_resource(engine::HoveredNode{std::nullopt, c.blocked});
+        EXPECT_EQ(turn() > 0.0f, c.zooms) << c.where;
+    }
+    t.app.world().insert_resource(chat_log);
+    t.app.world().insert_resource(engine::HoveredNode{});
     for (auto w : engine::query<engine::Mut<engine::Window>>(t.app.world())) w.write().set_physical_cursor_position(glm::vec2(800, 300));
     EXPECT_GT(turn(), 0.0f) << "over the world";
 }

@@ -14,10 +14,12 @@
 #include "forms/dfm_scrollbar.hpp"
 #include "quests/quest_dialogue.hpp"
 #include "quests/quest_log.hpp"
+#include "core/panel_cover.hpp"
 #include "quests/quest_markers.hpp"
 #include "quests/quest_runtime.hpp"
 #include "engine/ui/text.hpp"
 #include "scene/scene_loader.hpp"
+#include "scene/scene_markers.hpp"
 #include "yeln_protocol/client_message.hpp"
 
 using namespace yeln_client;
@@ -57,7 +59,7 @@ struct QuestApp {
                    const yeln_archive::catalog::LpqCatalog&,
                    const animated_thing_spawner::SingleThingRequest& r) -> std::optional<engine::Entity> {
                 spawned.emplace_back(std::string(r.asset_path), quest::QuestNpcMarkerKind::Announce);
-                return commands.spawn(engine::Transform{}).id();
+                return commands.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited).id();
             }});
         app.start();
         // After the start-up, which opens the (absent) game directory.
@@ -356,4 +358,64 @@ TEST(QuestSkins, ReadOnceAndOnePanelImagePerSize) {
     }
     EXPECT_EQ(q.world().get_resource<QuestSkinCache>()->panels.size(), 1u);
     EXPECT_EQ(q.world().get_resource<engine::Assets<engine::Image>>()->len(), after_first);
+}
+
+// The sign over an NPC stands under the interface: where any part of it would
+// meet a drawn panel it is hidden, and shows again once the panel is clear of
+// it (a marker is drawn after the scene, so depth alone cannot put it under).
+TEST(QuestMarkers, ASignMeetingAPanelIsHiddenAndShowsOnceClear) {
+    QuestApp q;
+    q.terrain();
+    q.npc("npc-1", {50.0f, 2.0f, 60.0f});
+    const glm::vec3 eye{50.0f, 3.0f, 70.0f};
+    engine::Projection projection;
+    projection.kind = engine::PerspectiveProjection{.aspect_ratio = 1280.0f / 720.0f};
+    const auto camera = engine::Transform::from_translation(eye).looking_at({50.0f, 2.8f, 60.0f});
+    q.world().spawn(camera, engine::GlobalTransform::from(camera), projection, MainCamera{});
+    q.quest_state({}, {{"npc-1", quest::QuestNpcMarkerKind::Announce}});
+    q.app.frames(2);
+    const auto markers = entities_with<QuestMarkerEffect>(q.world());
+    ASSERT_EQ(markers.size(), 1u);
+    const engine::Entity marker = markers[0];
+    // Where the sign floats over the NPC, as the transforms carry it on.
+    q.world().get_mut<engine::GlobalTransform>(marker).write() =
+        engine::GlobalTransform::from(*q.world().get<engine::Transform>(marker));
+    q.app.frames(1);
+    const auto box = [&] { return q.world().get<QuestMarkerScreenBox>(marker); };
+    const auto shown = [&] { return *q.world().get<engine::Visibility>(marker) != engine::Visibility::Hidden; };
+    ASSERT_NE(box(), nullptr) << "the sign in front of the camera has no screen box";
+    // The sign stands in the middle of the window.
+    EXPECT_NEAR((box()->min.x + box()->max.x) / 2, 640.0f, 2.0f);
+    EXPECT_TRUE(shown());
+
+    using panel_covers::PanelCovers;
+    using panel_covers::PanelRect;
+    const glm::vec2 mid = (box()->min + box()->max) * 0.5f;
+    struct Case {
+        const char* what;
+        PanelCovers covers;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a panel over the whole sign", {{{mid - 100.0f, mid + 100.0f}}, {}}, false},
+        {"a name's line over the sign's top corner", {{{box()->min - 4.0f, box()->min + 3.0f}}, {}}, false},
+        {"a whole panel box (the chat's margins) over it", {{}, {{mid - 20.0f, mid + 20.0f}}}, false},
+        {"panels clear of it", {{{{0.0f, 0.0f}, {200.0f, 200.0f}}}, {{{1000.0f, 500.0f}, {1280.0f, 720.0f}}}}, true},
+        {"no panel", {}, true},
+    };
+    for (const auto& c : cases) {
+        q.world().insert_resource(c.covers);
+        q.app.frames(1);
+        EXPECT_EQ(shown(), c.shows) << c.what;
+    }
+    // Gone from the screen (the camera turned away), it is no longer boxed.
+    q.world().insert_resource(PanelCovers{{{{0.0f, 0.0f}, {1280.0f, 720.0f}}}, {}});
+    const auto away = engine::Transform::from_translation(eye).looking_at(eye + glm::vec3(0.0f, 0.0f, 10.0f));
+    for (const engine::Entity e : entities_with<MainCamera>(q.world())) {
+        q.world().get_mut<engine::Transform>(e).write() = away;
+        q.world().get_mut<engine::GlobalTransform>(e).write() = engine::GlobalTransform::from(away);
+    }
+    q.app.frames(1);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_TRUE(shown());
 }

@@ -27,6 +27,8 @@ struct LayoutNode {
     std::string cut, text;
 
     bool caption() const { return kind == "caption"; }
+    // A world thing that hangs like a label (a quest marker): no part of the interface.
+    bool world_thing() const { return kind == "world"; }
     bool text_run() const { return kind == "text"; }
     bool on_form() const { return form != "-"; }
     std::string where() const {
@@ -132,8 +134,8 @@ inline std::vector<std::string> captions_without_panel(const std::vector<LayoutN
         if (!n.caption() || (!n.on_form() && !n.overlay)) continue;
         const float x = (n.ink_left + n.ink_right) * 0.5f, y = (n.ink_top + n.ink_bottom) * 0.5f;
         const bool backed = std::ranges::any_of(nodes, [&](const LayoutNode& under) {
-            return !under.caption() && under.stack < n.stack && x >= under.left && x < under.left + under.width &&
-                   y >= under.top && y < under.top + under.height;
+            return !under.caption() && !under.world_thing() && under.stack < n.stack && x >= under.left &&
+                   x < under.left + under.width && y >= under.top && y < under.top + under.height;
         });
         if (!backed) faults.push_back(n.where());
     }
@@ -215,14 +217,16 @@ inline std::vector<std::string> drawn_through(const std::vector<LayoutNode>& nod
     return faults;
 }
 
-// Nameplates and damage numbers that share room with anything a form or one
-// of the client's panels draws, under it or over it: the world's labels
-// hang under every panel, and one under a see-through part of it shows
-// through as if it were the panel's own.
+// Nameplates, damage numbers and quest markers that share room with
+// anything a form or one of the client's panels draws, under it or over it:
+// the world's labels hang under every panel, and one under a see-through
+// part of it shows through as if it were the panel's own.
 inline std::vector<std::string> world_labels_on_panels(const std::vector<LayoutNode>& nodes) {
     std::vector<std::string> faults;
     for (const auto& label : nodes) {
-        if (label.on_form() || (label.control != "NAMEPLATE" && label.control != "NUMBER")) continue;
+        if (label.on_form() ||
+            (label.control != "NAMEPLATE" && label.control != "NUMBER" && label.control != "MARKER"))
+            continue;
         const LayoutNode box = label.caption() || label.text_run() ? ink_of(label) : label;
         for (const auto& panel : nodes)
             if (panel.on_form() && shared_area(panel, box) > 0.0f) {
@@ -282,6 +286,90 @@ inline std::vector<std::string> dialog_off_the_hud(const std::vector<LayoutNode>
                 faults.push_back(n.where() + " on " + face.where());
     }
     if (!drawn) faults.push_back(std::string(dialog) + " is not drawn");
+    return faults;
+}
+
+// A form's press map from "<NAME>.presses": whether a press on each point of
+// a grid over the form's box is the interface's.
+struct PressGrid {
+    std::string form;
+    float left = 0, top = 0, step = 1;
+    std::size_t columns = 0, rows = 0;
+    std::string bits;  // row by row, '1' where the interface takes the press
+    // The point of cell (i, j): the middle of the cell.
+    float x(std::size_t i) const { return left + (static_cast<float>(i) + 0.5f) * step; }
+    float y(std::size_t j) const { return top + (static_cast<float>(j) + 0.5f) * step; }
+    bool taken(std::size_t i, std::size_t j) const { return bits[j * columns + i] == '1'; }
+};
+
+inline std::optional<std::vector<PressGrid>> read_presses(const std::filesystem::path& path) {
+    const auto text = engine::read_file(path);
+    if (!text) return std::nullopt;
+    std::vector<PressGrid> grids;
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        std::vector<std::string_view> f;
+        for (std::size_t at = 0;;) {
+            const auto tab = std::min(line.find('\t', at), line.size());
+            f.push_back(line.substr(at, tab - at));
+            if (tab >= line.size()) break;
+            at = tab + 1;
+        }
+        if (f.size() != 7) continue;
+        PressGrid g{std::string(f[0]), layout_number(f[1]), layout_number(f[2]), layout_number(f[5])};
+        g.columns = static_cast<std::size_t>(layout_number(f[3]));
+        g.rows = static_cast<std::size_t>(layout_number(f[4]));
+        g.bits = std::string(f[6]);
+        if (g.bits.size() != g.columns * g.rows || !(g.step > 0)) continue;
+        grids.push_back(std::move(g));
+    }
+    return grids;
+}
+
+inline bool inside(const LayoutNode& n, float x, float y, float margin = 0.0f) {
+    return x >= n.left - margin && x < n.left + n.width + margin && y >= n.top - margin &&
+           y < n.top + n.height + margin;
+}
+
+// Points of a form's box where the interface takes a press though nothing at
+// all is drawn there (a panel's empty part holding the world's press), and
+// points on a picture, fill or caption of a form or panel where it does not
+// (a drawn part letting a press through to the world). Each form's first
+// fault of either kind, with how many points have it.
+inline std::vector<std::string> presses_apart_from_drawing(const std::vector<PressGrid>& grids,
+                                                           const std::vector<LayoutNode>& nodes) {
+    std::vector<std::string> faults;
+    for (const auto& g : grids) {
+        std::size_t empty_taken = 0, drawn_free = 0;
+        std::string first_taken, first_free;
+        for (std::size_t j = 0; j < g.rows; ++j)
+            for (std::size_t i = 0; i < g.columns; ++i) {
+                const float x = g.x(i), y = g.y(j);
+                const std::string at = std::to_string(int(x)) + "," + std::to_string(int(y));
+                if (g.taken(i, j)) {
+                    // A pixel of rounding either way is no fault.
+                    if (std::ranges::none_of(nodes, [&](const LayoutNode& n) {
+                            return !n.world_thing() && inside(n, x, y, 1.0f);
+                        }) && !empty_taken++)
+                        first_taken = at;
+                } else {
+                    const auto drawn = std::ranges::find_if(nodes, [&](const LayoutNode& n) {
+                        return n.on_form() && !n.text_run() && n.width > 2 && n.height > 2 &&
+                               inside(n, x, y, -1.0f);
+                    });
+                    if (drawn != nodes.end() && !drawn_free++) first_free = at + " on " + drawn->where();
+                }
+            }
+        if (empty_taken)
+            faults.push_back(g.form + " takes " + std::to_string(empty_taken) + " presses where nothing is drawn, first at " +
+                             first_taken);
+        if (drawn_free)
+            faults.push_back(g.form + " lets " + std::to_string(drawn_free) + " presses through what it draws, first at " +
+                             first_free);
+    }
     return faults;
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -450,6 +451,81 @@ TEST_P(ScreensEndToEnd, TheHeroFaceplateRingsTheFaceAndItsNameStandsOnThePanel) 
     EXPECT_GT(double(dark) / (nw * nh), 0.5) << "the name's ground is not the dark panel";
 }
 
+// The radar (200 x 200, a 153-pixel round map 24 in from its edges, inside
+// an 8-pixel frame) stands on the sample's opaque plate, its panel's picture
+// under the map: between the round map and the square frame only the plate
+// shows, however bright the world behind, and the map is drawn over it.
+constexpr Rgb RADAR_PLATE{16, 22, 30};
+constexpr float RADAR_SIDE = 200.0f, RADAR_MAP = 153.0f, RADAR_MAP_INSET = 24.0f;
+
+TEST_P(ScreensEndToEnd, TheRadarsFrameShowsItsPlateAroundTheRoundMapNotTheWorld) {
+    const Shot s = shot("world");
+    const auto nodes = screens_fixture::read_layout(backend_run(GetParam()).shots / "world.layout");
+    ASSERT_TRUE(nodes);
+    // The panel's drawn squares in drawing order: the plate (its picture)
+    // first, the round map's backdrop and the map itself (the viewport's
+    // fills) next, the frame last, all on the plate's square.
+    std::vector<screens_fixture::LayoutNode> squares;
+    for (const auto& n : *nodes)
+        if (n.form == "FORMRADAR.DFM" && n.control == "PanelRadar" && !n.caption() && !n.text_run() &&
+            (std::abs(n.width - RADAR_SIDE) < 1.0f || std::abs(n.width - RADAR_MAP) < 1.0f))
+            squares.push_back(n);
+    std::string kinds;
+    for (const auto& n : squares) kinds += n.kind + " " + std::to_string(int(n.width)) + "; ";
+    ASSERT_EQ(kinds, "image 200; fill 153; fill 153; image 200; ")
+        << "the plate, the map's backdrop, the map, the frame";
+    const auto& plate = squares.front();
+    EXPECT_LT(std::abs(squares.back().left - plate.left) + std::abs(squares.back().top - plate.top), 1.0f)
+        << squares.back().where();
+    for (const auto& map : {squares[1], squares[2]})
+        EXPECT_LT(std::abs(map.left - plate.left - RADAR_MAP_INSET) + std::abs(map.top - plate.top - RADAR_MAP_INSET) +
+                      std::abs(map.height - RADAR_MAP),
+                  1.0f)
+            << map.where();
+
+    // What the radar's controls draw over the plate (the clock, the zoom
+    // buttons, the realm button, the scene name, the coordinates) is theirs.
+    const auto on_a_control = [&](int x, int y) {
+        return std::ranges::any_of(*nodes, [&](const auto& n) {
+            const bool own = n.control == "PanelRadar" && !n.caption() && !n.text_run();
+            return n.form == "FORMRADAR.DFM" && !own && x >= n.left - 2 && x < n.left + n.width + 2 &&
+                   y >= n.top - 2 && y < n.top + n.height + 2;
+        });
+    };
+    const float cx = plate.left + RADAR_SIDE / 2, cy = plate.top + RADAR_SIDE / 2;
+    std::size_t ring = 0, world = 0, disc = 0, plate_in_disc = 0;
+    for (int y = int(plate.top) + 10; y < int(plate.top + RADAR_SIDE) - 10; ++y)
+        for (int x = int(plate.left) + 10; x < int(plate.left + RADAR_SIDE) - 10; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+            if (on_a_control(x, y)) continue;
+            if (d > RADAR_MAP / 2 + 4) {
+                ++ring;
+                world += distance(s.at(x, y), RADAR_PLATE) > 24;
+            } else if (d < RADAR_MAP / 2 - 8) {
+                ++disc;
+                plate_in_disc += distance(s.at(x, y), RADAR_PLATE) <= 24;
+            }
+        }
+    EXPECT_GT(ring, 4000u) << "the controls cover the plate between the map and the frame";
+    EXPECT_EQ(world, 0u) << "of " << ring << " pixels between the round map and the frame, not the plate";
+    EXPECT_LT(double(plate_in_disc), 0.05 * double(disc)) << "the plate covers the round map";
+
+    // And the world beside the radar, where no form draws, is not the plate's
+    // colour: the plate hides it, not a world that looks the same.
+    std::size_t beside = 0, like_plate = 0;
+    for (int y = int(plate.top) + 10; y < int(plate.top + RADAR_SIDE) - 10; ++y)
+        for (int x = int(plate.left) - 16; x < int(plate.left) - 2; ++x) {
+            if (std::ranges::any_of(*nodes, [&](const auto& n) {
+                    return n.on_form() && x >= n.left && x < n.left + n.width && y >= n.top && y < n.top + n.height;
+                }))
+                continue;
+            ++beside;
+            like_plate += distance(s.at(x, y), RADAR_PLATE) <= 60;
+        }
+    EXPECT_GT(beside, 500u) << "forms stand beside the radar";
+    EXPECT_LT(double(like_plate), 0.1 * double(beside)) << "the world beside the radar is as dark as its plate";
+}
+
 // Read from what the client drew, per screen: the panels of two forms stand
 // apart (overlays such as tooltips and dropdowns excepted), no caption runs
 // over its control or text out of its clip, every caption of a form stands
@@ -487,6 +563,22 @@ TEST_P(ScreensEndToEnd, PanelsStandApartAndCaptionsAreWholeOnAPanel) {
         for (const auto& fault : screens_fixture::drawn_through(*nodes, layered)) ADD_FAILURE() << "through: " << fault;
         for (const auto& fault : screens_fixture::world_labels_on_panels(*nodes))
             ADD_FAILURE() << "world label on a panel: " << fault;
+    }
+}
+
+// Every screen's press map agrees with what it draws: the interface takes a
+// press on each picture, fill and caption of its forms and panels, and none
+// where nothing is drawn, so a click beside a panel (a form's empty root,
+// the room between a faceplate's pieces) reaches the world.
+TEST_P(ScreensEndToEnd, TheInterfaceTakesPressesOnlyWhereItDraws) {
+    for (const char* name : {"login", "select", "create", "world", "backpack", "skills", "equipment", "message"}) {
+        SCOPED_TRACE(name);
+        const auto shots = backend_run(GetParam()).shots;
+        const auto nodes = screens_fixture::read_layout(shots / (std::string(name) + ".layout"));
+        const auto presses = screens_fixture::read_presses(shots / (std::string(name) + ".presses"));
+        ASSERT_TRUE(nodes && presses) << "no layout or press map of " << name;
+        EXPECT_FALSE(presses->empty());
+        for (const auto& fault : screens_fixture::presses_apart_from_drawing(*presses, *nodes)) ADD_FAILURE() << fault;
     }
 }
 

@@ -14,6 +14,8 @@
 #include "../forms/screen_test_kit.hpp"
 #include "msn_fixture.hpp"
 #include "core/client_state.hpp"
+#include "core/ui_press.hpp"
+#include "hud/panel_covers.hpp"
 #include "social/dfm_party_ui.hpp"
 #include "social/party_context_menu.hpp"
 #include "social/party_invites.hpp"
@@ -49,7 +51,9 @@ inline DfmObject hero_form() {
         .num("Top", 0)
         .num("Width", 200)
         .num("Height", 120)
-        .child(box("panelhpmp", "GUIPANEL", 8, 8, 112, 112));
+        // The faceplate's picture: a press is the form's only where it draws.
+        .child(box("panelhpmp", "GUIPANEL", 8, 8, 112, 112)
+                   .command("BkImage", yeln_fixture::dfm_quoted("GCGENERAL/GCTIP.DDS") + ", 0, 0, 32, 32"));
 }
 
 inline DfmObject message_box_form() {
@@ -127,6 +131,7 @@ struct PartyScreen {
         a.init_resource<yeln_client::dfm_hud_composite::DfmHudTextureCache>();
         a.init_resource<yeln_client::dfm_buff_status_ui::DfmBuffStatusState>();
         a.add_plugins(party::plugin);
+        a.add_plugins(yeln_client::panel_covers::plugin);
         app.record<yeln_net_client::SendWorldMessage>();
         app.record<yeln_net_client::SocialRelationRequested>();
         app.record<yeln_dfm_client::form::lifecycle::DfmFormToggled>();

@@ -47,6 +47,30 @@ TEST_F(PartyHud, PanelsFollowTheShownMembers) {
     EXPECT_TRUE(s.with<party::PartyMemberPortraitSlot>().empty());
 }
 
+// With three others listed, a press is the frame's only on what its rows
+// draw: the rest of its box (beside the pictures, the rows of no member,
+// below them) lets the world be clicked.
+TEST_F(PartyHud, TheFrameTakesPressesOnlyOnWhatItsMembersRowsDraw) {
+    s.set_party({member(1, "Me"), member(2, "Ann"), member(3, "Bo"), member(4, "Cy")});
+    s.app.frames(3);
+    ASSERT_TRUE(form_shown());
+    struct Case {
+        const char* where;
+        glm::vec2 at;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the first member's picture", {32.0f, 132.0f}, true},
+        {"the third member's picture", {32.0f, 292.0f}, true},
+        {"beside the first picture", {150.0f, 140.0f}, false},
+        {"right of the first member's name", {150.0f, 172.0f}, false},
+        {"the fourth row, no member's", {32.0f, 372.0f}, false},
+        {"the frame's last row", {32.0f, 660.0f}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(yeln_client::ui_press::interface_takes_at(s.world(), c.at), c.taken) << c.where;
+}
+
 TEST_F(PartyHud, LiveVitalsWinOverTheRecordWhileThePlayerIsInView) {
     s.set_party({member(1, "Me"), member(2, "Ann", 300, 1000)});
     s.app.frames(1);

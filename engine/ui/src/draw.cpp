@@ -806,6 +806,17 @@ void register_ui_material_type(App& app, UiMaterialTypeHooks hooks) {
     s.types.push_back(std::move(t));
 }
 
+void ui_material_entities(World& world, std::vector<Entity>& out) {
+    auto* s = world.get_resource_mut_untracked<UiDrawState>();
+    if (!s) return;
+    std::vector<std::pair<Entity, std::uint64_t>> ents;
+    for (auto& t : s->types) {
+        ents.clear();
+        t.hooks.entities(world, ents);
+        for (const auto& [e, key] : ents) out.push_back(e);
+    }
+}
+
 void build_ui_draw(App& app) {
     app.init_resource<UiDrawState>();
     add_window_overlay(app, draw_ui);

@@ -3,6 +3,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
+#include "engine/ui/drawn.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 
@@ -48,7 +49,10 @@ struct Hit {
     std::vector<Entity> reached;
     // The first node of the walk that is hoverable or blocks.
     std::optional<Entity> top;
-    // The walk ended at a blocking node.
+    // The walk ended at a blocking node that has something of itself or of
+    // its tree drawn under the pointer: the press is the interface's. A
+    // blocking node that shows nothing there (a panel's empty part) still
+    // keeps the nodes below from hover, but leaves the press to the world.
     bool blocked = false;
 };
 
@@ -68,6 +72,19 @@ Pickable pickable_of(const World& world, Entity e) {
     return out;
 }
 
+// Whether `root` or a node of its tree draws something at the cursor, of
+// the nodes under it.
+bool tree_draws_at(World& world, Entity root, const std::vector<Entity>& under, glm::vec2 cursor) {
+    const UiDrawnParts parts(world);
+    for (Entity e : under) {
+        if (!parts.at(e, cursor)) continue;
+        if (e == root) return true;
+        const auto up = world.ancestors(e);
+        if (std::find(up.begin(), up.end(), root) != up.end()) return true;
+    }
+    return false;
+}
+
 Hit hit_test(World& world, glm::vec2 cursor) {
     struct Entry {
         std::uint32_t stack;
@@ -82,12 +99,18 @@ Hit hit_test(World& world, glm::vec2 cursor) {
         return a.stack != b.stack ? a.stack > b.stack : a.entity > b.entity;
     });
 
-    Hit hit;
+    // Every node under the pointer, topmost first.
+    std::vector<Entity> under;
     for (const auto& [stack, e, node] : order) {
         const auto* transform = world.get<UiGlobalTransform>(e);
         if (!transform) continue;
         if (!node->contains_point(*transform, cursor)) continue;
         if (const auto* clip = world.get<CalculatedClip>(e); clip && !clip->clip.contains(cursor)) continue;
+        under.push_back(e);
+    }
+
+    Hit hit;
+    for (Entity e : under) {
         Pickable pickable = pickable_of(world, e);
         if (pickable.is_hoverable) hit.hovered.push_back(e);
         if (pickable.is_hoverable || pickable.should_block_lower) {
@@ -95,7 +118,7 @@ Hit hit_test(World& world, glm::vec2 cursor) {
             if (!hit.top) hit.top = e;
         }
         if (pickable.should_block_lower) {
-            hit.blocked = true;
+            hit.blocked = tree_draws_at(world, e, under, cursor);
             break;
         }
     }
@@ -232,8 +255,9 @@ void ui_focus_system(World& world, Local<PickingState> local) {
     }
     for (auto [e, last] : queued) world.insert(e, QueuedInteraction{last});
 
-    if (auto* h = world.get_resource_mut_untracked<HoveredNode>(); h && h->entity != hit.top)
-        world.get_resource_mut<HoveredNode>()->entity = hit.top;
+    if (auto* h = world.get_resource_mut_untracked<HoveredNode>();
+        h && (h->entity != hit.top || h->blocked != hit.blocked))
+        *world.get_resource_mut<HoveredNode>() = HoveredNode{hit.top, hit.blocked};
     if (auto* f = world.get_resource_mut_untracked<UiFocus>(); f && f->entity && !world.is_alive(*f->entity))
         world.get_resource_mut<UiFocus>()->entity.reset();
 }
@@ -248,6 +272,10 @@ void apply_queued_interactions(World& world) {
 }
 
 }  // namespace
+
+bool ui_blocks_pointer_at(World& world, glm::vec2 physical) {
+    return std::isfinite(physical.x) && std::isfinite(physical.y) && hit_test(world, physical).blocked;
+}
 
 namespace detail {
 void build_ui_picking(App& app) {

@@ -4,6 +4,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
+#include "engine/ui/drawn.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 
@@ -327,27 +328,51 @@ TEST_F(Picking, OverlaysBlockPassOrIgnore) {
     }
 }
 
-// A press tells whether something that blocks the pointer was under it, so
-// the world behind the interface can leave that press alone.
-TEST_F(Picking, APressSaysWhetherABlockingNodeTookIt) {
+// A press tells whether something that blocks the pointer, with something of
+// it drawn there, was under it, so the world behind the interface can leave
+// that press alone; the empty part of a blocking panel leaves it to the world.
+TEST_F(Picking, APressSaysWhetherABlockingNodeTookItWhereItIsDrawn) {
+    enum class Drawn { Nothing, Fill, FaintFill, ChildFill, ChildElsewhere, BorderRing };
     struct Case {
         const char* name;
         bool with_interaction;
         std::optional<FocusPolicy> policy;
+        Drawn drawn;
         bool blocked;
     };
     const Case cases[] = {
-        {"a plain backdrop", false, std::nullopt, false},
-        {"a button", true, std::nullopt, true},
-        {"a panel that blocks", false, FocusPolicy::Block, true},
-        {"a button that lets through", true, FocusPolicy::Pass, false},
+        {"a plain backdrop", false, std::nullopt, Drawn::Fill, false},
+        {"a button", true, std::nullopt, Drawn::Fill, true},
+        {"a panel that blocks", false, FocusPolicy::Block, Drawn::Fill, true},
+        {"a button that lets through", true, FocusPolicy::Pass, Drawn::Fill, false},
+        {"a button with nothing drawn", true, std::nullopt, Drawn::Nothing, false},
+        {"a panel whose fill no one sees", false, FocusPolicy::Block, Drawn::FaintFill, false},
+        {"a button drawn by its picture child", true, std::nullopt, Drawn::ChildFill, true},
+        {"a panel whose child is drawn elsewhere", false, FocusPolicy::Block, Drawn::ChildElsewhere, false},
+        {"a frame pressed on its ring", false, FocusPolicy::Block, Drawn::BorderRing, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Entity n = node({0, 0}, {100, 40}, 1);
         if (c.with_interaction) w().insert(n, Interaction::None);
         if (c.policy) w().insert(n, *c.policy);
+        std::optional<Entity> child;
+        switch (c.drawn) {
+            case Drawn::Nothing: break;
+            case Drawn::Fill: w().insert(n, BackgroundColor{{0.2, 0.2, 0.2, 1.0}}); break;
+            case Drawn::FaintFill: w().insert(n, BackgroundColor{{0.2, 0.2, 0.2, 0.005}}); break;
+            case Drawn::ChildFill:
+            case Drawn::ChildElsewhere:
+                child = node(c.drawn == Drawn::ChildFill ? glm::vec2{10, 10} : glm::vec2{60, 10}, {20, 20}, 2,
+                             BackgroundColor{{0.5, 0.5, 0.5, 1.0}}, Pickable::ignore(), ChildOf{n});
+                break;
+            case Drawn::BorderRing:
+                w().get_mut<ComputedNode>(n).write().border = glm::vec4(22.0f, 0.0f, 0.0f, 0.0f);
+                w().insert(n, BorderColor{{0.8, 0.7, 0.2, 1.0}});
+                break;
+        }
         move({20, 20});
+        EXPECT_EQ(w().get_resource<HoveredNode>()->blocked, c.blocked);
         button(ButtonState::Pressed);
         button(ButtonState::Released);
         auto p = presses.take(w());
@@ -355,7 +380,46 @@ TEST_F(Picking, APressSaysWhetherABlockingNodeTookIt) {
         EXPECT_EQ(p[0].blocked, c.blocked);
         releases.take(w());
         w().despawn(n);
+        if (child && w().is_alive(*child)) w().despawn(*child);
     }
+}
+
+// What a node draws of itself, for the pointer: its text takes the lines it
+// fills, a frame without a centre its ring, a clipped picture what the clip
+// shows; a picture not loaded yet draws nothing.
+TEST_F(Picking, ANodeDrawsWhereItsPartsShow) {
+    w().init_resource<Assets<Image>>();
+    const auto image = w().get_resource_mut<Assets<Image>>()->add(Image::solid(255, 255, 255));
+    Entity picture = node({0, 0}, {100, 100}, 1, ImageNode(image), CalculatedClip{{{0, 0}, {50, 100}}});
+    ImageNode frame_image(image);
+    frame_image.image_mode = NodeImageMode::Sliced;
+    frame_image.slicer = TextureSlicer{.left = 8, .right = 8, .top = 8, .bottom = 8, .draw_center = false};
+    Entity frame = node({200, 0}, {100, 100}, 2, frame_image);
+    Entity unloaded = node({400, 0}, {100, 100}, 3, ImageNode(Handle<Image>{}));
+    Entity text = node({0, 200}, {300, 40}, 4, Text("two"));
+    text::TextLayout lines;
+    lines.glyphs.resize(3);
+    lines.lines = {{0, 3, 60.0f, 10.0f}};
+    lines.height = 20.0f;
+    w().insert(text, ComputedTextLayout{lines, 14, {}});
+
+    const UiDrawnParts parts(w());
+    const struct {
+        const char* name;
+        Entity e;
+        glm::vec2 at;
+        bool drawn;
+    } cases[] = {
+        {"a picture inside its clip", picture, {20, 50}, true},
+        {"a picture beyond its clip", picture, {80, 50}, false},
+        {"a frame on its ring", frame, {203, 50}, true},
+        {"a frame in its hole", frame, {250, 50}, false},
+        {"a picture not loaded", unloaded, {450, 50}, false},
+        {"a text on its line", text, {40, 210}, true},
+        {"a text past its line's end", text, {200, 210}, false},
+        {"a text below its lines", text, {40, 230}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parts.at(c.e, c.at), c.drawn) << c.name;
 }
 
 TEST_F(Picking, ClipAndHiddenNodesDoNotPick) {

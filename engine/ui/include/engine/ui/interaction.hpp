@@ -38,6 +38,9 @@ struct Pickable {
 // none when the pointer is outside the window or over no node.
 struct HoveredNode {
     std::optional<Entity> entity;
+    // A node that blocks the pointer is under it with something of it drawn
+    // there (as PointerPress::blocked): the pointer is on the interface.
+    bool blocked = false;
 };
 
 // The node that takes keyboard input. A press on a node with `Focusable`
@@ -54,9 +57,11 @@ struct PointerPress {
     Entity target;
     MouseButton button = MouseButton::Left;
     glm::vec2 position{0.0f};
-    // A node that blocks the pointer was under it: the press belongs to the
-    // interface, not to whatever is drawn behind it (the world). Kept with
-    // the message because the node may be gone by the time a reader looks.
+    // A node that blocks the pointer was under it with something of itself
+    // or of its tree drawn there: the press belongs to the interface, not to
+    // whatever is drawn behind it (the world). The empty part of a panel
+    // takes no press. Kept with the message because the node may be gone by
+    // the time a reader looks.
     bool blocked = false;
 };
 struct PointerRelease {
@@ -84,5 +89,11 @@ struct PointerDragEnd {
     MouseButton button = MouseButton::Left;
     glm::vec2 distance{0.0f};
 };
+
+class World;
+// Whether a press at this window point (physical pixels) would be blocked, as
+// PointerPress::blocked tells it, against the current layout: for probes
+// and tests that ask of points where no pointer is.
+bool ui_blocks_pointer_at(World& world, glm::vec2 physical);
 
 }  // namespace engine

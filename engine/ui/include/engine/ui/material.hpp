@@ -77,6 +77,8 @@ struct UiMaterialTypeHooks {
 };
 
 void register_ui_material_type(App& app, UiMaterialTypeHooks hooks);
+// The nodes that draw a registered material, of every type.
+void ui_material_entities(World& world, std::vector<Entity>& out);
 
 template <class M>
 concept HasUiAlphaMode = requires(const M& m) {
