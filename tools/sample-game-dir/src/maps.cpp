@@ -24,9 +24,16 @@ std::vector<std::uint8_t> scene_map(Rgba ground, Rgba road) {
     return c.dds();
 }
 
-// The radar frame sits in the sheet's lower part (x 0 to 200, y 312 to 512).
-std::vector<std::uint8_t> radar_frame() {
+// The radar's sheet: the frame in its lower part (x 0 to 200, y 312 to 512),
+// clear inside, and the plate behind the radar's map in its upper left (x 0
+// to 200, y 0 to 200). The plate is opaque: the round map is partly see
+// through and leaves the frame's corners bare, and nothing of the world (a
+// body, the gate, a fire) is to show inside the frame.
+constexpr Rgba RADAR_PLATE{16, 22, 30, 255};
+
+std::vector<std::uint8_t> radar_sheet() {
     RgbaCanvas c(256, 512);
+    c.fill(0, 0, 200, 200, RADAR_PLATE);
     c.frame(0, 312, 200, 200, 6, GOLD).frame(6, 318, 188, 188, 2, BRONZE);
     return c.dds();
 }
@@ -76,10 +83,13 @@ DfmObject radar_form() {
     // Right-anchored forms keep their distance from the right edge of the
     // 1024-wide layout they were made on: 4 px here.
     f.num("Left", 820).raw("AnchorKind", "[akRight, akTop]");
-    // The client lifts the scene name's panel to the radar's top edge, so the
-    // clock keeps to the lower left, left of the zoom buttons; both stand on
-    // the dark panel skin, which the cyan clock and the name read well on.
+    // The radar's panel stands on the plate, under its map, frame and
+    // buttons. The client lifts the scene name's panel to the radar's top
+    // edge, so the clock keeps to the lower left, left of the zoom buttons;
+    // both stand on the dark panel skin, which the cyan clock and the name
+    // read well on.
     f.child(group("PanelRadar", 0, 0, 200, 200)
+                .command("BkImage", quoted("GCGENERAL/gcRadar.dds") + ", 0, 0, 200, 200")
                 .child(with_ids(button("btnzoomin", 150, 170, 20, 20, "-"), 11, 0))
                 .child(with_ids(button("btnzoomout", 172, 170, 20, 20, "+"), 11, 1))
                 .child(panel("PanelClock", 6, 168, 60, 24))
@@ -127,7 +137,7 @@ void add_maps(Archives& archives) {
     archives.add(MAP, "MAP\\100.DDS", scene_map({60, 90, 120, 255}, {170, 170, 150, 255}));
     // The hills' map is found only in the second folder.
     archives.add(MAP, "MAPDATA\\10500.DDS", scene_map({120, 130, 70, 255}, {150, 120, 80, 255}));
-    archives.add(UI, "INTERFACE\\GCGENERAL\\GCRADAR.DDS", radar_frame());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\GCRADAR.DDS", radar_sheet());
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCMAPICON.DDS", icon_atlas());
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCMAPNAMEBASE1.DDS", realm_emblems());
     archives.add(UI, "INTERFACE\\GCGENERAL\\GCWORLDREGION.DDS", realm_banners());
