@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "control/targeting.hpp"
 #include "core/said_once.hpp"
 #include "engine/log/log.hpp"
 #include "gm/panel_text.hpp"
@@ -590,17 +592,21 @@ void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::Butto
         return;
     const auto ray = gm_mesh_editor::cursor_ray(windows, cameras);
     if (!ray) return;
+    // The NPC counts as hit wherever a click targets him, his head and a
+    // rider's mount too: a smaller ball about his feet refused a right click
+    // on his upper body, the spot where the click that targeted him landed.
+    std::vector<net::combat_sync::NpcView> views;
+    for (auto [npc, transform] : npcs)
+        views.push_back({npc.id, npc.display_name, npc.mount_body_stem.has_value(), transform.translation});
+    const auto hit = net::combat_sync::pick_npc_target(*ray, views);
+    if (!hit || *hit != *target->npc_id) return;
     const RemoteNpc* best = nullptr;
-    float best_t = 0.0f;
-    for (auto [npc, transform] : npcs) {
-        const glm::vec3 centre = transform.translation + glm::vec3(0.0f, 0.5f, 0.0f);
-        const float t = glm::dot(centre - ray->origin, ray->direction);
-        if (!(t >= 0.0f) || !(glm::length(ray->origin + ray->direction * t - centre) < 1.0f)) continue;
-        if (best && !(t < best_t)) continue;
-        best = &npc;
-        best_t = t;
-    }
-    if (!best || best->id != *target->npc_id) return;
+    for (auto [npc, transform] : npcs)
+        if (npc.id == *hit) {
+            best = &npc;
+            break;
+        }
+    if (!best) return;
     const std::uint32_t scene_id =
         terrain ? dfm_gameplay_map_ui::parse_scene_id(scene_state::scene_id_from_path(terrain->scene_path)).value_or(0)
                 : 0;

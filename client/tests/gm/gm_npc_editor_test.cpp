@@ -251,6 +251,16 @@ struct NpcEditorApp {
         world().flush();
     }
     GmNpcEditorState& state() { return *world().get_resource_mut<GmNpcEditorState>(); }
+    // A right click at the window's centre: pressed in one frame, let go in the next.
+    void right_click() {
+        world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>()->press(
+            engine::MouseButton::Right);
+        frame();
+        auto* mouse = world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>();
+        mouse->release(engine::MouseButton::Right);
+        mouse->clear();
+        frame();
+    }
     void press(std::uint8_t code) {
         for (auto [e, b] : engine::query<engine::Entity, const GmNpcButton&>(world()))
             if (b.code == code) {
@@ -363,15 +373,6 @@ TEST(NpcEditorPanel, DeleteTwiceSendsOnceAndTheNameHoldsTheKeyboard) {
 
 TEST(NpcEditorPanel, ARightClickOnTheTargetedNpcOpensItsDraft) {
     NpcEditorApp t;
-    const auto right_click = [&] {
-        t.world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>()->press(
-            engine::MouseButton::Right);
-        t.frame();
-        auto* mouse = t.world().get_resource_mut_untracked<engine::ButtonInput<engine::MouseButton>>();
-        mouse->release(engine::MouseButton::Right);
-        mouse->clear();
-        t.frame();
-    };
     struct Case {
         const char* name;
         std::optional<std::string> target;
@@ -387,12 +388,48 @@ TEST(NpcEditorPanel, ARightClickOnTheTargetedNpcOpensItsDraft) {
     for (const auto& c : cases) {
         t.world().get_resource_mut<net::combat_sync::SelectedTarget>()->npc_id = c.target;
         t.world().get_resource_mut<GameMasterState>()->game_master = c.game_master;
-        right_click();
+        t.right_click();
         EXPECT_EQ(t.state().open, c.opens) << c.name;
     }
     ASSERT_TRUE(t.state().draft);
     EXPECT_EQ(t.state().draft->placement_id, "smith");
     EXPECT_TRUE(t.state().preview_dirty || t.spawned == 1);
+}
+
+// The click that targets an NPC may land on his head, or on the rider of a
+// mounted one; a right click at that same spot opens his editor. Above him
+// (where no click targets him) it does not. The pointer stays at the
+// window's centre, on the camera's axis; the smith is lowered so that the
+// axis crosses him at the height in question.
+TEST(NpcEditorPanel, ARightClickWhereTheTargetingClickLandedOpensTheEditor) {
+    struct Case {
+        const char* where;
+        float height;  // above his feet, where the pointer's ray crosses him
+        bool mounted;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"his feet", 0.1f, false, true},
+        {"his chest", 1.0f, false, true},
+        {"his head", 1.9f, false, true},
+        {"the rider on his mount", 3.6f, true, true},
+        {"well above his head", 3.5f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        NpcEditorApp t;
+        auto smith = t.world().get_mut<RemoteNpc>(t.smith);
+        if (c.mounted) smith.write().mount_body_stem = "mount";
+        t.world().get_mut<engine::Transform>(t.smith).write().translation = {0.0f, -c.height, -10.0f};
+        t.world().get_resource_mut<net::combat_sync::SelectedTarget>()->npc_id = "smith";
+        t.frame();
+        t.right_click();
+        EXPECT_EQ(t.state().open, c.opens);
+        if (c.opens) {
+            ASSERT_TRUE(t.state().draft);
+            EXPECT_EQ(t.state().draft->placement_id, "smith");
+        }
+    }
 }
 
 // The Mode toggle's caption says which body the draft sends, and the preview

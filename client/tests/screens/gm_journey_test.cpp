@@ -7,11 +7,14 @@
 // deleted. Presses on either panel stay on it: the target stays and no
 // dialogue opens; the wheel does not zoom. The teleport panel waits for the
 // world to show; the editors stand clear of the radar and the system buttons.
+// The smith, targeted with a left click, opens the NPC editor on one right
+// click, quick or slow, with his station's window open.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +75,14 @@ void add_game_master(yeln_test_game::GameServer& server) {
     keeper.is_game_master = true;
     account.characters.push_back(keeper);
     server.add_account(account);
+}
+
+// The game master's journey against a server that `serve` sets up.
+journey::Run game_master_run(const char* name, const std::string& script,
+                             const std::function<void(yeln_test_game::ServerOptions&)>& serve) {
+    journey::Options options{.accounts = add_game_master};
+    serve(options.server);
+    return journey::Run(name, script, options);
 }
 
 // Pixels that differ by more than a little between two shots in a square around a point.
@@ -157,9 +168,7 @@ press
 release
 wait_frames 30
 )";
-    journey::Options options{.accounts = add_game_master};
-    options.server.guild_registrar = true;
-    journey::Run run("gm", script, options);
+    journey::Run run = game_master_run("gm", script, [](auto& server) { server.guild_registrar = true; });
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
 
@@ -247,4 +256,38 @@ wait_frames 30
                                "\"showWeapon\":true"}),
               1u);
     EXPECT_EQ(run.frames_with({"npcPlacementDelete", "npc-guild-registrar"}), 1u);
+}
+
+// The smith targeted with a left click (his station's window opens) and
+// right-clicked once: the editor opens on that one click, quick (press and
+// release in one frame) and, after a Close, slow (a frame or more apart).
+TEST(GmJourney, OneRightClickOnTheTargetedSmithOpensTheNpcEditor) {
+    const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_text Game master: the teleport panel is open.
+wait_control PANEL Teleport
+quick_click PANEL X
+wait_frames 30
+)" + journey::walk_with_area_map(136, 172) + R"(click_world Sample Smith
+wait_caption FORMTARGET.DFM LabelName Sample Smith
+wait_shown FORMMULTIUSE.DFM
+wait_frames 5
+click_world Sample Smith right
+wait_text NPC Editor
+expect_caption FORMTARGET.DFM LabelName Sample Smith
+quick_click PANEL X
+wait_frames 10
+dump_layout smith-closed
+click_world Sample Smith
+wait_frames 10
+press right
+wait_frames 3
+release right
+wait_text NPC Editor
+)";
+    journey::Run run = game_master_run("gm-smith", script, [](auto& server) { server.crafting_stations = true; });
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.played_all(script)) << run.stderr_text;
+    // The slow click opened it again: Close had put it away.
+    const auto closed = screens_fixture::read_layout(run.shots / "smith-closed.layout");
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(std::ranges::none_of(*closed, [](const auto& n) { return n.form == "GM NPC EDITOR"; }));
 }
