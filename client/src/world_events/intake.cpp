@@ -441,6 +441,13 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
         trimmed.dropped += t.dropped;
     };
 
+    // The players this run spawns reach the world with its commands; a run
+    // that stopped half-way left its own here, in the world by now.
+    const auto forget_unapplied_players = [&] {
+        if (!world.remote_player_registry->unapplied.empty())
+            world.remote_player_registry.bypass_change_detection().unapplied.clear();
+    };
+    forget_unapplied_players();
     for (std::size_t i = 0; i < events.size(); ++i) {
         auto& event = events[i];
         const ServerKind kind = event.kind();
@@ -494,6 +501,7 @@ void server_event_apply_system(engine::Commands commands, engine::MessageReader<
             }
         }
     }
+    forget_unapplied_players();
     if (combat_feedback_lengths(*world.combat_feedback) != feedback_before)
         bound_new_combat_feedback(world.combat_feedback.write(), feedback_before,
                                   intake.bounds.bypass_change_detection(), now);

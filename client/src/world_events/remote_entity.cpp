@@ -47,6 +47,19 @@ SlotVisual slot_of(ObservedEquipment equipment, std::initializer_list<std::strin
     return {entry->equipment_stem, entry->equipment_texture_stem};
 }
 
+engine::Transform placed_at(const PendingVisualSwap& spawn) {
+    // A rider is mirrored by its mount wrapper; on foot the body mirrors itself.
+    const glm::vec3 scale = spawn.player.active_mount ? glm::vec3(0.23f) : glm::vec3(-0.23f, 0.23f, 0.23f);
+    return engine::Transform{spawn.position, spawn.rotation, scale};
+}
+
+RemotePlayerInterpolation first_pose(const PendingVisualSwap& spawn) {
+    RemotePlayerInterpolation interpolation;
+    interpolation.samples.push_back(PoseSample{spawn.rotation, spawn.time, spawn.position});
+    interpolation.presented_position = spawn.position;
+    return interpolation;
+}
+
 }  // namespace
 
 AdditionalEquipmentVisuals additional_observed_equipment(ObservedEquipment equipment) {
@@ -114,15 +127,11 @@ std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& comma
             spawn.position, spawn.rotation, stand_in_figure::FIGURE_HEIGHT / 0.23f, player.name);
     }
 
-    RemotePlayerInterpolation interpolation;
-    interpolation.samples.push_back(PoseSample{spawn.rotation, spawn.time, spawn.position});
-    interpolation.presented_position = spawn.position;
-    // A rider is mirrored by its mount wrapper; on foot the body mirrors itself.
-    const glm::vec3 scale = player.active_mount ? glm::vec3(0.23f) : glm::vec3(-0.23f, 0.23f, 0.23f);
     auto entity = commands.entity(*root);
     // Drawn in the world and in the water's reflection, like the body's segments.
-    entity.insert(engine::Transform{spawn.position, spawn.rotation, scale},
-                  engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_REFLECTION}), player, std::move(interpolation), engine::Name{"RemotePlayer_" + player.name},
+    entity.insert(placed_at(spawn),
+                  engine::RenderLayers::of({render_layers::WORLD, render_layers::WATER_REFLECTION}), player,
+                  first_pose(spawn), engine::Name{"RemotePlayer_" + player.name},
                   character_appearance::PlayerAppearanceRecipe{spawn.recipe},
                   // Another player belongs to the world session it was seen in.
                   engine::DespawnOnExit<client_state::ClientState>{client_state::ClientState::InGame});
@@ -132,6 +141,11 @@ std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& comma
     if (rebuild) entity.remove<npc_spawner::NpcVisualRoot>();
     registry.entities[player.character_id] = *root;
     return root;
+}
+
+void replace_spawned_remote_player_values(engine::Commands& commands, engine::Entity entity,
+                                          const PendingVisualSwap& spawn) {
+    commands.entity(entity).insert(placed_at(spawn), spawn.player, first_pose(spawn));
 }
 
 void apply_pending_visual_swaps(engine::Commands commands, engine::ResMut<PendingVisualSwaps> swaps,

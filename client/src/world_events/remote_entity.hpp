@@ -40,6 +40,12 @@ std::optional<engine::Entity> spawn_remote_player_entity(engine::Commands& comma
                                                          RemotePlayerRegistry& registry,
                                                          const PendingVisualSwap& spawn, bool rebuild);
 
+// Gives an entity spawned earlier in this run the component and place of
+// `spawn` (a record that came after the one it was built for), its look
+// unchanged.
+void replace_spawned_remote_player_values(engine::Commands& commands, engine::Entity entity,
+                                          const PendingVisualSwap& spawn);
+
 void apply_pending_visual_swaps(engine::Commands commands, engine::ResMut<PendingVisualSwaps> swaps,
                                 engine::ResOpt<scene_state::DurizIrirCatalog> catalog, BodyAssets assets,
                                 engine::ResMut<RemotePlayerRegistry> registry,

@@ -177,6 +177,40 @@ void remember(const engine::ResMut<RemotePlayerRegistry>& registry, const std::s
     if (it == registry->entities.end() || it->second != entity) registry.write().entities[id] = entity;
 }
 
+// What the entity spawned earlier in this run is built from; none for one
+// that is in the world or gone.
+PendingVisualSwap* unapplied_spawn(const RemotePlayerIntake& in, engine::Entity entity) {
+    if (!in.registry->unapplied.contains(entity)) return nullptr;
+    return &in.registry.write().unapplied.at(entity);
+}
+
+// A new look for a player spawned earlier in this run: rebuilt from what he
+// is being built from, as a player in the world is from his entity.
+void queue_swap_from_spawn(const RemotePlayerIntake& in, const PendingVisualSwap& spawn,
+                           const RemotePlayer& look) {
+    queue_visual_swap(in.swaps.write(), spawn.player, spawn.recipe, spawn.position, spawn.rotation,
+                      look.active_mount, look.taxi_host_character_id, look.taxi_seat_index, look.equipment,
+                      in.now);
+}
+
+// The record goes to a player spawned earlier in this run: his values and
+// place when it keeps his look, else a rebuild. False when he was not.
+bool take_into_spawn(const RemotePlayerIntake& in, engine::Entity entity, const world::WorldPlayerDto& record,
+                     ObservedEquipment equipment, glm::vec3 position, glm::quat rotation) {
+    PendingVisualSwap* spawn = unapplied_spawn(in, entity);
+    if (!spawn) return false;
+    if (keeps_current_look(spawn->player, record, equipment)) {
+        copy_standing(spawn->player, record);
+        copy_vitals(spawn->player, record);
+        return place_spawned_remote_player(in, entity, position, rotation);
+    }
+    RemotePlayer look;
+    copy_look(look, record, equipment);
+    queue_swap_from_spawn(in, *spawn, look);
+    copy_standing(in.swaps.write().by_character.at(record.character.id).player, record);
+    return true;
+}
+
 }  // namespace
 
 RemotePlayer remote_player_from_record(const world::WorldPlayerDto& record, ObservedEquipment equipment) {
@@ -192,6 +226,18 @@ bool keeps_current_look(const RemotePlayer& current, const world::WorldPlayerDto
     return current.active_mount == record.active_mount &&
            current.taxi_host_character_id == record.taxi_host_character_id &&
            current.taxi_seat_index == record.taxi_seat_index && same_equipment(equipment, current.equipment);
+}
+
+bool place_spawned_remote_player(const RemotePlayerIntake& in, engine::Entity entity, glm::vec3 position,
+                                 glm::quat rotation) {
+    PendingVisualSwap* spawn = unapplied_spawn(in, entity);
+    if (!spawn) return false;
+    spawn->position = position;
+    spawn->rotation = rotation;
+    spawn->time = in.now;
+    replace_spawned_remote_player_values(in.commands, entity, *spawn);
+    if (in.kept) in.kept->players_spawned.insert_or_assign(spawn->player.character_id, position);
+    return true;
 }
 
 void queue_visual_swap(PendingVisualSwaps& swaps, const RemotePlayer& current, CharacterAppearanceRecipe recipe,
@@ -246,6 +292,7 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
         remember(in.registry, id, *found);
         auto fetched = in.players.get(*found);
         if (!fetched || !std::get<2>(*fetched) || !std::get<3>(*fetched)) {
+            if (take_into_spawn(in, *found, record, equipment, position, rotation)) return;
             forget(in.registry, id);
         } else {
             auto [entity, player, interpolation, transform, recipe] = *fetched;
@@ -282,6 +329,7 @@ void queue_or_spawn_remote_player(const RemotePlayerIntake& in, const world::Wor
         RemotePlayerRegistry& registry = in.registry.write();
         spawned = spawn_remote_player_entity(in.commands, in.assets, *in.catalog, registry, spawn, false);
         if (spawned) registry.arrivals.note(id);
+        if (spawned) registry.unapplied.insert_or_assign(*spawned, std::move(spawn));
         if (spawned && in.kept) in.kept->players_spawned.insert_or_assign(id, position);
     }
     if (!spawned)
@@ -299,17 +347,23 @@ void queue_remote_player_visual_change(const RemotePlayerIntake& in, const std::
     }
     const auto it = in.registry->entities.find(id);
     if (it == in.registry->entities.end()) return;
+    const auto changed = [&](RemotePlayer player) {
+        if (change.mount) player.active_mount = std::move(*change.mount);
+        if (change.equipment) player.equipment = std::move(*change.equipment);
+        if (change.taxi) std::tie(player.taxi_host_character_id, player.taxi_seat_index) = *change.taxi;
+        return player;
+    };
     auto fetched = in.players.get(it->second);
     if (!fetched || !std::get<2>(*fetched) || !std::get<3>(*fetched)) {
-        forget(in.registry, id);
+        if (const PendingVisualSwap* spawn = unapplied_spawn(in, it->second))
+            queue_swap_from_spawn(in, *spawn, changed(spawn->player));
+        else
+            forget(in.registry, id);
         return;
     }
     auto [entity, player, interpolation, transform, recipe] = *fetched;
     if (!recipe) return;
-    RemotePlayer updated = *player;
-    if (change.mount) updated.active_mount = std::move(*change.mount);
-    if (change.equipment) updated.equipment = std::move(*change.equipment);
-    if (change.taxi) std::tie(updated.taxi_host_character_id, updated.taxi_seat_index) = *change.taxi;
+    RemotePlayer updated = changed(*player);
     queue_visual_swap(in.swaps.write(), *player, recipe->recipe, transform->translation, transform->rotation,
                       updated.active_mount, updated.taxi_host_character_id, updated.taxi_seat_index, updated.equipment,
                       in.now);

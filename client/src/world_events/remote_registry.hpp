@@ -70,6 +70,11 @@ RemotePlayer remote_player_from_record(const yeln_protocol::world::WorldPlayerDt
 bool keeps_current_look(const RemotePlayer& current, const yeln_protocol::world::WorldPlayerDto& record,
                         ObservedEquipment equipment);
 
+// A transform for a player spawned earlier in this run (whose entity is not
+// in the world yet): he is built where it puts him. False for any other.
+bool place_spawned_remote_player(const RemotePlayerIntake& intake, engine::Entity entity, glm::vec3 position,
+                                 glm::quat rotation);
+
 void queue_or_spawn_remote_player(const RemotePlayerIntake& intake, const yeln_protocol::world::WorldPlayerDto& record,
                                   ObservedEquipment equipment);
 

@@ -148,9 +148,25 @@ struct AuthoritativeLevelState {
     bool operator==(const AuthoritativeLevelState&) const = default;
 };
 
+// Everything a remote player's rebuilt entity is made from.
+struct PendingVisualSwap {
+    RemotePlayer player;  // what the new entity's component receives
+    character_appearance::CharacterAppearanceRecipe recipe;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    double time = 0.0;  // stamped on the new entity's first pose sample
+    bool operator==(const PendingVisualSwap&) const = default;
+};
+
 // Character id to the remote player's root entity.
 struct RemotePlayerRegistry {
     std::unordered_map<std::string, engine::Entity> entities;
+    // The entities spawned during the current run of the intake, with what
+    // each is built from: their components reach the world only after the
+    // run, so a later record of the same run goes to these values instead of
+    // taking the player for gone (and building him twice, or dropping his
+    // mount). Emptied once the run is over.
+    std::unordered_map<engine::Entity, PendingVisualSwap> unapplied;
     // When each character's entity was first spawned: the oldest goes first
     // when there are too many.
     ArrivalOrder arrivals;
@@ -159,6 +175,7 @@ struct RemotePlayerRegistry {
     // Forgets every entry, keeping the map's storage; despawns nothing.
     void clear() {
         entities.clear();
+        unapplied.clear();
         arrivals.clear();
         missing_bodies.clear();
     }
@@ -187,16 +204,6 @@ struct RemoteMobRegistry {
 struct MissingMobSpawns {
     std::unordered_set<std::string> body_stems;
     bool operator==(const MissingMobSpawns&) const = default;
-};
-
-// Everything a remote player's rebuilt entity is made from.
-struct PendingVisualSwap {
-    RemotePlayer player;  // what the new entity's component receives
-    character_appearance::CharacterAppearanceRecipe recipe;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    double time = 0.0;  // stamped on the new entity's first pose sample
-    bool operator==(const PendingVisualSwap&) const = default;
 };
 
 // At most one queued body rebuild per remote character; a newer one replaces it.

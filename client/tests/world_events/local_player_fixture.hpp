@@ -1,7 +1,9 @@
 #pragma once
 // A headless world for the local body's builds: the asset stores, an empty
 // game catalog, and spawners that record every body asked for and build a
-// stand-in root (with one child part), or fail when told to.
+// stand-in root (with one child part), or fail when told to. A rider is
+// built as the player-body spawner builds one: a wrapper carrying the rider
+// (the part) and the mount, the nameplate anchor on the rider.
 
 #include <cstdint>
 #include <map>
@@ -16,9 +18,11 @@
 
 #include "../catalog_fixture.hpp"
 #include "characters/character_preview.hpp"
+#include "characters/npc_spawner/mounts.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
-#include "world_events/body_assembly.hpp"
+#include "core/nameplate_anchor.hpp"
 #include "scene/scene_state.hpp"
+#include "world_events/body_assembly.hpp"
 
 namespace local_player_fixture {
 
@@ -35,9 +39,13 @@ struct BuiltBody {
 };
 // On the stand-in's one child.
 struct BuiltPart {};
+// On the mount a rider's wrapper carries beside him.
+struct BuiltMount {};
 
 inline CharacterBodySpawners recording_spawners(std::shared_ptr<SpawnLog> log) {
     auto build = [log](engine::Commands& commands, CharacterBodyPlan plan) -> std::optional<engine::Entity> {
+        const auto* parts = std::get_if<yeln_client::npc_spawner::PlayerBodyRequest>(&plan);
+        const bool rider = parts && parts->mount_body_stem;
         log->plans.push_back(std::move(plan));
         if (log->fail) return std::nullopt;
         // The markers every real spawner leaves, which the callers take off.
@@ -46,7 +54,14 @@ inline CharacterBodySpawners recording_spawners(std::shared_ptr<SpawnLog> log) {
                                                yeln_client::character_preview::CharacterPreview{},
                                                yeln_client::npc_spawner::NpcVisualRoot{})
                                         .id();
-        commands.spawn(BuiltPart{}, engine::ChildOf{root});
+        const engine::Entity body = commands.spawn(BuiltPart{}, engine::ChildOf{root}).id();
+        // The spawners leave the head anchor off; the plate then hangs over the root.
+        commands.entity(body).insert(
+            yeln_client::dfm_nameplate_ui::CharacterNameplateAnchor{.anchor = root, .enabled = false});
+        if (rider) {
+            const engine::Entity mount = commands.spawn(BuiltMount{}, engine::ChildOf{root}).id();
+            commands.entity(root).insert(yeln_client::npc_spawner::MountedPlayer{mount, body});
+        }
         return root;
     };
     return {

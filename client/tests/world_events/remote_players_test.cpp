@@ -3,6 +3,7 @@
 // the records behind it, look changes of observed players, leaving, the
 // local character's records, and duplicates removed by the reconciler.
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,16 @@
 #include "engine/log/log.hpp"
 
 #include "../support/server_event_fixture.hpp"
-#include "local_player_fixture.hpp"
-#include "world_events/equipment_visuals.hpp"
-#include "world_events/remote_registry.hpp"
+#include "characters/npc_spawner/mounts.hpp"
 #include "characters/stand_in_figure.hpp"
 #include "core/game_keys.hpp"
 #include "core/party_ui_state.hpp"
 #include "core/selected_target.hpp"
-#include "scene/scene_markers.hpp"
 #include "engine/log/log.hpp"
+#include "local_player_fixture.hpp"
+#include "scene/scene_markers.hpp"
+#include "world_events/equipment_visuals.hpp"
+#include "world_events/remote_registry.hpp"
 #include "world_events/transform_bodies.hpp"
 
 namespace {
@@ -465,6 +467,169 @@ TEST(RemotePlayerIntake, LeavingAndComingInTheSameFrame) {
     EXPECT_EQ(t.players().size(), 1u) << "bob left before his body reached the world";
     EXPECT_EQ(t.parts(), 1u);
     EXPECT_FALSE(t.registry().entities.contains("bob"));
+}
+
+// What a frame shows of the other players, or what is wrong with it: each
+// has one entity, the owner of his nameplate, with one body under it that
+// the plate hangs on; a rider's entity carries him and his horse, a walker's
+// no horse; no body stands without a plate over it.
+std::string plates_over_bodies(RemoteApp& t) {
+    using yeln_client::dfm_nameplate_ui::CharacterNameplateAnchor;
+    using yeln_client::npc_spawner::MountedPlayer;
+    auto& w = t.world();
+    std::string wrong;
+    std::set<std::string> seen;
+    for (auto [e, player] : engine::query<engine::Entity, const RemotePlayer&>(w)) {
+        const std::string& id = player.character_id;
+        if (!seen.insert(id).second) wrong += id + " has two entities; ";
+        if (t.parts_of(e) != 1)
+            wrong += id + " has " + std::to_string(t.parts_of(e)) + " bodies under his plate; ";
+        std::size_t anchors = 0;
+        for (auto [anchor, link] : engine::query<const CharacterNameplateAnchor&, const engine::ChildOf&>(w))
+            if (anchor.anchor == e) anchors += link.parent == e ? 1 : 100;
+        if (anchors != 1) wrong += id + "'s plate hangs on no body of his; ";
+        const auto* ride = w.get<MountedPlayer>(e);
+        const auto* horse = ride && w.is_alive(ride->mount) ? w.get<engine::ChildOf>(ride->mount) : nullptr;
+        if (player.active_mount && (!horse || horse->parent != e))
+            wrong += id + " rides without a horse under him; ";
+        if (!player.active_mount && ride) wrong += id + " walks with a horse; ";
+    }
+    for (const auto& link :
+         engine::query<const engine::ChildOf&, engine::With<local_player_fixture::BuiltPart>>(w))
+        if (!w.get<RemotePlayer>(link.parent) && !w.get<yeln_client::PlayerCharacter>(link.parent))
+            wrong += "a body stands without a plate; ";
+    return wrong;
+}
+
+// Whatever the order in which the server tells of a rider (mounting in the
+// frame he joins, one slow frame bringing his join, steps and ride at once,
+// a loading screen holding them, leaving and coming back on his horse, a
+// record or a list naming him while he rides, new clothes in the saddle,
+// getting off and on again), every frame shows one body under his plate,
+// no duplicate is ever built, and he ends as the server last told.
+TEST(RemotePlayerIntake, EveryRidingOrderKeepsOneBodyUnderHisPlate) {
+    enum class Stage { Loading, Ready };
+    struct Frame {
+        Stage stage;
+        std::vector<ServerToClient> events;
+    };
+    const auto horse = yeln_protocol::items::CharacterMountDto{
+        .instance_id = "h1", .body_stem = "MOUNT_HORSE01", .speed = 5};
+    const auto mount = ServerToClient{
+        presence::ObservedMountRideStateEvent{"ann", world::ObservedMountDto{"MOUNT_HORSE01", ""}}};
+    const auto dismount = ServerToClient{presence::ObservedMountRideStateEvent{"ann", std::nullopt}};
+    const auto riding = [&](glm::vec3 at) {
+        auto r = record("ann", at);
+        r.active_mount = horse;
+        return r;
+    };
+    const auto listed_riding = [&] {
+        yeln_protocol::snapshot::SnapshotEvent s;
+        s.self_player = record(LOCAL_ID);
+        s.players = {riding({6, 0, 6})};
+        return ServerToClient{s};
+    };
+    const auto observed_riding = [] {
+        world::ObservedPlayerDto o;
+        o.character_id = "ann";
+        o.name = "Ann";
+        o.scene_path = std::string(SCENE);
+        o.position = {7, 0, 7};
+        o.active_mount = world::ObservedMountDto{"MOUNT_HORSE01", ""};
+        yeln_protocol::snapshot::PlayerSnapshotEvent s;
+        s.observed_players = {o};
+        s.scene_path = std::string(SCENE);
+        return ServerToClient{s};
+    };
+    const auto dressed =
+        ServerToClient{presence::ObservedPlayerAppearanceEvent{"ann", 0, std::string(SCENE), {armor("A1")}}};
+    const auto sits = ServerToClient{presence::PlayerActionEvent{"SIT_DOWN", "ann", 0, std::string(SCENE)}};
+    const auto come = joined(record("ann"));
+    using enum Stage;
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        bool there;
+        bool rides;
+        std::optional<glm::vec3> at = std::nullopt;
+    };
+    const Case cases[] = {
+        {"mounted in the frame he joined", {{Ready, {come, mount}}}, true, true},
+        {"joined, stepped, mounted and rode on in one slow frame",
+         {{Ready, {come, moved("ann", {2, 0, 2}), mount, moved("ann", {3, 0, 3})}}},
+         true,
+         true,
+         glm::vec3(3, 0, 3)},
+        {"a loading screen held his join and his ride",
+         {{Loading, {come, moved("ann", {2, 0, 2}), mount, moved("ann", {4, 0, 4})}}, {Ready, {}}},
+         true,
+         true,
+         glm::vec3(4, 0, 4)},
+        {"came, stepped and left in one frame",
+         {{Ready, {come, moved("ann", {2, 0, 2}), left("ann")}}},
+         false,
+         false},
+        {"left and came back riding in one frame",
+         {{Ready, {come}}, {Ready, {mount}}, {Ready, {left("ann"), come, mount}}},
+         true,
+         true},
+        {"left while his horse was being put under him",
+         {{Ready, {come}}, {Ready, {mount, left("ann")}}},
+         false,
+         false},
+        {"a step for the rider while his horse was being put under him",
+         {{Ready, {come}}, {Ready, {mount, moved("ann", {5, 0, 5})}}},
+         true,
+         true,
+         glm::vec3(5, 0, 5)},
+        {"a record of him riding after his ride",
+         {{Ready, {come}}, {Ready, {mount}}, {Ready, {position(riding({6, 0, 6}))}}},
+         true,
+         true},
+        {"a world snapshot listing him riding in the frame he joined",
+         {{Ready, {come, listed_riding()}}},
+         true,
+         true},
+        {"a player list showing him riding",
+         {{Ready, {come}}, {Ready, {mount}}, {Ready, {observed_riding()}}},
+         true,
+         true},
+        {"new clothes in the saddle", {{Ready, {come}}, {Ready, {mount}}, {Ready, {dressed}}}, true, true},
+        {"off and on again in one frame",
+         {{Ready, {come}}, {Ready, {mount}}, {Ready, {dismount, mount}}},
+         true,
+         true},
+        {"off and sat down in one frame",
+         {{Ready, {come}}, {Ready, {mount}}, {Ready, {dismount, sits}}},
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::log::Capture log;
+        RemoteApp t;
+        std::size_t frame = 0;
+        const auto shown = [&] {
+            const std::string wrong = plates_over_bodies(t);
+            EXPECT_EQ(wrong, "") << "frame " << frame;
+            ++frame;
+        };
+        for (const Frame& f : c.frames) {
+            auto& loaded = t.world().get_resource_mut<yeln_client::scene_loader::SceneTerrain>()->scene_path;
+            loaded = std::string(f.stage == Ready ? SCENE : yeln_client::game_keys::LOGIN_SCENE_PATH);
+            t.send(f.events);
+            shown();
+        }
+        t.send({});
+        shown();
+        EXPECT_EQ(log.count_containing("Removing duplicate remote-player visual"), 0u)
+            << "no body was built twice";
+        ASSERT_EQ(t.players().size(), c.there ? 1u : 0u);
+        if (!c.there) continue;
+        const engine::Entity ann = t.players().front();
+        EXPECT_EQ(t.of<RemotePlayer>(ann).active_mount.has_value(), c.rides);
+        if (c.at) EXPECT_EQ(t.of<engine::Transform>(ann).translation, *c.at);
+    }
 }
 
 TEST(RemotePlayerIntake, TheLocalCharacterIsNeverARemotePlayer) {

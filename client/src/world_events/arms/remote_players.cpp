@@ -123,7 +123,8 @@ void apply_player_transform(const presence::PlayerTransformEvent& e, const Remot
     if (it == in.registry->entities.end()) return;
     auto fetched = in.players.get(it->second);
     if (!fetched || !std::get<2>(*fetched)) {
-        in.registry.write().entities.erase(e.character_id);
+        if (!place_spawned_remote_player(in, it->second, position, rotation))
+            in.registry.write().entities.erase(e.character_id);
         return;
     }
     std::get<2>(*fetched).write().push_sample(in.now, position, rotation);
