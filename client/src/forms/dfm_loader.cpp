@@ -157,12 +157,12 @@ std::string_view language_display_name(yeln_dfm::DfmLanguageCode code) {
     return NAMES[static_cast<std::size_t>(code.code()) % NAMES.size()];
 }
 
-void DfmFormRequests::open(std::string_view form_name) {
-    wanted.insert_or_assign(game_keys::form_key(form_name), true);
+void DfmFormRequests::open(std::string_view form_name, std::optional<engine::Entity> opener) {
+    wanted.insert_or_assign(game_keys::form_key(form_name), Wish{true, opener});
 }
 
 void DfmFormRequests::close(std::string_view form_name) {
-    wanted.insert_or_assign(game_keys::form_key(form_name), false);
+    wanted.insert_or_assign(game_keys::form_key(form_name), Wish{});
 }
 
 AnchorLayoutLookup layout_lookup(const LayoutQuery& layout) {
@@ -338,8 +338,8 @@ void load_dfm_forms_on_startup(
 void send_dfm_form_requests(engine::ResMut<DfmFormRequests> requests, engine::Res<DfmFormRegistry> registry,
                             NodeQuery nodes, engine::MessageWriter<DfmFormToggled> toggles) {
     if (requests->wanted.empty()) return;
-    for (const auto& [name, shown] : requests->wanted) {
-        if (is_displayed(*registry, name, nodes) != shown) toggles.write(DfmFormToggled{name, std::nullopt});
+    for (const auto& [name, wish] : requests->wanted) {
+        if (is_displayed(*registry, name, nodes) != wish.shown) toggles.write(DfmFormToggled{name, wish.opener});
     }
     requests.write().wanted.clear();
 }

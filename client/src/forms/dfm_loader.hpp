@@ -72,8 +72,15 @@ struct DfmUiVisibility {
 // Open and close wishes that screens may repeat every frame: each becomes one
 // toggle, sent only while the form is not yet in the wished state.
 struct DfmFormRequests {
-    std::map<std::string, bool, std::less<>> wanted;  // form key -> shown
-    void open(std::string_view form_name);
+    struct Wish {
+        bool shown = false;
+        // What the form is opened from (a window or a control in it): the
+        // toggle's anchor, so a shared dialog goes with that window.
+        std::optional<engine::Entity> opener;
+        bool operator==(const Wish&) const = default;
+    };
+    std::map<std::string, Wish, std::less<>> wanted;  // by form key
+    void open(std::string_view form_name, std::optional<engine::Entity> opener = std::nullopt);
     void close(std::string_view form_name);
 };
 

@@ -81,12 +81,13 @@ std::string_view owner_form(const DragQueries& q, engine::Entity root) {
 }
 
 // The shown form drawn topmost under the cursor: a drop belongs to it alone,
-// never to a window it covers.
-std::optional<engine::Entity> topmost_form_at(const DragQueries& q, glm::vec2 physical) {
+// never to a window it covers. With `pages_only`, the topmost backpack page.
+std::optional<engine::Entity> topmost_form_at(const DragQueries& q, glm::vec2 physical, bool pages_only = false) {
     std::optional<engine::Entity> top;
     std::uint32_t top_stack = 0;
     for (auto [root, form, node, computed, transform] : q.roots) {
         if (node.display == engine::Display::None || !computed || !transform) continue;
+        if (pages_only && !is_backpack_page(form.form_name)) continue;
         if (!computed->contains_point(*transform, physical)) continue;
         if (top && computed->stack_index < top_stack) continue;
         top = root;
@@ -160,6 +161,7 @@ void drop_elsewhere(const DragQueries& q, glm::vec2 physical, const std::pair<st
     }
     if (is_backpack_page(top_form)) return;
     drag.pending_delete = dragged.first;
+    drag.delete_page = drag.source_page;
 }
 
 void end_session_actions(engine::Commands& commands, engine::ResMut<DfmBackpackDragState>& drag,
@@ -169,7 +171,9 @@ void end_session_actions(engine::Commands& commands, engine::ResMut<DfmBackpackD
     DfmBackpackDragState next = *drag;
     despawn_preview(commands, next);
     next.dragging.reset();
+    next.source_page.reset();
     next.pending_delete.reset();
+    next.delete_page.reset();
     drag.set_if_neq(std::move(next));
     if (dialog::holds_message_box(*dialog_state, DELETE_PROMPT_OWNER)) {
         auto state = *dialog_state;
@@ -229,16 +233,20 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
     engine::Assets<engine::Image>* store = images.images ? &images.images.bypass_change_detection() : nullptr;
     auto& atlas = images.atlas.bypass_change_detection();
 
+    const auto cursor = window_cursor(q.windows);
     if (pressed) {
         despawn_preview(commands, next);
         next.dragging.reset();
+        next.source_page.reset();
         for (auto [icon, interaction] : q.icons) {
             if (interaction == engine::Interaction::None || icon.item_kind == BAG_KIND) continue;
             next.dragging = std::pair{icon.instance_id, icon.slot_index};
+            // The press is the icon's, so its page is the topmost one under
+            // the cursor (a tooltip drawn over it is no page).
+            if (cursor) next.source_page = topmost_form_at(q, cursor->physical, true);
             break;
         }
     }
-    const auto cursor = window_cursor(q.windows);
 
     if (!next.dragging) {
         despawn_preview(commands, next);
@@ -288,6 +296,7 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
                 drop_elsewhere(q, cursor->physical, *dragged, *backpack, next, forging, out);
             }
         }
+        next.source_page.reset();
     }
     drag.set_if_neq(std::move(next));
 }
@@ -301,10 +310,22 @@ void tick_backpack_delete_confirmation(engine::Commands commands, engine::ResMut
     if (!dialog::holds_message_box(*dialog_state, DELETE_PROMPT_OWNER)) {
         // Another screen's question stays untouched; the delete waits for the box.
         if (dialog_state->message_box_owner) return;
+        if (const auto page = drag->delete_page) {
+            const auto node = q.nodes.get(*page);
+            if (!node || (*node)->display == engine::Display::None) {
+                // Its page closed while it waited: a question now would ask
+                // about a window the player no longer sees.
+                auto next = *drag;
+                next.pending_delete.reset();
+                next.delete_page.reset();
+                drag.set_if_neq(std::move(next));
+                return;
+            }
+        }
         auto next = *dialog_state;
         dialog::claim_message_box(next, DELETE_PROMPT_OWNER);
         dialog_state.set_if_neq(std::move(next));
-        forms.write().open(MESSAGE_BOX_FORM);
+        forms.write().open(MESSAGE_BOX_FORM, drag->delete_page);
         return;
     }
     if (const auto answer = dialog_state->confirm_answer) {
@@ -313,6 +334,7 @@ void tick_backpack_delete_confirmation(engine::Commands commands, engine::ResMut
         dialog::release_message_box(next, DELETE_PROMPT_OWNER);
         dialog_state.set_if_neq(std::move(next));
         drag.write().pending_delete.reset();
+        drag.write().delete_page.reset();
         if (*answer) sends.write({message(c2s::DeleteInventoryItem{id})});
         forms.write().close(MESSAGE_BOX_FORM);
         return;

@@ -38,7 +38,10 @@ inline constexpr std::string_view SLOT_HIGHLIGHT_SKIN = "INTERFACE\\GCGENERAL\\G
 
 struct DfmBackpackDragState {
     std::optional<std::pair<std::string, std::uint32_t>> dragging;  // instance id, source slot
+    // The page the drag began on; a delete's question belongs to it.
+    std::optional<engine::Entity> source_page;
     std::optional<std::string> pending_delete;
+    std::optional<engine::Entity> delete_page;
     std::optional<engine::Entity> preview;
     bool operator==(const DfmBackpackDragState&) const = default;
 };
@@ -96,7 +99,9 @@ struct PromptQueries {
 };
 
 // The prompt opens only while nobody else holds the message box, reads only
-// its own answer, and takes a box closed without one as "no".
+// its own answer, and takes a box closed without one as "no". It belongs to
+// the page the item came from: closed with it, and never opened once that
+// page has closed.
 void tick_backpack_delete_confirmation(engine::Commands commands, engine::ResMut<DfmBackpackDragState> drag,
                                        engine::ResMut<yeln_dfm_client::controller::dialog::DfmDialogState> dialog,
                                        engine::Res<DfmBackpackState> backpack,

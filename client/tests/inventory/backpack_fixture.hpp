@@ -4,6 +4,7 @@
 // coins in the game data, and the backpack's plugin. Items are put straight
 // into the backpack state, as the server's inventory would.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ inline DfmObject slot(int tag, int left, int top) {
     return placed("Slot" + std::to_string(tag), "GUIPANEL", left, top, 50, 50).num("ComponentId", 102).num("Tag", tag);
 }
 
-// Eight slots in a row at the top, the two bags and the money panels below.
+// Eight slots in a row at the top, the two bags and the money panels below,
+// the close button in the bottom corner.
 inline DfmObject main_page() {
     DfmObject f = placed("FormBackpack", "TFORM", 20, 20, 420, 300);
     for (int tag = 0; tag < 8; ++tag) f.child(slot(tag, 10 + 50 * tag, 10));
@@ -52,7 +54,8 @@ inline DfmObject main_page() {
         .child(placed("PanelArmyMoney", "GUIPANEL", 130, 100, 280, 16))
         .child(placed("BtnChangeMoney", "GUIBUTTON", 130, 130, 24, 24))
         .child(placed("BtnItemArrange", "GUIBUTTON", 160, 130, 100, 24))
-        .child(placed("LabelAutoSell", "GUILABEL", 10, 200, 100, 16).str("Caption", "as drawn"));
+        .child(placed("LabelAutoSell", "GUILABEL", 10, 200, 100, 16).str("Caption", "as drawn"))
+        .child(placed("BtnExit", "GUIBUTTON", 386, 266, 24, 24));
     return f;
 }
 
@@ -113,7 +116,8 @@ inline void drag_item(screen_test_kit::ScreenApp& app, engine::Entity from_slot,
 }
 
 struct BackpackApp : screen_test_kit::ScreenApp {
-    explicit BackpackApp(bool with_coins = true) {
+    // `more` adds forms and plugins of other screens before the start.
+    explicit BackpackApp(bool with_coins = true, const std::function<void(BackpackApp&)>& more = {}) {
         add_form(main_page(), "FORMBACKPACK.DFM");
         add_form(extra_page(), "FORMBACKPACKEX.DFM");
         add_form(equipment_form(), "FORMEQUIP.DFM");
@@ -132,6 +136,7 @@ struct BackpackApp : screen_test_kit::ScreenApp {
         app().init_state<yeln_client::client_state::ClientState>();
         app().add_plugins(yeln_client::inventory::plugin);
         record<yeln_net_client::SendWorldMessage>();
+        if (more) more(*this);
         start();
         // The stand-in language data, so the pages draw.
         auto shared = world().get_resource_mut<yeln_dfm_client::form::DfmSharedResources>();

@@ -10,7 +10,8 @@
 // tooltips; a right click on each bag opens its page beside the others,
 // and B closes them all. Arrange and Arrangement Rule open the item-arrange
 // window; the equipment window dragged by its title over the backpack and
-// then away takes its presses for itself.
+// then away takes its presses for itself. An item dragged out onto the world
+// asks to be deleted, and the question closes with the backpack as a "no".
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,57 @@ expect_hidden FORMMESSAGEBOX.DFM
         EXPECT_GT(rows, 0u);
         for (const auto& fault : screens_fixture::cut_captions(nodes)) ADD_FAILURE() << "cut: " << fault;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The question "Delete X forever?" belongs to the backpack it was asked
+// from: B or the close button closes the backpack and the question with it,
+// and Escape takes the question, which stands on top, before the backpack.
+// Each time the question goes as a "no": nothing is deleted, and the potion
+// is in its slot when B opens the backpack again.
+TEST(BackpackEquipmentJourney, ADeleteQuestionGoesWithTheBackpackAsANo) {
+    const std::string ask = R"(keys B
+wait_shown FORMBACKPACK.DFM
+wait_frames 20
+move FORMBACKPACK.DFM Slot0
+press
+move_to 700 300
+wait_frames 3
+move_to 650 320
+release
+wait_shown FORMMESSAGEBOX.DFM
+wait_caption FORMMESSAGEBOX.DFM Info1 Delete Red Potion forever?
+)";
+    const std::string kept = R"(keys B
+wait_shown FORMBACKPACK.DFM
+wait_frames 10
+expect_hidden FORMMESSAGEBOX.DFM
+move FORMBACKPACK.DFM Slot0
+wait_shown FORMTOOLTIP.DFM
+expect_text Red Potion
+keys B
+wait_hidden FORMBACKPACK.DFM
+)";
+    struct Closing {
+        const char* name;
+        const char* lines;
+    };
+    const Closing closings[] = {
+        {"B", "keys B\nwait_hidden FORMBACKPACK.DFM\n"},
+        {"close-button", "quick_click FORMBACKPACK.DFM BtnExit\nwait_hidden FORMBACKPACK.DFM\n"},
+        {"escape", "keys Escape\nwait_hidden FORMMESSAGEBOX.DFM\nexpect_shown FORMBACKPACK.DFM\nkeys Escape\n"
+                   "wait_hidden FORMBACKPACK.DFM\n"},
+    };
+    std::string script = journey::LOG_IN_AND_PLAY + "wait_frames 60\n";
+    for (const auto& c : closings)
+        script += ask + "shot asked-" + c.name + "\n" + c.lines + "wait_hidden FORMMESSAGEBOX.DFM\n" + kept;
+    journey::Run run("backpack-delete-question", script);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
+    EXPECT_EQ(run.sent("deleteInventoryItem"), 0u) << "a question closed with its window is a no";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The backpack forms, item icons and money icons: the main page with its
-// four money panels, bag slots and buttons, the extra page a bag opens (the
-// client copies it for the second bag), the item-arrange window, stand-in
-// icons for the loopback server's items, the three coins and the slot
-// highlight.
+// four money panels, bag slots, buttons and close button, the extra page a
+// bag opens (the client copies it for the second bag), the item-arrange
+// window, stand-in icons for the loopback server's items, the three coins
+// and the slot highlight.
 
 #include <array>
 
@@ -47,7 +47,8 @@ DfmObject main_page() {
     f.child(button("BtnChangeMoney", 132, 364, 24, 24))
         .child(button("BtnItemArrange", 166, 364, 110, 24))
         .child(button("BtnArrangeRule", 284, 364, 128, 24))
-        .child(label("LabelAutoSell", 16, 392, 200, 16));
+        .child(label("LabelAutoSell", 16, 392, 200, 16))
+        .child(button("BtnExit", 402, 8, 22, 22, "x"));
     return f;
 }
 
