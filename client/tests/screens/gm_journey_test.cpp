@@ -261,12 +261,15 @@ wait_frames 30
 // The smith targeted with a left click (his station's window opens) and
 // right-clicked once: the editor opens on that one click, quick (press and
 // release in one frame) and, after a Close, slow (a frame or more apart).
+// The player stands close to the smith (136, 150), so that the smith stands
+// below the target's faceplate that his targeting opens: a click on the
+// faceplate is the interface's.
 TEST(GmJourney, OneRightClickOnTheTargetedSmithOpensTheNpcEditor) {
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_text Game master: the teleport panel is open.
 wait_control PANEL Teleport
 quick_click PANEL X
 wait_frames 30
-)" + journey::walk_with_area_map(136, 172) + R"(click_world Sample Smith
+)" + journey::walk_with_area_map(136, 162) + R"(click_world Sample Smith
 wait_caption FORMTARGET.DFM LabelName Sample Smith
 wait_shown FORMMULTIUSE.DFM
 wait_frames 5
