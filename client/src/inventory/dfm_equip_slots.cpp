@@ -21,6 +21,11 @@ constexpr std::uint32_t DESCRIPTION_COLOR = widget::pack_caption_color(237, 242,
 constexpr engine::gpu::Color TOOLTIP_BACKGROUND{0.07, 0.18, 0.42, 0.98};
 constexpr engine::gpu::Color TOOLTIP_BORDER{0.93, 0.97, 1.0, 0.96};
 
+// The local character's records applied so far (the skill state counts them).
+std::uint64_t records_applied(const engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState>& skills) {
+    return skills ? skills->records_applied : 0;
+}
+
 // Makes each slot panel hold exactly one icon of the worn record, or none.
 template <class Icon, class Records, std::size_t N>
 void sync_slot_icons(engine::Commands& commands, const SlotQueries& q, const Records& records,
@@ -82,18 +87,25 @@ std::optional<std::string_view> attribute_key_for_tag(std::uint32_t tag) {
 void PendingAttributeSpends::clear() { *this = PendingAttributeSpends{}; }
 
 bool PendingAttributeSpends::queue_click(const yeln_types::CharacterId& character, std::uint32_t remaining,
-                                         std::string_view key) {
+                                         std::uint64_t records, double now, std::string_view key) {
     if (remaining == 0) return false;
+    note_answers(records, now);
     if (character_id != character) {
         character_id = character;
         points_snapshot = remaining;
         queued_count = 0;
+        unanswered.clear();
     } else if (points_snapshot) {
-        // Points the server has taken off since are spends no longer in flight.
+        // Spends the points show taken off since, or that were answered (a
+        // refused one never comes off), are no longer in flight. One record
+        // may take several off, and one taken off was answered too: the
+        // larger of the two counts.
         const std::uint32_t last = *points_snapshot;
-        if (remaining < last) queued_count -= std::min(queued_count, last - remaining);
+        const std::uint32_t taken_off = remaining < last ? last - remaining : 0;
+        queued_count -= std::min(queued_count, std::max(taken_off, answered));
         if (remaining > last) queued_count = 0;
     }
+    answered = 0;
     points_snapshot = remaining;
     if (queued_count >= remaining) return false;
     ++queued_count;
@@ -101,16 +113,31 @@ bool PendingAttributeSpends::queue_click(const yeln_types::CharacterId& characte
     return true;
 }
 
-std::optional<std::string> PendingAttributeSpends::take_due(double now) {
+std::optional<std::string> PendingAttributeSpends::take_due(double now, std::uint64_t records) {
     if (next_send_at > now) return std::nullopt;
     if (queue.empty()) {
         next_send_at = now;
         return std::nullopt;
     }
+    // Records before this spend leaves cannot answer it.
+    note_answers(records, now);
+    unanswered.push_back(now);
     std::string key = std::move(queue.front());
     queue.pop_front();
     next_send_at = now + ATTRIBUTE_SEND_INTERVAL;
     return key;
+}
+
+void PendingAttributeSpends::note_answers(std::uint64_t records, double now) {
+    // A count that went back (the skill state made anew) counts from zero.
+    std::uint64_t arrived = records >= records_seen ? records - records_seen : records;
+    records_seen = records;
+    const auto answer_oldest = [&] {
+        unanswered.pop_front();
+        ++answered;
+    };
+    for (; arrived > 0 && !unanswered.empty(); --arrived) answer_oldest();
+    while (!unanswered.empty() && now - unanswered.front() >= ATTRIBUTE_ANSWER_SECONDS) answer_oldest();
 }
 
 glm::vec2 cosmetic_tooltip_position(const IconRect& icon, std::optional<WindowSize> window) {
@@ -227,8 +254,11 @@ void unequip_cosmetic_on_right_click(engine::Res<engine::ButtonInput<engine::Mou
 }
 
 void queue_attribute_spends(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
+                            engine::ResOpt<engine::Time<>> time,
                             engine::ResOpt<yeln_net_client::SelectedCharacterSession> session,
-                            engine::ResOpt<DfmPlayerProfile> profile, engine::ResMut<PendingAttributeSpends> pending) {
+                            engine::ResOpt<DfmPlayerProfile> profile,
+                            engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> records,
+                            engine::ResMut<PendingAttributeSpends> pending) {
     if (!session || !session->character_id || !profile) {
         // Clicks made without a character never count later.
         for ([[maybe_unused]] const auto& a : activations.read()) {
@@ -238,19 +268,21 @@ void queue_attribute_spends(engine::MessageReader<yeln_dfm_client::form::lifecyc
     }
     const std::uint32_t remaining =
         profile->remaining_attribute_points < 0 ? 0u : static_cast<std::uint32_t>(profile->remaining_attribute_points);
+    const double now = time ? time->elapsed_secs_f64() : 0.0;
     for (const auto& a : activations.read()) {
         if (!engine::text::ascii_iequals(a.form_name, "formequip") || a.component_id != ATTRIBUTE_PLUS_COMPONENT ||
             !a.tag)
             continue;
         const auto key = attribute_key_for_tag(*a.tag);
         if (!key || remaining == 0) continue;
-        pending.write().queue_click(*session->character_id, remaining, *key);
+        pending.write().queue_click(*session->character_id, remaining, records_applied(records), now, *key);
     }
 }
 
 void flush_pending_attribute_spends(engine::ResOpt<engine::Time<>> time,
                                     engine::ResOpt<yeln_net_client::NetConnectionState> connection,
                                     engine::ResOpt<yeln_net_client::SelectedCharacterSession> session,
+                                    engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> records,
                                     engine::ResMut<PendingAttributeSpends> pending,
                                     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends) {
     const bool in_game = connection && *connection == yeln_net_client::NetConnectionState::InGame;
@@ -262,7 +294,7 @@ void flush_pending_attribute_spends(engine::ResOpt<engine::Time<>> time,
     const double now = time->elapsed_secs_f64();
     if (pending->next_send_at > now) return;
     if (pending->queue.empty() && pending->next_send_at == now) return;
-    if (auto key = pending.write().take_due(now))
+    if (auto key = pending.write().take_due(now, records_applied(records)))
         sends.write({c2s::ClientToServer{c2s::SpendAttribute{std::move(*key)}}});
 }
 

@@ -25,6 +25,7 @@
 #include "core/stand_in_icon.hpp"
 #include "inventory/load_backoff.hpp"
 #include "scene/scene_state.hpp"
+#include "yeln_dfm_client/controller/skill.hpp"
 #include "yeln_dfm_client/skin/atlas_cache.hpp"
 #include "yeln_net_client/plugin.hpp"
 
@@ -64,6 +65,8 @@ inline constexpr std::array<SlotPanel, 6> COSMETIC_SLOT_PANELS{{{"head", "PanelF
 
 inline constexpr std::uint32_t ATTRIBUTE_PLUS_COMPONENT = 1212;
 inline constexpr double ATTRIBUTE_SEND_INTERVAL = 0.08;
+// How long a spend sent waits for the server's answer while it holds its point.
+inline constexpr double ATTRIBUTE_ANSWER_SECONDS = 10.0;
 
 // The key a plus button's tag sends: "str", "dex", "int", "sta", "con", "kar".
 std::optional<std::string_view> attribute_key_for_tag(std::uint32_t tag);
@@ -86,20 +89,34 @@ struct DfmCosmeticTooltipRoot {
 };
 
 // Spends wait here so that no more are in flight than the server last said
-// the character has points for, and leave one at a time.
+// the character has points for, and leave one at a time. A spend stops being
+// in flight once the points show it taken off or a character record has
+// answered it: one the server refused never comes off the points, and would
+// otherwise hold its point for good. One that nothing answers for
+// ATTRIBUTE_ANSWER_SECONDS stops too, for a server may drop a refusal unsaid.
 struct PendingAttributeSpends {
     std::deque<std::string> queue;
     std::optional<std::uint32_t> points_snapshot;
     std::uint32_t queued_count = 0;
     std::optional<yeln_types::CharacterId> character_id;
     double next_send_at = 0.0;
+    // When each spend sent that no record has followed yet left, oldest
+    // first; the spends answered since the last click; the records applied
+    // when last looked at.
+    std::deque<double> unanswered;
+    std::uint32_t answered = 0;
+    std::uint64_t records_seen = 0;
 
     void clear();
-    // One plus-button click with the remaining points the profile reports;
-    // true when a spend was queued.
-    bool queue_click(const yeln_types::CharacterId& character, std::uint32_t remaining, std::string_view key);
+    // One plus-button click with the remaining points the profile reports
+    // and the character records applied so far; true when a spend was queued.
+    bool queue_click(const yeln_types::CharacterId& character, std::uint32_t remaining, std::uint64_t records,
+                     double now, std::string_view key);
     // The key to send now, if one is due; moves the next send time on.
-    std::optional<std::string> take_due(double now);
+    std::optional<std::string> take_due(double now, std::uint64_t records);
+    // Each record applied since last looked at answers the oldest spend sent;
+    // a spend left unanswered too long counts as answered.
+    void note_answers(std::uint64_t records, double now);
     bool operator==(const PendingAttributeSpends&) const = default;
 };
 
@@ -154,11 +171,15 @@ void unequip_cosmetic_on_right_click(engine::Res<engine::ButtonInput<engine::Mou
                                      engine::MessageWriter<yeln_net_client::SendWorldMessage> sends);
 
 void queue_attribute_spends(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activations,
+                            engine::ResOpt<engine::Time<>> time,
                             engine::ResOpt<yeln_net_client::SelectedCharacterSession> session,
-                            engine::ResOpt<DfmPlayerProfile> profile, engine::ResMut<PendingAttributeSpends> pending);
+                            engine::ResOpt<DfmPlayerProfile> profile,
+                            engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> records,
+                            engine::ResMut<PendingAttributeSpends> pending);
 void flush_pending_attribute_spends(engine::ResOpt<engine::Time<>> time,
                                     engine::ResOpt<yeln_net_client::NetConnectionState> connection,
                                     engine::ResOpt<yeln_net_client::SelectedCharacterSession> session,
+                                    engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> records,
                                     engine::ResMut<PendingAttributeSpends> pending,
                                     engine::MessageWriter<yeln_net_client::SendWorldMessage> sends);
 

@@ -245,15 +245,20 @@ void sync_page_labels(const std::vector<FormControl>& controls, engine::Commands
 
 void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                    engine::ResOpt<DfmPlayerProfile> profile, engine::ResMutOpt<DfmEquipState> equip,
-                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills, EquipUiQueries q) {
+                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills, EquipUiQueries q,
+                   engine::Local<std::uint64_t> records_seen) {
     // Without the language data nothing is drawn yet.
     if (!shared || shared->bundle.sections.empty() || !profile || !equip) return;
     const auto& bundle = shared->bundle;
 
     // The state follows the profile; written only when it differs, so its
-    // change flag means a change.
+    // change flag means a change. A character record that leaves the profile
+    // as it was (the answer to a refused spend) ends the clicks' preview too.
+    const std::uint64_t records = skills ? skills->records_applied : 0;
+    const bool record_applied = records != *records_seen;
+    *records_seen = records;
     DfmEquipState next = *equip;
-    next.refresh_from_profile(*profile, skills ? skills->character_class : 0, profile.is_changed());
+    next.refresh_from_profile(*profile, skills ? skills->character_class : 0, profile.is_changed() || record_applied);
     if (profile->region_res_id && *profile->region_res_id >= 0)
         if (const auto realm = bundle.resolve("uilsherosel", static_cast<std::uint32_t>(*profile->region_res_id)))
             next.realm_name = std::string(*realm);

@@ -118,6 +118,7 @@ struct EquipUiQueries {
 // The preview image of "PanelPhoto" is set up by prepare_equipment_photo.
 void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                    engine::ResOpt<DfmPlayerProfile> profile, engine::ResMutOpt<DfmEquipState> equip,
-                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills, EquipUiQueries q);
+                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills, EquipUiQueries q,
+                   engine::Local<std::uint64_t> records_seen);
 
 }  // namespace yeln_client::dfm_equip_ui

@@ -88,31 +88,69 @@ TEST(AttributeSpends, NoMoreInFlightThanTheServerReportsAndOneSendPerInterval) {
     const auto other = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000002");
     PendingAttributeSpends p;
     int queued = 0;
-    for (int i = 0; i < 5; ++i) queued += p.queue_click(hero, 3, "str");
+    for (int i = 0; i < 5; ++i) queued += p.queue_click(hero, 3, 0, 0.9, "str");
     EXPECT_EQ(queued, 3);
     EXPECT_EQ(p.queue.size(), 3u);
 
     // One per 0.08 s, the first at once.
     std::vector<double> sent;
     for (double now = 1.0; now < 1.5; now += 1.0 / 60) {
-        if (p.take_due(now)) sent.push_back(now);
+        if (p.take_due(now, 0)) sent.push_back(now);
     }
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_DOUBLE_EQ(sent[0], 1.0);
     for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i] - sent[i - 1], 0.08 - 1e-9);
 
-    // The server took two off (1 remaining): one spend is still in flight, so the next click waits.
-    EXPECT_FALSE(p.queue_click(hero, 1, "dex"));
-    EXPECT_FALSE(p.queue_click(hero, 1, "dex"));  // still in flight
-    EXPECT_FALSE(p.queue_click(hero, 0, "dex"));  // no points, nothing
-    EXPECT_TRUE(p.queue_click(hero, 2, "dex"));   // points gained: counting restarts
+    // Two records took two off (1 remaining): one spend is still in flight, so the next click waits.
+    EXPECT_FALSE(p.queue_click(hero, 1, 2, 2.0, "dex"));
+    EXPECT_FALSE(p.queue_click(hero, 1, 2, 2.0, "dex"));  // still in flight
+    EXPECT_FALSE(p.queue_click(hero, 0, 2, 2.0, "dex"));  // no points, nothing
+    EXPECT_TRUE(p.queue_click(hero, 2, 2, 2.0, "dex"));   // points gained: counting restarts
     EXPECT_EQ(p.queued_count, 1u);
     // Another character starts its own count.
-    EXPECT_TRUE(p.queue_click(other, 1, "kar"));
+    EXPECT_TRUE(p.queue_click(other, 1, 2, 2.0, "kar"));
     EXPECT_EQ(p.character_id, other);
     EXPECT_EQ(p.queued_count, 1u);
     p.clear();
     EXPECT_EQ(p, PendingAttributeSpends{});
+}
+
+// Whether the server took a spend off or refused it, the record after it
+// ends its flight; one record that took several off ends all of them; a
+// spend nothing answered for the time limit ends as well.
+TEST(AttributeSpends, ARecordAfterASpendOrItsTimeLimitEndsItsFlight) {
+    using dfm_equip_ui::PendingAttributeSpends;
+    const auto hero = *yeln_types::CharacterId::parse("0a1b2c3d-0000-4000-8000-000000000001");
+    const struct {
+        const char* what;
+        std::uint32_t points_after;
+        std::uint64_t records_after;  // 10 when the spends left
+        double clicked_at;            // the spends left at 1.0 and 1.1
+        int more_queued;              // of three more clicks
+    } cases[] = {
+        {"no answer yet: one point is free", 3, 10, 2.0, 1},
+        {"one refused", 3, 11, 2.0, 2},
+        {"both refused", 3, 12, 2.0, 3},
+        {"both taken off, each answered", 1, 12, 2.0, 1},
+        {"both taken off in one answer", 1, 11, 2.0, 1},
+        {"one refused, one taken off", 2, 12, 2.0, 2},
+        {"both taken off, no record seen", 1, 10, 2.0, 1},
+        {"the first unanswered too long", 3, 10, 11.05, 2},
+        {"both unanswered too long", 3, 10, 11.2, 3},
+        {"one refused, the other not yet too long", 3, 11, 11.05, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PendingAttributeSpends p;
+        // Two of three points spent; the record that comes before they leave answers neither.
+        EXPECT_TRUE(p.queue_click(hero, 3, 9, 0.9, "str"));
+        EXPECT_TRUE(p.queue_click(hero, 3, 9, 0.9, "str"));
+        EXPECT_TRUE(p.take_due(1.0, 10));
+        EXPECT_TRUE(p.take_due(1.1, 10));
+        int queued = 0;
+        for (int i = 0; i < 3; ++i) queued += p.queue_click(hero, c.points_after, c.records_after, c.clicked_at, "dex");
+        EXPECT_EQ(queued, c.more_queued);
+    }
 }
 
 TEST(AttributeSpends, PlusButtonTagsPickTheKeys) {

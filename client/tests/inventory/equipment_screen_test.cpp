@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "inventory/dfm_equip_ui.hpp"
 #include "inventory/plugin.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
+#include "yeln_dfm_client/controller/skill.hpp"
 #include "yeln_net_client/events.hpp"
 #include "yeln_net_client/plugin.hpp"
 
@@ -356,6 +358,46 @@ TEST(AttributePoints, FiveClicksOnThreePointsSendThreeSpendsApartAndALostSession
     }
     EXPECT_EQ(t.sent().size(), 1u);
     EXPECT_TRUE(t.world().get_resource<dfm_equip_ui::PendingAttributeSpends>()->queue.empty());
+}
+
+// A server that refuses a spend answers with a record that keeps the point:
+// the window shows the server's figures again and the click after it is
+// sent, where it once waited for the point to go. A spend nothing answers
+// gives its point back after the time limit.
+TEST(AttributePoints, AfterTheServerRefusesASpendTheNextClickIsSentAgain) {
+    EquipApp t;
+    using yeln_dfm_client::controller::equipment::DfmEquipState;
+    using yeln_dfm_client::controller::skill::DfmSkillState;
+    t.world().insert_resource(DfmSkillState{});
+    t.profile().remaining_attribute_points = 1;
+    t.frames(2);
+    const std::int32_t dexterity = t.profile().dexterity;
+    const auto shown = [&] {
+        const auto& equip = *t.world().get_resource<DfmEquipState>();
+        return std::pair<std::int64_t, std::int64_t>{equip.dexterity, equip.remaining_points};
+    };
+    const engine::Entity plus = *t.control("FORMEQUIP.DFM", "Plus2");
+    const auto click = [&] {
+        t.queue_quick_click(plus);
+        t.frame();
+        t.advance_time(0.1);
+        t.frame();
+    };
+    click();
+    EXPECT_EQ(t.sent(), std::vector<std::string>{"spendAttribute:dex"});
+    EXPECT_EQ(shown(), std::pair<std::int64_t, std::int64_t>(dexterity + 1, 0));
+    click();  // unanswered, the spend holds the one point
+    EXPECT_EQ(t.sent().size(), 1u);
+    ++t.world().get_resource_mut<DfmSkillState>()->records_applied;
+    t.frame();
+    EXPECT_EQ(shown(), std::pair<std::int64_t, std::int64_t>(dexterity, 1));
+    click();
+    EXPECT_EQ(t.sent(), (std::vector<std::string>{"spendAttribute:dex", "spendAttribute:dex"}));
+    click();  // and the second holds it again
+    EXPECT_EQ(t.sent().size(), 2u);
+    t.advance_time(dfm_equip_ui::ATTRIBUTE_ANSWER_SECONDS);
+    click();
+    EXPECT_EQ(t.sent().size(), 3u);
 }
 
 TEST(EquipWindow, PagesOutfitsAndLabelsFollowTheState) {

@@ -79,16 +79,27 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
     EXPECT_EQ(reports, 1u);
 }
 
-// A game directory that does not exist: the stop says that it has no game
-// data, names it, and says where to point the client.
+// A game directory that does not exist, or that cannot be reached: the stop
+// and the player's sentence say which, name it, and say where to point the client.
 TEST(Startup, AGameDirectoryWithoutGameDataIsNamedInTheStop) {
     TempDir logs;
-    const auto game = logs.path / "no-game-here";
-    const auto run = run_client({"YELN_GAME_DIR=" + game.string(), "YELN_LOG_FILE=" + (logs.path / "log").string(),
-                                 "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
-    EXPECT_EQ(run.status, 101);
-    position_of(run.stderr_text, "Failed to open game archives \u2014 set YELN_GAME_DIR.: \"Missing index archive audio.bhl: " +
-                                     game.string() + " has no game data (there is no such folder).\"");
+    ASSERT_TRUE(engine::write_file_atomically(logs.path / "notes.txt", std::string_view("not a folder")));
+    const struct {
+        fs::path game;
+        std::string why;
+    } cases[] = {
+        {logs.path / "no-game-here", "has no game data (there is no such folder)"},
+        {logs.path / "notes.txt" / "game", "could not be opened (not a directory)"},
+    };
+    for (const auto& c : cases) {
+        const auto run = run_client({"YELN_GAME_DIR=" + c.game.string(), "YELN_LOG_FILE=" + (logs.path / "log").string(),
+                                     "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
+        EXPECT_EQ(run.status, 101);
+        const std::string reason = "Missing index archive audio.bhl: " + c.game.string() + " " + c.why;
+        position_of(run.stderr_text, "Failed to open game archives \u2014 set YELN_GAME_DIR.: \"" + reason + ".\"");
+        position_of(run.stderr_text, "[STARTUP] The game files could not be opened in " + c.game.string() + ": " + reason +
+                                         ". Set YELN_GAME_DIR to the folder that holds the game's archives");
+    }
 }
 
 // A FIFO where the log, or a stale run marker, should be: the start goes on

@@ -34,16 +34,26 @@ constexpr std::string_view LOG_TARGET = "yeln_archive::catalog";
 
 // The index is missing: say so, and when the folder holds no archive at all
 // (or is no folder), that it holds no game data, which is what the player
-// needs to hear.
+// needs to hear. A folder that is there but cannot be reached or listed is
+// said to be so, with the system's reason: calling it missing or empty would
+// send the player looking for the wrong fault.
 std::string missing_index_message(const fs::path& root_dir, std::string_view name) {
     const std::string head = fmt::format("Missing index archive {}", name);
+    const auto unopened = [&](const std::error_code& ec) {
+        return fmt::format("{}: {} could not be opened ({}).", head, path_text(root_dir),
+                           engine::text::ascii_lower(ec.message()));
+    };
     std::error_code ec;
-    if (!fs::exists(root_dir, ec)) return fmt::format("{}: {} has no game data (there is no such folder).", head, path_text(root_dir));
-    if (!fs::is_directory(root_dir, ec)) return fmt::format("{}: {} has no game data (it is not a folder).", head, path_text(root_dir));
+    const fs::file_status status = fs::status(root_dir, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return unopened(ec);
+    if (status.type() == fs::file_type::not_found)
+        return fmt::format("{}: {} has no game data (there is no such folder).", head, path_text(root_dir));
+    if (!fs::is_directory(status)) return fmt::format("{}: {} has no game data (it is not a folder).", head, path_text(root_dir));
     fs::directory_iterator it(root_dir, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         if (engine::text::ascii_iends_with(file_name_text(it->path()), ".bhl")) return head + ".";
     }
+    if (ec) return unopened(ec);
     return fmt::format("{}: {} has no game data (no .bhl archive in it).", head, path_text(root_dir));
 }
 
@@ -107,7 +117,9 @@ std::expected<LpqCatalog, ArchiveError> LpqCatalog::load_archive_pairs(const fs:
 std::expected<LpqCatalog, ArchiveError> LpqCatalog::load_from_directory_with_label(const fs::path& root_dir,
                                                                                    std::string label) {
     std::error_code ec;
-    if (!fs::is_directory(root_dir, ec)) {
+    // A folder whose kind cannot be told (its parent may not be entered) is
+    // not called "not a directory": the listing below gives the reason.
+    if (!fs::is_directory(root_dir, ec) && (!ec || ec == std::errc::no_such_file_or_directory)) {
         return std::unexpected(ArchiveError(fmt::format("{} is not a directory.", path_text(root_dir))));
     }
     fs::directory_iterator it(root_dir, ec);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +27,40 @@ namespace order = yeln_archive::archive_order;
 
 namespace {
 std::string text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// While it lives, the calling thread gives up overriding permission bits
+// (which root may do), where it holds that power; otherwise it does nothing.
+class WithoutAccessOverride {
+public:
+    WithoutAccessOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct bound[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(bound));
+        bound[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = ::syscall(SYS_capset, &header_, bound) == 0;
+    }
+    ~WithoutAccessOverride() {
+        if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutAccessOverride(const WithoutAccessOverride&) = delete;
+    WithoutAccessOverride& operator=(const WithoutAccessOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+    bool lowered_ = false;
+};
+
+// Gives folders back their owner's full access, so that they can be removed.
+struct RestorePermissions {
+    std::vector<std::filesystem::path> dirs;
+    ~RestorePermissions() {
+        for (const auto& dir : dirs) {
+            std::error_code ec;
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+        }
+    }
+};
 }  // namespace
 
 TEST(ArchiveOrder, ListedBeforeUnlistedAndStable) {
@@ -228,28 +267,77 @@ TEST(Catalog, SceneDiscoveryOrder) {
     EXPECT_EQ(catalog->discover_map_scene_paths(), expected);
 }
 
-TEST(Catalog, AFolderWithoutGameDataSaysSoAndNamesIt) {
-    yeln_fixture::TempGameDir empty;
-    yeln_fixture::TempGameDir readme_only;
-    readme_only.write("readme.txt", to_bytes("x"));
-    const auto missing = empty.path() / "no-such-folder";
-    const auto file = readme_only.path() / "readme.txt";
+TEST(Catalog, AFolderWithoutGameDataOrOutOfReachSaysWhichAndNamesIt) {
+    namespace fs = std::filesystem;
+    yeln_fixture::TempGameDir top;
+    const auto with_files = GameDirBuilder().file("map.bhl", "MAP\\1.TXT", "x").build();
+    const auto empty = top.path() / "empty";
+    const auto readme_only = top.path() / "readme-only";
+    const auto locked = top.path() / "locked";
+    const auto unlisted = top.path() / "unlisted";
+    for (const auto& dir : {empty, readme_only, locked / "game", unlisted}) fs::create_directories(dir);
+    top.write("readme-only/readme.txt", to_bytes("x"));
+    const auto file = readme_only / "readme.txt";
+    // The parent may not be entered; the folder may be entered but not listed.
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(unlisted, fs::perms::owner_write | fs::perms::owner_exec);
+    const RestorePermissions restore{{locked, unlisted}};
+
     struct Case {
-        std::filesystem::path dir;
-        std::string message;
+        const char* what;
+        fs::path dir;
+        bool needs_permission_bits;
+        std::string message;  // of the game's archive list
+        std::string listed;   // of a listing of the folder; empty: it loads
     };
+    const auto missing_audio = [](const fs::path& dir, std::string_view why) {
+        return "Missing index archive audio.bhl: " + dir.string() + std::string(why);
+    };
+    const auto unreadable = [](const fs::path& dir, std::string_view reason) {
+        return "Failed to read game directory " + dir.string() + ": " + std::string(reason);
+    };
+    const std::string none_found = "No .bhl files were found in the selected folder.";
     const Case cases[] = {
-        {empty.path(), "Missing index archive audio.bhl: " + empty.path().string() +
-                           " has no game data (no .bhl archive in it)."},
-        {readme_only.path(), "Missing index archive audio.bhl: " + readme_only.path().string() +
-                                 " has no game data (no .bhl archive in it)."},
-        {missing, "Missing index archive audio.bhl: " + missing.string() + " has no game data (there is no such folder)."},
-        {file, "Missing index archive audio.bhl: " + file.string() + " has no game data (it is not a folder)."},
+        {"missing", top.path() / "no-such-folder", false,
+         missing_audio(top.path() / "no-such-folder", " has no game data (there is no such folder)."),
+         (top.path() / "no-such-folder").string() + " is not a directory."},
+        {"not a folder", file, false, missing_audio(file, " has no game data (it is not a folder)."),
+         file.string() + " is not a directory."},
+        {"through a file", file / "game", false, missing_audio(file / "game", " could not be opened (not a directory)."),
+         unreadable(file / "game", "Not a directory")},
+        {"parent may not be entered", locked / "game", true,
+         missing_audio(locked / "game", " could not be opened (permission denied)."),
+         unreadable(locked / "game", "Permission denied")},
+        {"may not be listed", unlisted, true, missing_audio(unlisted, " could not be opened (permission denied)."),
+         unreadable(unlisted, "Permission denied")},
+        {"empty", empty, false, missing_audio(empty, " has no game data (no .bhl archive in it)."), none_found},
+        {"no archive", readme_only, false, missing_audio(readme_only, " has no game data (no .bhl archive in it)."),
+         none_found},
+        {"without the index archive", with_files.path(), false, "Missing index archive audio.bhl.", ""},
     };
-    for (const auto& c : cases) {
-        const auto loaded = LpqCatalog::load_archive_pairs(c.dir, {"audio.bhl", "map.bhl"});
-        ASSERT_FALSE(loaded) << c.dir;
-        EXPECT_EQ(loaded.error().message(), c.message);
+    // Run as root, permission bits stop this thread only once it gives up
+    // overriding them; where it cannot, those cases are not shown.
+    std::string not_shown;
+    {
+        const WithoutAccessOverride no_override;
+        const bool bits_hold = [&] {
+            std::error_code entered, listed;
+            fs::status(locked / "game", entered);
+            fs::directory_iterator(unlisted, listed);
+            return entered == std::errc::permission_denied && listed == std::errc::permission_denied;
+        }();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.needs_permission_bits && !bits_hold) {
+                not_shown += std::string(not_shown.empty() ? "" : ", ") + c.what;
+                continue;
+            }
+            const auto loaded = LpqCatalog::load_archive_pairs(c.dir, {"audio.bhl", "map.bhl"});
+            ASSERT_FALSE(loaded);
+            EXPECT_EQ(loaded.error().message(), c.message);
+            const auto listed = LpqCatalog::load_from_directory_with_label(c.dir, "fixture");
+            EXPECT_EQ(listed ? "" : listed.error().message(), c.listed);
+        }
     }
     // A truncated or garbage index names its file and what is wrong with it.
     auto dir = GameDirBuilder().file("map.bhl", "MAP\\1.TXT", "x").build();
@@ -260,6 +348,7 @@ TEST(Catalog, AFolderWithoutGameDataSaysSoAndNamesIt) {
     dir.write("map.bhl", std::vector<std::uint8_t>(64, 0xA5));
     EXPECT_EQ(LpqCatalog::load_archive_pairs(dir.path(), {"map.bhl"}).error().message(),
               "Failed to parse " + index.string() + ": map.bhl uses unsupported BHL version 2779096485.");
+    if (!not_shown.empty()) GTEST_SKIP() << "permission bits do not stop this process; not shown: " << not_shown;
 }
 
 TEST(Catalog, AnEntryThatDoesNotExtractIsWarnedOncePerFile) {
