@@ -385,12 +385,12 @@ TEST(AttributePoints, AfterTheServerRefusesASpendTheNextClickIsSentAgain) {
     };
     click();
     EXPECT_EQ(t.sent(), std::vector<std::string>{"spendAttribute:dex"});
-    EXPECT_EQ(shown(), std::pair<std::int64_t, std::int64_t>(dexterity + 1, 0));
+    EXPECT_EQ(shown(), (std::pair<std::int64_t, std::int64_t>(dexterity + 1, 0)));
     click();  // unanswered, the spend holds the one point
     EXPECT_EQ(t.sent().size(), 1u);
     ++t.world().get_resource_mut<DfmSkillState>()->records_applied;
     t.frame();
-    EXPECT_EQ(shown(), std::pair<std::int64_t, std::int64_t>(dexterity, 1));
+    EXPECT_EQ(shown(), (std::pair<std::int64_t, std::int64_t>(dexterity, 1)));
     click();
     EXPECT_EQ(t.sent(), (std::vector<std::string>{"spendAttribute:dex", "spendAttribute:dex"}));
     click();  // and the second holds it again

@@ -322,7 +322,7 @@ TEST(Catalog, AFolderWithoutGameDataOrOutOfReachSaysWhichAndNamesIt) {
         const WithoutAccessOverride no_override;
         const bool bits_hold = [&] {
             std::error_code entered, listed;
-            fs::status(locked / "game", entered);
+            (void)fs::status(locked / "game", entered);
             fs::directory_iterator(unlisted, listed);
             return entered == std::errc::permission_denied && listed == std::errc::permission_denied;
         }();
