@@ -74,9 +74,10 @@ dump_layout beyond-the-edge
     EXPECT_TRUE(run.done(11)) << "not in the world:\n" << run.stderr_text;
     EXPECT_EQ(world_entries(run, WANDERER_ID), 1u);
 
-    // Every report the server got lies a walking step from the one before
-    // (a frame moves at most 0.25 s at 3.5 units a second): no jump to the
-    // terrain's edge, 42 units off. The walk led nearer to the terrain.
+    // Every report the server got lies a few walking steps from the one
+    // before (a frame moves at most 0.25 s at 3.5 units a second, and a
+    // loaded machine may send one report for two or three frames): no jump
+    // to the terrain's edge, 42 units off. The walk led nearer to the terrain.
     const auto reports = yeln_test_game::position_reports(run.server());
     ASSERT_GE(reports.size(), 2u) << "the walk was not reported";
     const auto ground = [](const yeln_test_game::PositionReport& r) {
@@ -84,7 +85,7 @@ dump_layout beyond-the-edge
     };
     glm::vec2 was{BEYOND_EDGE, BEYOND_EDGE};
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        EXPECT_LT(glm::distance(ground(reports[i]), was), 1.5f) << "report " << i << " jumped";
+        EXPECT_LT(glm::distance(ground(reports[i]), was), 4.0f) << "report " << i << " jumped";
         was = ground(reports[i]);
     }
     const glm::vec2 corner{0.0f, 0.0f}, spawn{BEYOND_EDGE, BEYOND_EDGE};
