@@ -16,4 +16,9 @@ std::string form_stem(std::string_view name) {
 
 bool same_form(std::string_view a, std::string_view b) { return form_stem(a) == form_stem(b); }
 
+std::optional<std::string_view> window_name(std::string_view form_key) {
+    if (form_key == LEGION_MANAGEMENT_FORM) return LEGION_MANAGEMENT_NAME;
+    return std::nullopt;
+}
+
 }  // namespace yeln_client::game_keys

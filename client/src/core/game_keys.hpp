@@ -3,6 +3,7 @@
 // the one reduction of form names that everyone compares through.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ inline constexpr std::string_view SERVER_LIST_FORM = "FORMSERVERLIST.DFM";
 inline constexpr std::string_view HERO_SELECT_FORM = "FORMHEROSELECT.DFM";
 inline constexpr std::string_view MESSAGE_BOX_FORM = "FORMMESSAGEBOX.DFM";
 inline constexpr std::string_view LOADING_FORM = "FORMLOADING.DFM";
+inline constexpr std::string_view LEGION_MANAGEMENT_FORM = "FORMARMYMANAGE.DFM";
+
+// The legion management window's name, on the messenger's button that opens it.
+inline constexpr std::string_view LEGION_MANAGEMENT_NAME = "Legion Management";
 
 // The forms of the pre-game screens: hidden on entering the world, kept on leaving it.
 inline constexpr std::array<std::string_view, 3> PRE_GAME_FORMS = {LOGIN_FORM, SERVER_LIST_FORM,
@@ -34,5 +39,9 @@ std::string form_stem(std::string_view name);
 
 // Both names come to the same stem.
 bool same_form(std::string_view a, std::string_view b);
+
+// A window's name as the player sees it on the button that opens it, for the
+// windows the client names (by form key); none for the others.
+std::optional<std::string_view> window_name(std::string_view form_key);
 
 }  // namespace yeln_client::game_keys

@@ -9,6 +9,7 @@
 #include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
+#include "engine/log/log.hpp"
 #include "yeln_dfm/archive.hpp"
 #include "yeln_dfm/language.hpp"
 #include "yeln_dfm_client/catalog_source.hpp"
@@ -27,6 +28,8 @@ namespace renderer = yeln_dfm_client::form::renderer;
 using yeln_dfm_client::form::DfmResources;
 using yeln_dfm_client::form::DfmSharedResources;
 using yeln_dfm_client::form::DfmSkinConfig;
+
+constexpr std::string_view LOG = "yeln_client::dfm_loader";
 
 // The loader's diagnostics go to standard error, one line each.
 template <class... A>
@@ -335,20 +338,35 @@ void load_dfm_forms_on_startup(
     }
 }
 
+std::string unavailable_window_words(std::string_view form_key) {
+    if (const auto name = game_keys::window_name(form_key)) return fmt::format("{} is not available.", *name);
+    return "This window is not available.";
+}
+
 void send_dfm_form_requests(engine::ResMut<DfmFormRequests> requests, engine::Res<DfmFormRegistry> registry,
-                            NodeQuery nodes, engine::MessageWriter<DfmFormToggled> toggles) {
-    if (requests->wanted.empty()) return;
+                            NodeQuery nodes, engine::MessageWriter<DfmFormToggled> toggles,
+                            engine::Local<MissingFormWishes> missing) {
+    if (requests->wanted.empty() && missing->held.empty()) return;
+    std::set<std::string, std::less<>> held;
     for (const auto& [name, wish] : requests->wanted) {
-        if (is_displayed(*registry, name, nodes) != wish.shown) toggles.write(DfmFormToggled{name, wish.opener});
+        if (is_displayed(*registry, name, nodes) == wish.shown) continue;
+        // A form that cannot open would be asked for, and refused, every frame.
+        if (wish.shown && registry->record(name) == nullptr) {
+            const bool asked_last_frame = missing->held.contains(name);
+            held.insert(name);
+            if (asked_last_frame) continue;
+        }
+        toggles.write(DfmFormToggled{name, wish.opener});
     }
-    requests.write().wanted.clear();
+    missing->held = std::move(held);
+    if (!requests->wanted.empty()) requests.write().wanted.clear();
 }
 
 void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<DfmFormToggled> toggles,
                             engine::ResMut<DfmFormRegistry> registry, SpawnInputs inputs,
                             engine::Query<const engine::Window&> windows, NodeQuery nodes, LayoutQuery layout,
                             lifecycle::FormZIndices z_indices, ToggleOutputs outputs,
-                            engine::Local<ToggleLog> log) {
+                            UnavailableWindowNotice notice, engine::Local<ToggleLog> log) {
     const auto window = single_window_size(windows);
     std::vector<std::pair<std::string, std::optional<engine::Entity>>> list;
     for (const auto& toggle : toggles.read())
@@ -416,7 +434,12 @@ void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<Dfm
             print_line("[DFM] Opened {} as entity {}", name, root);
             continue;
         }
-        if (log->unknown.insert(name).second) print_line("[DFM] Toggle requested for unknown form: {}", name);
+        // The game data holds no such form, and it will not turn up while the
+        // client runs: the log names it once, the player hears of each ask.
+        if (log->unknown.insert(name).second)
+            engine::log::warn(LOG, "[DFM] Toggle requested for unknown form: {}", name);
+        if (notice.messages && notice.state && notice.state->get() == client_state::ClientState::InGame)
+            notice.messages.write().push(unavailable_window_words(name));
     }
 }
 

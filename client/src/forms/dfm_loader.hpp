@@ -17,7 +17,10 @@
 
 #include <glm/vec2.hpp>
 
+#include "core/client_state.hpp"
+#include "core/dfm_system_message.hpp"
 #include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
@@ -166,16 +169,36 @@ struct ToggleLog {
     std::set<std::string, std::less<>> unknown;
 };
 
+// What the player reads when a window cannot open because the game data
+// holds no form for it: the window by its name where the client names it.
+std::string unavailable_window_words(std::string_view form_key);
+
+// Where the player hears of such a window: the system messages, in the world
+// only (they show nowhere else).
+struct UnavailableWindowNotice {
+    engine::ResOpt<engine::State<client_state::ClientState>> state;
+    engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages;
+};
+
+// A toggle of a form the game data lacks is logged once per form and told to
+// the player each time it is asked for.
 void handle_dfm_form_toggle(engine::Commands commands, engine::MessageReader<DfmFormToggled> toggles,
                             engine::ResMut<DfmFormRegistry> registry, SpawnInputs inputs,
                             engine::Query<const engine::Window&> windows, NodeQuery nodes, LayoutQuery layout,
                             yeln_dfm_client::form::lifecycle::FormZIndices z_indices, ToggleOutputs outputs,
-                            engine::Local<ToggleLog> log);
+                            UnavailableWindowNotice notice, engine::Local<ToggleLog> log);
+
+// Open wishes of forms the game data lacks, kept from one frame to the next.
+struct MissingFormWishes {
+    std::set<std::string, std::less<>> held;
+};
 
 // Turns the frame's open and close wishes into toggles; runs before the
-// toggle system.
+// toggle system. A wish to open a form the game data lacks, repeated frame
+// after frame, is sent once until a frame goes without it.
 void send_dfm_form_requests(engine::ResMut<DfmFormRequests> requests, engine::Res<DfmFormRegistry> registry,
-                            NodeQuery nodes, engine::MessageWriter<DfmFormToggled> toggles);
+                            NodeQuery nodes, engine::MessageWriter<DfmFormToggled> toggles,
+                            engine::Local<MissingFormWishes> missing);
 
 void tick_pending_anchored_form_placements(engine::ResMut<PendingAnchoredFormPlacements> pending,
                                            engine::Query<const engine::Window&> windows, NodeQuery nodes,

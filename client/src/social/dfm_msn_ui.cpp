@@ -4,6 +4,7 @@
 #include <array>
 #include <tuple>
 
+#include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "forms/dfm_caption_util.hpp"
@@ -417,7 +418,7 @@ void sync_msn_form(engine::Commands& commands, const Form& form, const DfmMsnSta
         caption(commands, q, form.tagged(701, t), bundle_text(bundle, heading_index[t], headings[t]), 3, 0, GOLD);
         caption(commands, q, form.tagged(901, t), std::string(legion_headings[t]), 3, 0, GOLD);
     }
-    caption(commands, q, form.tagged(93, 3), "Legion Management", 1, 1, WHITE);
+    caption(commands, q, form.tagged(93, 3), std::string(game_keys::LEGION_MANAGEMENT_NAME), 1, 1, WHITE);
     for (const auto& [id, tag, index] : std::array<std::array<std::uint32_t, 3>, 4>{{{22, 0, 100}, {22, 1, 500}, {42, 0, 101}, {42, 1, 501}}})
         if (const auto text = bundle.resolve("uimsn", index)) caption(commands, q, form.tagged(id, tag), std::string(*text), 1, 1, WHITE);
     caption(commands, q, form.tagged(73, 0), bundle_text(bundle, 46, "Add Member"), 0, 1, WHITE);
@@ -582,7 +583,7 @@ void tick_msn_ui(engine::Commands commands, engine::Res<yeln_dfm_client::form::D
 
     std::optional<Form> messenger;
     for (auto [root, form_root] : q.roots) {
-        if (engine::text::ascii_iequals(form_root.form_name, "FORMARMYMANAGE.DFM")) {
+        if (engine::text::ascii_iequals(form_root.form_name, game_keys::LEGION_MANAGEMENT_FORM)) {
             if (msn->legion) sync_army_manage_form(commands, Form(root, q), *msn->legion);
         } else if (engine::text::ascii_iequals(form_root.form_name, "FORMMSN.DFM")) {
             const Form& form = messenger.emplace(root, q);

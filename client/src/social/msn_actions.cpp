@@ -1,5 +1,6 @@
 // The messenger's buttons and the shared input box it opens for them.
 
+#include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "forms/dfm_caption_util.hpp"
@@ -176,7 +177,7 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
                 is_guild_leader(*msn.guild, session->character_id->to_string()))
                 begin_social_input("guild_bulletin", a.owner, input, dialog, toggles);
             if (id == 73 && tag == 6) input.show_offline_members = !input.show_offline_members;
-            if (id == 93 && tag == 3) toggles.write({"FORMARMYMANAGE.DFM", a.owner});
+            if (id == 93 && tag == 3) toggles.write({std::string(game_keys::LEGION_MANAGEMENT_FORM), a.owner});
         } else if (form == "FORMARMYMANAGE" && a.component_id == 11u && a.tag && *a.tag >= 1 && *a.tag <= 11) {
             input.resource_key = std::string(LEGION_RESOURCE_KEYS[*a.tag - 1]);
             if (!begin_social_input("legion_resource", a.owner, input, dialog, toggles)) input.resource_key.reset();

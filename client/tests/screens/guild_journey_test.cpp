@@ -1,5 +1,6 @@
 // The sample guild's leader through real input: O, the guild and legion
-// tabs with their labels and figures, a guild message typed with letters
+// tabs with their labels and figures, Legion Management (a window the sample
+// lacks) told as not available, a guild message typed with letters
 // that are hotkeys (and kept by the server), a deputy dismissed (once
 // cancelled), two members kicked, each asked in the message box, the guild
 // dismissed once its leader is alone; the name box for a new member stays
@@ -48,6 +49,11 @@ wait_caption FORMMSN.DFM LabelLegionFig0 Emberfold
 wait_caption FORMMSN.DFM LabelMer11 Legion Bulletin Board
 wait_frames 10
 dump_layout legion-tab
+quick_click FORMMSN.DFM BtnLegionManage
+wait_text Legion Management is not available.
+quick_click FORMMSN.DFM BtnLegionManage
+wait_frames 10
+shot legion-management-missing
 quick_click FORMMSN.DFM BtnGuild
 wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
 quick_click FORMMSN.DFM BtnGuildSend
@@ -171,6 +177,8 @@ shot founded
         for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
     }
 
+    EXPECT_EQ(run.count("Toggle requested for unknown form: FORMARMYMANAGE.DFM"), 1u)
+        << "the missing legion management form is not named once in the log";
     EXPECT_EQ(run.frames_with({"guildUpdateBulletin", "bring a lantern, mind the fog"}), 1u)
         << "the message was typed into the box and sent";
     EXPECT_EQ(run.frames_with({"rideMount"}), 0u) << "typing mounted the character";

@@ -35,18 +35,9 @@ struct MsnApp {
             const auto dds = yeln_fixture::RgbaCanvas(48, 48, {200, 180, 90, 255}).dds();
             app.add_file(std::string("INTERFACE\\GCGENERAL\\") + icon + ".DDS", std::string(dds.begin(), dds.end()));
         }
-        auto& a = app.app();
-        a.add_message<yeln_net_client::SocialSnapshotLoaded>()
-            .add_message<yeln_net_client::ServerWorldEvent>()
-            .add_message<yeln_net_client::SocialRelationByNameRequested>()
-            .add_message<yeln_net_client::SocialRelationRemovedRequested>()
-            .add_message<yeln_net_client::SendWorldMessage>()
-            .add_message<yeln_net_client::WorldDisconnected>();
         yeln_dfm_client::form::DfmSharedResources shared;
         shared.bundle.sections["UIMSN"][1] = "stand-in";
-        a.insert_resource(std::move(shared));
-        a.insert_resource(yeln_net_client::SelectedCharacterSession{yeln_types::CharacterId::parse(OWN_ID)});
-        a.add_plugins(dfm_msn_ui::plugin);
+        msn_fixture::add_messenger(app.app(), OWN_ID, std::move(shared));
         app.record<yeln_net_client::SocialRelationRemovedRequested>();
         app.record<yeln_net_client::SocialRelationByNameRequested>();
         app.record<yeln_net_client::SendWorldMessage>();

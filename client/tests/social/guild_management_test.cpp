@@ -39,19 +39,11 @@ struct GuildApp {
     GuildApp() {
         app.add_form(msn_fixture::guild_messenger_form(), "FORMMSN.DFM");
         app.add_form(test_support::message_box_form(), "FORMMESSAGEBOX.DFM");
-        auto& a = app.app();
-        a.add_message<yeln_net_client::SocialSnapshotLoaded>()
-            .add_message<yeln_net_client::ServerWorldEvent>()
-            .add_message<yeln_net_client::SocialRelationByNameRequested>()
-            .add_message<yeln_net_client::SocialRelationRemovedRequested>()
-            .add_message<yeln_net_client::SendWorldMessage>()
-            .add_message<yeln_net_client::WorldDisconnected>();
         // The texts every bundle carries, whatever the language files hold.
         yeln_dfm_client::form::DfmSharedResources shared;
         yeln_dfm::apply_universal_localization(shared.bundle);
-        a.insert_resource(std::move(shared));
-        a.insert_resource(yeln_net_client::SelectedCharacterSession{yeln_types::CharacterId::parse(OWN_ID)});
-        a.add_plugins(dfm_msn_ui::plugin, dfm_guild_management_ui::plugin);
+        msn_fixture::add_messenger(app.app(), OWN_ID, std::move(shared));
+        app.app().add_plugins(dfm_guild_management_ui::plugin);
         app.record<yeln_net_client::SendWorldMessage>();
         app.start();
         app.open("FORMMSN.DFM");

@@ -4,12 +4,29 @@
 // button, and the shared input box.
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "../forms/form_test_kit.hpp"
+#include "social/dfm_msn_ui.hpp"
 
 namespace msn_fixture {
 
 using form_test_kit::DfmObject;
+
+// What the messenger's plugin reads besides its forms (the world's messages,
+// the texts of `shared`, the session of the player `own_id`), then the plugin.
+inline void add_messenger(engine::App& a, std::string_view own_id, yeln_dfm_client::form::DfmSharedResources shared) {
+    a.add_message<yeln_net_client::SocialSnapshotLoaded>()
+        .add_message<yeln_net_client::ServerWorldEvent>()
+        .add_message<yeln_net_client::SocialRelationByNameRequested>()
+        .add_message<yeln_net_client::SocialRelationRemovedRequested>()
+        .add_message<yeln_net_client::SendWorldMessage>()
+        .add_message<yeln_net_client::WorldDisconnected>();
+    a.insert_resource(std::move(shared));
+    a.insert_resource(yeln_net_client::SelectedCharacterSession{yeln_types::CharacterId::parse(own_id)});
+    a.add_plugins(yeln_client::dfm_msn_ui::plugin);
+}
 
 inline DfmObject with_ids(DfmObject o, int id, int tag) {
     return o.num("ComponentId", id).num("Tag", tag);
@@ -43,7 +60,8 @@ inline DfmObject messenger_form() {
         guild.child(with_ids(box("BtnGuild" + std::to_string(tag), "GUIBUTTON", 90 * tag, 240, 60, 20), 73, tag));
     DfmObject legion = with_ids(box("PageLegion", "GUIPANEL", 0, 30, 700, 320), 5, 4);
     legion.child(with_ids(box("ReportLegion", "GUIREPORT", 0, 0, 680, 150), 91, 0))
-        .child(box("LabelMer11", "GUILABEL", 0, 160, 40, 16));
+        .child(box("LabelMer11", "GUILABEL", 0, 160, 40, 16))
+        .child(with_ids(box("BtnLegionManage", "GUIBUTTON", 0, 270, 160, 24), 93, 3));
     return f.child(friends).child(guild).child(legion);
 }
 
