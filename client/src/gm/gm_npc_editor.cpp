@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "control/targeting.hpp"
 #include "core/said_once.hpp"
 #include "engine/log/log.hpp"
 #include "gm/panel_text.hpp"
@@ -580,44 +579,6 @@ void handle_gm_npc_editor_clicks(
     }
 }
 
-void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
-                               engine::Res<net::combat_sync::SelectedTarget> target,
-                               engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                               engine::Query<const engine::Window&> windows, CameraQuery cameras, ActiveNpcQuery npcs,
-                               engine::ResMut<GmNpcEditorState> state, ui_press::UiPressCover ui) {
-    const bool taken_by_ui = ui_press::presses_taken_by_ui(ui).taken(engine::MouseButton::Right);
-    if (taken_by_ui || !access.game_master->game_master || access.client_state->get() != client_state::ClientState::InGame ||
-        yeln_dfm_client::focus::text_input_has_focus(*access.focus, access.edits) ||
-        !mouse->just_pressed(engine::MouseButton::Right) || !target->npc_id)
-        return;
-    const auto ray = gm_mesh_editor::cursor_ray(windows, cameras);
-    if (!ray) return;
-    // The NPC counts as hit wherever a click targets him, his head and a
-    // rider's mount too: a smaller ball about his feet refused a right click
-    // on his upper body, the spot where the click that targeted him landed.
-    std::vector<net::combat_sync::NpcView> views;
-    for (auto [npc, transform] : npcs)
-        views.push_back({npc.id, npc.display_name, npc.mount_body_stem.has_value(), transform.translation});
-    const auto hit = net::combat_sync::pick_npc_target(*ray, views);
-    if (!hit || *hit != *target->npc_id) return;
-    const RemoteNpc* best = nullptr;
-    for (auto [npc, transform] : npcs)
-        if (npc.id == *hit) {
-            best = &npc;
-            break;
-        }
-    if (!best) return;
-    const std::uint32_t scene_id =
-        terrain ? dfm_gameplay_map_ui::parse_scene_id(scene_state::scene_id_from_path(terrain->scene_path)).value_or(0)
-                : 0;
-    auto& s = state.write();
-    s.draft = draft_from_npc(*best, scene_id);
-    s.open = true;
-    s.delete_armed = false;
-    s.name_editing = false;
-    s.preview_dirty = true;
-}
-
 void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcPreviewHash> hash,
                            engine::ResOpt<scene_state::DurizIrirCatalog> game, NpcQuery npcs,
                            engine::Query<engine::Entity, engine::With<NpcPreviewMarker>> previews, PreviewAssets assets,
@@ -925,7 +886,7 @@ void plugin(engine::App& app) {
     app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Startup, spawn_gm_npc_editor_ui);
     app.add_systems(engine::Update, sync_gm_npc_editor_visibility, tick_gm_npc_editor, handle_gm_npc_name_input,
-                    handle_gm_npc_editor_clicks, handle_gm_npc_right_click, update_gm_npc_preview,
+                    handle_gm_npc_editor_clicks, update_gm_npc_preview,
                     reset_gm_npc_editor_on_disconnect, scroll_gm_npc_editor);
     // The answer line shows what the frame's answer said.
     app.add_systems(engine::Update, engine::system(watch_gm_npc_apply_answer)

@@ -202,11 +202,6 @@ void handle_gm_npc_editor_clicks(
 void watch_gm_npc_apply_answer(engine::MessageReader<yeln_net_client::ServerWorldEvent> events,
                                engine::Res<engine::Time<>> time, engine::ResMut<GmNpcApplyAnswer> answer,
                                engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages);
-void handle_gm_npc_right_click(NpcEditorAccess access, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
-                               engine::Res<net::combat_sync::SelectedTarget> target,
-                               engine::ResOpt<scene_loader::SceneTerrain> terrain,
-                               engine::Query<const engine::Window&> windows, CameraQuery cameras, ActiveNpcQuery npcs,
-                               engine::ResMut<GmNpcEditorState> state, ui_press::UiPressCover ui);
 void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcPreviewHash> hash,
                            engine::ResOpt<scene_state::DurizIrirCatalog> game, NpcQuery npcs,
                            engine::Query<engine::Entity, engine::With<NpcPreviewMarker>> previews, PreviewAssets assets,

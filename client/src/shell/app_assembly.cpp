@@ -55,6 +55,7 @@
 #include "gm/game_master_ui.hpp"
 #include "gm/gm_mesh_editor.hpp"
 #include "gm/gm_npc_editor.hpp"
+#include "control/gm_npc_right_click.hpp"
 #include "maps_pvp/dfm_pvp_ui.hpp"
 #include "maps_pvp/map_data.hpp"
 #include "maps_pvp/dfm_pet_ui.hpp"
@@ -225,6 +226,7 @@ void add_session_plugins(engine::App& app) {
     app.add_plugins(game_cursor::plugin);
     // The game-master editors, after the teleport panel and the pointer.
     app.add_plugins(gm_npc_editor::plugin, gm_mesh_editor::plugin);
+    app.add_systems(engine::Update, gm_npc_editor::handle_gm_npc_right_click);
     // Plugins from the prologue's neighbours to the scene portals go here.
 }
 

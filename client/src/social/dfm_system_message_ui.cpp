@@ -53,7 +53,12 @@ void build_panel(engine::Commands& commands, DfmSystemMessageState& state, const
                                 .bottom = engine::px(PANEL_BOTTOM),
                                 .width = engine::px(PANEL_WIDTH),
                                 .height = engine::px(PANEL_HEIGHT)},
-                   engine::Visibility::Hidden, engine::ZIndex{230})
+                   // Above every plain window, below the loading screen: a
+                   // refusal told while a window is open (a window the game
+                   // data lacks, asked from the messenger) is read, not hidden
+                   // behind the window that asked.
+                   engine::Visibility::Hidden,
+                   engine::ZIndex{yeln_dfm_client::form::lifecycle::LOADING_FORM_Z - 1})
             .id();
     const engine::Entity content =
         commands

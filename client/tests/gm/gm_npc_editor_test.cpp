@@ -9,6 +9,7 @@
 
 #include "../support/buffered_requests.hpp"
 #include "engine/log/log.hpp"
+#include "control/gm_npc_right_click.hpp"
 #include "gm/gm_npc_editor.hpp"
 
 using namespace yeln_client;
@@ -231,6 +232,7 @@ struct NpcEditorApp {
         app.add_message<engine::PointerPress>();  // the interface's presses, none here
         app.add_message<yeln_net_client::ServerWorldEvent>();
         app.add_plugins(plugin);
+        app.add_systems(engine::Update, handle_gm_npc_right_click);
         RemoteNpc k;
         k.id = "keeper";
         keeper = world().spawn(k, engine::Transform::from_xyz(1, 0, 1), engine::Visibility::Inherited);

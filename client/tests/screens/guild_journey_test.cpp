@@ -54,6 +54,7 @@ wait_text Legion Management is not available.
 quick_click FORMMSN.DFM BtnLegionManage
 wait_frames 10
 shot legion-management-missing
+dump_layout legion-management-missing
 quick_click FORMMSN.DFM BtnGuild
 wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
 quick_click FORMMSN.DFM BtnGuildSend
@@ -177,6 +178,15 @@ shot founded
         for (const auto& fault : screens_fixture::covered_captions(*nodes)) ADD_FAILURE() << "covered: " << fault;
     }
 
+    // The words stand over the messenger that asked, whole and readable.
+    const auto missing = screens_fixture::read_layout(run.shots / "legion-management-missing.layout");
+    ASSERT_TRUE(missing);
+    const auto told = std::ranges::count_if(*missing, [](const auto& n) {
+        return n.form == "SYSTEM MESSAGES" && n.text.find("available") != std::string::npos;
+    });
+    EXPECT_GE(told, 1) << "the words are not shown";
+    for (const auto& fault : screens_fixture::covered_captions(*missing))
+        if (fault.find("SYSTEM MESSAGES") != std::string::npos) ADD_FAILURE() << "covered: " << fault;
     EXPECT_EQ(run.count("Toggle requested for unknown form: FORMARMYMANAGE.DFM"), 1u)
         << "the missing legion management form is not named once in the log";
     EXPECT_EQ(run.frames_with({"guildUpdateBulletin", "bring a lantern, mind the fog"}), 1u)
