@@ -21,6 +21,8 @@ namespace yeln_client::platform {
 
 namespace {
 std::atomic<ErrorBoxPresenter> g_presenter{&show_error_box_window};
+// Why the last box of this thread could not be shown, for the log.
+thread_local std::string t_failure;
 
 bool has_text(const std::optional<std::string>& value) {
     return value && !engine::text::trim(*value).empty();
@@ -284,13 +286,20 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
     // Made first and dropped last: an error of the window system about the
     // box, however late it comes in, is logged rather than ending the process.
     WindowSystemErrorGuard errors;
+    t_failure.clear();
     VideoSubsystem video;
-    if (!video.up) return false;
+    if (!video.up) {
+        t_failure = "the window system could not be reached: " + std::string(SDL_GetError());
+        return false;
+    }
     DrawnBox box = draw_box(sentence);
     const std::string t(title);
     SDL_Window* window = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           box.canvas.width(), box.canvas.height(), SDL_WINDOW_SHOWN);
-    if (window == nullptr) return false;
+    if (window == nullptr) {
+        t_failure = "its window could not be made: " + std::string(SDL_GetError());
+        return false;
+    }
     SDL_RaiseWindow(window);
     present(window, box.canvas);
     bool pressed_on_button = false;
@@ -325,6 +334,8 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
     SDL_DestroyWindow(window);
     return true;
 }
+
+std::string error_box_failure() { return t_failure; }
 
 ErrorBoxPresenter error_box_presenter() { return g_presenter.load(); }
 

@@ -34,8 +34,11 @@ void tell_player_at_startup(const std::filesystem::path& log_path, std::string_v
     const bool shown = platform::error_box_presenter()(STARTUP_NOTICE_TITLE, sentence);
     // What the window system refused while the box was up goes to the log beside it.
     for (const auto& refused : platform::take_window_system_errors()) append_log_line(log_path, "[STARTUP] " + refused);
-    if (!shown)
-        say(log_path, "[STARTUP] The message box could not be shown; the sentence above is all the player is told.");
+    if (!shown) {
+        const std::string why = platform::error_box_failure();
+        say(log_path, "[STARTUP] The message box could not be shown" + (why.empty() ? std::string() : " (" + why + ")") +
+                          "; the sentence above is all the player is told.");
+    }
 }
 
 std::string game_archives_sentence(std::string_view game_dir, std::string_view error) {

@@ -114,6 +114,17 @@ TEST(StartupNotice, TheSentenceReachesTheBoxAndTheLog) {
         ++told;
     EXPECT_EQ(told, 3u);
     yeln_client::platform::set_error_box_presenter(previous);
+    {
+        // The real box on a display nobody serves: the log says why it did not show.
+        const test_support::EnvVar driver("SDL_VIDEODRIVER", "x11");
+        const test_support::EnvVar display("DISPLAY", ":9931");
+        const auto before = engine::read_file(log).value_or("").size();
+        yeln_client::tell_player_at_startup(log, sentence);
+        const auto added = engine::read_file(log).value_or("").substr(before);
+        EXPECT_NE(added.find("[STARTUP] The message box could not be shown (the window system could not be reached: "),
+                  std::string::npos)
+            << added;
+    }
 }
 
 // The system's box shows a long sentence on lines that fit it, and loses no word.

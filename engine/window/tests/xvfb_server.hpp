@@ -46,7 +46,9 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
-            ::execl(XVFB, XVFB, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            // -noreset: the server would otherwise reset when its last client (a read
+            // back of the screen) leaves, and refuse whoever connects meanwhile.
+            ::execl(XVFB, XVFB, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
