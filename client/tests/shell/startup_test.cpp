@@ -84,18 +84,19 @@ TEST(Startup, ArchivesThatDoNotOpenStopWithStatus101) {
 TEST(Startup, AGameDirectoryWithoutGameDataIsNamedInTheStop) {
     TempDir logs;
     ASSERT_TRUE(engine::write_file_atomically(logs.path / "notes.txt", std::string_view("not a folder")));
+    // A folder that cannot be opened is not said to lack an archive: what it holds is not known.
     const struct {
         fs::path game;
-        std::string why;
+        std::string lead, why;
     } cases[] = {
-        {logs.path / "no-game-here", "has no game data (there is no such folder)"},
-        {logs.path / "notes.txt" / "game", "could not be opened (not a directory)"},
+        {logs.path / "no-game-here", "Missing index archive audio.bhl: ", "has no game data (there is no such folder)"},
+        {logs.path / "notes.txt" / "game", "", "could not be opened (not a directory)"},
     };
     for (const auto& c : cases) {
         const auto run = run_client({"YELN_GAME_DIR=" + c.game.string(), "YELN_LOG_FILE=" + (logs.path / "log").string(),
                                      "YELN_GAME_SERVER_URL=http://127.0.0.1:9"});
         EXPECT_EQ(run.status, 101);
-        const std::string reason = "Missing index archive audio.bhl: " + c.game.string() + " " + c.why;
+        const std::string reason = c.lead + c.game.string() + " " + c.why;
         position_of(run.stderr_text, "Failed to open game archives \u2014 set YELN_GAME_DIR.: \"" + reason + ".\"");
         position_of(run.stderr_text, "[STARTUP] The game files could not be opened in " + c.game.string() + ": " + reason +
                                          ". Set YELN_GAME_DIR to the folder that holds the game's archives");

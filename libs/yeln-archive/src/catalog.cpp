@@ -35,13 +35,13 @@ constexpr std::string_view LOG_TARGET = "yeln_archive::catalog";
 // The index is missing: say so, and when the folder holds no archive at all
 // (or is no folder), that it holds no game data, which is what the player
 // needs to hear. A folder that is there but cannot be reached or listed is
-// said to be so, with the system's reason: calling it missing or empty would
-// send the player looking for the wrong fault.
+// said to be so, with the system's reason, and nothing is said missing: what
+// it holds is not known, and calling it missing or empty would send the
+// player looking for the wrong fault.
 std::string missing_index_message(const fs::path& root_dir, std::string_view name) {
     const std::string head = fmt::format("Missing index archive {}", name);
     const auto unopened = [&](const std::error_code& ec) {
-        return fmt::format("{}: {} could not be opened ({}).", head, path_text(root_dir),
-                           engine::text::ascii_lower(ec.message()));
+        return fmt::format("{} could not be opened ({}).", path_text(root_dir), engine::text::ascii_lower(ec.message()));
     };
     std::error_code ec;
     const fs::file_status status = fs::status(root_dir, ec);
