@@ -82,6 +82,33 @@ TEST_F(EditScreen, MemoBreaksLinesWithinItsLength) {
     EXPECT_EQ(text("Memo"), "a\nb");
 }
 
+// A one-line box keeps a text longer than itself on its one line, focused or
+// not (its end is cut at the box's edge); a memo breaks it into lines.
+TEST_F(EditScreen, ALongTextStaysOnTheOneLineOfItsBox) {
+    const std::string long_text = "newcomernewcomer@example.test";
+    const auto text_node = [&](std::string_view name) {
+        for (auto child : app.world().children(control(name)))
+            if (app.world().has<engine::Text>(child)) return child;
+        return control(name);
+    };
+    app.world().get_mut<DfmEdit>(control("Number")).write().text = "1234567890123456789012345678901234567890";
+    app.click(control("EditPassword"));
+    app.type(long_text);
+    app.frames(2);
+    const float one_line = app.size_of(text_node("EditPassword")).y;
+    app.click_at({1275, 715});  // the focus leaves: the whole text is shown
+    app.frames(2);
+    EXPECT_EQ(shown("EditPassword"), std::string(long_text.size(), '*'));
+    for (const auto* name : {"EditPassword", "Number"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LE(app.size_of(text_node(name)).y, one_line + 0.5f);
+        EXPECT_LE(app.size_of(text_node(name)).y, app.size_of(control(name)).y);
+    }
+    app.world().get_mut<DfmEdit>(control("Memo")).write().text = "a memo whose words are many more than its width holds";
+    app.frames(2);
+    EXPECT_GT(app.size_of(text_node("Memo")).y, 1.5f * one_line);
+}
+
 TEST_F(EditScreen, InputMethodTextArrivesOnceWhetherComposedOrTyped) {
     app.click(control("Memo"));
     // A plain key: its text comes on the key and again as a commit.

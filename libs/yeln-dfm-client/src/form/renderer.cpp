@@ -146,7 +146,11 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
         layout.align_items = engine::AlignItems::Center;
         layout.justify_content = engine::JustifyContent::FlexStart;
         layout.display = engine::Display::Flex;
-        commands.spawn(child_text(12.0f, alpha),
+        engine::Text shown = child_text(12.0f, alpha);
+        // A one-line box keeps a long text on its line, cut at the box's
+        // edge; broken into lines it would run out under the box.
+        if (upper_class != "GUIMEMO") shown.line_break = engine::text::LineBreak::None;
+        commands.spawn(std::move(shown),
                        engine::Node{.width = engine::percent(100), .margin = engine::UiRect::px(0, 0, 2, 0)},
                        engine::ChildOf{id});
     } else if (upper_class == "GUILABEL") {
