@@ -6,11 +6,11 @@
 
 #include "control/click_to_move.hpp"
 #include "control/gm_npc_right_click.hpp"
-#include "gm/gm_mesh_editor.hpp"
-#include "maps_pvp/map_data.hpp"
 #include "core/skill_readiness.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
+#include "gm/gm_mesh_editor.hpp"
+#include "maps_pvp/map_data.hpp"
 
 namespace yeln_client::net::combat_sync {
 

@@ -335,7 +335,7 @@ bool show_error_box_window(std::string_view title, std::string_view sentence) {
     return true;
 }
 
-std::string error_box_failure() { return t_failure; }
+std::string take_error_box_failure() { return std::exchange(t_failure, std::string()); }
 
 ErrorBoxPresenter error_box_presenter() { return g_presenter.load(); }
 

@@ -33,9 +33,9 @@ std::string wrap_for_box(std::string_view sentence, std::size_t width = 72);
 // helper process is made.
 using ErrorBoxPresenter = bool (*)(std::string_view title, std::string_view sentence);
 bool show_error_box_window(std::string_view title, std::string_view sentence);
-// Why the last box this thread asked for could not be shown; empty if it was
-// shown, or if a presenter of a test's own was asked.
-std::string error_box_failure();
+// Why the last box this thread asked for could not be shown, taken once:
+// empty if it was shown, or if a presenter of a test's own was asked.
+std::string take_error_box_failure();
 
 // The presenter in use; tests put their own in its place so no box ever waits on them.
 ErrorBoxPresenter error_box_presenter();

@@ -35,7 +35,7 @@ void tell_player_at_startup(const std::filesystem::path& log_path, std::string_v
     // What the window system refused while the box was up goes to the log beside it.
     for (const auto& refused : platform::take_window_system_errors()) append_log_line(log_path, "[STARTUP] " + refused);
     if (!shown) {
-        const std::string why = platform::error_box_failure();
+        const std::string why = platform::take_error_box_failure();
         say(log_path, "[STARTUP] The message box could not be shown" + (why.empty() ? std::string() : " (" + why + ")") +
                           "; the sentence above is all the player is told.");
     }
