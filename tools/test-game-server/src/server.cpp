@@ -640,14 +640,18 @@ struct GameServer::Impl {
         with_stored_character(session->character_id, [](CharacterDto* c) {
             if (c) c->has_seen_prologue = true;
         });
+        // A close frame counts when it arrives, not when the read ends
+        // `closed`: that takes the server's answer to go out too, and a
+        // client that has gone on by then (its wait for the answer is
+        // bounded) has still sent it.
         session->stream.control_callback([this](ws::frame_type kind, beast::string_view) {
             if (kind == ws::frame_type::ping) ++pings;
+            if (kind == ws::frame_type::close) ++close_frames;
         });
         for (;;) {
             beast::flat_buffer buffer;
             auto [ec, n] = co_await session->stream.async_read(buffer, tuple_awaitable);
             (void)n;
-            if (ec == ws::error::closed) ++close_frames;
             if (ec) break;
             if (!session->stream.got_text()) continue;
             std::string frame = beast::buffers_to_string(buffer.data());
