@@ -13,9 +13,9 @@
 #include "characters/equipment_tooltip_preview.hpp"
 #include "characters/npc_activation.hpp"
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "characters/player_animation.hpp"
 #include "characters/portrait_cameras.hpp"
 #include "characters/portrait_redraw.hpp"
-#include "characters/player_animation.hpp"
 #include "core/equipment_tooltip_request.hpp"
 #include "core/local_body_status.hpp"
 #include "core/party_ui_state.hpp"
@@ -24,6 +24,7 @@
 #include "core/remote_player.hpp"
 #include "core/render_layers.hpp"
 #include "scene/scene_markers.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::portrait_capture {
 
@@ -443,7 +444,8 @@ EquipPreviewBuild equip_preview_build(const CharacterAppearanceRecipe& recipe,
     const auto cosmetic = [&](std::string_view slot) -> Piece {
         const auto it = worn.items.find(std::string(slot));
         if (it == worn.items.end()) return {};
-        return {it->second.equipment_stem, it->second.equipment_texture_stem, it->second.hide_hair};
+        return {yeln_protocol::stems::named_stem(it->second.equipment_stem),
+                yeln_protocol::stems::named_stem(it->second.equipment_texture_stem), it->second.hide_hair};
     };
     const auto item = [&](std::string_view slot) -> Piece {
         const auto it = equipped.items.find(std::string(slot));

@@ -3,13 +3,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "characters/npc_spawner/mounts.hpp"
-#include "characters/stand_in_figure.hpp"
-#include "core/said_once.hpp"
-#include "engine/log/log.hpp"
 #include "characters/portrait_operations.hpp"
+#include "characters/stand_in_figure.hpp"
 #include "core/render_layers.hpp"
+#include "core/said_once.hpp"
 #include "core/srgb_color.hpp"
 #include "engine/core/text.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/image.hpp"
@@ -18,6 +18,7 @@
 #include "maps_pvp/dfm_pet_ui.hpp"
 #include "scene/scene_state.hpp"
 #include "social/party_rules.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::dfm_pet_ui {
 
@@ -102,7 +103,10 @@ void spawn_model(portrait_capture::DeferredCommands& d, const StemPair& wanted) 
     auto* scene_materials = world.get_resource_mut<engine::Assets<scene_mesh_material::SceneMeshMaterial>>();
     if (!catalog || !catalog->archives || !meshes || !materials || !clips || !images) return;
     const npc_spawner::MountStores stores{*meshes, *materials, *clips, *images};
-    if (npc_spawner::spawn_mount(d.commands, stores, *catalog->archives, wanted.first, wanted.second, std::nullopt,
+    // A record's empty texture names none: the body's own applies.
+    std::optional<std::string_view> texture;
+    if (yeln_protocol::stems::named_stem(wanted.second)) texture = wanted.second;
+    if (npc_spawner::spawn_mount(d.commands, stores, *catalog->archives, wanted.first, texture, std::nullopt,
                                  root))
         return;
     // The mount the server names is still shown: a stand-in stands in the studio.
@@ -130,7 +134,8 @@ MountPreviewChoice choose_mount_preview(bool pet_window_shown, bool watch_panel_
         if (!party.observe_target) return c;
         for (const RemotePlayer* p : players) {
             if (p->character_id != party.observe_target->first) continue;
-            if (p->active_mount) c.wanted = StemPair{p->active_mount->body_stem, p->active_mount->body_texture_stem};
+            if (yeln_protocol::stems::ridden_mount_body(p->active_mount))
+                c.wanted = StemPair{p->active_mount->body_stem, p->active_mount->body_texture_stem};
             break;
         }
         return c;
@@ -138,7 +143,9 @@ MountPreviewChoice choose_mount_preview(bool pet_window_shown, bool watch_panel_
     c.shown = c.pet_preview_ready;
     if (c.shown) {
         const auto& entry = pets.mounts[pets.selected];
-        c.wanted = StemPair{entry.current_body_stem, entry.current_body_texture_stem};
+        // A mount whose record names no body has no model to show.
+        if (yeln_protocol::stems::named_stem(entry.current_body_stem))
+            c.wanted = StemPair{entry.current_body_stem, entry.current_body_texture_stem};
     }
     return c;
 }

@@ -6,6 +6,7 @@
 
 #include "characters/character_preview.hpp"
 #include "core/game_keys.hpp"
+#include "core/pregame_screen_state.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
 #include "engine/log/log.hpp"
@@ -13,12 +14,12 @@
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_control_query.hpp"
 #include "forms/dfm_loader.hpp"
-#include "core/pregame_screen_state.hpp"
 #include "hud/character_name.hpp"
 #include "hud/dfm_character_select_ui.hpp"
 #include "hud/forbidden_names.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_net_client/http/http_client.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::character_flow {
 
@@ -289,7 +290,10 @@ void character_list_drain(engine::MessageReader<yeln_net_client::CharacterListLo
     for (const auto& list : lists.read()) {
         engine::log::info(LOG_TARGET, "Character list loaded: {} characters found.", list.characters.size());
         auto next = *select;
-        next.characters = list.characters;
+        // Taken in once here: the previews read no empty stem of a worn item.
+        next.characters.clear();
+        for (const auto& character : list.characters)
+            next.characters.push_back(yeln_protocol::stems::without_empty_stems(character));
         next.selected = clamp_selection(next.selected, next.characters.size());
         next.list_status = CharacterListStatus::Arrived;
         next.list_failure.clear();
@@ -325,7 +329,7 @@ void character_created_handler(engine::MessageReader<yeln_net_client::CharacterC
                                engine::ResMut<CharacterCreateUiState> create, CreateScreenReset reset,
                                ScreenChange change) {
     for (const auto& message : created.read()) {
-        const auto& record = message.character;
+        const auto record = yeln_protocol::stems::without_empty_stems(message.character);
         engine::log::info(LOG_TARGET, "Character created: {}", record.name);
         create.set_if_neq(CharacterCreateUiState{});
         auto next = *select;

@@ -5,6 +5,7 @@
 #include <yeln_content/appearance_catalog.hpp>
 
 #include "characters/character_preview.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -33,6 +34,20 @@ void part_or_recipe(const SlotVisual& worn, const std::optional<std::string>& re
 }
 
 }  // namespace
+
+SlotVisual slot_visual(const std::optional<std::string>& stem,
+                       const std::optional<std::string>& texture_stem) {
+    return {yeln_protocol::stems::named_stem(stem), yeln_protocol::stems::named_stem(texture_stem)};
+}
+
+SlotVisual slot_visual(const std::string& stem, const std::string& texture_stem) {
+    return {yeln_protocol::stems::named_stem(stem), yeln_protocol::stems::named_stem(texture_stem)};
+}
+
+SlotVisual mount_visual(const std::optional<yeln_protocol::items::CharacterMountDto>& mount) {
+    if (!yeln_protocol::stems::ridden_mount_body(mount)) return {};
+    return slot_visual(mount->body_stem, mount->body_texture_stem);
+}
 
 std::optional<std::string> body_frame_prefix(const CharacterBodyVisuals& visuals,
                                              const CharacterAppearanceRecipe& recipe) {
@@ -77,8 +92,7 @@ CharacterBodyPlan plan_character_body(const CharacterBodyVisuals& visuals,
     r.shoulder_texture = visuals.extras.shoulders.texture_stem;
     r.shield_stem = visuals.extras.shield_stem;
     r.mount_body_stem = visuals.mount.stem;
-    // Records may carry an empty texture stem; that names no texture, so the body's default applies.
-    if (visuals.mount.texture_stem && !visuals.mount.texture_stem->empty()) r.mount_texture = visuals.mount.texture_stem;
+    r.mount_texture = visuals.mount.texture_stem;
     if (visuals.mount.stem)
         r.mount_armor_stem = yeln_content::appearance_catalog::derive_mount_armor_stem(*visuals.mount.stem);
     r.frame_prefix_override = body_frame_prefix(visuals, recipe);

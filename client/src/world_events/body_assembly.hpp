@@ -20,9 +20,10 @@
 #include "characters/character_appearance.hpp"
 #include "characters/npc_spawner/body_asset_cache.hpp"
 #include "characters/npc_spawner/player_bodies.hpp"
+#include "core/runtime_thing_asset.hpp"
 #include "scene/gpu_animated_thing_material.hpp"
 #include "scene/scene_mesh_material.hpp"
-#include "core/runtime_thing_asset.hpp"
+#include "yeln_protocol/items.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -34,6 +35,15 @@ struct SlotVisual {
     std::optional<std::string> texture_stem;
     bool operator==(const SlotVisual&) const = default;
 };
+
+// A slot's look as a record gives it: a stem or texture that names nothing
+// (an empty one) is absent. Every look taken from a record is made here.
+SlotVisual slot_visual(const std::optional<std::string>& stem,
+                       const std::optional<std::string>& texture_stem);
+SlotVisual slot_visual(const std::string& stem, const std::string& texture_stem);
+// The look of a ridden mount; nothing without a mount or when its record
+// names no body, so such a rider stands on foot.
+SlotVisual mount_visual(const std::optional<yeln_protocol::items::CharacterMountDto>& mount);
 
 // The extra equipment a body may show beside its main slots.
 struct AdditionalEquipmentVisuals {

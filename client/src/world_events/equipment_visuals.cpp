@@ -5,6 +5,7 @@
 #include <engine/render/camera.hpp>
 
 #include "characters/npc_spawner/npc_spawner.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -13,17 +14,19 @@ namespace {
 using yeln_protocol::items::CosmeticEquipmentDto;
 using yeln_protocol::items::EquippedItemDto;
 
+// The piece worn in the slot; one whose record names no model is not worn.
 template <class Map>
 const typename Map::mapped_type* find_slot(const Map& slots, const std::string& key) {
     const auto it = slots.find(key);
-    return it == slots.end() ? nullptr : &it->second;
+    if (it == slots.end() || !yeln_protocol::stems::named_stem(it->second.equipment_stem)) return nullptr;
+    return &it->second;
 }
 
 SlotVisual visual_of(const CosmeticEquipmentDto& cosmetic) {
-    return {cosmetic.equipment_stem, cosmetic.equipment_texture_stem};
+    return slot_visual(cosmetic.equipment_stem, cosmetic.equipment_texture_stem);
 }
 SlotVisual visual_of(const EquippedItemDto* item) {
-    return item ? SlotVisual{item->equipment_stem, item->equipment_texture_stem} : SlotVisual{};
+    return item ? slot_visual(item->equipment_stem, item->equipment_texture_stem) : SlotVisual{};
 }
 
 // The cosmetic of a slot wins whole over the item of the same kind.
@@ -54,7 +57,7 @@ AdditionalEquipmentVisuals additional_equipment_visuals(const ItemsBySlot& items
             break;
         }
     }
-    if (const auto* shield = find_slot(items, "shield")) extras.shield_stem = shield->equipment_stem;
+    if (const auto* shield = find_slot(items, "shield")) extras.shield_stem = visual_of(shield).stem;
     return extras;
 }
 
@@ -124,7 +127,8 @@ bool costume_mode_of(const yeln_dfm_client::controller::option_plus::DfmOptionPl
 SlotVisual active_mount_visual(const yeln_dfm_client::controller::pet::DfmPetState& pets) {
     if (!pets.active_mount_id) return {};
     for (const auto& entry : pets.mounts)
-        if (entry.instance_id == *pets.active_mount_id) return {entry.body_stem, entry.body_texture_stem};
+        if (entry.instance_id == *pets.active_mount_id)
+            return slot_visual(entry.body_stem, entry.body_texture_stem);
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include "core/render_layers.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/intake.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -110,8 +111,9 @@ void update_or_spawn_local_player_from_dto(
                 moved.rotation = rotation;
                 transform.set_if_neq(moved);
             } else {
-                commands.entity(root).insert(engine::Transform{
-                    position, rotation, detail::local_player_scale(player.active_mount.has_value())});
+                const bool riding = yeln_protocol::stems::ridden_mount_body(player.active_mount).has_value();
+                commands.entity(root).insert(
+                    engine::Transform{position, rotation, detail::local_player_scale(riding)});
             }
             return;
         }
@@ -132,8 +134,7 @@ void update_or_spawn_local_player_from_dto(
 
     const auto& c = player.character;
     const CharacterAppearanceRecipe recipe = record_appearance_recipe(c);
-    SlotVisual mount;
-    if (player.active_mount) mount = {player.active_mount->body_stem, player.active_mount->body_texture_stem};
+    const SlotVisual mount = mount_visual(player.active_mount);
     const LocalAppearanceVisuals visuals = local_appearance_visuals(cosmetics, items, costume_mode, mount,
                                                                     player.taxi_host_character_id, recipe);
 
@@ -154,8 +155,7 @@ void update_or_spawn_local_player_from_dto(
         local_taxi_visual.write().retry_at = 0.0;
     }
     for (const engine::Entity preview : queries.previews) commands.entity(preview).try_despawn();
-    const engine::Transform placed{position, rotation,
-                                   detail::local_player_scale(player.active_mount.has_value())};
+    const engine::Transform placed{position, rotation, detail::local_player_scale(mount.stem.has_value())};
     detail::adopt_local_body(commands, queries, *root, placed, "LocalPlayer_" + c.name, recipe,
                              player.taxi_host_character_id, player.taxi_seat_index)
         .insert(std::move(state));

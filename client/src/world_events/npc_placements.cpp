@@ -4,6 +4,7 @@
 
 #include "core/nameplate_anchor.hpp"
 #include "statics/static_thing_placement.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -65,8 +66,10 @@ RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record) 
 
 void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery& npcs,
                                 const scene_loader::SceneTerrain* terrain,
-                                const yeln_protocol::npc::WorldNpcDto& record,
+                                const yeln_protocol::npc::WorldNpcDto& received,
                                 const SceneCollisionPlatforms* platforms, NpcSpawnsThisRun* spawned) {
+    // Taken in once here: what is kept, compared and built from names no empty stem.
+    const yeln_protocol::npc::WorldNpcDto record = yeln_protocol::stems::without_empty_stems(received);
     const glm::vec3 position = npc_placement_position(record, terrain, platforms);
     const glm::quat rotation = npc_placement_rotation(record.yaw_degrees);
     for (auto [entity, transform, npc, visual] : npcs) {

@@ -47,10 +47,11 @@ RemoteNpc remote_npc_from_record(const yeln_protocol::npc::WorldNpcDto& record);
 // another one.
 using NpcSpawnsThisRun = std::unordered_map<std::string, engine::Entity>;
 
-// Creates or updates the entity of the record's placement.
+// Creates or updates the entity of the record's placement. The record's
+// empty stems are taken as absent, in what the entity keeps and compares.
 void upsert_remote_npc_metadata(engine::Commands& commands, const RemoteNpcQuery& npcs,
                                 const scene_loader::SceneTerrain* terrain,
-                                const yeln_protocol::npc::WorldNpcDto& record,
+                                const yeln_protocol::npc::WorldNpcDto& received,
                                 const SceneCollisionPlatforms* platforms = nullptr,
                                 NpcSpawnsThisRun* spawned = nullptr);
 

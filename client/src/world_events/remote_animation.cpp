@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "yeln_protocol/stems.hpp"
+
 namespace yeln_client::net::server_event_apply {
 
 using player_animation::PlayerAnimationMode;
@@ -112,7 +114,9 @@ void tick_remote_player_animations(engine::Res<engine::Time<>> time,
             freeze(instance);
             continue;
         }
-        tick_body(instance, set, interpolation->speed, player->active_mount.has_value(), hold != nullptr, delta);
+        tick_body(instance, set, interpolation->speed,
+                  yeln_protocol::stems::ridden_mount_body(player->active_mount).has_value(), hold != nullptr,
+                  delta);
     }
     for (auto [rider, interpolation, mounted, player] : riders) {
         const bool is_frozen = frozen(player.character_id);

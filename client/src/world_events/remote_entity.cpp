@@ -10,12 +10,13 @@
 #include "characters/stand_in_figure.hpp"
 #include "core/client_state.hpp"
 #include "core/render_layers.hpp"
-#include "engine/log/log.hpp"
 #include "engine/app/state.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "scene/scene_markers.hpp"
 #include "world_events/equipment_visuals.hpp"
 #include "world_events/taxi_passenger.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -32,24 +33,31 @@ bool same_key(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The first entry of the first key that has one, with the key it came from.
+// A piece whose record names no model is not worn.
+bool worn(const ObservedEquipmentDto& entry) {
+    return yeln_protocol::stems::named_stem(entry.equipment_stem).has_value();
+}
+
+// The first worn entry of the first key that has one, with the key it came from.
 std::pair<const ObservedEquipmentDto*, std::string_view> find_slot(ObservedEquipment equipment,
                                                                      std::initializer_list<std::string_view> keys) {
     for (const std::string_view key : keys)
         for (const auto& entry : equipment)
-            if (same_key(entry.slot_key, key)) return {&entry, key};
+            if (worn(entry) && same_key(entry.slot_key, key)) return {&entry, key};
     return {nullptr, {}};
 }
 
 SlotVisual slot_of(ObservedEquipment equipment, std::initializer_list<std::string_view> keys) {
     const auto* entry = find_slot(equipment, keys).first;
     if (!entry) return {};
-    return {entry->equipment_stem, entry->equipment_texture_stem};
+    return slot_visual(entry->equipment_stem, entry->equipment_texture_stem);
 }
 
 engine::Transform placed_at(const PendingVisualSwap& spawn) {
     // A rider is mirrored by its mount wrapper; on foot the body mirrors itself.
-    const glm::vec3 scale = spawn.player.active_mount ? glm::vec3(0.23f) : glm::vec3(-0.23f, 0.23f, 0.23f);
+    const glm::vec3 scale = yeln_protocol::stems::ridden_mount_body(spawn.player.active_mount)
+                                ? glm::vec3(0.23f)
+                                : glm::vec3(-0.23f, 0.23f, 0.23f);
     return engine::Transform{spawn.position, spawn.rotation, scale};
 }
 
@@ -68,13 +76,14 @@ AdditionalEquipmentVisuals additional_observed_equipment(ObservedEquipment equip
     extras.belt = slot_of(equipment, {"belt"});
     extras.cape = slot_of(equipment, {"cape"});
     extras.shoulders = slot_of(equipment, {"shoulders", "shoulder_left", "shoulder_right"});
-    if (const auto* shield = find_slot(equipment, {"shield"}).first) extras.shield_stem = shield->equipment_stem;
+    extras.shield_stem = slot_of(equipment, {"shield"}).stem;
     return extras;
 }
 
 bool observed_headwear_hides_hair(ObservedEquipment equipment) {
     if (const auto* body = find_slot(equipment, {"body"}).first) return body->hide_hair;
     for (const auto& entry : equipment) {
+        if (!worn(entry)) continue;
         if (same_key(entry.slot_key, "helmet")) return true;
         if (same_key(entry.slot_key, "head") && entry.hide_hair) return true;
     }
@@ -86,16 +95,16 @@ CharacterBodyVisuals remote_body_visuals(ObservedEquipment equipment,
                                          const std::optional<std::string>& taxi_host_character_id,
                                          const CharacterAppearanceRecipe& recipe) {
     CharacterBodyVisuals v;
-    if (mount) v.mount = {mount->body_stem, mount->body_texture_stem};
+    v.mount = mount_visual(mount);
     const auto [body, body_key] = find_slot(equipment, {"body", "armor"});
     if (body) {
-        v.body = {body->equipment_stem, body->equipment_texture_stem};
+        v.body = slot_visual(body->equipment_stem, body->equipment_texture_stem);
         v.body_costume = body_key == "body";
     }
     v.head = slot_of(equipment, {"head", "helmet"});
     const auto [weapon, weapon_key] = find_slot(equipment, {"right_hand", "weapon"});
     if (weapon) {
-        v.weapon = {weapon->equipment_stem, weapon->equipment_texture_stem};
+        v.weapon = slot_visual(weapon->equipment_stem, weapon->equipment_texture_stem);
         v.weapon_from_weapon_slot = weapon_key == "weapon";
     }
     v.back = slot_of(equipment, {"back"});

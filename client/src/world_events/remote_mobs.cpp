@@ -16,6 +16,7 @@
 #include "statics/static_thing_placement.hpp"
 #include "world_events/mining_nodes.hpp"
 #include "world_events/remote_interpolation.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -248,7 +249,10 @@ bool refresh_in_place(const RemoteMobIntake& in, const yeln_protocol::mob::World
 
 }  // namespace
 
-void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::WorldMobDto& record) {
+void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::WorldMobDto& received) {
+    // Taken in once here: an empty texture is none, so the model's own applies.
+    const yeln_protocol::mob::WorldMobDto record = yeln_protocol::stems::without_empty_stems(received);
+    const bool names_body = yeln_protocol::stems::named_stem(record.mob_body_stem).has_value();
     const glm::vec3 at = actor_ground_position(record.position.x, record.position.y, record.position.z, in.terrain,
                                                in.platforms);
     const float angle = mob_facing_angle(record.yaw_degrees);
@@ -267,7 +271,7 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
                       .spawn(anchor, engine::Visibility::Inherited, engine::InheritedVisibility{},
                              npc_spawner::NpcVisualRoot{})
                       .id();
-    } else if (in.catalog && !in.missing->body_stems.contains(record.mob_body_stem)) {
+    } else if (names_body && in.catalog && !in.missing->body_stems.contains(record.mob_body_stem)) {
         MobBodyRequest request;
         request.stem = record.mob_body_stem;
         if (record.mob_body_texture) request.texture = record.mob_body_texture;
@@ -289,7 +293,11 @@ void upsert_remote_mob(const RemoteMobIntake& in, const yeln_protocol::mob::Worl
         // The monster stays in the world, targetable, drawn by a stand-in.
         // Stems come from the server: a flood of new ones starts the set afresh.
         if (in.missing->body_stems.size() >= MAX_MISSING_MOB_IDS) in.missing.write().body_stems.clear();
-        if (in.missing.write().body_stems.insert(record.mob_body_stem).second) {
+        const bool first_time = in.missing.write().body_stems.insert(record.mob_body_stem).second;
+        if (first_time && !names_body) {
+            engine::log::warn(LOG_TARGET, "Mob {} (ID: {}) is shown by a stand-in: its record names no body.",
+                              record.display_name, record.id);
+        } else if (first_time) {
             const auto file = in.catalog ? npc_spawner::missing_archetype_file(*in.catalog, "MOB", record.mob_body_stem)
                                          : std::optional<std::string>("the game archives");
             engine::log::warn(LOG_TARGET,

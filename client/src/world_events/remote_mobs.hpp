@@ -117,9 +117,10 @@ struct RemoteMobIntake {
 // Refreshes the mob in place, or respawns it when its stem or texture
 // changed, or spawns it. A mob whose body cannot be built is spawned with a
 // stand-in body; its stem is not tried again until `MissingMobSpawns` is
-// emptied. With bounds, a new mob beyond the second's share waits for a later
-// list, and at the cap the oldest that `kept` does not hold on to goes.
-void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::WorldMobDto& record);
+// emptied. A record that names no body gets the stand-in without a look into
+// the archives, and an empty texture is none. With bounds, a new mob beyond the second's share waits for a
+// later list, and at the cap the oldest that `kept` does not hold on to goes.
+void upsert_remote_mob(const RemoteMobIntake& intake, const yeln_protocol::mob::WorldMobDto& received);
 
 // The component of a mob spawned earlier in this run, still on its way to the
 // world: a record changes it here and inserts it again. None otherwise.

@@ -8,7 +8,9 @@
 // dialogue opens; the wheel does not zoom. The teleport panel waits for the
 // world to show; the editors stand clear of the radar and the system buttons.
 // The smith, targeted with a left click, opens the NPC editor on one right
-// click, quick or slow, with his station's window open.
+// click, quick or slow, with his station's window open; applied without a
+// mount he stays on foot, given one he rides, and without one again he is
+// taken off it.
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,29 @@ wait_frames 30
     EXPECT_EQ(run.frames_with({"npcPlacementDelete", "npc-guild-registrar"}), 1u);
 }
 
+namespace {
+
+// The mount row's toggle, below what a 768-pixel window holds of the
+// panel: the panel is scrolled down to it and back up to the name.
+const std::string TOGGLE_THE_MOUNT = R"(wheel PANEL Hands: -20
+wait_frames 5
+quick_click PANEL none
+)";
+// A letter added to the name, so that the server's answer to this Apply
+// reads apart from the ones before it, then Apply (which ends the typing)
+// and the answer.
+std::string rename_and_apply(const char* letter, const char* name) {
+    return std::string(R"(wheel PANEL Shield: 20
+wait_frames 5
+quick_click PANEL Sample
+fast_type )") + letter + R"(
+quick_click PANEL Apply
+wait_text The server saved the changes to )" + name + R"(.
+)";
+}
+
+}  // namespace
+
 // The smith targeted with a left click (his station's window opens) and
 // right-clicked once: the editor opens on that one click, quick (press and
 // release in one frame) and, after a Close, slow (a frame or more apart).
@@ -285,6 +310,22 @@ press right
 wait_frames 3
 release right
 wait_text NPC Editor
+quick_click PANEL Apply
+wait_text The server saved the changes to Sample Smith.
+quick_click PANEL X
+wait_frames 30
+dump_layout smith-on-foot
+click_world Sample Smith right
+wait_text NPC Editor
+)" + TOGGLE_THE_MOUNT + R"(wait_text MOUNT_BODY010
+)" + rename_and_apply("2", "Sample Smith2") + R"(quick_click PANEL X
+wait_frames 30
+dump_layout smith-mounted
+click_world Sample Smith2 right
+wait_text NPC Editor
+)" + TOGGLE_THE_MOUNT + rename_and_apply("3", "Sample Smith23") + R"(quick_click PANEL X
+wait_frames 30
+dump_layout smith-dismounted
 )";
     journey::Run run = game_master_run("gm-smith", script, [](auto& server) { server.crafting_stations = true; });
     ASSERT_EQ(run.status, 0) << run.stderr_text;
@@ -293,4 +334,28 @@ wait_text NPC Editor
     const auto closed = screens_fixture::read_layout(run.shots / "smith-closed.layout");
     ASSERT_TRUE(closed);
     EXPECT_TRUE(std::ranges::none_of(*closed, [](const auto& n) { return n.form == "GM NPC EDITOR"; }));
+
+    // "No mount" went out as empty stems, twice, and the mount once between.
+    EXPECT_EQ(run.frames_with({"npcPlacementUpdate", R"("mountBodyStem":"")", R"("mountArmorStem":"")"}), 2u);
+    EXPECT_EQ(run.frames_with({"npcPlacementUpdate", R"("mountBodyStem":"MOUNT_BODY010")"}), 1u);
+    // No mount of an empty name was ever built or stood in for; the sample
+    // lacks the model of the mount he rode, which stood in for it alone.
+    EXPECT_EQ(run.count("Mount body  could not be spawned"), 0u) << run.stderr_text;
+    EXPECT_EQ(run.count("could not be spawned"), run.count("Mount body MOUNT_BODY010 could not be spawned"))
+        << run.stderr_text;
+    // His nameplate hangs where it hung before any change while he is on
+    // foot, and a rider's height above that while he rides.
+    const auto plate_top = [&](const char* dump) -> std::optional<float> {
+        const auto nodes = screens_fixture::read_layout(run.shots / (std::string(dump) + ".layout"));
+        if (!nodes) return std::nullopt;
+        for (const auto& n : *nodes)
+            if (n.caption() && !n.on_form() && n.text.starts_with("Sample Smith")) return n.top;
+        return std::nullopt;
+    };
+    const auto before = plate_top("smith-closed"), on_foot = plate_top("smith-on-foot"),
+               mounted = plate_top("smith-mounted"), dismounted = plate_top("smith-dismounted");
+    ASSERT_TRUE(before && on_foot && mounted && dismounted) << "a nameplate of the smith is not drawn";
+    EXPECT_NEAR(*on_foot, *before, 2.0f) << "applied without a mount";
+    EXPECT_LT(*mounted, *before - 10.0f) << "riding";
+    EXPECT_NEAR(*dismounted, *before, 2.0f) << "taken off the mount";
 }

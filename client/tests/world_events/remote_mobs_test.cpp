@@ -500,6 +500,30 @@ TEST(RemoteMobUpsert, AFailedBodyIsAStandInSaidOnceUntilTheNextSceneOrSession) {
     EXPECT_TRUE(t.registry().entities.empty());
 }
 
+// A record's empty texture names none, so the model's own default applies;
+// a record that names no body is a stand-in without a look into the
+// archives. A repeat of the record is the same body, refreshed in place.
+TEST(RemoteMobUpsert, AnEmptyTextureIsNoneAndAnEmptyBodyIsAStandInThatAsksForNoFile) {
+    MobApp t;
+    engine::log::Capture capture;
+    auto pet = mob("pet", "mob_02000010");
+    pet.mob_body_texture = "";
+    auto plain = mob("plain");
+    plain.mob_body_texture = " ";
+    t.send({spawned(pet), spawned(plain), spawned(mob("nameless", ""))});
+    ASSERT_EQ(t.log->requests.size(), 2u) << "the record naming no body asked for a body";
+    EXPECT_EQ(t.log->requests[0].texture, "MOB_0200001002") << "the model's own default";
+    EXPECT_EQ(t.log->requests[1].texture, std::nullopt);
+    EXPECT_EQ(t.remote("pet").mob_body_texture, std::nullopt);
+    EXPECT_TRUE(t.world().get<yeln_client::stand_in_figure::StandInFigure>(t.of_id("nameless")));
+    EXPECT_EQ(capture.count_containing("names no body"), 1u);
+    EXPECT_EQ(capture.count_containing("could not be spawned"), 0u);
+    const engine::Entity before = t.of_id("pet");
+    t.send({spawned(pet)});
+    EXPECT_EQ(t.log->requests.size(), 2u);
+    EXPECT_EQ(t.of_id("pet"), before);
+}
+
 TEST(RemoteMobUpsert, MonstersOfOneModelShareOneBuiltBodyAndAMissingModelIsAStandInSaidOnce) {
     MobApp t;
     // The real body builder, on a catalog that holds one monster model.

@@ -4,6 +4,7 @@
 #include "world_message.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/session.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_test_game {
 
@@ -53,7 +54,9 @@ std::optional<GmEditAnswer> LoopbackGmEditing::answer(std::string_view type, std
         for (auto npc : with_npc_edits_locked(npcs)) {
             if (npc.id != r->placement_id) continue;
             npc.body_mode = r->body_mode;
-            npc.stems = r->stems;
+            // Kept as what it names: the editor's empty "no mount" stems are none, so
+            // the echo and every later snapshot carry no empty stem.
+            npc.stems = yeln_protocol::stems::without_empty_stems(r->stems);
             npc.hidden_mesh_names = r->hidden_mesh_names;
             npc.yaw_degrees = r->yaw_degrees;
             npc.show_weapon = r->show_weapon;

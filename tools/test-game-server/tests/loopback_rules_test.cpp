@@ -169,6 +169,41 @@ TEST(LoopbackGmEditing, NpcEditsLastForEveryLaterSnapshot) {
     EXPECT_NE(refused->frame.find(yeln_test_game::UNKNOWN_NPC_REFUSAL), std::string::npos) << refused->frame;
 }
 
+// The editor's "no mount" comes as empty stems; the server keeps them as
+// none, so neither its echo nor a later snapshot carries an empty stem, and
+// a mount applied later and taken off again leaves none either.
+TEST(LoopbackGmEditing, AnEmptyStemIsStoredAsNone) {
+    const auto npcs = yeln_test_game::scene_npcs("MAP\\10300.SCE");
+    ASSERT_FALSE(npcs.empty());
+    const auto& keeper = npcs[0];
+    c2s::NpcPlacementUpdate update;
+    update.placement_id = keeper.id;
+    update.scene_id = keeper.scene_id;
+    update.body_mode = "player_body";
+    update.stems.player_body_stem = "M_BODY11002";
+    update.stems.player_head_stem = "";
+    LoopbackGmEditing edits;
+    for (const char* mount : {"", "MOUNT_BODY010", ""}) {
+        SCOPED_TRACE(mount);
+        update.stems.mount_body_stem = mount;
+        update.stems.mount_armor_stem = std::string(mount).empty() ? "" : "MOUNT_ARMOR010";
+        const auto answer = edits.answer("npcPlacementUpdate", frame(update), true, npcs);
+        ASSERT_TRUE(answer);
+        for (const char* key : {"mountBodyStem", "mountArmorStem", "playerHeadStem"})
+            EXPECT_EQ(answer->frame.find("\"" + std::string(key) + "\":\"\""), std::string::npos)
+                << key << " empty in the echo: " << answer->frame;
+        const auto stored = edits.with_npc_edits(npcs);
+        const auto it =
+            std::find_if(stored.begin(), stored.end(), [&](const auto& n) { return n.id == keeper.id; });
+        ASSERT_NE(it, stored.end());
+        EXPECT_EQ(it->stems.player_body_stem, "M_BODY11002");
+        EXPECT_EQ(it->stems.player_head_stem, std::nullopt);
+        EXPECT_EQ(it->stems.mount_body_stem,
+                  std::string(mount).empty() ? std::nullopt : std::optional<std::string>(mount));
+        EXPECT_EQ(it->stems.mount_armor_stem.has_value(), !std::string(mount).empty());
+    }
+}
+
 namespace {
 
 // What no game directory holds: three iconless items that are used like any

@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "world_events/equipment_visuals.hpp"
 #include "engine/log/log.hpp"
+#include "world_events/equipment_visuals.hpp"
 #include "world_events/remote_registry.hpp"
 #include "world_events/resources.hpp"
+#include "yeln_protocol/stems.hpp"
 
 namespace yeln_client::net::server_event_apply {
 
@@ -77,7 +78,11 @@ void apply_wallet(const inventory::WalletEvent& e, const PossessionScreens& ui) 
 
 void apply_equipment_snapshot(const inventory::EquipmentSnapshotEvent& e, const PossessionScreens& ui,
                               bool& equipment_visuals_changed) {
-    ui.equipment.write().items = items_by_slot_key(e.items);
+    // Taken in once here: the screens, previews and the body read no empty stem.
+    std::vector<items::EquippedItemDto> taken;
+    taken.reserve(e.items.size());
+    for (const auto& item : e.items) taken.push_back(yeln_protocol::stems::without_empty_stems(item));
+    ui.equipment.write().items = items_by_slot_key(taken);
     equipment_visuals_changed = true;
 }
 
@@ -100,10 +105,10 @@ void apply_mount_ride_state(const yeln_protocol::presence::MountRideStateEvent& 
     ui.pets.set_if_neq(with_ridden_mount(*ui.pets, e.mount));
     const auto& body = players.local_body;
     if (body.catalog && body.catalog->archives) {
-        const SlotVisual mount = e.mount ? SlotVisual{e.mount->body_stem, e.mount->body_texture_stem} : SlotVisual{};
         respawn_local_player_for_appearance(
             body.commands, body.queries, body.assets, *body.catalog->archives,
-            local_equipment_visuals(body.cosmetics.items, body.equipment.items, costume_mode_of(body.options), mount),
+            local_equipment_visuals(body.cosmetics.items, body.equipment.items, costume_mode_of(body.options),
+                                    mount_visual(e.mount)),
             KeepTaxiSeat{});
     }
     equipment_visuals_changed = false;
