@@ -44,9 +44,15 @@ SlotVisual slot_visual(const std::string& stem, const std::string& texture_stem)
     return {yeln_protocol::stems::named_stem(stem), yeln_protocol::stems::named_stem(texture_stem)};
 }
 
+SlotVisual mount_visual(const std::string& body_stem, const std::string& body_texture_stem) {
+    SlotVisual look = slot_visual(body_stem, body_texture_stem);
+    if (!look.stem) return {};
+    return look;
+}
+
 SlotVisual mount_visual(const std::optional<yeln_protocol::items::CharacterMountDto>& mount) {
-    if (!yeln_protocol::stems::ridden_mount_body(mount)) return {};
-    return slot_visual(mount->body_stem, mount->body_texture_stem);
+    if (!mount) return {};
+    return mount_visual(mount->body_stem, mount->body_texture_stem);
 }
 
 std::optional<std::string> body_frame_prefix(const CharacterBodyVisuals& visuals,

@@ -41,6 +41,9 @@ struct SlotVisual {
 SlotVisual slot_visual(const std::optional<std::string>& stem,
                        const std::optional<std::string>& texture_stem);
 SlotVisual slot_visual(const std::string& stem, const std::string& texture_stem);
+// A mount's look from its record's body and texture; nothing when the
+// record names no body (a texture alone names no mount).
+SlotVisual mount_visual(const std::string& body_stem, const std::string& body_texture_stem);
 // The look of a ridden mount; nothing without a mount or when its record
 // names no body, so such a rider stands on foot.
 SlotVisual mount_visual(const std::optional<yeln_protocol::items::CharacterMountDto>& mount);

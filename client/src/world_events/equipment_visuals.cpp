@@ -128,7 +128,7 @@ SlotVisual active_mount_visual(const yeln_dfm_client::controller::pet::DfmPetSta
     if (!pets.active_mount_id) return {};
     for (const auto& entry : pets.mounts)
         if (entry.instance_id == *pets.active_mount_id)
-            return slot_visual(entry.body_stem, entry.body_texture_stem);
+            return mount_visual(entry.body_stem, entry.body_texture_stem);
     return {};
 }
 

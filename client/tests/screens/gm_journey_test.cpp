@@ -10,7 +10,7 @@
 // The smith, targeted with a left click, opens the NPC editor on one right
 // click, quick or slow, with his station's window open; applied without a
 // mount he stays on foot, given one he rides, and without one again he is
-// taken off it.
+// taken off it; no mount of an empty name is ever built or stood in for.
 
 #include <gtest/gtest.h>
 
@@ -304,6 +304,7 @@ expect_caption FORMTARGET.DFM LabelName Sample Smith
 quick_click PANEL X
 wait_frames 10
 dump_layout smith-closed
+shot smith-before
 click_world Sample Smith
 wait_frames 10
 press right
@@ -314,18 +315,18 @@ quick_click PANEL Apply
 wait_text The server saved the changes to Sample Smith.
 quick_click PANEL X
 wait_frames 30
-dump_layout smith-on-foot
+shot smith-on-foot
 click_world Sample Smith right
 wait_text NPC Editor
 )" + TOGGLE_THE_MOUNT + R"(wait_text MOUNT_BODY010
 )" + rename_and_apply("2", "Sample Smith2") + R"(quick_click PANEL X
 wait_frames 30
-dump_layout smith-mounted
+shot smith-mounted
 click_world Sample Smith2 right
 wait_text NPC Editor
 )" + TOGGLE_THE_MOUNT + rename_and_apply("3", "Sample Smith23") + R"(quick_click PANEL X
 wait_frames 30
-dump_layout smith-dismounted
+shot smith-dismounted
 )";
     journey::Run run = game_master_run("gm-smith", script, [](auto& server) { server.crafting_stations = true; });
     ASSERT_EQ(run.status, 0) << run.stderr_text;
@@ -343,19 +344,16 @@ dump_layout smith-dismounted
     EXPECT_EQ(run.count("Mount body  could not be spawned"), 0u) << run.stderr_text;
     EXPECT_EQ(run.count("could not be spawned"), run.count("Mount body MOUNT_BODY010 could not be spawned"))
         << run.stderr_text;
-    // His nameplate hangs where it hung before any change while he is on
-    // foot, and a rider's height above that while he rides.
-    const auto plate_top = [&](const char* dump) -> std::optional<float> {
-        const auto nodes = screens_fixture::read_layout(run.shots / (std::string(dump) + ".layout"));
-        if (!nodes) return std::nullopt;
-        for (const auto& n : *nodes)
-            if (n.caption() && !n.on_form() && n.text.starts_with("Sample Smith")) return n.top;
-        return std::nullopt;
-    };
-    const auto before = plate_top("smith-closed"), on_foot = plate_top("smith-on-foot"),
-               mounted = plate_top("smith-mounted"), dismounted = plate_top("smith-dismounted");
-    ASSERT_TRUE(before && on_foot && mounted && dismounted) << "a nameplate of the smith is not drawn";
-    EXPECT_NEAR(*on_foot, *before, 2.0f) << "applied without a mount";
-    EXPECT_LT(*mounted, *before - 10.0f) << "riding";
-    EXPECT_NEAR(*dismounted, *before, 2.0f) << "taken off the mount";
+    // Where he stands he looks as he did before any change while he is on
+    // foot; riding, the mount (the sample's stand-in for its model) stands
+    // there under him, and taken off it he looks as before again.
+    const auto smith = run.clicked_at("Sample Smith");
+    ASSERT_TRUE(smith);
+    const int on_foot = differing_around(run, "smith-before", "smith-on-foot", *smith, 40);
+    const int mounted = differing_around(run, "smith-before", "smith-mounted", *smith, 40);
+    const int dismounted = differing_around(run, "smith-before", "smith-dismounted", *smith, 40);
+    ASSERT_TRUE(on_foot >= 0 && mounted >= 0 && dismounted >= 0) << "a shot is missing";
+    EXPECT_GT(mounted, 100) << "no mount under the rider";
+    EXPECT_LT(on_foot * 4, mounted) << "applied without a mount";
+    EXPECT_LT(dismounted * 4, mounted) << "taken off the mount";
 }

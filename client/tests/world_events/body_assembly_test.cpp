@@ -128,7 +128,7 @@ TEST(BodyAssembly, EquipmentReplacesRecipePartsAndEachBodyTextFallsBackAlone) {
     {
         // An empty texture stem names nothing: the mount takes its default texture.
         CharacterBodyVisuals bare_mount = fully_dressed();
-        bare_mount.mount.texture_stem = "";
+        bare_mount.mount = mount_visual("MOUNT_BODY401", "");
         const PlayerBodyRequest r = composite(plan_character_body(bare_mount, recipe, {}));
         EXPECT_EQ(r.mount_body_stem, "MOUNT_BODY401");
         EXPECT_FALSE(r.mount_texture);
