@@ -14,11 +14,18 @@ namespace {
 using yeln_protocol::items::CosmeticEquipmentDto;
 using yeln_protocol::items::EquippedItemDto;
 
-// The piece worn in the slot; one whose record names no model is not worn.
+// A cosmetic whose record names no model is not worn: its stem is required
+// on the wire, so an empty one is how a record says none. An item is worn
+// even without a model of its own (a helmet still covers the hair).
+bool worn(const CosmeticEquipmentDto& cosmetic) {
+    return yeln_protocol::stems::named_stem(cosmetic.equipment_stem).has_value();
+}
+bool worn(const EquippedItemDto&) { return true; }
+
 template <class Map>
 const typename Map::mapped_type* find_slot(const Map& slots, const std::string& key) {
     const auto it = slots.find(key);
-    if (it == slots.end() || !yeln_protocol::stems::named_stem(it->second.equipment_stem)) return nullptr;
+    if (it == slots.end() || !worn(it->second)) return nullptr;
     return &it->second;
 }
 

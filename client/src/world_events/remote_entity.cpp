@@ -33,7 +33,8 @@ bool same_key(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A piece whose record names no model is not worn.
+// A piece whose record names no model is not worn: its stem is required on
+// the wire, so an empty one is how a record says none.
 bool worn(const ObservedEquipmentDto& entry) {
     return yeln_protocol::stems::named_stem(entry.equipment_stem).has_value();
 }

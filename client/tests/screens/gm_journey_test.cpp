@@ -268,16 +268,16 @@ const std::string TOGGLE_THE_MOUNT = R"(wheel PANEL Hands: -20
 wait_frames 5
 quick_click PANEL none
 )";
-// A letter added to the name, so that the server's answer to this Apply
-// reads apart from the ones before it, then Apply (which ends the typing)
-// and the answer.
-std::string rename_and_apply(const char* letter, const char* name) {
+// A letter added to the name in its field, so that the server's answer to
+// this Apply reads apart from the ones before it, then Apply (which ends the
+// typing) and the answer.
+std::string rename_and_apply(const char* name, const char* letter, const char* renamed) {
     return std::string(R"(wheel PANEL Shield: 20
 wait_frames 5
-quick_click PANEL Sample
-fast_type )") + letter + R"(
+click_text )") + name + R"(
+fast_type )" + letter + R"(
 quick_click PANEL Apply
-wait_text The server saved the changes to )" + name + R"(.
+wait_text The server saved the changes to )" + renamed + R"(.
 )";
 }
 
@@ -319,12 +319,12 @@ shot smith-on-foot
 click_world Sample Smith right
 wait_text NPC Editor
 )" + TOGGLE_THE_MOUNT + R"(wait_text MOUNT_BODY010
-)" + rename_and_apply("2", "Sample Smith2") + R"(quick_click PANEL X
+)" + rename_and_apply("Sample Smith", "2", "Sample Smith2") + R"(quick_click PANEL X
 wait_frames 30
 shot smith-mounted
 click_world Sample Smith2 right
 wait_text NPC Editor
-)" + TOGGLE_THE_MOUNT + rename_and_apply("3", "Sample Smith23") + R"(quick_click PANEL X
+)" + TOGGLE_THE_MOUNT + rename_and_apply("Sample Smith2", "3", "Sample Smith23") + R"(quick_click PANEL X
 wait_frames 30
 shot smith-dismounted
 )";

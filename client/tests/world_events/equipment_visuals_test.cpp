@@ -184,7 +184,8 @@ TEST(EquipmentVisuals, TheActiveMountIsLookedUpInThePetScreensList) {
     pets.mounts = {a, b};
     EXPECT_EQ(active_mount_visual(pets), SlotVisual{});
     pets.active_mount_id = "m2";
-    EXPECT_EQ(active_mount_visual(pets), (SlotVisual{"mount_body500", ""}));
+    EXPECT_EQ(active_mount_visual(pets), (SlotVisual{"mount_body500", std::nullopt}))
+        << "an empty texture is none";
     pets.active_mount_id = "m1";
     EXPECT_EQ(active_mount_visual(pets), (SlotVisual{"mount_body400", "mount_body40001"}));
     pets.active_mount_id = "gone";
