@@ -441,7 +441,7 @@ CharacterAppearanceRecipe dressed_recipe(const AppearanceIndexes& looks, const P
         recipe.cloak_stem = cape->equipment_stem;
         recipe.cloak_texture_stem = cape->equipment_texture_stem;
     }
-    if (helmet && helmet->equipment_stem) {
+    if (helmet) {
         recipe.helmet_stem = helmet->equipment_stem;
         recipe.helmet_texture_stem = helmet->equipment_texture_stem;
         std::optional<std::string_view> hair, hair_texture;
