@@ -56,10 +56,10 @@ TEST(RemoteBodyInputs, SlotKeysFallBackInOrderIgnoringCase) {
     EXPECT_EQ(w.body.stem, "B");
     EXPECT_TRUE(w.body_costume);
 
-    // An empty stem is still a given stem.
-    const std::vector<ObservedEquipmentDto> empty_stem{{"head", "", "", false}};
-    EXPECT_EQ(remote_body_visuals(empty_stem, std::nullopt, std::nullopt, recipe_of("M_BODY11001")).head.stem,
-              std::string());
+    // An empty stem names nothing: that piece is not worn, and the next key's is.
+    const std::vector<ObservedEquipmentDto> empty_stem{{"head", "", "", false}, item("helmet", "H1")};
+    EXPECT_EQ(remote_body_visuals(empty_stem, std::nullopt, std::nullopt, recipe_of("M_BODY11001")).head,
+              (SlotVisual{"H1", "H1_TX"}));
 }
 
 TEST(RemoteBodyInputs, HairFollowsABodyEntryAloneElseHeadwear) {
