@@ -201,6 +201,13 @@ void spawn_flow_chat_text(engine::Commands& commands, engine::Entity parent, std
     commands.spawn(underline, engine::BackgroundColor{color}, engine::ZIndex{ROW_Z + 2}, engine::ChildOf{unit});
 }
 
+bool shown_in_log(const chat::DfmChatState& state, std::string_view channel) {
+    // A channel without a filter button (the client's own "system" lines,
+    // the results of the social menus) cannot be hidden, so it always shows.
+    return !chat::channel_by_key(channel) ||
+           state.enabled_channels.contains(std::string(chat::canonical_channel_key(channel)));
+}
+
 void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatState> chat_state,
                         engine::ResOpt<ui_fonts::GameUiFonts> fonts,
                         engine::ResOpt<scene_state::DurizIrirCatalog> game_data, engine::ResMutOpt<ImageStore> images,
@@ -250,7 +257,7 @@ void tick_rich_chat_log(engine::Commands commands, engine::Res<chat::DfmChatStat
 
     std::vector<const chat::DfmChatMessage*> kept;
     for (auto it = chat_state->messages.rbegin(); it != chat_state->messages.rend() && kept.size() < MAX_ROWS; ++it)
-        if (chat_state->enabled_channels.contains(std::string(chat::canonical_channel_key(it->channel)))) kept.push_back(&*it);
+        if (shown_in_log(*chat_state, it->channel)) kept.push_back(&*it);
     const bool wide = chat_state->wide || chat_state->window_mode == 2;
     std::unordered_map<std::string, std::vector<ChatPart>> parts;
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {

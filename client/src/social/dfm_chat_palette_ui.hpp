@@ -84,6 +84,10 @@ struct RichChatQueries {
         scrolls;
 };
 
+// Whether the rich log shows a line of `channel`: a channel of the table while
+// its filter lets it through, and every channel outside the table.
+bool shown_in_log(const yeln_dfm_client::controller::chat::DfmChatState& state, std::string_view channel);
+
 void tick_rich_chat_log(engine::Commands commands, engine::Res<yeln_dfm_client::controller::chat::DfmChatState> chat,
                         engine::ResOpt<ui_fonts::GameUiFonts> fonts,
                         engine::ResOpt<scene_state::DurizIrirCatalog> game_data, engine::ResMutOpt<ImageStore> images,

@@ -272,7 +272,11 @@ void handle_leave_button(engine::MessageReader<yeln_dfm_client::form::lifecycle:
     for (const auto& a : activations.read())
         if (!pressed && engine::text::ascii_iequals(a.form_name, "formmsn") && a.component_id == 73u && a.tag == 5u)
             pressed = true;
-    if (!pressed || !msn->guild || !session->character_id) return;
+    if (!pressed || !session->character_id) return;
+    if (!msn->guild) {
+        messages.write().push("You are not in a Guild.");
+        return;
+    }
     const auto* own = find_member(*msn->guild, *session->character_id);
     if (!own) return;
     const auto outcome = leave_outcome(*msn->guild, *own);

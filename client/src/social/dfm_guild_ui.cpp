@@ -29,11 +29,15 @@ std::optional<engine::Entity> shown_input_form(const GuildDialogQueries& q) {
     return std::nullopt;
 }
 
-std::string typed_name(GuildDialogQueries& q, engine::Entity form) {
+std::optional<engine::Entity> name_box(GuildDialogQueries& q, engine::Entity form) {
     for (auto [e, c, owner] : q.controls)
-        if (owner.form_root == form && engine::text::ascii_iequals(c.name, "editstring"))
-            if (const auto edit = q.edits.get(e)) return (*edit)->text;
-    return {};
+        if (owner.form_root == form && engine::text::ascii_iequals(c.name, "editstring") && q.edits.contains(e)) return e;
+    return std::nullopt;
+}
+
+std::string typed_name(GuildDialogQueries& q, engine::Entity form) {
+    const auto box = name_box(q, form);
+    return box ? (*q.edits.get(*box))->text : std::string();
 }
 
 void prepare_form(engine::Commands& commands, engine::Entity form, GuildCreationKind kind,
@@ -154,6 +158,8 @@ void handle_guild_creation_dialog(
             const auto checked = check_name(*state.kind, typed_name(q, a.owner), forbidden);
             if (!checked.accepted) {
                 messages.write().push(checked.refusal);
+                // The press on OK took the keys from the name; they go back to it to mend it.
+                focus.entity = name_box(q, a.owner);
                 continue;
             }
             if (*state.kind == GuildCreationKind::Guild)

@@ -7,6 +7,7 @@
 #include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
+#include "engine/transform/transform.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "forms/dfm_control_query.hpp"
 #include "forms/dfm_scrollbar.hpp"
@@ -229,6 +230,8 @@ void spawn_member_list(engine::Commands& commands, engine::Entity host, const Df
     for (std::size_t p = 0; p < shown.size(); ++p) {
         const auto& m = msn.guild->members[shown[p]];
         const engine::Entity row = spawn_row(commands, content, p, MsnReportRow{shown[p], 3});
+        // Named by its member, so a scripted player finds the row of a name also shown elsewhere.
+        commands.entity(row).insert(engine::Name{"Member" + m.name});
         const std::string_view icon = m.role == guild::GuildMemberRoleDto::Leader   ? LEADER_ICON
                                       : m.role == guild::GuildMemberRoleDto::Deputy ? DEPUTY_ICON
                                                                                     : std::string_view();
@@ -253,14 +256,16 @@ void spawn_legion_list(engine::Commands& commands, engine::Entity host, const Df
     const engine::Entity content = spawn_list_viewport(commands, host, skins, 643, 147, report_content_height(rows));
     std::size_t r = 0;
     if (msn.legion) {
-        for (const auto& g : msn.legion->guilds) {
+        for (std::size_t i = 0; i < msn.legion->guilds.size(); ++i) {
+            const auto& g = msn.legion->guilds[i];
             const bool open = expanded.contains(g.name);
             const engine::Entity row = spawn_row(commands, content, r++, std::nullopt);
             if (const auto* image = skins.find(open ? EXPAND_ICON : SHRINK_ICON)) {
                 engine::ImageNode shown(*image);
                 shown.rect = engine::ImageRect{{0, 0}, {24, 24}};
                 commands.spawn(LegionGuildExpandButton{g.name}, engine::Interaction::None, shown,
-                               absolute(1, 0, engine::px(22), engine::px(22)), engine::ChildOf{row});
+                               absolute(1, 0, engine::px(22), engine::px(22)),
+                               engine::Name{"ExpandLegionGuild" + std::to_string(i)}, engine::ChildOf{row});
             }
             spawn_cell(commands, row, g.name, 28, 2, 196, WHITE);
             spawn_cell(commands, row, g.leader_name, 224, 2, 190, WHITE);

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "core/dfm_system_message.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
@@ -125,7 +126,13 @@ void handle_msn_actions(engine::Commands commands,
                         engine::MessageWriter<yeln_net_client::SocialRelationByNameRequested> by_name,
                         engine::MessageWriter<yeln_net_client::SocialRelationRemovedRequested> removed,
                         engine::MessageWriter<yeln_net_client::SendWorldMessage> world,
-                        engine::ResMut<yeln_dfm_client::focus::DfmFocusTarget> focus, MsnActionQueries q);
+                        engine::ResMut<yeln_dfm_client::focus::DfmFocusTarget> focus,
+                        engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages, MsnActionQueries q);
+
+// A relation change the server refused (the network's error) is told in the
+// system messages: the lists showed it as done before the answer came.
+void tell_refused_relation_changes(engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
+                                   engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages);
 
 // Claims the shared input box for `mode` and opens it; false when another
 // screen holds the box (nothing opens then).

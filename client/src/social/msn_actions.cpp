@@ -1,5 +1,6 @@
 // The messenger's buttons and the shared input box it opens for them.
 
+#include "core/dfm_system_message.hpp"
 #include "core/game_keys.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/core/text.hpp"
@@ -17,6 +18,14 @@ namespace guild = yeln_protocol::guild;
 namespace c2s = yeln_protocol::client_to_server;
 
 constexpr std::string_view INPUT_FORM = "FORMINPUT.DFM";
+
+// What a press the messenger cannot act on tells the player, rather than nothing.
+constexpr std::string_view NO_FRIEND_SELECTED = "Select a friend in the list first.";
+constexpr std::string_view NO_BLOCKED_SELECTED = "Select a player in the blacklist first.";
+constexpr std::string_view NOT_IN_A_GUILD = "You are not in a Guild.";
+constexpr std::string_view ONLY_THE_LEADER_POSTS = "Only the Guild Leader can post a Guild Message.";
+constexpr std::string_view NO_NAME_TYPED = "Please enter a name.";
+constexpr std::string_view NO_AMOUNT_TYPED = "Please enter an amount of at least 1.";
 
 std::string dialog_title(std::string_view mode, const yeln_dfm::DfmResourceBundle& bundle) {
     const auto looked_up = [&](std::uint32_t index, std::string_view english) {
@@ -56,12 +65,16 @@ std::optional<engine::Entity> shown_input_form(const MsnActionQueries& q) {
     return std::nullopt;
 }
 
-std::optional<std::string> input_text(MsnActionQueries& q, engine::Entity form, std::string_view control) {
-    for (auto [e, c, owner, node] : q.controls) {
-        if (owner.form_root != form || !engine::text::ascii_iequals(c.name, control)) continue;
-        if (const auto edit = q.edits.get(e)) return (*edit)->text;
-    }
+std::optional<engine::Entity> input_edit(MsnActionQueries& q, engine::Entity form, std::string_view control) {
+    for (auto [e, c, owner, node] : q.controls)
+        if (owner.form_root == form && engine::text::ascii_iequals(c.name, control) && q.edits.contains(e)) return e;
     return std::nullopt;
+}
+
+std::optional<std::string> input_text(MsnActionQueries& q, engine::Entity form, std::string_view control) {
+    const auto e = input_edit(q, form, control);
+    if (!e) return std::nullopt;
+    return (*q.edits.get(*e))->text;
 }
 
 void prepare_dialog(engine::Commands& commands, engine::Entity form, const MsnSocialInputState& input,
@@ -141,7 +154,8 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
                         engine::MessageWriter<yeln_net_client::SocialRelationByNameRequested> by_name,
                         engine::MessageWriter<yeln_net_client::SocialRelationRemovedRequested> removed,
                         engine::MessageWriter<yeln_net_client::SendWorldMessage> world,
-                        engine::ResMut<yeln_dfm_client::focus::DfmFocusTarget> focus_res, MsnActionQueries q) {
+                        engine::ResMut<yeln_dfm_client::focus::DfmFocusTarget> focus_res,
+                        engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages, MsnActionQueries q) {
     // Most frames nothing is clicked and no box waits to be set up.
     if (activations.read().is_empty() && closed.read().is_empty() && !(input_res->mode && !input_res->dialog_prepared))
         return;
@@ -149,6 +163,7 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
     MsnSocialInputState input = *input_res;
     DfmDialogState dialog = *dialog_res;
     yeln_dfm_client::focus::DfmFocusTarget focus = *focus_res;
+    std::vector<std::string_view> told;
 
     for (const auto& c : closed.read()) {
         // Closing the box any other way ends its purpose.
@@ -165,17 +180,21 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
         if (form == "FORMMSN" && a.component_id && a.tag) {
             const std::uint32_t id = *a.component_id, tag = *a.tag;
             if (id == 22 && tag == 0) begin_social_input("friend", a.owner, input, dialog, toggles);
-            if (id == 22 && tag == 1)
+            if (id == 22 && tag == 1 && !msn.selected_friend) told.push_back(NO_FRIEND_SELECTED);
+            else if (id == 22 && tag == 1)
                 remove_selected(msn.friends, msn.selected_friend, [](const auto& f) { return f.character_id; },
                                 *session, "friend", removed);
             if (id == 42 && tag == 0) begin_social_input("blacklist", a.owner, input, dialog, toggles);
-            if (id == 42 && tag == 1)
+            if (id == 42 && tag == 1 && !msn.selected_blocked) told.push_back(NO_BLOCKED_SELECTED);
+            else if (id == 42 && tag == 1)
                 remove_selected(msn.blocked, msn.selected_blocked, [](const auto& b) { return b.id; }, *session,
                                 "blacklist", removed);
             if (id == 73 && tag == 0) begin_social_input("guild", a.owner, input, dialog, toggles);
-            if (id == 73 && tag == 3 && session->character_id && msn.guild &&
-                is_guild_leader(*msn.guild, session->character_id->to_string()))
-                begin_social_input("guild_bulletin", a.owner, input, dialog, toggles);
+            if (id == 73 && tag == 3 && session->character_id) {
+                if (!msn.guild) told.push_back(NOT_IN_A_GUILD);
+                else if (!is_guild_leader(*msn.guild, session->character_id->to_string())) told.push_back(ONLY_THE_LEADER_POSTS);
+                else begin_social_input("guild_bulletin", a.owner, input, dialog, toggles);
+            }
             if (id == 73 && tag == 6) input.show_offline_members = !input.show_offline_members;
             if (id == 93 && tag == 3) toggles.write({std::string(game_keys::LEGION_MANAGEMENT_FORM), a.owner});
         } else if (form == "FORMARMYMANAGE" && a.component_id == 11u && a.tag && *a.tag >= 1 && *a.tag <= 11) {
@@ -190,7 +209,12 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
                 const auto text = input_text(q, a.owner, "editdigit");
                 if (!text) continue;
                 const auto amount = parse_contribution_amount(*text);
-                if (!amount) continue;
+                if (!amount) {
+                    // The press on OK took the keys from the box; they go back to it.
+                    told.push_back(NO_AMOUNT_TYPED);
+                    focus.entity = input_edit(q, a.owner, "editdigit");
+                    continue;
+                }
                 const auto key = std::exchange(input.resource_key, std::nullopt);
                 if (!key) continue;
                 world.write({world_message(guild::LegionResourceContributionRequest{*key, *amount})});
@@ -198,7 +222,11 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
             } else if (control == "BTNOK") {
                 const std::string text(engine::text::trim(input_text(q, a.owner, "editstring").value_or("")));
                 const std::string mode = *input.mode;
-                if (text.empty() && mode != "guild_bulletin") continue;
+                if (text.empty() && mode != "guild_bulletin") {
+                    told.push_back(NO_NAME_TYPED);
+                    focus.entity = input_edit(q, a.owner, "editstring");
+                    continue;
+                }
                 if (mode == "guild") {
                     world.write({world_message(guild::GuildInviteRequest{text})});
                 } else if (mode == "guild_bulletin") {
@@ -223,12 +251,28 @@ void handle_msn_actions(engine::Commands commands, engine::MessageReader<DfmCont
     input_res.set_if_neq(std::move(input));
     dialog_res.set_if_neq(std::move(dialog));
     focus_res.set_if_neq(std::move(focus));
+    for (const auto line : told) messages.write().push(line);
+}
+
+void tell_refused_relation_changes(engine::MessageReader<yeln_net_client::NetworkErrorEvent> errors,
+                                   engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages) {
+    // The menus change the lists at once and the name box closes before the
+    // answer: a refusal must not pass for a change made.
+    for (const auto& e : errors.read()) {
+        if (e.message.starts_with("Add social relation failed"))
+            messages.write().push("The server did not add the player to your list.");
+        else if (e.message.starts_with("Remove social relation failed"))
+            messages.write().push("The server did not remove the player from your list.");
+    }
 }
 
 void plugin(engine::App& app) {
+    app.add_message<yeln_net_client::NetworkErrorEvent>();
+    app.add_systems(engine::Update, tell_refused_relation_changes);
     app.init_resource<MsnSocialInputState>();
     app.init_resource<MsnSkinCache>();
     app.init_resource<MsnRenderMemory>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Update, engine::chain(handle_msn_actions, tick_msn_ui));
 }
 

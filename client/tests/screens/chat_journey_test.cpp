@@ -299,16 +299,9 @@ wait_chat_line waves
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
 
-    const auto requests = run.server().requests();
-    const auto relation_posts = [&](std::string_view path, std::initializer_list<std::string_view> parts) {
-        return std::ranges::count_if(requests, [&](const yeln_test_game::LoggedRequest& r) {
-            return r.method == "POST" && r.target == path &&
-                   std::ranges::all_of(parts, [&](std::string_view p) { return r.body.find(p) != std::string::npos; });
-        });
-    };
-    EXPECT_EQ(relation_posts("/api/game/social/relations", {"\"targetName\":\"Corvin\"", "\"type\":\"friend\""}), 1);
-    EXPECT_EQ(relation_posts("/api/game/social/relations/remove", {"\"targetCharacterId\"", "\"type\":\"friend\""}), 1);
-    EXPECT_EQ(relation_posts("/api/game/social/relations/remove", {"Brena"}), 0) << "ids only, never names";
+    EXPECT_EQ(run.posted("/api/game/social/relations", {"\"targetName\":\"Corvin\"", "\"type\":\"friend\""}), 1u);
+    EXPECT_EQ(run.posted("/api/game/social/relations/remove", {"\"targetCharacterId\"", "\"type\":\"friend\""}), 1u);
+    EXPECT_EQ(run.posted("/api/game/social/relations/remove", {"Brena"}), 0u) << "ids only, never names";
     // The whisper goes to the friend clicked, with the words typed after the name.
     EXPECT_EQ(run.frames_with({"\"type\":\"chat\"", "\"channelKey\":\"tell\"", "\"text\":\"/Aldric meet me at the gate\""}), 1u);
 

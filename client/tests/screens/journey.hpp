@@ -133,6 +133,14 @@ class Run {
             n += std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return f.find(p) != std::string::npos; });
         return n;
     }
+    // The web requests POSTed to `path` whose body holds every one of `parts`.
+    std::size_t posted(std::string_view path, std::initializer_list<std::string_view> parts) const {
+        const auto requests = server_->requests();
+        return static_cast<std::size_t>(std::ranges::count_if(requests, [&](const yeln_test_game::LoggedRequest& r) {
+            return r.method == "POST" && r.target == path &&
+                   std::ranges::all_of(parts, [&](std::string_view p) { return r.body.find(p) != std::string::npos; });
+        }));
+    }
     // How often `needle` is in the client's standard error.
     std::size_t count(const std::string& needle) const {
         std::size_t n = 0;

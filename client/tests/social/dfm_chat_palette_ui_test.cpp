@@ -142,6 +142,20 @@ TEST(RichChatLog, NewestFiftyVisibleMessagesOldestFirst) {
     for (const auto row : rows) EXPECT_EQ(c.pieces(row)[0], "[Say]");
 }
 
+// The lines of the social menus' results go on the client's own "system"
+// channel, which no filter button can hide: they show, labelled as chat.
+TEST(RichChatLog, LinesOfAChannelNoFilterHidesShow) {
+    ChatApp c;
+    for (const auto& [channel, enabled] : {std::pair{"world", false}, {"say", true}}) c.chat_state().set_channel_enabled(channel, enabled);
+    c.say("system", "System: Rowan was added to your friends list.");
+    c.say("world", "W: hidden");
+    c.app.frames(2);
+    const auto rows = c.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(c.pieces(rows[0])[0], "[Chat]");
+    EXPECT_EQ(c.pieces(rows[0])[1], "System:");
+}
+
 TEST(RichChatLog, RowPiecesSenderBreaksEmotesAndBadge) {
     ChatApp c;
     c.say("family", "Bob: hi [emote:7]\nthere\nend", 1);

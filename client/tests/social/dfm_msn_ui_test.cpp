@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <yeln_fixture/canvas.hpp>
 
 #include "../forms/screen_test_kit.hpp"
@@ -201,6 +203,82 @@ TEST(MsnUi, GuildMessagePostedThenANoticeRestoresTheOldOne) {
     m.world_event(guild::GuildSnapshotEvent{deputy, std::nullopt});
     m.activate("FORMMSN.DFM", "BtnGuildSend");
     EXPECT_FALSE(m.world().get_resource<MsnSocialInputState>()->mode);
+}
+
+// A press the messenger cannot act on sends nothing and says why in the
+// system messages, once per press; a refused name or amount leaves the keys
+// in the box, so the next letters mend it rather than open windows.
+TEST(MsnUi, APressItCannotActOnSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(MsnApp&)> press;
+        const char* told;
+        const char* keys_to = nullptr;  // the input box's edit that has the keys again
+    };
+    const auto as_member = [](MsnApp& m) {
+        auto g = sample_guild("x");
+        g.members[0].role = guild::GuildMemberRoleDto::Member;
+        m.world_event(guild::GuildSnapshotEvent{g, std::nullopt});
+    };
+    const auto in_the_box = [](const char* button, const char* edit, const char* typed) {
+        return [=](MsnApp& m) {
+            m.activate("FORMMSN.DFM", button);
+            m.app.frames(3);
+            m.type_into(edit, typed);
+            // The press on OK takes the keys from the box, as a click does.
+            m.world().get_resource_mut<yeln_dfm_client::focus::DfmFocusTarget>()->entity.reset();
+            m.activate("FORMINPUT.DFM", "BtnOK");
+        };
+    };
+    const std::vector<Case> cases{
+        {"Remove with no friend selected", [](MsnApp& m) { m.snapshot({"A"}); m.activate("FORMMSN.DFM", "BtnDelFriend"); },
+         "Select a friend in the list first."},
+        {"Remove with nobody of the blacklist selected", [](MsnApp& m) { m.activate("FORMMSN.DFM", "BtnDelBlock"); },
+         "Select a player in the blacklist first."},
+        {"Send outside a guild", [](MsnApp& m) { m.activate("FORMMSN.DFM", "BtnGuildSend"); }, "You are not in a Guild."},
+        {"Send as a plain member", [&](MsnApp& m) { as_member(m); m.activate("FORMMSN.DFM", "BtnGuildSend"); },
+         "Only the Guild Leader can post a Guild Message."},
+        {"OK on a friend's blank name", in_the_box("BtnAddFriend", "EditString", "  "), "Please enter a name.",
+         "EditString"},
+        {"OK on a blacklisted player's empty name", in_the_box("BtnAddBlock", "EditString", ""), "Please enter a name.",
+         "EditString"},
+        {"OK on a contribution of nothing", [&](MsnApp& m) {
+             m.app.open("FORMARMYMANAGE.DFM");
+             m.activate("FORMARMYMANAGE.DFM", "BtnBrick");
+             m.app.frames(3);
+             m.type_into("EditDigit", "0");
+             m.world().get_resource_mut<yeln_dfm_client::focus::DfmFocusTarget>()->entity.reset();
+             m.activate("FORMINPUT.DFM", "BtnOK");
+         }, "Please enter an amount of at least 1.", "EditDigit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsnApp m;
+        c.press(m);
+        EXPECT_TRUE(m.app.recorded<yeln_net_client::SendWorldMessage>().empty());
+        EXPECT_TRUE(m.app.recorded<yeln_net_client::SocialRelationByNameRequested>().empty());
+        EXPECT_TRUE(m.app.recorded<yeln_net_client::SocialRelationRemovedRequested>().empty());
+        const auto& lines = m.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), std::vector<std::string>{c.told});
+        if (c.keys_to) {
+            EXPECT_TRUE(m.input_shown());
+            EXPECT_EQ(m.world().get_resource<yeln_dfm_client::focus::DfmFocusTarget>()->entity,
+                      m.app.control("FORMINPUT.DFM", c.keys_to));
+        }
+    }
+}
+
+// The server's refusal of a relation change is told; other network errors are not the messenger's.
+TEST(MsnUi, ARefusedRelationChangeIsTold) {
+    MsnApp m;
+    for (const char* error : {"Add social relation failed (404 Not Found): not found", "Load rankings failed: timeout",
+                              "Remove social relation failed: connection refused"})
+        m.world().get_resource_mut<engine::Messages<yeln_net_client::NetworkErrorEvent>>()->write({error});
+    m.app.frames(2);
+    const auto& lines = m.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()),
+              (std::vector<std::string>{"The server did not add the player to your list.",
+                                        "The server did not remove the player from your list."}));
 }
 
 TEST(MsnUi, TabZeroToThreeSwitchesPagesCaptionsAndButtons) {

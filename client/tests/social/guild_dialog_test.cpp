@@ -99,11 +99,16 @@ TEST(GuildNameDialog, PreparedFormSendsTheTrimmedName) {
     EXPECT_EQ(d.world().get_resource<dialog::DfmDialogState>()->input_box_owner, std::string(INPUT_OWNER));
 
     d.edit().text = "Ninelongx";
+    // The press on OK takes the keys from the name box, as a click does.
+    d.world().get_resource_mut<yeln_dfm_client::focus::DfmFocusTarget>()->entity.reset();
     d.press("BtnOK");
     EXPECT_TRUE(d.sent().empty());
     EXPECT_TRUE(d.input_shown());
     EXPECT_EQ(d.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines.back(),
               "A Guild name must not exceed 8 characters.");
+    EXPECT_EQ(d.world().get_resource<yeln_dfm_client::focus::DfmFocusTarget>()->entity,
+              d.app.control("FORMINPUT.DFM", "EditString"))
+        << "the name to mend has the keys again";
 
     d.edit().text = "  Wardens ";
     d.press("BtnOK");

@@ -340,6 +340,16 @@ TEST(GuildManagementScreen, SoleLeaderLeavingDismissesTheGuild) {
     EXPECT_FALSE(g.box_shown());
     EXPECT_EQ(g.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines.back(),
               "Appoint another Guild Leader before leaving a Guild that still has members.");
+
+    // Once the guild is gone the button says there is none to leave.
+    g.world().get_resource_mut<engine::Messages<yeln_net_client::ServerWorldEvent>>()->write(
+        {yeln_protocol::server_to_client::ServerToClient{guild::GuildSnapshotEvent{}}});
+    g.app.frames(2);
+    g.press_leave();
+    EXPECT_FALSE(g.box_shown());
+    EXPECT_EQ(g.sent().size(), 1u);
+    EXPECT_EQ(g.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines.back(),
+              "You are not in a Guild.");
 }
 
 TEST(GuildManagementScreen, WaitsWhileAnotherScreenHoldsTheBox) {

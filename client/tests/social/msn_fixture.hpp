@@ -1,7 +1,7 @@
 #pragma once
 // Small messenger and input-box forms for the messenger's tests: a friend
-// page with its list and buttons, a guild page with its message and send
-// button, and the shared input box.
+// page and a blacklist page with their lists and buttons, a guild page with
+// its message and send button, and the shared input box.
 
 #include <string>
 #include <string_view>
@@ -45,6 +45,10 @@ inline DfmObject messenger_form() {
     friends.child(with_ids(box("ReportFriends", "GUIREPORT", 0, 0, 680, 200), 21, 0))
         .child(with_ids(box("BtnAddFriend", "GUIBUTTON", 0, 210, 80, 20), 22, 0))
         .child(with_ids(box("BtnDelFriend", "GUIBUTTON", 90, 210, 80, 20), 22, 1));
+    DfmObject blocked = with_ids(box("PageBlocked", "GUIPANEL", 0, 30, 700, 320), 5, 2);
+    blocked.child(with_ids(box("ReportBlocked", "GUIREPORT", 0, 0, 680, 200), 41, 0))
+        .child(with_ids(box("BtnAddBlock", "GUIBUTTON", 0, 210, 80, 20), 42, 0))
+        .child(with_ids(box("BtnDelBlock", "GUIBUTTON", 90, 210, 80, 20), 42, 1));
     DfmObject guild = with_ids(box("PageGuild", "GUIPANEL", 0, 30, 700, 320), 5, 3);
     guild.child(with_ids(box("GuildName", "GUILABEL", 0, 0, 100, 18), 72, 0))
         .child(with_ids(box("GuildMessage", "GUIPANEL", 0, 30, 660, 104), 75, 0))
@@ -62,7 +66,7 @@ inline DfmObject messenger_form() {
     legion.child(with_ids(box("ReportLegion", "GUIREPORT", 0, 0, 680, 150), 91, 0))
         .child(box("LabelMer11", "GUILABEL", 0, 160, 40, 16))
         .child(with_ids(box("BtnLegionManage", "GUIBUTTON", 0, 270, 160, 24), 93, 3));
-    return f.child(friends).child(guild).child(legion);
+    return f.child(friends).child(blocked).child(guild).child(legion);
 }
 
 // The messenger's guild page with its member list, leave button and

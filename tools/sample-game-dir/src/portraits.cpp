@@ -1,7 +1,7 @@
 // The watch-player, party and trade forms. Stand-ins: the watch-player
-// window its labels and preview host (component 30, tag 0), the party frame
-// seven member panels (panel, portrait, name, two status rows) and the
-// trade window its captions and buttons. The equipment window, whose
+// window its labels, preview host (component 30, tag 0) and close button,
+// the party frame seven member panels (panel, portrait, name, two status
+// rows) and the trade window its captions and buttons. The equipment window, whose
 // "PanelPhoto" shows the dressed character, is the equipment part's.
 
 #include <cstdio>
@@ -23,7 +23,7 @@ using namespace form_kit;
 // window's 16-pixel frame: the mount's picture used to run over its right edge.
 DfmObject watch_player_form() {
     DfmObject f = dialog("FORMWATCHPLAYER", 560, 400);
-    f.child(label("uicaption", 12, 8, 536, 20, "Watch"));
+    f.child(label("uicaption", 12, 8, 500, 20, "Watch")).child(button("BtnExit", 522, 16, 22, 22, "x"));
     f.child(with_ids(group("panelpreview", 0, 28, 280, 358), 30, 0));
     f.child(label("label1", 312, 40, 228, 18)).child(label("label2", 312, 60, 228, 18));
     for (int tag = 2; tag <= 5; ++tag)

@@ -1,6 +1,7 @@
 // The messenger, input and emote forms and the emote and feeling sheets.
 
 #include <cstdio>
+#include <utility>
 
 #include "form_kit.hpp"
 #include "sample_parts.hpp"
@@ -36,14 +37,16 @@ DfmObject figure(std::string name, int id, int tag, int left, int width) {
 // are as wide as the messenger draws them, with their scroll bars beside.
 constexpr int LIST_TOP = 58, TITLE_TOP = 208, MESSAGE_TOP = 228, BUTTONS_TOP = 336, HOST_WIDTH = 665;
 
-// The messenger: seven tab buttons over seven pages; the friend, blacklist,
-// guild and legion pages hold their lists, buttons and figures.
+// The messenger: seven tab buttons over seven pages and the close button
+// beside them; the friend, blacklist, guild and legion pages hold their
+// lists, buttons and figures.
 DfmObject messenger_form() {
     // Wider than the room between the chat and the radar, so it stands below
     // the radar, right of the chat, instead of in the middle over the chat.
     DfmObject f = placed_dialog("FormMsn", 700, 40 + PAGE_HEIGHT + 10, 270, 240);
     const char* tabs[] = {"BtnFriend", "BtnEnemy", "BtnBlack", "BtnGuild", "BtnMercenary", "BtnKingdom", "BtnRegion"};
-    for (int i = 0; i < 7; ++i) f.child(with_ids(button(tabs[i], 10 + 96 * i, 10, 92, 24), 10, i));
+    for (int i = 0; i < 7; ++i) f.child(with_ids(button(tabs[i], 10 + 92 * i, 10, 88, 24), 10, i));
+    f.child(button("BtnExit", 662, 11, 22, 22, "x"));
     DfmObject friends = page(0);
     friends.child(report(21, 0, 0, 680, 240))
         .child(with_ids(button("BtnAddFriend", 0, 250, 100, 24, "Add"), 22, 0))
@@ -138,12 +141,20 @@ void add_sheets(Archives& archives) {
         std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\F%04d.DDS", n);
         archives.add(UI, name, sheet.dds());
     }
-    // The list icons and the progress housing.
+    // The list icons and the progress housing. A legion guild's row shows
+    // "+" while its members are folded away (the shrunk list) and "-" while
+    // they are shown, each in its three cells: as it is, hovered (brighter)
+    // and pressed.
     RgbaCanvas leader(16, 16), deputy(16, 16), shrink(48, 48), expand(48, 48), bar(16, 18);
     leader.fill(2, 2, 12, 12, {250, 210, 60, 255});
     deputy.fill(2, 2, 12, 12, {200, 200, 220, 255});
-    shrink.fill(4, 10, 16, 4, GOLD).fill(28, 10, 16, 4, GOLD).fill(4, 34, 16, 4, GOLD);
-    expand.fill(10, 4, 4, 16, GOLD).fill(4, 10, 16, 4, GOLD);
+    constexpr Rgba BRIGHT{255, 230, 160, 255};
+    const std::pair<int, int> cells[] = {{0, 0}, {24, 0}, {0, 24}};
+    for (const auto& [x, y] : cells) {
+        const Rgba ink = x == 24 ? BRIGHT : GOLD;
+        shrink.fill(x + 4, y + 10, 16, 4, ink).fill(x + 10, y + 4, 4, 16, ink);
+        expand.fill(x + 4, y + 10, 16, 4, ink);
+    }
     bar.frame(0, 0, 16, 18, 2, BRONZE);
     archives.add(UI, "INTERFACE\\GCGENERAL\\TITLE0501.DDS", leader.dds());
     archives.add(UI, "INTERFACE\\GCGENERAL\\TITLE0601.DDS", deputy.dds());

@@ -66,7 +66,8 @@ LoopbackGuild::LoopbackGuild(std::string_view character_id, std::string_view nam
 
 bool LoopbackGuild::is_guild_request(std::string_view type) {
     return type == guild::GUILD_MEMBER_ACTION_TYPE || type == "guildLeave" || type == "guildDisband" ||
-           type == guild::CREATE_GUILD_TYPE || type == guild::GUILD_UPDATE_BULLETIN_TYPE;
+           type == guild::CREATE_GUILD_TYPE || type == guild::GUILD_UPDATE_BULLETIN_TYPE ||
+           type == guild::GUILD_INVITE_TYPE;
 }
 
 const std::vector<guild::GuildMemberDto>& LoopbackGuild::members() const {
@@ -83,6 +84,7 @@ std::string LoopbackGuild::snapshot_frame() const {
         own.name = guild_->name;
         own.level = guild_->level;
         own.member_count = static_cast<std::uint32_t>(guild_->members.size());
+        own.members = guild_->members;  // what expanding the guild's row lists
         own.commander_guild = true;
         for (const auto& m : guild_->members)
             if (m.role == Role::Leader) own.leader_name = m.name;
@@ -108,9 +110,31 @@ std::vector<std::string> LoopbackGuild::found(std::string_view frame) {
     return {notice("The Guild " + request->name + " has been founded."), snapshot_frame()};
 }
 
-std::vector<std::string> LoopbackGuild::answer(std::string_view type, std::string_view frame) {
+std::vector<std::string> LoopbackGuild::invite(std::string_view frame,
+                                               std::span<const yeln_protocol::world::WorldPlayerDto> present) {
+    const auto request = engine::json::from_text<guild::GuildInviteRequest>(frame);
+    if (!request) return {};
+    auto& members = guild_->members;
+    const auto own = std::ranges::find(members, leader_id_, &guild::GuildMemberDto::character_id);
+    if (own == members.end() || own->role == Role::Member)
+        return {notice("Only the Guild Leader or a Deputy can invite players.")};
+    const auto named = [&](const auto& p) { return engine::text::ascii_iequals(p.character.name, request->target_name); };
+    const auto player = std::ranges::find_if(present, named);
+    if (player == present.end()) return {notice("No player named " + request->target_name + " is here to invite.")};
+    if (std::ranges::any_of(members, [&](const auto& m) { return engine::text::ascii_iequals(m.character_id, player->character.id); }))
+        return {notice(player->character.name + " is already in the Guild.")};
+    if (members.size() >= guild_->maximum_members) return {notice("The Guild is full.")};
+    members.push_back(member(player->character.id, player->character.name, Role::Member, true, player->character.level));
+    members.back().class_id = player->character.class_id;
+    return {notice(player->character.name + " joined the Guild."), snapshot_frame()};
+}
+
+std::vector<std::string> LoopbackGuild::answer(std::string_view type, std::string_view frame,
+                                               std::span<const yeln_protocol::world::WorldPlayerDto> present) {
     if (type == guild::CREATE_GUILD_TYPE) return found(frame);
+    if (!guild_ && type == guild::GUILD_INVITE_TYPE) return {notice("You are not in a Guild.")};
     if (!guild_ || !is_guild_request(type)) return {};
+    if (type == guild::GUILD_INVITE_TYPE) return invite(frame, present);
     auto& members = guild_->members;
     const auto leader = std::ranges::find(members, leader_id_, &guild::GuildMemberDto::character_id);
     if (leader == members.end()) return {};

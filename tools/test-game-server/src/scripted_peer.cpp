@@ -39,7 +39,7 @@ Pose on_loop(float a) {
 
 yeln_protocol::world::WorldPlayerDto peer_record(const Pose& pose) {
     yeln_protocol::world::WorldPlayerDto p;
-    p.character = make_character(SCRIPTED_PEER_ID, "Visitor", 1);
+    p.character = make_character(SCRIPTED_PEER_ID, SCRIPTED_PEER_NAME, 1);
     p.character.level = 7;
     p.character.stats.current_hp = p.character.stats.max_hp = 120;
     p.position = pose.position;

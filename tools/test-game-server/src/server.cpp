@@ -399,7 +399,16 @@ struct GameServer::Impl {
         if (method == "GET" && path == "/api/game/social")
             return json(200, social.snapshot_body(query_value(target, "characterId").value_or("")));
         if (method == "POST" && path.starts_with("/api/game/social/relations")) {
-            const auto [status, answer] = social.change(path, body);
+            // The players a menu in the world can name: the companion, the visitor and every character.
+            const auto name_of = [&](std::string_view id) -> std::optional<std::string> {
+                if (iequals(id, PARTY_COMPANION_ID)) return std::string(PARTY_COMPANION_NAME);
+                if (iequals(id, SCRIPTED_PEER_ID)) return std::string(SCRIPTED_PEER_NAME);
+                for (const auto& a : accounts)
+                    for (const auto& c : a.characters)
+                        if (iequals(c.id, id)) return c.name;
+                return std::nullopt;
+            };
+            const auto [status, answer] = social.change(path, body, name_of);
             return json(status, answer);
         }
         if (method == "GET" && path == "/api/game/rankings/levels") return json(200, "[]");
@@ -711,8 +720,11 @@ struct GameServer::Impl {
             if (type == "sceneReady" && !std::exchange(session->greeted, true))
                 asio::co_spawn(io, play_chat_lines(sender_while_open(session), options.chat_every, options.oversized_chat_bytes), asio::detached);
             if (type == "sceneReady" && !std::exchange(session->guilded, true)) send_guild_snapshot(session);
-            if (guild_request && session->guild)
-                for (auto& f : session->guild->answer(*type, frame_copy)) send_world(session, std::move(f));
+            if (guild_request && session->guild) {
+                std::vector<yeln_protocol::world::WorldPlayerDto> present;
+                if (session->party) present.push_back(session->party->companion());
+                for (auto& f : session->guild->answer(*type, frame_copy, present)) send_world(session, std::move(f));
+            }
             if (type == "sceneReady" && !std::exchange(session->quested, true))
                 send_world(session, session->quests.state_frame());
             if (quest_request)

@@ -70,7 +70,7 @@ std::string SocialBook::snapshot_body(std::string_view character_id) {
     return "{\"friendDetails\":" + list(lists.friends) + ",\"blacklistDetails\":" + list(lists.blacklist) + "}";
 }
 
-std::pair<int, std::string> SocialBook::change(std::string_view path, std::string_view body) {
+std::pair<int, std::string> SocialBook::change(std::string_view path, std::string_view body, const NameOf& name_of) {
     const auto doc = engine::json::Document::parse(body);
     if (!doc || !doc->root().is_object()) return {400, R"({"message":"bad_body"})"};
     const auto owner = text_member(*doc, "characterId");
@@ -84,10 +84,18 @@ std::pair<int, std::string> SocialBook::change(std::string_view path, std::strin
         std::erase_if(list, [&](const Entry& e) { return engine::text::ascii_iequals(e.id, *target); });
         return {200, "{}"};
     }
-    const auto name = text_member(*doc, "targetName");
+    // A player met in the world is named by id; one typed in, by name.
+    std::optional<std::string> id = text_member(*doc, "targetCharacterId");
+    std::optional<std::string> name = text_member(*doc, "targetName");
+    if (id) {
+        name = name_of ? name_of(*id) : std::nullopt;
+        if (!name) return {404, R"({"message":"character_not_found"})"};
+    }
     if (!name || name->empty()) return {400, R"({"message":"bad_target"})"};
-    const bool known = std::ranges::any_of(list, [&](const Entry& e) { return e.name == *name; });
-    if (!known) list.push_back({made_up_id(next_id_++), *name, 3, 20});
+    const bool known = std::ranges::any_of(list, [&](const Entry& e) {
+        return id ? engine::text::ascii_iequals(e.id, *id) : e.name == *name;
+    });
+    if (!known) list.push_back({id.value_or(made_up_id(next_id_++)), *name, 3, 20});
     return {200, "{}"};
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Friends, blacklists and a guild on the loopback server: every character
-// starts with two friends and one blacklisted player; adding by name puts the
-// named player on the list, and the next snapshot lists it. Every session
-// hears one guild snapshot with the character as its leader.
+// starts with two friends and one blacklisted player; adding by name, or by
+// the id of a player the server knows (the party companion, met in the
+// world), puts the player on the list, and the next snapshot lists it. Every
+// session hears one guild snapshot with the character as its leader.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,8 +23,11 @@ class SocialBook {
   public:
     // The body of GET /api/game/social for the character.
     std::string snapshot_body(std::string_view character_id);
-    // POST /api/game/social/relations and …/remove: status and body.
-    std::pair<int, std::string> change(std::string_view path, std::string_view body);
+    // The name of a player by character id, none when the server knows no such player.
+    using NameOf = std::function<std::optional<std::string>(std::string_view)>;
+    // POST /api/game/social/relations and …/remove: status and body. An add by
+    // "targetCharacterId" takes the player's name from `name_of`.
+    std::pair<int, std::string> change(std::string_view path, std::string_view body, const NameOf& name_of = {});
 
   private:
     struct Entry {

@@ -17,7 +17,9 @@
 #include "guild_and_legion.hpp"
 #include "npcs_and_equipment.hpp"
 #include "quests.hpp"
+#include "social_lists.hpp"
 #include "yeln_protocol/client_message.hpp"
+#include "yeln_test_game/server.hpp"
 
 namespace {
 
@@ -305,4 +307,83 @@ TEST(LoopbackGuild, TheLeadersGuildMessageLastsAndAnyoneElseIsRefused) {
     EXPECT_TRUE(mentions(refused, "\"questNotice\"")) << refused[0];
     EXPECT_EQ(g.snapshot_frame().find("Mine now"), std::string::npos);
     EXPECT_NE(g.snapshot_frame().find("Lanterns at dusk"), std::string::npos);
+}
+
+// An invitation reaches only a player in the world: the companion joins at
+// once, as a member; anyone else, a second invitation, a plain member's
+// invitation or one without a guild is answered with a notice saying why.
+TEST(LoopbackGuild, AnInvitationReachesOnlyAPlayerInTheWorld) {
+    using namespace yeln_test_game;
+    namespace guild = yeln_protocol::guild;
+    constexpr const char* ID = "0a1b2c3d-0000-4000-8000-00000000007f";
+    const auto invite = [](const char* name) { return frame(guild::GuildInviteRequest{name}); };
+    yeln_protocol::world::WorldPlayerDto rowan;
+    rowan.character = make_character("5a7e0c1d-3b2f-4e6a-9c8d-0c0ffee0c0de", "Rowan", 2);
+    rowan.character.level = 12;
+    const std::vector<yeln_protocol::world::WorldPlayerDto> present{rowan};
+
+    LoopbackGuild g(ID, "Maren");
+    const auto joined = g.answer("guildInvite", invite("rowan"), present);
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_TRUE(mentions(joined, "Rowan joined the Guild."));
+    ASSERT_EQ(g.members().size(), 4u);
+    EXPECT_EQ(g.members().back().name, "Rowan");
+    EXPECT_EQ(g.members().back().role, guild::GuildMemberRoleDto::Member);
+    EXPECT_EQ(g.members().back().level, 12u);
+    EXPECT_TRUE(g.members().back().online);
+    EXPECT_TRUE(mentions(joined, "\"name\":\"Rowan\"")) << "the snapshot lists him";
+
+    for (const auto& [name, told] : {std::pair{"Rowan", "Rowan is already in the Guild."},
+                                     {"Nobody", "No player named Nobody is here to invite."}}) {
+        const auto answer = g.answer("guildInvite", invite(name), present);
+        ASSERT_EQ(answer.size(), 1u) << name;
+        EXPECT_TRUE(mentions(answer, told)) << answer[0];
+        EXPECT_TRUE(mentions(answer, "\"questNotice\"")) << answer[0];
+    }
+    EXPECT_EQ(g.members().size(), 4u);
+
+    const std::string deputy = g.members()[1].character_id;
+    ASSERT_FALSE(g.answer("guildMemberAction",
+                          frame(guild::GuildMemberActionRequest{deputy, guild::GuildMemberActionKind::TransferLeadership}))
+                     .empty());
+    EXPECT_TRUE(mentions(g.answer("guildInvite", invite("Rowan"), present), "Only the Guild Leader or a Deputy"));
+    ASSERT_FALSE(g.answer("guildLeave", frame(c2s::GuildLeave{})).empty());
+    EXPECT_TRUE(mentions(g.answer("guildInvite", invite("Rowan"), present), "You are not in a Guild."));
+    EXPECT_TRUE(g.members().empty());
+}
+
+// A player met in the world is put on a list by his id, under the name the
+// server knows him by, once; an id the server knows no player by is refused.
+TEST(LoopbackSocialBook, APlayerMetInTheWorldIsListedByHisId) {
+    using yeln_test_game::SocialBook;
+    constexpr const char* OWN = "0a1b2c3d-0000-4000-8000-00000000007f";
+    constexpr const char* ROWAN = "5a7e0c1d-3b2f-4e6a-9c8d-0c0ffee0c0de";
+    const SocialBook::NameOf name_of = [&](std::string_view id) -> std::optional<std::string> {
+        if (id == ROWAN) return "Rowan";
+        return std::nullopt;
+    };
+    const auto add = [&](const std::string& target, const char* type) {
+        return std::string("{\"characterId\":\"") + OWN + "\"," + target + ",\"type\":\"" + type + "\"}";
+    };
+    SocialBook book;
+    for (const char* type : {"friend", "blacklist"}) {
+        SCOPED_TRACE(type);
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(book.change("/api/game/social/relations",
+                                  add(std::string("\"targetCharacterId\":\"") + ROWAN + "\"", type), name_of).first,
+                      200);
+        EXPECT_EQ(book.change("/api/game/social/relations",
+                              add("\"targetCharacterId\":\"5a1e0000-0000-4000-8000-0000000000ff\"", type), name_of),
+                  (std::pair<int, std::string>{404, R"({"message":"character_not_found"})"}));
+    }
+    const std::string lists = book.snapshot_body(OWN);
+    const auto listed = [&](std::string_view list) {
+        const auto from = lists.find(list), to = lists.find(']', from);
+        std::size_t n = 0;
+        for (auto at = lists.find(ROWAN, from); at < to; at = lists.find(ROWAN, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(listed("friendDetails"), 1u) << lists;
+    EXPECT_EQ(listed("blacklistDetails"), 1u) << lists;
+    EXPECT_NE(lists.find("\"name\":\"Rowan\""), std::string::npos);
 }

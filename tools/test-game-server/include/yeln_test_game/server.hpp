@@ -44,8 +44,9 @@ struct ScriptedAnswer {
     int times = 1;
 };
 
-// The character id of the scripted second player (ServerOptions::scripted_peer).
+// The character id and name of the scripted second player (ServerOptions::scripted_peer).
 inline constexpr const char* SCRIPTED_PEER_ID = "0b5e55ed-7a1c-4e2b-9d3f-5c0ffee0b0b0";
+inline constexpr const char* SCRIPTED_PEER_NAME = "Visitor";
 // The monster patrol's beast and ore vein (ServerOptions::monster_patrol).
 inline constexpr const char* PATROL_MONSTER_ID = "sample-beast";
 inline constexpr const char* PATROL_MONSTER_STEM = "mob_01000001";
