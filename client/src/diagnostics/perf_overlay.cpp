@@ -7,6 +7,7 @@
 #include "engine/core/env.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/node.hpp"
+#include "yeln_dfm_client/form/lifecycle.hpp"
 
 namespace yeln_client::perf_overlay {
 
@@ -23,12 +24,14 @@ void spawn_panel(engine::Commands& commands, float left, std::string text, engin
                             .left = engine::px(left),
                             .top = engine::px(PANEL_TOP),
                             .padding = engine::UiRect::all(engine::px(8.0f))},
-               engine::BackgroundColor{engine::gpu::Color{0.0, 0.0, 0.0, 0.7}}, visibility, Root{})
+               engine::BackgroundColor{engine::gpu::Color{0.0, 0.0, 0.0, 0.7}}, visibility,
+               // Over the HUD forms: the readout stands where the faceplate may reach.
+               engine::GlobalZIndex{yeln_dfm_client::form::lifecycle::OVERLAY_GLOBAL_Z}, Root{})
         .with_children([&](auto& children) {
             engine::Text label(std::move(text));
             label.font_size = 13.0f;
             label.color = engine::gpu::Color{0.85, 0.9, 0.85, 1.0};
-            children.spawn(std::move(label), Label{});
+            children.spawn(std::move(label), engine::Node{}, Label{});
         });
 }
 

@@ -64,6 +64,7 @@
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
 #include "yeln_dfm_client/widget/controls.hpp"
+#include "yeln_dfm_client/widget/skin_paint.hpp"
 
 namespace yeln_client::scripted_input {
 
@@ -129,6 +130,12 @@ constexpr Command COMMANDS[] = {
     {"terminate", StepKind::Terminate, 0, 0, false},
     {"expect_camera_yaw", StepKind::ExpectCameraYaw, 1, 1, false},
     {"click_empty", StepKind::ClickEmpty, 1, MANY, false},
+    {"expect_ticked", StepKind::ExpectTicked, 2, 2, false},
+    {"expect_unticked", StepKind::ExpectUnticked, 2, 2, false},
+    {"expect_knob", StepKind::ExpectKnob, 3, 3, false},
+    {"wait_ticked", StepKind::WaitTicked, 2, 2, false},
+    {"wait_unticked", StepKind::WaitUnticked, 2, 2, false},
+    {"wait_knob", StepKind::WaitKnob, 3, 3, false},
 };
 
 // A key as the keyboard reports it: where it is and what it means unshifted.
@@ -407,6 +414,40 @@ bool left_world_covers(engine::World& world) {
     return engine::query<engine::Entity, engine::With<gameplay_leave::GameplayLeaveCover>>(world).count() > 0;
 }
 
+// A laid-out node's centre and size in physical pixels.
+struct PlacedNode {
+    glm::vec2 centre, size;
+};
+std::optional<PlacedNode> placed(engine::World& world, engine::Entity e) {
+    const auto* computed = world.get<engine::ComputedNode>(e);
+    const auto* transform = world.get<engine::UiGlobalTransform>(e);
+    if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
+    return PlacedNode{transform->translation, computed->size};
+}
+
+// The knob of a slider, once laid out.
+std::optional<PlacedNode> slider_knob(engine::World& world, engine::Entity bar) {
+    for (engine::Entity e : world.descendants(bar))
+        if (world.has<yeln_dfm_client::widget::DfmTrackBarThumb>(e)) return placed(world, e);
+    return std::nullopt;
+}
+
+// How far along its slider the knob is drawn, in percent.
+std::optional<double> knob_percent(engine::World& world, engine::Entity bar) {
+    const auto track = placed(world, bar);
+    const auto knob = slider_knob(world, bar);
+    if (!track || !knob) return std::nullopt;
+    return (knob->centre.x - (track->centre.x - track->size.x / 2.0f)) / track->size.x * 100.0;
+}
+
+// "NAME.P%": P from 0 to 100.
+std::optional<float> along_percent(std::string_view suffix) {
+    if (!suffix.ends_with('%')) return std::nullopt;
+    const auto p = engine::text::parse_f64(suffix.substr(0, suffix.size() - 1));
+    if (!p || !(*p >= 0.0 && *p <= 100.0)) return std::nullopt;
+    return static_cast<float>(*p);
+}
+
 // The control's centre in physical pixels, once its form is shown and it is laid out.
 std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
     if (form == "RESURRECTION") return resurrection_button_centre(world, name);
@@ -421,6 +462,20 @@ std::optional<glm::vec2> control_centre(engine::World& world, std::string_view f
         if (!name.ends_with(suffix)) continue;
         const auto host = shown_control(world, form, name.substr(0, name.size() - suffix.size()));
         return host ? scroll_arrow_below(world, *host, which) : std::nullopt;
+    }
+    if (name.ends_with(".knob")) {
+        const auto host = shown_control(world, form, name.substr(0, name.size() - 5));
+        const auto knob = host ? slider_knob(world, *host) : std::nullopt;
+        return knob ? std::optional(knob->centre) : std::nullopt;
+    }
+    // "NAME.P%", P a number that may hold a point of its own.
+    for (auto dot = name.find('.'); name.ends_with('%') && dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+        const auto percent = along_percent(name.substr(dot + 1));
+        if (!percent) continue;
+        const auto host = shown_control(world, form, name.substr(0, dot));
+        const auto at = host ? placed(world, *host) : std::nullopt;
+        if (!at) return std::nullopt;
+        return glm::vec2{at->centre.x + (*percent / 100.0f - 0.5f) * at->size.x, at->centre.y};
     }
     const auto e = shown_control(world, form, name);
     if (!e) return std::nullopt;
@@ -1049,6 +1104,23 @@ void finish(engine::World& world, int code) {
         exits->write(engine::AppExit{code});
 }
 
+// How a box or a slider differs from what the step asks of it; none when it does not.
+std::optional<std::string> control_state_differs(engine::World& world, const ScriptStep& step) {
+    const auto e = shown_control(world, step.first, step.second);
+    if (step.kind == StepKind::ExpectKnob || step.kind == StepKind::WaitKnob) {
+        const auto percent = e ? knob_percent(world, *e) : std::nullopt;
+        if (percent && std::abs(*percent - step.seconds) <= 1.5) return std::nullopt;
+        return percent ? fmt::format("the knob of {} {} is at {:.1f} %, not {}", step.first, step.second, *percent,
+                                     step.seconds)
+                       : fmt::format("{} {} is no shown slider", step.first, step.second);
+    }
+    const bool want = step.kind == StepKind::ExpectTicked || step.kind == StepKind::WaitTicked;
+    const auto* button = e ? world.get<yeln_dfm_client::widget::DfmButton>(*e) : nullptr;
+    if (button && button->down == want) return std::nullopt;
+    return button ? fmt::format("{} {} is {}", step.first, step.second, want ? "not ticked" : "ticked")
+                  : fmt::format("{} {} is no shown box", step.first, step.second);
+}
+
 bool caption_matches(StepKind kind, const std::optional<std::string>& shown, std::string_view text) {
     if (!shown) return false;
     return kind == StepKind::WaitCaptionHas ? shown->find(text) != std::string::npos : *shown == text;
@@ -1370,6 +1442,18 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             r.failure = fmt::format("{} {} live, more than {}", live, step.first, step.frames);
             return Outcome::Failed;
         }
+        case StepKind::WaitTicked:
+        case StepKind::WaitUnticked:
+        case StepKind::WaitKnob:
+            return done(!control_state_differs(world, step));
+        case StepKind::ExpectTicked:
+        case StepKind::ExpectUnticked:
+        case StepKind::ExpectKnob: {
+            const auto differs = control_state_differs(world, step);
+            if (!differs) return Outcome::Done;
+            r.failure = *differs;
+            return Outcome::Failed;
+        }
         case StepKind::ExpectShown:
         case StepKind::ExpectHidden: {
             const bool want = step.kind == StepKind::ExpectShown;
@@ -1502,6 +1586,14 @@ std::expected<void, std::string> parse_arguments(const Command& command, std::st
             const auto seconds = engine::text::parse_f64(words[0]);
             if (!seconds || !(*seconds >= 0.0)) return std::unexpected(fmt::format("bad number '{}'", words[0]));
             step.seconds = *seconds;
+            return {};
+        }
+        case StepKind::ExpectKnob:
+        case StepKind::WaitKnob: {
+            const auto percent = engine::text::parse_f64(words[2]);
+            if (!percent || !(*percent >= 0.0 && *percent <= 100.0))
+                return std::unexpected(fmt::format("bad percent '{}'", words[2]));
+            step.seconds = *percent;
             return {};
         }
         case StepKind::ExpectCameraYaw: {

@@ -40,6 +40,10 @@
 //   wait_shown FORM | wait_hidden FORM
 //   wait_caption FORM CTRL TEXT | wait_caption_has FORM CTRL TEXT
 //   expect_caption FORM CTRL TEXT | expect_shown FORM | expect_hidden FORM
+//   wait_ticked FORM CTRL | wait_unticked FORM CTRL      the check box (a button) is down, or up
+//   expect_ticked FORM CTRL | expect_unticked FORM CTRL
+//   wait_knob FORM CTRL P | expect_knob FORM CTRL P       the slider's knob is drawn P percent
+//                                           along it (within 1.5)
 //   wait_text TEXT | expect_text TEXT       a shown interface text (or a line of them) or form caption holds TEXT
 //   wait_chat_line TEXT                     the newest chat row holding TEXT shows whole
 //   expect_chat_line_out TEXT               it does not (scrolled away or cut)
@@ -60,6 +64,9 @@
 // step before it (the window back end may still spread them over frames, as
 // it does a real burst).
 //
+// CTRL "NAME.knob" is the knob of the slider NAME, and "NAME.P%" the point P
+// percent along the control NAME at its middle height (a slider drag:
+// move to the knob, press, move to a percent, release).
 // The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down";
 // CTRL "NAME.up" or "NAME.down" is an arrow of the scrollbar inside the control NAME.
 // No control counts as there while the frozen frame of a world being left
@@ -113,7 +120,7 @@ enum class StepKind : std::uint8_t {
     ClickAndType, TapAndType, WaitChatLine, ExpectChatLineOut, ExpectNoChatLine, ExpectCameraDistance,
     ClickText, WaitWorld, WaitWalked,
     DumpLayout, WalkTo, ExpectLive, Terminate,
-    ExpectCameraYaw, ClickEmpty,
+    ExpectCameraYaw, ClickEmpty, ExpectTicked, ExpectUnticked, ExpectKnob, WaitTicked, WaitUnticked, WaitKnob,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

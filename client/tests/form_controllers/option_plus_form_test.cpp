@@ -1,6 +1,6 @@
 // The options form: presets, check buttons and tab pages applied and saved
-// at once; slider drags saved once on release; controls of other forms with
-// the same ids left alone.
+// at once; slider drags saved once on release; Cancel putting back what the
+// window opened with; controls of other forms with the same ids left alone.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,8 @@ protected:
                          .child(at(DfmObject("Low", "GUIBUTTON"), 130, 10, 700, 0))
                          .child(at(DfmObject("Save", "GUIBUTTON"), 170, 10, 700, 3))
                          .child(at(DfmObject("ComboBox0", "GUIBUTTON"), 210, 10, 1, 0))
+                         .child(at(DfmObject("Cancel", "GUIBUTTON"), 250, 10, 710, 0))
+                         .child(at(DfmObject("High", "GUIBUTTON"), 290, 10, 700, 1))
                          .child(at(DfmObject("FpsCap", "GUICOMBOBOX"), 10, 150, 9051, 0, 100))
                          .child(at(DfmObject("View", "GUITRACKBAR").num("Min", 0).num("Max", 100), 200, 100, 1000, 0, 200)),
                      "FORMOPTIONPLUS.DFM");
@@ -125,6 +127,38 @@ TEST_F(OptionsForm, PresetsChecksAndPagesApplyAndSaveAtOnce) {
     EXPECT_FALSE(down(option("Tab0")));
 }
 
+// Cancel puts back the values of the window's last opening, saves them and
+// closes the window; with nothing changed it only closes.
+TEST_F(OptionsForm, CancelPutsBackWhatTheWindowOpenedWithAndClosesIt) {
+    const auto shown = [&] {
+        return app.world().get<engine::Node>(*app.instance("FORMOPTIONPLUS.DFM"))->display != engine::Display::None;
+    };
+    click("Low");
+    const auto opened_with = live().settings;
+    app.toggle("FORMOPTIONPLUS.DFM");  // closed as Escape closes it: the values stay
+    app.frames(2);
+    ASSERT_FALSE(shown());
+    app.open("FORMOPTIONPLUS.DFM");
+    click("Cloak");
+    click("High");
+    ASSERT_NE(live().settings, opened_with);
+    const auto counter = live().change_counter;
+    click("Cancel");
+    EXPECT_EQ(live().settings, opened_with);
+    EXPECT_EQ(saved(), opened_with);
+    EXPECT_EQ(live().change_counter, counter + 1);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(form().show_own_cloak);
+
+    app.open("FORMOPTIONPLUS.DFM");
+    EXPECT_FALSE(down(option("Cloak")));  // shows what was put back
+    std::filesystem::remove(file());
+    click("Cancel");
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(live().change_counter, counter + 1);
+    EXPECT_FALSE(std::filesystem::exists(file())) << "nothing to put back, nothing written";
+}
+
 TEST_F(OptionsForm, OtherFormsKeepTheirControlsAndOpenLists) {
     app.open("FORMEQUIP.DFM");
     const auto title = control("FORMEQUIP.DFM", "Title");
@@ -158,10 +192,11 @@ TEST_F(OptionsForm, ASliderDragSavesOnceOnRelease) {
     app.frame();
     app.move_cursor(centre + glm::vec2{50, 0});
     app.frame();
-    app.move_cursor(centre + glm::vec2{30, 0});
+    app.move_cursor(centre + glm::vec2{40, 0});
     app.frame();
-    const auto dragged = live().settings.view_distance;  // follows the drag at once
-    EXPECT_NE(dragged, 65);
+    // Follows the pointer along the 200-pixel bar at once (the window stays put).
+    const auto dragged = live().settings.view_distance;
+    EXPECT_EQ(dragged, 70);
     EXPECT_DOUBLE_EQ(app.world().get<DfmTrackBar>(view)->position, dragged);
     EXPECT_EQ(live().change_counter, 0u);
     EXPECT_FALSE(std::filesystem::exists(file()));

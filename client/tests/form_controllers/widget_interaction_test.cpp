@@ -35,6 +35,12 @@ DfmObject widget_form(std::string name) {
         .child(at(DfmObject("Flip", "GUIBUTTON").boolean("Exclusive", true), 220, 40))
         .child(at(DfmObject("Gray", "GUIBUTTON").boolean("GrayWhenUp", true).str("Caption", "G")
                       .boolean("AllowAllUp", true), 290, 40))
+        .child(at(DfmObject("Box", "GUIBUTTON").boolean("AllowAllUp", true), 10, 70, 16, 16))
+        .child(at(DfmObject("BoxWords", "GUILABEL").str("Caption", "Tick me").raw("FocusControl", "Box"), 30, 70, 100))
+        .child(at(DfmObject("OffBox", "GUIBUTTON").boolean("AllowAllUp", true).boolean("Enabled", false), 150, 70,
+                  16, 16))
+        .child(at(DfmObject("OffWords", "GUILABEL").str("FocusControl", "offbox"), 170, 70))
+        .child(at(DfmObject("LostWords", "GUILABEL").raw("FocusControl", "Missing"), 240, 70))
         .child(at(DfmObject("Combo", "GUICOMBOBOX"), 10, 370, 100, 20))
         .child(at(DfmObject("Track", "GUITRACKBAR").num("Min", 0).num("Max", 100), 200, 100, 200, 20));
 }
@@ -115,6 +121,25 @@ TEST_F(Widgets, GroupedButtonsLatchOneDown) {
     EXPECT_FALSE(down("Flip"));
     app.click(control("Plain"));
     EXPECT_FALSE(down("Plain"));
+}
+
+// A click on a box's words is a click on the box: it flips and reports the
+// box, never the label; words of a disabled box or of no control do nothing.
+TEST_F(Widgets, ACaptionsClickIsItsControlsClick) {
+    app.click(control("BoxWords"));
+    app.frame();
+    EXPECT_TRUE(down("Box"));
+    ASSERT_EQ(clicked(), std::vector<std::string>{"Box"});
+    EXPECT_EQ(app.recorded<DfmControlActivated>()[0].control, control("Box"));
+    app.click(control("BoxWords"));
+    app.frame();
+    EXPECT_FALSE(down("Box"));
+    for (const char* words : {"OffWords", "LostWords"}) {
+        app.click(control(words));
+        app.frame();
+    }
+    EXPECT_FALSE(down("OffBox"));
+    EXPECT_EQ(clicked().size(), 2u);
 }
 
 TEST_F(Widgets, GrayWhenUpCaptionFollowsTheDownFlag) {

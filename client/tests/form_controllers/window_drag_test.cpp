@@ -24,7 +24,8 @@ DfmObject form(std::string name, double width = 300, double height = 200) {
         .num("Width", width)
         .num("Height", height)
         .child(DfmObject("Ok", "GUIBUTTON").num("Left", 10).num("Top", 10).num("Width", 60).num("Height", 20))
-        .child(DfmObject("Back", "GUIPANEL").num("Left", 100).num("Top", 100).num("Width", 60).num("Height", 60));
+        .child(DfmObject("Back", "GUIPANEL").num("Left", 100).num("Top", 100).num("Width", 60).num("Height", 60))
+        .child(DfmObject("Slider", "GUITRACKBAR").num("Left", 10).num("Top", 40).num("Width", 120).num("Height", 20));
 }
 
 struct Windows : ::testing::Test {
@@ -59,6 +60,13 @@ TEST_F(Windows, PressRaisesAndDragsUnlessTheFormKeepsItsControls) {
     EXPECT_GT(z("FORMEQUIP.DFM"), z("FORMBACKPACK.DFM"));
     EXPECT_NEAR(top_left("FORMEQUIP.DFM").x, equip.x + 40, 0.5);
     EXPECT_NEAR(top_left("FORMEQUIP.DFM").y, equip.y + 30, 0.5);
+
+    // A drag on a slider moves its knob, never the window.
+    const glm::vec2 moved = top_left("FORMEQUIP.DFM");
+    drag_control("FORMEQUIP.DFM", "Slider", {40, 0});
+    EXPECT_EQ(top_left("FORMEQUIP.DFM"), moved);
+    EXPECT_GT(app.world().get<yeln_dfm_client::widget::DfmTrackBar>(*app.control("FORMEQUIP.DFM", "Slider"))->position,
+              50.0);
 
     const glm::vec2 backpack = top_left("FORMBACKPACK.DFM");
     drag_control("FORMBACKPACK.DFM", "Ok", {40, 30});

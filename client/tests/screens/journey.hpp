@@ -71,6 +71,9 @@ struct Options {
     // A real window filling an X server of its own of this size (width,
     // height), as on a player's desktop; offscreen at 1024 × 768 without.
     std::optional<std::pair<int, int>> screen{};
+    // The client to run: a copy elsewhere keeps a settings file of its own
+    // (settings.json lives beside the executable).
+    std::string exe = YELN_CLIENT_EXE;
 };
 
 // Runs the journey to its end in the constructor. The script is ended with
@@ -101,7 +104,7 @@ class Run {
             env.push_back("SDL_VIDEODRIVER=x11");
         }
         env.insert(env.end(), options.env.begin(), options.env.end());
-        test_support::Client client(env);
+        test_support::Client client(env, options.exe);
         const auto run = client.wait(test_support::NO_HEALTHY_RUN_TAKES);
         status = run.status;
         stderr_text = run.stderr_text;

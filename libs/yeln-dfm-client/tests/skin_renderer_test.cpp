@@ -313,6 +313,9 @@ TEST(SyntheticControls, OptionsFormGetsTheNoticeAndPerformanceControls) {
     EXPECT_EQ(s.world.get<DfmSkinPaint>(box[0])->grid, FixedImageGrid::CheckBox);
     EXPECT_EQ(s.image(box[0]).rect, rect(0, 0, 22, 22));
     EXPECT_TRUE(s.world.get<DfmButton>(controls.at("ShowFpsCheckbox"))->allow_all_up);
+    // Its words are its caption: a click on them ticks it.
+    EXPECT_EQ(s.world.get<yeln_dfm_client::widget::DfmCaptionFor>(controls.at("ShowFpsLabel"))->control,
+              "ShowFpsCheckbox");
     const auto list_text = s.children(controls.at("FpsCapComboBox"));
     ASSERT_EQ(list_text.size(), 1u);
     EXPECT_EQ(s.world.get<engine::Text>(list_text[0])->text, "30 FPS");

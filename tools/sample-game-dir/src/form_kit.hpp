@@ -81,9 +81,10 @@ inline DfmObject arrow(std::string name, bool next, int left, int top) {
     return a;
 }
 
-inline DfmObject check(std::string name, int left, int top) {
+// The check sheet's frames are the game's 22 x 22; a box may be drawn smaller.
+inline DfmObject check(std::string name, int left, int top, int side = 16) {
     DfmObject c(std::move(name), "GUIBUTTON");
-    c.bounds(left, top, 16, 16).command("BkImage", quoted(CHECK_SKIN) + ", 0, 0, 16, 16");
+    c.bounds(left, top, side, side).command("BkImage", quoted(CHECK_SKIN) + ", 0, 0, 22, 22");
     return c;
 }
 

@@ -82,16 +82,17 @@ RgbaCanvas arrow_sheet() {
     return c;
 }
 
-// Check box frames of 16 x 16: (0, 0) clear, (0, 16) clear under the pointer,
-// (16, 0) ticked, (16, 16) ticked under the pointer.
+// Check box frames of 22 x 22, where the game's sheet has them: (0, 0)
+// clear, (0, 22) clear under the pointer, (22, 0) ticked, (22, 22) ticked
+// under the pointer.
 RgbaCanvas check_sheet() {
-    RgbaCanvas c(32, 32);
+    RgbaCanvas c(44, 44);
     for (int column = 0; column < 2; ++column) {
         for (int row = 0; row < 2; ++row) {
-            const int x = 16 * column, y = 16 * row;
-            c.fill(x, y, 16, 16, row == 0 ? Rgba{16, 14, 12, 255} : Rgba{40, 34, 26, 255})
-                .frame(x, y, 16, 16, 2, GOLD);
-            if (column == 1) c.fill(x + 4, y + 4, 8, 8, {240, 220, 150, 255});
+            const int x = 22 * column, y = 22 * row;
+            c.fill(x, y, 22, 22, row == 0 ? Rgba{16, 14, 12, 255} : Rgba{40, 34, 26, 255})
+                .frame(x, y, 22, 22, 2, GOLD);
+            if (column == 1) c.fill(x + 6, y + 6, 10, 10, {240, 220, 150, 255});
         }
     }
     return c;
@@ -304,19 +305,66 @@ DfmObject loading_form() {
     return f.child(progress);
 }
 
+// An option's box with its words beside it; the words are the box's caption,
+// so a click on them ticks it.
+void check_option(DfmObject& page, const std::string& name, int component_id, int tag, int top,
+                  std::string_view words) {
+    page.child(with_ids(check(name, 14, top, 22).boolean("AllowAllUp", true), component_id, tag));
+    page.child(label("Label" + name, 44, top + 1, 340, 20, words).raw("FocusControl", name));
+}
+
+// A slider from 0 to 100 with its words before it.
+void slider_option(DfmObject& page, const std::string& name, int component_id, int tag, int top,
+                   std::string_view words) {
+    page.child(label("Label" + name, 14, top, 150, 20, words));
+    DfmObject track(name, "GUITRACKBAR");
+    track.bounds(170, top, 220, 20).num("Min", 0).num("Max", 100);
+    page.child(with_ids(track, component_id, tag));
+}
+
+// The options window as the options controller reads it: page buttons
+// (100) over page panels (200, by tag), check boxes and sliders by the ids
+// of the options they edit, presets (700), and OK (a close control) and
+// Cancel (710). Only what this client honours is offered; the client adds
+// the restart notice to page 0 and the FPS switch and cap to page 5.
 DfmObject options_form() {
-    DfmObject f = dialog("FormOptionPlus", 420, 360);
-    f.child(label("LabelOptions", 24, 18, 372, 20, "Options"));
-    const char* switches[] = {"Show cloak", "Show names", "Music", "Sound effects"};
-    for (int i = 0; i < 4; ++i) {
-        f.child(with_ids(check("CheckOption" + std::to_string(i), 24, 56 + 30 * i), 3000 + i));
-        f.child(label("LabelOption" + std::to_string(i), 48, 54 + 30 * i, 200, 20, switches[i]));
+    DfmObject f = dialog("FormOptionPlus", 440, 410);
+    f.child(label("LabelOptions", 24, 16, 392, 20, "Options"));
+    const std::pair<int, const char*> pages[] = {{0, "Display"}, {1, "Sound"}, {5, "Performance"}};
+    int left = 24;
+    for (const auto& [tag, caption] : pages) {
+        f.child(with_ids(button(std::string("ButtonPage") + caption, left, 44, 120, 26, caption).num("GroupIndex", 1),
+                         100, tag));
+        left += 126;
     }
-    DfmObject track("TrackVolume", "GUITRACKBAR");
-    track.bounds(24, 190, 240, 20);
-    f.child(track);
-    return f.child(button("ButtonOptionsOk", 100, 310, 100, 30, "OK"))
-        .child(button("ButtonOptionsCancel", 220, 310, 100, 30, "Cancel"));
+
+    DfmObject display = group("PanelDisplay", 16, 78, 408, 250);
+    check_option(display, "CheckWindowed", 500, 0, 42, "Play in a window (unticked: full screen)");
+    check_option(display, "CheckCloak", 500, 2, 72, "Show my cloak");
+    check_option(display, "CheckWind", 500, 5, 102, "Trees sway in the wind");
+    check_option(display, "CheckCostume", 2000, 0, 132, "Show costumes over armour");
+    slider_option(display, "TrackReflection", 1000, 2, 170, "Water reflections");
+    display.child(label("LabelPresets", 14, 200, 380, 20, "Presets for the cloak, the wind and the water:"));
+    const std::pair<int, const char*> presets[] = {{0, "Low"}, {2, "Standard"}, {1, "High"}};
+    left = 14;
+    for (const auto& [tag, caption] : presets) {
+        display.child(with_ids(button(std::string("ButtonPreset") + caption, left, 222, 90, 26, caption), 700, tag));
+        left += 96;
+    }
+
+    DfmObject sound = group("PanelSound", 16, 78, 408, 250);
+    slider_option(sound, "TrackMusic", 1010, 0, 24, "Music volume");
+    slider_option(sound, "TrackEffects", 1010, 1, 60, "Effects and ambience");
+
+    DfmObject performance = group("PanelPerformance", 16, 78, 408, 250);
+    performance.child(label("LabelCapHint", 200, 74, 200, 20, "A click on the cap picks the next").num("FontSize", 11));
+
+    return f.child(with_ids(display, 200, 0))
+        .child(with_ids(sound, 200, 1))
+        .child(with_ids(performance, 200, 5))
+        .child(label("LabelSavedAtOnce", 24, 338, 392, 20, "Every change applies and is saved at once."))
+        .child(with_ids(button("ButtonOptionsOk", 80, 366, 120, 30, "OK"), 9999))
+        .child(with_ids(button("ButtonOptionsCancel", 220, 366, 140, 30, "Cancel changes"), 710));
 }
 
 // The compact hotbar, centred at the window's bottom: its first row of ten

@@ -19,6 +19,9 @@ constexpr std::string_view LOG_TARGET = "yeln_dfm_client::controller::option_plu
 constexpr std::uint32_t TAB_BUTTON = 100, PAGE_PANEL = 200, PRESET = 700, SLIDERS = 1000, VOLUMES = 1010,
                         FPS_OVERLAY = 9050, FPS_CAP = 9051;
 constexpr std::uint32_t SAVE_ONLY_PRESET = 3;
+// Puts back the values the window opened with and closes it: the window's
+// Cancel, for a player who changed their mind.
+constexpr std::uint32_t CANCEL = 710;
 constexpr std::array<std::string_view, 7> FPS_CAP_LABELS{"30 FPS",  "60 FPS",          "90 FPS",  "120 FPS",
                                                          "144 FPS", "Display Refresh", "Uncapped"};
 
@@ -85,7 +88,7 @@ std::uint8_t slider_value(double position) {
 }
 
 // Outcome of one activation on the live values.
-enum class Effect { None, Apply, ApplyOnRelease };
+enum class Effect { None, Apply, ApplyOnRelease, PutBackAndClose };
 
 Effect handle(const form::lifecycle::DfmControlActivated& a, DfmOptionPlusSettings& s, DfmOptionPlusFormState& form,
               OptionControls& controls) {
@@ -97,6 +100,10 @@ Effect handle(const form::lifecycle::DfmControlActivated& a, DfmOptionPlusSettin
     auto item = controls.get(a.control);
     if (!item) return Effect::None;  // the activated control is gone
     auto& [entity, control, owner, button, combo, bar, node] = *item;
+    if (id == CANCEL) {
+        if (form.opened_with) s = *form.opened_with;
+        return Effect::PutBackAndClose;
+    }
     if (id == PRESET) {
         if (!a.tag || *a.tag > SAVE_ONLY_PRESET) return Effect::None;
         if (*a.tag < PRESETS.size()) apply_preset(s, PRESETS[*a.tag]);
@@ -185,21 +192,39 @@ void apply_setting(DfmOptionPlusState& live, DfmOptionPlusFormState& form) {
 }
 
 void tick_option_plus_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                                 engine::MessageReader<form::lifecycle::DfmFormOpened> opened,
+                                 engine::MessageWriter<form::lifecycle::DfmFormClosed> closed,
                                  engine::ResMutOpt<DfmOptionPlusState> live, engine::ResMut<DfmOptionPlusFormState> form,
                                  engine::Res<widget::interaction::DfmActiveTrackBarDrag> drag,
-                                 engine::Query<const form::lifecycle::DfmFormRoot&> roots, OptionControls controls) {
-    if (!live) return;
+                                 engine::Query<const form::lifecycle::DfmFormRoot&> roots, OptionControls controls,
+                                 OptionWindows windows) {
+    if (!live) {
+        opened.mark_all_read();
+        return;
+    }
     DfmOptionPlusState next_live = *live;
     DfmOptionPlusFormState next_form = *form;
     if (!next_form.applied) {
         next_form.applied = next_live.settings;
         next_form.show_own_cloak = next_live.settings.display_toggles[2];
     }
+    for (const auto& o : opened.read())
+        if (is_option_plus_form(o.form_name)) next_form.opened_with = next_live.settings;
     for (const auto& a : activations.read()) {
         if (!is_option_plus_form(a.form_name) || !a.component_id) continue;
+        const DfmOptionPlusSettings before = next_live.settings;
         switch (handle(a, next_live.settings, next_form, controls)) {
             case Effect::None: break;
             case Effect::Apply: apply_setting(next_live, next_form); break;
+            case Effect::PutBackAndClose: {
+                if (next_live.settings != before) apply_setting(next_live, next_form);
+                auto window = windows.get(a.owner);
+                const auto* root = roots.get(a.owner).value_or(nullptr);
+                if (!window || !root) break;
+                if ((*window)->display != engine::Display::None) (*window).write().display = engine::Display::None;
+                closed.write({root->form_name});
+                break;
+            }
             // A drag moves the value every frame; the file is written once, on release.
             case Effect::ApplyOnRelease:
                 if (drag->entity == a.control) next_form.slider_save_pending = true;

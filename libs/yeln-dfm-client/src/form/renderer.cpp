@@ -115,6 +115,17 @@ void spawn_caption_child(engine::Commands& commands, engine::Entity control, con
                    engine::ZIndex{CAPTION_Z_INDEX}, engine::ChildOf{control});
 }
 
+// The control a label is the caption of (FocusControl, a name or a quoted name).
+std::optional<std::string> caption_target(const DfmObjectNode& node) {
+    const auto* value = node.get_property("FocusControl");
+    if (value == nullptr) return std::nullopt;
+    const std::string* name = value->as_string() != nullptr ? value->as_string() : value->as_raw();
+    if (name == nullptr) return std::nullopt;
+    const std::string_view trimmed = engine::text::trim(*name);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
 engine::Text child_text(float size, double alpha) {
     engine::Text text;
     text.font_size = size;
@@ -162,6 +173,8 @@ void build_control(engine::Commands& commands, engine::EntityCommands& control, 
                                 .alignment = caption_resolve::parse_text_align(node)});
         layout.overflow = engine::Overflow::clip();
         if (text) spawn_caption_child(commands, id, node, std::move(*text), record.enabled, false);
+        if (auto target = caption_target(node))
+            control.insert(DfmCaptionFor{std::move(*target)}, DfmButtonState{}, engine::Interaction::None);
     } else if (upper_class == "GUIBUTTON") {
         const bool has_group = node.get_numeric_property("GroupIndex").has_value();
         const bool down = node.get_boolean_property("Down").value_or(false) ||

@@ -74,14 +74,16 @@ DfmCaption small_caption(std::string text, std::uint32_t color) {
 }
 
 // A label control with its caption filling it.
-void spawn_synthetic_label(engine::Commands& commands, engine::Entity host, engine::Entity form_root,
-                           DfmControl control, engine::Node layout, std::string text, engine::Node caption_layout) {
+engine::Entity spawn_synthetic_label(engine::Commands& commands, engine::Entity host, engine::Entity form_root,
+                                     DfmControl control, engine::Node layout, std::string text,
+                                     engine::Node caption_layout) {
     const auto label =
         commands.spawn(std::move(control), DfmControlOwner{form_root}, std::move(layout),
                        engine::BackgroundColor{CLEAR}, engine::ChildOf{host})
             .id();
     commands.spawn(small_caption(std::move(text), pack_caption_color(255, 255, 255, 255)), std::move(caption_layout),
                    engine::ZIndex{CAPTION_Z_INDEX}, engine::ChildOf{label});
+    return label;
 }
 
 }  // namespace
@@ -184,10 +186,14 @@ void spawn_synthetic_performance_controls(engine::Commands& commands, engine::En
                    engine::ChildOf{box});
 
     const auto full = engine::percent(100);
-    spawn_synthetic_label(commands, host, form_root,
-                          synthetic_control("GUILabel", "ShowFpsLabel", SHOW_FPS_COMPONENT_ID, 1),
-                          absolute(engine::px(234), engine::px(15), engine::px(100), engine::px(22)), "Show FPS",
-                          absolute(engine::px(0), engine::px(0), full, full));
+    const auto show_fps_label =
+        spawn_synthetic_label(commands, host, form_root,
+                              synthetic_control("GUILabel", "ShowFpsLabel", SHOW_FPS_COMPONENT_ID, 1),
+                              absolute(engine::px(234), engine::px(15), engine::px(100), engine::px(22)), "Show FPS",
+                              absolute(engine::px(0), engine::px(0), full, full));
+    // The words tick the box as the box does.
+    commands.entity(show_fps_label)
+        .insert(DfmCaptionFor{"ShowFpsCheckbox"}, DfmButtonState{}, engine::Interaction::None);
     spawn_synthetic_label(commands, host, form_root,
                           synthetic_control("GUILabel", "FpsCapLabel", FPS_CAP_COMPONENT_ID, 1),
                           absolute(engine::px(200), engine::px(48), engine::px(56), engine::px(22)), "FPS Cap",

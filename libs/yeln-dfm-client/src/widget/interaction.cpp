@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/text.hpp"
 #include "engine/ui/text.hpp"
@@ -134,14 +137,26 @@ std::optional<double> trackbar_position_at(const DfmTrackBar& bar, float local_x
     return bar.min + (bar.max - bar.min) * t;
 }
 
+// A button's click: its down flag as its group rules say, and the group's
+// other buttons come up after it.
+void press_button(engine::Mut<DfmButton>& button, engine::Entity entity, engine::Entity owner,
+                  engine::ResMut<DfmGroupClicks>& groups) {
+    DfmButton next = *button;
+    const bool group_click = apply_button_click(next);
+    button.set_if_neq(next);
+    if (group_click) groups.write().clicks.push_back({entity, *next.group_index, owner});
+}
+
 void tick_control_interactions(
     engine::Query<engine::Entity, const engine::Interaction&, const DfmControl&, const DfmControlOwner&,
                   engine::Opt<engine::Mut<DfmButton>>, engine::Opt<engine::Mut<DfmButtonState>>,
-                  engine::Opt<engine::Mut<DfmComboBox>>, engine::Changed<engine::Interaction>>
+                  engine::Opt<engine::Mut<DfmComboBox>>, engine::Opt<const DfmCaptionFor&>,
+                  engine::Changed<engine::Interaction>>
         controls,
     FormRoots roots, engine::MessageWriter<DfmControlActivated> activated, engine::ResMut<DfmGroupClicks> groups,
-    engine::ResOpt<engine::ButtonInput<engine::MouseButton>> mouse) {
-    for (auto [entity, interaction, control, owner, button, state, combo] : controls) {
+    engine::ResOpt<engine::ButtonInput<engine::MouseButton>> mouse, CaptionedButtons captioned) {
+    std::vector<std::pair<engine::Entity, std::string>> caption_clicks;  // (form root, control name)
+    for (auto [entity, interaction, control, owner, button, state, combo, caption_for] : controls) {
         if (!control.enabled) continue;
         if (!state) continue;  // only controls that keep a button state click
         const bool was_pressed = state->pressed;
@@ -156,6 +171,11 @@ void tick_control_interactions(
                                        .pressed = interaction == engine::Interaction::Pressed && !quick};
         if (!quick && !(was_pressed && interaction == engine::Interaction::Hovered)) continue;
 
+        // The caption's click is its control's; the label itself reports none.
+        if (caption_for) {
+            caption_clicks.emplace_back(owner.form_root, caption_for->control);
+            continue;
+        }
         const std::string form_name = form_name_of(roots, owner.form_root);
         if (engine::text::ascii_iequals(control.class_name, "GUICOMBOBOX")) {
             if (!combo) continue;
@@ -172,11 +192,16 @@ void tick_control_interactions(
             continue;
         }
         activated.write(activation_of(roots, entity, control, owner.form_root));
-        if (button) {
-            DfmButton next = *button;
-            const bool group_click = apply_button_click(next);
-            button.set_if_neq(next);
-            if (group_click) groups.write().clicks.push_back({entity, *next.group_index, owner.form_root});
+        if (button) press_button(button, entity, owner.form_root, groups);
+    }
+    for (const auto& [form_root, name] : caption_clicks) {
+        for (auto [entity, control, owner, button] : captioned) {
+            if (owner.form_root != form_root || !engine::text::ascii_iequals(control.name, name)) continue;
+            if (control.enabled) {
+                activated.write(activation_of(roots, entity, control, owner.form_root));
+                press_button(button, entity, owner.form_root, groups);
+            }
+            break;
         }
     }
 }

@@ -178,7 +178,8 @@ void tick_window_press(engine::MessageReader<engine::PointerPress> presses, engi
                        WindowRoots roots, ParentQuery parents, engine::Query<const engine::Node&> nodes,
                        engine::Query<const widget::DfmControl&> controls,
                        engine::Query<engine::Entity, engine::With<DfmWindowDragHandle>> handles,
-                       engine::Query<engine::Entity, engine::With<widget::DfmSkillNode>> skill_nodes) {
+                       engine::Query<engine::Entity, engine::With<widget::DfmSkillNode>> skill_nodes,
+                       engine::Query<engine::Entity, engine::With<widget::DfmTrackBar>> track_bars) {
     for (const auto& press : presses.read()) {
         if (press.button != engine::MouseButton::Left) continue;
         const auto form = walk_to_form(press.target, parents, roots);
@@ -194,6 +195,8 @@ void tick_window_press(engine::MessageReader<engine::PointerPress> presses, engi
             any_on_path([&](engine::Entity e) { return controls.contains(e); }))
             continue;
         if (any_on_path([&](engine::Entity e) { return skill_nodes.contains(e); })) continue;
+        // A press on a slider drags its knob, never the window under it.
+        if (any_on_path([&](engine::Entity e) { return track_bars.contains(e); })) continue;
         if (is_hotbar_form(root.form_name)) {
             if (root.form_name == COMPACT_HOTBAR && !any_on_path([&](engine::Entity e) { return handles.contains(e); }))
                 continue;

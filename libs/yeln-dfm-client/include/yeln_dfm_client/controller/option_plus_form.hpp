@@ -27,6 +27,9 @@ namespace yeln_dfm_client::controller::option_plus {
 // counts the applications.
 struct DfmOptionPlusFormState {
     std::optional<DfmOptionPlusSettings> applied;  // none until the first frame takes the live values
+    // The values the window showed when it last opened: its cancel control
+    // puts them back.
+    std::optional<DfmOptionPlusSettings> opened_with;
     std::optional<std::filesystem::path> settings_path;  // none: nothing is written
     std::uint32_t page = 0;  // the tab page shown; not saved
     bool show_own_cloak = true;
@@ -46,10 +49,16 @@ using OptionControls =
                   engine::Opt<engine::Mut<widget::DfmButton>>, engine::Opt<engine::Mut<widget::DfmComboBox>>,
                   engine::Opt<engine::Mut<widget::DfmTrackBar>>, engine::Opt<engine::Mut<engine::Node>>>;
 
+// The options window's root nodes, for its cancel control to close it.
+using OptionWindows = engine::Query<engine::Mut<engine::Node>, engine::With<form::lifecycle::DfmFormRoot>>;
+
 void tick_option_plus_controller(engine::MessageReader<form::lifecycle::DfmControlActivated> activations,
+                                 engine::MessageReader<form::lifecycle::DfmFormOpened> opened,
+                                 engine::MessageWriter<form::lifecycle::DfmFormClosed> closed,
                                  engine::ResMutOpt<DfmOptionPlusState> live, engine::ResMut<DfmOptionPlusFormState> form,
                                  engine::Res<widget::interaction::DfmActiveTrackBarDrag> drag,
-                                 engine::Query<const form::lifecycle::DfmFormRoot&> roots, OptionControls controls);
+                                 engine::Query<const form::lifecycle::DfmFormRoot&> roots, OptionControls controls,
+                                 OptionWindows windows);
 
 // The selected item's text on the options form's combo boxes and the thumb
 // of its track bars, each written only when it differs.

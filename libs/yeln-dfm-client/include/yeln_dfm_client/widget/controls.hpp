@@ -62,6 +62,14 @@ struct DfmLabel {
     bool operator==(const DfmLabel&) const = default;
 };
 
+// On a label that is the caption of another control of its form (the
+// form file's FocusControl names it): a click on the words is a click on
+// that control, as a player expects of a check box's caption.
+struct DfmCaptionFor {
+    std::string control;  // the control's name in the same form
+    bool operator==(const DfmCaptionFor&) const = default;
+};
+
 struct DfmReport {
     std::uint64_t column_count = 0;
     bool operator==(const DfmReport&) const = default;

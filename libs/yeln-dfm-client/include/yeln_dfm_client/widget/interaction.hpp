@@ -89,13 +89,18 @@ std::optional<double> trackbar_position_at(const DfmTrackBar& bar, float local_x
 using FormRoots = engine::Query<const DfmFormRoot&>;
 using ChildrenQuery = engine::Query<const engine::Children&>;
 
+// The buttons a caption's click may stand for.
+using CaptionedButtons =
+    engine::Query<engine::Entity, const DfmControl&, const DfmControlOwner&, engine::Mut<DfmButton>>;
+
 void tick_control_interactions(
     engine::Query<engine::Entity, const engine::Interaction&, const DfmControl&, const DfmControlOwner&,
                   engine::Opt<engine::Mut<DfmButton>>, engine::Opt<engine::Mut<DfmButtonState>>,
-                  engine::Opt<engine::Mut<DfmComboBox>>, engine::Changed<engine::Interaction>>
+                  engine::Opt<engine::Mut<DfmComboBox>>, engine::Opt<const DfmCaptionFor&>,
+                  engine::Changed<engine::Interaction>>
         controls,
     FormRoots roots, engine::MessageWriter<DfmControlActivated> activated, engine::ResMut<DfmGroupClicks> groups,
-    engine::ResOpt<engine::ButtonInput<engine::MouseButton>> mouse);
+    engine::ResOpt<engine::ButtonInput<engine::MouseButton>> mouse, CaptionedButtons captioned);
 
 void apply_group_toggle_effects(engine::ResMut<DfmGroupClicks> groups,
                                 engine::Query<engine::Entity, engine::Mut<DfmButton>, const DfmControlOwner&> buttons);

@@ -96,7 +96,8 @@ void tick_window_press(engine::MessageReader<engine::PointerPress> presses, engi
                        WindowRoots roots, ParentQuery parents, engine::Query<const engine::Node&> nodes,
                        engine::Query<const widget::DfmControl&> controls,
                        engine::Query<engine::Entity, engine::With<DfmWindowDragHandle>> handles,
-                       engine::Query<engine::Entity, engine::With<widget::DfmSkillNode>> skill_nodes);
+                       engine::Query<engine::Entity, engine::With<widget::DfmSkillNode>> skill_nodes,
+                       engine::Query<engine::Entity, engine::With<widget::DfmTrackBar>> track_bars);
 
 void tick_window_drag(engine::ResMut<DfmActiveDrag> drag, engine::MessageReader<engine::PointerDrag> drags,
                       FormNodes nodes, PrimaryWindow windows);
