@@ -305,6 +305,18 @@ std::optional<glm::vec2> resurrection_button_centre(engine::World& world, std::s
     return std::nullopt;
 }
 
+// Whether the node and every node above it is displayed.
+bool displayed_with_ancestors(engine::World& world, engine::Entity e) {
+    std::optional<engine::Entity> at = e;
+    for (int depth = 0; at && depth < 256; ++depth) {
+        if (const auto* node = world.get<engine::Node>(*at); node && node->display == engine::Display::None)
+            return false;
+        const auto* parent = world.get<engine::ChildOf>(*at);
+        at = parent ? std::optional(parent->parent) : std::nullopt;
+    }
+    return !at;
+}
+
 // The root of the form when it is displayed.
 std::optional<engine::Entity> shown_form(engine::World& world, std::string_view form) {
     const auto* registry = world.get_resource<yeln_dfm_client::form::lifecycle::DfmFormRegistry>();
@@ -316,9 +328,10 @@ std::optional<engine::Entity> shown_form(engine::World& world, std::string_view 
     return instance;
 }
 
-// The control, once its form is shown and it is displayed. "NAME:N" is the
-// Nth control of that name, for the rows' buttons that share one (the
-// crafting window's plus and minus).
+// The control, once its form is shown and it is displayed with every node
+// above it (a control on a hidden page or tab is not there for a player to
+// read or press). "NAME:N" is the Nth control of that name, for the rows'
+// buttons that share one (the crafting window's plus and minus).
 std::optional<engine::Entity> shown_control(engine::World& world, std::string_view form, std::string_view name) {
     const auto root = shown_form(world, form);
     if (!root) return std::nullopt;
@@ -343,8 +356,7 @@ std::optional<engine::Entity> shown_control(engine::World& world, std::string_vi
             const bool named = by_node_name ? !control && node_name && engine::text::ascii_iequals(node_name->name, name)
                                             : control && engine::text::ascii_iequals(control->name, name);
             if (!named || --left > 0) continue;
-            if (const auto* node = world.get<engine::Node>(e); node && node->display == engine::Display::None)
-                return std::nullopt;
+            if (!displayed_with_ancestors(world, e)) return std::nullopt;
             return e;
         }
     }
@@ -369,18 +381,6 @@ std::optional<glm::vec2> chat_arrow_centre(engine::World& world, std::string_vie
          engine::query<engine::Entity, engine::With<dfm_chat_palette_ui::ChatScrollBarTrack>>(world))
         if (const auto at = scroll_arrow_below(world, track, which)) return at;
     return std::nullopt;
-}
-
-// Whether the node and every node above it is displayed.
-bool displayed_with_ancestors(engine::World& world, engine::Entity e) {
-    std::optional<engine::Entity> at = e;
-    for (int depth = 0; at && depth < 256; ++depth) {
-        if (const auto* node = world.get<engine::Node>(*at); node && node->display == engine::Display::None)
-            return false;
-        const auto* parent = world.get<engine::ChildOf>(*at);
-        at = parent ? std::optional(parent->parent) : std::nullopt;
-    }
-    return !at;
 }
 
 // The client's own panels (the game-master editors, menus, list rows) are

@@ -1,8 +1,8 @@
 // The backpack forms, item icons and money icons: the main page with its
 // four money panels, bag slots, buttons and close button, the extra page a
-// bag opens (the client copies it for the second bag), the item-arrange
-// window, stand-in icons for the loopback server's items, the three coins
-// and the slot highlight.
+// bag opens with its own close button (the client copies it for the second
+// bag), the item-arrange window, stand-in icons for the loopback server's
+// items, the three coins, the money switch's picture and the slot highlight.
 
 #include <array>
 
@@ -18,6 +18,7 @@ using yeln_fixture::shade;
 
 constexpr int SLOT = 50;  // the icon sits 5 pixels in, the highlight 4
 constexpr int COLUMNS = 8;
+constexpr const char* MONEY_SWITCH_SKIN = "GCGENERAL/gcMoneySwitch.dds";
 
 // A framed well of the panel sheet.
 DfmObject slot(int tag, int left, int top) {
@@ -44,7 +45,11 @@ DfmObject main_page() {
         .child(group("PanelElfMoney", 132, 340, 280, 20))
         .child(group("PanelCrystal", 132, 318, 280, 20))
         .child(group("PanelArmyMoney", 132, 340, 280, 20));
-    f.child(button("BtnChangeMoney", 132, 364, 24, 24))
+    // The money switch has no words (the client clears them): its picture
+    // shows the two coins it trades places.
+    DfmObject money_switch("BtnChangeMoney", "GUIBUTTON");
+    money_switch.bounds(132, 364, 24, 24).command("BkImage", quoted(MONEY_SWITCH_SKIN) + ", 0, 0, 24, 24");
+    f.child(money_switch)
         .child(button("BtnItemArrange", 166, 364, 110, 24))
         .child(button("BtnArrangeRule", 284, 364, 128, 24))
         .child(label("LabelAutoSell", 16, 392, 200, 16))
@@ -61,16 +66,19 @@ DfmObject extra_page() {
     DfmObject f = form("FormBackpackEx", 32 + columns * SLOT, 56 + (40 / columns) * SLOT);
     f.num("Left", 448).num("Top", 236).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     add_slot_grid(f, 16, 40, columns);
+    f.child(button("BtnExit", 32 + columns * SLOT - 30, 8, 22, 22, "x"));
     return f;
 }
 
 // Stand-in item-arrange window, which the backpack's Arrange and Arrangement
-// Rule buttons open: a title, the rule the loopback server keeps (items stay
-// in the slots they are put in) and a close button.
+// Rule buttons open: a title, why nothing is sorted (no request for it
+// reaches the server, which keeps each item where it was put) and a close
+// button.
 DfmObject item_arrange_form() {
     return dialog("FormItemArrange", 300, 150)
         .child(label("LabelTitle", 16, 12, 268, 20, "Arrange"))
-        .child(label("LabelRule", 16, 44, 268, 40, "Items stay in the slots you put them in."))
+        .child(label("LabelRule", 16, 44, 268, 40,
+                     "Sorting is not available: items stay in the slots you put them in."))
         .child(button("BtnExit", 100, 104, 100, 28, "Close"));
 }
 
@@ -96,6 +104,28 @@ RgbaCanvas icon(Rgba colour, int shape) {
             for (int i = 0; i < 12; ++i) c.fill(20 - i, 8 + i, 2 * i + 1, 1, colour);
             for (int i = 0; i < 12; ++i) c.fill(20 - (12 - i), 20 + i, 2 * (12 - i) + 1, 1, shade(colour, 0.8f));
             break;
+    }
+    return c;
+}
+
+// The money switch: a gold coin and a silver one trading places, an arrow
+// from each towards the other, in three state frames of 24 x 24 stacked
+// (normal, hover, pressed).
+RgbaCanvas money_switch_sheet() {
+    RgbaCanvas c(24, 72);
+    const Rgba faces[] = {BRONZE, {170, 122, 60, 255}, {96, 66, 34, 255}};
+    const auto disc = [&c](int cx, int cy, Rgba colour) {
+        for (int y = -5; y <= 5; ++y)
+            for (int x = -5; x <= 5; ++x)
+                if (x * x + y * y <= 25) c.pixel(cx + x, cy + y, x * x + y * y > 12 ? shade(colour, 0.6f) : colour);
+    };
+    for (int state = 0; state < 3; ++state) {
+        const int y = 24 * state;
+        c.fill(0, y, 24, 24, shade(faces[state], 0.6f)).frame(0, y, 24, 24, 1, INK);
+        disc(8, y + 8, {230, 190, 60, 255});
+        disc(16, y + 16, {200, 200, 210, 255});
+        c.fill(15, y + 3, 5, 1, GOLD).fill(19, y + 3, 1, 5, GOLD);
+        c.fill(4, y + 20, 5, 1, GOLD).fill(4, y + 16, 1, 5, GOLD);
     }
     return c;
 }
@@ -132,6 +162,7 @@ void add_backpack(Archives& archives) {
     archives.add(UI, "INTERFACE\\GCGENERAL\\gcGold01.dds", coin({230, 190, 60, 255}).dds());
     archives.add(UI, "INTERFACE\\GCGENERAL\\gcGold02.dds", coin({200, 200, 210, 255}).dds());
     archives.add(UI, "INTERFACE\\GCGENERAL\\gcGold03.dds", coin({190, 110, 60, 255}).dds());
+    archives.add(UI, "INTERFACE\\GCGENERAL\\GCMONEYSWITCH.DDS", money_switch_sheet().dds());
     // The slot highlight: a gold ring on white, which the client keys out.
     RgbaCanvas highlight(42, 42, {255, 255, 255, 255});
     highlight.frame(0, 0, 42, 42, 3, GOLD);

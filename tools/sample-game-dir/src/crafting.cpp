@@ -1,8 +1,9 @@
 // The crafting and forging stations: stand-ins of the category form, the
-// equipment-making form and the forge, the icons of the loopback smith's ores
-// and logs, the plus and minus skins, the lottery's highlight and rarity
-// masks, the result frames, the craft button's sheet, the forge's lock marker
-// and the forty frames of the forge's success effect.
+// equipment-making form and the forge, each with a close button, the icons
+// of the loopback smith's ores and logs, the plus and minus skins, the
+// lottery's highlight and rarity masks, the result frames, the craft button's
+// sheet, the forge's lock marker and the forty frames of the forge's success
+// effect.
 
 #include <cstdio>
 #include <string>
@@ -22,7 +23,7 @@ DfmObject category_form() {
     DfmObject f = form("FormMultiUse", 360, 320);
     f.num("Left", 40).num("Top", 140).command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     f.child(label("LabelTitle", 12, 6, 300, 20)).child(group("LayoutMsg", 8, 30, 342, 280));
-    return f;
+    return f.child(button("BtnExit", 330, 6, 22, 22, "x"));
 }
 
 DfmObject equipment_making_form() {
@@ -55,7 +56,7 @@ DfmObject equipment_making_form() {
     }
     f.child(lottery);
     f.child(with_ids(button("BtnMake", 660, 290, 69, 32, "Make"), 40, 0));
-    return f;
+    return f.child(button("BtnExit", 730, 4, 22, 22, "x"));
 }
 
 DfmObject forge_form() {
@@ -68,7 +69,8 @@ DfmObject forge_form() {
     f.child(with_ids(button("BtnBaseValue", 20, 150, 40, 22), 20));
     f.child(group("LayoutStar", 20, 190, 220, 18));
     f.child(with_ids(button("BtnDoIt", 80, 250, 100, 30), 40));
-    return f;
+    // Above the first label's line, clear of its words.
+    return f.child(button("BtnExit", 282, 4, 22, 20, "x"));
 }
 
 RgbaCanvas material_icon(Rgba colour, bool log) {

@@ -1,9 +1,10 @@
 // The equipment window's stand-in forms, tooltip skins and a synthetic
 // equipment model: "FORMEQUIP.DFM" with its slot panels around the dressed
-// character of "PanelPhoto" and three pages (figures, properties, titles),
-// "FORMTOOLTIP.DFM" with its background, text area and picture frame, the
-// tooltip's skins, stars and jewellery pictures, and a sword model for the
-// tooltip's 3D picture of the loopback server's Long Sword.
+// character of "PanelPhoto", three pages (figures, properties, titles) and a
+// close button, "FORMTOOLTIP.DFM" with its background, text area and picture
+// frame, the tooltip's skins, stars (the shimmering tiers as strips of
+// frames) and jewellery pictures, and a sword model for the tooltip's 3D
+// picture of the loopback server's Long Sword.
 
 #include <array>
 #include <cstdio>
@@ -79,7 +80,7 @@ DfmObject equipment_form() {
     DfmObject f = form("FORMEQUIP", 560, 470);
     f.num("Left", 458).num("Top", 230).raw("AnchorKind", "[akLeft, akBottom]");
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
-    f.child(label("uicaption", 12, 8, 536, 20, "Equipment"));
+    f.child(label("uicaption", 12, 8, 506, 20, "Equipment")).child(button("BtnExit", 528, 8, 22, 22, "x"));
     f.child(group("PanelPhoto", 66, 36, 180, 396));
     // Worn items left and right of the figure, cosmetics along the bottom.
     constexpr std::array<const char*, 8> LEFT{"PanelHelmet", "PanelAmulet", "PanelArmor", "PanelCloak",
@@ -127,14 +128,19 @@ RgbaCanvas framed(int width, int height, Rgba fill, Rgba edge) {
     return c;
 }
 
-// A five-pointed gem of the tier's colour.
-RgbaCanvas star(Rgba colour) {
-    RgbaCanvas c(18, 18);
-    for (int y = 0; y < 18; ++y)
-        for (int x = 0; x < 18; ++x) {
-            const int dx = std::abs(2 * x - 17), dy = std::abs(2 * y - 17);
-            if (dx + dy <= 17) c.pixel(x, y, dx + dy > 12 ? shade(colour, 0.6f) : colour);
-        }
+// A gem of the tier's colour, 18 x 18 a frame. The tiers that shimmer (3
+// and 5 to 8) are strips of six frames side by side, the gem's rim a little
+// brighter each frame; the others are one frame.
+RgbaCanvas star(Rgba colour, bool shimmers) {
+    const int frames = shimmers ? 6 : 1;
+    RgbaCanvas c(18 * frames, 18);
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x) {
+                const int dx = std::abs(2 * x - 17), dy = std::abs(2 * y - 17);
+                const float rim = 0.6f + 0.08f * static_cast<float>(f);
+                if (dx + dy <= 17) c.pixel(18 * f + x, y, dx + dy > 12 ? shade(colour, rim) : colour);
+            }
     return c;
 }
 
@@ -167,7 +173,7 @@ void add_equipment_screens(Archives& archives) {
     for (int t = 1; t <= 8; ++t) {
         char path[64];
         std::snprintf(path, sizeof path, "INTERFACE\\GCGENERAL\\GCTIPGEM%03d.DDS", t);
-        archives.add(UI, path, star(tiers[t - 1]).dds());
+        archives.add(UI, path, star(tiers[t - 1], t == 3 || t >= 5).dds());
     }
     // The pictures of the first level band, which the loopback server's jewellery wears.
     for (const char* name : {"TIPRING011", "TIPEARRING011", "TIPNECK011", "TIPARMBAND011", "TIPKNEECAP011"})

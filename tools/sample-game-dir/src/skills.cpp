@@ -1,10 +1,12 @@
-// The skill, class, automatic-skill, hotkey and summon forms, a class layout and skill icons.
+// The skill, class, automatic-skill, hotkey and summon forms, the class layouts and skill icons.
 //
 // The warrior line (class 1, advancing to 11 at level 50) has six skills:
 // 101 Cleave, an instant single-target attack; 102 Battle Cry, a self buff;
 // 103 Crushing Charge, charged for two seconds; 104 Guard Strike, bound to the
 // right mouse button; 105 Call Wolf, a summon; 106 Iron Skin, passive. 1101
-// Sundering Blow belongs to the advanced class.
+// Sundering Blow belongs to the advanced class. The ranger (class 2) and the
+// mystic (class 3) have one skill each, 201 Aimed Shot and 301 Ember, so that
+// the class window shows a tree of their own for every class it lists.
 
 #include <array>
 #include <cstdint>
@@ -91,6 +93,32 @@ class 1
     Target = Self
     LevelMax = 3
     LevelReq = 1
+  }
+}
+class 2
+{
+  skill 201
+  {
+    SkillType = Active
+    Target = Enemy
+    LevelMax = 3
+    LevelReq = 1
+    Range = 20
+    CDTime = 4
+    CastActTime = 0.8
+  }
+}
+class 3
+{
+  skill 301
+  {
+    SkillType = Active
+    Target = Enemy
+    LevelMax = 3
+    LevelReq = 1
+    Range = 15
+    CDTime = 4
+    CastActTime = 0.8
   }
 }
 class 11
@@ -192,6 +220,8 @@ void add_class_layouts(Archives& archives) {
                  layout({{101, 30, 70}, {102, 120, 70}, {103, 30, 170}, {104, 120, 170}, {105, 30, 270},
                          {106, 120, 270}}));
     archives.add(CONFIG, "CONFIG\\UIClassData_11.DAT", layout({{1101, 75, 70}}));
+    archives.add(CONFIG, "CONFIG\\UIClassData_2.DAT", layout({{201, 75, 70}}));
+    archives.add(CONFIG, "CONFIG\\UIClassData_3.DAT", layout({{301, 75, 70}}));
 }
 
 struct Icon {
@@ -202,7 +232,7 @@ struct Icon {
 constexpr Icon SKILL_ICONS[] = {
     {101, {220, 80, 60, 255}, 0},   {102, {240, 190, 70, 255}, 1}, {103, {240, 120, 40, 255}, 2},
     {104, {90, 150, 240, 255}, 3},  {105, {150, 110, 70, 255}, 4}, {106, {160, 160, 170, 255}, 5},
-    {1101, {200, 40, 160, 255}, 0},
+    {1101, {200, 40, 160, 255}, 0},  {201, {110, 200, 110, 255}, 1}, {301, {170, 110, 240, 255}, 2},
     // The summoned wolf's portrait (its body stem names this skill's icon).
     {2103, {150, 110, 70, 255}, 4},
     // The weakness the loopback server lays on a weak resurrection.
@@ -262,18 +292,22 @@ void add_icons_and_pictures(Archives& archives) {
     // The tree's background (215 x 643 of it is used) and the class maps.
     RgbaCanvas background(216, 644);
     background.gradient(0, 0, 216, 644, {46, 36, 30, 255}, {16, 12, 12, 255}).frame(0, 0, 216, 644, 3, BRONZE);
-    archives.add(UI, "INTERFACE\\GCGENERAL\\SKTree_bg1.dds", background.dds());
-    for (const std::uint32_t cls : {1u, 11u}) {
-        RgbaCanvas map(216, 644);
-        // Lines joining the rows of the layout.
-        for (int row = 0; row < 3; ++row) map.fill(52, 110 + 100 * row, 2, 60, shade(GOLD, 0.5f));
-        map.fill(52, 88, 90, 2, shade(GOLD, 0.5f));
+    for (const char* family : {"1", "2", "3"})
+        archives.add(UI, std::string("INTERFACE\\GCGENERAL\\SKTree_bg") + family + ".dds", background.dds());
+    // The one-skill trees of the ranger and the mystic have no lines to draw.
+    for (const std::uint32_t cls : {1u, 2u, 3u, 11u}) {
         char name[64];
-        std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\SLVMAP_%05u.DDS", cls);
-        archives.add(UI, name, map.dds());
+        if (cls == 1 || cls == 11) {
+            RgbaCanvas map(216, 644);
+            // Lines joining the rows of the layout.
+            for (int row = 0; row < 3; ++row) map.fill(52, 110 + 100 * row, 2, 60, shade(GOLD, 0.5f));
+            map.fill(52, 88, 90, 2, shade(GOLD, 0.5f));
+            std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\SLVMAP_%05u.DDS", cls);
+            archives.add(UI, name, map.dds());
+        }
         RgbaCanvas picture(180, 120);
         picture.gradient(0, 0, 180, 120, {90, 70, 50, 255}, {30, 24, 20, 255}).frame(0, 0, 180, 120, 2, GOLD);
-        draw_shape(picture, 70, GOLD, cls == 1 ? 3 : 0);
+        draw_shape(picture, 70, GOLD, cls == 1 ? 3 : cls == 2 ? 1 : cls == 3 ? 2 : 0);
         std::snprintf(name, sizeof name, "INTERFACE\\GCGENERAL\\SLV_%05u.DDS", cls);
         archives.add(UI, name, picture.dds());
     }
@@ -300,8 +334,9 @@ DfmObject skill_form() {
     return f;
 }
 
-// The class window: three family tabs, one panel of class buttons per family,
-// the title, the picture and the description.
+// The class window: three family tabs, one panel of class buttons per family
+// (the classes the sample has skill trees for: the warrior and its advanced
+// class, the ranger, the mystic), the title, the picture and the description.
 DfmObject class_form() {
     DfmObject f = form("FormClass", 425, 745);
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
@@ -311,11 +346,11 @@ DfmObject class_form() {
         f.child(with_ids(button("ButtonFamily" + std::to_string(tab), 6 + 100 * tab, 116, 96, 24), 200, tab));
     for (int tag = 1; tag <= 3; ++tag)
         f.child(with_ids(group("PanelTabStrip" + std::to_string(tag), 0, 146, 60, 24), 6666, tag));
-    const int families[3][4] = {{1, 11, 12, 13}, {2, 21, 22, 23}, {3, 31, 32, 33}};
+    const std::vector<int> families[3] = {{1, 11}, {2}, {3}};
     for (int family = 0; family < 3; ++family) {
         DfmObject panel = with_ids(group("PanelFamily" + std::to_string(family), 6, 30, 410, 80), 100, family);
-        for (int i = 0; i < 4; ++i) {
-            const int cls = families[family][i];
+        for (int i = 0; i < static_cast<int>(families[family].size()); ++i) {
+            const int cls = families[family][static_cast<std::size_t>(i)];
             panel.child(with_ids(button("ButtonClass" + std::to_string(cls), i == 0 ? 150 : 10 + 135 * (i - 1),
                                         i == 0 ? 0 : 44, 120, 24),
                                  5555, cls));
@@ -369,6 +404,12 @@ std::vector<yeln_fixture::LanguageSection> skill_texts() {
         // The point texts, short enough to end before the numbers beside them.
         {"uisk", {{100, "Free points:"}, {101, "Total points:"}, {103, "Right click for point distribution"}}},
         {"sk_tip11", {{1, "A blow that splits armour."}}},
+        {"sk_name2", {{1, "Aimed Shot"}}},
+        {"sk_tip2", {{1, "A careful shot at one foe far away."}}},
+        {"sk_name3", {{1, "Ember"}}},
+        {"sk_tip3", {{1, "A spark of old words that burns one foe."}}},
+        // The class window's family tabs, by the families they show.
+        {"sk_attr", {{150, "Warriors"}, {151, "Rangers"}, {152, "Mystics"}}},
     };
 }
 
