@@ -376,9 +376,20 @@ bool displayed_with_ancestors(engine::World& world, engine::Entity e) {
     return !at;
 }
 
+// A row's words as a script names them: without spaces and a closing colon
+// ("Offset X" and "Gloves Tex: " are "OffsetX" and "GlovesTex").
+std::string row_key(std::string_view shown) {
+    std::string key;
+    for (const char c : shown)
+        if (c != ' ') key += c;
+    if (key.ends_with(':')) key.pop_back();
+    return key;
+}
+
 // The client's own panels (the game-master editors, menus, list rows) are
 // no forms: "PANEL TEXT" is the centre of a displayed text or caption node
-// showing TEXT.
+// showing TEXT, and "PANEL ROW/TEXT" that of the node showing TEXT in the
+// row whose caption is ROW (row_key): the "+" of "Rotate Y", "RotateY/+".
 std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_view text) {
     const auto laid_out_centre = [&](engine::Entity e) -> std::optional<glm::vec2> {
         const auto* computed = world.get<engine::ComputedNode>(e);
@@ -387,10 +398,24 @@ std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_vie
         if (!displayed_with_ancestors(world, e)) return std::nullopt;
         return transform->translation;
     };
-    // The whole text first, then its first word (a script's CTRL is one word).
+    if (const auto slash = text.find('/'); slash != std::string_view::npos && slash > 0 && slash + 1 < text.size()) {
+        const std::string_view row = text.substr(0, slash), item = text.substr(slash + 1);
+        for (auto [caption, shown] : engine::query<engine::Entity, const engine::Text&>(world)) {
+            const auto* parent = world.get<engine::ChildOf>(caption);
+            if (!parent || row_key(shown.text) != row) continue;
+            for (engine::Entity e : world.descendants(parent->parent)) {
+                const auto* inner = world.get<engine::Text>(e);
+                if (e == caption || !inner || (inner->text != item && row_key(inner->text) != item)) continue;
+                if (const auto at = laid_out_centre(e)) return at;
+            }
+        }
+        return std::nullopt;
+    }
+    // The whole text (or its words run together), then its first word: a
+    // script's CTRL is one word.
     for (const bool whole : {true, false}) {
         const auto matches = [&](std::string_view shown) {
-            return whole ? shown == text : shown.substr(0, shown.find(' ')) == text;
+            return whole ? shown == text || row_key(shown) == text : shown.substr(0, shown.find(' ')) == text;
         };
         for (auto [e, shown] : engine::query<engine::Entity, const engine::Text&>(world))
             if (matches(shown.text))
