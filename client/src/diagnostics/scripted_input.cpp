@@ -376,6 +376,26 @@ bool displayed_with_ancestors(engine::World& world, engine::Entity e) {
     return !at;
 }
 
+// Whether a point (physical pixels) lies inside every ancestor of `e` that
+// clips its children on an axis: a row scrolled out of its list's view is
+// not there to click.
+bool inside_clips(engine::World& world, engine::Entity e, glm::vec2 point) {
+    const auto* parent = world.get<engine::ChildOf>(e);
+    for (int depth = 0; parent && depth < 256; ++depth) {
+        const engine::Entity at = parent->parent;
+        const auto* node = world.get<engine::Node>(at);
+        const auto* computed = world.get<engine::ComputedNode>(at);
+        const auto* transform = world.get<engine::UiGlobalTransform>(at);
+        if (node && computed && transform) {
+            const glm::vec2 half = computed->size * 0.5f, centre = transform->translation;
+            if (node->overflow.x != engine::OverflowAxis::Visible && std::abs(point.x - centre.x) > half.x) return false;
+            if (node->overflow.y != engine::OverflowAxis::Visible && std::abs(point.y - centre.y) > half.y) return false;
+        }
+        parent = world.get<engine::ChildOf>(at);
+    }
+    return true;
+}
+
 // A row's words as a script names them: without spaces and a closing colon
 // ("Offset X" and "Gloves Tex: " are "OffsetX" and "GlovesTex").
 std::string row_key(std::string_view shown) {
@@ -395,7 +415,7 @@ std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_vie
         const auto* computed = world.get<engine::ComputedNode>(e);
         const auto* transform = world.get<engine::UiGlobalTransform>(e);
         if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
-        if (!displayed_with_ancestors(world, e)) return std::nullopt;
+        if (!displayed_with_ancestors(world, e) || !inside_clips(world, e, transform->translation)) return std::nullopt;
         return transform->translation;
     };
     if (const auto slash = text.find('/'); slash != std::string_view::npos && slash > 0 && slash + 1 < text.size()) {

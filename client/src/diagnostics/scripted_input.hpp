@@ -77,7 +77,8 @@
 // SampleValley(10100)`; "ROW/TEXT" is the node showing TEXT (or its words
 // run together) in the row captioned ROW, written without its spaces and
 // closing colon, e.g.
-// `quick_click PANEL RotateY/+` or `quick_click PANEL GlovesTex/>`. NAME is
+// `quick_click PANEL RotateY/+` or `quick_click PANEL GlovesTex/>`; a text
+// scrolled out of its list's view is not there until scrolled back. NAME is
 // also an editable scene mesh's id (e.g. static:3:1:M_HUT01). A caption TEXT
 // of "" is an empty caption.
 //

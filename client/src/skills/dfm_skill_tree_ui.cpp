@@ -107,6 +107,7 @@ void build_tree(engine::Commands& commands, SkillTreeParams& p, engine::Entity p
             words.text = std::string(NO_SKILL_TREE);
             words.color = pack_caption_color(237, 242, 248, 255);
             words.alignment = 1;
+            words.variant = 3;  // a label's: it breaks into lines
             s.spawn(std::move(words), absolute_px(8, 16, width - 16, 40), engine::ZIndex{2}, engine::Pickable::ignore());
         }
         auto holder = s.spawn(DfmSkillTreeNodes{}, absolute_px(0, 0, width, height), engine::ZIndex{2},

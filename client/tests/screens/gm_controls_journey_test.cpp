@@ -177,6 +177,10 @@ dump_layout mesh-deleted
 // player body with its two rows forward twice and the letter taken back; C
 // after those two went back once; D in the archetype again.
 TEST(GmControlsJourney, EveryRowAndButtonOfTheNpcEditor) {
+    // Shield, the mount, the rotation and the weapon toggle lie below the
+    // rows' view until it is scrolled down; the name, the mode and the body
+    // above it once it is.
+    const std::vector<const char*> upper(PART_ROWS.begin(), PART_ROWS.end() - 1);
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_text Game master: the teleport panel is open.
 wait_control PANEL Teleport
 quick_click PANEL X
@@ -185,22 +189,25 @@ walk_to S 128 121.5 1
 )" + journey::TARGET_THE_REGISTRAR + R"(click_world Guild Registrar right
 wait_control PANEL NPC
 wait_frames 10
-dump_layout npc-opened
-)" + presses({"NPCID"}, ">", 2) + presses(PART_ROWS, ">", 2) + R"(quick_click PANEL none
+)" + presses({"NPCID"}, ">", 2) + presses(upper, ">", 2) + R"(quick_click PANEL Name/GuildRegistrar
+wait_control PANEL GuildRegistrar|
+fast_type s
+keys Enter
+wheel PANEL Hands: -20
+wait_frames 5
+)" + presses({"Shield"}, ">", 2) + R"(quick_click PANEL none
 wait_control PANEL mounted
 )" + presses({"Mount"}, ">", 2) + R"(quick_click PANEL Rotation/90°
 wait_control PANEL 180°
 quick_click PANEL hidden
 wait_control PANEL visible
-quick_click PANEL Name/GuildRegistrar
-wait_control PANEL GuildRegistrar|
-fast_type s
-keys Enter
 wait_frames 3
 dump_layout npc-forward
 quick_click PANEL Apply
 wait_text The server saved the changes to Guild Registrars.
-)" + presses({"NPCID"}, "<", 1) + presses(PART_ROWS, "<", 1) + presses({"Mount"}, "<", 1) + R"(quick_click PANEL Name/GuildRegistrars
+)" + presses(PART_ROWS, "<", 1) + presses({"Mount"}, "<", 1) + R"(wheel PANEL Shield: 20
+wait_frames 5
+)" + presses({"NPCID"}, "<", 1) + R"(quick_click PANEL Name/GuildRegistrars
 keys Backspace
 keys Enter
 quick_click PANEL npc_archetype

@@ -62,7 +62,7 @@ TEST(SkillTreeView, OnlyTheOwnClassWithoutATreeFallsBackToClassEleven) {
         std::int32_t viewed, own, shown;
     };
     for (const Case c : {Case{2, 1, 2}, Case{12, 1, 12}, Case{1, 1, 1}, Case{2, 2, 11}, Case{1, 0, 1}, Case{3, 0, 3},
-                         Case{-4, -4, -4}}) {
+                         Case{-4, -4, 11}}) {
         SCOPED_TRACE(testing::Message() << c.viewed << " of " << c.own);
         EXPECT_EQ(dfm_skill_tree_ui::shown_tree_class(c.viewed, c.own, data), c.shown);
     }
