@@ -322,7 +322,12 @@ void handle_map_coordinate_move(MapCoordinateMoveContext c) {
         if (ascii_iequals(control.name, "editinputx")) x = parse_map_coordinate(edit->text), x_box = true;
         if (ascii_iequals(control.name, "editinputy")) y = parse_map_coordinate(edit->text), y_box = true;
     }
-    if (!x || !y || !x_box || !y_box || !c.terrain) return;
+    if (!x_box || !y_box) return;
+    if (!x || !y) {
+        c.messages.write().push(MAP_MOVE_NEEDS_COORDINATES);
+        return;
+    }
+    if (!c.terrain) return;
     auto player = c.players.single();
     if (!player) return;
     request_path_to({*x, 0.0f, *y}, (*player)->translation, *c.terrain, c.navigation ? &c.navigation.get() : nullptr,

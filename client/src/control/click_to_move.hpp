@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "control/player_movement.hpp"
+#include "core/dfm_system_message.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
@@ -154,8 +155,11 @@ struct MapCoordinateMoveContext {
     engine::Query<const engine::Transform&, engine::With<PlayerCharacter>> players;
     engine::ResOpt<scene_loader::SceneTerrain> terrain;
     engine::ResOpt<scene_navigation::SceneNavigation> navigation;
+    engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages;
 };
 
+// What Move says when its boxes do not both hold a number, and nothing is walked.
+inline constexpr std::string_view MAP_MOVE_NEEDS_COORDINATES = "Type the X and Y to walk to, from 0 to 256.";
 void handle_map_coordinate_move(MapCoordinateMoveContext context);
 
 }  // namespace yeln_client::click_to_move

@@ -17,6 +17,7 @@ void plugin(engine::App& app) {
     app.insert_resource_if_absent(dfm_resurrection_ui::ResurrectionUiState{});
     app.insert_resource_if_absent(gm_npc_editor::GmNpcEditorState{});
     app.insert_resource_if_absent(quest_ui::QuestUiState{});
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_systems(engine::Update, engine::system(player_movement::player_movement_system)
                                         .after(engine::set<fly_camera::FlyCameraSystems>()));
     app.insert_resource_if_absent(third_person_camera::ThirdPersonCameraState{});

@@ -383,21 +383,66 @@ std::optional<glm::vec2> chat_arrow_centre(engine::World& world, std::string_vie
     return std::nullopt;
 }
 
+// Whether a point (physical pixels) lies inside every ancestor of `e` that
+// clips its children on an axis: a row scrolled out of its list's view is
+// not there to click.
+bool inside_clips(engine::World& world, engine::Entity e, glm::vec2 point) {
+    const auto* parent = world.get<engine::ChildOf>(e);
+    for (int depth = 0; parent && depth < 256; ++depth) {
+        const engine::Entity at = parent->parent;
+        const auto* node = world.get<engine::Node>(at);
+        const auto* computed = world.get<engine::ComputedNode>(at);
+        const auto* transform = world.get<engine::UiGlobalTransform>(at);
+        if (node && computed && transform) {
+            const glm::vec2 half = computed->size * 0.5f, centre = transform->translation;
+            if (node->overflow.x != engine::OverflowAxis::Visible && std::abs(point.x - centre.x) > half.x) return false;
+            if (node->overflow.y != engine::OverflowAxis::Visible && std::abs(point.y - centre.y) > half.y) return false;
+        }
+        parent = world.get<engine::ChildOf>(at);
+    }
+    return true;
+}
+
+// A row's words as a script names them: without spaces and a closing colon
+// ("Offset X" and "Gloves Tex: " are "OffsetX" and "GlovesTex").
+std::string row_key(std::string_view shown) {
+    std::string key;
+    for (const char c : shown)
+        if (c != ' ') key += c;
+    if (key.ends_with(':')) key.pop_back();
+    return key;
+}
+
 // The client's own panels (the game-master editors, menus, list rows) are
 // no forms: "PANEL TEXT" is the centre of a displayed text or caption node
-// showing TEXT.
+// showing TEXT, and "PANEL ROW/TEXT" that of the node showing TEXT in the
+// row whose caption is ROW (row_key): the "+" of "Rotate Y", "RotateY/+".
 std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_view text) {
     const auto laid_out_centre = [&](engine::Entity e) -> std::optional<glm::vec2> {
         const auto* computed = world.get<engine::ComputedNode>(e);
         const auto* transform = world.get<engine::UiGlobalTransform>(e);
         if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
-        if (!displayed_with_ancestors(world, e)) return std::nullopt;
+        if (!displayed_with_ancestors(world, e) || !inside_clips(world, e, transform->translation)) return std::nullopt;
         return transform->translation;
     };
-    // The whole text first, then its first word (a script's CTRL is one word).
+    if (const auto slash = text.find('/'); slash != std::string_view::npos && slash > 0 && slash + 1 < text.size()) {
+        const std::string_view row = text.substr(0, slash), item = text.substr(slash + 1);
+        for (auto [caption, shown] : engine::query<engine::Entity, const engine::Text&>(world)) {
+            const auto* parent = world.get<engine::ChildOf>(caption);
+            if (!parent || row_key(shown.text) != row) continue;
+            for (engine::Entity e : world.descendants(parent->parent)) {
+                const auto* inner = world.get<engine::Text>(e);
+                if (e == caption || !inner || (inner->text != item && row_key(inner->text) != item)) continue;
+                if (const auto at = laid_out_centre(e)) return at;
+            }
+        }
+        return std::nullopt;
+    }
+    // The whole text (or its words run together), then its first word: a
+    // script's CTRL is one word.
     for (const bool whole : {true, false}) {
         const auto matches = [&](std::string_view shown) {
-            return whole ? shown == text : shown.substr(0, shown.find(' ')) == text;
+            return whole ? shown == text || row_key(shown) == text : shown.substr(0, shown.find(' ')) == text;
         };
         for (auto [e, shown] : engine::query<engine::Entity, const engine::Text&>(world))
             if (matches(shown.text))

@@ -79,9 +79,15 @@
 // e.g. `quick_click FORMPET.DFM MountChroma3` (a colour swatch).
 //
 // FORM "PANEL" names the client's own panels (no form file): CTRL is the
-// text a displayed panel node shows, or its first word, e.g. `quick_click
-// PANEL Delete`. NAME is also an editable scene mesh's id (e.g.
-// static:3:1:M_HUT01). A caption TEXT of "" is an empty caption.
+// text a displayed panel node shows, its words run together or its first
+// word, e.g. `quick_click PANEL Delete` or `quick_click PANEL
+// SampleValley(10100)`; "ROW/TEXT" is the node showing TEXT (or its words
+// run together) in the row captioned ROW, written without its spaces and
+// closing colon, e.g.
+// `quick_click PANEL RotateY/+` or `quick_click PANEL GlovesTex/>`; a text
+// scrolled out of its list's view is not there until scrolled back. NAME is
+// also an editable scene mesh's id (e.g. static:3:1:M_HUT01). A caption TEXT
+// of "" is an empty caption.
 //
 // A wait that times out ends the client with exit code 3, a failed
 // expectation with 4.

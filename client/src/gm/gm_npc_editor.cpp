@@ -248,6 +248,8 @@ std::string label_text(const GmNpcEditorState& state, std::uint8_t kind) {
         case 23: return fmt::format("{}°", saturate_to_i32(d.yaw_degrees));
         case 24: return state.delete_armed ? "Confirm Delete" : "Delete";
         case LABEL_MODE: return d.player_body_mode ? "player_body" : "npc_archetype";
+        case LABEL_MOUNT_TOGGLE: return d.mount_enabled ? "mounted" : "none";
+        case LABEL_WEAPON_TOGGLE: return d.show_weapon ? "visible" : "hidden";
         default: return {};
     }
 }
@@ -865,7 +867,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
     for (std::uint8_t i = 0; i < std::size(PARTS); ++i)
         stepper(c, rows, PARTS[i].caption, static_cast<std::uint8_t>(5 + 2 * i), static_cast<std::uint8_t>(3 + i),
                 PARTS[i].initial, GREEN);
-    toggle(c, rows, "Mount: ", CODE_MOUNT_TOGGLE, "none", srgb(0.15, 0.3, 0.15, 0.95));
+    toggle(c, rows, "Mount: ", CODE_MOUNT_TOGGLE, "none", srgb(0.15, 0.3, 0.15, 0.95), LABEL_MOUNT_TOGGLE);
     stepper(c, rows, "  Mount: ", 44, 22, NOTHING, AMBER);
     const auto rotation_row = new_row(c, rows, "Rotation: ");
     const auto rotation = c.spawn(engine::Node{.min_height = engine::px(22),
@@ -876,7 +878,7 @@ void spawn_gm_npc_editor_ui(engine::Commands commands) {
                               .id();
     c.entity(rotation).add_child(c.spawn(engine::Node{}, text_of("0°", 13, YELLOW), GmNpcLabel{23}).id());
     c.entity(rotation_row).add_child(rotation);
-    toggle(c, rows, "Weapon: ", CODE_WEAPON_TOGGLE, "visible", srgb(0.15, 0.3, 0.15, 0.95));
+    toggle(c, rows, "Weapon: ", CODE_WEAPON_TOGGLE, "hidden", srgb(0.15, 0.3, 0.15, 0.95), LABEL_WEAPON_TOGGLE);
 }
 
 void plugin(engine::App& app) {

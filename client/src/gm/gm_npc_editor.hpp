@@ -80,7 +80,11 @@ enum : std::uint8_t { CODE_APPLY = 0, CODE_RESET = 1, CODE_DELETE = 2, CODE_MOUN
 inline constexpr std::uint8_t LABEL_MODE = 25;
 // The line under the actions that tells what became of the last Apply.
 inline constexpr std::uint8_t LABEL_APPLY_ANSWER = 26;
-inline constexpr std::uint8_t LABEL_KIND_COUNT = 27;
+// The Mount and Weapon toggles' captions say whether the draft rides and
+// shows its weapon, as the Mode toggle names its body mode.
+inline constexpr std::uint8_t LABEL_MOUNT_TOGGLE = 27;
+inline constexpr std::uint8_t LABEL_WEAPON_TOGGLE = 28;
+inline constexpr std::uint8_t LABEL_KIND_COUNT = 29;
 
 // How long an Apply waits for the server's answer before the game master is
 // told that none came.

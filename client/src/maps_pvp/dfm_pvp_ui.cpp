@@ -94,7 +94,8 @@ void lock_pvp_decorative_logo(engine::Commands commands, Registry registry, Hero
 }
 
 void handle_pvp_selector_clicks(engine::MessageReader<lifecycle::DfmControlActivated> activated,
-                                engine::ResMut<PvpSelectorState> state, Profile profile) {
+                                engine::ResMut<PvpSelectorState> state, Profile profile,
+                                engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages) {
     for (const auto& a : activated.read()) {
         if (!ascii_iequals(a.form_name, "formhero")) continue;
         widget::DfmControl c;
@@ -106,6 +107,8 @@ void handle_pvp_selector_clicks(engine::MessageReader<lifecycle::DfmControlActiv
         if (role != HeroPvpControl::LicenceButton && role != HeroPvpControl::ModeButton) continue;
         PvpSelectorState next = *state;
         if (apply_selector_click(next, profile->pvp_enabled, role)) state.write() = next;
+        // A list that stays closed would leave the press unanswered.
+        if (role == HeroPvpControl::ModeButton && !profile->pvp_enabled) messages.write().push(MODE_NEEDS_LICENCE);
     }
 }
 
@@ -183,6 +186,7 @@ void plugin(engine::App& app) {
     app.init_resource<PvpSelectorState>();
     app.init_resource<PvpUiTextureCache>();
     app.init_resource<yeln_dfm_client::controller::dialog::DfmDialogState>();
+    app.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
     app.add_message<yeln_net_client::WorldDisconnected>();
     app.add_message<yeln_net_client::SendWorldMessage>();
     // One chain: the entries the list spawns are there for the two systems after it.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/dfm_system_message.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
@@ -87,8 +88,11 @@ std::optional<engine::Entity> find_hero_control(const yeln_dfm_client::form::lif
 
 void lock_pvp_decorative_logo(engine::Commands commands, Registry registry, HeroControls controls,
                               engine::Query<engine::Entity, engine::With<PvpDecorativeLogoLocked>> locked);
+// What the mode button tells a character without a licence, whose list stays closed.
+inline constexpr std::string_view MODE_NEEDS_LICENCE = "Take a PvP licence before you choose a PvP mode.";
 void handle_pvp_selector_clicks(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activated,
-                                engine::ResMut<PvpSelectorState> state, Profile profile);
+                                engine::ResMut<PvpSelectorState> state, Profile profile,
+                                engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages);
 void close_pvp_selector_with_hero_form(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
                                        engine::ResMut<PvpSelectorState> state);
 void sync_pvp_button_caption(engine::Commands commands, Profile profile, Registry registry, HeroControls controls,

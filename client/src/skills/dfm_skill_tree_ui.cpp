@@ -102,6 +102,14 @@ void build_tree(engine::Commands& commands, SkillTreeParams& p, engine::Entity p
         if (map)
             s.spawn(DfmSkillTreeMap{}, engine::ImageNode(*map), absolute_px(0, 0, width, height),
                     engine::ZIndex{1}, engine::Pickable::ignore());
+        if (data.layout_for_class(A).empty()) {
+            widget::DfmCaption words;
+            words.text = std::string(NO_SKILL_TREE);
+            words.color = pack_caption_color(237, 242, 248, 255);
+            words.alignment = 1;
+            words.variant = 3;  // a label's: it breaks into lines
+            s.spawn(std::move(words), absolute_px(8, 16, width - 16, 40), engine::ZIndex{2}, engine::Pickable::ignore());
+        }
         auto holder = s.spawn(DfmSkillTreeNodes{}, absolute_px(0, 0, width, height), engine::ZIndex{2},
                               engine::Pickable::ignore());
         holder.with_children([&](engine::ChildSpawner& h) {
@@ -168,6 +176,15 @@ std::uint32_t background_family(std::uint32_t class_id) {
     return class_id;
 }
 
+std::int32_t shown_tree_class(std::int32_t viewed, std::int32_t own,
+                              const yeln_dfm_client::skill_data::DfmSkillDataBundle& data) {
+    const auto laid_out = [&](std::int32_t cls) {
+        return cls >= 0 && !data.layout_for_class(static_cast<std::uint32_t>(cls)).empty();
+    };
+    const std::int32_t own_class = own == 0 ? 1 : own;
+    return viewed == own_class && !laid_out(viewed) && laid_out(11) ? 11 : viewed;
+}
+
 float learnable_alpha(float seconds) {
     return std::clamp(std::sin(4.0f * seconds) * 0.2f + 0.25f, 0.05f, 0.5f);
 }
@@ -187,11 +204,9 @@ void tick_skill_tree_ui(engine::Commands commands, SkillTreeParams p, SkillTreeQ
     const std::uint64_t signature = skill_tree_signature(*p.skills);
     for (auto [root, form] : q.roots) {
         if (form.form_name != "FORMSK2.DFM") continue;
-        std::int32_t A = p.skills->active_class == 0 ? 1 : p.skills->active_class;
-        if (p.data->layout_for_class(A < 0 ? 0 : static_cast<std::uint32_t>(A)).empty() &&
-            !p.data->layout_for_class(11).empty()) {
-            p.skills.write().active_class = 11;
-        }
+        const std::int32_t A = p.skills->active_class == 0 ? 1 : p.skills->active_class;
+        if (const auto shown = shown_tree_class(A, p.skills->character_class, *p.data); shown != A)
+            p.skills.write().active_class = shown;
         const std::uint32_t spent =
             skill::lineage_points(*p.skills, static_cast<std::uint32_t>(std::max(p.skills->active_class, 0)), *p.data);
         const std::int64_t available = std::max<std::int64_t>(std::int64_t{p.skills->character_level} - spent, 0);

@@ -6,6 +6,7 @@
 // changes (level, class, learned levels or the panel's size).
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
@@ -52,6 +53,15 @@ std::uint32_t background_family(std::uint32_t class_id);
 
 // The highlight's alpha at a time: pulses between 0.05 and 0.45.
 float learnable_alpha(float seconds);
+
+// The class whose tree the skill window shows for the viewed class: that
+// class; only the character's own class, when the game data lays out no tree
+// for it, falls back to class 11's, so a class picked in the class window is
+// never swapped for another (its tree may be empty, and says so).
+std::int32_t shown_tree_class(std::int32_t viewed, std::int32_t own,
+                              const yeln_dfm_client::skill_data::DfmSkillDataBundle& data);
+// What an empty tree says.
+inline constexpr std::string_view NO_SKILL_TREE = "The game data has no skill tree for this class.";
 
 struct SkillTreeParams {
     engine::ResOpt<yeln_dfm_client::skill_data::DfmSkillDataBundle> data;

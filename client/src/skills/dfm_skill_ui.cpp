@@ -221,16 +221,23 @@ void sync_class_form(engine::Commands& commands, engine::Entity root, ClassWindo
         image = atlas.load_opaque_cropped(path, *r.catalog->archives, r.images.write());
         if (!image) image = atlas.load(path, *r.catalog->archives, r.images.write());
     }
+    // The picture shows the viewed class alone: the name stands in for a
+    // missing picture, and another class's picture or name never stays.
+    std::vector<engine::Entity> pictures;
+    if (const auto kids = q.children.get(picture))
+        for (const engine::Entity child : (*kids)->entities())
+            if (q.images.contains(child)) pictures.push_back(child);
     if (!image) {
+        for (const engine::Entity old : pictures) commands.entity(old).despawn();
         caption(commands, q, picture, class_name, 3, 1, WHITE);
         return;
     }
-    if (const auto kids = q.children.get(picture))
-        for (const engine::Entity child : (*kids)->entities())
-            if (auto shown = q.images.get(child)) {
-                if ((**shown).image != *image) shown->write().image = *image;
-                return;
-            }
+    dfm_caption_util::clear_caption_on_control(commands, q.children, q.caption_entities, picture);
+    if (!pictures.empty()) {
+        if (auto shown = q.images.get(pictures.front()); shown && (**shown).image != *image)
+            shown->write().image = *image;
+        return;
+    }
     commands.spawn(engine::ImageNode(*image),
                    engine::Node{.width = engine::percent(100), .height = engine::percent(100)},
                    engine::ChildOf{picture});

@@ -59,8 +59,13 @@ TEST(NpcEditorLabels, TextsFollowTheDraft) {
     EXPECT_EQ(label_text(s, 7), "10");
     s.draft->mount_body_index = 3;
     EXPECT_EQ(label_text(s, 22), "------") << "the mount is off";
+    EXPECT_EQ(label_text(s, LABEL_MOUNT_TOGGLE), "none");
+    EXPECT_EQ(label_text(s, LABEL_WEAPON_TOGGLE), "hidden");
     s.draft->mount_enabled = true;
+    s.draft->show_weapon = true;
     EXPECT_EQ(label_text(s, 22), "MOUNT_BODY020");
+    EXPECT_EQ(label_text(s, LABEL_MOUNT_TOGGLE), "mounted");
+    EXPECT_EQ(label_text(s, LABEL_WEAPON_TOGGLE), "visible");
     s.draft->weapon_index = 424;
     EXPECT_EQ(label_text(s, 19), "------") << "past the list";
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <yeln_fixture/canvas.hpp>
 
 #include "../forms/screen_test_kit.hpp"
@@ -163,6 +165,11 @@ TEST(PvpSelector, ModeButtonLicenceControlsAndTheClosingHeroForm) {
     s.app.click(mode_button);
     s.app.frames(1);
     EXPECT_FALSE(s.state().open) << "no licence: the list stays closed";
+    const auto said = [&] {
+        const auto& lines = s.world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+        return std::count(lines.begin(), lines.end(), MODE_NEEDS_LICENCE);
+    };
+    EXPECT_EQ(said(), 1) << "and the press says why";
     EXPECT_EQ(s.text_of(mode_button), "Peace");
     EXPECT_EQ(s.app.node(s.hero("pklicensebtn")).display, engine::Display::Flex);
     EXPECT_EQ(s.app.node(s.hero("Badge")).display, engine::Display::None);
@@ -182,6 +189,7 @@ TEST(PvpSelector, ModeButtonLicenceControlsAndTheClosingHeroForm) {
     s.app.frames(1);
     EXPECT_TRUE(s.state().open);
     EXPECT_EQ(s.entries().size(), 9u);
+    EXPECT_EQ(said(), 1) << "with a licence the list answers";
     s.app.click(mode_button);
     s.app.frames(1);
     EXPECT_FALSE(s.state().open);

@@ -44,14 +44,7 @@ walk_to S 128 133.5 0.5
 
 // From the huts back and west, until the registrar shows; it is targeted and
 // its name box (its dialogue's answer) cancelled.
-const std::string TO_THE_REGISTRAR = R"(walk_to W 128 121.5 1
-walk_to A 103.5 121.5 1
-click_world Guild Registrar
-wait_caption FORMTARGET.DFM LabelName Guild Registrar
-wait_shown FORMINPUT.DFM
-quick_click FORMINPUT.DFM BtnCancel
-wait_hidden FORMINPUT.DFM
-)";
+const std::string TO_THE_REGISTRAR = "walk_to W 128 121.5 1\n" + journey::TARGET_THE_REGISTRAR;
 
 // The camera dragged round with the right button until the registrar
 // stands behind the mesh editor's panel, and back.
@@ -70,19 +63,10 @@ release right
 wait_frames 10
 )";
 
-void add_game_master(yeln_test_game::GameServer& server) {
-    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
-    auto keeper = yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer");
-    keeper.has_seen_prologue = true;
-    keeper.is_game_master = true;
-    account.characters.push_back(keeper);
-    server.add_account(account);
-}
-
 // The game master's journey against a server that `serve` sets up.
 journey::Run game_master_run(const char* name, const std::string& script,
                              const std::function<void(yeln_test_game::ServerOptions&)>& serve) {
-    journey::Options options{.accounts = add_game_master};
+    journey::Options options{.accounts = journey::add_game_master};
     serve(options.server);
     return journey::Run(name, script, options);
 }
@@ -150,7 +134,7 @@ wheel PANEL Hands: -20
 wait_frames 5
 dump_layout npc-scrolled-down
 expect_camera_distance 8
-quick_click PANEL visible
+quick_click PANEL hidden
 wheel PANEL Shield: 15
 wait_frames 5
 dump_layout npc-scrolled-up
@@ -230,7 +214,7 @@ wait_frames 30
         };
         EXPECT_TRUE(shows("NPC Editor")) << "the title";
         EXPECT_TRUE(shows("Apply")) << "the Apply row";
-        if (std::string_view(name) == "npc-scrolled-down") EXPECT_TRUE(shows("visible")) << "the last row";
+        if (std::string_view(name) == "npc-scrolled-down") EXPECT_TRUE(shows("hidden")) << "the last row, the weapon toggle";
     }
     // Apply's answer stands on the panel, whole, on its backing and under
     // nothing else of the panel: in the editor itself, not only among the

@@ -58,6 +58,26 @@ inline std::string walk_with_area_map(int x, int z) {
            "\nquick_click FORMMAP.DFM BtnMove\nkeys M\nwait_hidden FORMMAP.DFM\nwait_walked\n";
 }
 
+// From the row of the huts (z 121.5) west until the guild registrar shows;
+// it is targeted and its name box (its dialogue's answer) cancelled.
+inline const std::string TARGET_THE_REGISTRAR = R"(walk_to A 103.5 121.5 1
+click_world Guild Registrar
+wait_caption FORMTARGET.DFM LabelName Guild Registrar
+wait_shown FORMINPUT.DFM
+quick_click FORMINPUT.DFM BtnCancel
+wait_hidden FORMINPUT.DFM
+)";
+
+// The newcomer's account with its one character a game master.
+inline void add_game_master(yeln_test_game::GameServer& server) {
+    yeln_test_game::Account account{"newcomer@example.test", "Newcomer", "yeln-newcomer", {}, {}};
+    auto keeper = yeln_test_game::make_character("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f", "Wanderer");
+    keeper.has_seen_prologue = true;
+    keeper.is_game_master = true;
+    account.characters.push_back(keeper);
+    server.add_account(account);
+}
+
 // The number of the script's last line, which `done` then tells was played.
 inline std::size_t last_line(std::string_view script) {
     return static_cast<std::size_t>(std::ranges::count(script, '\n')) + (script.ends_with('\n') ? 0 : 1);

@@ -52,6 +52,24 @@ TEST(SkillTreeView, PicturesAndPulse) {
     EXPECT_NEAR(high, 0.45f, 1e-3f);
 }
 
+// A class picked in the class window keeps its tree, laid out or not; only the
+// character's own class without a layout borrows class 11's.
+TEST(SkillTreeView, OnlyTheOwnClassWithoutATreeFallsBackToClassEleven) {
+    yeln_dfm_client::skill_data::DfmSkillDataBundle data;
+    data.class_layouts[1] = {{101, 30, 70}};
+    data.class_layouts[11] = {{1101, 75, 70}};
+    struct Case {
+        std::int32_t viewed, own, shown;
+    };
+    for (const Case c : {Case{2, 1, 2}, Case{12, 1, 12}, Case{1, 1, 1}, Case{2, 2, 11}, Case{1, 0, 1}, Case{3, 0, 3},
+                         Case{-4, -4, 11}}) {
+        SCOPED_TRACE(testing::Message() << c.viewed << " of " << c.own);
+        EXPECT_EQ(dfm_skill_tree_ui::shown_tree_class(c.viewed, c.own, data), c.shown);
+    }
+    data.class_layouts.erase(11);
+    EXPECT_EQ(dfm_skill_tree_ui::shown_tree_class(2, 2, data), 2) << "no class 11 to borrow";
+}
+
 namespace {
 
 // A skill window with its tree panel doubled in size, the data of class 1.
@@ -136,4 +154,23 @@ TEST(SkillTreeView, RightClickLearnsAndRebuildsTheTree) {
     ASSERT_EQ(t.buttons(102).size(), 1u);
     EXPECT_NE(t.buttons(102)[0], fresh);
     EXPECT_FALSE(t.highlighted(t.buttons(102)[0]));
+}
+
+TEST(SkillTreeView, AViewedClassWithoutATreeSaysSo) {
+    TreeScreen t;
+    const auto says = [&] {
+        for (const auto& c : engine::query<const yeln_dfm_client::widget::DfmCaption&>(t.app.world()))
+            if (c.text == dfm_skill_tree_ui::NO_SKILL_TREE) return true;
+        return false;
+    };
+    EXPECT_FALSE(says());
+    t.app.world().get_resource_mut<skill::DfmSkillState>()->active_class = 2;
+    t.app.frames(2);
+    EXPECT_EQ(t.app.world().get_resource<skill::DfmSkillState>()->active_class, 2) << "the class picked stays shown";
+    EXPECT_TRUE(t.buttons(101).empty());
+    EXPECT_TRUE(says());
+    t.app.world().get_resource_mut<skill::DfmSkillState>()->active_class = 1;
+    t.app.frames(2);
+    EXPECT_EQ(t.buttons(101).size(), 1u);
+    EXPECT_FALSE(says());
 }

@@ -1,11 +1,16 @@
 // The class window: where it goes (docked right of the skill window's tree
 // panel, both centred together when it opens), its class buttons' colours and
-// its description, scrolling beside a skinned bar.
+// its description, scrolling beside a skinned bar, and its picture.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <yeln_fixture/canvas.hpp>
 
 #include "../forms/form_test_kit.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/node.hpp"
 #include "forms/dfm_scrollbar.hpp"
 
@@ -65,9 +70,11 @@ struct ClassWindowApp {
                                                                         .num("Left", 10)
                                                                         .num("Top", 180)
                                                                         .num("Width", 220)
-                                                                        .num("Height", 120)) {
+                                                                        .num("Height", 120),
+                            const std::vector<std::pair<std::string, std::string>>& files = {}) {
         forms.add_form(DfmObject("FormClass", "TFORM").num("Width", 425).num("Height", 600).child(std::move(description)),
                        "FORMCLASS.DFM");
+        for (const auto& [path, bytes] : files) forms.add_file(path, bytes);
         if (with_skin) {
             const auto bytes = yeln_fixture::RgbaCanvas(96, 36, {120, 84, 44, 255}).dds();
             forms.add_file("INTERFACE\\GCGENERAL\\GCSBV.DDS", std::string(bytes.begin(), bytes.end()));
@@ -179,4 +186,38 @@ TEST(ClassWindow, WithoutTheScrollbarSkinTheDescriptionIsPlainText) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, std::string(300, 'w'));
     EXPECT_FALSE(text->font_size);
+}
+
+// The picture box shows the viewed class only: its picture, or its name
+// where the game data has none, never the picture or the name of the class
+// viewed before.
+TEST(ClassWindow, ThePictureIsTheViewedClassesOrItsName) {
+    const auto bytes = yeln_fixture::RgbaCanvas(180, 120, {90, 70, 50, 255}).dds();
+    ClassWindowApp t(false, DfmObject("Panel2", "GUIPANEL").num("Left", 120).num("Top", 200).num("Width", 180).num("Height", 120),
+                     {{"INTERFACE\\GCGENERAL\\SLV_00011.DDS", std::string(bytes.begin(), bytes.end())}});
+    auto& w = t.world();
+    const engine::Entity box = *t.forms.control("FORMCLASS.DFM", "Panel2");
+    const auto pictures = [&] {
+        std::size_t n = 0;
+        if (const auto* kids = w.get<engine::Children>(box))
+            for (const engine::Entity child : kids->entities()) n += w.get<engine::ImageNode>(child) != nullptr;
+        return n;
+    };
+    const auto name = [&] {
+        const auto* c = t.caption_under(box);
+        return c ? c->text : std::string();
+    };
+    struct Step {
+        std::int32_t viewed;
+        std::size_t pictures;
+        const char* name;
+    };
+    for (const Step step : {Step{11, 1, ""}, Step{12, 0, "Class 12"}, Step{11, 1, ""}, Step{11, 1, ""}}) {
+        SCOPED_TRACE(step.viewed);
+        w.get_resource_mut<yeln_dfm_client::controller::skill::DfmSkillState>()->active_class = step.viewed;
+        t.forms.frame();
+        t.forms.frame();
+        EXPECT_EQ(pictures(), step.pictures);
+        EXPECT_EQ(name(), step.name);
+    }
 }

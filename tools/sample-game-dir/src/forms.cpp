@@ -388,8 +388,10 @@ DfmObject hotbar_form() {
     f.num("Left", 292).num("Top", 712).raw("AnchorKind", "[akHorizontal, akBottom]");
     f.command("BkImage9", quoted(PANEL_SKIN) + ", 0, 0, 32, 32, 16, 16, 16, 16");
     return f.child(row)
-        // Left of the slots and under the key-set toggle (the client puts its top 21 below the row's).
+        // Left of the slots and under the key-set toggle (the client puts its top 21 below the
+        // row's): which keys the row they stand by answers to.
         .child(with_ids(label("LabelFKeys", 2, 0, 38, 16, "F1-F10").num("FontSize", 10), 11, 2))
+        .child(with_ids(label("LabelNumberKeys", 2, 0, 38, 16, "1-0").num("FontSize", 10), 11, 3))
         .child(rows);
 }
 

@@ -363,9 +363,11 @@ DfmObject class_form() {
         .child(with_ids(button("ButtonClose", 395, 6, 22, 22, "x"), 7777));
 }
 
+// The client casts no skills by itself, so the stand-in says so rather than
+// look like a list that stays empty.
 DfmObject auto_skill_form() {
     DfmObject f = dialog("FormAutoSkill", 260, 160);
-    return f.child(label("LabelAutoSkill", 20, 20, 220, 20, "Automatic skills"))
+    return f.child(label("LabelAutoSkill", 20, 20, 220, 40, "Automatic skills are not available."))
         .child(with_ids(button("ButtonAutoClose", 90, 110, 80, 24, "Close"), 7777));
 }
 
@@ -401,8 +403,11 @@ std::vector<yeln_fixture::LanguageSection> skill_texts() {
           {5, "Call a wolf that fights at your side."},
           {6, "Your skin turns hard as iron. Always active."}}},
         {"sk_name11", {{1, "Sundering Blow"}}},
-        // The point texts, short enough to end before the numbers beside them.
-        {"uisk", {{100, "Free points:"}, {101, "Total points:"}, {103, "Right click for point distribution"}}},
+        // The point texts, short enough to end before the numbers beside them; the
+        // second number is the points spent in the class's line.
+        {"uisk", {{100, "Free points:"}, {101, "Spent points:"}, {103, "Right click for point distribution"}}},
+        // The summon panel's title.
+        {"ui_formspctrl", {{9, "Summons"}}},
         {"sk_tip11", {{1, "A blow that splits armour."}}},
         {"sk_name2", {{1, "Aimed Shot"}}},
         {"sk_tip2", {{1, "A careful shot at one foe far away."}}},

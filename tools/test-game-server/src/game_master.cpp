@@ -17,8 +17,8 @@ std::string open_teleport_frame() {
                          yeln_protocol::session::GameMasterCommandEvent{"openTeleport", TELEPORT_PANEL_MESSAGE});
 }
 
-std::optional<std::string> answer_game_master_teleport(std::string_view frame,
-                                                       yeln_protocol::character::CharacterDto* character) {
+std::optional<TeleportAnswer> answer_game_master_teleport(std::string_view frame,
+                                                          yeln_protocol::character::CharacterDto* character) {
     const auto request = engine::json::from_text<yeln_protocol::client_to_server::GameMasterTeleport>(frame);
     if (!request) return std::nullopt;
     // The client's flag is only a hint: the right is checked here, on every request.
@@ -26,7 +26,7 @@ std::optional<std::string> answer_game_master_teleport(std::string_view frame,
         yeln_protocol::session::SceneTransitionRejectedEvent rejected;
         rejected.transition_id = request->transition_id;
         rejected.reason = TELEPORT_REFUSAL;
-        return world_message("sceneTransitionRejected", rejected);
+        return TeleportAnswer{world_message("sceneTransitionRejected", rejected), false};
     }
     yeln_protocol::session::SceneTransitionAcceptedEvent accepted;
     accepted.transition_id = request->transition_id;
@@ -38,7 +38,7 @@ std::optional<std::string> answer_game_master_teleport(std::string_view frame,
     character->spawn.x = ARRIVAL_X;
     character->spawn.y = ARRIVAL_Y;
     character->spawn.z = ARRIVAL_Z;
-    return world_message("sceneTransitionAccepted", accepted);
+    return TeleportAnswer{world_message("sceneTransitionAccepted", accepted), true};
 }
 
 }  // namespace yeln_test_game

@@ -23,6 +23,7 @@
 #include "travel_and_chat.hpp"
 #include "hero_fate.hpp"
 #include "skill_learning.hpp"
+#include "summons.hpp"
 #include "world_message.hpp"
 
 #include <boost/asio.hpp>
@@ -44,6 +45,7 @@
 #include "engine/json/record.hpp"
 #include "engine/json/writer.hpp"
 #include "world_message.hpp"
+#include "yeln_protocol/client_message.hpp"
 #include "yeln_protocol/session.hpp"
 #include "yeln_protocol/snapshot.hpp"
 
@@ -222,6 +224,8 @@ struct WorldSession {
     LoopbackCombat combat;
     LoopbackQuests quests;
     LoopbackStations stations;
+    LoopbackSummons summons;
+    std::optional<yeln_types::WorldPosition> last_position;  // the client's last "position"
     std::optional<LoopbackMounts> mounts;  // with --mount-roster
     bool quested = false;       // the first quest state was sent
     bool struck = false;        // the hero's death was scheduled
@@ -447,7 +451,10 @@ struct GameServer::Impl {
     void answer_teleport(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
         auto answer = with_stored_character(
             s->character_id, [&](CharacterDto* character) { return answer_game_master_teleport(frame, character); });
-        if (answer) send_world(s, std::move(*answer));
+        if (!answer) return;
+        // The destination's scene, once shown, opens the panel again.
+        if (answer->accepted) s->gm_panel = false;
+        send_world(s, std::move(answer->frame));
     }
 
     void answer_skills(const std::shared_ptr<WorldSession>& s, const std::string& type, const std::string& frame) {
@@ -686,6 +693,9 @@ struct GameServer::Impl {
                         chat_request
                     ? frame
                     : std::string();
+            if (type == "position")
+                if (const auto report = engine::json::from_text<yeln_protocol::client_to_server::Position>(frame))
+                    session->last_position = report->position;
             {
                 std::lock_guard lock(mutex);
                 frames.push_back(std::move(frame));
@@ -747,6 +757,9 @@ struct GameServer::Impl {
                 for (const auto& answer : answers) send_world(session, answer);
             }
             if (skill_request) answer_skills(session, *type, frame_copy);
+            if (type && LoopbackSummons::is_summon_request(*type))
+                for (auto& f : session->summons.answer(*type, frame_copy, self_player_of(*session), session->last_position))
+                    send_world(session, std::move(f));
             if (combat_request) {
                 auto answer = session->combat.answer(*type, frame_copy, self_player_of(*session));
                 if (answer.raised) store_level(session->character_id, *answer.raised);

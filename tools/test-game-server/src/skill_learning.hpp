@@ -4,7 +4,7 @@
 // "learnSkill" raises a sample skill while a point is left and always answers
 // with the character's record, so a refused raise is undone on the client;
 // "setHotkeyAssignments" is stored with the character; "summonCommand" is
-// only logged.
+// logged here and answered by the summons (summons.hpp).
 
 #include <cstdint>
 #include <optional>

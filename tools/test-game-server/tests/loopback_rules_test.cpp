@@ -18,6 +18,7 @@
 #include "npcs_and_equipment.hpp"
 #include "quests.hpp"
 #include "social_lists.hpp"
+#include "summons.hpp"
 #include "yeln_protocol/client_message.hpp"
 #include "yeln_test_game/server.hpp"
 
@@ -386,4 +387,58 @@ TEST(LoopbackSocialBook, APlayerMetInTheWorldIsListedByHisId) {
     EXPECT_EQ(listed("friendDetails"), 1u) << lists;
     EXPECT_EQ(listed("blacklistDetails"), 1u) << lists;
     EXPECT_NE(lists.find("\"name\":\"Rowan\""), std::string::npos);
+
+// Call Wolf brings one wolf the caster owns beside where it last stood; the
+// panel's commands set the wolf's mode or send it away, and only that wolf
+// answers them.
+TEST(LoopbackSummons, CallWolfBringsAWolfThatTakesItsOwnersCommands) {
+    using namespace yeln_test_game;
+    yeln_protocol::world::WorldPlayerDto self;
+    self.character.id = "owner-1";
+    self.character.level = 5;
+    self.scene_id = 10300;
+    self.scene_path = "MAP\\10300.SCE";
+    self.position = {128.0f, 2.0f, 116.0f};
+    const auto cast = [](std::uint32_t skill) {
+        return frame(c2s::UseSkill{skill, c2s::SkillTargetRequest{c2s::SkillTargetRequest::SelfTarget{}}});
+    };
+    const auto order = [](const char* id, c2s::SummonCommand command) {
+        return frame(c2s::SummonCommandRequest{id, command, std::nullopt});
+    };
+    LoopbackSummons summons;
+    EXPECT_TRUE(summons.answer("summonCommand", order(SUMMONED_WOLF_ID, c2s::SummonCommand::Attack), self, {}).empty())
+        << "no wolf yet";
+    EXPECT_TRUE(summons.answer("useSkill", cast(101), self, {}).empty()) << "another skill calls nothing";
+    const auto called = summons.answer("useSkill", cast(CALL_WOLF_SKILL), self, yeln_types::WorldPosition{100, 3, 90});
+    ASSERT_EQ(called.size(), 1u);
+    EXPECT_TRUE(mentions(called, "\"type\":\"mobSpawned\"")) << called[0];
+    ASSERT_TRUE(summons.wolf());
+    EXPECT_EQ(summons.wolf()->summon_owner_character_id, "owner-1");
+    EXPECT_EQ(summons.wolf()->summon_mode, "follow");
+    EXPECT_FLOAT_EQ(summons.wolf()->position.x, 101.5f) << "beside where the caster stood";
+
+    struct Order {
+        const char* id;
+        c2s::SummonCommand command;
+        std::size_t frames;
+        std::optional<std::string> mode;  // the wolf's after it; none: sent away
+    };
+    const Order orders[] = {
+        {SUMMONED_WOLF_ID, c2s::SummonCommand::Attack, 1, "attack"},
+        {"someone-elses", c2s::SummonCommand::Station, 0, "attack"},
+        {SUMMONED_WOLF_ID, c2s::SummonCommand::Station, 1, "station"},
+        {SUMMONED_WOLF_ID, c2s::SummonCommand::Counterattack, 1, "counterattack"},
+        {SUMMONED_WOLF_ID, c2s::SummonCommand::Follow, 1, "follow"},
+        {SUMMONED_WOLF_ID, c2s::SummonCommand::Dismiss, 1, std::nullopt},
+        {SUMMONED_WOLF_ID, c2s::SummonCommand::Follow, 0, std::nullopt},
+    };
+    for (const auto& o : orders) {
+        const auto answer = summons.answer("summonCommand", order(o.id, o.command), self, {});
+        EXPECT_EQ(answer.size(), o.frames) << o.id;
+        ASSERT_EQ(summons.wolf().has_value(), o.mode.has_value());
+        if (o.mode) EXPECT_EQ(summons.wolf()->summon_mode, *o.mode);
+        if (o.frames > 0 && !o.mode) EXPECT_TRUE(mentions(answer, "\"type\":\"mobDespawned\""));
+    }
+    EXPECT_EQ(summons.answer("useSkill", cast(CALL_WOLF_SKILL), self, {}).size(), 1u) << "called again";
+    EXPECT_FLOAT_EQ(summons.wolf()->position.x, 129.5f) << "beside the stored spawn, with no position said";
 }
