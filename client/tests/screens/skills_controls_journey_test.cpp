@@ -1,7 +1,6 @@
 // Every control of the skill windows, the hotbar and the summon panel,
 // pressed once through real input: the class window's family tabs, class
-// buttons (a class the sample lays out no tree for shows its own, empty
-// tree, which says so) and close button; the skill window's Class and Auto Skills
+// buttons (each shows its own class's tree) and close button; the skill window's Class and Auto Skills
 // buttons and the automatic-skill window's Close; a point spent and a skill
 // cast from the tree; Call Wolf's wolf commanded with each of the summon
 // panel's five buttons (the last sends it away, and the panel goes with it);
@@ -58,15 +57,17 @@ quick_click FORMCLASS.DFM ButtonFamily1
 wait_frames 5
 quick_click FORMCLASS.DFM ButtonClass2
 wait_caption FORMCLASS.DFM LabelClassTitle -- Ranger --
-wait_text The game data has no skill tree for this class.
+wait_control FORMSK2.DFM SkillNode201
 quick_click FORMCLASS.DFM ButtonFamily2
 wait_frames 5
-quick_click FORMCLASS.DFM ButtonClass31
-wait_caption FORMCLASS.DFM LabelClassTitle -- Class 31 --
+quick_click FORMCLASS.DFM ButtonClass3
+wait_caption FORMCLASS.DFM LabelClassTitle -- Mystic --
+wait_control FORMSK2.DFM SkillNode301
 quick_click FORMCLASS.DFM ButtonFamily0
 wait_frames 5
-quick_click FORMCLASS.DFM ButtonClass12
-wait_caption FORMCLASS.DFM LabelClassTitle -- Class 12 --
+quick_click FORMCLASS.DFM ButtonClass11
+wait_caption FORMCLASS.DFM LabelClassTitle -- Class 11 --
+wait_control FORMSK2.DFM SkillNode1101
 quick_click FORMCLASS.DFM ButtonClose
 wait_hidden FORMCLASS.DFM
 expect_shown FORMSK2.DFM
