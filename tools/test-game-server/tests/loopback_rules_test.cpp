@@ -387,6 +387,7 @@ TEST(LoopbackSocialBook, APlayerMetInTheWorldIsListedByHisId) {
     EXPECT_EQ(listed("friendDetails"), 1u) << lists;
     EXPECT_EQ(listed("blacklistDetails"), 1u) << lists;
     EXPECT_NE(lists.find("\"name\":\"Rowan\""), std::string::npos);
+}
 
 // Call Wolf brings one wolf the caster owns beside where it last stood; the
 // panel's commands set the wolf's mode or send it away, and only that wolf
