@@ -60,7 +60,8 @@
 // step before it (the window back end may still spread them over frames, as
 // it does a real burst).
 //
-// The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down";
+// The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down",
+// the system messages' "MESSAGEBAR up" and "MESSAGEBAR down" (shown while the lines overflow);
 // CTRL "NAME.up" or "NAME.down" is an arrow of the scrollbar inside the control NAME.
 // No control counts as there while the frozen frame of a world being left
 // covers the window, and no world entity while it or the loading screen does:

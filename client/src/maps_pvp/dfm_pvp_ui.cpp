@@ -94,7 +94,8 @@ void lock_pvp_decorative_logo(engine::Commands commands, Registry registry, Hero
 }
 
 void handle_pvp_selector_clicks(engine::MessageReader<lifecycle::DfmControlActivated> activated,
-                                engine::ResMut<PvpSelectorState> state, Profile profile) {
+                                engine::ResMut<PvpSelectorState> state, Profile profile,
+                                engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages) {
     for (const auto& a : activated.read()) {
         if (!ascii_iequals(a.form_name, "formhero")) continue;
         widget::DfmControl c;
@@ -106,6 +107,8 @@ void handle_pvp_selector_clicks(engine::MessageReader<lifecycle::DfmControlActiv
         if (role != HeroPvpControl::LicenceButton && role != HeroPvpControl::ModeButton) continue;
         PvpSelectorState next = *state;
         if (apply_selector_click(next, profile->pvp_enabled, role)) state.write() = next;
+        if (role == HeroPvpControl::ModeButton && !profile->pvp_enabled && messages)
+            messages.write().push(NO_LICENCE_FOR_MODES);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/dfm_system_message.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
@@ -67,6 +68,9 @@ bool is_decorative_logo(const yeln_dfm_client::widget::DfmControl& control);
 // One activation of a hero-form control; true when it changed the state.
 bool apply_selector_click(PvpSelectorState& state, bool holds_licence, HeroPvpControl control);
 
+// What the player reads when the mode button cannot open the list.
+inline constexpr std::string_view NO_LICENCE_FOR_MODES = "Only a character with a PvP Licence can choose a PvP mode.";
+
 // The mode button's text: "Peace" without a licence, else the current mode's label.
 std::string_view mode_button_text(const yeln_dfm_client::controller::player_profile::DfmPlayerProfile& profile);
 
@@ -87,8 +91,10 @@ std::optional<engine::Entity> find_hero_control(const yeln_dfm_client::form::lif
 
 void lock_pvp_decorative_logo(engine::Commands commands, Registry registry, HeroControls controls,
                               engine::Query<engine::Entity, engine::With<PvpDecorativeLogoLocked>> locked);
+// A mode button pressed without a licence says why the list stays shut.
 void handle_pvp_selector_clicks(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activated,
-                                engine::ResMut<PvpSelectorState> state, Profile profile);
+                                engine::ResMut<PvpSelectorState> state, Profile profile,
+                                engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages);
 void close_pvp_selector_with_hero_form(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
                                        engine::ResMut<PvpSelectorState> state);
 void sync_pvp_button_caption(engine::Commands commands, Profile profile, Registry registry, HeroControls controls,

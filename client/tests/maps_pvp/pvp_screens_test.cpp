@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <yeln_fixture/canvas.hpp>
 
 #include "../forms/screen_test_kit.hpp"
@@ -62,6 +65,7 @@ struct PvpScreen {
         auto& a = app.app();
         a.insert_state(client_state::ClientState::InGame);
         a.init_resource<yeln_dfm_client::form::DfmSharedResources>();
+        a.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
         a.add_plugins(dfm_pvp_ui::plugin, realm_invasion_ui::plugin);
         app.record<yeln_net_client::SendWorldMessage>();
         app.record<DfmFormToggled>();
@@ -80,6 +84,10 @@ struct PvpScreen {
         p.pvp_mode = mode;
     }
     engine::Entity hero(std::string_view name) { return *app.control("FORMHERO.DFM", name); }
+    std::vector<std::string> said() {
+        const auto& lines = world().get_resource<dfm_system_message_ui::DfmSystemMessageState>()->lines;
+        return {lines.begin(), lines.end()};
+    }
     const DfmCaption* caption_of(engine::Entity control) {
         if (const auto* c = world().get<DfmCaption>(control)) return c;
         if (const auto* kids = world().get<engine::Children>(control))
@@ -163,6 +171,7 @@ TEST(PvpSelector, ModeButtonLicenceControlsAndTheClosingHeroForm) {
     s.app.click(mode_button);
     s.app.frames(1);
     EXPECT_FALSE(s.state().open) << "no licence: the list stays closed";
+    EXPECT_EQ(s.said(), std::vector<std::string>{std::string(NO_LICENCE_FOR_MODES)}) << "and the player reads why";
     EXPECT_EQ(s.text_of(mode_button), "Peace");
     EXPECT_EQ(s.app.node(s.hero("pklicensebtn")).display, engine::Display::Flex);
     EXPECT_EQ(s.app.node(s.hero("Badge")).display, engine::Display::None);
@@ -182,6 +191,7 @@ TEST(PvpSelector, ModeButtonLicenceControlsAndTheClosingHeroForm) {
     s.app.frames(1);
     EXPECT_TRUE(s.state().open);
     EXPECT_EQ(s.entries().size(), 9u);
+    EXPECT_EQ(s.said().size(), 1u) << "with a licence the list opens without a word";
     s.app.click(mode_button);
     s.app.frames(1);
     EXPECT_FALSE(s.state().open);
