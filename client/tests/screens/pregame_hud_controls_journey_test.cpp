@@ -2,8 +2,8 @@
 // pressed once as a player would, in one run: the language button names the
 // next language and nine presses bring English back; the remember box ticks
 // and the login keeps the account; a wrong password is told; an empty slot
-// leaves the selection; Delete asks, Cancel keeps the character and OK deletes
-// a new one; every arrow of the create panel steps its choice and back, Reset
+// leaves the selection; Delete asks, Cancel and Escape keep the character and
+// OK deletes a new one; every arrow of the create panel steps its choice and back, Reset
 // takes the choices back, Create without a name says why, Cancel creates
 // nothing; Back leads to the login screen. In the world every button of both
 // bars opens its window and closes it again, System Settings opens the
@@ -124,7 +124,10 @@ std::string pre_game_script() {
     s += "quick_click FORMHEROSELECT.DFM Slot2\nwait_frames 3\nexpect_caption FORMHEROSELECT.DFM Detail0 Wanderer\n"
          "quick_click FORMHEROSELECT.DFM ButtonDelete\nwait_shown FORMMESSAGEBOX.DFM\n"
          "wait_text Permanently delete Wanderer? This cannot be undone.\n"
-         "quick_click FORMMESSAGEBOX.DFM button2\nwait_hidden FORMMESSAGEBOX.DFM\n";
+         "quick_click FORMMESSAGEBOX.DFM button2\nwait_hidden FORMMESSAGEBOX.DFM\n"
+         // Escape is a no as well, and the question stays away.
+         "quick_click FORMHEROSELECT.DFM ButtonDelete\nwait_shown FORMMESSAGEBOX.DFM\nkeys Escape\n"
+         "wait_hidden FORMMESSAGEBOX.DFM\nwait_frames 10\nexpect_hidden FORMMESSAGEBOX.DFM\n";
     // The create panel: each next arrow, then each previous arrow in turn.
     s += "quick_click FORMHEROSELECT.DFM ButtonNew\nwait_state CharacterCreate\n"
          "wait_caption FORMHEROSELECT.DFM GenderVal Male\nwait_frames 5\nshot hair-colour-first\ndump_layout create\n";
@@ -275,8 +278,8 @@ TEST(PregameHudControlsJourney, EveryControlOfTheLoginCharacterScreensAndHudDoes
     EXPECT_NE(prefs.find("\"last_email\": \"" + ACCOUNT + "\""), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("\"language\": \"eng\""), std::string::npos) << prefs;
 
-    // One character was made and the same one deleted; Cancel and the
-    // empty name sent nothing, and the first character was never deleted.
+    // One character was made and the same one deleted; Cancel, Escape and
+    // the empty name sent nothing, and the first character was never deleted.
     const auto requests = run.server().requests();
     const auto posts = [&](std::string_view path) {
         return std::ranges::count_if(requests, [&](const yeln_test_game::LoggedRequest& r) {
