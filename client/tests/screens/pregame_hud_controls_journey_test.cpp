@@ -10,8 +10,8 @@
 // options, the faceplate's mode button says why it cannot open its list
 // without a licence and the licence button asks, both tooltips of the HUD
 // show their numbers, every chat button does what it says, each channel of
-// the channel menu carries the next line, the emote and feeling palettes pick
-// and go, an item's tooltip comes and goes, and the system messages scroll
+// the channel menu carries the next line, every emote of its palette goes into
+// the line and every feeling plays and puts its palette away, an item's tooltip comes and goes, and the system messages scroll
 // back by their arrows. Character Select and Logout leave the world, and
 // Exit on the login screen ends the game.
 
@@ -106,6 +106,7 @@ const ChatLook CHAT_LOOKS[] = {
 
 const std::string ACCOUNT = "newcomer@example.test";
 constexpr const char* NO_LICENCE = "Only a character with a PvP Licence can choose a PvP mode.";
+constexpr int EMOTES = 50, FEELINGS = 43;  // the buttons of the two palettes
 const std::string NEW_NAME = "Bramble";
 
 std::string pre_game_script() {
@@ -203,12 +204,17 @@ std::string world_script() {
     // The last line came back; the clear button takes the log away.
     s += "wait_chat_line heard on rumor\nquick_click FORMCHAT.DFM BtnClear\nwait_frames 3\n"
          "expect_no_chat_line heard on rumor\n";
-    s += "quick_click FORMCHAT.DFM BtnEmote\nwait_shown FORMEMOTE.DFM\nquick_click FORMEMOTE.DFM Emote12\n"
-         "quick_click FORMCHAT.DFM EditChat\nfast_type  waves\nkeys Enter\nwait_hidden FORMEMOTE.DFM\n"
+    // Every emote of the palette goes into the line, in the order picked;
+    // the line sent puts the palette away, and its button shows and hides it.
+    s += "quick_click FORMCHAT.DFM BtnEmote\nwait_shown FORMEMOTE.DFM\n";
+    for (int n = 1; n <= EMOTES; ++n) s += "quick_click FORMEMOTE.DFM Emote" + std::to_string(n) + "\nwait_frames 1\n";
+    s += "quick_click FORMCHAT.DFM EditChat\nfast_type  waves\nkeys Enter\nwait_hidden FORMEMOTE.DFM\n"
          "quick_click FORMCHAT.DFM BtnEmote\nwait_shown FORMEMOTE.DFM\nquick_click FORMCHAT.DFM BtnEmote\n"
-         "wait_hidden FORMEMOTE.DFM\n"
-         "quick_click FORMCHAT.DFM BtnFeeling\nwait_shown FORMFEELING.DFM\nquick_click FORMFEELING.DFM Feeling5\n"
-         "wait_hidden FORMFEELING.DFM\n";
+         "wait_hidden FORMEMOTE.DFM\n";
+    // Each feeling plays and puts its palette away.
+    for (int n = 1; n <= FEELINGS; ++n)
+        s += "quick_click FORMCHAT.DFM BtnFeeling\nwait_shown FORMFEELING.DFM\nquick_click FORMFEELING.DFM Feeling" +
+             std::to_string(n) + "\nwait_hidden FORMFEELING.DFM\n";
     // An item's tooltip shows while the pointer is on it.
     s += "keys B\nwait_shown FORMBACKPACK.DFM\nmove FORMBACKPACK.DFM Slot1\nwait_shown FORMTOOLTIP.DFM\n"
          "move_to 512 300\nwait_hidden FORMTOOLTIP.DFM\nkeys B\nwait_hidden FORMBACKPACK.DFM\n";
@@ -315,7 +321,9 @@ TEST(PregameHudControlsJourney, EveryControlOfTheLoginCharacterScreensAndHudDoes
                                    std::string("\"text\":\"heard on ") + c.key + "\""}),
                   1u)
             << c.button;
-    EXPECT_EQ(run.frames_with({"\"type\":\"chat\"", "[emote:12]waves"}), 1u) << "the emote picked went with the line";
+    std::string emotes;
+    for (int n = 1; n <= EMOTES; ++n) emotes += "[emote:" + std::to_string(n) + "]";
+    EXPECT_EQ(run.frames_with({"\"type\":\"chat\"", emotes + "waves"}), 1u) << "the emotes picked went with the line";
     EXPECT_EQ(run.sent("setPvpMode"), 0u) << "the licence question was answered no";
 
     // The chat buttons: each leaves the log as its caption says.
