@@ -403,6 +403,17 @@ bool inside_clips(engine::World& world, engine::Entity e, glm::vec2 point) {
     return true;
 }
 
+// Nor is the system messages' panel: "quick_click MESSAGEBAR up" (or down)
+// presses an arrow of its scrollbar, once the bar shows (it does while the
+// lines overflow the panel).
+std::optional<glm::vec2> message_arrow_centre(engine::World& world, std::string_view which) {
+    const auto* kept = world.get_resource<dfm_system_message_ui::DfmSystemMessageState>();
+    if (!kept || !kept->root || !kept->scrollbar || !world.is_alive(*kept->scrollbar)) return std::nullopt;
+    const auto* shown = world.get<engine::InheritedVisibility>(*kept->scrollbar);
+    if (!shown || !shown->visible) return std::nullopt;
+    return scroll_arrow_below(world, *kept->root, which);
+}
+
 // A row's words as a script names them: without spaces and a closing colon
 // ("Offset X" and "Gloves Tex: " are "OffsetX" and "GlovesTex").
 std::string row_key(std::string_view shown) {
@@ -497,6 +508,7 @@ std::optional<float> along_percent(std::string_view suffix) {
 std::optional<glm::vec2> control_centre(engine::World& world, std::string_view form, std::string_view name) {
     if (form == "RESURRECTION") return resurrection_button_centre(world, name);
     if (form == "CHATBAR") return chat_arrow_centre(world, name);
+    if (form == "MESSAGEBAR") return message_arrow_centre(world, name);
     // A player clicks what they see: while the frozen frame of a world left
     // behind lies over the window, no control shows.
     if (left_world_covers(world)) return std::nullopt;

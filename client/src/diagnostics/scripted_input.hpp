@@ -67,7 +67,8 @@
 // CTRL "NAME.knob" is the knob of the slider NAME, and "NAME.P%" the point P
 // percent along the control NAME at its middle height (a slider drag:
 // move to the knob, press, move to a percent, release).
-// The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down";
+// The chat log's scrollbar arrows are the controls "CHATBAR up" and "CHATBAR down",
+// the system messages' "MESSAGEBAR up" and "MESSAGEBAR down" (shown while the lines overflow);
 // CTRL "NAME.up" or "NAME.down" is an arrow of the scrollbar inside the control NAME.
 // No control counts as there while the frozen frame of a world being left
 // covers the window, and no world entity while it or the loading screen does:

@@ -95,7 +95,7 @@ void lock_pvp_decorative_logo(engine::Commands commands, Registry registry, Hero
 
 void handle_pvp_selector_clicks(engine::MessageReader<lifecycle::DfmControlActivated> activated,
                                 engine::ResMut<PvpSelectorState> state, Profile profile,
-                                engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages) {
+                                engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages) {
     for (const auto& a : activated.read()) {
         if (!ascii_iequals(a.form_name, "formhero")) continue;
         widget::DfmControl c;
@@ -107,8 +107,8 @@ void handle_pvp_selector_clicks(engine::MessageReader<lifecycle::DfmControlActiv
         if (role != HeroPvpControl::LicenceButton && role != HeroPvpControl::ModeButton) continue;
         PvpSelectorState next = *state;
         if (apply_selector_click(next, profile->pvp_enabled, role)) state.write() = next;
-        // A list that stays closed would leave the press unanswered.
-        if (role == HeroPvpControl::ModeButton && !profile->pvp_enabled) messages.write().push(MODE_NEEDS_LICENCE);
+        if (role == HeroPvpControl::ModeButton && !profile->pvp_enabled && messages)
+            messages.write().push(MODE_NEEDS_LICENCE);
     }
 }
 

@@ -92,7 +92,7 @@ void lock_pvp_decorative_logo(engine::Commands commands, Registry registry, Hero
 inline constexpr std::string_view MODE_NEEDS_LICENCE = "Take a PvP licence before you choose a PvP mode.";
 void handle_pvp_selector_clicks(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmControlActivated> activated,
                                 engine::ResMut<PvpSelectorState> state, Profile profile,
-                                engine::ResMut<dfm_system_message_ui::DfmSystemMessageState> messages);
+                                engine::ResMutOpt<dfm_system_message_ui::DfmSystemMessageState> messages);
 void close_pvp_selector_with_hero_form(engine::MessageReader<yeln_dfm_client::form::lifecycle::DfmFormClosed> closed,
                                        engine::ResMut<PvpSelectorState> state);
 void sync_pvp_button_caption(engine::Commands commands, Profile profile, Registry registry, HeroControls controls,

@@ -438,6 +438,17 @@ bool message_box_shown(ConfirmationQueries& q) {
     return false;
 }
 
+// A box shut without an answer of ours (Escape, or its window going) may
+// have been shown again by the same frame's filling; once let go of, it
+// would stand with nobody to hear its buttons, so it is shut again here.
+void shut_message_box(ConfirmationQueries& q) {
+    for (auto [root, form] : q.roots) {
+        if (form.form_name != game_keys::MESSAGE_BOX_FORM) continue;
+        if (auto item = q.nodes.get(root); item && std::get<1>(*item)->display != engine::Display::None)
+            std::get<1>(*item).write().display = engine::Display::None;
+    }
+}
+
 // Takes the box for `owner` when nobody else holds it, and opens it; false
 // while another screen's question comes first.
 bool take_and_open_box(engine::ResMut<dialog::DfmDialogState>& dialog, std::string_view owner, ConfirmationQueries& q,
@@ -511,6 +522,7 @@ void character_delete_confirmation(engine::ResMut<CharacterSelectUiState> select
         engine::log::info(LOG_TARGET, "Delete confirmation closed: nothing deleted.");
         select.write().pending_delete.reset();
         let_go_of_box(dialog, DELETE_BOX_OWNER);
+        shut_message_box(q);
         return;
     }
     fill_message_box(q, commands, delete_confirmation_text(*select), OK_LABEL, CANCEL_LABEL);
@@ -536,6 +548,7 @@ void character_select_notice(engine::ResMut<CharacterSelectUiState> select,
         next_select.notice.reset();
         select.set_if_neq(std::move(next_select));
         let_go_of_box(dialog, NOTICE_BOX_OWNER);
+        shut_message_box(q);
         return;
     }
     fill_message_box(q, commands, *select->notice, OK_LABEL, std::nullopt);
@@ -564,6 +577,7 @@ void character_list_failure_box(engine::ResMut<CharacterSelectUiState> select,
         // Shut without either button (an answer of ours lets go of the box at once): a Back.
         engine::log::info(LOG_TARGET, "Character list box closed: back to the login screen.");
         let_go_of_box(dialog, LIST_FAILURE_BOX_OWNER);
+        shut_message_box(q);
         change_screen(change, DfmScreenState::Login, ClientState::LoginScreen);
         return;
     }

@@ -64,6 +64,7 @@ struct PvpScreen {
         auto& a = app.app();
         a.insert_state(client_state::ClientState::InGame);
         a.init_resource<yeln_dfm_client::form::DfmSharedResources>();
+        a.init_resource<dfm_system_message_ui::DfmSystemMessageState>();
         a.add_plugins(dfm_pvp_ui::plugin, realm_invasion_ui::plugin);
         app.record<yeln_net_client::SendWorldMessage>();
         app.record<DfmFormToggled>();

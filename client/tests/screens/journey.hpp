@@ -132,6 +132,8 @@ class Run {
     }
 
     yeln_test_game::GameServer& server() { return *server_; }
+    // The player's home folder the client ran with (its per-user files).
+    const fs::path& home() const { return home_.path; }
     // Whether the script's line `line` (counted from 1) was played.
     bool done(std::size_t line) const {
         return stderr_text.find("[SCRIPT] line " + std::to_string(line) + " done") != std::string::npos;

@@ -304,14 +304,28 @@ TEST(CharacterDelete, ConfirmDeletesCancelAndClosingDoNot) {
     EXPECT_FALSE(t.select().pending_delete);
     EXPECT_FALSE(box_shown());
 
+    // A close heard after the frame's filling showed the box again (the
+    // answer a close records, with the box still up): a "no", and shut.
+    t.activate(t.hero("ButtonDel"));
+    t.screen.frames(3);
+    ASSERT_TRUE(box_shown());
+    dialog().confirm_answer = false;
+    t.screen.frames(2);
+    EXPECT_FALSE(t.select().pending_delete);
+    EXPECT_FALSE(dialog().message_box_owner);
+    EXPECT_FALSE(box_shown()) << "left standing, its buttons would answer nobody";
+    EXPECT_EQ(deleted.size(), 1u);
+
     // Closed with Escape: a "no", and a later yes of nobody deletes nothing.
     t.activate(t.hero("ButtonDel"));
     t.screen.frames(3);
     ASSERT_TRUE(box_shown());
     t.screen.tap(engine::KeyCode::Escape);
-    t.screen.frames(2);
+    t.screen.frames(3);
     EXPECT_FALSE(t.select().pending_delete);
     EXPECT_FALSE(dialog().message_box_owner);
+    // Shut it stays: a question left standing with nobody to hear its answer would lie.
+    EXPECT_FALSE(box_shown());
     t.screen.toggle("FORMMESSAGEBOX.DFM");
     t.screen.frames(2);
     click_box("button1");

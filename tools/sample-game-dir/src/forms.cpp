@@ -224,7 +224,8 @@ DfmObject login_form() {
         .child(edit("EditID", 104, 50, 192, 26))
         .child(label("LabelPassword", 24, 92, 80, 20, "Password"))
         .child(edit("EditPassword", 104, 88, 192, 26))
-        .child(with_ids(check("CheckRemember", 104, 126), 1001))
+        // Down while ticked, up again at the next click.
+        .child(with_ids(check("CheckRemember", 104, 126).boolean("AllowAllUp", true), 1001))
         .child(label("LabelRemember", 128, 124, 168, 20, "Remember account"))
         .child(with_ids(button("ButtonLogin", 24, 164, 128, 30, "Login"), 30))
         .child(button("Button_Exit", 168, 164, 128, 30, "Exit"));
