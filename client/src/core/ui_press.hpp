@@ -12,6 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/ui/interaction.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 
 #include <optional>
@@ -49,6 +50,21 @@ struct UiPressCover {
 // no pointer is (the layout dump's press map, the journeys' clicks on a
 // form's empty part).
 bool interface_takes_at(engine::World& world, glm::vec2 physical);
+
+// The hit tests the client writes by hand against the pointer (a list's
+// rows, a map's picture, a drop target, a scrolled list under the wheel) ask
+// here whether the pointer is on a node as a player sees it: the node shows
+// under the pointer, no higher window is over it there, and the interface
+// takes the pointer there (something of it is drawn under the pointer), so
+// that a press or a wheel turn there is the interface's and not the world's.
+// A closed, hidden or covered window's nodes take nothing.
+struct UiPointerHits {
+    engine::UiNodeHits nodes;
+    engine::ResOpt<panel_covers::PanelCovers> covers;
+
+    std::optional<engine::UiPointer> pointer() const { return nodes.pointer(); }
+    bool on(engine::Entity node) const;
+};
 
 // Reads this frame's presses: one that a blocking node took is the
 // interface's even when that node is gone by now (a panel that closed on
