@@ -51,18 +51,19 @@ struct UiPressCover {
 // form's empty part).
 bool interface_takes_at(engine::World& world, glm::vec2 physical);
 
-// The hit tests the client writes by hand against the pointer (a list's
-// rows, a map's picture, a drop target, a scrolled list under the wheel) ask
-// here whether the pointer is on a node as a player sees it: the node shows
-// under the pointer, no higher window is over it there, and the interface
-// takes the pointer there (something of it is drawn under the pointer), so
-// that a press or a wheel turn there is the interface's and not the world's.
-// A closed, hidden or covered window's nodes take nothing.
+// The presses the client hit-tests by hand (a list's rows, a panel, a
+// placement map) ask here whether a press at the pointer lands on a node:
+// the node shows under the pointer with no higher window over it there
+// (engine::UiNodeHits, which hovers, drops and the wheel ask alone), and the
+// interface takes the press there (something of it is drawn under the
+// pointer), so that the press is not the world's too. A closed, hidden or
+// covered window's nodes take nothing.
 struct UiPointerHits {
     engine::UiNodeHits nodes;
     engine::ResOpt<panel_covers::PanelCovers> covers;
 
     std::optional<engine::UiPointer> pointer() const { return nodes.pointer(); }
+    // A press made now at the pointer lands on the node.
     bool on(engine::Entity node) const;
 };
 
