@@ -39,24 +39,26 @@ float ground_at(const scene_loader::SceneTerrain& terrain, float x, float z) {
     return static_thing_placement::terrain_height_at_world_position(player_movement::terrain_ground(terrain), x, z);
 }
 
-// The local rectangle point of the named control of a displayed form, if the cursor is inside it.
-std::optional<glm::vec2> control_point(glm::vec2 cursor, std::string_view form_name, std::string_view control_name,
+// The point of the named control of a displayed form under the pointer, from
+// its top left; none where the control does not show under the pointer (a
+// hidden map, or one under a higher window).
+std::optional<glm::vec2> control_point(std::string_view form_name, std::string_view control_name,
                                        const FormRootQuery& forms, const ControlQuery& controls,
-                                       const NodeGeometryQuery& geometry, glm::vec2* size,
+                                       const engine::UiNodeHits& hits, glm::vec2* size,
                                        std::optional<engine::Entity>* found) {
+    const auto cursor = hits.pointer();
+    if (!cursor) return std::nullopt;
     for (auto [root, form, node] : forms) {
         // The form's object name ("FormMap"), not its file key ("FORMMAP.DFM").
         if (node.display == engine::Display::None || !ascii_iequals(form.object_name, form_name)) continue;
         for (auto [control_entity, control, owner] : controls) {
             if (owner.form_root != root || !ascii_iequals(control.name, control_name)) continue;
-            auto g = geometry.get(control_entity);
-            if (!g) continue;
-            const auto& [computed, transform] = *g;
-            if (auto local = point_in_node(cursor, transform, computed)) {
-                *size = computed.size;
-                if (found) *found = control_entity;
-                return local;
-            }
+            if (!hits.under_pointer(control_entity)) continue;
+            const auto local = hits.local_point(control_entity, cursor->physical);
+            if (!local) continue;
+            *size = std::get<0>(*hits.nodes.get(control_entity)).size;
+            if (found) *found = control_entity;
+            return local;
         }
     }
     return std::nullopt;
@@ -158,16 +160,6 @@ std::optional<glm::vec3> ray_ground_point(const engine::Ray3d& ray, const std::f
     return std::nullopt;
 }
 
-std::optional<glm::vec2> point_in_node(glm::vec2 cursor, const engine::UiGlobalTransform& transform,
-                                       const engine::ComputedNode& node) {
-    if (!(node.size.x > 0.0f) || !(node.size.y > 0.0f)) return std::nullopt;
-    auto centred = transform.inverse_transform_point(cursor);
-    if (!centred) return std::nullopt;
-    const glm::vec2 local = *centred + node.size * 0.5f;
-    if (local.x < 0.0f || local.y < 0.0f || local.x > node.size.x || local.y > node.size.y) return std::nullopt;
-    return local;
-}
-
 glm::vec3 world_map_point(glm::vec2 local, glm::vec2 size) {
     return {local.x / size.x * MAP_SIZE, 0.0f, local.y / size.y * MAP_SIZE};
 }
@@ -195,16 +187,13 @@ std::optional<float> parse_map_coordinate(std::string_view text) {
     return static_cast<float>(std::clamp(value, 0.0, double{MAP_SIZE}));
 }
 
-std::optional<glm::vec3> map_click_target(const engine::Window& window, std::array<double, 2> radar_centre,
-                                          const FormRootQuery& forms, const ControlQuery& controls,
-                                          const NodeGeometryQuery& geometry,
+std::optional<glm::vec3> map_click_target(std::array<double, 2> radar_centre, const FormRootQuery& forms,
+                                          const ControlQuery& controls, const engine::UiNodeHits& hits,
                                           std::optional<engine::Entity>* control) {
-    const auto cursor = window.physical_cursor_position();
-    if (!cursor) return std::nullopt;
     glm::vec2 size{0.0f};
-    if (auto local = control_point(*cursor, "formmap", "panelmap", forms, controls, geometry, &size, control))
+    if (auto local = control_point("formmap", "panelmap", forms, controls, hits, &size, control))
         return world_map_point(*local, size);
-    if (auto local = control_point(*cursor, "formradar", "panelradar", forms, controls, geometry, &size, control))
+    if (auto local = control_point("formradar", "panelradar", forms, controls, hits, &size, control))
         return radar_point(*local, radar_centre);
     return std::nullopt;
 }
@@ -227,19 +216,6 @@ std::optional<engine::Ray3d> cursor_ray(const engine::Window& window, const engi
     if (!cursor) return std::nullopt;
     return engine::viewport_to_world(projection, camera, {window.width(), window.height()}, *cursor);
 }
-
-namespace {
-// Whether the node is `control` or lies inside it.
-bool lies_in(engine::Entity node, engine::Entity control, const engine::Query<const engine::ChildOf&>& parents) {
-    for (int depth = 0; depth < 256; ++depth) {  // bounds a broken parent loop
-        if (node == control) return true;
-        const auto parent = parents.get(node);
-        if (!parent) return false;
-        node = (*parent)->parent;
-    }
-    return false;
-}
-}  // namespace
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext c) {
     // Read every frame, so that a press is never taken for a later frame's.
@@ -267,9 +243,8 @@ void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> 
     // A map panel takes the press like any panel, and the press is its walk,
     // unless a panel above the map (a game master's editor) took it.
     std::optional<engine::Entity> map_control;
-    if (auto p = map_click_target(win, c.map_state->player_map_position, c.forms, c.controls, c.geometry,
-                                  &map_control))
-        if (!ui.left_top || !map_control || lies_in(*ui.left_top, *map_control, c.parents))
+    if (auto p = map_click_target(c.map_state->player_map_position, c.forms, c.controls, c.hits, &map_control))
+        if (!ui.left_top || !map_control || c.hits.lies_in(*ui.left_top, *map_control))
             return request_path_to(*p, start, *c.terrain, navigation, c.click_to_move.write());
     if (ui.blocked(engine::MouseButton::Left)) return;
     // The map's own press walks (above); any other on a form is no walk.

@@ -16,6 +16,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 #include "quests/quest_ui.hpp"
 #include "core/quest_walk.hpp"
@@ -64,10 +65,6 @@ bool ray_hits_actor(const engine::Ray3d& ray, const ActorTargets& actors);
 // itself when it is at or below the ground.
 std::optional<glm::vec3> ray_ground_point(const engine::Ray3d& ray, const std::function<float(float, float)>& height);
 
-// The cursor inside a node's rectangle, from its top left; none outside or
-// for a degenerate node.
-std::optional<glm::vec2> point_in_node(glm::vec2 cursor, const engine::UiGlobalTransform& transform,
-                                       const engine::ComputedNode& node);
 // A world-map click at `local` in a panel of `size`: map coordinates (u, 0, v).
 glm::vec3 world_map_point(glm::vec2 local, glm::vec2 size);
 // A radar click at `local` in its panel: none outside the round face.
@@ -79,12 +76,11 @@ using FormRootQuery = engine::Query<engine::Entity, const yeln_dfm_client::form:
                                     const engine::Node&>;
 using ControlQuery = engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                                    const yeln_dfm_client::widget::DfmControlOwner&>;
-using NodeGeometryQuery = engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&>;
 using WindowQuery = engine::Query<const engine::Window&>;
 
-std::optional<glm::vec3> map_click_target(const engine::Window& window, std::array<double, 2> radar_centre,
-                                          const FormRootQuery& forms, const ControlQuery& controls,
-                                          const NodeGeometryQuery& geometry,
+// Where a click on the shown world map or radar under the pointer leads.
+std::optional<glm::vec3> map_click_target(std::array<double, 2> radar_centre, const FormRootQuery& forms,
+                                          const ControlQuery& controls, const engine::UiNodeHits& hits,
                                           std::optional<engine::Entity>* control = nullptr);  // the map control pressed
 
 using ButtonInteractionQuery =
@@ -117,7 +113,8 @@ struct ClickToMoveContext {
     HotkeySlotInteractionQuery hotkey_slots;
     FormRootQuery forms;
     ControlQuery controls;
-    NodeGeometryQuery geometry;
+    // Where the maps show under the pointer: a closed or covered map walks nowhere.
+    engine::UiNodeHits hits;
     engine::Query<const engine::GlobalTransform&, engine::With<net::server_event_apply::RemotePlayer>> remote_players;
     engine::ResOpt<net::server_event_apply::RemoteMobRegistry> mobs;
     engine::Query<const engine::Transform&> transforms;
@@ -130,7 +127,6 @@ struct ClickToMoveContext {
     // The interface's own presses: one that a button, a blocking panel or a
     // form took is no walk, even when the panel closes in the same frame.
     ui_press::UiPressCover ui;
-    engine::Query<const engine::ChildOf&> parents;
 };
 
 void handle_click_to_move(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, ClickToMoveContext context);

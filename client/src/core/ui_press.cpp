@@ -21,6 +21,12 @@ bool interface_takes_at(engine::World& world, glm::vec2 physical) {
     return false;
 }
 
+bool UiPointerHits::on(engine::Entity node) const {
+    const auto at = nodes.pointer();
+    if (!at || !nodes.under_pointer(node)) return false;
+    return (nodes.hovered && nodes.hovered->blocked) || (covers && covers->holds(at->logical));
+}
+
 bool TakenPresses::blocked(engine::MouseButton button) const {
     switch (button) {
         case engine::MouseButton::Left: return left;

@@ -12,6 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/ui/interaction.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 
 #include <optional>
@@ -49,6 +50,22 @@ struct UiPressCover {
 // no pointer is (the layout dump's press map, the journeys' clicks on a
 // form's empty part).
 bool interface_takes_at(engine::World& world, glm::vec2 physical);
+
+// The presses the client hit-tests by hand (a list's rows, a panel, a
+// placement map) ask here whether a press at the pointer lands on a node:
+// the node shows under the pointer with no higher window over it there
+// (engine::UiNodeHits, which hovers, drops and the wheel ask alone), and the
+// interface takes the press there (something of it is drawn under the
+// pointer), so that the press is not the world's too. A closed, hidden or
+// covered window's nodes take nothing.
+struct UiPointerHits {
+    engine::UiNodeHits nodes;
+    engine::ResOpt<panel_covers::PanelCovers> covers;
+
+    std::optional<engine::UiPointer> pointer() const { return nodes.pointer(); }
+    // A press made now at the pointer lands on the node.
+    bool on(engine::Entity node) const;
+};
 
 // Reads this frame's presses: one that a blocking node took is the
 // interface's even when that node is gone by now (a panel that closed on

@@ -300,7 +300,7 @@ std::optional<glm::vec2> resurrection_button_centre(engine::World& world, std::s
     for (auto [choice, computed, transform] :
          engine::query<const dfm_resurrection_ui::ResurrectionChoice&, const engine::ComputedNode&,
                        const engine::UiGlobalTransform&>(world)) {
-        if (choice.mode == mode && computed.size.x > 0.0f) return transform.translation;
+        if (choice.mode == mode && computed.visible && computed.size.x > 0.0f) return transform.translation;
     }
     return std::nullopt;
 }
@@ -369,7 +369,7 @@ std::optional<glm::vec2> scroll_arrow_below(engine::World& world, engine::Entity
         const auto* button = world.get<dfm_scrollbar::VerticalScrollLineButton>(e);
         const auto* computed = world.get<engine::ComputedNode>(e);
         const auto* transform = world.get<engine::UiGlobalTransform>(e);
-        if (!button || !computed || !transform || computed->size.x <= 0.0f) continue;
+        if (!button || !computed || !transform || !computed->visible || computed->size.x <= 0.0f) continue;
         if ((button->direction < 0) == (which == "up")) return transform->translation;
     }
     return std::nullopt;
@@ -432,7 +432,8 @@ std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_vie
     const auto laid_out_centre = [&](engine::Entity e) -> std::optional<glm::vec2> {
         const auto* computed = world.get<engine::ComputedNode>(e);
         const auto* transform = world.get<engine::UiGlobalTransform>(e);
-        if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
+        if (!computed || !transform || !computed->visible || computed->size.x <= 0.0f || computed->size.y <= 0.0f)
+            return std::nullopt;
         if (!displayed_with_ancestors(world, e) || !inside_clips(world, e, transform->translation)) return std::nullopt;
         return transform->translation;
     };
@@ -538,7 +539,8 @@ std::optional<glm::vec2> control_centre(engine::World& world, std::string_view f
     if (!e) return std::nullopt;
     const auto* computed = world.get<engine::ComputedNode>(*e);
     const auto* transform = world.get<engine::UiGlobalTransform>(*e);
-    if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
+    if (!computed || !transform || !computed->visible || computed->size.x <= 0.0f || computed->size.y <= 0.0f)
+        return std::nullopt;
     return transform->translation;
 }
 
@@ -604,7 +606,8 @@ std::optional<bool> chat_line_shown(engine::World& world, std::string_view text)
 
 bool laid_out(engine::World& world, engine::Entity e) {
     const auto* computed = world.get<engine::ComputedNode>(e);
-    return computed && computed->size.x > 0.0f && computed->size.y > 0.0f && world.get<engine::UiGlobalTransform>(e);
+    return computed && computed->visible && computed->size.x > 0.0f && computed->size.y > 0.0f &&
+           world.get<engine::UiGlobalTransform>(e);
 }
 
 // Whether a shown interface text holds `text`: a text node's own, or the

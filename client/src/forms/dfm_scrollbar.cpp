@@ -135,7 +135,8 @@ engine::Entity spawn_vertical_scrollbar(engine::Commands& commands, engine::Enti
 void tick_vertical_scrollbars(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, PrimaryWindows windows,
                               engine::MessageReader<engine::MouseWheel> wheel,
                               engine::ResMut<VerticalScrollDragState> drag, Bars bars, Shafts shafts, Thumbs thumbs,
-                              LineButtons buttons, ScrollNodes nodes, ScrollPositions scrolls, ChildLists children) {
+                              LineButtons buttons, ScrollNodes nodes, ScrollPositions scrolls, ChildLists children,
+                              engine::UiNodeHits hits) {
     const auto window = windows.single();
     if (!window) return;
     const engine::Window& primary = **window;
@@ -177,7 +178,7 @@ void tick_vertical_scrollbars(engine::Res<engine::ButtonInput<engine::MouseButto
         };
         const bool scroll = scrolled.has_value();
 
-        if (inside && wheel_delta != 0.0f && m.max_scroll > 0 && view_computed->contains_point(*view_transform, *cursor))
+        if (inside && wheel_delta != 0.0f && m.max_scroll > 0 && hits.under_pointer(bar.viewport))
             scroll_to(scroll_y() + wheel_delta);
 
         if (drag->active) {

@@ -19,6 +19,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 
 namespace yeln_client::dfm_scrollbar {
@@ -96,9 +97,12 @@ using ScrollPositions = engine::Query<engine::Mut<engine::ScrollPosition>, engin
 using ChildLists = engine::Query<const engine::Children&>;
 using PrimaryWindows = engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>>;
 
+// A wheel turn scrolls the list under the pointer (never one of a closed or
+// covered window); the arrows, the thumb and the shaft scroll their list.
 void tick_vertical_scrollbars(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, PrimaryWindows windows,
                               engine::MessageReader<engine::MouseWheel> wheel,
                               engine::ResMut<VerticalScrollDragState> drag, Bars bars, Shafts shafts, Thumbs thumbs,
-                              LineButtons buttons, ScrollNodes nodes, ScrollPositions scrolls, ChildLists children);
+                              LineButtons buttons, ScrollNodes nodes, ScrollPositions scrolls, ChildLists children,
+                              engine::UiNodeHits hits);
 
 }  // namespace yeln_client::dfm_scrollbar

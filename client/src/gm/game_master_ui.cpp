@@ -159,11 +159,12 @@ void handle_game_master_teleport_clicks(
     }
 }
 
-void scroll_game_master_scene_list(engine::MessageReader<engine::MouseWheel> wheel,
-                                   engine::Res<GameMasterState> state,
-                                   engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GameMasterTeleportScroll>>
-                                       lists) {
-    if (!state->teleport_panel_open) {
+void scroll_game_master_scene_list(
+    engine::MessageReader<engine::MouseWheel> wheel, engine::Res<GameMasterState> state,
+    engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GameMasterTeleportScroll>> lists,
+    engine::Query<const engine::Node&, engine::With<GameMasterTeleportRoot>> roots) {
+    const auto root = roots.single();
+    if (!state->teleport_panel_open || !root || (*root)->display == engine::Display::None) {
         wheel.mark_all_read();
         return;
     }
@@ -195,8 +196,8 @@ void sync_game_master_teleport_visibility(
 void plugin(engine::App& app) {
     app.init_resource<GameMasterState>();
     app.add_systems(engine::Startup, spawn_game_master_teleport_ui);
-    app.add_systems(engine::Update, handle_game_master_teleport_clicks, scroll_game_master_scene_list,
-                    sync_game_master_teleport_visibility);
+    app.add_systems(engine::Update, handle_game_master_teleport_clicks, sync_game_master_teleport_visibility,
+                    engine::system(scroll_game_master_scene_list).after(sync_game_master_teleport_visibility));
 }
 
 }  // namespace yeln_client::game_master_ui

@@ -68,10 +68,13 @@ void handle_game_master_teleport_clicks(
         close,
     engine::MessageWriter<yeln_net_client::SendWorldMessage> send);
 
-void scroll_game_master_scene_list(engine::MessageReader<engine::MouseWheel> wheel,
-                                   engine::Res<GameMasterState> state,
-                                   engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GameMasterTeleportScroll>>
-                                       lists);
+// The panel's dimmed screen covers the window: while it shows, the wheel
+// anywhere scrolls its list; hidden (a loading view over the world), it
+// takes no turn.
+void scroll_game_master_scene_list(
+    engine::MessageReader<engine::MouseWheel> wheel, engine::Res<GameMasterState> state,
+    engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GameMasterTeleportScroll>> lists,
+    engine::Query<const engine::Node&, engine::With<GameMasterTeleportRoot>> roots);
 
 // Shown while the game master is in the world and has it open, and not
 // while a loading view still covers the world (on entering or at a portal):

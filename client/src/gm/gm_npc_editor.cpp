@@ -646,19 +646,15 @@ void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMu
     }
 }
 
-void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engine::Query<const engine::Window&> windows,
-                          engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
-                                        engine::With<GmNpcEditorRoot>>
-                              roots,
-                          engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GmNpcEditorRows>> rows) {
+void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel,
+                          engine::Query<engine::Entity, engine::With<GmNpcEditorRoot>> roots,
+                          engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GmNpcEditorRows>> rows,
+                          engine::UiNodeHits hits) {
     float lines = 0.0f;
     for (const auto& w : wheel.read()) lines += w.unit == engine::MouseScrollUnit::Line ? w.y : w.y / ROW_HEIGHT;
     if (lines == 0.0f) return;
-    const auto window = windows.single();
-    const auto cursor = window ? (*window)->physical_cursor_position() : std::nullopt;
-    if (!cursor) return;
     bool over = false;
-    for (auto [computed, transform] : roots) over |= computed.visible && computed.contains_point(transform, *cursor);
+    for (const engine::Entity root : roots) over = over || hits.under_pointer(root);
     if (!over) return;
     for (auto scroll : rows) {
         // Whole rows, so none shows cut; layout clamps the far end to the rows' height.

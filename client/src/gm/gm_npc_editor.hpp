@@ -35,6 +35,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
 #include "gm/panel_place.hpp"
@@ -213,11 +214,10 @@ void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMu
                            engine::Commands commands);
 // The wheel over the panel scrolls its rows, which a 768-pixel window cannot
 // hold, a whole row a line; the header stays.
-void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel, engine::Query<const engine::Window&> windows,
-                          engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&,
-                                        engine::With<GmNpcEditorRoot>>
-                              roots,
-                          engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GmNpcEditorRows>> rows);
+void scroll_gm_npc_editor(engine::MessageReader<engine::MouseWheel> wheel,
+                          engine::Query<engine::Entity, engine::With<GmNpcEditorRoot>> roots,
+                          engine::Query<engine::Mut<engine::ScrollPosition>, engine::With<GmNpcEditorRows>> rows,
+                          engine::UiNodeHits hits);
 // Drafts end with the world session.
 void reset_gm_npc_editor(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcApplyAnswer> answer);
 void reset_gm_npc_editor_on_disconnect(engine::MessageReader<yeln_net_client::WorldDisconnected> lost,

@@ -187,20 +187,18 @@ void tick_faceplate_labels_and_target_visibility(
 void tick_faceplate_vitals_tooltip(engine::Commands commands, engine::Res<hud::DfmHeroHudState> hero,
                                    engine::Query<const engine::Window&> windows, PanelPlaces panels,
                                    OwnerQuery owners, FormRootQuery forms,
-                                   engine::Query<engine::Entity, const DfmFaceplateVitalsTooltipRoot&> tooltips) {
+                                   engine::Query<engine::Entity, const DfmFaceplateVitalsTooltipRoot&> tooltips,
+                                   engine::UiNodeHits hits) {
     const auto despawn_all = [&] {
         for (auto [e, root] : tooltips) commands.entity(e).despawn();
     };
     const engine::Window* window = single_window(windows);
-    const auto cursor = window ? window->physical_cursor_position() : std::nullopt;
-    if (!cursor || cursor->x < 0 || cursor->y < 0 || cursor->x >= static_cast<float>(window->physical_width()) ||
-        cursor->y >= static_cast<float>(window->physical_height()))
-        return despawn_all();
+    if (!window || !hits.pointer()) return despawn_all();
     std::optional<Rect> panel;
     for (auto [e, control, computed, transform, interaction] : panels) {
         if (!ascii_iequals(control.name, VITAL_PANEL)) continue;
         const auto form = owner_form_name(e, owners, forms);
-        if (!form || !ascii_iequals(*form, HERO_FORM) || !computed.contains_point(transform, *cursor)) continue;
+        if (!form || !ascii_iequals(*form, HERO_FORM) || !hits.under_pointer(e)) continue;
         panel = logical_rect(computed, transform);
         break;
     }

@@ -16,6 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "hud/dfm_hud_composite.hpp"
@@ -73,10 +74,13 @@ using PanelPlaces = engine::Query<engine::Entity, const yeln_dfm_client::widget:
                                   const engine::ComputedNode&, const engine::UiGlobalTransform&,
                                   engine::Opt<const engine::Interaction&>>;
 
+// The faceplate's numbers while the pointer is on its vitals panel, where
+// that shows (not under a window above it).
 void tick_faceplate_vitals_tooltip(engine::Commands commands, engine::Res<hud::DfmHeroHudState> hero,
                                    engine::Query<const engine::Window&> windows, PanelPlaces panels,
                                    OwnerQuery owners, FormRootQuery forms,
-                                   engine::Query<engine::Entity, const DfmFaceplateVitalsTooltipRoot&> tooltips);
+                                   engine::Query<engine::Entity, const DfmFaceplateVitalsTooltipRoot&> tooltips,
+                                   engine::UiNodeHits hits);
 
 void tick_exp_tooltip(engine::Commands commands, engine::Res<hud::DfmExpState> exp,
                       engine::Query<const engine::Window&> windows, PanelPlaces panels, OwnerQuery owners,

@@ -56,39 +56,21 @@ const std::vector<ContainsRule>& contains_rules() {
 
 c2s::ClientToServer message(c2s::ClientPayload payload) { return c2s::ClientToServer{std::move(payload)}; }
 
-// The cursor when it lies inside the window: physical and logical pixels.
-struct Cursor {
-    glm::vec2 physical;
-    glm::vec2 logical;
-};
-
-std::optional<Cursor> window_cursor(const engine::Query<const engine::Window&>& windows) {
-    for (const engine::Window& window : windows) {
-        const auto p = window.physical_cursor_position();
-        if (!p) return std::nullopt;
-        if (p->x < 0 || p->y < 0 || p->x >= static_cast<float>(window.physical_width()) ||
-            p->y >= static_cast<float>(window.physical_height()))
-            return std::nullopt;
-        const float scale = window.scale_factor() > 0 ? window.scale_factor() : 1.0f;
-        return Cursor{*p, *p / scale};
-    }
-    return std::nullopt;
-}
-
 std::string_view owner_form(const DragQueries& q, engine::Entity root) {
     const auto item = q.roots.get(root);
     return item ? std::string_view(std::get<1>(*item).form_name) : std::string_view();
 }
 
-// The shown form drawn topmost under the cursor: a drop belongs to it alone,
-// never to a window it covers. With `pages_only`, the topmost backpack page.
-std::optional<engine::Entity> topmost_form_at(const DragQueries& q, glm::vec2 physical, bool pages_only = false) {
+// The shown form drawn topmost under the pointer: a drop belongs to it
+// alone, never to a window it covers. With `pages_only`, the topmost
+// backpack page.
+std::optional<engine::Entity> topmost_form_at_pointer(const DragQueries& q, bool pages_only = false) {
     std::optional<engine::Entity> top;
     std::uint32_t top_stack = 0;
-    for (auto [root, form, node, computed, transform] : q.roots) {
-        if (node.display == engine::Display::None || !computed || !transform) continue;
+    for (auto [root, form, node, computed] : q.roots) {
+        if (node.display == engine::Display::None || !computed) continue;
         if (pages_only && !is_backpack_page(form.form_name)) continue;
-        if (!computed->contains_point(*transform, physical)) continue;
+        if (!q.hits.under_pointer(root)) continue;
         if (top && computed->stack_index < top_stack) continue;
         top = root;
         top_stack = computed->stack_index;
@@ -96,13 +78,13 @@ std::optional<engine::Entity> topmost_form_at(const DragQueries& q, glm::vec2 ph
     return top;
 }
 
-// The slot control under the cursor on the topmost form, with its drop slot.
-std::optional<std::pair<engine::Entity, std::uint32_t>> hovered_slot(const DragQueries& q, glm::vec2 physical) {
-    const auto top = topmost_form_at(q, physical);
+// The slot control under the pointer on the topmost form, with its drop slot.
+std::optional<std::pair<engine::Entity, std::uint32_t>> hovered_slot(const DragQueries& q) {
+    const auto top = topmost_form_at_pointer(q);
     if (!top) return std::nullopt;
-    for (auto [entity, control, owner, computed, transform] : q.controls) {
+    for (auto [entity, control, owner] : q.controls) {
         if (control.component_id != SLOT_COMPONENT_ID || !control.tag || owner.form_root != *top) continue;
-        if (!computed.contains_point(transform, physical)) continue;
+        if (!q.hits.under_pointer(entity)) continue;
         if (const auto slot = drop_slot_index_for(owner_form(q, owner.form_root), *control.tag))
             return std::pair{entity, *slot};
     }
@@ -129,15 +111,15 @@ void despawn_preview(engine::Commands& commands, DfmBackpackDragState& drag) {
 }
 
 // A drop away from every backpack slot, on the topmost form under the
-// cursor: an equipment panel, the forge, a page's body, else outside.
-void drop_elsewhere(const DragQueries& q, glm::vec2 physical, const std::pair<std::string, std::uint32_t>& dragged,
+// pointer: an equipment panel, the forge, a page's body, else outside.
+void drop_elsewhere(const DragQueries& q, const std::pair<std::string, std::uint32_t>& dragged,
                     const DfmBackpackState& backpack, DfmBackpackDragState& drag,
                     engine::ResMut<dfm_forging_ui::ForgingUiState>& forging, BackpackRequests& out) {
-    const auto top = topmost_form_at(q, physical);
+    const auto top = topmost_form_at_pointer(q);
     const std::string_view top_form = top ? owner_form(q, *top) : std::string_view();
     if (engine::text::ascii_iequals(top_form, EQUIPMENT_FORM)) {
-        for (auto [entity, control, owner, computed, transform] : q.controls) {
-            if (owner.form_root != *top || !computed.contains_point(transform, physical)) continue;
+        for (auto [entity, control, owner] : q.controls) {
+            if (owner.form_root != *top || !q.hits.under_pointer(entity)) continue;
             const auto panel_key = equipment_panel_slot_key(control.name);
             if (!panel_key) continue;
             const auto found = backpack.items.find(dragged.second);
@@ -149,9 +131,9 @@ void drop_elsewhere(const DragQueries& q, glm::vec2 physical, const std::pair<st
         }
     }
     if (engine::text::ascii_iequals(top_form, FORGE_FORM)) {
-        for (auto [entity, control, owner, computed, transform] : q.controls) {
+        for (auto [entity, control, owner] : q.controls) {
             if (control.component_id != FORGE_ITEM_SLOT_COMPONENT_ID || owner.form_root != *top ||
-                !computed.contains_point(transform, physical))
+                !q.hits.under_pointer(entity))
                 continue;
             auto next = *forging;
             if (dfm_forging_ui::select_equipment_instance(next, backpack, dragged.first))
@@ -233,7 +215,7 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
     engine::Assets<engine::Image>* store = images.images ? &images.images.bypass_change_detection() : nullptr;
     auto& atlas = images.atlas.bypass_change_detection();
 
-    const auto cursor = window_cursor(q.windows);
+    const auto cursor = q.hits.pointer();
     if (pressed) {
         despawn_preview(commands, next);
         next.dragging.reset();
@@ -243,7 +225,7 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
             next.dragging = std::pair{icon.instance_id, icon.slot_index};
             // The press is the icon's, so its page is the topmost one under
             // the cursor (a tooltip drawn over it is no page).
-            if (cursor) next.source_page = topmost_form_at(q, cursor->physical, true);
+            if (cursor) next.source_page = topmost_form_at_pointer(q, true);
             break;
         }
     }
@@ -267,7 +249,7 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
         }
     }
 
-    const auto hovered = cursor ? hovered_slot(q, cursor->physical) : std::nullopt;
+    const auto hovered = cursor ? hovered_slot(q) : std::nullopt;
     clear_drag_slot_highlights(commands, q.highlights);
     if (next.dragging && hovered && catalog && catalog->archives && store && backoff->may_try(SLOT_HIGHLIGHT_SKIN)) {
         const auto image =
@@ -293,7 +275,7 @@ void tick_backpack_item_drag_drop(engine::Res<engine::ButtonInput<engine::MouseB
                 if (hovered->second != dragged->second)
                     out.sends.write({message(c2s::MoveInventoryItem{dragged->first, hovered->second})});
             } else {
-                drop_elsewhere(q, cursor->physical, *dragged, *backpack, next, forging, out);
+                drop_elsewhere(q, *dragged, *backpack, next, forging, out);
             }
         }
         next.source_page.reset();

@@ -18,6 +18,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 #include "forms/dfm_loader.hpp"
 #include "inventory/dfm_backpack_ui.hpp"
@@ -63,17 +64,18 @@ void clear_drag_slot_highlights(engine::Commands& commands, const HighlightQuery
 using IconQuery = engine::Query<const DfmBackpackItemIcon&, const engine::Interaction&>;
 
 struct DragQueries {
-    engine::Query<const engine::Window&> windows;
     IconQuery icons;
     engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
-                  const yeln_dfm_client::widget::DfmControlOwner&, const engine::ComputedNode&,
-                  const engine::UiGlobalTransform&>
+                  const yeln_dfm_client::widget::DfmControlOwner&>
         controls;
     engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&, const engine::Node&,
-                  engine::Opt<const engine::ComputedNode&>, engine::Opt<const engine::UiGlobalTransform&>>
+                  engine::Opt<const engine::ComputedNode&>>
         roots;
     HighlightQuery highlights;
     engine::Query<engine::Mut<engine::Node>, engine::With<DfmBackpackDragPreview>> previews;
+    // Where the slots and forms show under the pointer: a closed page or a
+    // window under another takes no drop.
+    engine::UiNodeHits hits;
 };
 
 struct BackpackRequests {

@@ -154,7 +154,7 @@ void tick_skill_to_hotkey_drag_drop(engine::Commands commands, DragResources r, 
     frame.left_held = r.mouse->pressed(engine::MouseButton::Left);
     frame.left_went_up = r.mouse->just_released(engine::MouseButton::Left);
     const auto& hotkeys_now = *r.hotkeys;
-    for (auto [entity, control, owner, interaction, computed, transform] : q.slots) {
+    for (auto [entity, control, owner, interaction, computed] : q.slots) {
         if (control.component_id != COMPACT_SLOT || !control.tag || !computed.visible) continue;
         const auto root = q.roots.get(owner.form_root);
         if (!root || (*root)->form_name != "FORMNEWHOTKEY.DFM") continue;
@@ -163,9 +163,7 @@ void tick_skill_to_hotkey_drag_drop(engine::Commands commands, DragResources r, 
         const std::uint64_t index = std::uint64_t{*control.tag} + 10ull * row;
         if (!frame.slot && interaction != engine::Interaction::None)
             frame.slot = std::pair{index, hotkeys_now.skill_at(index)};
-        if (!frame.drop_index && frame.pointer &&
-            computed.contains_point(transform, glm::vec2(frame.pointer->first, frame.pointer->second)))
-            frame.drop_index = index;
+        if (!frame.drop_index && frame.pointer && q.hits.under_pointer(entity)) frame.drop_index = index;
     }
     for (auto [node, interaction] : q.tree_nodes) {
         if (interaction == engine::Interaction::None) continue;

@@ -22,6 +22,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 #include "scene/scene_state.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
@@ -117,8 +118,10 @@ struct DragQueries {
     engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&> roots;
     engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                   const yeln_dfm_client::widget::DfmControlOwner&, const engine::Interaction&,
-                  const engine::ComputedNode&, const engine::UiGlobalTransform&>
+                  const engine::ComputedNode&>
         slots;
+    // A drop lands on a slot only where it shows under the pointer.
+    engine::UiNodeHits hits;
     engine::Query<const yeln_dfm_client::widget::DfmSkillNode&, const engine::Interaction&> tree_nodes;
     yeln_dfm_client::controller::hotkey::RowQuery rows;
     yeln_dfm_client::controller::hotkey::ParentQuery parents;

@@ -160,15 +160,15 @@ c2s::ClientToServer request_for(const PendingGuildAction& action) {
         m.character_id, static_cast<guild::GuildMemberActionKind>(static_cast<std::uint8_t>(m.action))}}};
 }
 
-void request_guild_context_menu(
-    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, Windows windows,
-    engine::Res<dialog::DfmMsnState> msn, engine::ResMut<GuildManagementState> state,
-    engine::Query<const dfm_msn_ui::MsnReportRow&, const engine::ComputedNode&, const engine::UiGlobalTransform&> rows) {
+void request_guild_context_menu(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                                engine::Res<dialog::DfmMsnState> msn, engine::ResMut<GuildManagementState> state,
+                                engine::Query<engine::Entity, const dfm_msn_ui::MsnReportRow&> rows,
+                                ui_press::UiPointerHits pointer) {
     if (!mouse->just_pressed(engine::MouseButton::Right) || msn->page != GUILD_PAGE) return;
-    const auto cursor = single_window::cursor(windows);
+    const auto cursor = pointer.pointer();
     if (!cursor) return;
-    for (auto [row, computed, transform] : rows) {
-        if (row.kind != GUILD_MEMBER_ROWS || !row.index || !computed.contains_point(transform, cursor->physical)) continue;
+    for (auto [e, row] : rows) {
+        if (row.kind != GUILD_MEMBER_ROWS || !row.index || !pointer.on(e)) continue;
         if (!msn->guild || *row.index >= msn->guild->members.size()) return;
         const auto& m = msn->guild->members[*row.index];
         state.write().context_request = ContextRequest{m.character_id, m.name, cursor->logical};

@@ -14,6 +14,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "core/ui_press.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
@@ -115,10 +116,12 @@ yeln_protocol::client_to_server::ClientToServer request_for(const PendingGuildAc
 using Windows = engine::Query<const engine::Window&>;
 using ChildLists = engine::Query<const engine::Children&>;
 
-void request_guild_context_menu(
-    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, Windows windows,
-    engine::Res<yeln_dfm_client::controller::dialog::DfmMsnState> msn, engine::ResMut<GuildManagementState> state,
-    engine::Query<const dfm_msn_ui::MsnReportRow&, const engine::ComputedNode&, const engine::UiGlobalTransform&> rows);
+// A member row of a closed or covered messenger takes no click.
+void request_guild_context_menu(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                                engine::Res<yeln_dfm_client::controller::dialog::DfmMsnState> msn,
+                                engine::ResMut<GuildManagementState> state,
+                                engine::Query<engine::Entity, const dfm_msn_ui::MsnReportRow&> rows,
+                                ui_press::UiPointerHits pointer);
 
 void open_guild_context_menu(engine::Commands commands, engine::ResMut<GuildManagementState> state,
                              engine::Res<yeln_dfm_client::controller::dialog::DfmMsnState> msn,

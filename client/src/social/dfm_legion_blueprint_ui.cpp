@@ -381,16 +381,18 @@ void decorate_placement_form(engine::Commands commands, engine::ResMut<LegionBlu
 }
 
 void update_placement_proposal(
-    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, Windows windows,
-    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<LegionPlacementMap>> maps,
+    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+    engine::Query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                  engine::With<LegionPlacementMap>>
+        maps,
     engine::Query<engine::Mut<engine::Node>, engine::With<LegionPlacementProposal>> proposals,
-    engine::ResMut<LegionBlueprintPlacementState> placement) {
+    engine::ResMut<LegionBlueprintPlacementState> placement, ui_press::UiPointerHits pointer) {
     if (!placement->authorization_key || placement->placed) return;
     if (maps.count() != 1 || proposals.count() != 1) return;
-    const auto window_cursor = single_window::cursor(windows);
+    const auto window_cursor = pointer.pointer();
     if (!window_cursor) return;
-    for (auto [computed, transform] : maps) {
-        if (!computed.contains_point(transform, window_cursor->physical)) return;
+    for (auto [map, computed, transform] : maps) {
+        if (!pointer.nodes.under_pointer(map)) return;
         const glm::vec2 size = computed.logical_size();
         const glm::vec2 centre = transform.translation * computed.inverse_scale_factor;
         const glm::vec2 cursor = window_cursor->logical;
@@ -409,7 +411,7 @@ void update_placement_proposal(
             p.map_x = point->map_x;
             p.map_y = point->map_y;
         }
-        if (mouse->just_pressed(engine::MouseButton::Left)) placement.write().placed = true;
+        if (mouse->just_pressed(engine::MouseButton::Left) && pointer.on(map)) placement.write().placed = true;
     }
 }
 

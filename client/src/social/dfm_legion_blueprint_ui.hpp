@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dfm_system_message.hpp"
+#include "core/ui_press.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
@@ -162,11 +163,15 @@ void decorate_placement_form(engine::Commands commands, engine::ResMut<LegionBlu
                              engine::ResMut<BuildingCatalogIndex> index,
                              engine::Res<LegionStationBuildingState> station, Windows windows, PlacementQueries q);
 
+// The proposal follows the pointer over the shown map; a left press where
+// the map draws places it.
 void update_placement_proposal(
-    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, Windows windows,
-    engine::Query<const engine::ComputedNode&, const engine::UiGlobalTransform&, engine::With<LegionPlacementMap>> maps,
+    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+    engine::Query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&,
+                  engine::With<LegionPlacementMap>>
+        maps,
     engine::Query<engine::Mut<engine::Node>, engine::With<LegionPlacementProposal>> proposals,
-    engine::ResMut<LegionBlueprintPlacementState> placement);
+    engine::ResMut<LegionBlueprintPlacementState> placement, ui_press::UiPointerHits pointer);
 
 void handle_placement_actions(ControlActivations activations, engine::ResMut<LegionBlueprintPlacementState> placement,
                               engine::MessageWriter<yeln_net_client::SendWorldMessage> sends,

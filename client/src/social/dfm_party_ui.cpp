@@ -224,11 +224,12 @@ void sync_local_party_leader_marker(engine::Commands commands, engine::Res<Party
 
 namespace {
 
-// The first panel under the pointer, in query order.
-const PartyMemberPanel* panel_under(const PanelHits& panels, glm::vec2 physical,
-                                    glm::vec2* top_left = nullptr, glm::vec2* size = nullptr) {
-    for (auto [panel, node, transform] : panels) {
-        if (!node.contains_point(transform, physical)) continue;
+// The first panel under the pointer, in query order: one a press there
+// lands on (`press`), else one that shows under the pointer.
+const PartyMemberPanel* panel_under(const PanelHits& hits, bool press, glm::vec2* top_left = nullptr,
+                                    glm::vec2* size = nullptr) {
+    for (auto [e, panel, node, transform] : hits.panels) {
+        if (!(press ? hits.pointer.on(e) : hits.pointer.nodes.under_pointer(e))) continue;
         const glm::vec2 logical = node.logical_size();
         const glm::vec2 centre = transform.translation * node.inverse_scale_factor;
         if (top_left) *top_left = centre - logical * 0.5f;
@@ -240,12 +241,10 @@ const PartyMemberPanel* panel_under(const PanelHits& panels, glm::vec2 physical,
 
 }  // namespace
 
-void select_party_member_from_hud(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, Windows windows,
-                                  PanelHits panels, engine::ResMut<net::combat_sync::SelectedTarget> target) {
+void select_party_member_from_hud(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, PanelHits panels,
+                                  engine::ResMut<net::combat_sync::SelectedTarget> target) {
     if (!mouse->just_pressed(engine::MouseButton::Left)) return;
-    const auto cursor = single_window::cursor(windows);
-    if (!cursor) return;
-    const PartyMemberPanel* panel = panel_under(panels, cursor->physical);
+    const PartyMemberPanel* panel = panel_under(panels, true);
     if (!panel) return;
     target.set_if_neq(net::combat_sync::SelectedTarget{.player_id = panel->character_id});
 }
@@ -257,10 +256,9 @@ void despawn_party_vitals_tooltips(engine::Commands& commands, const Tooltips& t
 void sync_party_member_vitals_tooltip(engine::Commands commands, Windows windows,
                                       engine::Res<yeln_dfm_client::form::DfmResources> resources, PanelHits panels,
                                       Tooltips tooltips) {
-    const auto cursor = single_window::cursor(windows);
     const auto window = single_window::logical_size(windows);
     glm::vec2 top_left{0.0f}, size{0.0f};
-    const PartyMemberPanel* panel = cursor && window ? panel_under(panels, cursor->physical, &top_left, &size) : nullptr;
+    const PartyMemberPanel* panel = window ? panel_under(panels, false, &top_left, &size) : nullptr;
     if (!panel) {
         despawn_party_vitals_tooltips(commands, tooltips);
         return;

@@ -15,6 +15,7 @@
 #include "core/party_ui_state.hpp"
 #include "core/remote_player.hpp"
 #include "core/selected_target.hpp"
+#include "core/ui_press.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
@@ -121,11 +122,19 @@ void sync_local_party_leader_marker(engine::Commands commands, engine::Res<Party
                                     PartyImages images, Controls controls, ChildLists children,
                                     LeaderMarkers markers);
 
-using PanelHits = engine::Query<const PartyMemberPanel&, const engine::ComputedNode&, const engine::UiGlobalTransform&>;
+// The member panels under the pointer; a panel of a hidden or covered party
+// frame is under it nowhere.
+struct PanelHits {
+    engine::Query<engine::Entity, const PartyMemberPanel&, const engine::ComputedNode&,
+                  const engine::UiGlobalTransform&>
+        panels;
+    ui_press::UiPointerHits pointer;
+};
 using Windows = engine::Query<const engine::Window&>;
 
-void select_party_member_from_hud(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, Windows windows,
-                                  PanelHits panels, engine::ResMut<net::combat_sync::SelectedTarget> target);
+// A left click where a member panel draws targets that member.
+void select_party_member_from_hud(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, PanelHits panels,
+                                  engine::ResMut<net::combat_sync::SelectedTarget> target);
 
 using Tooltips = engine::Query<engine::Entity, const PartyMemberVitalsTooltip&>;
 

@@ -117,22 +117,21 @@ void carry_out(const PartyContextMenuButton& row, PartyUiState& state, PartyCont
 
 }  // namespace
 
-void request_context_menu_from_party_hud(MouseButtons mouse, Windows windows,
+void request_context_menu_from_party_hud(MouseButtons mouse,
                                          engine::ResOpt<yeln_net_client::SelectedCharacterSession> session,
                                          engine::ResOpt<yeln_dfm_client::controller::hud::DfmHeroHudState> hero,
                                          engine::ResMut<PartyUiState> state, PartyMenuPanelHit hits) {
     if (!mouse->just_pressed(engine::MouseButton::Right)) return;
-    const auto cursor = single_window::cursor(windows);
+    const auto cursor = hits.pointer.pointer();
     if (!cursor) return;
-    for (auto [panel, node, transform] : hits.panels) {
-        if (!node.contains_point(transform, cursor->physical)) continue;
+    for (auto [e, panel] : hits.panels) {
+        if (!hits.pointer.on(e)) continue;
         state.write().open_player_context_menu(panel.character_id, panel.name, cursor->logical.x, cursor->logical.y);
         return;
     }
-    for (auto [root, node, transform] : hits.forms) {
-        if (!ascii_iequals(root.form_name, HERO_FORM) || !node.contains_point(transform, cursor->physical)) continue;
+    for (auto [e, root] : hits.forms) {
         // Beside the faceplate's pieces the press is the world's (a player standing there).
-        if (!hits.covers || !hits.covers->holds(cursor->logical)) return;
+        if (!ascii_iequals(root.form_name, HERO_FORM) || !hits.pointer.on(e)) continue;
         if (!state->party || !session || !session->character_id) return;
         state.write().open_player_context_menu(session->character_id->to_string(), hero ? hero->name : std::string(),
                                                cursor->logical.x, cursor->logical.y);
@@ -247,16 +246,17 @@ void handle_party_context_menu(
 
 namespace yeln_client::dfm_msn_ui {
 
-void request_friend_context_menu(
-    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, engine::Query<const engine::Window&> windows,
-    engine::ResMut<yeln_dfm_client::controller::dialog::DfmMsnState> msn, engine::ResMut<party_ui::PartyUiState> state,
-    engine::Query<const MsnReportRow&, const engine::ComputedNode&, const engine::UiGlobalTransform&> rows) {
+void request_friend_context_menu(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                                 engine::ResMut<yeln_dfm_client::controller::dialog::DfmMsnState> msn,
+                                 engine::ResMut<party_ui::PartyUiState> state,
+                                 engine::Query<engine::Entity, const MsnReportRow&> rows,
+                                 ui_press::UiPointerHits pointer) {
     if (!mouse->just_pressed(engine::MouseButton::Right) || msn->page != 0) return;
-    const auto cursor = single_window::cursor(windows);
+    const auto cursor = pointer.pointer();
     if (!cursor) return;
-    for (auto [row, node, transform] : rows) {
+    for (auto [e, row] : rows) {
         // Friend rows are the messenger's rows of kind 0 that carry an index.
-        if (row.kind != 0 || !row.index || !node.contains_point(transform, cursor->physical)) continue;
+        if (row.kind != 0 || !row.index || !pointer.on(e)) continue;
         if (*row.index >= msn->friends.size()) return;
         const auto& entry = msn->friends[*row.index];
         const std::string id = entry.character_id, name = entry.name;

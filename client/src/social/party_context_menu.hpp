@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/panel_cover.hpp"
+#include "core/ui_press.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
@@ -61,15 +62,13 @@ using Windows = engine::Query<const engine::Window&>;
 using MouseButtons = engine::Res<engine::ButtonInput<engine::MouseButton>>;
 
 struct PartyMenuPanelHit {
-    engine::Query<const PartyMemberPanel&, const engine::ComputedNode&, const engine::UiGlobalTransform&> panels;
-    engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&, const engine::ComputedNode&,
-                  const engine::UiGlobalTransform&>
-        forms;
-    // What the panels draw: the faceplate's empty parts are the world's.
-    engine::ResOpt<panel_covers::PanelCovers> covers;
+    engine::Query<engine::Entity, const PartyMemberPanel&> panels;
+    engine::Query<engine::Entity, const yeln_dfm_client::form::lifecycle::DfmFormRoot&> forms;
+    // Where the panels show and draw: the faceplate's empty parts are the world's.
+    ui_press::UiPointerHits pointer;
 };
 
-void request_context_menu_from_party_hud(MouseButtons mouse, Windows windows,
+void request_context_menu_from_party_hud(MouseButtons mouse,
                                          engine::ResOpt<yeln_net_client::SelectedCharacterSession> session,
                                          engine::ResOpt<yeln_dfm_client::controller::hud::DfmHeroHudState> hero,
                                          engine::ResMut<PartyUiState> state, PartyMenuPanelHit hits);
@@ -126,11 +125,12 @@ void handle_party_context_menu(
 
 namespace yeln_client::dfm_msn_ui {
 
-// A right click on a friend row of the friends page asks for the friend menu.
-void request_friend_context_menu(
-    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, engine::Query<const engine::Window&> windows,
-    engine::ResMut<yeln_dfm_client::controller::dialog::DfmMsnState> msn,
-    engine::ResMut<party_ui::PartyUiState> state,
-    engine::Query<const MsnReportRow&, const engine::ComputedNode&, const engine::UiGlobalTransform&> rows);
+// A right click on a friend row of the friends page asks for the friend
+// menu; a row of a closed or covered messenger takes no click.
+void request_friend_context_menu(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                                 engine::ResMut<yeln_dfm_client::controller::dialog::DfmMsnState> msn,
+                                 engine::ResMut<party_ui::PartyUiState> state,
+                                 engine::Query<engine::Entity, const MsnReportRow&> rows,
+                                 ui_press::UiPointerHits pointer);
 
 }  // namespace yeln_client::dfm_msn_ui

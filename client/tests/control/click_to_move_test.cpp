@@ -122,14 +122,6 @@ TEST(ClickToMoveRules, RadarFaceMapPanelAndCoordinateText) {
     }
     expect_near(world_map_point({50, 150}, {200, 300}), {64, 0, 128});
 
-    engine::ComputedNode node;
-    node.size = {200, 100};
-    engine::UiGlobalTransform at{.translation = {300, 200}};
-    EXPECT_EQ(point_in_node({250, 180}, at, node), (std::optional<glm::vec2>{glm::vec2{50, 30}}));
-    EXPECT_FALSE(point_in_node({401, 180}, at, node));
-    node.size = {0, 100};
-    EXPECT_FALSE(point_in_node({300, 200}, at, node));
-
     struct Text {
         const char* text;
         std::optional<float> value;

@@ -199,6 +199,18 @@ TEST_F(Widgets, OutsideClickAndEscapeCloseLists) {
     app.frame();
     EXPECT_FALSE(app.world().get<DfmComboBox>(combo)->open);
     EXPECT_EQ(dropdown_count(), 0u);
+
+    // The list of a closed window keeps its last box: a click there is outside it.
+    app.click(combo);
+    const auto list = engine::query<engine::Entity, engine::With<interaction::DfmComboBoxDropdown>>(app.world()).single();
+    ASSERT_TRUE(list);
+    const glm::vec2 at = app.centre_of(*list);
+    app.toggle("FORMSTALL.DFM");
+    app.frames(2);
+    app.click_at(at);
+    app.frame();
+    EXPECT_FALSE(app.world().get<DfmComboBox>(combo)->open);
+    EXPECT_EQ(dropdown_count(), 0u);
 }
 
 TEST_F(Widgets, OptionsFormComboCyclesWithoutAList) {

@@ -186,6 +186,14 @@ TEST_F(Windows, HotbarDraggedByItsHandleIsRememberedOtherFormsAreNot) {
     EXPECT_NEAR(top_left("FORMNEWHOTKEY.DFM").x, before.x - 100, 0.5);
     EXPECT_NEAR(top_left("FORMNEWHOTKEY.DFM").y, before.y - 50, 0.5);
     EXPECT_TRUE(prefs.position("FORMNEWHOTKEY.DFM"));
+
+    // A hidden bar's handle keeps its last box: a drag started there moves nothing.
+    app.world().insert(hotbar, engine::Visibility::Hidden);
+    app.frames(2);
+    const glm::vec2 hidden = top_left("FORMNEWHOTKEY.DFM");
+    app.drag(handle, {50, 40}, 2);
+    app.frames(2);
+    EXPECT_EQ(top_left("FORMNEWHOTKEY.DFM"), hidden);
 }
 
 TEST(WindowBounds, CompactHotbarKeepsItsRowsInView) {

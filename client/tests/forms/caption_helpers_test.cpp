@@ -141,11 +141,18 @@ TEST(ScrollBar, WheelButtonsAndThumbFollowTheViewport) {
     s.wheel(-9);
     s.frame();
     EXPECT_FLOAT_EQ(s.scroll(), 100);
-    // Outside the viewport the wheel does nothing.
+    // Outside the viewport the wheel does nothing, nor over a hidden one
+    // (a closed window's list keeps its last box).
     s.cursor_at(300, 300);
     s.wheel(4);
     s.frame();
     EXPECT_FLOAT_EQ(s.scroll(), 100);
+    s.cursor_at(50, 25);
+    s.world().get_mut<engine::ComputedNode>(s.viewport).write().visible = false;
+    s.wheel(4);
+    s.frame();
+    EXPECT_FLOAT_EQ(s.scroll(), 100);
+    s.world().get_mut<engine::ComputedNode>(s.viewport).write().visible = true;
 
     s.press(s.line_button(-1));
     s.frame();

@@ -204,7 +204,7 @@ TEST(TeleportPanel, APressedSceneStartsTheTransitionAndSendsTheSameIdOnlyForAGam
     }
 }
 
-TEST(TeleportPanel, TheWheelScrollsTheListOnlyWhileItIsOpen) {
+TEST(TeleportPanel, TheWheelScrollsTheListOnlyWhileItShows) {
     PanelApp t;
     const auto list = t.only<GameMasterTeleportScroll>();
     auto wheel = [&](engine::MouseScrollUnit unit, float y) {
@@ -218,4 +218,7 @@ TEST(TeleportPanel, TheWheelScrollsTheListOnlyWhileItIsOpen) {
     EXPECT_EQ(wheel(engine::MouseScrollUnit::Line, -3.0f), 84.0f);
     EXPECT_EQ(wheel(engine::MouseScrollUnit::Pixel, 20.0f), 64.0f);
     EXPECT_EQ(wheel(engine::MouseScrollUnit::Line, 10.0f), 0.0f) << "never above the top";
+    t.app.insert_resource(loading_screen::GameplayEntryLoading{});
+    t.world().get_resource_mut<loading_screen::GameplayEntryLoading>()->target = "MAP\\10300.SCE";
+    EXPECT_EQ(wheel(engine::MouseScrollUnit::Line, -3.0f), 0.0f) << "hidden under a loading view, open all the same";
 }

@@ -1,4 +1,6 @@
-// The sample guild's leader through real input: O, the guild and legion
+// The sample guild's leader through real input: O, a right click on a
+// friend row, O again, and a right click and drag where the row stood, which
+// the closed messenger leaves to the world; O, the guild and legion
 // tabs with their labels and figures, Legion Management (a window the sample
 // lacks) told as not available, a guild message typed with letters
 // that are hotkeys (and kept by the server), a deputy dismissed (once
@@ -21,6 +23,25 @@
 
 namespace {
 
+// Where Aldric's row of the friends page stands (beyond his name), in the
+// messenger the sample places at (270, 240) in a 1024 x 768 window.
+constexpr int ROW_X = 600, ROW_Y = 291;
+
+// The messenger open: a right click on Aldric's row opens his menu, and
+// Escape closes it. Then O closes the messenger, whose rows keep their last
+// boxes: a right click where his row stood opens no menu, and a right drag
+// from there turns the camera (200 pixels, a radian) and back.
+std::string closed_messenger() {
+    const std::string at = std::to_string(ROW_X) + " " + std::to_string(ROW_Y);
+    return "keys O\nwait_shown FORMMSN.DFM\nwait_text Brena\nwait_frames 10\ndump_layout messenger-open\n"
+           "quick_click_at " + at + " right\nwait_control PANEL Delete\nkeys Escape\nwait_frames 5\n"
+           "keys O\nwait_hidden FORMMSN.DFM\nwait_frames 5\n"
+           "quick_click_at " + at + " right\nwait_frames 10\ndump_layout messenger-closed\n"
+           "expect_camera_yaw 0\npress right\nmove_to " + std::to_string(ROW_X + 200) + " " + std::to_string(ROW_Y) +
+           "\nrelease right\nwait_frames 3\nexpect_camera_yaw -57.29578\n"
+           "press right\nmove_to " + at + "\nrelease right\nwait_frames 3\nexpect_camera_yaw 0\n";
+}
+
 // A member's menu entry, then the message box: its captions, and Confirm or Cancel.
 std::string member_action(const std::string& member, const std::string& entry, const std::string& button) {
     return "quick_click PANEL " + member + " right\nwait_control PANEL " + entry + "\nquick_click PANEL " + entry +
@@ -33,8 +54,7 @@ std::string member_action(const std::string& member, const std::string& entry, c
 }  // namespace
 
 TEST(GuildJourney, TheLeaderManagesDismissesAndFoundsAGuild) {
-    std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
-keys O
+    std::string script = journey::LOG_IN_AND_PLAY + "wait_frames 30\n" + closed_messenger() + R"(keys O
 wait_shown FORMMSN.DFM
 quick_click FORMMSN.DFM BtnGuild
 wait_caption FORMMSN.DFM LabelGuildFig0 Lanternwardens
@@ -129,6 +149,23 @@ shot founded
     // legion tab likewise, its bulletin titled.
     // The member's name box, opened from the messenger, stays over it when
     // the messenger is clicked (and O then closed both, above).
+    // The point right-clicked is on Aldric's row while the messenger shows;
+    // once it is closed, nothing of its friend menu was drawn there.
+    const auto open = screens_fixture::read_layout(run.shots / "messenger-open.layout");
+    const auto closed = screens_fixture::read_layout(run.shots / "messenger-closed.layout");
+    ASSERT_TRUE(open && closed);
+    EXPECT_EQ(std::ranges::count_if(*open, [](const auto& n) {
+                  return n.form == "FORMMSN.DFM" && n.text == "Aldric" && n.top <= ROW_Y && ROW_Y < n.top + n.height &&
+                         n.left < ROW_X;
+              }),
+              1)
+        << "Aldric's row is not where the journey right-clicks";
+    for (const auto& n : *closed) {
+        EXPECT_NE(n.form, "FORMMSN.DFM") << "the closed messenger is drawn";
+        for (const char* entry : {"Private Message", "Party Invite", "Delete Friend"})
+            EXPECT_NE(n.text, entry) << "the closed messenger's friend menu opened";
+    }
+
     const auto box = screens_fixture::read_layout(run.shots / "member-box.layout");
     ASSERT_TRUE(box);
     unsigned box_bottom = ~0u, messenger_top = 0;

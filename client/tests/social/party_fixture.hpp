@@ -4,6 +4,7 @@
 // the trade and watch windows, the ring and leader textures and a headless
 // app with the party plugin, in the world as a selected character.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,7 +105,8 @@ inline yeln_protocol::party::WorldPartyMemberDto member(int id, std::string name
 struct PartyScreen {
     screen_test_kit::ScreenApp app;
 
-    explicit PartyScreen(bool with_skins = true) {
+    // `more` adds forms and plugins of its own before the app starts.
+    explicit PartyScreen(bool with_skins = true, const std::function<void(screen_test_kit::ScreenApp&)>& more = {}) {
         const auto layer = [&](std::string path, std::uint32_t w, std::uint32_t h, yeln_fixture::Rgba colour) {
             const auto bytes = yeln_fixture::RgbaCanvas(w, h, colour).dds();
             app.add_file(std::move(path), std::string(bytes.begin(), bytes.end()));
@@ -135,6 +137,7 @@ struct PartyScreen {
         app.record<yeln_net_client::SendWorldMessage>();
         app.record<yeln_net_client::SocialRelationRequested>();
         app.record<yeln_dfm_client::form::lifecycle::DfmFormToggled>();
+        if (more) more(app);
         app.start();
         app.resize(1280, 720);
         app.frames(2);

@@ -141,13 +141,19 @@ TEST_F(PartyHud, LeaderIconsFollowTheLeaderAndTheOwnFaceplate) {
     EXPECT_EQ(s.node(s.children_with_marker(faceplate)[0]).left, engine::px(96));
 }
 
+// The member's portrait is drawn; the panel's middle, where nothing is, is
+// the world's: a click there targets no member.
 TEST_F(PartyHud, LeftClickTargetsTheMemberRightClickDoesNot) {
     s.set_party({member(1, "Me"), member(2, "Ann")});
     s.app.frames(2);
     auto& target = *s.world().get_resource_mut<yeln_client::net::combat_sync::SelectedTarget>();
     target.mob_id = "beast";
-    const auto panel = s.control(party::PANEL_ID, 0);
-    s.app.hover(panel);
+    s.app.hover(s.control(party::PANEL_ID, 0));
+    s.app.press();
+    s.app.release();
+    EXPECT_EQ(s.world().get_resource<yeln_client::net::combat_sync::SelectedTarget>()->mob_id, "beast")
+        << "the panel's empty middle";
+    s.app.hover(s.control(party::PORTRAIT_ID, 0));
     s.app.press(engine::MouseButton::Right);
     s.app.release(engine::MouseButton::Right);
     EXPECT_EQ(s.world().get_resource<yeln_client::net::combat_sync::SelectedTarget>()->mob_id, "beast");

@@ -51,7 +51,8 @@ struct PartyMenu : ::testing::Test {
 TEST_F(PartyMenu, RightClickOnAPanelOrTheOwnFaceplate) {
     s.set_party({member(1, "Me"), member(2, "Ann")}, 1);
     s.app.frames(2);
-    s.app.hover(s.control(party::PANEL_ID, 0));
+    // On the member's portrait, a part of the panel that is drawn.
+    s.app.hover(s.control(party::PORTRAIT_ID, 0));
     s.app.press(engine::MouseButton::Right);
     s.app.release(engine::MouseButton::Right);
     EXPECT_EQ(rows(), (std::vector{A::AddFriend, A::PrivateMessage, A::Observation, A::Deal, A::Blacklist,
@@ -176,11 +177,13 @@ TEST_F(PartyMenu, FriendRowsOfTheFriendsPageOpenTheFriendMenu) {
     msn.friends.push_back({uuid(4), "Dee"});
     msn.friends.push_back({uuid(5), "Eli"});
     msn.page = 0;
+    // Rows as the messenger draws them: filled, and taking the pointer.
     const auto list = s.world().spawn(hud_nodes_row(0, 0));
-    const auto r0 = s.world().spawn(yeln_client::dfm_msn_ui::MsnReportRow{0, 0}, hud_nodes_row(100, 400),
-                                    engine::ChildOf{list});
-    const auto r1 = s.world().spawn(yeln_client::dfm_msn_ui::MsnReportRow{1, 0}, hud_nodes_row(100, 430),
-                                    engine::ChildOf{list});
+    const engine::BackgroundColor fill{{0.2, 0.2, 0.2, 1.0}};
+    const auto r0 = s.world().spawn(yeln_client::dfm_msn_ui::MsnReportRow{0, 0}, hud_nodes_row(100, 400), fill,
+                                    engine::Interaction::None, engine::ChildOf{list});
+    const auto r1 = s.world().spawn(yeln_client::dfm_msn_ui::MsnReportRow{1, 0}, hud_nodes_row(100, 430), fill,
+                                    engine::Interaction::None, engine::ChildOf{list});
     s.app.frames(1);
     s.app.hover(r1);
     s.app.press(engine::MouseButton::Right);

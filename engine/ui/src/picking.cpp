@@ -49,6 +49,8 @@ struct Hit {
     std::vector<Entity> reached;
     // The first node of the walk that is hoverable or blocks.
     std::optional<Entity> top;
+    // The node the walk ended at: the topmost that blocks the nodes below.
+    std::optional<Entity> blocker;
     // The walk ended at a blocking node that has something of itself or of
     // its tree drawn under the pointer: the press is the interface's. A
     // blocking node that shows nothing there (a panel's empty part) still
@@ -104,8 +106,7 @@ Hit hit_test(World& world, glm::vec2 cursor) {
     for (const auto& [stack, e, node] : order) {
         const auto* transform = world.get<UiGlobalTransform>(e);
         if (!transform) continue;
-        if (!node->contains_point(*transform, cursor)) continue;
-        if (const auto* clip = world.get<CalculatedClip>(e); clip && !clip->clip.contains(cursor)) continue;
+        if (!node->shows_at(*transform, world.get<CalculatedClip>(e), cursor)) continue;
         under.push_back(e);
     }
 
@@ -118,6 +119,7 @@ Hit hit_test(World& world, glm::vec2 cursor) {
             if (!hit.top) hit.top = e;
         }
         if (pickable.should_block_lower) {
+            hit.blocker = e;
             hit.blocked = tree_draws_at(world, e, under, cursor);
             break;
         }
@@ -255,9 +257,9 @@ void ui_focus_system(World& world, Local<PickingState> local) {
     }
     for (auto [e, last] : queued) world.insert(e, QueuedInteraction{last});
 
-    if (auto* h = world.get_resource_mut_untracked<HoveredNode>();
-        h && (h->entity != hit.top || h->blocked != hit.blocked))
-        *world.get_resource_mut<HoveredNode>() = HoveredNode{hit.top, hit.blocked};
+    const HoveredNode now{hit.top, hit.blocked, hit.blocker};
+    if (auto* h = world.get_resource_mut_untracked<HoveredNode>(); h && *h != now)
+        *world.get_resource_mut<HoveredNode>() = now;
     if (auto* f = world.get_resource_mut_untracked<UiFocus>(); f && f->entity && !world.is_alive(*f->entity))
         world.get_resource_mut<UiFocus>()->entity.reset();
 }

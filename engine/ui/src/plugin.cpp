@@ -33,7 +33,9 @@ gpu::Color srgb_from_linear(const gpu::Color& linear) {
     return {srgb_channel(linear.r), srgb_channel(linear.g), srgb_channel(linear.b), linear.a};
 }
 
-bool ComputedNode::contains_point(const UiGlobalTransform& transform, glm::vec2 physical_point) const {
+bool ComputedNode::shows_at(const UiGlobalTransform& transform, const CalculatedClip* clip,
+                            glm::vec2 physical_point) const {
+    if (!visible || !(size.x > 0.0f && size.y > 0.0f) || (clip && !clip->clip.contains(physical_point))) return false;
     auto local = transform.inverse_transform_point(physical_point);
     if (!local) return false;
     glm::vec2 half = size * 0.5f;

@@ -5,6 +5,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/drawn.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 
@@ -457,6 +458,79 @@ TEST_F(Picking, ClipAndHiddenNodesDoNotPick) {
     EXPECT_EQ(interaction(round), Interaction::None);
     move({550, 50});
     EXPECT_EQ(interaction(round), Interaction::Hovered);
+}
+
+struct PointerProbe {
+    std::optional<Entity> node;
+    bool under = false;
+    std::optional<glm::vec2> local;  // the pointer from the node's top left
+};
+
+void probe_under_pointer(ResMut<PointerProbe> probe, UiNodeHits hits) {
+    const bool under = probe->node && hits.under_pointer(*probe->node);
+    const auto pointer = hits.pointer();
+    const auto local = probe->node && pointer ? hits.local_point(*probe->node, pointer->physical) : std::nullopt;
+    if (under != probe->under || local != probe->local) {
+        probe.write().under = under;
+        probe.write().local = local;
+    }
+}
+
+// A hit test written by hand asks whether the node shows under the pointer:
+// a hidden node keeps its last box and a clipped one its box outside the
+// clip, and a node of a window under a higher window is not under the
+// pointer there, while a window's own nodes and a pass-through overlay leave
+// it so.
+TEST_F(Picking, AHandWrittenHitTestAsksWhetherTheNodeShowsUnderThePointer) {
+    w().init_resource<PointerProbe>();
+    app.add_systems(Update, probe_under_pointer);
+    const Entity lower = node({0, 0}, {200, 200}, 1, Pickable{});
+    const Entity higher = node({100, 100}, {200, 200}, 10, Pickable{});
+    node({0, 80}, {60, 20}, 20);  // a plain overlay: takes hover, blocks nothing
+    const Entity pass_through = node({140, 0}, {100, 40}, 30);
+    const auto row = [&](glm::vec2 min, Entity window, std::uint32_t stack) {
+        return node(min, {80, 20}, stack, ChildOf{window});
+    };
+    const Entity shown = row({10, 10}, lower, 2);
+    const Entity covered = row({110, 110}, lower, 3);
+    const Entity hidden = row({10, 40}, lower, 4);
+    w().get_mut<ComputedNode>(hidden).write().visible = false;
+    const Entity clipped = row({10, 150}, lower, 5);
+    w().insert(clipped, CalculatedClip{{{0, 0}, {200, 140}}});
+    const Entity beneath_overlay = row({10, 80}, lower, 6);
+    const Entity on_higher = row({110, 150}, higher, 11);
+    const Entity over_lower = row({150, 10}, pass_through, 31);
+    const Entity flat = row({300, 10}, lower, 7);
+    w().get_mut<ComputedNode>(flat).write().size = {0, 20};
+    using P = std::optional<glm::vec2>;
+    const struct {
+        const char* name;
+        Entity e;
+        glm::vec2 at;
+        bool under;
+        P local;  // where the node shows, covered or not
+        std::optional<Entity> blocker;
+    } cases[] = {
+        {"a shown row", shown, {20, 25}, true, P{{10, 15}}, lower},
+        {"a row under a higher window", covered, {120, 120}, false, P{{10, 10}}, higher},
+        {"a hidden row at its last box", hidden, {20, 45}, false, std::nullopt, lower},
+        {"a row outside its clip", clipped, {20, 155}, false, std::nullopt, lower},
+        {"a row under an overlay that lets the pointer through", beneath_overlay, {20, 85}, true, P{{10, 5}}, lower},
+        {"a row of the window that stops the pointer", on_higher, {120, 155}, true, P{{10, 5}}, higher},
+        {"a row of a pass-through form over the window that stops the pointer", over_lower, {160, 20}, true,
+         P{{10, 10}}, lower},
+        {"a row away from the pointer", shown, {150, 20}, false, std::nullopt, lower},
+        {"a row with no width", flat, {300, 20}, false, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w().get_resource_mut<PointerProbe>()->node = c.e;
+        move(c.at);
+        frame();  // the probe sees the node it was given
+        EXPECT_EQ(w().get_resource<PointerProbe>()->under, c.under);
+        EXPECT_EQ(w().get_resource<PointerProbe>()->local, c.local);
+        EXPECT_EQ(w().get_resource<HoveredNode>()->blocker, c.blocker);
+    }
 }
 
 TEST_F(Picking, DragMessagesCarryDeltasAndEnd) {

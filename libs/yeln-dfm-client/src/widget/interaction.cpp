@@ -361,25 +361,17 @@ void tick_dropdown_item_interactions(
     }
 }
 
-void close_dropdowns_on_outside_clicks(
-    engine::Commands commands, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
-    engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys,
-    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
-    engine::Query<engine::Mut<DfmComboBox>> combos, DropdownRoots dropdowns,
-    engine::Query<const engine::UiGlobalTransform&, const engine::ComputedNode&> nodes, ChildrenQuery children) {
+void close_dropdowns_on_outside_clicks(engine::Commands commands,
+                                       engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                                       engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys,
+                                       engine::Query<engine::Mut<DfmComboBox>> combos, DropdownRoots dropdowns,
+                                       ChildrenQuery children, engine::UiNodeHits hits) {
     const bool escape = keys->just_pressed(engine::KeyCode::Escape);
     const bool left = mouse->just_pressed(engine::MouseButton::Left);
     if (!escape && !left) return;
-    const auto window = windows.single();
-    if (!window) return;
-    const glm::vec2 point = cursor_inside(**window).value_or(glm::vec2{0.0f});
-    auto inside = [&](engine::Entity e) {
-        const auto node = nodes.get(e);
-        return node && std::get<1>(*node).contains_point(std::get<0>(*node), point);
-    };
     bool closed_any = false;
     for (auto [root, dropdown] : dropdowns) {
-        if (!escape && left && (inside(root) || inside(dropdown.combo))) continue;
+        if (!escape && left && (hits.under_pointer(root) || hits.under_pointer(dropdown.combo))) continue;
         despawn_recursive(commands, children, root);
         if (auto combo = combos.get(dropdown.combo); combo && (*combo)->open) combo->write().open = false;
         closed_any = true;

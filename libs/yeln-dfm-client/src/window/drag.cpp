@@ -262,7 +262,7 @@ void tick_drag_handle_mouse_input(engine::Res<engine::ButtonInput<engine::MouseB
                                   engine::ResMut<DfmActiveDrag> drag,
                                   engine::ResOpt<controller::hotkey::DfmHotkeyState> hotkeys,
                                   engine::ResMut<form::layout_preferences::DfmUiLayoutPreferences> prefs,
-                                  FormNodes nodes) {
+                                  FormNodes nodes, engine::UiNodeHits hits) {
     const auto window_item = windows.single();
     if (!window_item) return;
     const engine::Window& window = **window_item;
@@ -282,10 +282,9 @@ void tick_drag_handle_mouse_input(engine::Res<engine::ButtonInput<engine::MouseB
     };
     if (mouse->just_pressed(engine::MouseButton::Left)) {
         bool started = false;
-        for (auto [handle, computed, transform, interaction] : handles) {
+        for (auto [handle, interaction] : handles) {
             const auto form = walk_to_form(handle, parents, roots);
-            const bool candidate = interaction == engine::Interaction::Pressed ||
-                                   computed.contains_point(transform, *cursor) ||
+            const bool candidate = interaction == engine::Interaction::Pressed || hits.under_pointer(handle) ||
                                    (drag->form && form == drag->form);
             if (!candidate || !is_startup_hotbar(form)) continue;
             start_handle_drag(drag, *form, *cursor);
@@ -300,7 +299,9 @@ void tick_drag_handle_mouse_input(engine::Res<engine::ButtonInput<engine::MouseB
                 if (!item) continue;
                 const auto* computed = std::get<2>(*item);
                 const auto* transform = std::get<3>(*item);
-                if (!computed || !transform) continue;
+                // The grip reaches past the bar's box: a hidden bar or one
+                // under a window has none.
+                if (!computed || !transform || !computed->visible || hits.under_higher_window(entity)) continue;
                 const auto local = transform->inverse_transform_point(*cursor);
                 if (!local) continue;
                 const float inverse = computed->inverse_scale_factor;

@@ -41,6 +41,10 @@ struct HoveredNode {
     // A node that blocks the pointer is under it with something of it drawn
     // there (as PointerPress::blocked): the pointer is on the interface.
     bool blocked = false;
+    // Where the pointer stopped: the topmost node under it that blocks the
+    // nodes below (drawn there or not); none when nothing blocks there.
+    std::optional<Entity> blocker;
+    bool operator==(const HoveredNode&) const = default;
 };
 
 // The node that takes keyboard input. A press on a node with `Focusable`

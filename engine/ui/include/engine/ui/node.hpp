@@ -157,9 +157,14 @@ struct ComputedNode {
 
     glm::vec2 logical_size() const { return size * inverse_scale_factor; }
     glm::vec2 logical_content_size() const { return content_size * inverse_scale_factor; }
-    // Whether a physical window point lies inside the border box (rounded
-    // corners excluded) placed by `transform`.
-    bool contains_point(const struct UiGlobalTransform& transform, glm::vec2 physical_point) const;
+    // Whether the node shows at a physical window point: it is shown and has
+    // an area, the point lies inside the clip its ancestors put on it
+    // (`clip`, its CalculatedClip; null when it has none) and inside its
+    // border box placed by `transform`, rounded corners excluded. A hidden
+    // node keeps its last box, so no test of a point against a node asks
+    // less than this.
+    bool shows_at(const struct UiGlobalTransform& transform, const struct CalculatedClip* clip,
+                  glm::vec2 physical_point) const;
     bool operator==(const ComputedNode&) const = default;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 #include "yeln_dfm_client/form/lifecycle.hpp"
 #include "yeln_dfm_client/widget/caption.hpp"
@@ -149,13 +150,14 @@ void tick_dropdown_item_interactions(
     engine::MessageWriter<DfmControlActivated> activated, FormRoots roots, DropdownRoots dropdowns,
     ChildrenQuery children, engine::Commands commands);
 
-// An Escape that closes a list is used up (later readers see no press).
-void close_dropdowns_on_outside_clicks(
-    engine::Commands commands, engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
-    engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys,
-    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
-    engine::Query<engine::Mut<DfmComboBox>> combos, DropdownRoots dropdowns,
-    engine::Query<const engine::UiGlobalTransform&, const engine::ComputedNode&> nodes, ChildrenQuery children);
+// A left press anywhere but on a shown list or its box closes the list (one
+// of a window under another is not under the pointer). An Escape that
+// closes a list is used up (later readers see no press).
+void close_dropdowns_on_outside_clicks(engine::Commands commands,
+                                       engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                                       engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys,
+                                       engine::Query<engine::Mut<DfmComboBox>> combos, DropdownRoots dropdowns,
+                                       ChildrenQuery children, engine::UiNodeHits hits);
 
 // Adds this module's systems to the frame (the form plugin calls it).
 void add_systems(engine::App& app);

@@ -15,6 +15,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/node_hits.hpp"
 #include "engine/window/window.hpp"
 #include "yeln_dfm_client/controller/hotkey.hpp"
 #include "yeln_dfm_client/focus.hpp"
@@ -108,14 +109,15 @@ void tick_window_release(engine::MessageReader<engine::PointerDragEnd> ends,
                          PrimaryWindow windows, WindowRoots roots, FormNodes nodes,
                          engine::ResMut<form::layout_preferences::DfmUiLayoutPreferences> prefs);
 
-using HandleQuery = engine::Query<engine::Entity, const engine::ComputedNode&, const engine::UiGlobalTransform&,
-                                  const engine::Interaction&, engine::With<DfmWindowDragHandle>>;
+using HandleQuery = engine::Query<engine::Entity, const engine::Interaction&, engine::With<DfmWindowDragHandle>>;
+// A left press on a start-up hotbar's handle or frame grip, where it shows
+// under the pointer, drags the bar.
 void tick_drag_handle_mouse_input(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, PrimaryWindow windows,
                                   HandleQuery handles, ParentQuery parents, WindowRoots roots,
                                   engine::ResMut<DfmActiveDrag> drag,
                                   engine::ResOpt<controller::hotkey::DfmHotkeyState> hotkeys,
                                   engine::ResMut<form::layout_preferences::DfmUiLayoutPreferences> prefs,
-                                  FormNodes nodes);
+                                  FormNodes nodes, engine::UiNodeHits hits);
 
 void tick_window_bounds(PrimaryWindow windows, engine::ResOpt<controller::hotkey::DfmHotkeyState> hotkeys,
                         WindowRoots roots, FormNodes nodes);
