@@ -528,6 +528,8 @@ void handle_gm_npc_editor_clicks(
         s.draft.reset();
         s.delete_armed = false;
         s.name_editing = false;
+        // The answer line speaks of this opening's Apply; the next opening starts without it.
+        answer.set_if_neq(GmNpcApplyAnswer{});
         return;
     }
     bool any_pressed = false;
@@ -578,6 +580,7 @@ void handle_gm_npc_editor_clicks(
         s.open = false;
         s.delete_armed = false;
         s.name_editing = false;
+        answer.set_if_neq(GmNpcApplyAnswer{});
     }
 }
 

@@ -177,6 +177,11 @@ void sync_social_interaction_forms(
         state.write().trade_window_requested = false;
     }
 
+    // Opened from the bar with nobody chosen, the window says how to choose someone.
+    if (const auto root = registry->get_instance(WATCH_FORM); root && !state->observe_target && q.nodes.contains(*root)) {
+        write_caption(commands, q, control_named(q, *root, "label1"), std::string(WATCH_NOBODY), 3, 0, WHITE);
+        write_caption(commands, q, control_named(q, *root, "label2"), std::string(WATCH_HOW), 3, 0, WHITE);
+    }
     if (const auto root = registry->get_instance(WATCH_FORM); root && state->observe_target && q.nodes.contains(*root)) {
         const auto& [id, name] = *state->observe_target;
         const net::server_event_apply::RemotePlayer* watched = nullptr;
@@ -217,7 +222,7 @@ void sync_social_interaction_forms(
         };
         label("LabelCaption", bundle_or(bundle, "uip2p", 1, "Trade Window"));
         label("LabelPlayerName1", hero ? hero->name : std::string());
-        label("LabelPlayerName2", state->trade_peer ? state->trade_peer->character.name : std::string());
+        label("LabelPlayerName2", state->trade_peer ? state->trade_peer->character.name : std::string(TRADE_NOBODY));
         button("GoldBtn", bundle_or(bundle, "uigeneral", 33, "Gold"));
         button("ConfirmBtn", bundle_or(bundle, "uigeneral", 2, "Confirm"));
         button("CancelBtn", bundle_or(bundle, "uip2p", 101, "Cancel Trade"));

@@ -74,6 +74,11 @@ void sync_social_interaction_forms(
 
 // What the player is told on pressing the trade window's gold button.
 inline constexpr std::string_view TRADE_GOLD_REFUSAL = "Gold cannot be offered in a trade.";
+// What the trade and watch windows show when opened from the bar with nobody
+// to trade with or watch.
+inline constexpr std::string_view TRADE_NOBODY = "Nobody yet: right-click a player and choose Deal.";
+inline constexpr std::string_view WATCH_NOBODY = "Nobody is watched.";
+inline constexpr std::string_view WATCH_HOW = "Right-click a player and choose Observation.";
 
 // The trade window's buttons. The world connection has no message for goods,
 // gold or the end of a trade, so none is sent: "Cancel Trade" and the

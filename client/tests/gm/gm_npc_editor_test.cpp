@@ -280,6 +280,16 @@ struct NpcEditorApp {
         ADD_FAILURE() << "no button " << int(code);
     }
     // The keeper's draft open in the panel.
+    void press_close() {
+        for (engine::Entity e : engine::query<engine::Entity, engine::With<GmNpcEditorClose>>(world())) {
+            world().get_mut<engine::Interaction>(e).write() = engine::Interaction::Pressed;
+            frame();
+            world().get_mut<engine::Interaction>(e).write() = engine::Interaction::None;
+            frame();
+            return;
+        }
+        ADD_FAILURE() << "no close button";
+    }
     void edit_keeper() {
         GmNpcDraft d;
         d.placement_id = "keeper";
@@ -535,5 +545,43 @@ TEST(NpcEditorPanel, ApplyTellsWhatTheServerMadeOfIt) {
         t.state().draft = smith;
         t.frame();
         EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), "");
+    }
+}
+
+// The answer line belongs to the opening whose Apply it answers: closed by
+// its X or by Reset, the panel opens again on the same NPC without it, and
+// an answer that comes after the close is not kept for the next opening.
+TEST(NpcEditorPanel, AnAnswerEndsWithThePanelsOpening) {
+    namespace session = yeln_protocol::session;
+    using yeln_protocol::server_to_client::ServerToClient;
+    session::NpcAppearanceChangedEvent keeper_changed;
+    keeper_changed.placement_id = "keeper";
+    for (const bool by_reset : {false, true}) {
+        SCOPED_TRACE(by_reset ? "Reset" : "X");
+        for (const bool answered_before_close : {true, false}) {
+            SCOPED_TRACE(answered_before_close ? "answered, then closed" : "closed, then answered");
+            NpcEditorApp t;
+            t.edit_keeper();
+            t.state().draft->display_name = "Keeper";
+            t.press(CODE_APPLY);
+            if (answered_before_close) {
+                t.receive(ServerToClient{keeper_changed});
+                t.frame();
+                EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), "The server saved the changes to Keeper.");
+            }
+            if (by_reset) {
+                t.press(CODE_RESET);
+            } else {
+                t.press_close();
+            }
+            EXPECT_FALSE(t.state().open);
+            if (!answered_before_close) t.receive(ServerToClient{keeper_changed});
+            t.frame();
+            t.edit_keeper();
+            EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), "");
+            t.advance(APPLY_ANSWER_SECONDS + 1.0);
+            t.frame();
+            EXPECT_EQ(t.label(LABEL_APPLY_ANSWER), "") << "nothing waits for an answer";
+        }
     }
 }

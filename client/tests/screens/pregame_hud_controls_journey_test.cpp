@@ -55,6 +55,7 @@ struct BarButton {
     const char* bar;
     const char* button;
     const char* window;
+    const char* says = nullptr;  // what the window then shows, where it has nobody to show
 };
 const BarButton BAR_BUTTONS[] = {
     {"FORMSYSHOTKEY.DFM", "BtnProp", "FORMEQUIP.DFM"},
@@ -64,8 +65,8 @@ const BarButton BAR_BUTTONS[] = {
     {"FORMSYSHOTKEY.DFM", "BtnQuest", "FORMQUEST.DFM"},
     {"FORMSYSHOTKEY.DFM", "BtnRelation", "FORMMSN.DFM"},
     {"FORMMISCHOTKEY.DFM", "BtnSpCtrl", "FORMSPCTRL.DFM"},
-    {"FORMMISCHOTKEY.DFM", "BtnLook", "FORMWATCHPLAYER.DFM"},
-    {"FORMMISCHOTKEY.DFM", "BtnTrade", "FORMP2P.DFM"},
+    {"FORMMISCHOTKEY.DFM", "BtnLook", "FORMWATCHPLAYER.DFM", "Right-click a player and choose Observation."},
+    {"FORMMISCHOTKEY.DFM", "BtnTrade", "FORMP2P.DFM", "Nobody yet: right-click a player and choose Deal."},
 };
 
 // A channel of the channel menu: its button, the key the server hears and
@@ -115,7 +116,11 @@ std::string pre_game_script() {
     s += "quick_click FORMLOGIN.DFM ButtonLanguage\nwait_caption FORMLOGIN.DFM ButtonLanguage FR\n";
     for (int i = 0; i < 8; ++i) s += "quick_click FORMLOGIN.DFM ButtonLanguage\nwait_frames 2\n";
     s += "wait_caption FORMLOGIN.DFM ButtonLanguage EN\n";
-    s += "quick_click FORMLOGIN.DFM CheckRemember\nquick_click FORMLOGIN.DFM EditID\nfast_type " + ACCOUNT +
+    // The remember box ticks by itself and by its words.
+    s += "quick_click FORMLOGIN.DFM CheckRemember\nwait_ticked FORMLOGIN.DFM CheckRemember\n"
+         "quick_click FORMLOGIN.DFM LabelRemember\nwait_unticked FORMLOGIN.DFM CheckRemember\n"
+         "quick_click FORMLOGIN.DFM LabelRemember\nwait_ticked FORMLOGIN.DFM CheckRemember\n";
+    s += "quick_click FORMLOGIN.DFM EditID\nfast_type " + ACCOUNT +
          "\nquick_click FORMLOGIN.DFM EditPassword\nfast_type not-the-password\n"
          "quick_click FORMLOGIN.DFM ButtonLogin\nwait_text Incorrect email, display name, or password.\n"
          "quick_click FORMLOGIN.DFM EditPassword\nfast_type yeln-newcomer\nkeys Enter\n"
@@ -173,7 +178,9 @@ std::string world_script() {
     std::string s;
     for (const auto& b : BAR_BUTTONS) {
         const std::string press = std::string("quick_click ") + b.bar + " " + b.button + "\n";
-        s += press + "wait_shown " + b.window + "\n" + press + "wait_hidden " + b.window + "\n";
+        s += press + "wait_shown " + b.window + "\n";
+        if (b.says) s += std::string("wait_text ") + b.says + "\n";
+        s += press + "wait_hidden " + b.window + "\n";
     }
     // The class window opens with the skill window, over the menu bar: it
     // goes by its own close button, and the bar's button then closes the

@@ -103,7 +103,7 @@ const std::vector<Press>& presses() {
          member_action("Rowan", "Dismiss", "button1") + "wait_caption_has FORMMSN.DFM MemberRowan Online\n"},
         {"guild member menu", "Kick from Guild",
          member_action("Rowan", "Kick", "button1") + "wait_caption FORMMSN.DFM LabelGuildFig3 3\n"},
-        {"FORMMSN Guild", "Offline again", "quick_click FORMMSN.DFM CheckOffline\nwait_frames 5\ndump_layout online-only\n"},
+        {"FORMMSN Guild", "Offline again, by its words", "quick_click FORMMSN.DFM LabelGuildOffline\nwait_frames 5\ndump_layout online-only\n"},
         // Legion, and the tabs without lists.
         {"FORMMSN", "Legion tab", "quick_click FORMMSN.DFM BtnMercenary\nwait_caption FORMMSN.DFM LabelLegionFig0 Emberfold\n"},
         {"FORMMSN Legion", "a guild's expand button", "quick_click FORMMSN.DFM ExpandLegionGuild0\nwait_control PANEL Corwen\n"},

@@ -61,6 +61,8 @@ quick_click FORMPET.DFM btntab0
 wait_caption FORMPET.DFM labelimamu74 Auto Recharge: On
 quick_click FORMPET.DFM btnautorecharge
 wait_caption FORMPET.DFM labelimamu74 Auto Recharge: Close
+quick_click FORMPET.DFM labelimamu74
+wait_caption FORMPET.DFM labelimamu74 Auto Recharge: On
 quick_click FORMPET.DFM btntab1
 wait_caption FORMPET.DFM labelnorecords No adoption records.
 quick_click FORMPET.DFM btntab2

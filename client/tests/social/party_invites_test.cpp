@@ -192,6 +192,23 @@ TEST_F(PartyEvents, TradeWindowButtonsCloseItOrSayGoldCannotBeOffered) {
     }
 }
 
+// Opened from the bar, with nobody to trade with or watch, each window says
+// how a player gets someone there.
+TEST_F(PartyEvents, TradeAndWatchWindowsOpenedWithNobodySayHowToChooseSomeone) {
+    s.app.open("FORMP2P.DFM");
+    s.app.open("FORMWATCHPLAYER.DFM");
+    s.app.frames(2);
+    EXPECT_EQ(caption_of("FORMP2P.DFM", "LabelPlayerName2"), party::TRADE_NOBODY);
+    EXPECT_EQ(caption_of("FORMWATCHPLAYER.DFM", "label1"), party::WATCH_NOBODY);
+    EXPECT_EQ(caption_of("FORMWATCHPLAYER.DFM", "label2"), party::WATCH_HOW);
+    s.send({trade_accepted("Dan")});
+    s.state().observe_target = std::pair{uuid(4), std::string("Fay")};
+    s.app.frames(2);
+    EXPECT_EQ(caption_of("FORMP2P.DFM", "LabelPlayerName2"), "Dan");
+    EXPECT_EQ(caption_of("FORMWATCHPLAYER.DFM", "label1"), "Fay");
+    EXPECT_EQ(caption_of("FORMWATCHPLAYER.DFM", "label2"), "") << "not yet in view";
+}
+
 TEST_F(PartyEvents, WatchWindowShowsThePlayerWhileInView) {
     s.world().insert_resource(yeln_client::portrait_capture::PortraitRenderTarget{});
     s.state().observe_target = std::pair{uuid(4), std::string("Fay")};

@@ -226,7 +226,7 @@ DfmObject login_form() {
         .child(edit("EditPassword", 104, 88, 192, 26))
         // Down while ticked, up again at the next click.
         .child(with_ids(check("CheckRemember", 104, 126).boolean("AllowAllUp", true), 1001))
-        .child(label("LabelRemember", 128, 124, 168, 20, "Remember account"))
+        .child(label("LabelRemember", 128, 124, 168, 20, "Remember account").raw("FocusControl", "CheckRemember"))
         .child(with_ids(button("ButtonLogin", 24, 164, 128, 30, "Login"), 30))
         .child(button("Button_Exit", 168, 164, 128, 30, "Exit"));
     DfmObject logo("PanelLogo", "GUIPANEL");

@@ -51,8 +51,12 @@ DfmObject pet_form() {
     for (int tab = 1; tab <= 3; ++tab)
         f.child(with_ids(button("btntab" + std::to_string(tab - 1), 220 + 96 * (tab - 1), 8, 92, 26), 10, tab));
     DfmObject imamu = with_ids(group("panel0", 0, 40, 520, 400), 30, 0);
-    for (int tag = 70; tag <= 75; ++tag)
-        imamu.child(with_ids(label("labelimamu" + std::to_string(tag), 12, 12 + 24 * (tag - 70), 400, 18), 20, tag));
+    for (int tag = 70; tag <= 75; ++tag) {
+        DfmObject line = label("labelimamu" + std::to_string(tag), 12, 12 + 24 * (tag - 70), 400, 18);
+        // The auto-recharge line's words are its box's.
+        if (tag == 74) line.raw("FocusControl", "btnautorecharge");
+        imamu.child(with_ids(line, 20, tag));
+    }
     imamu.child(with_ids(check("btnautorecharge", 420, 108), 10, 21));
     DfmObject adopt = with_ids(group("panel1", 0, 40, 520, 400), 30, 1);
     adopt.child(with_ids(label("labelnorecords", 12, 12, 400, 18), 20, 120));

@@ -76,7 +76,7 @@ DfmObject messenger_form() {
         .child(with_ids(button("BtnGuildSend", 100, 2, 95, 24), 73, 3))
         .child(with_ids(button("BtnGuildLeave", 200, 2, 95, 24), 73, 5))
         .child(with_ids(check("CheckOffline", 305, 6), 73, 6))
-        .child(with_ids(label("LabelGuildOffline", 325, 8, 80, 16), 1, 10));
+        .child(with_ids(label("LabelGuildOffline", 325, 8, 80, 16).raw("FocusControl", "CheckOffline"), 1, 10));
     DfmObject guild = page(3);
     guild.child(guild_figures)
         .child(guild_level)
