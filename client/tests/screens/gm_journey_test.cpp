@@ -248,10 +248,12 @@ namespace {
 
 // The mount row's toggle, below what a 768-pixel window holds of the
 // panel: the panel is scrolled down to it and back up to the name.
-const std::string TOGGLE_THE_MOUNT = R"(wheel PANEL Hands: -20
+// The toggle's caption says the draft's state: "none" or "mounted".
+std::string toggle_the_mount(const char* caption) {
+    return std::string(R"(wheel PANEL Hands: -20
 wait_frames 5
-quick_click PANEL none
-)";
+quick_click PANEL )") + caption + "\n";
+}
 // A letter added to the name in its field, so that the server's answer to
 // this Apply reads apart from the ones before it, then Apply (which ends the
 // typing) and the answer.
@@ -302,13 +304,14 @@ wait_frames 30
 shot smith-on-foot
 click_world Sample Smith right
 wait_text NPC Editor
-)" + TOGGLE_THE_MOUNT + R"(wait_text MOUNT_BODY010
+)" + toggle_the_mount("none") + R"(wait_text MOUNT_BODY010
 )" + rename_and_apply("Sample Smith", "2", "Sample Smith2") + R"(quick_click PANEL X
 wait_frames 30
 shot smith-mounted
 click_world Sample Smith2 right
 wait_text NPC Editor
-)" + TOGGLE_THE_MOUNT + rename_and_apply("Sample Smith2", "3", "Sample Smith23") + R"(quick_click PANEL X
+)" + toggle_the_mount("mounted") + R"(wait_text none
+)" + rename_and_apply("Sample Smith2", "3", "Sample Smith23") + R"(quick_click PANEL X
 wait_frames 30
 shot smith-dismounted
 )";
