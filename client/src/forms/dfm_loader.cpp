@@ -273,9 +273,15 @@ void synchronize_skill_system_toggles(
     const auto has = [&](std::string_view name) {
         return std::ranges::any_of(toggles, [&](const auto& t) { return t.first == name; });
     };
-    if (has("FORMSK2.DFM") && !has("FORMCLASS.DFM") &&
-        is_displayed(registry, "FORMSK2.DFM", nodes) == is_displayed(registry, "FORMCLASS.DFM", nodes)) {
+    if (!has("FORMSK2.DFM")) return;
+    const bool same = is_displayed(registry, "FORMSK2.DFM", nodes) == is_displayed(registry, "FORMCLASS.DFM", nodes);
+    if (!has("FORMCLASS.DFM") && same) {
         toggles.emplace_back("FORMCLASS.DFM", std::nullopt);
+    } else if (has("FORMCLASS.DFM") && !same) {
+        // The skill key asks for both windows; with only one of them open the
+        // two toggles would swap them, so the skill window goes alone, as it
+        // does when toggled by itself.
+        std::erase_if(toggles, [](const auto& t) { return t.first == "FORMCLASS.DFM"; });
     }
 }
 

@@ -166,6 +166,28 @@ TEST_F(Forms, SkillWindowBringsTheClassWindowAlong) {
     app.frame();
     EXPECT_FALSE(shown("FORMSK2.DFM"));
     EXPECT_FALSE(shown("FORMCLASS.DFM"));
+
+    // The skill key asks for both in one frame: with one open they do not swap.
+    app.toggle("FORMSK2.DFM");
+    app.toggle("FORMCLASS.DFM");
+    app.frame();
+    EXPECT_TRUE(shown("FORMSK2.DFM"));
+    EXPECT_TRUE(shown("FORMCLASS.DFM"));
+    const auto skill_key = [&] {
+        app.toggle("FORMSK2.DFM");
+        app.toggle("FORMCLASS.DFM");
+        app.frame();
+    };
+    app.toggle("FORMCLASS.DFM");
+    app.frame();
+    skill_key();  // the skill window alone open: it closes, the class window stays shut
+    EXPECT_FALSE(shown("FORMSK2.DFM"));
+    EXPECT_FALSE(shown("FORMCLASS.DFM"));
+    app.toggle("FORMCLASS.DFM");
+    app.frame();
+    skill_key();  // the class window alone open: the skill window joins it
+    EXPECT_TRUE(shown("FORMSK2.DFM"));
+    EXPECT_TRUE(shown("FORMCLASS.DFM"));
 }
 
 TEST_F(Forms, AStaleInstanceIsSpawnedAgain) {

@@ -103,8 +103,8 @@ TEST(WindowStack, CompactionKeepsTheOrder) {
     EXPECT_EQ(out[2].base, lifecycle::WINDOW_Z_BASE);
 }
 
-// A dialog opened from a window stands above it: raised again when the
-// window is raised over it, and closed (with its closing message) when the
+// A dialog opened from a window stands above it and every other shown
+// window: raised again when one is raised over it, and closed (with its closing message) when the
 // window closes or goes.
 TEST_F(Stack, ADialogStaysAboveItsWindowAndClosesWithIt) {
     app.add_messages<lifecycle::DfmFormClosed>();
@@ -122,6 +122,32 @@ TEST_F(Stack, ADialogStaysAboveItsWindowAndClosesWithIt) {
     ASSERT_TRUE(app.update());
     EXPECT_EQ(z(box), kept) << "above its window already: left where it is";
     EXPECT_TRUE(shown(box));
+
+    // Another window raised by a press: the question comes back in front of it;
+    // a hidden window stands over nothing, and a second question shown at
+    // once does not climb over the first frame after frame.
+    const auto other = app.world().spawn(lifecycle::DfmFormRoot{"FORMEQUIP.DFM", "FORMEQUIP", true},
+                                         engine::ZIndex{0}, engine::Node{});
+    raise(other);
+    EXPECT_GT(z(box), z(other));
+    app.world().get_mut<engine::Node>(other).write().display = engine::Display::None;
+    raise(other);
+    const std::int32_t in_front = z(box);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(z(box), in_front);
+    app.world().get_mut<engine::Node>(other).write().display = engine::Display::Flex;
+    const auto second = app.world().spawn(lifecycle::DfmFormRoot{"FORMMESSAGEBOX.DFM", "FORMMESSAGEBOX", true},
+                                          engine::ZIndex{0}, engine::Node{},
+                                          yeln_dfm_client::window::DfmDialogOpener{messenger});
+    ASSERT_TRUE(app.update());
+    const std::int32_t counted = counter();
+    ASSERT_TRUE(app.update());
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(counter(), counted);
+    EXPECT_GT(z(box), z(other));
+    EXPECT_GT(z(second), z(other));
+    app.world().despawn(second);
+    app.world().despawn(other);
 
     app.world().get_mut<engine::Node>(messenger).write().display = engine::Display::None;
     ASSERT_TRUE(app.update());

@@ -255,7 +255,8 @@ namespace {
 
 // The question "Delete X forever?" belongs to the backpack it was asked
 // from: B or the close button closes the backpack and the question with it,
-// and Escape takes the question, which stands on top, before the backpack.
+// and Escape takes the question, which stands on top, before the backpack;
+// a window opened and pressed after it does not cover it.
 // Each time the question goes as a "no": nothing is deleted, and the potion
 // is in its slot when B opens the backpack again.
 TEST(BackpackEquipmentJourney, ADeleteQuestionGoesWithTheBackpackAsANo) {
@@ -290,6 +291,11 @@ wait_hidden FORMBACKPACK.DFM
         {"close-button", "quick_click FORMBACKPACK.DFM BtnExit\nwait_hidden FORMBACKPACK.DFM\n"},
         {"escape", "keys Escape\nwait_hidden FORMMESSAGEBOX.DFM\nexpect_shown FORMBACKPACK.DFM\nkeys Escape\n"
                    "wait_hidden FORMBACKPACK.DFM\n"},
+        // Another window opened and pressed: the question stays in front, answered there.
+        {"raised-equipment", "keys C\nwait_shown FORMEQUIP.DFM\nquick_click FORMEQUIP.DFM Label1210_1\nwait_frames 5\n"
+                             "dump_layout raised-equipment\nquick_click FORMMESSAGEBOX.DFM button2\n"
+                             "wait_hidden FORMMESSAGEBOX.DFM\nexpect_shown FORMBACKPACK.DFM\nkeys C\n"
+                             "wait_hidden FORMEQUIP.DFM\nkeys B\nwait_hidden FORMBACKPACK.DFM\n"},
     };
     std::string script = journey::LOG_IN_AND_PLAY + "wait_frames 60\n";
     for (const auto& c : closings)
@@ -298,6 +304,16 @@ wait_hidden FORMBACKPACK.DFM
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     ASSERT_TRUE(run.done(journey::last_line(script))) << run.stderr_text;
     EXPECT_EQ(run.sent("deleteInventoryItem"), 0u) << "a question closed with its window is a no";
+
+    const auto raised = screens_fixture::read_layout(run.shots / "raised-equipment.layout");
+    ASSERT_TRUE(raised);
+    unsigned question = ~0u, equipment = 0;
+    for (const auto& n : *raised) {
+        if (n.form == "FORMMESSAGEBOX.DFM") question = std::min(question, n.stack);
+        if (n.form == "FORMEQUIP.DFM") equipment = std::max(equipment, n.stack);
+    }
+    ASSERT_GT(equipment, 0u);
+    EXPECT_GT(question, equipment) << "the question is drawn over the window pressed after it";
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST(SkillsControlsJourney, EveryControlOfTheSkillWindowsHotbarAndSummonPanelDoe
     // skill window's edge stands over the middle of the bar's third slot and
     // the class window over the rest, and a drop on a window is the window's:
     // the class window is closed for the drop onto the part of the slot that shows.
+    // V with the skill window alone open closes it, and never opens the class
+    // window in its place.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
 keys V
 wait_shown FORMSK2.DFM
@@ -74,6 +76,15 @@ wait_control FORMSK2.DFM SkillNode1101
 quick_click FORMCLASS.DFM ButtonClose
 wait_hidden FORMCLASS.DFM
 expect_shown FORMSK2.DFM
+keys V
+wait_hidden FORMSK2.DFM
+wait_frames 5
+expect_hidden FORMCLASS.DFM
+keys V
+wait_shown FORMSK2.DFM
+wait_shown FORMCLASS.DFM
+quick_click FORMSK2.DFM button2
+wait_hidden FORMCLASS.DFM
 quick_click FORMSK2.DFM button2
 wait_shown FORMCLASS.DFM
 expect_caption FORMCLASS.DFM LabelClassTitle -- Warrior --

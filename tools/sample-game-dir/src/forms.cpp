@@ -358,7 +358,7 @@ DfmObject options_form() {
     slider_option(sound, "TrackEffects", 1010, 1, 60, "Effects and ambience");
 
     DfmObject performance = group("PanelPerformance", 16, 78, 408, 250);
-    performance.child(label("LabelCapHint", 200, 74, 200, 20, "A click on the cap picks the next").num("FontSize", 11));
+    performance.child(label("LabelCapHint", 200, 74, 208, 20, "A click picks the next cap.").num("FontSize", 11));
 
     return f.child(with_ids(display, 200, 0))
         .child(with_ids(sound, 200, 1))

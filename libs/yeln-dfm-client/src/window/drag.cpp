@@ -382,27 +382,34 @@ void tick_dialog_openers(
     engine::Query<engine::Entity, const form::lifecycle::DfmFormRoot&, const DfmDialogOpener&,
                   engine::Mut<engine::Node>>
         dialogs,
-    engine::Query<const engine::Node&, engine::With<form::lifecycle::DfmFormRoot>> windows,
+    engine::Query<engine::Entity, const form::lifecycle::DfmFormRoot&, const engine::Node&> windows,
     engine::ResMut<form::lifecycle::DfmWindowZCounter> counter, form::lifecycle::FormZIndices z_indices,
     engine::MessageWriter<form::lifecycle::DfmFormClosed> closed) {
     const auto z_of = [&](engine::Entity e) -> std::int32_t {
         const auto item = z_indices.get(e);
         return item ? std::get<1>(*item)->value : 0;
     };
+    // A question waits in front of every window until it is answered: a
+    // press that raised another window over it hid it from the player.
+    // Dialogs are left out, so two shown at once do not climb over each other.
+    std::int32_t front = 0;
+    for (auto [entity, root, node] : windows) {
+        if (!root.is_window || node.display == engine::Display::None || dialogs.contains(entity)) continue;
+        front = std::max(front, z_of(entity));
+    }
     for (auto [dialog, root, opener, node] : dialogs) {
         if (node->display == engine::Display::None) continue;
         const auto window = windows.get(opener.window);
-        if (!window || (*window)->display == engine::Display::None) {
+        if (!window || std::get<2>(*window).display == engine::Display::None) {
             // Its window closed under it: left standing, it would ask about
             // a window the player no longer sees.
             node.write().display = engine::Display::None;
             closed.write({root.form_name});
             continue;
         }
-        const std::int32_t window_z = z_of(opener.window);
-        if (z_of(dialog) <= window_z)
-            form::lifecycle::bring_to_front(dialog, counter, window_z > form::lifecycle::STAY_ON_TOP_Z_BASE,
-                                            z_indices);
+        const std::int32_t over = std::max(front, z_of(opener.window));
+        if (z_of(dialog) <= over)
+            form::lifecycle::bring_to_front(dialog, counter, over > form::lifecycle::STAY_ON_TOP_Z_BASE, z_indices);
     }
 }
 
