@@ -245,7 +245,8 @@ void sync_page_labels(const std::vector<FormControl>& controls, engine::Commands
 
 void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                    engine::ResOpt<DfmPlayerProfile> profile, engine::ResMutOpt<DfmEquipState> equip,
-                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills, EquipUiQueries q,
+                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills,
+                   engine::ResOpt<yeln_dfm_client::controller::dialog::DfmMsnState> msn, EquipUiQueries q,
                    engine::Local<std::uint64_t> records_seen) {
     // Without the language data nothing is drawn yet.
     if (!shared || shared->bundle.sections.empty() || !profile || !equip) return;
@@ -259,6 +260,11 @@ void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::fo
     *records_seen = records;
     DfmEquipState next = *equip;
     next.refresh_from_profile(*profile, skills ? skills->character_class : 0, profile.is_changed() || record_applied);
+    // A record that names no guild or legion leaves them to the guild
+    // snapshot the messenger shows: the two windows tell one story.
+    if (msn && next.guild_name == "-" && msn->guild && !msn->guild->name.empty()) next.guild_name = msn->guild->name;
+    if (msn && next.legion_name == "-" && msn->legion && !msn->legion->name.empty())
+        next.legion_name = msn->legion->name;
     if (profile->region_res_id && *profile->region_res_id >= 0)
         if (const auto realm = bundle.resolve("uilsherosel", static_cast<std::uint32_t>(*profile->region_res_id)))
             next.realm_name = std::string(*realm);

@@ -16,6 +16,7 @@
 #include "engine/ui/node.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "yeln_dfm/resource.hpp"
+#include "yeln_dfm_client/controller/dialog.hpp"
 #include "yeln_dfm_client/controller/equipment.hpp"
 #include "yeln_dfm_client/controller/player_profile.hpp"
 #include "yeln_dfm_client/controller/skill.hpp"
@@ -118,7 +119,8 @@ struct EquipUiQueries {
 // The preview image of "PanelPhoto" is set up by prepare_equipment_photo.
 void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::form::DfmSharedResources> shared,
                    engine::ResOpt<DfmPlayerProfile> profile, engine::ResMutOpt<DfmEquipState> equip,
-                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills, EquipUiQueries q,
+                   engine::ResOpt<yeln_dfm_client::controller::skill::DfmSkillState> skills,
+                   engine::ResOpt<yeln_dfm_client::controller::dialog::DfmMsnState> msn, EquipUiQueries q,
                    engine::Local<std::uint64_t> records_seen);
 
 }  // namespace yeln_client::dfm_equip_ui

@@ -105,6 +105,19 @@ TEST(EquipState, CombatModeWordAndRefreshKeepsTheChoices) {
     EXPECT_EQ(s.strength, 86u);
     EXPECT_EQ(s.remaining_points, 5u);
     EXPECT_EQ(s.class_id, 7u);
+
+    // The groups the server names are the player's own; none, or a blank name, is "-".
+    EXPECT_EQ(s.guild_name, "-");
+    p.organization.guild_name = "Ironbound";
+    p.organization.legion_name = "  ";
+    p.organization.kingdom_name = "North";
+    s.refresh_from_profile(p, 7, false);
+    EXPECT_EQ(s.guild_name, "Ironbound");
+    EXPECT_EQ(s.legion_name, "-");
+    EXPECT_EQ(s.kingdom_name, "North");
+    p.organization.guild_name.reset();
+    s.refresh_from_profile(p, 7, false);
+    EXPECT_EQ(s.guild_name, "-") << "left the guild";
 }
 
 class PetController : public ::testing::Test {

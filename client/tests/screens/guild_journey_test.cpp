@@ -7,7 +7,8 @@
 // cancelled), two members kicked, each asked in the message box, the guild
 // dismissed once its leader is alone; the name box for a new member stays
 // over the messenger when it is clicked and closes with it; and a new guild
-// founded at the registrar.
+// founded at the registrar. The equipment window names the guild and
+// legion the messenger shows, the old ones and then the new.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,13 @@ wait_caption FORMMSN.DFM LabelLegionFig0 Emberfold
 wait_caption FORMMSN.DFM LabelMer11 Legion Bulletin Board
 wait_frames 10
 dump_layout legion-tab
+keys C
+wait_shown FORMEQUIP.DFM
+quick_click FORMEQUIP.DFM ButtonProp
+wait_caption FORMEQUIP.DFM Label1111_2 Lanternwardens
+expect_caption FORMEQUIP.DFM Label1111_1 Emberfold
+keys C
+wait_hidden FORMEQUIP.DFM
 quick_click FORMMSN.DFM BtnLegionManage
 wait_text Legion Management is not available.
 quick_click FORMMSN.DFM BtnLegionManage
@@ -136,6 +144,10 @@ quick_click FORMMSN.DFM BtnGuild
 wait_caption FORMMSN.DFM LabelGuildFig0 Lantern
 wait_caption FORMMSN.DFM LabelGuildFig3 1
 shot founded
+keys C
+wait_shown FORMEQUIP.DFM
+wait_caption FORMEQUIP.DFM Label1111_2 Lantern
+expect_caption FORMEQUIP.DFM Label1111_1 -
 )";
     journey::Options options;
     options.server.guild_registrar = true;

@@ -52,7 +52,14 @@ void DfmEquipState::fill(const player_profile::DfmPlayerProfile& p) {
     name = p.name;
     title.clear();
     realm_name = "Razazod";
-    kingdom_name = legion_name = guild_name = "-";
+    // The player's own groups where the server named them: a guild member
+    // read "Guild: -" in his own equipment window.
+    const auto named = [](const std::optional<std::string>& n) {
+        return n && n->find_first_not_of(" \t") != std::string::npos ? *n : std::string("-");
+    };
+    guild_name = named(p.organization.guild_name);
+    legion_name = named(p.organization.legion_name);
+    kingdom_name = named(p.organization.kingdom_name);
     faith = "No Faith";
     pvp_mode_label = equipment::pvp_mode_label(p.pvp_enabled, p.pvp_mode);
     peerage = "Commoner";
