@@ -334,7 +334,9 @@ void tick_equip_ui(engine::Commands commands, engine::ResOpt<yeln_dfm_client::fo
         const std::string t = i < titles.size() ? titles[i] : std::string();
         set_display(q.nodes, c->entity, !t.empty());
         upsert_caption(commands, *c, q.captions, t, 0, WHITE);
-        set_down(q.buttons, c->entity, s.selected_title == i && !t.empty());
+        // Down for the title worn, not the last one picked: with none worn
+        // (or one of another category) the first button read as chosen.
+        set_down(q.buttons, c->entity, !t.empty() && t == s.title);
     }
 
     if (const auto* c = named("EQSuitEditHotkeyPanel"))

@@ -80,6 +80,8 @@ DfmObject equipment_form() {
     f.child(placed("EQSuitEditHotkeyPanel", "GUILABEL", 10, 340, 300, 16));
     f.child(placed("EQSuitEditIconPanel", "GUILABEL", 10, 360, 300, 16).str("Caption", "as drawn"));
     f.child(placed("EQSuitEditComboBox", "GUICOMBOBOX", 10, 380, 200, 20));
+    for (int i = 0; i < 3; ++i)
+        f.child(with_ids(placed("ButtonTitlePage" + std::to_string(i), "GUIBUTTON", 540, 340 + 22 * i, 120, 20), 2000, i));
     return f;
 }
 
@@ -453,6 +455,41 @@ TEST(EquipWindow, PagesOutfitsAndLabelsFollowTheState) {
     t.frames(3);
     EXPECT_EQ(t.world().get_resource<ChangeCounts>()->equip_state, 0);
     EXPECT_EQ(t.world().get_resource<ChangeCounts>()->combo, 0);
+}
+
+// A title button is down while its title is the one worn: none before a
+// title is chosen or after it is cancelled, and none in another category.
+TEST(EquipWindow, OnlyTheWornTitlesButtonIsDown) {
+    EquipApp t;
+    t.frames(2);
+    const auto down = [&](int i) {
+        return t.world()
+            .get<yeln_dfm_client::widget::DfmButton>(*t.control("FORMEQUIP.DFM", "ButtonTitlePage" + std::to_string(i)))
+            ->down;
+    };
+    const auto downs = [&] { return std::vector<bool>{down(0), down(1), down(2)}; };
+    using yeln_dfm_client::controller::equipment::DfmEquipState;
+    const auto set = [&](auto change) {
+        change(*t.world().get_resource_mut<DfmEquipState>());
+        t.frames(2);
+    };
+    EXPECT_EQ(t.caption_of("ButtonTitlePage0"), "Realm Hero");
+    EXPECT_EQ(downs(), (std::vector<bool>{false, false, false})) << "no title worn yet";
+    set([](DfmEquipState& s) {
+        s.selected_title = 1;
+        s.title = "Realm Defender";
+    });
+    EXPECT_EQ(downs(), (std::vector<bool>{false, true, false}));
+    set([](DfmEquipState& s) {
+        s.title_category = 1;
+        s.selected_title = 0;
+    });
+    EXPECT_EQ(downs(), (std::vector<bool>{false, false, false})) << "the worn title is in another category";
+    set([](DfmEquipState& s) {
+        s.title_category = 0;
+        s.title.clear();
+    });
+    EXPECT_EQ(downs(), (std::vector<bool>{false, false, false})) << "the title was cancelled";
 }
 
 TEST(ItemTooltip, HoveringTwiceRebuildsNothingAndAQuantityChangeDoes) {
