@@ -58,6 +58,7 @@
 #include "session/gameplay_leave.hpp"
 #include "social/dfm_chat_palette_ui.hpp"
 #include "world_objects/thing_zodiac.hpp"
+#include "session/engine_splash.hpp"
 #include "social/dfm_system_message_ui.hpp"
 #include "quests/quest_markers.hpp"
 #include "quests/quest_runtime.hpp"
@@ -123,6 +124,9 @@ constexpr Command COMMANDS[] = {
     {"expect_camera_distance", StepKind::ExpectCameraDistance, 1, 1, false},
     {"click_text", StepKind::ClickText, 0, 0, true},
     {"wait_world", StepKind::WaitWorld, 0, 0, true},
+    // The start-up splash lets presses through to the screens under it, so a
+    // quick script gets ahead of what a player sees: this waits it out.
+    {"wait_splash_gone", StepKind::WaitSplashGone, 0, 0, false},
     {"wait_walked", StepKind::WaitWalked, 0, 0, false},
     {"dump_layout", StepKind::DumpLayout, 1, 1, false},
     {"walk_to", StepKind::WalkTo, 4, 4, false},
@@ -383,26 +387,6 @@ std::optional<glm::vec2> chat_arrow_centre(engine::World& world, std::string_vie
     return std::nullopt;
 }
 
-// Whether a point (physical pixels) lies inside every ancestor of `e` that
-// clips its children on an axis: a row scrolled out of its list's view is
-// not there to click.
-bool inside_clips(engine::World& world, engine::Entity e, glm::vec2 point) {
-    const auto* parent = world.get<engine::ChildOf>(e);
-    for (int depth = 0; parent && depth < 256; ++depth) {
-        const engine::Entity at = parent->parent;
-        const auto* node = world.get<engine::Node>(at);
-        const auto* computed = world.get<engine::ComputedNode>(at);
-        const auto* transform = world.get<engine::UiGlobalTransform>(at);
-        if (node && computed && transform) {
-            const glm::vec2 half = computed->size * 0.5f, centre = transform->translation;
-            if (node->overflow.x != engine::OverflowAxis::Visible && std::abs(point.x - centre.x) > half.x) return false;
-            if (node->overflow.y != engine::OverflowAxis::Visible && std::abs(point.y - centre.y) > half.y) return false;
-        }
-        parent = world.get<engine::ChildOf>(at);
-    }
-    return true;
-}
-
 // Nor is the system messages' panel: "quick_click MESSAGEBAR up" (or down)
 // presses an arrow of its scrollbar, once the bar shows (it does while the
 // lines overflow the panel).
@@ -432,9 +416,11 @@ std::optional<glm::vec2> panel_text_centre(engine::World& world, std::string_vie
     const auto laid_out_centre = [&](engine::Entity e) -> std::optional<glm::vec2> {
         const auto* computed = world.get<engine::ComputedNode>(e);
         const auto* transform = world.get<engine::UiGlobalTransform>(e);
-        if (!computed || !transform || !computed->visible || computed->size.x <= 0.0f || computed->size.y <= 0.0f)
+        // A row scrolled out of its list's view is not there to click.
+        if (!computed || !transform ||
+            !computed->shows_at(*transform, world.get<engine::CalculatedClip>(e), transform->translation))
             return std::nullopt;
-        if (!displayed_with_ancestors(world, e) || !inside_clips(world, e, transform->translation)) return std::nullopt;
+        if (!displayed_with_ancestors(world, e)) return std::nullopt;
         return transform->translation;
     };
     if (const auto slash = text.find('/'); slash != std::string_view::npos && slash > 0 && slash + 1 < text.size()) {
@@ -478,7 +464,8 @@ struct PlacedNode {
 std::optional<PlacedNode> placed(engine::World& world, engine::Entity e) {
     const auto* computed = world.get<engine::ComputedNode>(e);
     const auto* transform = world.get<engine::UiGlobalTransform>(e);
-    if (!computed || !transform || computed->size.x <= 0.0f || computed->size.y <= 0.0f) return std::nullopt;
+    if (!computed || !transform || !computed->visible || computed->size.x <= 0.0f || computed->size.y <= 0.0f)
+        return std::nullopt;
     return PlacedNode{transform->translation, computed->size};
 }
 
@@ -536,12 +523,8 @@ std::optional<glm::vec2> control_centre(engine::World& world, std::string_view f
         return glm::vec2{at->centre.x + (*percent / 100.0f - 0.5f) * at->size.x, at->centre.y};
     }
     const auto e = shown_control(world, form, name);
-    if (!e) return std::nullopt;
-    const auto* computed = world.get<engine::ComputedNode>(*e);
-    const auto* transform = world.get<engine::UiGlobalTransform>(*e);
-    if (!computed || !transform || !computed->visible || computed->size.x <= 0.0f || computed->size.y <= 0.0f)
-        return std::nullopt;
-    return transform->translation;
+    const auto at = e ? placed(world, *e) : std::nullopt;
+    return at ? std::optional(at->centre) : std::nullopt;
 }
 
 // What the control shows as its caption: its own, or its caption nodes' in order.
@@ -1443,6 +1426,8 @@ Outcome play(engine::World& world, Runner& r, const ScriptStep& step, engine::En
             return done(text_shown(world, step.first));
         case StepKind::WaitWorld:
             return done(world_entity_point(world, step.first, window).has_value());
+        case StepKind::WaitSplashGone:
+            return done(engine::query<engine::Entity, engine::With<engine_splash::EngineSplashRoot>>(world).count() == 0);
         case StepKind::WaitWalked: {
             // First the walk the last input planned, then its end.
             const auto* walk = world.get_resource<player_movement::ClickToMoveState>();

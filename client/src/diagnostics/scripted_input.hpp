@@ -128,6 +128,7 @@ enum class StepKind : std::uint8_t {
     ClickText, WaitWorld, WaitWalked,
     DumpLayout, WalkTo, ExpectLive, Terminate,
     ExpectCameraYaw, ClickEmpty, ExpectTicked, ExpectUnticked, ExpectKnob, WaitTicked, WaitUnticked, WaitKnob,
+    WaitSplashGone,
 };
 
 enum class PointerButton : std::uint8_t { Left, Right, Middle };

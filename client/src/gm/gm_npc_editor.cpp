@@ -513,6 +513,20 @@ void handle_gm_npc_name_input(
     }
 }
 
+namespace {
+
+// Close and Reset end the opening: the panel shuts without its draft, and the
+// answer line, which speaks of this opening's Apply, goes with it.
+void end_opening(GmNpcEditorState& s, engine::ResMut<GmNpcApplyAnswer>& answer) {
+    s.open = false;
+    s.draft.reset();
+    s.delete_armed = false;
+    s.name_editing = false;
+    answer.set_if_neq(GmNpcApplyAnswer{});
+}
+
+}  // namespace
+
 void handle_gm_npc_editor_clicks(
     engine::Res<GameMasterState> game_master, engine::ResMut<GmNpcEditorState> state,
     engine::Query<const engine::Interaction&, engine::With<GmNpcEditorClose>, engine::Changed<engine::Interaction>>
@@ -523,13 +537,7 @@ void handle_gm_npc_editor_clicks(
     if (!game_master->game_master) return;
     for (const engine::Interaction& i : close) {
         if (i != engine::Interaction::Pressed) continue;
-        auto& s = state.write();
-        s.open = false;
-        s.draft.reset();
-        s.delete_armed = false;
-        s.name_editing = false;
-        // The answer line speaks of this opening's Apply; the next opening starts without it.
-        answer.set_if_neq(GmNpcApplyAnswer{});
+        end_opening(state.write(), answer);
         return;
     }
     bool any_pressed = false;
@@ -575,13 +583,7 @@ void handle_gm_npc_editor_clicks(
     }
     s.delete_armed = armed;
     s.preview_dirty = true;
-    if (reset) {
-        s.draft.reset();
-        s.open = false;
-        s.delete_armed = false;
-        s.name_editing = false;
-        answer.set_if_neq(GmNpcApplyAnswer{});
-    }
+    if (reset) end_opening(s, answer);
 }
 
 void update_gm_npc_preview(engine::ResMut<GmNpcEditorState> state, engine::ResMut<GmNpcPreviewHash> hash,

@@ -135,21 +135,8 @@ void tick_skill_to_hotkey_drag_drop(engine::Commands commands, DragResources r, 
     if (!r.data) return;
     DragFrame frame;
     frame.now = r.time->elapsed_secs_f64();
-    float scale = 1.0f;
-    {
-        std::optional<glm::vec2> cursor;
-        std::size_t windows = 0;
-        for (const engine::Window& w : q.windows) {
-            ++windows;
-            cursor = w.physical_cursor_position();
-            scale = w.scale_factor();
-            if (cursor && !(cursor->x >= 0.0f && cursor->y >= 0.0f &&
-                            cursor->x < static_cast<float>(w.physical_width()) &&
-                            cursor->y < static_cast<float>(w.physical_height())))
-                cursor.reset();
-        }
-        if (windows == 1 && cursor) frame.pointer = std::pair{cursor->x, cursor->y};
-    }
+    const auto pointer = q.hits.pointer();
+    if (pointer) frame.pointer = std::pair{pointer->physical.x, pointer->physical.y};
     frame.left_went_down = r.mouse->just_pressed(engine::MouseButton::Left);
     frame.left_held = r.mouse->pressed(engine::MouseButton::Left);
     frame.left_went_up = r.mouse->just_released(engine::MouseButton::Left);
@@ -179,8 +166,8 @@ void tick_skill_to_hotkey_drag_drop(engine::Commands commands, DragResources r, 
         commands.entity(*drag.preview).try_despawn();
         drag.preview.reset();
     }
-    if (drag.dragging && frame.pointer) {
-        const float x = frame.pointer->first / scale - PREVIEW_SIZE / 2, y = frame.pointer->second / scale - PREVIEW_SIZE / 2;
+    if (drag.dragging && pointer) {
+        const float x = pointer->logical.x - PREVIEW_SIZE / 2, y = pointer->logical.y - PREVIEW_SIZE / 2;
         if (drag.preview) {
             if (auto node = q.previews.get(*drag.preview)) {
                 engine::Node moved = **node;

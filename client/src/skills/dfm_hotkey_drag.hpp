@@ -114,7 +114,6 @@ struct DragResources {
 };
 
 struct DragQueries {
-    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows;
     engine::Query<const yeln_dfm_client::form::lifecycle::DfmFormRoot&> roots;
     engine::Query<engine::Entity, const yeln_dfm_client::widget::DfmControl&,
                   const yeln_dfm_client::widget::DfmControlOwner&, const engine::Interaction&,

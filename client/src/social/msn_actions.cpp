@@ -6,6 +6,7 @@
 #include "engine/core/text.hpp"
 #include "forms/dfm_caption_util.hpp"
 #include "social/dfm_msn_ui.hpp"
+#include "yeln_net_client/http/http_client.hpp"
 
 namespace yeln_client::dfm_msn_ui {
 
@@ -259,9 +260,9 @@ void tell_refused_relation_changes(engine::MessageReader<yeln_net_client::Networ
     // The menus change the lists at once and the name box closes before the
     // answer: a refusal must not pass for a change made.
     for (const auto& e : errors.read()) {
-        if (e.message.starts_with("Add social relation failed"))
+        if (e.message.starts_with(yeln_net_client::ADD_RELATION_FAILED))
             messages.write().push("The server did not add the player to your list.");
-        else if (e.message.starts_with("Remove social relation failed"))
+        else if (e.message.starts_with(yeln_net_client::REMOVE_RELATION_FAILED))
             messages.write().push("The server did not remove the player from your list.");
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The one game window's logical size and cursor, for screens that place
-// overlays against it; nothing when there is no window or more than one.
+// The one game window's logical size, for screens that place overlays
+// against it; nothing when there is no window or more than one.
 
 #include <cstddef>
 #include <optional>
@@ -22,23 +22,6 @@ inline std::optional<glm::vec2> logical_size(const Windows& windows) {
         size = glm::vec2(w.physical_width(), w.physical_height()) / w.scale_factor();
     }
     return count == 1 ? size : std::nullopt;
-}
-
-struct Cursor {
-    glm::vec2 physical{0.0f};
-    glm::vec2 logical{0.0f};
-};
-
-// The cursor of the only window, when it lies inside it.
-inline std::optional<Cursor> cursor(const Windows& windows) {
-    std::optional<Cursor> found;
-    std::size_t count = 0;
-    for (const auto& w : windows) {
-        ++count;
-        if (const auto p = w.physical_cursor_position()) found = Cursor{*p, *p / w.scale_factor()};
-        else found.reset();
-    }
-    return count == 1 ? found : std::nullopt;
 }
 
 }  // namespace yeln_client::single_window

@@ -58,6 +58,17 @@ inline std::string walk_with_area_map(int x, int z) {
            "\nquick_click FORMMAP.DFM BtnMove\nkeys M\nwait_hidden FORMMAP.DFM\nwait_walked\n";
 }
 
+// A skill of the skill window dropped on the hotbar's third slot. At 1024 x
+// 768 the skill window's edge stands over the middle of that slot (406 to
+// 442) up to x 425 and the class window over the rest, and a drop on a
+// window is the window's: the class window is closed for the drop, the skill
+// lands on the part of the slot that shows, and the class window opens again.
+inline std::string drop_skill_on_third_slot(const std::string& node) {
+    return "quick_click FORMSK2.DFM button2\nwait_hidden FORMCLASS.DFM\nmove FORMSK2.DFM " + node +
+           "\npress\nmove_to 436 735\nrelease\nwait_frames 5\nquick_click FORMSK2.DFM button2\n"
+           "wait_shown FORMCLASS.DFM\n";
+}
+
 // From the row of the huts (z 121.5) west until the guild registrar shows;
 // it is targeted and its name box (its dialogue's answer) cancelled.
 inline const std::string TARGET_THE_REGISTRAR = R"(walk_to A 103.5 121.5 1

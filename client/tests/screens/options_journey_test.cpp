@@ -96,6 +96,7 @@ wait_text (30 cap)
 quick_click FORMOPTIONPLUS.DFM FpsCapComboBox
 wait_caption FORMOPTIONPLUS.DFM FpsCapComboBox 60 FPS
 wait_text (60 cap)
+wait_splash_gone
 dump_layout fps-readout
 quick_click FORMOPTIONPLUS.DFM ButtonOptionsOk
 wait_hidden FORMOPTIONPLUS.DFM

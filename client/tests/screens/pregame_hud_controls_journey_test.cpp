@@ -293,18 +293,10 @@ TEST(PregameHudControlsJourney, EveryControlOfTheLoginCharacterScreensAndHudDoes
 
     // One character was made and the same one deleted; Cancel, Escape and
     // the empty name sent nothing, and the first character was never deleted.
-    const auto requests = run.server().requests();
-    const auto posts = [&](std::string_view path) {
-        return std::ranges::count_if(requests, [&](const yeln_test_game::LoggedRequest& r) {
-            return r.method == "POST" && r.target == path;
-        });
-    };
-    EXPECT_EQ(posts("/api/game/characters"), 1);
-    EXPECT_EQ(posts("/api/game/characters/delete"), 1);
-    EXPECT_TRUE(std::ranges::none_of(requests, [](const yeln_test_game::LoggedRequest& r) {
-        return r.target == "/api/game/characters/delete" &&
-               r.body.find("5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f") != std::string::npos;
-    })) << "Wanderer was deleted";
+    EXPECT_EQ(run.posted("/api/game/characters", {}), 1u);
+    EXPECT_EQ(run.posted("/api/game/characters/delete", {}), 1u);
+    EXPECT_EQ(run.posted("/api/game/characters/delete", {"5f0c8a1e-2b4d-4c6e-8f10-0a1b2c3d4e5f"}), 0u)
+        << "Wanderer was deleted";
 
     // The hair colour's arrows paint the swatch in the next colour and back
     // in the first (the sRGB bytes of the first two colours of the table).

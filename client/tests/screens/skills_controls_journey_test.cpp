@@ -48,10 +48,7 @@ KeyLabels key_labels(const journey::Run& run, const char* dump) {
 
 TEST(SkillsControlsJourney, EveryControlOfTheSkillWindowsHotbarAndSummonPanelDoesWhatItSays) {
     // The tree's Call Wolf (105) needs two points spent in the line: the
-    // starting Cleave's and the Battle Cry's bought here. At 1024 x 768 the
-    // skill window's edge stands over the middle of the bar's third slot and
-    // the class window over the rest, and a drop on a window is the window's:
-    // the class window is closed for the drop onto the part of the slot that shows.
+    // starting Cleave's and the Battle Cry's bought here.
     // V with the skill window alone open closes it, and never opens the class
     // window in its place.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
@@ -101,16 +98,7 @@ quick_click FORMSK2.DFM SkillNode105 right
 wait_caption FORMSK2.DFM label2 2
 wait_frames 15
 expect_caption FORMSK2.DFM label3 3
-quick_click FORMSK2.DFM button2
-wait_hidden FORMCLASS.DFM
-move FORMSK2.DFM SkillNode102
-press
-move_to 436 735
-release
-wait_frames 5
-quick_click FORMSK2.DFM button2
-wait_shown FORMCLASS.DFM
-quick_click FORMSK2.DFM SkillNode105
+)" + journey::drop_skill_on_third_slot("SkillNode102") + R"(quick_click FORMSK2.DFM SkillNode105
 wait_shown FORMSPCTRL.DFM
 wait_control FORMSPCTRL.DFM SummonCommandstation
 expect_caption FORMSPCTRL.DFM LabelTitle Summons

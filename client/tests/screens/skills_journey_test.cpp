@@ -71,20 +71,7 @@ wait_caption FORMSK2.DFM label2 3
 expect_caption FORMSK2.DFM label3 2
 wait_frames 15
 expect_caption FORMSK2.DFM label2 3
-# at 1024 x 768 the skill window's edge stands over the middle of the
-# bar's third slot (406 to 442) up to x 425 and the class window over the
-# rest, and a drop on a window is the window's: the class window is closed
-# for the drop, and the skill lands on the part of the slot that shows
-quick_click FORMSK2.DFM button2
-wait_hidden FORMCLASS.DFM
-move FORMSK2.DFM SkillNode102
-press
-move_to 436 735
-release
-wait_frames 5
-quick_click FORMSK2.DFM button2
-wait_shown FORMCLASS.DFM
-keys F3
+)" + journey::drop_skill_on_third_slot("SkillNode102") + R"(keys F3
 wait_frames 5
 keys F1
 wait_text No target.

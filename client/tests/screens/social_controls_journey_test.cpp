@@ -212,15 +212,10 @@ TEST(SocialControlsJourney, EveryControlOfTheSocialWindowsDoesWhatItSays) {
     const std::string companion = yeln_test_game::PARTY_COMPANION_ID;
     struct Sent {
         const char* what;
-        std::vector<std::string> parts;
+        std::initializer_list<std::string_view> parts;
         std::size_t times;
     };
-    const auto frames_holding = [&](const std::vector<std::string>& parts) {
-        return std::ranges::count_if(run.server().world_frames(), [&](const std::string& f) {
-            return std::ranges::all_of(parts, [&](const std::string& p) { return f.find(p) != std::string::npos; });
-        });
-    };
-    for (const auto& s : std::vector<Sent>{
+    const Sent sent[] = {
              {"the friend's whisper", {"\"channelKey\":\"tell\"", "\"text\":\"/Aldric meet me by the huts\""}, 1},
              {"the companion's whisper", {"\"channelKey\":\"tell\"", "\"text\":\"/Rowan see you at the gate\""}, 1},
              {"party invitations", {"\"type\":\"partyInvite\""}, 3},
@@ -243,9 +238,8 @@ TEST(SocialControlsJourney, EveryControlOfTheSocialWindowsDoesWhatItSays) {
              {"the party left", {"\"type\":\"partyLeave\""}, 1},
              {"the guild founded", {"createGuild", "\"name\":\"Lantern\""}, 1},
              {"the refused name", {"createGuild", "Lantern2"}, 0},
-         }) {
-        EXPECT_EQ(static_cast<std::size_t>(frames_holding(s.parts)), s.times) << s.what;
-    }
+    };
+    for (const auto& s : sent) EXPECT_EQ(run.frames_with(s.parts), s.times) << s.what;
 
     // The lists' changes went to the web API: by name for a typed name, by id for a row or a player met.
     EXPECT_EQ(run.posted("/api/game/social/relations", {"\"targetName\":\"Corvin\"", "\"type\":\"friend\""}), 1u);

@@ -18,21 +18,6 @@
 #include "layout_reader.hpp"
 #include "shot_reader.hpp"
 
-namespace {
-
-// Pixels that differ between two shots inside a box of window pixels.
-int differing(const journey::Run& run, const char* a, const char* b, int left, int top, int right, int bottom) {
-    const auto first = screens_fixture::read_shot(run.shots / (std::string(a) + ".rgba"));
-    const auto second = screens_fixture::read_shot(run.shots / (std::string(b) + ".rgba"));
-    if (!first || !second || first->width != second->width || first->height != second->height) return -1;
-    int n = 0;
-    for (int y = std::max(top, 0); y < std::min<int>(bottom, first->height); ++y)
-        for (int x = std::max(left, 0); x < std::min<int>(right, first->width); ++x) n += first->at(x, y) != second->at(x, y);
-    return n;
-}
-
-}  // namespace
-
 TEST(WorldWindowsControlsJourney, EveryControlOfThePetPvpMapQuestAndNpcWindowsDoesWhatItSays) {
     // The radar's round map is its PanelRadar's middle; the zoom buttons lie below it.
     const std::string script = journey::LOG_IN_AND_PLAY + R"(wait_frames 30
@@ -170,10 +155,17 @@ wait_hidden FORMNEWMULTIUSE.DFM
         return n.form == "FORMRADAR.DFM" && n.control == "PanelRadar";
     });
     ASSERT_NE(panel, radar->end());
-    const int l = int(panel->left) + 30, t = int(panel->top) + 30, r = int(panel->left) + 170, b = int(panel->top) + 170;
-    EXPECT_GT(differing(run, "radar-start", "radar-nearer", l, t, r, b), 200) << "+";
-    EXPECT_GT(differing(run, "radar-nearer", "radar-farther", l, t, r, b), 200) << "- twice";
-    EXPECT_GT(differing(run, "radar-start", "radar-farther", l, t, r, b), 200) << "one level farther than at the start";
+    const auto start = screens_fixture::read_shot(run.shots / "radar-start.rgba");
+    const auto nearer = screens_fixture::read_shot(run.shots / "radar-nearer.rgba");
+    const auto farther = screens_fixture::read_shot(run.shots / "radar-farther.rgba");
+    ASSERT_TRUE(start && nearer && farther);
+    // Threshold 0: every pixel that differs at all.
+    const auto differing = [&](const auto& a, const auto& b) {
+        return screens_fixture::changed_pixels(*a, *b, int(panel->left) + 30, int(panel->top) + 30, 140, 140, 0);
+    };
+    EXPECT_GT(differing(start, nearer), 200u) << "+";
+    EXPECT_GT(differing(nearer, farther), 200u) << "- twice";
+    EXPECT_GT(differing(start, farther), 200u) << "one level farther than at the start";
 
     // Cancel put the scene's dialog away and left the map.
     const auto cancelled = screens_fixture::read_layout(run.shots / "world-map-cancelled.layout");

@@ -445,7 +445,10 @@ struct GameServer::Impl {
         auto answer = with_stored_character(s->character_id, [&](CharacterDto* character) {
             return answer_scene_transition(frame, options.refuse_transitions, character);
         });
-        if (answer) send_world(s, std::move(*answer));
+        if (!answer) return;
+        // The old scene's last reported spot is no place in the new one.
+        if (answer->find("\"sceneTransitionAccepted\"") != std::string::npos) s->last_position.reset();
+        send_world(s, std::move(*answer));
     }
 
     void answer_teleport(const std::shared_ptr<WorldSession>& s, const std::string& frame) {
@@ -453,7 +456,10 @@ struct GameServer::Impl {
             s->character_id, [&](CharacterDto* character) { return answer_game_master_teleport(frame, character); });
         if (!answer) return;
         // The destination's scene, once shown, opens the panel again.
-        if (answer->accepted) s->gm_panel = false;
+        if (answer->accepted) {
+            s->gm_panel = false;
+            s->last_position.reset();
+        }
         send_world(s, std::move(answer->frame));
     }
 

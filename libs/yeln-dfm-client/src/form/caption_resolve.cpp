@@ -7,13 +7,12 @@
 
 namespace yeln_dfm_client::form::caption_resolve {
 
-namespace {
-
-// A string, or an unquoted word of the form file.
 const std::string* text_of(const yeln_dfm::DfmValue& value) {
     if (const auto* s = value.as_string()) return s;
     return value.as_raw();
 }
+
+namespace {
 
 std::optional<std::string> non_empty(std::optional<std::string_view> text) {
     if (!text || text->empty()) return std::nullopt;

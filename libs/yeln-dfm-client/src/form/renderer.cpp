@@ -119,7 +119,7 @@ void spawn_caption_child(engine::Commands& commands, engine::Entity control, con
 std::optional<std::string> caption_target(const DfmObjectNode& node) {
     const auto* value = node.get_property("FocusControl");
     if (value == nullptr) return std::nullopt;
-    const std::string* name = value->as_string() != nullptr ? value->as_string() : value->as_raw();
+    const std::string* name = caption_resolve::text_of(*value);
     if (name == nullptr) return std::nullopt;
     const std::string_view trimmed = engine::text::trim(*name);
     if (trimmed.empty()) return std::nullopt;

@@ -237,10 +237,10 @@ std::string relation_body(const yeln_types::CharacterId& own, std::string_view t
 }
 
 std::expected<void, NetError> relation_result(const std::expected<HttpResponse, std::string>& response,
-                                              std::string_view what) {
-    if (!response) return std::unexpected(NetError::http(std::string(what) + " failed: " + response.error()));
+                                              std::string_view failed) {
+    if (!response) return std::unexpected(NetError::http(std::string(failed) + ": " + response.error()));
     if (!is_success(*response)) {
-        return std::unexpected(NetError::http(std::string(what) + " failed (" + http::status_text(response->status) +
+        return std::unexpected(NetError::http(std::string(failed) + " (" + http::status_text(response->status) +
                                               "): " + response->body));
     }
     return {};
@@ -251,14 +251,14 @@ std::expected<void, NetError> HttpClient::add_social_relation(const yeln_types::
                                                               const yeln_types::CharacterId& target,
                                                               std::string_view relation) {
     const auto body = relation_body(own, "targetCharacterId", target.to_string(), relation);
-    return relation_result(game_client_.send(post(game_url("/api/game/social/relations"), body)), "Add social relation");
+    return relation_result(game_client_.send(post(game_url("/api/game/social/relations"), body)), ADD_RELATION_FAILED);
 }
 
 std::expected<void, NetError> HttpClient::add_social_relation_by_name(const yeln_types::CharacterId& own,
                                                                       std::string_view target_name,
                                                                       std::string_view relation) {
     const auto body = relation_body(own, "targetName", target_name, relation);
-    return relation_result(game_client_.send(post(game_url("/api/game/social/relations"), body)), "Add social relation");
+    return relation_result(game_client_.send(post(game_url("/api/game/social/relations"), body)), ADD_RELATION_FAILED);
 }
 
 std::expected<void, NetError> HttpClient::remove_social_relation(const yeln_types::CharacterId& own,
@@ -266,7 +266,7 @@ std::expected<void, NetError> HttpClient::remove_social_relation(const yeln_type
                                                                  std::string_view relation) {
     const auto body = relation_body(own, "targetCharacterId", target.to_string(), relation);
     return relation_result(game_client_.send(post(game_url("/api/game/social/relations/remove"), body)),
-                           "Remove social relation");
+                           REMOVE_RELATION_FAILED);
 }
 
 std::expected<std::vector<RankingsRowDto>, NetError> HttpClient::load_level_rankings() {

@@ -12,6 +12,9 @@
 
 namespace yeln_dfm_client::form::caption_resolve {
 
+// A string, or an unquoted word of the form file; null for any other value.
+const std::string* text_of(const yeln_dfm::DfmValue& value);
+
 // 0 left, 1 centre, 2 right. Buttons are centred unless told right.
 std::uint8_t parse_text_align(const yeln_dfm::DfmObjectNode& node);
 

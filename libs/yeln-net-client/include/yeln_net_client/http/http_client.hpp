@@ -71,6 +71,10 @@ inline constexpr std::string_view LIST_CHARACTERS_FAILED = "List characters fail
 inline constexpr std::string_view LIST_CHARACTERS_REFUSED = "List characters failed status: ";
 inline constexpr std::string_view LIST_CHARACTERS_UNREADABLE = "Failed to parse characters list: ";
 
+// How a refused change of the friend or blacklist lists' error begins.
+inline constexpr std::string_view ADD_RELATION_FAILED = "Add social relation failed";
+inline constexpr std::string_view REMOVE_RELATION_FAILED = "Remove social relation failed";
+
 // Why the character list did not come, in a player's words, when `error` is
 // the error of a failed character list; none for any other error.
 std::optional<std::string> character_list_failure(std::string_view error);
